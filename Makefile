@@ -1,0 +1,36 @@
+# The four ways in: run the app, run the tests, run the benchmarks, run the fuzzers.
+.PHONY: run test bench fuzz deps clean
+
+JOBS ?= $(shell nproc)
+# The compiler cache, when it is installed; the presets read it from the environment.
+export ZAVRO_CCACHE := $(shell command -v ccache 2>/dev/null)
+FUZZ_SECONDS ?= 60
+
+deps:
+	@scripts/install-deps
+
+run: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release -j $(JOBS)
+	./build/release/host/zavro
+
+test: deps
+	@cmake --preset test >/dev/null
+	@cmake --build --preset test -j $(JOBS)
+	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: deps
+	@cmake --preset bench >/dev/null
+	@cmake --build --preset bench -j $(JOBS)
+	@for b in build/bench/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
+
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@for f in build/fuzz/fuzz/*_fuzz; do \
+	    echo "== $$f"; mkdir -p build/fuzz/corpus/$$(basename $$f); \
+	    $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 build/fuzz/corpus/$$(basename $$f) fuzz/corpus/$$(basename $$f) || exit 1; \
+	done
+
+clean:
+	rm -rf build

@@ -1,0 +1,7 @@
+#include "app/app/app_info.h"
+
+namespace zavro {
+
+QString appDisplayName() { return QStringLiteral("Zavro"); }
+
+} // namespace zavro

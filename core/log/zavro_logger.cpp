@@ -1,0 +1,66 @@
+#include "core/log/zavro_logger.h"
+
+#include "core/log/log_hub.h"
+#include "core/log/secret_redactor.h"
+
+namespace zavro {
+
+ZavroLogger::ZavroLogger(std::string id) : m_id(std::move(id)), m_hub(&LogHub::instance()) {}
+
+std::string ZavroLogger::redact(std::string_view message)
+{
+    // Route locations and request URLs carry share and claim tokens; they go before the
+    // key/value pass so that both kinds of secret are masked.
+    return SecretRedactor::text(redactSensitiveUrl(message));
+}
+
+void ZavroLogger::verbose(std::string_view message) const { log(message, std::nullopt, std::nullopt, LogLevel::Verbose); }
+
+void ZavroLogger::debug(std::string_view message, std::optional<ErrorInfo> exception,
+                        std::optional<std::string> stackTrace) const
+{
+    log(message, std::move(exception), std::move(stackTrace), LogLevel::Debug);
+}
+
+void ZavroLogger::info(std::string_view message, std::optional<ErrorInfo> exception,
+                       std::optional<std::string> stackTrace) const
+{
+    log(message, std::move(exception), std::move(stackTrace), LogLevel::Info);
+}
+
+void ZavroLogger::warning(std::string_view message, std::optional<ErrorInfo> exception,
+                          std::optional<std::string> stackTrace) const
+{
+    log(message, std::move(exception), std::move(stackTrace), LogLevel::Warning);
+}
+
+void ZavroLogger::error(std::string_view message, std::optional<ErrorInfo> exception,
+                        std::optional<std::string> stackTrace) const
+{
+    log(message, std::move(exception), std::move(stackTrace), LogLevel::Error);
+}
+
+void ZavroLogger::failure(std::string_view message, bool expected, std::optional<ErrorInfo> exception,
+                          std::optional<std::string> stackTrace) const
+{
+    log(message, std::move(exception), std::move(stackTrace), expected ? LogLevel::Warning : LogLevel::Error);
+}
+
+void ZavroLogger::log(std::string_view message, std::optional<ErrorInfo> exception,
+                      std::optional<std::string> stackTrace, LogLevel level) const
+{
+    const std::string text = redact(message);
+    LogRecord record;
+    record.message = text;
+    record.level = level;
+    record.key = m_id;
+    record.title = m_id;
+    record.exception = exception;
+    record.stackTrace = stackTrace;
+    record.time = std::chrono::system_clock::now();
+    m_hub->handle(std::move(record));
+    if (const auto &hook = logHook())
+        hook(m_id, level, text, exception, stackTrace);
+}
+
+} // namespace zavro
