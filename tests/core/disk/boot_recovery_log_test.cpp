@@ -1,0 +1,77 @@
+#include "core/disk/boot_recovery_log.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace zavro;
+using namespace std::chrono;
+
+namespace {
+
+class BootRecoveryLogTest : public testing::Test
+{
+protected:
+    std::string path(const char *name) const { return m_dir.path().toStdString() + "/" + name; }
+    BootRecoveryLog log()
+    {
+        return BootRecoveryLog::inDirectory(m_dir.path().toStdString() + "/support",
+                                            [this](std::exception_ptr) { ++m_errors; },
+                                            [] { return system_clock::time_point(milliseconds(1709287200123)); });
+    }
+    QTemporaryDir m_dir;
+    int m_errors = 0;
+};
+
+} // namespace
+
+TEST_F(BootRecoveryLogTest, AppendsTimedLinesInCallOrderWithoutSecrets)
+{
+    auto boot = log();
+    EXPECT_EQ(boot.readAll(), std::nullopt);
+    boot.append("disk_full reason=pre_flight free=5B");
+    boot.append("init_disk_full kind=SqliteException msg=open https://u:pw@h/x?token=t password=p");
+    const auto entries = boot.readAll();
+    ASSERT_TRUE(entries.has_value());
+    EXPECT_EQ(*entries, (std::vector<std::string>{
+                            "2024-03-01T10:00:00.123Z disk_full reason=pre_flight free=5B",
+                            "2024-03-01T10:00:00.123Z init_disk_full kind=SqliteException msg=open https://h/x "
+                            "password=[REDACTED]",
+                        }));
+    EXPECT_TRUE(boot.hasEntries());
+}
+
+TEST_F(BootRecoveryLogTest, RotatesAtItsSizeKeepingOneOlderGeneration)
+{
+    auto boot = log();
+    std::filesystem::create_directories(path("support"));
+    std::ofstream(path("support/boot_recovery.log.old")) << "older\n";
+    std::ofstream(path("support/boot_recovery.log")) << std::string(102399, 'x') << "\n";
+    boot.append("next");
+    EXPECT_EQ(std::filesystem::file_size(path("support/boot_recovery.log.old")), 102400u);
+    EXPECT_EQ(*boot.readAll(), std::vector<std::string>{"2024-03-01T10:00:00.123Z next"});
+
+    std::ofstream(path("support/boot_recovery.log"), std::ios::trunc) << std::string(102398, 'x') << "\n";
+    boot.append("under");
+    EXPECT_EQ(boot.readAll()->size(), 2u);  // 102399 bytes: not rotated yet
+}
+
+TEST_F(BootRecoveryLogTest, ReadsNonEmptyLinesAndClearsBothFiles)
+{
+    auto boot = log();
+    std::filesystem::create_directories(path("support"));
+    std::ofstream(path("support/boot_recovery.log")) << "";
+    EXPECT_EQ(boot.readAll(), std::vector<std::string>{});
+    EXPECT_FALSE(boot.hasEntries());
+    std::ofstream(path("support/boot_recovery.log")) << "a\n\nb\n";
+    std::ofstream(path("support/boot_recovery.log.old")) << "c\n";
+    EXPECT_EQ(boot.readAll(), (std::vector<std::string>{"a", "b"}));
+    boot.clear();
+    EXPECT_FALSE(std::filesystem::exists(path("support/boot_recovery.log")));
+    EXPECT_FALSE(std::filesystem::exists(path("support/boot_recovery.log.old")));
+    boot.clear();
+    EXPECT_EQ(m_errors, 0);
+}

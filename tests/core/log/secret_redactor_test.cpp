@@ -1,0 +1,187 @@
+#include "core/log/secret_redactor.h"
+
+#include "core/log/log_hub.h"
+#include "core/log/log_sanitizer.h"
+#include "core/log/zavro_logger.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace zavro;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+struct TextCase
+{
+    const char *input;
+    const char *expected;
+};
+
+} // namespace
+
+TEST(SecretRedactor, MasksEveryKindOfSecretInATextAndKeepsTheRest)
+{
+    const TextCase cases[] = {
+        {"login password=hunter2 ok", "login password=[REDACTED] ok"},
+        {R"({"password":"hun\"ter","user":"ann"})", R"({"password":"[REDACTED]","user":"ann"})"},
+        {R"(body="{\"client_secret\":\"abc\"}")", R"(body="{\"client_secret\":\"[REDACTED]\"}")"},
+        {"token: 'abc def' next", "token: '[REDACTED]' next"},
+        // The credential is the pair's value: the scheme word goes with it.
+        {"Authorization: Bearer abc.def", "Authorization: [REDACTED]"},
+        {"x_recorder_key=abc X-Guest-Key: k1 my-Api_Key=9 apiKey=2",
+         "x_recorder_key=[REDACTED] X-Guest-Key: [REDACTED] my-Api_Key=[REDACTED] apiKey=[REDACTED]"},
+        {"sdp=v0 candidate: 1 udp", "sdp=[REDACTED] candidate: [REDACTED] udp"},
+        {"mysdp=v0 tokens=5 tokenizer=x", "mysdp=v0 tokens=5 tokenizer=x"},
+        {"token=abc&page=2;set_cookie=1,x", "token=[REDACTED]&page=2;set_cookie=[REDACTED],x"},
+        {"sent Bearer abc123 to host, basic dXNlcg==", "sent Bearer [REDACTED] to host, basic [REDACTED]"},
+        {"jwt eyJhbGc.eyJzdWI.sig_1-x end", "jwt [REDACTED] end"},
+        {"xeyJhbGc.eyJzdWI.sig", "xeyJhbGc.eyJzdWI.sig"},
+        // ECMAScript white space includes the no-break and em spaces.
+        {"password:\u00A0abc", "password:\u00A0[REDACTED]"},
+        {"Bearer\u2003abc", "Bearer [REDACTED]"},
+        // Only ASCII letters fold: a long s before the key is not a word character of the key.
+        {"\u017Fpassword=abc", "\u017Fpassword=[REDACTED]"},
+        {"nothing to see", "nothing to see"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(SecretRedactor::text(c.input), c.expected);
+    }
+}
+
+TEST(SecretRedactor, KeepsAJsonTextValidJson)
+{
+    const std::string text = SecretRedactor::text(R"({"refresh_token": "r-1", "n": 1, "inner": "{\"password\":\"p\"}"})");
+    const Json parsed = Json::parse(text);
+    EXPECT_EQ(parsed["refresh_token"], "[REDACTED]");
+    EXPECT_EQ(parsed["inner"], R"({"password":"[REDACTED]"})");
+    EXPECT_EQ(parsed["n"], 1);
+}
+
+TEST(SecretRedactor, MasksTokensInUrlPathsAndQueries)
+{
+    const TextCase cases[] = {
+        {"/claim/ABCDEFGHIJKLMNOP", "/claim/[REDACTED]"},
+        {"/claim/ABCDEFGHIJKLMNO", "/claim/ABCDEFGHIJKLMNO"},  // 15 characters are no token
+        {"GET /session-shares/abcdefghijklmnop12/status", "GET /session-shares/[REDACTED]/status"},
+        {"/inv/0123456789abcdef_-x /share-cache/Z", "/inv/[REDACTED] /share-cache/Z"},
+        {"https://x/a?Token=abc&b=1&GRANT=g&share=s", "https://x/a?Token=[REDACTED]&b=1&GRANT=[REDACTED]&share=[REDACTED]"},
+        {"/Claim/ABCDEFGHIJKLMNOP", "/Claim/ABCDEFGHIJKLMNOP"},  // the path words are case-sensitive
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(redactSensitiveUrl(c.input), c.expected);
+    }
+}
+
+TEST(SecretRedactor, JudgesNamesAfterLowerCasingAndReadingDashesAsUnderscores)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"Authorization", true},  {"Proxy-Authorization", true}, {"Set-Cookie", true},   {"X-Voice-Member-Token", true},
+        {"client_secret", true},  {"MySecretThing", true},       {"old-passwd", true},   {"session_token", true},
+        {"APIKEY", true},         {"payload", true},             {"tokens", false},      {"token_count", false},
+        {"Content-Type", false},  {"candidates", false},         {"", false},
+    };
+    for (const auto &[name, sensitive] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(SecretRedactor::isSensitiveName(name), sensitive);
+    }
+}
+
+TEST(SecretRedactor, RedactsHeaderValuesKeepingOnlyTheSchemeWord)
+{
+    const Json headers = {{"Authorization", "bearer abc"}, {"Cookie", "a=b"},     {"X-Recorder-Key", 5},
+                          {"Accept", "text/html"},         {"X-Note", "password=1"}, {"Content-Length", 12},
+                          {"Proxy-Authorization", nullptr}, {"X-Guest-Key", "Basic"}};
+    const Json expected = {{"Authorization", "bearer [REDACTED]"}, {"Cookie", "[REDACTED]"},
+                           {"X-Recorder-Key", "[REDACTED]"},        {"Accept", "text/html"},
+                           {"X-Note", "password=[REDACTED]"},       {"Content-Length", 12},
+                           {"Proxy-Authorization", "[REDACTED]"},   {"X-Guest-Key", "[REDACTED]"}};
+    EXPECT_EQ(SecretRedactor::headers(headers).dump(), expected.dump());
+}
+
+TEST(SecretRedactor, RedactsPlainDataInOrderDownToItsDepthLimit)
+{
+    const Json value = {{"user", "ann"},
+                        {"password", {{"nested", 1}}},
+                        {"notes", {"Bearer abc", 3, true, nullptr}},
+                        {"client-secret", "s"}};
+    const Json expected = {{"user", "ann"},
+                           {"password", "[REDACTED]"},
+                           {"notes", {"Bearer [REDACTED]", 3, true, nullptr}},
+                           {"client-secret", "[REDACTED]"}};
+    EXPECT_EQ(SecretRedactor::redact(value).dump(), expected.dump());
+
+    Json deep = "leaf";
+    for (int i = 0; i < 9; ++i)
+        deep = Json::array({deep});
+    // The leaf sits at depth 9.
+    Json walked = SecretRedactor::redact(deep);
+    for (int i = 0; i < 9; ++i)
+        walked = walked[0];
+    EXPECT_EQ(walked, "[DEPTH_LIMIT]");
+    Json shallow = Json::array({Json::array({"eyJa.b.c"})});
+    EXPECT_EQ(SecretRedactor::redact(shallow)[0][0], "[REDACTED]");
+}
+
+// A generated mix of keys, separators, quotes, schemes, URLs and masks, fixed by its seed.
+TEST(SecretRedactor, RedactingARedactedTextChangesNothing)
+{
+    const std::vector<std::string> pieces = {
+        "password", "=", ":", " ", "\"", "'", "\\", "Bearer", "basic", "eyJab.cd.ef", "https://", "u:p@", "host",
+        "/claim/", "ABCDEFGHIJKLMNOPQRST", "?token=", "&share=", "x", "[REDACTED]", ",", ";", "}", "{", "\x1B[0m",
+        "Cookie", "\n", "sdp", "\u00A0", "api-key", "&", "?", "#", "/", "secret", "_token", "-", "rtsp://",
+        "Set-Cookie: ", "\\\"", "eyJ", ".", "Basic ", "token", "grant=", "\t", "\u2028", "%",
+    };
+    std::mt19937 random(777);
+    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(1, 14);
+    for (int round = 0; round < 4000; ++round) {
+        std::string text;
+        for (int n = length(random); n > 0; --n)
+            text += pieces[pick(random)];
+        SCOPED_TRACE(text);
+        const std::string once = ZavroLogger::redact(text);
+        ASSERT_EQ(ZavroLogger::redact(once), once);
+        ASSERT_EQ(SecretRedactor::text(once), once);
+        const std::string strict = LogSanitizer::text(text);
+        ASSERT_EQ(LogSanitizer::text(strict), strict);
+    }
+}
+
+namespace {
+
+struct RecordingObserver : LogObserver
+{
+    std::vector<LogRecord> records;
+    void onRecord(const LogRecord &record) override { records.push_back(record); }
+};
+
+} // namespace
+
+TEST(SecretRedactor, ALoggedPasswordReachesTheObserverAndHistoryRedacted)
+{
+    auto observer = std::make_shared<RecordingObserver>();
+    LogHub::instance().setObserver(observer);
+    LogHub::instance().clearHistory();
+    std::vector<std::string> hooked;
+    setLogHook([&](const std::string &, LogLevel, const std::string &message, const std::optional<ErrorInfo> &,
+                   const std::optional<std::string> &) { hooked.push_back(message); });
+
+    ZavroLogger("AccountSession").info("sign-in with password=hunter2 at https://h/claim/ABCDEFGHIJKLMNOPQ");
+
+    LogHub::instance().setObserver(nullptr);
+    setLogHook({});
+    const std::string expected = "sign-in with password=[REDACTED] at https://h/claim/[REDACTED]";
+    ASSERT_EQ(observer->records.size(), 1u);
+    EXPECT_EQ(observer->records[0].message, expected);
+    ASSERT_EQ(LogHub::instance().history().size(), 1u);
+    EXPECT_EQ(LogHub::instance().history()[0].message, expected);
+    ASSERT_EQ(hooked.size(), 1u);
+    EXPECT_EQ(hooked[0], expected);
+}
