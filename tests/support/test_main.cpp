@@ -7,6 +7,9 @@
 
 int main(int argc, char **argv)
 {
+    // Tests never need a display; view tests render offscreen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     testing::InitGoogleMock(&argc, argv);
     zavro::initLogging();
