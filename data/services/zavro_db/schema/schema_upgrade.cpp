@@ -35,16 +35,15 @@ const ZavroLogger &logger()
 }
 
 /// A step's own failure that is not an SQLite exception (the document rebuild's result).
-struct StepFailure : std::runtime_error
-{
+struct StepFailure : std::runtime_error {
     explicit StepFailure(Failure stepFailure)
-        : std::runtime_error(stepFailure.toString()), failure(std::move(stepFailure))
-    {}
+            : std::runtime_error(stepFailure.toString()), failure(std::move(stepFailure))
+    {
+    }
     Failure failure;
 };
 
-struct StepContext
-{
+struct StepContext {
     SQLite::Database &db;
     const SchemaMigrationOptions &options;
 };
@@ -63,7 +62,8 @@ bool indexExists(SQLite::Database &db, const char *name)
     return query.executeStep();
 }
 
-// The table name is bound, not spliced: the table-valued form of the pragma takes it as an argument.
+// The table name is bound, not spliced: the table-valued form of the pragma takes it as an
+// argument.
 std::set<std::string> columnsOf(SQLite::Database &db, const char *table)
 {
     SQLite::Statement query(db, "SELECT name FROM pragma_table_info(?)");
@@ -83,7 +83,7 @@ void createIndexIfMissing(SQLite::Database &db, const IndexSpec &index)
 }
 
 void addColumnIfMissing(SQLite::Database &db, const TableSpec &table, const char *column,
-                        const std::set<std::string> &present)
+    const std::set<std::string> &present)
 {
     if (present.contains(column))
         return;
@@ -93,7 +93,8 @@ void addColumnIfMissing(SQLite::Database &db, const TableSpec &table, const char
     db.exec(addColumnSql(table, *spec));
 }
 
-// Only the constant names below reach this; they are spliced because ALTER TABLE takes no parameter.
+// Only the constant names below reach this; they are spliced because ALTER TABLE takes no
+// parameter.
 void addOrgIdIfMissing(SQLite::Database &db, const char *table)
 {
     if (columnsOf(db, table).contains("org_id"))
@@ -125,8 +126,9 @@ void rebuildTable(SQLite::Database &db, const TableSpec &table)
         db.exec("SAVEPOINT zavro_schema_rebuild");
         try {
             std::vector<std::string> dependents;
-            SQLite::Statement query(db, "SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type IN "
-                                        "('index', 'trigger', 'view') AND sql IS NOT NULL");
+            SQLite::Statement query(db,
+                "SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type IN "
+                "('index', 'trigger', 'view') AND sql IS NOT NULL");
             query.bind(1, table.name);
             while (query.executeStep())
                 dependents.push_back(query.getColumn(0).getString());
@@ -140,7 +142,7 @@ void rebuildTable(SQLite::Database &db, const TableSpec &table)
             db.exec("DROP TABLE IF EXISTS \"" + copyName + "\"");
             db.exec(createTableSql(table, copyName));
             db.exec("INSERT INTO \"" + copyName + "\" (" + columnList + ") SELECT " + columnList +
-                    " FROM \"" + table.name + "\"");
+                " FROM \"" + table.name + "\"");
             db.exec(std::string{"DROP TABLE \""} + table.name + "\"");
             db.exec("ALTER TABLE \"" + copyName + "\" RENAME TO \"" + table.name + "\"");
             for (const auto &sql : dependents)
@@ -168,13 +170,14 @@ void step4(StepContext &c)
 
 void step5(StepContext &c)
 {
-    for (const auto *table : {&documentTable, &documentTagTable, &documentPlayerTable, &changeLogTable,
-                              &syncPeerTable})
+    for (const auto *table :
+        {&documentTable, &documentTagTable, &documentPlayerTable, &changeLogTable, &syncPeerTable})
         createTable(c.db, *table);
-    c.db.exec("CREATE TABLE IF NOT EXISTS pending_changes (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
-              "hlc TEXT NOT NULL, document_id TEXT NOT NULL, document_type TEXT NOT NULL, operation TEXT "
-              "NOT NULL, synced_to TEXT NOT NULL DEFAULT '{}', created_at INTEGER NOT NULL DEFAULT "
-              "(strftime('%s','now')))");
+    c.db.exec(
+        "CREATE TABLE IF NOT EXISTS pending_changes (id INTEGER NOT NULL PRIMARY KEY "
+        "AUTOINCREMENT, hlc TEXT NOT NULL, document_id TEXT NOT NULL, document_type TEXT NOT "
+        "NULL, operation TEXT NOT NULL, synced_to TEXT NOT NULL DEFAULT '{}', created_at INTEGER NOT NULL DEFAULT "
+        "(strftime('%s','now')))");
     for (const auto *table : {&sceneTagDefinitionTable, &downloadStateTable, &userSettingTable})
         createTable(c.db, *table);
 }
@@ -231,10 +234,11 @@ void step14(StepContext &c)
 {
     createTable(c.db, entityVisibilityTable);
     createTable(c.db, knownRecordersTable);
-    SQLite::Statement seed(c.db, "INSERT OR IGNORE INTO entity_visibility_v1 (entity_id, status, first_seen_at, "
-                                 "decided_at,  first_seen_via_recorder_id, display_name_cache) SELECT id, "
-                                 "'visible', ?, ?, NULL, COALESCE(title, '') FROM documents WHERE type = "
-                                 "'entity' AND is_deleted = 0");
+    SQLite::Statement seed(c.db,
+        "INSERT OR IGNORE INTO entity_visibility_v1 (entity_id, status, first_seen_at, "
+        "decided_at,  first_seen_via_recorder_id, display_name_cache) SELECT id, "
+        "'visible', ?, ?, NULL, COALESCE(title, '') FROM documents WHERE type = "
+        "'entity' AND is_deleted = 0");
     const auto now = utcNowText();
     seed.bind(1, now);
     seed.bind(2, now);
@@ -251,8 +255,8 @@ void step15(StepContext &c)
 // already be gone when an earlier start got past the step that drops it.
 void step16(StepContext &c)
 {
-    for (const char *table : {"document_tags", "document_players", "documents", "change_log", "sync_peers",
-                              "pending_changes"}) {
+    for (const char *table : {"document_tags", "document_players", "documents", "change_log",
+             "sync_peers", "pending_changes"}) {
         if (hasTable(c.db, table))
             c.db.exec(std::string{"DELETE FROM "} + table);
     }
@@ -262,9 +266,10 @@ void step17(StepContext &c)
 {
     createTable(c.db, downloadOriginTable);
     c.db.exec(idxDownloadOriginEvict.sql);
-    SQLite::Statement copy(c.db, "INSERT OR IGNORE INTO download_origin_v1 (session_id, origin, marked_at, "
-                                 "evicted_at) SELECT session_id, 'manual', ?, NULL FROM "
-                                 "session_settings_table WHERE automatic_download = 1");
+    SQLite::Statement copy(c.db,
+        "INSERT OR IGNORE INTO download_origin_v1 (session_id, origin, marked_at, "
+        "evicted_at) SELECT session_id, 'manual', ?, NULL FROM "
+        "session_settings_table WHERE automatic_download = 1");
     copy.bind(1, static_cast<std::int64_t>(nowMillis()));
     copy.exec();
 }
@@ -282,13 +287,18 @@ void step19(StepContext &c)
     const bool pendingChanges = hasTable(db, "pending_changes");
     if (pendingChanges)
         addOrgIdIfMissing(db, "pending_changes");
-    db.exec("UPDATE documents SET org_id = (SELECT org_id FROM server_auth_session_table LIMIT 1) WHERE "
-            "org_id IS NULL");
-    db.exec("UPDATE change_log SET org_id = (SELECT org_id FROM server_auth_session_table LIMIT 1) WHERE "
-            "org_id IS NULL");
+    db.exec(
+        "UPDATE documents SET org_id = (SELECT org_id FROM server_auth_session_table LIMIT 1) "
+        "WHERE "
+        "org_id IS NULL");
+    db.exec(
+        "UPDATE change_log SET org_id = (SELECT org_id FROM server_auth_session_table LIMIT 1) "
+        "WHERE "
+        "org_id IS NULL");
     if (pendingChanges)
-        db.exec("UPDATE pending_changes SET org_id = (SELECT org_id FROM server_auth_session_table LIMIT 1) "
-                "WHERE org_id IS NULL");
+        db.exec(
+            "UPDATE pending_changes SET org_id = (SELECT org_id FROM server_auth_session_table "
+            "LIMIT 1) WHERE org_id IS NULL");
 
     if (!hasTable(db, "sync_peers_v18")) {
         if (columnsOf(db, "sync_peers").contains("org_id"))
@@ -296,10 +306,10 @@ void step19(StepContext &c)
         db.exec("ALTER TABLE sync_peers RENAME TO sync_peers_v18");
     }
     createTable(db, syncPeerTable);
-    db.exec("INSERT OR IGNORE INTO sync_peers (peer_id, version_vector, last_sync_at, peer_type, org_id) "
-            "SELECT peer_id, version_vector, last_sync_at, peer_type,   CASE WHEN peer_type = 'dizuvorare'  "
-            "   THEN COALESCE((SELECT org_id FROM server_auth_session_table LIMIT 1), '')     ELSE '' END "
-            "FROM sync_peers_v18");
+    db.exec("INSERT OR IGNORE INTO sync_peers (peer_id, version_vector, last_sync_at, peer_type, "
+            "org_id) SELECT peer_id, version_vector, last_sync_at, peer_type,   CASE WHEN "
+            "peer_type = 'dizuvorare'     THEN COALESCE((SELECT org_id FROM "
+            "server_auth_session_table LIMIT 1), '')     ELSE '' END FROM sync_peers_v18");
     db.exec("DROP TABLE sync_peers_v18");
 }
 
@@ -339,12 +349,16 @@ void step25(StepContext &c)
 {
     if (!columnsOf(c.db, "documents").empty()) {
         c.db.exec("UPDATE documents SET type = 'tag_category' WHERE type = 'tagCategory'");
-        c.db.exec("UPDATE documents SET type = 'scene_tag_definition' WHERE type = 'sceneTagDefinition'");
+        c.db.exec(
+            "UPDATE documents SET type = 'scene_tag_definition' WHERE type = 'sceneTagDefinition'");
     }
     if (!columnsOf(c.db, "change_log").empty()) {
-        c.db.exec("UPDATE change_log SET document_type = 'tag_category' WHERE document_type = 'tagCategory'");
-        c.db.exec("UPDATE change_log SET document_type = 'scene_tag_definition' WHERE document_type = "
-                  "'sceneTagDefinition'");
+        c.db.exec(
+            "UPDATE change_log SET document_type = 'tag_category' WHERE document_type = "
+            "'tagCategory'");
+        c.db.exec(
+            "UPDATE change_log SET document_type = 'scene_tag_definition' WHERE document_type = "
+            "'sceneTagDefinition'");
     }
 }
 
@@ -361,8 +375,9 @@ void step27(StepContext &c)
 {
     if (hasTable(c.db, "imported_sessions_v1")) {
         for (const char *column : {"share_token", "events_json", "share_status", "last_revision",
-                                   "last_success_at", "last_checked_at", "terminal_reason"})
-            addColumnIfMissing(c.db, importedSessionTable, column, columnsOf(c.db, "imported_sessions_v1"));
+                 "last_success_at", "last_checked_at", "terminal_reason"})
+            addColumnIfMissing(
+                c.db, importedSessionTable, column, columnsOf(c.db, "imported_sessions_v1"));
         rebuildTable(c.db, importedSessionTable);
     }
     createTable(c.db, pendingSessionShareTable);
@@ -377,8 +392,9 @@ void step28(StepContext &c)
     if (logColumns.contains("id") && logColumns.contains("document_id") &&
         !indexExists(c.db, uxChangeLogHlcDocument.name)) {
         // Of the rows that share a change key only the oldest stays, so the unique index can exist.
-        c.db.exec("DELETE FROM change_log WHERE id NOT IN (SELECT MIN(id) FROM change_log GROUP BY hlc, "
-                  "document_id)");
+        c.db.exec(
+            "DELETE FROM change_log WHERE id NOT IN (SELECT MIN(id) FROM change_log GROUP BY hlc, "
+            "document_id)");
         c.db.exec(uxChangeLogHlcDocument.sql);
     }
 }
@@ -397,7 +413,7 @@ void step35(StepContext &c)
         addColumnIfMissing(c.db, syncPeerTable, "snapshot_generation", peerColumns);
     }
     for (const auto *table : {&crdtSnapshotFrontierTable, &crdtSnapshotGenerationTable,
-                              &crdtSnapshotDocumentTable, &crdtConsolidatedChangeTable}) {
+             &crdtSnapshotDocumentTable, &crdtConsolidatedChangeTable}) {
         if (!hasTable(c.db, table->name))
             createTable(c.db, *table);
     }
@@ -435,23 +451,24 @@ void step33(StepContext &c)
 // The rebuild runs in a transaction of its own, so this step has no savepoint around it.
 void step34(StepContext &c)
 {
-    SQLite::Statement query(c.db, "SELECT name FROM sqlite_master WHERE type='table' AND name IN ('documents', "
-                                  "'change_log', 'document_tags', 'document_players')");
+    SQLite::Statement query(c.db,
+        "SELECT name FROM sqlite_master WHERE type='table' AND name IN ('documents', "
+        "'change_log', 'document_tags', 'document_players')");
     int found = 0;
     while (query.executeStep())
         ++found;
     if (found != 4)
         return;
     if (!c.options.rebuildDocumentsFromChangeLog) {
-        logger().warning("Rebuilding documents from the change log is not available; documents keep their rows");
+        logger().warning(
+            "Rebuilding documents from the change log is not available; documents keep their rows");
         return;
     }
     if (auto rebuilt = c.options.rebuildDocumentsFromChangeLog(c.db); !rebuilt)
         throw StepFailure(rebuilt.failure());
 }
 
-struct UpgradeStep
-{
+struct UpgradeStep {
     int bound;
     void (*run)(StepContext &);
     bool inSavepoint;
@@ -460,13 +477,38 @@ struct UpgradeStep
 // The order of the bounds, except that 35 runs between 29 and 30: the snapshot columns of
 // sync_peers come before the hole cursors, as in the table's declaration.
 constexpr UpgradeStep upgradeSteps[] = {
-    {4, step4, true},    {5, step5, true},    {6, step6, true},    {7, step7, true},    {8, step8, true},
-    {9, step9, true},    {10, step10, true},  {11, step11, true},  {12, step12, true},  {13, step13, true},
-    {14, step14, true},  {15, step15, true},  {16, step16, true},  {17, step17, true},  {18, step18, true},
-    {19, step19, true},  {20, step20, true},  {21, step21, true},  {22, step22, true},  {23, step23, true},
-    {24, step24, true},  {25, step25, true},  {26, step26, true},  {27, step27, false}, {28, step28, true},
-    {29, step29, true},  {35, step35, true},  {30, step30, true},  {31, step31, true},  {32, step32, true},
-    {33, step33, true},  {34, step34, false},
+    {4, step4, true},
+    {5, step5, true},
+    {6, step6, true},
+    {7, step7, true},
+    {8, step8, true},
+    {9, step9, true},
+    {10, step10, true},
+    {11, step11, true},
+    {12, step12, true},
+    {13, step13, true},
+    {14, step14, true},
+    {15, step15, true},
+    {16, step16, true},
+    {17, step17, true},
+    {18, step18, true},
+    {19, step19, true},
+    {20, step20, true},
+    {21, step21, true},
+    {22, step22, true},
+    {23, step23, true},
+    {24, step24, true},
+    {25, step25, true},
+    {26, step26, true},
+    {27, step27, false},
+    {28, step28, true},
+    {29, step29, true},
+    {35, step35, true},
+    {30, step30, true},
+    {31, step31, true},
+    {32, step32, true},
+    {33, step33, true},
+    {34, step34, false},
 };
 
 void runStep(SQLite::Database &db, const UpgradeStep &step, StepContext &context)
@@ -497,10 +539,11 @@ Failure schemaFailure(const std::exception &error, std::string_view context)
     return Failure::unknown(message);
 }
 
-Result<void> upgradeZavroSchema(SQLite::Database &db, int fromVersion, const SchemaMigrationOptions &options)
+Result<void> upgradeZavroSchema(
+    SQLite::Database &db, int fromVersion, const SchemaMigrationOptions &options)
 {
-    logger().info("Upgrading database from version " + std::to_string(fromVersion) + " to version " +
-                  std::to_string(zavroSchemaVersion) + "...");
+    logger().info("Upgrading database from version " + std::to_string(fromVersion) +
+        " to version " + std::to_string(zavroSchemaVersion) + "...");
     StepContext context{db, options};
     for (const auto &step : upgradeSteps) {
         if (fromVersion >= step.bound)

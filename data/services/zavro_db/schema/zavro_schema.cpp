@@ -18,17 +18,15 @@
 
 namespace zavro {
 
-constinit const IndexSpec idxDocumentsTypeEntity{
-    "idx_documents_type_entity", "documents", "CREATE INDEX idx_documents_type_entity ON documents (type, entity_id)"};
+constinit const IndexSpec idxDocumentsTypeEntity{"idx_documents_type_entity", "documents",
+    "CREATE INDEX idx_documents_type_entity ON documents (type, entity_id)"};
 constinit const IndexSpec idxDocumentsParent{"idx_documents_parent", "documents",
-                                             "CREATE INDEX idx_documents_parent ON documents (parent_id)"};
+    "CREATE INDEX idx_documents_parent ON documents (parent_id)"};
 constinit const IndexSpec idxChangeLogNodeHlc{"idx_change_log_node_hlc", "change_log",
-                                              "CREATE INDEX idx_change_log_node_hlc ON change_log (node_id, hlc)"};
-constinit const IndexSpec uxChangeLogHlcDocument{
-    "ux_change_log_hlc_document", "change_log",
+    "CREATE INDEX idx_change_log_node_hlc ON change_log (node_id, hlc)"};
+constinit const IndexSpec uxChangeLogHlcDocument{"ux_change_log_hlc_document", "change_log",
     "CREATE UNIQUE INDEX ux_change_log_hlc_document ON change_log (hlc, document_id)"};
-constinit const IndexSpec idxDownloadOriginEvict{
-    "idx_download_origin_evict", "download_origin_v1",
+constinit const IndexSpec idxDownloadOriginEvict{"idx_download_origin_evict", "download_origin_v1",
     "CREATE INDEX IF NOT EXISTS idx_download_origin_evict ON download_origin_v1(origin, marked_at) "
     "WHERE evicted_at IS NULL"};
 

@@ -45,12 +45,12 @@ constexpr const char *userSettingKey[] = {"key"};
 
 } // namespace
 
-constinit const TableSpec serverAuthSessionTable{"server_auth_session_table", serverAuthSessionColumns,
-                                                 serverAuthSessionKey, {}};
+constinit const TableSpec serverAuthSessionTable{
+    "server_auth_session_table", serverAuthSessionColumns, serverAuthSessionKey, {}};
 constinit const TableSpec entityTable{"entity_table", entityColumns, entityKey, {}};
 constinit const TableSpec recordingTable{"recording_table", recordingColumns, recordingKey, {}};
-constinit const TableSpec sessionSettingsTable{"session_settings_table", sessionSettingsColumns,
-                                               sessionSettingsKey, {}};
+constinit const TableSpec sessionSettingsTable{
+    "session_settings_table", sessionSettingsColumns, sessionSettingsKey, {}};
 constinit const TableSpec userSettingTable{"user_settings", userSettingColumns, userSettingKey, {}};
 
 } // namespace zavro

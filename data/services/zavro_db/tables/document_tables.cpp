@@ -40,7 +40,7 @@ constexpr const char *documentPlayerKey[] = {"document_id", "player_id"};
 
 constinit const TableSpec documentTable{"documents", documentColumns, documentKey, {}};
 constinit const TableSpec documentTagTable{"document_tags", documentTagColumns, documentTagKey, {}};
-constinit const TableSpec documentPlayerTable{"document_players", documentPlayerColumns,
-                                              documentPlayerKey, {}};
+constinit const TableSpec documentPlayerTable{
+    "document_players", documentPlayerColumns, documentPlayerKey, {}};
 
 } // namespace zavro

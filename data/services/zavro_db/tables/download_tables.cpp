@@ -35,9 +35,11 @@ constexpr const char *knownRecorderKey[] = {"recorder_id"};
 
 } // namespace
 
-constinit const TableSpec downloadStateTable{"download_state_v2", downloadStateColumns, downloadStateKey, {}};
-constinit const TableSpec downloadOriginTable{"download_origin_v1", downloadOriginColumns,
-                                              downloadOriginKey, {}};
-constinit const TableSpec knownRecordersTable{"known_recorders_v1", knownRecorderColumns, knownRecorderKey, {}};
+constinit const TableSpec downloadStateTable{
+    "download_state_v2", downloadStateColumns, downloadStateKey, {}};
+constinit const TableSpec downloadOriginTable{
+    "download_origin_v1", downloadOriginColumns, downloadOriginKey, {}};
+constinit const TableSpec knownRecordersTable{
+    "known_recorders_v1", knownRecorderColumns, knownRecorderKey, {}};
 
 } // namespace zavro

@@ -88,14 +88,15 @@ constexpr const char *guestLiveRefKey[] = {"own_session_id", "box_mdns", "box_se
 
 } // namespace
 
-constinit const TableSpec pendingShortLinkTable{"pending_short_links_v1", pendingShortLinkColumns,
-                                                pendingShortLinkKey, {}};
-constinit const TableSpec pendingSessionShareTable{"pending_session_shares_v1", pendingSessionShareColumns,
-                                                   pendingSessionShareKey, {}};
-constinit const TableSpec savedSharedSceneTable{"saved_shared_scenes_v1", savedSharedSceneColumns,
-                                                savedSharedSceneKey, {}};
-constinit const TableSpec importedSessionTable{"imported_sessions_v1", importedSessionColumns,
-                                               importedSessionKey, {}};
-constinit const TableSpec guestLiveRefTable{"guest_live_refs_v1", guestLiveRefColumns, guestLiveRefKey, {}};
+constinit const TableSpec pendingShortLinkTable{
+    "pending_short_links_v1", pendingShortLinkColumns, pendingShortLinkKey, {}};
+constinit const TableSpec pendingSessionShareTable{
+    "pending_session_shares_v1", pendingSessionShareColumns, pendingSessionShareKey, {}};
+constinit const TableSpec savedSharedSceneTable{
+    "saved_shared_scenes_v1", savedSharedSceneColumns, savedSharedSceneKey, {}};
+constinit const TableSpec importedSessionTable{
+    "imported_sessions_v1", importedSessionColumns, importedSessionKey, {}};
+constinit const TableSpec guestLiveRefTable{
+    "guest_live_refs_v1", guestLiveRefColumns, guestLiveRefKey, {}};
 
 } // namespace zavro

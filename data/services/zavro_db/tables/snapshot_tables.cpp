@@ -50,13 +50,13 @@ constexpr const char *consolidatedChangeKey[] = {"hlc", "document_id"};
 
 } // namespace
 
-constinit const TableSpec crdtSnapshotFrontierTable{"crdt_snapshot_frontiers", frontierColumns,
-                                                    frontierKey, {}};
-constinit const TableSpec crdtSnapshotGenerationTable{"crdt_snapshot_generations", generationColumns, {},
-                                                      generationUniqueKeys};
-constinit const TableSpec crdtSnapshotDocumentTable{"crdt_snapshot_documents", snapshotDocumentColumns,
-                                                    snapshotDocumentKey, {}};
-constinit const TableSpec crdtConsolidatedChangeTable{"crdt_consolidated_changes",
-                                                      consolidatedChangeColumns, consolidatedChangeKey, {}};
+constinit const TableSpec crdtSnapshotFrontierTable{
+    "crdt_snapshot_frontiers", frontierColumns, frontierKey, {}};
+constinit const TableSpec crdtSnapshotGenerationTable{
+    "crdt_snapshot_generations", generationColumns, {}, generationUniqueKeys};
+constinit const TableSpec crdtSnapshotDocumentTable{
+    "crdt_snapshot_documents", snapshotDocumentColumns, snapshotDocumentKey, {}};
+constinit const TableSpec crdtConsolidatedChangeTable{
+    "crdt_consolidated_changes", consolidatedChangeColumns, consolidatedChangeKey, {}};
 
 } // namespace zavro

@@ -32,11 +32,11 @@ constexpr const char *tacticsDraftKey[] = {"board_id"};
 
 } // namespace
 
-constinit const TableSpec sportSessionEngineStateTable{"sport_session_engine_state_v1", engineStateColumns,
-                                                       engineStateKey, {}};
-constinit const TableSpec sportModeSpecCacheTable{"sport_mode_specs_v1", sportModeSpecColumns,
-                                                  sportModeSpecKey, {}};
-constinit const TableSpec tacticsBoardDraftTable{"tactics_board_drafts_v1", tacticsDraftColumns,
-                                                 tacticsDraftKey, {}};
+constinit const TableSpec sportSessionEngineStateTable{
+    "sport_session_engine_state_v1", engineStateColumns, engineStateKey, {}};
+constinit const TableSpec sportModeSpecCacheTable{
+    "sport_mode_specs_v1", sportModeSpecColumns, sportModeSpecKey, {}};
+constinit const TableSpec tacticsBoardDraftTable{
+    "tactics_board_drafts_v1", tacticsDraftColumns, tacticsDraftKey, {}};
 
 } // namespace zavro

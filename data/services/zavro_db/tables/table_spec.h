@@ -14,14 +14,14 @@ enum class ColumnConverter { None, JsonValue, UserData };
 
 /// One column of a table declaration. Built as constant data with the small modifiers below, e.g.
 /// `text("org_id").orNull()`.
-struct ColumnSpec
-{
+struct ColumnSpec {
     const char *name = nullptr;
     ColumnKind kind = ColumnKind::Text;
     bool nullable = false;
     /// The SQL literal of the default exactly as it is declared ("'entity'", "0", "0.0"), or null.
     const char *defaultSql = nullptr;
-    /// A column constraint besides the boolean CHECK ("PRIMARY KEY AUTOINCREMENT", "REFERENCES ...").
+    /// A column constraint besides the boolean CHECK ("PRIMARY KEY AUTOINCREMENT", "REFERENCES
+    /// ...").
     const char *constraint = nullptr;
     /// Holds a credential: diagnostic text forms show a fixed mask instead of the value.
     bool secret = false;
@@ -59,11 +59,26 @@ struct ColumnSpec
     }
 };
 
-constexpr ColumnSpec textColumn(const char *name) { return {.name = name, .kind = ColumnKind::Text}; }
-constexpr ColumnSpec integerColumn(const char *name) { return {.name = name, .kind = ColumnKind::Integer}; }
-constexpr ColumnSpec realColumn(const char *name) { return {.name = name, .kind = ColumnKind::Real}; }
-constexpr ColumnSpec booleanColumn(const char *name) { return {.name = name, .kind = ColumnKind::Boolean}; }
-constexpr ColumnSpec dateTimeColumn(const char *name) { return {.name = name, .kind = ColumnKind::DateTime}; }
+constexpr ColumnSpec textColumn(const char *name)
+{
+    return {.name = name, .kind = ColumnKind::Text};
+}
+constexpr ColumnSpec integerColumn(const char *name)
+{
+    return {.name = name, .kind = ColumnKind::Integer};
+}
+constexpr ColumnSpec realColumn(const char *name)
+{
+    return {.name = name, .kind = ColumnKind::Real};
+}
+constexpr ColumnSpec booleanColumn(const char *name)
+{
+    return {.name = name, .kind = ColumnKind::Boolean};
+}
+constexpr ColumnSpec dateTimeColumn(const char *name)
+{
+    return {.name = name, .kind = ColumnKind::DateTime};
+}
 
 /// The constraint of a row id key; such a column is the table's key by itself.
 inline constexpr const char *autoincrementKey = "PRIMARY KEY AUTOINCREMENT";
@@ -72,8 +87,7 @@ using ColumnNames = std::span<const char *const>;
 
 /// A table declaration: its SQL name, columns in declaration order, primary key and unique keys.
 /// The primary key is empty when a column carries `autoincrementKey`.
-struct TableSpec
-{
+struct TableSpec {
     const char *name = nullptr;
     std::span<const ColumnSpec> columns;
     ColumnNames primaryKey;
@@ -92,7 +106,8 @@ std::string fieldNameOf(const ColumnSpec &column);
 /// The column of that SQL name, or null.
 const ColumnSpec *findColumn(const TableSpec &table, std::string_view name);
 
-/// `"name" TYPE NOT NULL DEFAULT ... constraint`, the form used in create and add-column statements.
+/// `"name" TYPE NOT NULL DEFAULT ... constraint`, the form used in create and add-column
+/// statements.
 std::string columnDefinitionSql(const ColumnSpec &column);
 
 /// `CREATE TABLE IF NOT EXISTS "name" (...);` with the columns, primary key and unique keys.

@@ -40,10 +40,11 @@ constexpr const char *taggingFocusKey[] = {"entity_id", "category_uuid"};
 
 } // namespace
 
-constinit const TableSpec sceneTagDefinitionTable{"scene_tag_definitions_v2", sceneTagDefinitionColumns,
-                                                  sceneTagDefinitionKey, {}};
-constinit const TableSpec periodTemplateTable{"period_templates", periodTemplateColumns,
-                                              periodTemplateKey, {}};
-constinit const TableSpec taggingFocusTable{"tagging_focus_v1", taggingFocusColumns, taggingFocusKey, {}};
+constinit const TableSpec sceneTagDefinitionTable{
+    "scene_tag_definitions_v2", sceneTagDefinitionColumns, sceneTagDefinitionKey, {}};
+constinit const TableSpec periodTemplateTable{
+    "period_templates", periodTemplateColumns, periodTemplateKey, {}};
+constinit const TableSpec taggingFocusTable{
+    "tagging_focus_v1", taggingFocusColumns, taggingFocusKey, {}};
 
 } // namespace zavro

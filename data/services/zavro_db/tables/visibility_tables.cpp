@@ -24,8 +24,9 @@ constexpr const char *entityVisibilityKey[] = {"entity_id"};
 
 } // namespace
 
-constinit const TableSpec virtualEntityTable{"virtual_entities_v1", virtualEntityColumns, virtualEntityKey, {}};
-constinit const TableSpec entityVisibilityTable{"entity_visibility_v1", entityVisibilityColumns,
-                                                entityVisibilityKey, {}};
+constinit const TableSpec virtualEntityTable{
+    "virtual_entities_v1", virtualEntityColumns, virtualEntityKey, {}};
+constinit const TableSpec entityVisibilityTable{
+    "entity_visibility_v1", entityVisibilityColumns, entityVisibilityKey, {}};
 
 } // namespace zavro
