@@ -162,6 +162,8 @@ TEST_F(ZavroSchemaTest, AFreshFileHoldsTheGoldenVersion35Schema)
     auto db = open();
     ASSERT_TRUE(migrateZavroSchema(db).ok());
     const auto dump = masterDump(db);
+    // Set once to write the dump after a deliberate schema change; review the diff before
+    // committing.
     if (qEnvironmentVariableIsSet("ZAVRO_WRITE_GOLDEN"))
         std::ofstream(fixturePath("schema_v35.txt")) << dump;
     EXPECT_EQ(dump, readFile(fixturePath("schema_v35.txt")));
@@ -187,6 +189,19 @@ TEST_F(ZavroSchemaTest, TheRegistryCreatesWhatTheFileHolds)
     EXPECT_EQ(allTables().size() + 4, registered.size());
 }
 
+TEST_F(ZavroSchemaTest, AFailedCreateLeavesTheNewFileEmpty)
+{
+    auto db = open();
+    // The view hides the documents table from CREATE TABLE IF NOT EXISTS; its index then fails.
+    db.exec("CREATE VIEW documents AS SELECT 1 AS type, 2 AS entity_id, 3 AS parent_id");
+    const auto created = migrateZavroSchema(db);
+    ASSERT_FALSE(created.ok());
+    EXPECT_EQ(masterDump(db),
+        "view|documents|documents|CREATE VIEW documents AS SELECT 1 AS type, 2 AS "
+        "entity_id, 3 AS parent_id\n");
+    EXPECT_EQ(userVersion(db), 0);
+}
+
 TEST_F(ZavroSchemaTest, DeletingASnapshotGenerationCascadesToItsDocuments)
 {
     auto db = open();
@@ -194,10 +209,9 @@ TEST_F(ZavroSchemaTest, DeletingASnapshotGenerationCascadesToItsDocuments)
     db.exec(
         "INSERT INTO crdt_snapshot_generations (org_scope, source_generation, frontier, sha256) "
         "VALUES ('org-1', 7, '{}', 'ab')");
-    db.exec(
-        "INSERT INTO crdt_snapshot_documents (generation_id, document_id, document_type, "
-        "crdt_state, "
-        "state_bytes) VALUES (1, 'doc-1', 'scene', '{}', 2)");
+    db.exec("INSERT INTO crdt_snapshot_documents (generation_id, document_id, document_type, "
+            "crdt_state, "
+            "state_bytes) VALUES (1, 'doc-1', 'scene', '{}', 2)");
     db.exec("DELETE FROM crdt_snapshot_generations");
     EXPECT_EQ(rows(db, "SELECT * FROM crdt_snapshot_documents").size(), 0u);
 }
@@ -451,11 +465,10 @@ TEST_F(ZavroSchemaTest, From16DocumentsChangesAndTheCloudPeerTakeTheSignInOrgani
             ASSERT_TRUE(migrateZavroSchema(db).ok());
             EXPECT_EQ(rows(db, "SELECT DISTINCT org_id FROM documents"), (Rows{{c.documentOrg}}));
             EXPECT_EQ(rows(db, "SELECT DISTINCT org_id FROM change_log"), (Rows{{c.documentOrg}}));
-            EXPECT_EQ(
-                rows(db,
-                    "SELECT peer_id, org_id, version_vector, last_sync_at, peer_type FROM "
-                    "sync_peers "
-                    "ORDER BY peer_id"),
+            EXPECT_EQ(rows(db,
+                          "SELECT peer_id, org_id, version_vector, last_sync_at, peer_type FROM "
+                          "sync_peers "
+                          "ORDER BY peer_id"),
                 (Rows{{"box-7", "", "{}", "NULL", "box"},
                     {"cloud", c.cloudPeerOrg, "{\"n1\":\"h1\"}", "2024-03-01T10:00:00.000Z",
                         "dizuvorare"}}));
@@ -480,11 +493,10 @@ TEST_F(ZavroSchemaTest, From24TypesAreRenamedAndDuplicateChangesRemoved)
         db.exec("INSERT INTO change_log (hlc, node_id, document_id, document_type, operation) "
                 "VALUES ('h1', 'n1', 'cat-1', 'tag_category', '{}')"),
         SQLite::Exception);
-    EXPECT_EQ(
-        rows(db,
-            "SELECT org_id, scan_cursor, applied_version_vector, snapshot_generation, "
-            "hole_cursor_hlc "
-            "FROM sync_peers"),
+    EXPECT_EQ(rows(db,
+                  "SELECT org_id, scan_cursor, applied_version_vector, snapshot_generation, "
+                  "hole_cursor_hlc "
+                  "FROM sync_peers"),
         (Rows{{"org-1", "NULL", "NULL", "0", "NULL"}}));
 }
 
