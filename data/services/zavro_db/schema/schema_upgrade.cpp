@@ -74,23 +74,26 @@ std::set<std::string> columnsOf(SQLite::Database &db, const char *table)
     return names;
 }
 
-void createTable(SQLite::Database &db, const TableSpec &table) { db.exec(createTableSql(table)); }
+void createTable(SQLite::Database &db, const TableDefinition &table)
+{
+    db.exec(createTableSql(table));
+}
 
-void createIndexIfMissing(SQLite::Database &db, const IndexSpec &index)
+void createIndexIfMissing(SQLite::Database &db, const IndexDefinition &index)
 {
     if (!indexExists(db, index.name))
         db.exec(index.sql);
 }
 
-void addColumnIfMissing(SQLite::Database &db, const TableSpec &table, const char *column,
+void addColumnIfMissing(SQLite::Database &db, const TableDefinition &table, const char *column,
     const std::set<std::string> &present)
 {
     if (present.contains(column))
         return;
-    const auto *spec = findColumn(table, column);
-    if (spec == nullptr)
+    const auto *definition = findColumn(table, column);
+    if (definition == nullptr)
         throw std::logic_error(std::string{"no column "} + column + " in " + table.name);
-    db.exec(addColumnSql(table, *spec));
+    db.exec(addColumnSql(table, *definition));
 }
 
 // Only the constant names below reach this; they are spliced because ALTER TABLE takes no
@@ -116,7 +119,7 @@ std::int64_t nowMillis()
 /// Brings a table to its current definition and keeps its rows: copy into a new table, drop the
 /// old one, rename, and create its indexes, triggers and views again. The copy is one transaction;
 /// foreign keys are off around it (SQLite ignores that pragma inside a transaction).
-void rebuildTable(SQLite::Database &db, const TableSpec &table)
+void rebuildTable(SQLite::Database &db, const TableDefinition &table)
 {
     const bool foreignKeys = db.execAndGet("PRAGMA foreign_keys").getInt() != 0;
     if (foreignKeys)
@@ -176,7 +179,8 @@ void step5(StepContext &c)
     c.db.exec(
         "CREATE TABLE IF NOT EXISTS pending_changes (id INTEGER NOT NULL PRIMARY KEY "
         "AUTOINCREMENT, hlc TEXT NOT NULL, document_id TEXT NOT NULL, document_type TEXT NOT "
-        "NULL, operation TEXT NOT NULL, synced_to TEXT NOT NULL DEFAULT '{}', created_at INTEGER NOT NULL DEFAULT "
+        "NULL, operation TEXT NOT NULL, synced_to TEXT NOT NULL DEFAULT '{}', created_at INTEGER "
+        "NOT NULL DEFAULT "
         "(strftime('%s','now')))");
     for (const auto *table : {&sceneTagDefinitionTable, &downloadStateTable, &userSettingTable})
         createTable(c.db, *table);
@@ -287,18 +291,15 @@ void step19(StepContext &c)
     const bool pendingChanges = hasTable(db, "pending_changes");
     if (pendingChanges)
         addOrgIdIfMissing(db, "pending_changes");
-    db.exec(
-        "UPDATE documents SET org_id = (SELECT org_id FROM server_auth_session_table LIMIT 1) "
-        "WHERE "
-        "org_id IS NULL");
-    db.exec(
-        "UPDATE change_log SET org_id = (SELECT org_id FROM server_auth_session_table LIMIT 1) "
-        "WHERE "
-        "org_id IS NULL");
+    db.exec("UPDATE documents SET org_id = (SELECT org_id FROM server_auth_session_table LIMIT 1) "
+            "WHERE "
+            "org_id IS NULL");
+    db.exec("UPDATE change_log SET org_id = (SELECT org_id FROM server_auth_session_table LIMIT 1) "
+            "WHERE "
+            "org_id IS NULL");
     if (pendingChanges)
-        db.exec(
-            "UPDATE pending_changes SET org_id = (SELECT org_id FROM server_auth_session_table "
-            "LIMIT 1) WHERE org_id IS NULL");
+        db.exec("UPDATE pending_changes SET org_id = (SELECT org_id FROM server_auth_session_table "
+                "LIMIT 1) WHERE org_id IS NULL");
 
     if (!hasTable(db, "sync_peers_v18")) {
         if (columnsOf(db, "sync_peers").contains("org_id"))
@@ -353,9 +354,8 @@ void step25(StepContext &c)
             "UPDATE documents SET type = 'scene_tag_definition' WHERE type = 'sceneTagDefinition'");
     }
     if (!columnsOf(c.db, "change_log").empty()) {
-        c.db.exec(
-            "UPDATE change_log SET document_type = 'tag_category' WHERE document_type = "
-            "'tagCategory'");
+        c.db.exec("UPDATE change_log SET document_type = 'tag_category' WHERE document_type = "
+                  "'tagCategory'");
         c.db.exec(
             "UPDATE change_log SET document_type = 'scene_tag_definition' WHERE document_type = "
             "'sceneTagDefinition'");

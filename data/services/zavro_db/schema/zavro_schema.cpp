@@ -18,21 +18,22 @@
 
 namespace zavro {
 
-constinit const IndexSpec idxDocumentsTypeEntity{"idx_documents_type_entity", "documents",
+constinit const IndexDefinition idxDocumentsTypeEntity{"idx_documents_type_entity", "documents",
     "CREATE INDEX idx_documents_type_entity ON documents (type, entity_id)"};
-constinit const IndexSpec idxDocumentsParent{"idx_documents_parent", "documents",
+constinit const IndexDefinition idxDocumentsParent{"idx_documents_parent", "documents",
     "CREATE INDEX idx_documents_parent ON documents (parent_id)"};
-constinit const IndexSpec idxChangeLogNodeHlc{"idx_change_log_node_hlc", "change_log",
+constinit const IndexDefinition idxChangeLogNodeHlc{"idx_change_log_node_hlc", "change_log",
     "CREATE INDEX idx_change_log_node_hlc ON change_log (node_id, hlc)"};
-constinit const IndexSpec uxChangeLogHlcDocument{"ux_change_log_hlc_document", "change_log",
+constinit const IndexDefinition uxChangeLogHlcDocument{"ux_change_log_hlc_document", "change_log",
     "CREATE UNIQUE INDEX ux_change_log_hlc_document ON change_log (hlc, document_id)"};
-constinit const IndexSpec idxDownloadOriginEvict{"idx_download_origin_evict", "download_origin_v1",
+constinit const IndexDefinition idxDownloadOriginEvict{"idx_download_origin_evict",
+    "download_origin_v1",
     "CREATE INDEX IF NOT EXISTS idx_download_origin_evict ON download_origin_v1(origin, marked_at) "
     "WHERE evicted_at IS NULL"};
 
 namespace {
 
-constinit const TableSpec *const tableRegistry[] = {
+constinit const TableDefinition *const tableRegistry[] = {
     &serverAuthSessionTable,
     &entityTable,
     &recordingTable,
@@ -67,7 +68,7 @@ constinit const TableSpec *const tableRegistry[] = {
     &guestLiveRefTable,
 };
 
-constinit const IndexSpec *const indexRegistry[] = {
+constinit const IndexDefinition *const indexRegistry[] = {
     &idxDocumentsTypeEntity,
     &idxDocumentsParent,
     &idxChangeLogNodeHlc,
@@ -81,10 +82,10 @@ Result<void> createFreshSchema(SQLite::Database &db)
         db.exec("SAVEPOINT zavro_schema_create");
         try {
             for (const auto &entity : allSchemaEntities()) {
-                if (const auto *table = std::get_if<const TableSpec *>(&entity))
+                if (const auto *table = std::get_if<const TableDefinition *>(&entity))
                     db.exec(createTableSql(**table));
                 else
-                    db.exec(std::get<const IndexSpec *>(entity)->sql);
+                    db.exec(std::get<const IndexDefinition *>(entity)->sql);
             }
         } catch (...) {
             db.exec("ROLLBACK TO zavro_schema_create");
@@ -100,7 +101,7 @@ Result<void> createFreshSchema(SQLite::Database &db)
 
 } // namespace
 
-std::span<const TableSpec *const> allTables() { return tableRegistry; }
+std::span<const TableDefinition *const> allTables() { return tableRegistry; }
 
 std::vector<SchemaEntity> allSchemaEntities()
 {
@@ -115,7 +116,7 @@ std::vector<SchemaEntity> allSchemaEntities()
 
 const char *schemaEntityName(const SchemaEntity &entity)
 {
-    return std::visit([](const auto *spec) { return spec->name; }, entity);
+    return std::visit([](const auto *definition) { return definition->name; }, entity);
 }
 
 Result<void> migrateZavroSchema(SQLite::Database &db) { return migrateZavroSchema(db, {}); }

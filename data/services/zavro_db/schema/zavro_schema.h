@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/result/result.h"
-#include "data/services/zavro_db/tables/table_spec.h"
+#include "data/services/zavro_db/tables/table_definition.h"
 
 #include <functional>
 #include <span>
@@ -18,24 +18,24 @@ namespace zavro {
 constexpr int zavroSchemaVersion = 35;
 
 /// One index of the schema: its name, the table it indexes and its statement, word for word.
-struct IndexSpec {
+struct IndexDefinition {
     const char *name = nullptr;
     const char *table = nullptr;
     const char *sql = nullptr;
 };
 
-extern const IndexSpec idxDocumentsTypeEntity;
-extern const IndexSpec idxDocumentsParent;
-extern const IndexSpec idxChangeLogNodeHlc;
-extern const IndexSpec uxChangeLogHlcDocument;
+extern const IndexDefinition idxDocumentsTypeEntity;
+extern const IndexDefinition idxDocumentsParent;
+extern const IndexDefinition idxChangeLogNodeHlc;
+extern const IndexDefinition uxChangeLogHlcDocument;
 
 /// The partial index a file gets from the download-origin upgrade step; a new file has none.
-extern const IndexSpec idxDownloadOriginEvict;
+extern const IndexDefinition idxDownloadOriginEvict;
 
-using SchemaEntity = std::variant<const TableSpec *, const IndexSpec *>;
+using SchemaEntity = std::variant<const TableDefinition *, const IndexDefinition *>;
 
 /// The 32 tables in creation order (the order of a new file's schema).
-std::span<const TableSpec *const> allTables();
+std::span<const TableDefinition *const> allTables();
 
 /// The 32 tables and then the 4 indexes, in creation order.
 std::vector<SchemaEntity> allSchemaEntities();

@@ -5,7 +5,7 @@ namespace zavro {
 namespace {
 
 // The two tokens are credentials; the secure store holds them and the columns keep empty text.
-constexpr ColumnSpec serverAuthSessionColumns[] = {
+constexpr ColumnDefinition serverAuthSessionColumns[] = {
     textColumn("user_id"),
     textColumn("token").asSecret(),
     textColumn("refresh_token").asSecret(),
@@ -14,14 +14,14 @@ constexpr ColumnSpec serverAuthSessionColumns[] = {
 };
 constexpr const char *serverAuthSessionKey[] = {"user_id"};
 
-constexpr ColumnSpec entityColumns[] = {
+constexpr ColumnDefinition entityColumns[] = {
     textColumn("id"),
     textColumn("value").convertedBy(ColumnConverter::JsonValue),
     dateTimeColumn("last_server_sync_at"),
 };
 constexpr const char *entityKey[] = {"id"};
 
-constexpr ColumnSpec recordingColumns[] = {
+constexpr ColumnDefinition recordingColumns[] = {
     textColumn("uuid"),
     textColumn("recorder_id"),
     textColumn("entity_id"),
@@ -30,14 +30,14 @@ constexpr ColumnSpec recordingColumns[] = {
 };
 constexpr const char *recordingKey[] = {"uuid"};
 
-constexpr ColumnSpec sessionSettingsColumns[] = {
+constexpr ColumnDefinition sessionSettingsColumns[] = {
     textColumn("session_id"),
     booleanColumn("automatic_download").orNull(),
     textColumn("download_profile").orNull(),
 };
 constexpr const char *sessionSettingsKey[] = {"session_id"};
 
-constexpr ColumnSpec userSettingColumns[] = {
+constexpr ColumnDefinition userSettingColumns[] = {
     textColumn("key"),
     textColumn("value"),
 };
@@ -45,12 +45,14 @@ constexpr const char *userSettingKey[] = {"key"};
 
 } // namespace
 
-constinit const TableSpec serverAuthSessionTable{
+constinit const TableDefinition serverAuthSessionTable{
     "server_auth_session_table", serverAuthSessionColumns, serverAuthSessionKey, {}};
-constinit const TableSpec entityTable{"entity_table", entityColumns, entityKey, {}};
-constinit const TableSpec recordingTable{"recording_table", recordingColumns, recordingKey, {}};
-constinit const TableSpec sessionSettingsTable{
+constinit const TableDefinition entityTable{"entity_table", entityColumns, entityKey, {}};
+constinit const TableDefinition recordingTable{
+    "recording_table", recordingColumns, recordingKey, {}};
+constinit const TableDefinition sessionSettingsTable{
     "session_settings_table", sessionSettingsColumns, sessionSettingsKey, {}};
-constinit const TableSpec userSettingTable{"user_settings", userSettingColumns, userSettingKey, {}};
+constinit const TableDefinition userSettingTable{
+    "user_settings", userSettingColumns, userSettingKey, {}};
 
 } // namespace zavro

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "data/services/zavro_db/tables/table_spec.h"
+#include "data/services/zavro_db/tables/table_definition.h"
 
 namespace zavro {
 
 /// Device and account state: the stored sign-in, settings, recordings and legacy teams.
-extern const TableSpec serverAuthSessionTable;
-extern const TableSpec entityTable;
-extern const TableSpec recordingTable;
-extern const TableSpec sessionSettingsTable;
-extern const TableSpec userSettingTable;
+extern const TableDefinition serverAuthSessionTable;
+extern const TableDefinition entityTable;
+extern const TableDefinition recordingTable;
+extern const TableDefinition sessionSettingsTable;
+extern const TableDefinition userSettingTable;
 
 } // namespace zavro

@@ -4,7 +4,7 @@ namespace zavro {
 
 namespace {
 
-constexpr ColumnSpec documentColumns[] = {
+constexpr ColumnDefinition documentColumns[] = {
     textColumn("id"),
     textColumn("type"),
     textColumn("parent_id").orNull(),
@@ -24,13 +24,13 @@ constexpr ColumnSpec documentColumns[] = {
 };
 constexpr const char *documentKey[] = {"id"};
 
-constexpr ColumnSpec documentTagColumns[] = {
+constexpr ColumnDefinition documentTagColumns[] = {
     textColumn("document_id"),
     textColumn("tag"),
 };
 constexpr const char *documentTagKey[] = {"document_id", "tag"};
 
-constexpr ColumnSpec documentPlayerColumns[] = {
+constexpr ColumnDefinition documentPlayerColumns[] = {
     textColumn("document_id"),
     textColumn("player_id"),
 };
@@ -38,9 +38,10 @@ constexpr const char *documentPlayerKey[] = {"document_id", "player_id"};
 
 } // namespace
 
-constinit const TableSpec documentTable{"documents", documentColumns, documentKey, {}};
-constinit const TableSpec documentTagTable{"document_tags", documentTagColumns, documentTagKey, {}};
-constinit const TableSpec documentPlayerTable{
+constinit const TableDefinition documentTable{"documents", documentColumns, documentKey, {}};
+constinit const TableDefinition documentTagTable{
+    "document_tags", documentTagColumns, documentTagKey, {}};
+constinit const TableDefinition documentPlayerTable{
     "document_players", documentPlayerColumns, documentPlayerKey, {}};
 
 } // namespace zavro

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "data/services/zavro_db/tables/table_spec.h"
+#include "data/services/zavro_db/tables/table_definition.h"
 
 namespace zavro {
 
 /// Shared documents and the child rows of their tag and roster-slot sets.
-extern const TableSpec documentTable;
-extern const TableSpec documentTagTable;
-extern const TableSpec documentPlayerTable;
+extern const TableDefinition documentTable;
+extern const TableDefinition documentTagTable;
+extern const TableDefinition documentPlayerTable;
 
 } // namespace zavro

@@ -4,7 +4,7 @@ namespace zavro {
 
 namespace {
 
-constexpr ColumnSpec downloadStateColumns[] = {
+constexpr ColumnDefinition downloadStateColumns[] = {
     textColumn("media_id"),
     textColumn("session_id"),
     textColumn("status"),
@@ -16,7 +16,7 @@ constexpr ColumnSpec downloadStateColumns[] = {
 constexpr const char *downloadStateKey[] = {"media_id"};
 
 // marked_at and evicted_at are whole milliseconds since the epoch, not date-time text.
-constexpr ColumnSpec downloadOriginColumns[] = {
+constexpr ColumnDefinition downloadOriginColumns[] = {
     textColumn("session_id"),
     textColumn("origin"),
     integerColumn("marked_at"),
@@ -24,7 +24,7 @@ constexpr ColumnSpec downloadOriginColumns[] = {
 };
 constexpr const char *downloadOriginKey[] = {"session_id"};
 
-constexpr ColumnSpec knownRecorderColumns[] = {
+constexpr ColumnDefinition knownRecorderColumns[] = {
     textColumn("recorder_id"),
     dateTimeColumn("first_connected_at"),
     dateTimeColumn("last_connected_at"),
@@ -35,11 +35,11 @@ constexpr const char *knownRecorderKey[] = {"recorder_id"};
 
 } // namespace
 
-constinit const TableSpec downloadStateTable{
+constinit const TableDefinition downloadStateTable{
     "download_state_v2", downloadStateColumns, downloadStateKey, {}};
-constinit const TableSpec downloadOriginTable{
+constinit const TableDefinition downloadOriginTable{
     "download_origin_v1", downloadOriginColumns, downloadOriginKey, {}};
-constinit const TableSpec knownRecordersTable{
+constinit const TableDefinition knownRecordersTable{
     "known_recorders_v1", knownRecorderColumns, knownRecorderKey, {}};
 
 } // namespace zavro

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "data/services/zavro_db/tables/table_spec.h"
+#include "data/services/zavro_db/tables/table_definition.h"
 
 namespace zavro {
 
 /// Offline downloads and the recorder boxes this device has connected to.
-extern const TableSpec downloadStateTable;
-extern const TableSpec downloadOriginTable;
-extern const TableSpec knownRecordersTable;
+extern const TableDefinition downloadStateTable;
+extern const TableDefinition downloadOriginTable;
+extern const TableDefinition knownRecordersTable;
 
 } // namespace zavro

@@ -4,7 +4,7 @@ namespace zavro {
 
 namespace {
 
-constexpr ColumnSpec pendingShortLinkColumns[] = {
+constexpr ColumnDefinition pendingShortLinkColumns[] = {
     textColumn("code"),
     textColumn("long_url"),
     dateTimeColumn("created_at"),
@@ -14,7 +14,7 @@ constexpr ColumnSpec pendingShortLinkColumns[] = {
 };
 constexpr const char *pendingShortLinkKey[] = {"code"};
 
-constexpr ColumnSpec pendingSessionShareColumns[] = {
+constexpr ColumnDefinition pendingSessionShareColumns[] = {
     textColumn("token"),
     textColumn("share_id").orNull(),
     textColumn("short_code"),
@@ -29,7 +29,7 @@ constexpr ColumnSpec pendingSessionShareColumns[] = {
 };
 constexpr const char *pendingSessionShareKey[] = {"token"};
 
-constexpr ColumnSpec savedSharedSceneColumns[] = {
+constexpr ColumnDefinition savedSharedSceneColumns[] = {
     textColumn("code"),
     textColumn("long_url"),
     textColumn("session_id"),
@@ -44,7 +44,7 @@ constexpr ColumnSpec savedSharedSceneColumns[] = {
 };
 constexpr const char *savedSharedSceneKey[] = {"code"};
 
-constexpr ColumnSpec importedSessionColumns[] = {
+constexpr ColumnDefinition importedSessionColumns[] = {
     textColumn("session_id"),
     textColumn("code"),
     textColumn("source_creator").orNull(),
@@ -72,7 +72,7 @@ constexpr const char *importedSessionKey[] = {"session_id"};
 
 // The guest key opens the opposing box's network and guest access; the QR code's share token is
 // masked with it in every diagnostic text.
-constexpr ColumnSpec guestLiveRefColumns[] = {
+constexpr ColumnDefinition guestLiveRefColumns[] = {
     textColumn("own_session_id"),
     textColumn("box_mdns"),
     textColumn("box_node_id").orNull(),
@@ -88,15 +88,15 @@ constexpr const char *guestLiveRefKey[] = {"own_session_id", "box_mdns", "box_se
 
 } // namespace
 
-constinit const TableSpec pendingShortLinkTable{
+constinit const TableDefinition pendingShortLinkTable{
     "pending_short_links_v1", pendingShortLinkColumns, pendingShortLinkKey, {}};
-constinit const TableSpec pendingSessionShareTable{
+constinit const TableDefinition pendingSessionShareTable{
     "pending_session_shares_v1", pendingSessionShareColumns, pendingSessionShareKey, {}};
-constinit const TableSpec savedSharedSceneTable{
+constinit const TableDefinition savedSharedSceneTable{
     "saved_shared_scenes_v1", savedSharedSceneColumns, savedSharedSceneKey, {}};
-constinit const TableSpec importedSessionTable{
+constinit const TableDefinition importedSessionTable{
     "imported_sessions_v1", importedSessionColumns, importedSessionKey, {}};
-constinit const TableSpec guestLiveRefTable{
+constinit const TableDefinition guestLiveRefTable{
     "guest_live_refs_v1", guestLiveRefColumns, guestLiveRefKey, {}};
 
 } // namespace zavro

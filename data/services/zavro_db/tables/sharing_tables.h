@@ -1,14 +1,14 @@
 #pragma once
 
-#include "data/services/zavro_db/tables/table_spec.h"
+#include "data/services/zavro_db/tables/table_definition.h"
 
 namespace zavro {
 
 /// Outboxes of share registrations and what the user received through shares.
-extern const TableSpec pendingShortLinkTable;
-extern const TableSpec pendingSessionShareTable;
-extern const TableSpec savedSharedSceneTable;
-extern const TableSpec importedSessionTable;
-extern const TableSpec guestLiveRefTable;
+extern const TableDefinition pendingShortLinkTable;
+extern const TableDefinition pendingSessionShareTable;
+extern const TableDefinition savedSharedSceneTable;
+extern const TableDefinition importedSessionTable;
+extern const TableDefinition guestLiveRefTable;
 
 } // namespace zavro

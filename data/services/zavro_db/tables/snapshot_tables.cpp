@@ -4,7 +4,7 @@ namespace zavro {
 
 namespace {
 
-constexpr ColumnSpec frontierColumns[] = {
+constexpr ColumnDefinition frontierColumns[] = {
     textColumn("org_scope").withDefault("''"),
     textColumn("node_id"),
     textColumn("hlc"),
@@ -12,7 +12,7 @@ constexpr ColumnSpec frontierColumns[] = {
 };
 constexpr const char *frontierKey[] = {"org_scope", "node_id"};
 
-constexpr ColumnSpec generationColumns[] = {
+constexpr ColumnDefinition generationColumns[] = {
     integerColumn("id").withConstraint(autoincrementKey),
     textColumn("org_scope").withDefault("''"),
     integerColumn("source_generation"),
@@ -28,7 +28,7 @@ constexpr ColumnNames generationUniqueKeys[] = {generationUnique};
 
 // The one foreign key of the schema: dropping a generation drops its documents, because every
 // connection switches foreign keys on.
-constexpr ColumnSpec snapshotDocumentColumns[] = {
+constexpr ColumnDefinition snapshotDocumentColumns[] = {
     integerColumn("generation_id")
         .withConstraint("REFERENCES crdt_snapshot_generations (id) ON DELETE CASCADE"),
     textColumn("document_id"),
@@ -40,7 +40,7 @@ constexpr const char *snapshotDocumentKey[] = {"generation_id", "document_id"};
 
 // generation_id has no foreign key here: removing a generation removes these rows only where the
 // deleting operation does so itself.
-constexpr ColumnSpec consolidatedChangeColumns[] = {
+constexpr ColumnDefinition consolidatedChangeColumns[] = {
     textColumn("hlc"),
     textColumn("document_id"),
     integerColumn("generation_id"),
@@ -50,13 +50,13 @@ constexpr const char *consolidatedChangeKey[] = {"hlc", "document_id"};
 
 } // namespace
 
-constinit const TableSpec crdtSnapshotFrontierTable{
+constinit const TableDefinition crdtSnapshotFrontierTable{
     "crdt_snapshot_frontiers", frontierColumns, frontierKey, {}};
-constinit const TableSpec crdtSnapshotGenerationTable{
+constinit const TableDefinition crdtSnapshotGenerationTable{
     "crdt_snapshot_generations", generationColumns, {}, generationUniqueKeys};
-constinit const TableSpec crdtSnapshotDocumentTable{
+constinit const TableDefinition crdtSnapshotDocumentTable{
     "crdt_snapshot_documents", snapshotDocumentColumns, snapshotDocumentKey, {}};
-constinit const TableSpec crdtConsolidatedChangeTable{
+constinit const TableDefinition crdtConsolidatedChangeTable{
     "crdt_consolidated_changes", consolidatedChangeColumns, consolidatedChangeKey, {}};
 
 } // namespace zavro

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "data/services/zavro_db/tables/table_spec.h"
+#include "data/services/zavro_db/tables/table_definition.h"
 
 namespace zavro {
 
 /// What an installed snapshot baseline brought into the local replica.
-extern const TableSpec crdtSnapshotFrontierTable;
-extern const TableSpec crdtSnapshotGenerationTable;
-extern const TableSpec crdtSnapshotDocumentTable;
-extern const TableSpec crdtConsolidatedChangeTable;
+extern const TableDefinition crdtSnapshotFrontierTable;
+extern const TableDefinition crdtSnapshotGenerationTable;
+extern const TableDefinition crdtSnapshotDocumentTable;
+extern const TableDefinition crdtConsolidatedChangeTable;
 
 } // namespace zavro

@@ -4,7 +4,7 @@ namespace zavro {
 
 namespace {
 
-constexpr ColumnSpec engineStateColumns[] = {
+constexpr ColumnDefinition engineStateColumns[] = {
     textColumn("session_id"),
     integerColumn("engine_state_version"),
     textColumn("engine_status"),
@@ -16,14 +16,14 @@ constexpr ColumnSpec engineStateColumns[] = {
 };
 constexpr const char *engineStateKey[] = {"session_id"};
 
-constexpr ColumnSpec sportModeSpecColumns[] = {
+constexpr ColumnDefinition sportModeSpecColumns[] = {
     textColumn("mode_id"),
     textColumn("spec_json"),
     dateTimeColumn("updated_at"),
 };
 constexpr const char *sportModeSpecKey[] = {"mode_id"};
 
-constexpr ColumnSpec tacticsDraftColumns[] = {
+constexpr ColumnDefinition tacticsDraftColumns[] = {
     textColumn("board_id"),
     textColumn("layout_json"),
     dateTimeColumn("updated_at"),
@@ -32,11 +32,11 @@ constexpr const char *tacticsDraftKey[] = {"board_id"};
 
 } // namespace
 
-constinit const TableSpec sportSessionEngineStateTable{
+constinit const TableDefinition sportSessionEngineStateTable{
     "sport_session_engine_state_v1", engineStateColumns, engineStateKey, {}};
-constinit const TableSpec sportModeSpecCacheTable{
+constinit const TableDefinition sportModeSpecCacheTable{
     "sport_mode_specs_v1", sportModeSpecColumns, sportModeSpecKey, {}};
-constinit const TableSpec tacticsBoardDraftTable{
+constinit const TableDefinition tacticsBoardDraftTable{
     "tactics_board_drafts_v1", tacticsDraftColumns, tacticsDraftKey, {}};
 
 } // namespace zavro

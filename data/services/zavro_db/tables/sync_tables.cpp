@@ -4,7 +4,7 @@ namespace zavro {
 
 namespace {
 
-constexpr ColumnSpec changeLogColumns[] = {
+constexpr ColumnDefinition changeLogColumns[] = {
     integerColumn("id").withConstraint(autoincrementKey),
     textColumn("hlc"),
     textColumn("node_id"),
@@ -17,13 +17,13 @@ constexpr ColumnSpec changeLogColumns[] = {
     textColumn("quarantine_reason").orNull(),
 };
 
-constexpr ColumnSpec hlcStateColumns[] = {
+constexpr ColumnDefinition hlcStateColumns[] = {
     textColumn("node_id"),
     textColumn("last_hlc"),
 };
 constexpr const char *hlcStateKey[] = {"node_id"};
 
-constexpr ColumnSpec syncPeerColumns[] = {
+constexpr ColumnDefinition syncPeerColumns[] = {
     textColumn("peer_id"),
     textColumn("version_vector"),
     dateTimeColumn("last_sync_at").orNull(),
@@ -37,7 +37,7 @@ constexpr ColumnSpec syncPeerColumns[] = {
 };
 constexpr const char *syncPeerKey[] = {"peer_id", "org_id"};
 
-constexpr ColumnSpec syncHoleColumns[] = {
+constexpr ColumnDefinition syncHoleColumns[] = {
     textColumn("remote_peer_id"),
     textColumn("org_scope").withDefault("''"),
     textColumn("hlc"),
@@ -50,9 +50,9 @@ constexpr const char *syncHoleKey[] = {"remote_peer_id", "org_scope", "hlc", "do
 
 } // namespace
 
-constinit const TableSpec changeLogTable{"change_log", changeLogColumns, {}, {}};
-constinit const TableSpec hlcStateTable{"hlc_state", hlcStateColumns, hlcStateKey, {}};
-constinit const TableSpec syncPeerTable{"sync_peers", syncPeerColumns, syncPeerKey, {}};
-constinit const TableSpec syncHoleTable{"sync_holes", syncHoleColumns, syncHoleKey, {}};
+constinit const TableDefinition changeLogTable{"change_log", changeLogColumns, {}, {}};
+constinit const TableDefinition hlcStateTable{"hlc_state", hlcStateColumns, hlcStateKey, {}};
+constinit const TableDefinition syncPeerTable{"sync_peers", syncPeerColumns, syncPeerKey, {}};
+constinit const TableDefinition syncHoleTable{"sync_holes", syncHoleColumns, syncHoleKey, {}};
 
 } // namespace zavro

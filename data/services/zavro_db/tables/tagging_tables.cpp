@@ -4,7 +4,7 @@ namespace zavro {
 
 namespace {
 
-constexpr ColumnSpec sceneTagDefinitionColumns[] = {
+constexpr ColumnDefinition sceneTagDefinitionColumns[] = {
     textColumn("id"),
     textColumn("entity_id").orNull(),
     textColumn("user_id").orNull(),
@@ -19,7 +19,7 @@ constexpr ColumnSpec sceneTagDefinitionColumns[] = {
 };
 constexpr const char *sceneTagDefinitionKey[] = {"id"};
 
-constexpr ColumnSpec periodTemplateColumns[] = {
+constexpr ColumnDefinition periodTemplateColumns[] = {
     textColumn("id"),
     textColumn("entity_id"),
     textColumn("name"),
@@ -31,7 +31,7 @@ constexpr ColumnSpec periodTemplateColumns[] = {
 };
 constexpr const char *periodTemplateKey[] = {"id"};
 
-constexpr ColumnSpec taggingFocusColumns[] = {
+constexpr ColumnDefinition taggingFocusColumns[] = {
     textColumn("entity_id"),
     textColumn("category_uuid"),
     dateTimeColumn("updated_at"),
@@ -40,11 +40,11 @@ constexpr const char *taggingFocusKey[] = {"entity_id", "category_uuid"};
 
 } // namespace
 
-constinit const TableSpec sceneTagDefinitionTable{
+constinit const TableDefinition sceneTagDefinitionTable{
     "scene_tag_definitions_v2", sceneTagDefinitionColumns, sceneTagDefinitionKey, {}};
-constinit const TableSpec periodTemplateTable{
+constinit const TableDefinition periodTemplateTable{
     "period_templates", periodTemplateColumns, periodTemplateKey, {}};
-constinit const TableSpec taggingFocusTable{
+constinit const TableDefinition taggingFocusTable{
     "tagging_focus_v1", taggingFocusColumns, taggingFocusKey, {}};
 
 } // namespace zavro

@@ -4,7 +4,7 @@ namespace zavro {
 
 namespace {
 
-constexpr ColumnSpec virtualEntityColumns[] = {
+constexpr ColumnDefinition virtualEntityColumns[] = {
     textColumn("id"),
     textColumn("kind"),
     textColumn("display_name"),
@@ -12,7 +12,7 @@ constexpr ColumnSpec virtualEntityColumns[] = {
 };
 constexpr const char *virtualEntityKey[] = {"id"};
 
-constexpr ColumnSpec entityVisibilityColumns[] = {
+constexpr ColumnDefinition entityVisibilityColumns[] = {
     textColumn("entity_id"),
     textColumn("status"),
     dateTimeColumn("first_seen_at"),
@@ -24,9 +24,9 @@ constexpr const char *entityVisibilityKey[] = {"entity_id"};
 
 } // namespace
 
-constinit const TableSpec virtualEntityTable{
+constinit const TableDefinition virtualEntityTable{
     "virtual_entities_v1", virtualEntityColumns, virtualEntityKey, {}};
-constinit const TableSpec entityVisibilityTable{
+constinit const TableDefinition entityVisibilityTable{
     "entity_visibility_v1", entityVisibilityColumns, entityVisibilityKey, {}};
 
 } // namespace zavro

@@ -14,7 +14,7 @@ enum class ColumnConverter { None, JsonValue, UserData };
 
 /// One column of a table declaration. Built as constant data with the small modifiers below, e.g.
 /// `text("org_id").orNull()`.
-struct ColumnSpec {
+struct ColumnDefinition {
     const char *name = nullptr;
     ColumnKind kind = ColumnKind::Text;
     bool nullable = false;
@@ -27,31 +27,31 @@ struct ColumnSpec {
     bool secret = false;
     ColumnConverter converter = ColumnConverter::None;
 
-    constexpr ColumnSpec orNull() const
+    constexpr ColumnDefinition orNull() const
     {
         auto copy = *this;
         copy.nullable = true;
         return copy;
     }
-    constexpr ColumnSpec withDefault(const char *literal) const
+    constexpr ColumnDefinition withDefault(const char *literal) const
     {
         auto copy = *this;
         copy.defaultSql = literal;
         return copy;
     }
-    constexpr ColumnSpec withConstraint(const char *sql) const
+    constexpr ColumnDefinition withConstraint(const char *sql) const
     {
         auto copy = *this;
         copy.constraint = sql;
         return copy;
     }
-    constexpr ColumnSpec asSecret() const
+    constexpr ColumnDefinition asSecret() const
     {
         auto copy = *this;
         copy.secret = true;
         return copy;
     }
-    constexpr ColumnSpec convertedBy(ColumnConverter columnConverter) const
+    constexpr ColumnDefinition convertedBy(ColumnConverter columnConverter) const
     {
         auto copy = *this;
         copy.converter = columnConverter;
@@ -59,23 +59,23 @@ struct ColumnSpec {
     }
 };
 
-constexpr ColumnSpec textColumn(const char *name)
+constexpr ColumnDefinition textColumn(const char *name)
 {
     return {.name = name, .kind = ColumnKind::Text};
 }
-constexpr ColumnSpec integerColumn(const char *name)
+constexpr ColumnDefinition integerColumn(const char *name)
 {
     return {.name = name, .kind = ColumnKind::Integer};
 }
-constexpr ColumnSpec realColumn(const char *name)
+constexpr ColumnDefinition realColumn(const char *name)
 {
     return {.name = name, .kind = ColumnKind::Real};
 }
-constexpr ColumnSpec booleanColumn(const char *name)
+constexpr ColumnDefinition booleanColumn(const char *name)
 {
     return {.name = name, .kind = ColumnKind::Boolean};
 }
-constexpr ColumnSpec dateTimeColumn(const char *name)
+constexpr ColumnDefinition dateTimeColumn(const char *name)
 {
     return {.name = name, .kind = ColumnKind::DateTime};
 }
@@ -87,9 +87,9 @@ using ColumnNames = std::span<const char *const>;
 
 /// A table declaration: its SQL name, columns in declaration order, primary key and unique keys.
 /// The primary key is empty when a column carries `autoincrementKey`.
-struct TableSpec {
+struct TableDefinition {
     const char *name = nullptr;
-    std::span<const ColumnSpec> columns;
+    std::span<const ColumnDefinition> columns;
     ColumnNames primaryKey;
     std::span<const ColumnNames> uniqueKeys;
 };
@@ -98,25 +98,25 @@ struct TableSpec {
 const char *sqlTypeOf(ColumnKind kind);
 
 /// Required on insert: NOT NULL without a default and not the row id key.
-bool isRequired(const ColumnSpec &column);
+bool isRequired(const ColumnDefinition &column);
 
 /// The record field name of a column: lower camel case of the SQL name (`user_id` → `userId`).
-std::string fieldNameOf(const ColumnSpec &column);
+std::string fieldNameOf(const ColumnDefinition &column);
 
 /// The column of that SQL name, or null.
-const ColumnSpec *findColumn(const TableSpec &table, std::string_view name);
+const ColumnDefinition *findColumn(const TableDefinition &table, std::string_view name);
 
 /// `"name" TYPE NOT NULL DEFAULT ... constraint`, the form used in create and add-column
 /// statements.
-std::string columnDefinitionSql(const ColumnSpec &column);
+std::string columnDefinitionSql(const ColumnDefinition &column);
 
 /// `CREATE TABLE IF NOT EXISTS "name" (...);` with the columns, primary key and unique keys.
-std::string createTableSql(const TableSpec &table);
+std::string createTableSql(const TableDefinition &table);
 
 /// A create statement of the same table under another name (the copy of a table rebuild).
-std::string createTableSql(const TableSpec &table, std::string_view tableName);
+std::string createTableSql(const TableDefinition &table, std::string_view tableName);
 
 /// `ALTER TABLE "table" ADD COLUMN <definition>;`.
-std::string addColumnSql(const TableSpec &table, const ColumnSpec &column);
+std::string addColumnSql(const TableDefinition &table, const ColumnDefinition &column);
 
 } // namespace zavro

@@ -1,4 +1,4 @@
-#include "data/services/zavro_db/tables/table_spec.h"
+#include "data/services/zavro_db/tables/table_definition.h"
 
 #include "data/services/zavro_db/schema/zavro_schema.h"
 #include "data/services/zavro_db/tables/account_tables.h"
@@ -12,10 +12,10 @@
 
 using namespace zavro;
 
-TEST(TableSpec, RequiredColumnsAreNotNullWithoutDefaultAndNotTheRowIdKey)
+TEST(TableDefinition, RequiredColumnsAreNotNullWithoutDefaultAndNotTheRowIdKey)
 {
     struct Case {
-        const TableSpec &table;
+        const TableDefinition &table;
         const char *column;
         bool required;
         const char *field;
@@ -37,16 +37,17 @@ TEST(TableSpec, RequiredColumnsAreNotNullWithoutDefaultAndNotTheRowIdKey)
     }
 }
 
-TEST(TableSpec, AnAddedColumnIsDeclaredAsInTheCreateStatement)
+TEST(TableDefinition, AnAddedColumnIsDeclaredAsInTheCreateStatement)
 {
     EXPECT_EQ(addColumnSql(syncPeerTable, *findColumn(syncPeerTable, "snapshot_generation")),
-        "ALTER TABLE \"sync_peers\" ADD COLUMN \"snapshot_generation\" INTEGER NOT NULL DEFAULT 0;");
+        "ALTER TABLE \"sync_peers\" ADD COLUMN \"snapshot_generation\" INTEGER NOT NULL "
+        "DEFAULT 0;");
     EXPECT_EQ(columnDefinitionSql(*findColumn(sceneTagDefinitionTable, "is_deleted")),
         "\"is_deleted\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_deleted\" IN (0, 1))");
 }
 
 // Diagnostic text forms mask exactly these; a mark lost here puts a credential into the logs.
-TEST(TableSpec, CredentialColumnsAreMarkedSecret)
+TEST(TableDefinition, CredentialColumnsAreMarkedSecret)
 {
     std::set<std::string> secret;
     for (const auto *table : allTables()) {

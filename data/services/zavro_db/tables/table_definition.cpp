@@ -1,4 +1,4 @@
-#include "data/services/zavro_db/tables/table_spec.h"
+#include "data/services/zavro_db/tables/table_definition.h"
 
 #include <cctype>
 
@@ -29,7 +29,7 @@ std::string quotedList(ColumnNames names)
     return out;
 }
 
-bool isAutoincrementKey(const ColumnSpec &column)
+bool isAutoincrementKey(const ColumnDefinition &column)
 {
     return column.constraint != nullptr && std::string_view{column.constraint} == autoincrementKey;
 }
@@ -51,12 +51,12 @@ const char *sqlTypeOf(ColumnKind kind)
     return "TEXT";
 }
 
-bool isRequired(const ColumnSpec &column)
+bool isRequired(const ColumnDefinition &column)
 {
     return !column.nullable && column.defaultSql == nullptr && !isAutoincrementKey(column);
 }
 
-std::string fieldNameOf(const ColumnSpec &column)
+std::string fieldNameOf(const ColumnDefinition &column)
 {
     std::string out;
     bool upperNext = false;
@@ -71,7 +71,7 @@ std::string fieldNameOf(const ColumnSpec &column)
     return out;
 }
 
-const ColumnSpec *findColumn(const TableSpec &table, std::string_view name)
+const ColumnDefinition *findColumn(const TableDefinition &table, std::string_view name)
 {
     for (const auto &column : table.columns) {
         if (name == column.name)
@@ -80,7 +80,7 @@ const ColumnSpec *findColumn(const TableSpec &table, std::string_view name)
     return nullptr;
 }
 
-std::string columnDefinitionSql(const ColumnSpec &column)
+std::string columnDefinitionSql(const ColumnDefinition &column)
 {
     std::string out = quoted(column.name);
     out += ' ';
@@ -99,9 +99,12 @@ std::string columnDefinitionSql(const ColumnSpec &column)
     return out;
 }
 
-std::string createTableSql(const TableSpec &table) { return createTableSql(table, table.name); }
+std::string createTableSql(const TableDefinition &table)
+{
+    return createTableSql(table, table.name);
+}
 
-std::string createTableSql(const TableSpec &table, std::string_view tableName)
+std::string createTableSql(const TableDefinition &table, std::string_view tableName)
 {
     std::string out = "CREATE TABLE IF NOT EXISTS " + quoted(tableName) + " (";
     bool first = true;
@@ -121,7 +124,7 @@ std::string createTableSql(const TableSpec &table, std::string_view tableName)
     return out;
 }
 
-std::string addColumnSql(const TableSpec &table, const ColumnSpec &column)
+std::string addColumnSql(const TableDefinition &table, const ColumnDefinition &column)
 {
     return "ALTER TABLE " + quoted(table.name) + " ADD COLUMN " + columnDefinitionSql(column) + ";";
 }
