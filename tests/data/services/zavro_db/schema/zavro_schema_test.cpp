@@ -21,7 +21,7 @@ namespace {
 
 std::string fixturePath(const std::string &name)
 {
-    const auto dir = qEnvironmentVariable("ZAVRO_FIXTURES", QStringLiteral(ZAVRO_FIXTURE_DIR));
+    const auto dir = QStringLiteral(ZAVRO_FIXTURES_DIR);
     return dir.toStdString() + "/zavro_db/" + name;
 }
 
