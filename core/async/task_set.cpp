@@ -35,7 +35,10 @@ QCoro::Task<> watch(QCoro::Task<> task, std::weak_ptr<TaskSet::State> set, std::
 
 TaskSet::TaskSet() : m_state(std::make_shared<State>()) {}
 
-TaskSet::~TaskSet() { close(); }
+TaskSet::~TaskSet()
+{
+    close();
+}
 
 void TaskSet::start(QCoro::Task<> task)
 {
@@ -53,8 +56,14 @@ void TaskSet::close()
     m_state->running.clear();
 }
 
-bool TaskSet::isClosed() const { return m_state->closed; }
+bool TaskSet::isClosed() const
+{
+    return m_state->closed;
+}
 
-std::size_t TaskSet::runningCount() const { return m_state->running.size(); }
+std::size_t TaskSet::runningCount() const
+{
+    return m_state->running.size();
+}
 
 } // namespace zavro

@@ -48,7 +48,10 @@ public:
 
 } // namespace
 
-std::shared_ptr<TimerSource> qtTimerSource() { return std::make_shared<QtTimerSource>(); }
+std::shared_ptr<TimerSource> qtTimerSource()
+{
+    return std::make_shared<QtTimerSource>();
+}
 
 struct ManualTimerSource::Queue
 {
@@ -146,7 +149,10 @@ void ManualTimerSource::advance(std::chrono::milliseconds by)
     queue->now = target;
 }
 
-std::chrono::milliseconds ManualTimerSource::elapsed() const { return m_queue->now; }
+std::chrono::milliseconds ManualTimerSource::elapsed() const
+{
+    return m_queue->now;
+}
 
 std::size_t ManualTimerSource::activeTimers() const
 {

@@ -24,7 +24,10 @@ void logThroughHub(const std::exception_ptr &error) noexcept
 
 } // namespace
 
-void setUncaughtErrorHandler(UncaughtErrorHandler handler) { handlerSlot() = std::move(handler); }
+void setUncaughtErrorHandler(UncaughtErrorHandler handler)
+{
+    handlerSlot() = std::move(handler);
+}
 
 void reportUncaughtError(std::exception_ptr error) noexcept
 {

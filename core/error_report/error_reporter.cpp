@@ -16,7 +16,10 @@ const ZavroLogger &log()
     return logger;
 }
 
-std::string redacted(std::string_view text) { return ZavroLogger::redact(text); }
+std::string redacted(std::string_view text)
+{
+    return ZavroLogger::redact(text);
+}
 
 std::shared_ptr<const nlohmann::ordered_json>
 redactedData(const std::shared_ptr<const nlohmann::ordered_json> &data)
@@ -52,8 +55,14 @@ void redact(ErrorEvent &event)
 ErrorReporter::ErrorReporter() = default;
 ErrorReporter::~ErrorReporter() = default;
 
-void ErrorReporter::setBeforeBreadcrumb(BeforeBreadcrumb hook) { m_beforeBreadcrumb = std::move(hook); }
-void ErrorReporter::setBeforeSend(BeforeSend hook) { m_beforeSend = std::move(hook); }
+void ErrorReporter::setBeforeBreadcrumb(BeforeBreadcrumb hook)
+{
+    m_beforeBreadcrumb = std::move(hook);
+}
+void ErrorReporter::setBeforeSend(BeforeSend hook)
+{
+    m_beforeSend = std::move(hook);
+}
 
 void ErrorReporter::addBreadcrumb(Breadcrumb crumb)
 {
@@ -78,7 +87,10 @@ void ErrorReporter::addBreadcrumb(Breadcrumb crumb)
         m_breadcrumbs.pop_front();
 }
 
-void ErrorReporter::clearBreadcrumbs() { m_breadcrumbs.clear(); }
+void ErrorReporter::clearBreadcrumbs()
+{
+    m_breadcrumbs.clear();
+}
 
 std::vector<Breadcrumb> ErrorReporter::breadcrumbs() const
 {

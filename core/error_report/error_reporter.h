@@ -43,7 +43,8 @@ public:
 
     /// Reports an exception with the breadcrumbs kept so far. A before-send hook that throws
     /// drops the event: nothing it may not have cleaned leaves the process.
-    void captureException(const ErrorInfo &error, std::optional<std::string> stackTrace = std::nullopt,
+    void captureException(const ErrorInfo &error,
+                          std::optional<std::string> stackTrace = std::nullopt,
                           ReportLevel level = ReportLevel::Error);
     void captureException(const std::exception_ptr &error,
                           std::optional<std::string> stackTrace = std::nullopt,

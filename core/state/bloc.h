@@ -48,13 +48,23 @@ struct EventIndex<E, std::variant<Alternatives...>>
         }
         return count == 1 ? found : sizeof...(Alternatives);
     }();
-    static_assert(value < sizeof...(Alternatives), "a handler takes exactly one of the event kinds");
+    static_assert(value < sizeof...(Alternatives),
+                  "a handler takes exactly one of the event kinds");
+};
+
+template<typename Event>
+struct IsVariant : std::false_type
+{
+};
+template<typename... Alternatives>
+struct IsVariant<std::variant<Alternatives...>> : std::true_type
+{
 };
 
 template<typename Event>
 std::size_t eventIndexOf(const Event &event)
 {
-    if constexpr (requires { event.index(); })
+    if constexpr (IsVariant<Event>::value)
         return event.index();
     else
         return 0;
@@ -112,18 +122,24 @@ protected:
         static_assert(!std::is_reference_v<Arg>, "a coroutine handler takes its event by value");
         using E = std::remove_cvref_t<Arg>;
         auto *self = static_cast<Derived *>(this);
-        m_handlers[detail::EventIndex<E, Event>::value] = Handler{
-            {}, [self, handler](Event &&event) { return (self->*handler)(detail::takeEvent<E>(std::move(event))); },
-            concurrency};
+        m_handlers[detail::EventIndex<E, Event>::value] =
+            Handler{{},
+                    [self, handler](Event &&event) {
+                        return (self->*handler)(detail::takeEvent<E>(std::move(event)));
+                    },
+                    concurrency};
     }
     template<typename Derived, typename Arg>
     void on(void (Derived::*handler)(Arg))
     {
         using E = std::remove_cvref_t<Arg>;
         auto *self = static_cast<Derived *>(this);
-        m_handlers[detail::EventIndex<E, Event>::value] = Handler{
-            [self, handler](Event &&event) { (self->*handler)(detail::takeEvent<E>(std::move(event))); },
-            {}, EventConcurrency::Sequential};
+        m_handlers[detail::EventIndex<E, Event>::value] =
+            Handler{[self, handler](Event &&event) {
+                        (self->*handler)(detail::takeEvent<E>(std::move(event)));
+                    },
+                    {},
+                    EventConcurrency::Sequential};
     }
 
     void finishClose() override

@@ -79,7 +79,7 @@ std::string loadableText(const LoadableState<T> &state, ShowData &&showData,
         state, [&] { return "LoadableLoading<" + type + ">()"; },
         [&](const T &data, bool isMutating) {
             return "LoadableLoaded<" + type + ">(" + std::string(showData(data))
-                + ", isMutating: " + (isMutating ? "true" : "false") + ")";
+                   + ", isMutating: " + (isMutating ? "true" : "false") + ")";
         },
         [&](const Failure &failure) {
             return "LoadableFailed<" + type + ">(" + failure.toString() + ")";

@@ -76,28 +76,28 @@ void endDerived(const std::shared_ptr<StreamCore<T>> &out)
 } // namespace detail
 
 /// Each value of `source` through `transform` (called as const).
-template<typename T, typename F, typename R = std::decay_t<std::invoke_result_t<const F &, const T &>>>
+template<typename T, typename F,
+         typename R = std::decay_t<std::invoke_result_t<const F &, const T &>>>
 Stream<R> map(Stream<T> source, F transform)
 {
-    return detail::derivedStream<R>(
-        [source = std::move(source), transform = std::move(transform)](
-            const std::shared_ptr<detail::StreamCore<R>> &out) {
-            detail::Upstream upstream;
-            upstream.subscriptions.push_back(source.listen(
-                [out, transform](const T &value) {
-                    std::optional<R> mapped;
-                    try {
-                        mapped.emplace(transform(value));
-                    } catch (...) {
-                        out->addError(std::current_exception());
-                        return;
-                    }
-                    out->add(*mapped);
-                },
-                [out](std::exception_ptr error) { out->addError(std::move(error)); },
-                [out] { detail::endDerived(out); }));
-            return upstream;
-        });
+    return detail::derivedStream<R>([source = std::move(source), transform = std::move(transform)](
+                                        const std::shared_ptr<detail::StreamCore<R>> &out) {
+        detail::Upstream upstream;
+        upstream.subscriptions.push_back(source.listen(
+            [out, transform](const T &value) {
+                std::optional<R> mapped;
+                try {
+                    mapped.emplace(transform(value));
+                } catch (...) {
+                    out->addError(std::current_exception());
+                    return;
+                }
+                out->add(*mapped);
+            },
+            [out](std::exception_ptr error) { out->addError(std::move(error)); },
+            [out] { detail::endDerived(out); }));
+        return upstream;
+    });
 }
 
 /// `source` without values equal to the one delivered just before; the first always passes.
@@ -129,10 +129,10 @@ Stream<T> startWith(Stream<T> source, T initial)
     return detail::derivedStream<T>(
         [source = std::move(source)](const std::shared_ptr<detail::StreamCore<T>> &out) {
             detail::Upstream upstream;
-            upstream.subscriptions.push_back(source.listen(
-                [out](const T &value) { out->add(value); },
-                [out](std::exception_ptr error) { out->addError(std::move(error)); },
-                [out] { detail::endDerived(out); }));
+            upstream.subscriptions.push_back(
+                source.listen([out](const T &value) { out->add(value); },
+                              [out](std::exception_ptr error) { out->addError(std::move(error)); },
+                              [out] { detail::endDerived(out); }));
             return upstream;
         },
         std::optional<T>(std::move(initial)));
@@ -150,44 +150,44 @@ Stream<R> combineLatest(Stream<A> first, Stream<B> second, F combine)
         std::optional<B> second;
         int open = 2;
     };
-    return detail::derivedStream<R>([first = std::move(first), second = std::move(second),
-                                     combine = std::move(combine)](
-                                        const std::shared_ptr<detail::StreamCore<R>> &out) {
-        auto latest = std::make_shared<Latest>();
-        auto publish = [out, latest, combine] {
-            if (!latest->first || !latest->second)
-                return;
-            std::optional<R> combined;
-            try {
-                combined.emplace(combine(*latest->first, *latest->second));
-            } catch (...) {
-                out->addError(std::current_exception());
-                return;
-            }
-            out->add(*combined);
-        };
-        auto ended = [out, latest](bool delivered) {
-            if (--latest->open == 0 || !delivered)
-                detail::endDerived(out);
-        };
-        detail::Upstream upstream;
-        upstream.state = latest;
-        upstream.subscriptions.push_back(first.listen(
-            [latest, publish](const A &value) {
-                latest->first = value;
-                publish();
-            },
-            [out](std::exception_ptr error) { out->addError(std::move(error)); },
-            [latest, ended] { ended(latest->first.has_value()); }));
-        upstream.subscriptions.push_back(second.listen(
-            [latest, publish](const B &value) {
-                latest->second = value;
-                publish();
-            },
-            [out](std::exception_ptr error) { out->addError(std::move(error)); },
-            [latest, ended] { ended(latest->second.has_value()); }));
-        return upstream;
-    });
+    return detail::derivedStream<R>(
+        [first = std::move(first), second = std::move(second),
+         combine = std::move(combine)](const std::shared_ptr<detail::StreamCore<R>> &out) {
+            auto latest = std::make_shared<Latest>();
+            auto publish = [out, latest, combine] {
+                if (!latest->first || !latest->second)
+                    return;
+                std::optional<R> combined;
+                try {
+                    combined.emplace(combine(*latest->first, *latest->second));
+                } catch (...) {
+                    out->addError(std::current_exception());
+                    return;
+                }
+                out->add(*combined);
+            };
+            auto ended = [out, latest](bool delivered) {
+                if (--latest->open == 0 || !delivered)
+                    detail::endDerived(out);
+            };
+            detail::Upstream upstream;
+            upstream.state = latest;
+            upstream.subscriptions.push_back(first.listen(
+                [latest, publish](const A &value) {
+                    latest->first = value;
+                    publish();
+                },
+                [out](std::exception_ptr error) { out->addError(std::move(error)); },
+                [latest, ended] { ended(latest->first.has_value()); }));
+            upstream.subscriptions.push_back(second.listen(
+                [latest, publish](const B &value) {
+                    latest->second = value;
+                    publish();
+                },
+                [out](std::exception_ptr error) { out->addError(std::move(error)); },
+                [latest, ended] { ended(latest->second.has_value()); }));
+            return upstream;
+        });
 }
 
 /// The latest values of all `sources`, in their order, once each has delivered one and then on
@@ -204,7 +204,8 @@ Stream<std::vector<T>> combineLatest(std::vector<Stream<T>> sources)
         std::size_t open = 0;
     };
     return detail::derivedStream<std::vector<T>>(
-        [sources = std::move(sources)](const std::shared_ptr<detail::StreamCore<std::vector<T>>> &out) {
+        [sources =
+             std::move(sources)](const std::shared_ptr<detail::StreamCore<std::vector<T>>> &out) {
             auto latest = std::make_shared<Latest>();
             latest->values.resize(sources.size());
             latest->open = sources.size();

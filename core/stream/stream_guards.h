@@ -31,19 +31,19 @@ Failure streamErrorToFailure(const std::exception_ptr &error, const ZavroLogger 
 /// Listens with the standard error path: a stream error is logged (see ListenSafeOptions), turned
 /// into a Failure and handed to `onFailure`. An error does not end the subscription.
 template<typename T>
-[[nodiscard]] Subscription listenSafe(const Stream<T> &stream, std::function<void(const T &)> onData,
-                                      std::function<void(const Failure &)> onFailure,
-                                      ListenSafeOptions options = {})
+[[nodiscard]] Subscription
+listenSafe(const Stream<T> &stream, std::function<void(const T &)> onData,
+           std::function<void(const Failure &)> onFailure, ListenSafeOptions options = {})
 {
-    return stream.listen(std::move(onData),
-                         [onFailure = std::move(onFailure), options = std::move(options)](
-                             std::exception_ptr error) {
-                             const Failure failure = detail::streamErrorToFailure(
-                                 error, options.log ? &*options.log : nullptr,
-                                 options.context.value_or("stream error"));
-                             if (onFailure)
-                                 onFailure(failure);
-                         });
+    return stream.listen(
+        std::move(onData),
+        [onFailure = std::move(onFailure), options = std::move(options)](std::exception_ptr error) {
+            const Failure failure =
+                detail::streamErrorToFailure(error, options.log ? &*options.log : nullptr,
+                                             options.context.value_or("stream error"));
+            if (onFailure)
+                onFailure(failure);
+        });
 }
 
 /// Listens to a stream of results: a value goes to `onValue`; a failure is logged as a warning
@@ -54,7 +54,8 @@ template<typename T>
                                         ZavroLogger log, std::function<void(const T &)> onValue,
                                         std::function<void(const Failure &)> onFailure)
 {
-    auto shared = std::make_shared<const std::function<void(const Failure &)>>(std::move(onFailure));
+    auto shared =
+        std::make_shared<const std::function<void(const Failure &)>>(std::move(onFailure));
     return stream.listen(
         [label, log, onValue = std::move(onValue), shared](const Result<T> &result) {
             if (result.hasValue()) {

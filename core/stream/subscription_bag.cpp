@@ -5,7 +5,10 @@
 
 namespace zavro {
 
-SubscriptionBag::~SubscriptionBag() { close(); }
+SubscriptionBag::~SubscriptionBag()
+{
+    close();
+}
 
 SubscriptionRef SubscriptionBag::bag(Subscription subscription)
 {
@@ -43,8 +46,9 @@ void SubscriptionBag::close()
 
 std::size_t SubscriptionBag::activeCount() const
 {
-    return static_cast<std::size_t>(std::count_if(m_subscriptions.begin(), m_subscriptions.end(),
-                                                  [](const Subscription &s) { return s.isActive(); }));
+    return static_cast<std::size_t>(
+        std::count_if(m_subscriptions.begin(), m_subscriptions.end(),
+                      [](const Subscription &s) { return s.isActive(); }));
 }
 
 } // namespace zavro

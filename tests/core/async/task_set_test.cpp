@@ -24,7 +24,8 @@ class UncaughtErrors
 public:
     UncaughtErrors()
     {
-        setUncaughtErrorHandler([this](std::exception_ptr error) { texts.push_back(describeError(error).text); });
+        setUncaughtErrorHandler(
+            [this](std::exception_ptr error) { texts.push_back(describeError(error).text); });
     }
     ~UncaughtErrors() { setUncaughtErrorHandler({}); }
     std::vector<std::string> texts;

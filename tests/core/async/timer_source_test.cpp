@@ -15,9 +15,12 @@ TEST(ManualTimerSource, FiresDueTimersInOrderAtTheirOwnTime)
 {
     ManualTimerSource source;
     std::vector<std::string> fired;
-    auto late = source.createTimer([&] { fired.push_back("late@" + std::to_string(source.elapsed().count())); });
-    auto early = source.createTimer([&] { fired.push_back("early@" + std::to_string(source.elapsed().count())); });
-    auto tie = source.createTimer([&] { fired.push_back("tie@" + std::to_string(source.elapsed().count())); });
+    auto late = source.createTimer(
+        [&] { fired.push_back("late@" + std::to_string(source.elapsed().count())); });
+    auto early = source.createTimer(
+        [&] { fired.push_back("early@" + std::to_string(source.elapsed().count())); });
+    auto tie = source.createTimer(
+        [&] { fired.push_back("tie@" + std::to_string(source.elapsed().count())); });
     late->start(milliseconds{50});
     early->start(milliseconds{10});
     tie->start(milliseconds{50});

@@ -104,8 +104,8 @@ TEST(ErrorReporter, TheSendHookMayRewriteOrDropAndAThrowingHookDrops)
 
 TEST(ErrorReporter, WhatIsDeliveredIsRedactedAlsoWhenAHookPutItThere)
 {
-    const std::string secretText =
-        "GET https://cloud.example/share/abc123?token=s3cr3t Authorization: Bearer eyJhbGciOiJIUzI1NiJ9.e30.sig";
+    const std::string secretText = "GET https://cloud.example/share/abc123?token=s3cr3t "
+                                   "Authorization: Bearer eyJhbGciOiJIUzI1NiJ9.e30.sig";
     RecordingErrorReporter reporter;
     reporter.setBeforeSend([secretText](ErrorEvent e) -> std::optional<ErrorEvent> {
         e.extra = std::make_shared<const nlohmann::ordered_json>(
@@ -113,7 +113,8 @@ TEST(ErrorReporter, WhatIsDeliveredIsRedactedAlsoWhenAHookPutItThere)
         return e;
     });
     Breadcrumb c = crumb(secretText);
-    c.data = std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json{{"token", "t0k"}});
+    c.data =
+        std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json{{"token", "t0k"}});
     reporter.addBreadcrumb(c);
     reporter.captureException(ErrorInfo("HttpException", secretText), secretText);
 
@@ -123,7 +124,8 @@ TEST(ErrorReporter, WhatIsDeliveredIsRedactedAlsoWhenAHookPutItThere)
     EXPECT_EQ(event.exception->text, clean);
     EXPECT_EQ(event.stackTrace, std::optional<std::string>(clean));
     EXPECT_EQ(event.breadcrumbs[0].message, clean);
-    EXPECT_EQ(*event.breadcrumbs[0].data, SecretRedactor::redact(nlohmann::ordered_json{{"token", "t0k"}}));
+    EXPECT_EQ(*event.breadcrumbs[0].data,
+              SecretRedactor::redact(nlohmann::ordered_json{{"token", "t0k"}}));
     EXPECT_EQ(*event.extra, SecretRedactor::redact(*event.extra));
 }
 

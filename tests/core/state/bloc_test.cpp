@@ -113,7 +113,8 @@ class UncaughtErrors
 public:
     UncaughtErrors()
     {
-        setUncaughtErrorHandler([this](std::exception_ptr error) { texts.push_back(describeError(error).text); });
+        setUncaughtErrorHandler(
+            [this](std::exception_ptr error) { texts.push_back(describeError(error).text); });
     }
     ~UncaughtErrors() { setUncaughtErrorHandler({}); }
     std::vector<std::string> texts;
@@ -204,4 +205,29 @@ TEST(Bloc, DestroyingTheBlocWhileAHandlerWaitsIsSafe)
     slow.open();
     parallel.open();
     SUCCEED(); // the sanitizers catch a touch of the dead bloc
+}
+
+namespace {
+
+// A bloc with one event type needs no variant.
+class SumBloc : public Bloc<int, int>
+{
+public:
+    SumBloc() : Bloc(0) { on(&SumBloc::onNumber); }
+
+private:
+    void onNumber(int n) { setState(state() + n); }
+};
+
+} // namespace
+
+TEST(Bloc, ASingleEventTypeNeedsNoVariant)
+{
+    SumBloc bloc;
+    std::vector<int> states;
+    auto subscription = bloc.states().listen([&](int s) { states.push_back(s); });
+    bloc.add(2);
+    bloc.add(0); // an equal state is not published
+    bloc.add(3);
+    EXPECT_EQ(states, (std::vector<int>{2, 5}));
 }

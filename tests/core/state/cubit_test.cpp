@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMetaProperty>
+
 #include <string>
 #include <vector>
 
@@ -50,7 +52,8 @@ TEST(Cubit, PublishesEachDifferentStateOnceAndIgnoresEqualOnes)
     int notified = 0;
     QObject::connect(&cubit, &StateContainerBase::stateChanged, [&] { ++notified; });
     std::vector<CounterState> streamed;
-    auto subscription = cubit.states().listen([&](const CounterState &s) { streamed.push_back(s); });
+    auto subscription =
+        cubit.states().listen([&](const CounterState &s) { streamed.push_back(s); });
 
     f.counts.add(1);
     f.counts.add(1);
@@ -69,7 +72,8 @@ TEST(Cubit, CloseCancelsInBagOrderEndsTheStreamAndIgnoresLaterStates)
     Fixture f;
     CounterCubit cubit(f.counts.stream(), f.labels.stream());
     bool ended = false;
-    auto subscription = cubit.states().listen([](const CounterState &) {}, {}, [&] { ended = true; });
+    auto subscription =
+        cubit.states().listen([](const CounterState &) {}, {}, [&] { ended = true; });
     f.counts.add(4);
 
     cubit.close();
@@ -104,3 +108,38 @@ TEST(Cubit, DestroyingAnOpenCubitCancelsItsSubscriptions)
     EXPECT_EQ(f.cancelled, (std::vector<std::string>{"counts", "labels"}));
     f.counts.add(1); // nobody is left to touch the dead cubit
 }
+
+namespace zavro {
+
+// The shape every screen container has: a Q_OBJECT subclass whose properties notify through the
+// base's one signal.
+class NamedCubit : public Cubit<int>
+{
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY stateChanged)
+public:
+    NamedCubit() : Cubit(0) {}
+    int count() const { return state(); }
+    void increment() { setState(state() + 1); }
+    using Cubit::logger;
+};
+
+} // namespace zavro
+
+TEST(Cubit, ASubclassPropertyNotifiesThroughStateChangedAndTheLoggerIsNamedAfterIt)
+{
+    NamedCubit cubit;
+    const QMetaProperty property =
+        cubit.metaObject()->property(cubit.metaObject()->indexOfProperty("count"));
+    ASSERT_TRUE(property.isValid());
+    EXPECT_EQ(property.notifySignal().name(), "stateChanged");
+
+    int notified = 0;
+    QObject::connect(&cubit, &StateContainerBase::stateChanged, [&] { ++notified; });
+    cubit.increment();
+    EXPECT_EQ(property.read(&cubit).toInt(), 1);
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(cubit.logger().id(), "NamedCubit");
+}
+
+#include "cubit_test.moc"

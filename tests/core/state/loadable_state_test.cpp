@@ -37,7 +37,8 @@ TEST(LoadableState, EqualityFollowsTheKindTheDataAndTheFailureIdentity)
         {"other data", LoadableLoaded<int>{3}, LoadableLoaded<int>{4}, false},
         {"other flag", LoadableLoaded<int>{3, true}, LoadableLoaded<int>{3, false}, false},
         {"the same failure", LoadableFailed<int>{failure}, LoadableFailed<int>{failure}, true},
-        {"an equal-looking failure", LoadableFailed<int>{failure}, LoadableFailed<int>{lookAlike}, false},
+        {"an equal-looking failure", LoadableFailed<int>{failure}, LoadableFailed<int>{lookAlike},
+         false},
         {"loading and loaded", LoadableLoading<int>{}, LoadableLoaded<int>{0}, false},
         {"loaded and failed", LoadableLoaded<int>{0}, LoadableFailed<int>{failure}, false},
     };
@@ -86,7 +87,9 @@ TEST(LoadableState, FoldCallsExactlyTheCallbackOfTheKind)
 
 TEST(LoadableState, TextFormsNameTheKindTheTypeAndTheContents)
 {
-    const auto show = [](const StorageData &d) { return "StorageData(" + std::to_string(d.bytes) + ")"; };
+    const auto show = [](const StorageData &d) {
+        return "StorageData(" + std::to_string(d.bytes) + ")";
+    };
     const Failure failure = Failure::network("offline");
     EXPECT_EQ(loadableText<StorageData>(LoadableLoading<StorageData>{}, show),
               "LoadableLoading<StorageData>()");

@@ -18,7 +18,8 @@ TEST(SafeCatch, ReturnsTheResultOrNothingWithAWarning)
     LogCapture logs;
     const ZavroLogger log("VoiceTransport");
 
-    EXPECT_EQ(safeCatch([] { return 4; }, log, "voice event payload decode"), std::optional<int>(4));
+    EXPECT_EQ(safeCatch([] { return 4; }, log, "voice event payload decode"),
+              std::optional<int>(4));
     EXPECT_TRUE(logs.records().empty());
 
     const auto failed = safeCatch([]() -> int { throw std::out_of_range("no such field"); }, log,
@@ -65,8 +66,9 @@ TEST(SafeCatchAsync, ASynchronousThrowIsCaughtAndASuccessPassesThrough)
 {
     LogCapture logs;
     const ZavroLogger log("Voice");
-    auto thrown = safeCatchAsync([]() -> QCoro::Task<std::vector<int>> { throw std::logic_error("no device"); },
-                                 "list devices", {}, log);
+    auto thrown = safeCatchAsync(
+        []() -> QCoro::Task<std::vector<int>> { throw std::logic_error("no device"); },
+        "list devices", {}, log);
     EXPECT_TRUE(zavro::test::runTask(std::move(thrown)).empty());
     EXPECT_EQ(logs.records().size(), 1u);
 

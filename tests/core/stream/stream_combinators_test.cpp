@@ -142,8 +142,9 @@ TEST(StreamCombineLatest, WaitsForBothThenCombinesOnEveryValue)
     StreamController<int> numbers;
     StreamController<std::string> names;
     Seen<std::string> seen;
-    auto subscription = seen.listen(combineLatest(
-        numbers.stream(), names.stream(), [](int n, const std::string &s) { return s + std::to_string(n); }));
+    auto subscription = seen.listen(
+        combineLatest(numbers.stream(), names.stream(),
+                      [](int n, const std::string &s) { return s + std::to_string(n); }));
 
     numbers.add(1);
     numbers.add(2);
@@ -165,8 +166,8 @@ TEST(StreamCombineLatest, EndsAndLetsGoWhenASourceEndsWithoutAValue)
     StreamController<int> first;
     StreamController<int> second;
     Seen<int> seen;
-    auto subscription =
-        seen.listen(combineLatest(first.stream(), second.stream(), [](int a, int b) { return a + b; }));
+    auto subscription = seen.listen(
+        combineLatest(first.stream(), second.stream(), [](int a, int b) { return a + b; }));
     second.add(1);
     first.close();
 
@@ -179,11 +180,12 @@ TEST(StreamCombineLatest, ACombinerThatThrowsBecomesAStreamError)
     StreamController<int> first;
     StreamController<int> second;
     Seen<int> seen;
-    auto subscription = seen.listen(combineLatest(first.stream(), second.stream(), [](int a, int b) {
-        if (b == 0)
-            throw std::domain_error("division by zero");
-        return a / b;
-    }));
+    auto subscription =
+        seen.listen(combineLatest(first.stream(), second.stream(), [](int a, int b) {
+            if (b == 0)
+                throw std::domain_error("division by zero");
+            return a / b;
+        }));
     first.add(6);
     second.add(0);
     second.add(3);
@@ -222,7 +224,8 @@ TEST(StreamDebounce, DeliversTheLastValueOfEachBurstAfterTheQuietTime)
     auto timers = std::make_shared<ManualTimerSource>();
     StreamController<int> source;
     Seen<int> seen;
-    auto subscription = seen.listen(debounce(source.stream(), std::chrono::milliseconds{300}, timers));
+    auto subscription =
+        seen.listen(debounce(source.stream(), std::chrono::milliseconds{300}, timers));
 
     source.add(1);
     timers->advance(std::chrono::milliseconds{200});
@@ -244,7 +247,8 @@ TEST(StreamDebounce, AnEndingSourceFlushesTheWaitingValue)
     auto timers = std::make_shared<ManualTimerSource>();
     StreamController<int> source;
     Seen<int> seen;
-    auto subscription = seen.listen(debounce(source.stream(), std::chrono::milliseconds{300}, timers));
+    auto subscription =
+        seen.listen(debounce(source.stream(), std::chrono::milliseconds{300}, timers));
     source.add(1);
     source.close();
     EXPECT_EQ(seen.values, (std::vector<int>{1}));
@@ -257,7 +261,8 @@ TEST(StreamDebounce, CancellingDropsTheWaitingValueAndItsTimer)
     auto timers = std::make_shared<ManualTimerSource>();
     StreamController<int> source;
     Seen<int> seen;
-    auto subscription = seen.listen(debounce(source.stream(), std::chrono::milliseconds{300}, timers));
+    auto subscription =
+        seen.listen(debounce(source.stream(), std::chrono::milliseconds{300}, timers));
     source.add(1);
     EXPECT_EQ(timers->activeTimers(), 1u);
     subscription.cancel();
@@ -273,10 +278,11 @@ TEST(StreamDebounce, AListenerThatCancelsOnTheFirstValueStopsEverything)
     StreamController<int> source;
     std::vector<int> values;
     Subscription subscription;
-    subscription = debounce(source.stream(), std::chrono::milliseconds{10}, timers).listen([&](int v) {
-        values.push_back(v);
-        subscription.cancel(); // destroys the timer whose callback is running
-    });
+    subscription =
+        debounce(source.stream(), std::chrono::milliseconds{10}, timers).listen([&](int v) {
+            values.push_back(v);
+            subscription.cancel(); // destroys the timer whose callback is running
+        });
     source.add(1);
     timers->advance(std::chrono::milliseconds{10});
     source.add(2);

@@ -69,14 +69,17 @@ TEST(SubscriptionBag, ASubscriptionBaggedWhileClosingIsCancelledAtOnce)
     Sources sources;
     SubscriptionBag bag;
     SubscriptionRef lateRef;
+    bool activeWhenBagged = true;
     sources.controllers[0].setOnCancel([&] {
         sources.cancelled.push_back(0);
         lateRef = bag.bag(sources.listen(1));
+        activeWhenBagged = lateRef.isActive();
     });
     bag.bag(sources.listen(0));
 
     bag.close();
 
+    EXPECT_FALSE(activeWhenBagged);
     EXPECT_FALSE(lateRef.isActive());
     EXPECT_EQ(sources.cancelled, (std::vector<int>{0, 1}));
     EXPECT_FALSE(sources.controllers[1].hasListener());
