@@ -47,7 +47,6 @@ public:
     SubscriptionRef ref() const;
 
 private:
-    friend class SubscriptionRef;
     std::shared_ptr<std::function<void()>> m_cancel;
 };
 
