@@ -10,13 +10,18 @@
 
 namespace zavro {
 
+class SubscriptionRef;
+
 /// An RAII handle on one listener of a stream. Cancelling (or destroying) it stops delivery at
 /// once, also from inside a callback of the same stream. Move-only; main thread only.
 class Subscription
 {
 public:
     Subscription() = default;
-    explicit Subscription(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
+    explicit Subscription(std::function<void()> cancel)
+        : m_cancel(cancel ? std::make_shared<std::function<void()>>(std::move(cancel)) : nullptr)
+    {
+    }
     Subscription(Subscription &&other) noexcept : m_cancel(std::exchange(other.m_cancel, nullptr)) {}
     Subscription &operator=(Subscription &&other) noexcept
     {
@@ -32,14 +37,49 @@ public:
 
     void cancel()
     {
-        if (auto cancel = std::exchange(m_cancel, nullptr))
-            cancel();
+        if (auto slot = std::exchange(m_cancel, nullptr)) {
+            if (auto cancel = std::exchange(*slot, nullptr))
+                cancel();
+        }
     }
-    bool isActive() const { return static_cast<bool>(m_cancel); }
+    bool isActive() const { return m_cancel && *m_cancel; }
+    /// A handle that can cancel this subscription without owning it.
+    SubscriptionRef ref() const;
 
 private:
-    std::function<void()> m_cancel;
+    std::shared_ptr<std::function<void()>> m_cancel;
 };
+
+/// A non-owning handle on a subscription someone else holds (a bag, a listener). Cancelling it
+/// cancels the subscription; once the owner has cancelled or dropped it, the handle does nothing.
+class SubscriptionRef
+{
+public:
+    SubscriptionRef() = default;
+
+    void cancel()
+    {
+        if (auto slot = std::exchange(m_cancel, {}).lock()) {
+            if (auto cancel = std::exchange(*slot, nullptr))
+                cancel();
+        }
+    }
+    bool isActive() const
+    {
+        const auto slot = m_cancel.lock();
+        return slot && *slot;
+    }
+
+private:
+    friend class Subscription;
+    explicit SubscriptionRef(std::weak_ptr<std::function<void()>> cancel)
+        : m_cancel(std::move(cancel))
+    {
+    }
+    std::weak_ptr<std::function<void()>> m_cancel;
+};
+
+inline SubscriptionRef Subscription::ref() const { return SubscriptionRef(m_cancel); }
 
 namespace detail {
 
@@ -60,6 +100,8 @@ struct StreamCore : std::enable_shared_from_this<StreamCore<T>>
     std::function<void()> onLastCancel;
     // A behaviour subject replays its latest value to every new listener.
     std::optional<T> latest;
+    // A stream built with startWith hands this value to every new listener before anything else.
+    std::optional<T> greeting;
     bool replayLatest = false;
     bool done = false;
 
@@ -94,7 +136,9 @@ struct StreamCore : std::enable_shared_from_this<StreamCore<T>>
             if (self->activeCount() == 0 && self->onLastCancel)
                 self->onLastCancel();
         });
-        if (first && onFirstListen)
+        if (greeting && listener->onData)
+            listener->onData(*greeting);
+        if (first && listener->active && onFirstListen)
             onFirstListen();
         if (replayLatest && latest && listener->active && listener->onData)
             listener->onData(*latest);
