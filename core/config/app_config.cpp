@@ -17,9 +17,10 @@ Failure invalidSetting(const char *name, const std::string &reason)
 
 bool isLoopbackHost(const QString &host)
 {
-    static const QRegularExpression ipv4Loopback(QStringLiteral("^127\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
-    return host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("::1")
-           || ipv4Loopback.match(host).hasMatch();
+    static const QRegularExpression ipv4Loopback(
+        QStringLiteral("^127\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
+    return host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0
+           || host == QLatin1String("::1") || ipv4Loopback.match(host).hasMatch();
 }
 
 Result<std::string> baseUrlSetting(const char *name, std::string text)
@@ -30,8 +31,10 @@ Result<std::string> baseUrlSetting(const char *name, std::string text)
     if (!url.isValid() || url.host().isEmpty())
         return invalidSetting(name, "not an absolute URL with a host");
     const auto scheme = url.scheme().toLower();
-    // Plain http only reaches a server on this machine (a local test server); anything else is https.
-    if (scheme != QLatin1String("https") && !(scheme == QLatin1String("http") && isLoopbackHost(url.host())))
+    // Plain http only reaches a server on this machine (a local test server); anything else is
+    // https.
+    if (scheme != QLatin1String("https")
+        && !(scheme == QLatin1String("http") && isLoopbackHost(url.host())))
         return invalidSetting(name, "must be an https URL");
     if (!url.userInfo().isEmpty())
         return invalidSetting(name, "must not carry credentials");
@@ -47,7 +50,10 @@ std::string AppConfig::keycloakTokenUrl() const
     return identityBaseUrl + "/realms/" + realm + "/protocol/openid-connect/token";
 }
 
-std::string AppConfig::reverbAuthEndpoint() const { return apiBaseUrl + "/api/v1/broadcasting/auth"; }
+std::string AppConfig::reverbAuthEndpoint() const
+{
+    return apiBaseUrl + "/api/v1/broadcasting/auth";
+}
 
 std::optional<std::string> AppConfig::processEnvironment(const char *name)
 {

@@ -38,7 +38,8 @@ bool isEndMarkerLine(std::string_view line)
     if (!line.starts_with(tag))
         return false;
     line.remove_prefix(tag.size());
-    return std::all_of(line.begin(), line.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+    return std::all_of(line.begin(), line.end(),
+                       [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
 // A playlist that cannot be read counts as empty, so the other copy wins on its merits.
@@ -91,7 +92,8 @@ void mergeDownloadDirectories(const fs::path &legacy, const fs::path &target)
 {
     requireNoLinkAt(target);
     fs::create_directories(target);
-    std::vector<fs::directory_entry> entries(fs::directory_iterator(legacy), fs::directory_iterator{});
+    std::vector<fs::directory_entry> entries(fs::directory_iterator(legacy),
+                                             fs::directory_iterator{});
     for (const auto &entry : entries) {
         const auto destination = target / entry.path().filename();
         const auto status = entry.symlink_status();
@@ -124,7 +126,8 @@ QCoro::Task<> migrateBoxPrefixedDownloadDirs(fs::path downloadsDir)
     try {
         entries.assign(fs::directory_iterator(downloadsDir), fs::directory_iterator{});
     } catch (const fs::filesystem_error &e) {
-        logger().warning("Failed to list legacy download dirs in " + downloadsDir.string(), ErrorInfo(e));
+        logger().warning("Failed to list legacy download dirs in " + downloadsDir.string(),
+                         ErrorInfo(e));
         co_return;
     }
     for (const auto &entry : entries) {

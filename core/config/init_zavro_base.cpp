@@ -44,8 +44,8 @@ std::shared_ptr<Globals> globalsIn(ServiceLocator &locator)
 
 } // namespace
 
-QCoro::Task<> initZavroBase(ServiceLocator &locator, KeyValueStoreOpener openStore, std::string environment,
-                            PackageInfo package)
+QCoro::Task<> initZavroBase(ServiceLocator &locator, KeyValueStoreOpener openStore,
+                            std::string environment, PackageInfo package)
 {
     if (locator.isRegistered<ZavroBaseStarted>())
         co_return;

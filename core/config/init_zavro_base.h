@@ -21,12 +21,14 @@ using KeyValueStoreOpener = std::function<QCoro::Task<std::shared_ptr<KeyValueSt
 /// over `openStore`, awaited until ready) and `BaseGlobals`. Runs at most once per locator; later
 /// calls return at once, whatever they pass. A failure propagates and fails start-up.
 QCoro::Task<> initZavroBase(ServiceLocator &locator, KeyValueStoreOpener openStore,
-                            std::string environment = "unknown", PackageInfo package = PackageInfo::fromBuild());
+                            std::string environment = "unknown",
+                            PackageInfo package = PackageInfo::fromBuild());
 
 /// Fills the locator's `BaseGlobals` (registering it when absent): the installation uuid from
 /// "app_uuid" (created and stored on the first start), versions and user agent from `package`.
 /// Needs the KeyValueStore registered. A second run on one locator throws GlobalsError.
-QCoro::Task<> initGlobalsData(ServiceLocator &locator, std::string environment, PackageInfo package);
+QCoro::Task<> initGlobalsData(ServiceLocator &locator, std::string environment,
+                              PackageInfo package);
 
 /// Fills the locator's `AppGlobals` from the application-support directory.
 QCoro::Task<> initAppGlobals(ServiceLocator &locator, std::filesystem::path appDir);

@@ -10,6 +10,9 @@
 
 namespace zavro {
 
-PackageInfo PackageInfo::fromBuild() { return {ZAVRO_PACKAGE_VERSION, ZAVRO_BUILD_NUMBER}; }
+PackageInfo PackageInfo::fromBuild()
+{
+    return {ZAVRO_PACKAGE_VERSION, ZAVRO_BUILD_NUMBER};
+}
 
 } // namespace zavro

@@ -20,7 +20,10 @@ public:
 
     void setAppDir(std::filesystem::path value) { m_appDir.set(std::move(value)); }
     void setDbFilepath(std::filesystem::path value) { m_dbFilepath.set(std::move(value)); }
-    void setMediaDownloadDir(std::filesystem::path value) { m_mediaDownloadDir.set(std::move(value)); }
+    void setMediaDownloadDir(std::filesystem::path value)
+    {
+        m_mediaDownloadDir.set(std::move(value));
+    }
 
 private:
     SetOnce<std::filesystem::path> m_appDir{"SourceGlobals.appDir"};

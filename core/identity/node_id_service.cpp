@@ -19,7 +19,8 @@ std::string generateNodeId()
 {
     auto hex = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
     std::erase(hex, '-');
-    // The first 12 hexadecimal digits of a version-4 UUID are all random; the version digit follows.
+    // The first 12 hexadecimal digits of a version-4 UUID are all random; the version digit
+    // follows.
     return "device_" + hex.substr(0, 12);
 }
 
@@ -27,8 +28,10 @@ std::string generateInstallSecret()
 {
     std::array<quint32, 8> words{}; // 32 bytes
     QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
-    const auto bytes = QByteArray(reinterpret_cast<const char *>(words.data()), qsizetype(sizeof(words)));
-    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString();
+    const auto bytes =
+        QByteArray(reinterpret_cast<const char *>(words.data()), qsizetype(sizeof(words)));
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+        .toStdString();
 }
 
 Failure withContext(const Failure &failure, const char *context)
@@ -40,8 +43,7 @@ Failure withContext(const Failure &failure, const char *context)
 
 NodeIdService::NodeIdService(std::string nodeId, std::string installSecret)
     : m_nodeId(std::move(nodeId)), m_installSecret(std::move(installSecret))
-{
-}
+{}
 
 QCoro::Task<Result<NodeIdService>> NodeIdService::init(std::shared_ptr<KeyValueStore> keyValueStore,
                                                        std::shared_ptr<SecureStore> secureStore)
@@ -66,13 +68,15 @@ QCoro::Task<Result<NodeIdService>> NodeIdService::init(std::shared_ptr<KeyValueS
         secret = clearCopy ? *clearCopy : generateInstallSecret();
         const auto written = co_await secureStore->write(installSecretKey, *secret);
         if (!written)
-            co_return withContext(written.failure(), "writing the install secret to the secure store");
+            co_return withContext(written.failure(),
+                                  "writing the install secret to the secure store");
     }
     // Also a copy left behind when an earlier start stopped between the move and the deletion.
     if (clearCopy) {
         const auto removed = co_await keyValueStore->remove(installSecretKey);
         if (!removed)
-            co_return withContext(removed.failure(), "deleting the clear copy of the install secret");
+            co_return withContext(removed.failure(),
+                                  "deleting the clear copy of the install secret");
     }
     co_return NodeIdService(std::move(*nodeId), std::move(*secret));
 }

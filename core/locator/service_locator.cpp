@@ -31,7 +31,8 @@ QCoro::Task<> createAsync(std::weak_ptr<ServiceLocatorState> weakState, std::typ
 {
     auto instance = co_await factory();
     if (!instance)
-        throw ServiceLocatorError("ServiceLocator: the factory of " + typeName + " gave no instance");
+        throw ServiceLocatorError("ServiceLocator: the factory of " + typeName
+                                  + " gave no instance");
     const auto state = weakState.lock();
     if (!state || state->generation != generation || !state->registrations.contains(type)) {
         if (dispose)
@@ -47,20 +48,24 @@ QCoro::Task<> createAsync(std::weak_ptr<ServiceLocatorState> weakState, std::typ
 
 ServiceLocator::ServiceLocator() : m_state(std::make_shared<ServiceLocatorState>()) {}
 
-ServiceLocator::~ServiceLocator() { reset(); }
+ServiceLocator::~ServiceLocator()
+{
+    reset();
+}
 
 std::string ServiceLocator::typeName(const std::type_index &type)
 {
     int status = 0;
-    std::unique_ptr<char, void (*)(void *)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                 std::free);
+    std::unique_ptr<char, void (*)(void *)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
 void ServiceLocator::add(std::type_index type, ServiceRegistration registration, bool created)
 {
     if (m_state->registrations.contains(type))
-        throw ServiceLocatorError("ServiceLocator: " + registration.typeName + " is already registered");
+        throw ServiceLocatorError("ServiceLocator: " + registration.typeName
+                                  + " is already registered");
     if (created)
         registration.createdAt = m_state->nextCreation++;
     m_state->registrations.emplace(type, std::move(registration));
@@ -110,7 +115,8 @@ std::shared_ptr<void> ServiceLocator::instance(std::type_index type)
     // The factory may have registered more services; look the registration up afresh.
     const auto again = m_state->registrations.find(type);
     if (generation != m_state->generation || again == m_state->registrations.end())
-        throw ServiceLocatorError("ServiceLocator: reset while " + typeName(type) + " was being created");
+        throw ServiceLocatorError("ServiceLocator: reset while " + typeName(type)
+                                  + " was being created");
     again->second.creating = false;
     if (!created)
         throw ServiceLocatorError("ServiceLocator: the factory of " + again->second.typeName
@@ -135,13 +141,16 @@ QCoro::Task<std::shared_ptr<void>> ServiceLocator::instanceAsync(std::type_index
         co_return std::shared_ptr<void>(registration.instance);
     // No creation yet, or the last one failed: start one that every waiter shares.
     if (!registration.creation || registration.creation->isReady())
-        registration.creation.emplace(createAsync(state, type, state->generation, registration.typeName,
-                                                  registration.asyncFactory, registration.dispose));
+        registration.creation.emplace(createAsync(state, type, state->generation,
+                                                  registration.typeName, registration.asyncFactory,
+                                                  registration.dispose));
     const auto generation = state->generation;
     co_await *registration.creation;
     const auto after = state->registrations.find(type);
-    if (state->generation != generation || after == state->registrations.end() || !after->second.instance)
-        throw ServiceLocatorError("ServiceLocator: reset while " + typeName(type) + " was being created");
+    if (state->generation != generation || after == state->registrations.end()
+        || !after->second.instance)
+        throw ServiceLocatorError("ServiceLocator: reset while " + typeName(type)
+                                  + " was being created");
     co_return std::shared_ptr<void>(after->second.instance);
 }
 
@@ -153,7 +162,9 @@ void ServiceLocator::reset()
         if (registration.instance)
             created.push_back(&registration);
     std::sort(created.begin(), created.end(),
-              [](const ServiceRegistration *a, const ServiceRegistration *b) { return a->createdAt > b->createdAt; });
+              [](const ServiceRegistration *a, const ServiceRegistration *b) {
+                  return a->createdAt > b->createdAt;
+              });
 
     // Disposal runs while every registration is still in place, so a disposal function may look
     // up the services it talks to on its way out.

@@ -95,7 +95,8 @@ public:
     {
         if (!instance)
             throw ServiceLocatorError("ServiceLocator: null singleton for " + typeName(typeid(T)));
-        auto registration = makeRegistration<T>(detail::ServiceLifetime::Singleton, std::move(dispose));
+        auto registration =
+            makeRegistration<T>(detail::ServiceLifetime::Singleton, std::move(dispose));
         registration.instance = std::move(instance);
         add(typeid(T), std::move(registration), true);
     }
@@ -104,8 +105,11 @@ public:
     template<typename T>
     void registerLazySingleton(Factory<T> factory, Dispose<T> dispose = {})
     {
-        auto registration = makeRegistration<T>(detail::ServiceLifetime::LazySingleton, std::move(dispose));
-        registration.factory = [factory = std::move(factory)]() -> std::shared_ptr<void> { return factory(); };
+        auto registration =
+            makeRegistration<T>(detail::ServiceLifetime::LazySingleton, std::move(dispose));
+        registration.factory = [factory = std::move(factory)]() -> std::shared_ptr<void> {
+            return factory();
+        };
         add(typeid(T), std::move(registration), false);
     }
 
@@ -117,7 +121,8 @@ public:
     {
         auto registration =
             makeRegistration<T>(detail::ServiceLifetime::AsyncLazySingleton, std::move(dispose));
-        registration.asyncFactory = [factory = std::move(factory)]() -> QCoro::Task<std::shared_ptr<void>> {
+        registration.asyncFactory =
+            [factory = std::move(factory)]() -> QCoro::Task<std::shared_ptr<void>> {
             return upcastTask(factory());
         };
         add(typeid(T), std::move(registration), false);
@@ -128,7 +133,9 @@ public:
     void registerFactory(Factory<T> factory)
     {
         auto registration = makeRegistration<T>(detail::ServiceLifetime::Factory, {});
-        registration.factory = [factory = std::move(factory)]() -> std::shared_ptr<void> { return factory(); };
+        registration.factory = [factory = std::move(factory)]() -> std::shared_ptr<void> {
+            return factory();
+        };
         add(typeid(T), std::move(registration), false);
     }
 
@@ -185,7 +192,8 @@ public:
 
 private:
     template<typename T>
-    static detail::ServiceRegistration makeRegistration(detail::ServiceLifetime lifetime, Dispose<T> dispose)
+    static detail::ServiceRegistration makeRegistration(detail::ServiceLifetime lifetime,
+                                                        Dispose<T> dispose)
     {
         detail::ServiceRegistration registration;
         registration.lifetime = lifetime;

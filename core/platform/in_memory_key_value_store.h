@@ -11,7 +11,9 @@ class InMemoryKeyValueStore final : public KeyValueStore
 {
 public:
     InMemoryKeyValueStore() = default;
-    explicit InMemoryKeyValueStore(std::map<std::string, std::string> values) : m_values(std::move(values)) {}
+    explicit InMemoryKeyValueStore(std::map<std::string, std::string> values)
+        : m_values(std::move(values))
+    {}
 
     std::optional<std::string> getString(std::string_view key) const override;
     QCoro::Task<Result<void>> setString(std::string key, std::string value) override;

@@ -10,11 +10,15 @@ namespace zavro {
 
 namespace {
 
-QString toQString(const std::filesystem::path &path) { return QString::fromStdString(path.string()); }
+QString toQString(const std::filesystem::path &path)
+{
+    return QString::fromStdString(path.string());
+}
 
 } // namespace
 
-Result<std::shared_ptr<QSettingsKeyValueStore>> QSettingsKeyValueStore::open(const std::filesystem::path &directory)
+Result<std::shared_ptr<QSettingsKeyValueStore>>
+QSettingsKeyValueStore::open(const std::filesystem::path &directory)
 {
     if (!QDir().mkpath(toQString(directory)))
         return Failure::notAvailable("key-value store", "Cannot create " + directory.string());
@@ -31,9 +35,9 @@ Result<std::shared_ptr<QSettingsKeyValueStore>> QSettingsKeyValueStore::open(con
 }
 
 QSettingsKeyValueStore::QSettingsKeyValueStore(std::filesystem::path file)
-    : m_file(std::move(file)), m_settings(std::make_unique<QSettings>(toQString(m_file), QSettings::IniFormat))
-{
-}
+    : m_file(std::move(file)),
+      m_settings(std::make_unique<QSettings>(toQString(m_file), QSettings::IniFormat))
+{}
 
 QSettingsKeyValueStore::~QSettingsKeyValueStore() = default;
 
@@ -65,7 +69,8 @@ Result<void> QSettingsKeyValueStore::flush(const std::string &action, const std:
         return {};
     // QSettings keeps the first error for good; a fresh object lets the next write try again.
     m_settings = std::make_unique<QSettings>(toQString(m_file), QSettings::IniFormat);
-    return Failure::notAvailable("key-value store", "Cannot " + action + " " + key + " in " + m_file.string());
+    return Failure::notAvailable("key-value store",
+                                 "Cannot " + action + " " + key + " in " + m_file.string());
 }
 
 } // namespace zavro

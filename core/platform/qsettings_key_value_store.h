@@ -18,7 +18,8 @@ public:
 
     /// Opens (and creates, with its directory) the store; a file that cannot be read or parsed is a
     /// failure, never silently replaced by an empty store.
-    static Result<std::shared_ptr<QSettingsKeyValueStore>> open(const std::filesystem::path &directory);
+    static Result<std::shared_ptr<QSettingsKeyValueStore>>
+    open(const std::filesystem::path &directory);
     ~QSettingsKeyValueStore() override;
 
     std::optional<std::string> getString(std::string_view key) const override;

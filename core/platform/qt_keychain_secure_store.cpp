@@ -34,7 +34,8 @@ std::unique_ptr<JobT, DeleteLater> makeJob(const std::string &service, const std
 QCoro::Task<> runJob(QKeychain::Job *job)
 {
     bool finished = false;
-    const auto watch = QObject::connect(job, &QKeychain::Job::finished, job, [&finished] { finished = true; });
+    const auto watch =
+        QObject::connect(job, &QKeychain::Job::finished, job, [&finished] { finished = true; });
     job->start();
     if (!finished)
         co_await qCoro(job, &QKeychain::Job::finished);
@@ -44,8 +45,8 @@ QCoro::Task<> runJob(QKeychain::Job *job)
 // The failure for a job's error; the key is named, the secret never.
 Failure failureOf(const QKeychain::Job &job, const char *action, const std::string &key)
 {
-    const auto message = std::string("Cannot ") + action + " " + key + " in the secure store: "
-                         + job.errorString().toStdString();
+    const auto message = std::string("Cannot ") + action + " " + key
+                         + " in the secure store: " + job.errorString().toStdString();
     switch (job.error()) {
     case QKeychain::AccessDenied:
     case QKeychain::AccessDeniedByUser:

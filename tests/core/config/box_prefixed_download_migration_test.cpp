@@ -47,7 +47,10 @@ protected:
         content << in.rdbuf();
         return content.str();
     }
-    bool exists(const fs::path &relative) const { return fs::exists(fs::symlink_status(dir() / relative)); }
+    bool exists(const fs::path &relative) const
+    {
+        return fs::exists(fs::symlink_status(dir() / relative));
+    }
     void migrate() const { runToValue(migrateBoxPrefixedDownloadDirs(dir())); }
     std::vector<std::string> messagesAt(LogLevel level) const
     {
@@ -100,7 +103,8 @@ TEST_F(BoxPrefixedDownloadMigration, RenamesALegacyFolderAndLeavesEverythingElse
     EXPECT_FALSE(exists("link"));
     EXPECT_TRUE(exists("box_.."));
     EXPECT_TRUE(exists("other/box_nested/x"));
-    EXPECT_EQ(messagesAt(LogLevel::Info), (std::vector<std::string>{"Renamed legacy download dir box_s1 → s1"}));
+    EXPECT_EQ(messagesAt(LogLevel::Info),
+              (std::vector<std::string>{"Renamed legacy download dir box_s1 → s1"}));
 }
 
 TEST_F(BoxPrefixedDownloadMigration, MergesIntoAnExistingFolderAndRemovesTheLegacyOne)
@@ -118,7 +122,8 @@ TEST_F(BoxPrefixedDownloadMigration, MergesIntoAnExistingFolderAndRemovesTheLega
     EXPECT_EQ(read("s1/cam/deep/seg.ts"), "deep legacy");
     EXPECT_EQ(read("s1/cam/current.ts"), "current camera");
     EXPECT_EQ(read("s1/both.ts"), "legacy, longer");
-    EXPECT_EQ(messagesAt(LogLevel::Info), (std::vector<std::string>{"Merged legacy download dir box_s1 into s1"}));
+    EXPECT_EQ(messagesAt(LogLevel::Info),
+              (std::vector<std::string>{"Merged legacy download dir box_s1 into s1"}));
 }
 
 TEST_F(BoxPrefixedDownloadMigration, KeepsTheBetterOfTwoFilesOfOneName)
@@ -132,21 +137,25 @@ TEST_F(BoxPrefixedDownloadMigration, KeepsTheBetterOfTwoFilesOfOneName)
         bool legacyWins;
     };
     const Case cases[] = {
-        {"more segments win", "a.m3u8", playlist(3, false), playlist(2, true, std::string(200, ' ')), true},
+        {"more segments win", "a.m3u8", playlist(3, false),
+         playlist(2, true, std::string(200, ' ')), true},
         {"fewer segments lose even when larger", "a.m3u8", playlist(2, true, std::string(200, ' ')),
          playlist(3, false), false},
-        {"equal counts: the end marker wins", "a.m3u8", playlist(2, true), playlist(2, false, std::string(200, ' ')),
+        {"equal counts: the end marker wins", "a.m3u8", playlist(2, true),
+         playlist(2, false, std::string(200, ' ')), true},
+        {"equal counts: no end marker loses", "a.m3u8", playlist(2, false, std::string(200, ' ')),
+         playlist(2, true), false},
+        {"end marker with trailing blanks counts", "a.m3u8",
+         playlist(1, false) + "#EXT-X-ENDLIST \t\r\n", playlist(1, false, std::string(200, ' ')),
          true},
-        {"equal counts: no end marker loses", "a.m3u8", playlist(2, false, std::string(200, ' ')), playlist(2, true),
-         false},
-        {"end marker with trailing blanks counts", "a.m3u8", playlist(1, false) + "#EXT-X-ENDLIST \t\r\n",
-         playlist(1, false, std::string(200, ' ')), true},
         {"a longer tag is no end marker", "a.m3u8", playlist(1, false) + "#EXT-X-ENDLISTED\n",
          playlist(1, true, std::string(200, ' ')), false},
-        {"both marked: the larger wins", "a.m3u8", playlist(2, true, "# note\n"), playlist(2, true), true},
-        {"neither marked, same size: the current wins", "a.m3u8", playlist(2, false, "x"), playlist(2, false, "y"),
-         false},
-        {"the extension is compared in lower case", "A.M3U8", playlist(3, false), playlist(2, true, std::string(200, ' ')), true},
+        {"both marked: the larger wins", "a.m3u8", playlist(2, true, "# note\n"), playlist(2, true),
+         true},
+        {"neither marked, same size: the current wins", "a.m3u8", playlist(2, false, "x"),
+         playlist(2, false, "y"), false},
+        {"the extension is compared in lower case", "A.M3U8", playlist(3, false),
+         playlist(2, true, std::string(200, ' ')), true},
         {"other files: the larger wins", "seg.ts", "legacy bytes", "short", true},
         {"other files: a tie keeps the current", "seg.ts", "legacy", "curren", false},
     };
@@ -176,7 +185,8 @@ TEST_F(BoxPrefixedDownloadMigration, AFolderThatFailsStaysForTheNextStartAndTheO
     EXPECT_EQ(read("a/sub/seg.ts"), "moved");
     EXPECT_EQ(read("b/seg.ts"), "renamed");
     EXPECT_EQ(read("outside/target.ts"), "outside");
-    EXPECT_EQ(messagesAt(LogLevel::Warning), (std::vector<std::string>{"Failed to migrate box_a → a"}));
+    EXPECT_EQ(messagesAt(LogLevel::Warning),
+              (std::vector<std::string>{"Failed to migrate box_a → a"}));
 }
 
 TEST_F(BoxPrefixedDownloadMigration, NeverMergesThroughALinkInTheWay)
@@ -189,5 +199,6 @@ TEST_F(BoxPrefixedDownloadMigration, NeverMergesThroughALinkInTheWay)
 
     EXPECT_EQ(read("box_s1/seg.ts"), "legacy");
     EXPECT_FALSE(exists("elsewhere/seg.ts"));
-    EXPECT_EQ(messagesAt(LogLevel::Warning), (std::vector<std::string>{"Failed to migrate box_s1 → s1"}));
+    EXPECT_EQ(messagesAt(LogLevel::Warning),
+              (std::vector<std::string>{"Failed to migrate box_s1 → s1"}));
 }

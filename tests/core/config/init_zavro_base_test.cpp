@@ -70,8 +70,8 @@ TEST(InitZavroBase, FillsTheGlobalsFromThePackageAndTheBuildNumber)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.build);
         ServiceLocator locator;
-        runToValue(initZavroBase(locator, openerOf(std::make_shared<InMemoryKeyValueStore>()), "staging",
-                              PackageInfo{"2.4.0", c.build}));
+        runToValue(initZavroBase(locator, openerOf(std::make_shared<InMemoryKeyValueStore>()),
+                                 "staging", PackageInfo{"2.4.0", c.build}));
         const auto globals = locator.get<BaseGlobals>();
         const std::string build = c.build;
         EXPECT_EQ(globals->releaseVersion(), "2.4.0+" + build);
@@ -79,7 +79,8 @@ TEST(InitZavroBase, FillsTheGlobalsFromThePackageAndTheBuildNumber)
         EXPECT_EQ(globals->appVersion(), "2.4.0 (" + build + ")");
         EXPECT_EQ(globals->appBuildNumber(), c.buildNumber);
         EXPECT_EQ(globals->environment(), "staging");
-        EXPECT_EQ(globals->userAgent(), "Zavro/2.4.0+" + build + " (" + std::string(platformName) + "; staging)");
+        EXPECT_EQ(globals->userAgent(),
+                  "Zavro/2.4.0+" + build + " (" + std::string(platformName) + "; staging)");
     }
 }
 
@@ -106,7 +107,8 @@ TEST(InitZavroBase, ASecondCallInOneEngineChangesNothing)
     int opened = 0;
     ServiceLocator locator;
     runToValue(initZavroBase(locator, openerOf(store, &opened)));
-    runToValue(initZavroBase(locator, openerOf(store, &opened), "production", PackageInfo{"9.9.9", "9"}));
+    runToValue(
+        initZavroBase(locator, openerOf(store, &opened), "production", PackageInfo{"9.9.9", "9"}));
     const auto globals = locator.get<BaseGlobals>();
     EXPECT_EQ(globals->environment(), "unknown");
     EXPECT_EQ(globals->marketingVersion(), PackageInfo::fromBuild().version);

@@ -16,7 +16,9 @@ namespace {
 
 bool matches(const char *pattern, const std::string &text)
 {
-    return QRegularExpression(QString::fromLatin1(pattern)).match(QString::fromStdString(text)).hasMatch();
+    return QRegularExpression(QString::fromLatin1(pattern))
+        .match(QString::fromStdString(text))
+        .hasMatch();
 }
 
 class NodeIdServiceTest : public testing::Test
@@ -39,9 +41,10 @@ TEST_F(NodeIdServiceTest, TheFirstStartCreatesBothValuesAndTheNextStartKeepsThem
     ASSERT_TRUE(first.ok()) << first.failure().toString();
     EXPECT_TRUE(matches("^device_[0-9a-f]{12}$", first->nodeId())) << first->nodeId();
     EXPECT_TRUE(matches("^[A-Za-z0-9_-]{43}$", first->installSecret())) << first->installSecret();
-    EXPECT_EQ(m_keyValues->values(), (std::map<std::string, std::string>{{"node_id", first->nodeId()}}));
-    EXPECT_EQ(m_secrets->values(),
-              (std::map<std::string, std::string>{{"node_install_secret", first->installSecret()}}));
+    EXPECT_EQ(m_keyValues->values(),
+              (std::map<std::string, std::string>{{"node_id", first->nodeId()}}));
+    EXPECT_EQ(m_secrets->values(), (std::map<std::string, std::string>{
+                                       {"node_install_secret", first->installSecret()}}));
 
     const auto second = init();
     ASSERT_TRUE(second.ok());
@@ -62,7 +65,8 @@ TEST_F(NodeIdServiceTest, EveryInstallationGetsItsOwnValues)
 
 TEST_F(NodeIdServiceTest, AStoredNodeIdIsUsedAsStored)
 {
-    m_keyValues = std::make_shared<InMemoryKeyValueStore>(std::map<std::string, std::string>{{"node_id", "Node 7"}});
+    m_keyValues = std::make_shared<InMemoryKeyValueStore>(
+        std::map<std::string, std::string>{{"node_id", "Node 7"}});
     const auto service = init();
     ASSERT_TRUE(service.ok());
     EXPECT_EQ(service->nodeId(), "Node 7");
@@ -70,8 +74,8 @@ TEST_F(NodeIdServiceTest, AStoredNodeIdIsUsedAsStored)
 
 TEST_F(NodeIdServiceTest, AClearLegacySecretMovesIntoTheSecureStoreAndTheClearCopyGoes)
 {
-    m_keyValues = std::make_shared<InMemoryKeyValueStore>(
-        std::map<std::string, std::string>{{"node_id", "device_0123456789ab"}, {"node_install_secret", legacySecret}});
+    m_keyValues = std::make_shared<InMemoryKeyValueStore>(std::map<std::string, std::string>{
+        {"node_id", "device_0123456789ab"}, {"node_install_secret", legacySecret}});
     const auto service = init();
     ASSERT_TRUE(service.ok()) << service.failure().toString();
     EXPECT_EQ(service->installSecret(), legacySecret);
@@ -82,8 +86,8 @@ TEST_F(NodeIdServiceTest, AClearLegacySecretMovesIntoTheSecureStoreAndTheClearCo
 TEST_F(NodeIdServiceTest, AClearCopyLeftBesideTheSecureSecretIsDeleted)
 {
     runToValue(m_secrets->write("node_install_secret", "secure-secret")).value();
-    m_keyValues = std::make_shared<InMemoryKeyValueStore>(
-        std::map<std::string, std::string>{{"node_id", "device_0123456789ab"}, {"node_install_secret", legacySecret}});
+    m_keyValues = std::make_shared<InMemoryKeyValueStore>(std::map<std::string, std::string>{
+        {"node_id", "device_0123456789ab"}, {"node_install_secret", legacySecret}});
     const auto service = init();
     ASSERT_TRUE(service.ok());
     EXPECT_EQ(service->installSecret(), "secure-secret");

@@ -213,7 +213,8 @@ TEST(ServiceLocator, ResetDisposesCreatedInstancesInReverseCreationOrder)
     auto dispose = [&](auto &service) { disposed.push_back(service.name); };
     {
         ServiceLocator locator;
-        locator.registerSingleton(std::make_shared<Named>("singleton"), std::function<void(Named &)>(dispose));
+        locator.registerSingleton(std::make_shared<Named>("singleton"),
+                                  std::function<void(Named &)>(dispose));
         // `Third` needs `Other`, so `Other` comes to exist first and must go last of the two.
         locator.registerLazySingleton<Third>(
             [&] {
@@ -223,8 +224,9 @@ TEST(ServiceLocator, ResetDisposesCreatedInstancesInReverseCreationOrder)
             std::function<void(Third &)>(dispose));
         locator.registerLazySingleton<Other>([] { return std::make_shared<Other>("other"); },
                                              std::function<void(Other &)>(dispose));
-        locator.registerLazySingleton<Counter>([] { return std::make_shared<Counter>(); },
-                                               [&](Counter &) { disposed.push_back("never created"); });
+        locator.registerLazySingleton<Counter>(
+            [] { return std::make_shared<Counter>(); },
+            [&](Counter &) { disposed.push_back("never created"); });
         locator.get<Third>();
 
         locator.reset();
@@ -247,8 +249,9 @@ TEST(ServiceLocator, AnAsyncCreationThatOutlivesAResetIsDisposedAndFailsItsWaite
     gate.start();
     int calls = 0;
     std::vector<std::string> disposed;
-    locator.registerLazySingletonAsync<Named>([&] { return namedWhenReleased(gate.future(), &calls); },
-                                              [&](Named &named) { disposed.push_back(named.name); });
+    locator.registerLazySingletonAsync<Named>(
+        [&] { return namedWhenReleased(gate.future(), &calls); },
+        [&](Named &named) { disposed.push_back(named.name); });
     auto waiting = locator.getAsync<Named>();
     locator.reset();
     gate.addResult(1);

@@ -14,7 +14,10 @@ using zavro::test::runToValue;
 
 namespace {
 
-std::filesystem::path pathOf(const QTemporaryDir &dir) { return dir.path().toStdString(); }
+std::filesystem::path pathOf(const QTemporaryDir &dir)
+{
+    return dir.path().toStdString();
+}
 
 } // namespace
 
