@@ -3,7 +3,10 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace zavro::test {
@@ -17,14 +20,53 @@ struct TaskTimeout : std::runtime_error
     TaskTimeout() : std::runtime_error("task did not finish before its deadline") {}
 };
 
-/// Runs a coroutine to its end on the event loop and returns its result; fails the test and throws
-/// TaskTimeout at the deadline. Only tests spin the loop like this.
+namespace detail {
+
+template<typename T>
+struct TaskOutcome
+{
+    bool done = false;
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+template<>
+struct TaskOutcome<void>
+{
+    bool done = false;
+    std::exception_ptr error;
+};
+
+// Writes the outcome into shared state instead of returning it: the result type need not have a
+// default value, and an exception is handed back instead of escaping into the event loop.
+template<typename T>
+QCoro::Task<> driveTask(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome)
+{
+    try {
+        if constexpr (std::is_void_v<T>)
+            co_await std::move(task);
+        else
+            outcome->value.emplace(co_await std::move(task));
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
+}
+
+} // namespace detail
+
+/// Runs a coroutine to its end on the event loop and returns its result, rethrowing what it threw;
+/// fails the test and throws TaskTimeout at the deadline. Only tests spin the loop like this.
 template<typename T>
 T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds{5})
 {
-    if (!runUntil([&] { return task.isReady(); }, timeout))
+    auto outcome = std::make_shared<detail::TaskOutcome<T>>();
+    auto driver = detail::driveTask(std::move(task), outcome);
+    if (!runUntil([&] { return outcome->done; }, timeout))
         throw TaskTimeout();
-    return QCoro::waitFor(std::move(task));
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*outcome->value);
 }
 
 } // namespace zavro::test

@@ -1,0 +1,95 @@
+#include "core/config/app_config.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <QUrl>
+
+#include <cstdlib>
+
+namespace zavro {
+
+namespace {
+
+Failure invalidSetting(const char *name, const std::string &reason)
+{
+    return Failure::validation({{name, {reason}}}, std::string(name) + ": " + reason);
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    static const QRegularExpression ipv4Loopback(
+        QStringLiteral("^127\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
+    return host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0
+           || host == QLatin1String("::1") || ipv4Loopback.match(host).hasMatch();
+}
+
+Result<std::string> baseUrlSetting(const char *name, std::string text)
+{
+    while (!text.empty() && text.back() == '/')
+        text.pop_back();
+    const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return invalidSetting(name, "not an absolute URL with a host");
+    const auto scheme = url.scheme().toLower();
+    // Plain http only reaches a server on this machine (a local test server); anything else is
+    // https.
+    if (scheme != QLatin1String("https")
+        && !(scheme == QLatin1String("http") && isLoopbackHost(url.host())))
+        return invalidSetting(name, "must be an https URL");
+    if (!url.userInfo().isEmpty())
+        return invalidSetting(name, "must not carry credentials");
+    if (url.hasQuery() || url.hasFragment())
+        return invalidSetting(name, "must not have a query or fragment");
+    return text;
+}
+
+} // namespace
+
+std::string AppConfig::keycloakTokenUrl() const
+{
+    return identityBaseUrl + "/realms/" + realm + "/protocol/openid-connect/token";
+}
+
+std::string AppConfig::reverbAuthEndpoint() const
+{
+    return apiBaseUrl + "/api/v1/broadcasting/auth";
+}
+
+std::optional<std::string> AppConfig::processEnvironment(const char *name)
+{
+    const char *value = std::getenv(name);
+    if (!value)
+        return std::nullopt;
+    return std::string(value);
+}
+
+Result<AppConfig> AppConfig::fromEnvironment(const EnvironmentLookup &lookup)
+{
+    AppConfig config;
+    const std::pair<const char *, std::string AppConfig::*> urls[] = {
+        {"ZAVRO_API_BASE_URL", &AppConfig::apiBaseUrl},
+        {"ZAVRO_SHORT_LINK_BASE_URL", &AppConfig::shortLinkBaseUrl},
+        {"ZAVRO_LANDING_BASE_URL", &AppConfig::landingBaseUrl},
+        {"ZAVRO_OBJECT_STORAGE_BASE_URL", &AppConfig::objectStorageBaseUrl},
+        {"ZAVRO_IDENTITY_BASE_URL", &AppConfig::identityBaseUrl},
+    };
+    for (const auto &[name, field] : urls) {
+        const auto value = lookup(name);
+        if (!value)
+            continue;
+        auto url = baseUrlSetting(name, *value);
+        if (!url)
+            return url.failure();
+        config.*field = std::move(url).value();
+    }
+    if (const auto bundleId = lookup("ZAVRO_BUNDLE_ID")) {
+        static const QRegularExpression reverseDns(
+            QStringLiteral("^[A-Za-z][A-Za-z0-9-]*(\\.[A-Za-z0-9-]+)+$"));
+        if (!reverseDns.match(QString::fromStdString(*bundleId)).hasMatch())
+            return invalidSetting("ZAVRO_BUNDLE_ID", "not a reverse-DNS identifier");
+        config.bundleId = *bundleId;
+    }
+    return config;
+}
+
+} // namespace zavro

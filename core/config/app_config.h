@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/result/result.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace zavro {
+
+/// The application configuration of this build, registered once as a singleton by start-up. The
+/// base URLs and the bundle identifier are settings: the defaults below, each overridable from the
+/// environment. It holds no secret.
+struct AppConfig
+{
+    std::string environment = "production";
+    std::string apiBaseUrl = "https://api.zavro.app";
+    std::string shortLinkBaseUrl = "https://go.zavro.app";
+    std::string landingBaseUrl = "https://share.zavro.app";
+    std::string objectStorageBaseUrl = "https://media.zavro.app";
+    std::string pushAppId = "zavro";
+    std::string identityBaseUrl = "https://id.zavro.app";
+    std::string realm = "zavro";
+    std::string clientId = "zavro-app";
+    std::string bundleId = "app.zavro.desktop";
+
+    /// `identityBaseUrl` + "/realms/" + `realm` + "/protocol/openid-connect/token".
+    std::string keycloakTokenUrl() const;
+    /// `apiBaseUrl` + "/api/v1/broadcasting/auth".
+    std::string reverbAuthEndpoint() const;
+
+    /// Reads one environment variable; none when it is unset.
+    using EnvironmentLookup = std::function<std::optional<std::string>(const char *name)>;
+    static std::optional<std::string> processEnvironment(const char *name);
+
+    /// The defaults, overridden by ZAVRO_API_BASE_URL, ZAVRO_SHORT_LINK_BASE_URL,
+    /// ZAVRO_LANDING_BASE_URL, ZAVRO_OBJECT_STORAGE_BASE_URL, ZAVRO_IDENTITY_BASE_URL and
+    /// ZAVRO_BUNDLE_ID where they are set. A base URL must be https (http only to a loopback host)
+    /// with a host and no credentials, query or fragment; trailing "/" are dropped. A bad value is
+    /// a ValidationFailure naming the variable.
+    static Result<AppConfig> fromEnvironment(const EnvironmentLookup &lookup = processEnvironment);
+
+    bool operator==(const AppConfig &) const = default;
+};
+
+} // namespace zavro

@@ -1,0 +1,62 @@
+#include "core/config/app_config.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace zavro;
+
+TEST(AppConfig, DerivesTheTokenAndBroadcastAuthUrls)
+{
+    AppConfig config;
+    config.identityBaseUrl = "https://id.example.test";
+    config.apiBaseUrl = "https://api.example.test";
+    EXPECT_EQ(config.keycloakTokenUrl(),
+              "https://id.example.test/realms/zavro/protocol/openid-connect/token");
+    EXPECT_EQ(config.reverbAuthEndpoint(), "https://api.example.test/api/v1/broadcasting/auth");
+}
+
+TEST(AppConfig, TakesValidSettingsFromTheEnvironmentAndRejectsTheRest)
+{
+    struct Case
+    {
+        const char *name;
+        const char *value;
+        std::optional<std::string> apiBaseUrl; // none: rejected
+    };
+    const Case cases[] = {
+        {"ZAVRO_API_BASE_URL", "https://api.example.test", "https://api.example.test"},
+        {"ZAVRO_API_BASE_URL", "https://api.example.test/v2//", "https://api.example.test/v2"},
+        {"ZAVRO_API_BASE_URL", "http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"ZAVRO_API_BASE_URL", "http://localhost:8080", "http://localhost:8080"},
+        {"ZAVRO_API_BASE_URL", "http://api.example.test",
+         std::nullopt}, // clear text off the machine
+        {"ZAVRO_API_BASE_URL", "https://user:pw@api.example.test", std::nullopt}, // credentials
+        {"ZAVRO_API_BASE_URL", "https://api.example.test?x=1", std::nullopt},
+        {"ZAVRO_API_BASE_URL", "api.example.test", std::nullopt},
+        {"ZAVRO_BUNDLE_ID", "com.example.zavro", AppConfig{}.apiBaseUrl},
+        {"ZAVRO_BUNDLE_ID", "not a bundle id", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        const auto config =
+            AppConfig::fromEnvironment([&](const char *name) -> std::optional<std::string> {
+                if (std::string(name) == c.name)
+                    return c.value;
+                return std::nullopt;
+            });
+        ASSERT_EQ(config.ok(), c.apiBaseUrl.has_value());
+        if (config.ok())
+            EXPECT_EQ(config->apiBaseUrl, *c.apiBaseUrl);
+        else
+            EXPECT_EQ(config.failure().kind(), FailureKind::Validation);
+    }
+}
+
+TEST(AppConfig, WithoutOverridesItIsTheDefaults)
+{
+    const auto config = AppConfig::fromEnvironment([](const char *) { return std::nullopt; });
+    ASSERT_TRUE(config.ok());
+    EXPECT_EQ(*config, AppConfig{});
+    EXPECT_EQ(config->environment, "production");
+}
