@@ -20,8 +20,7 @@ struct TaskTimeout : std::runtime_error
     TaskTimeout() : std::runtime_error("task did not finish before its deadline") {}
 };
 
-namespace detail {
-
+/// What a task ended with: its value or its exception.
 template<typename T>
 struct TaskOutcome
 {
@@ -35,6 +34,8 @@ struct TaskOutcome<void>
     bool done = false;
     std::exception_ptr error;
 };
+
+namespace detail {
 
 // Writes the outcome into shared state instead of returning it: the result type need not have a
 // default value, and an exception is handed back instead of escaping into the event loop.
@@ -59,7 +60,7 @@ QCoro::Task<> driveTask(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> out
 template<typename T>
 T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds{5})
 {
-    auto outcome = std::make_shared<detail::TaskOutcome<T>>();
+    auto outcome = std::make_shared<TaskOutcome<T>>();
     auto driver = detail::driveTask(std::move(task), outcome);
     if (!runUntil([&] { return outcome->done; }, timeout))
         throw TaskTimeout();
@@ -67,6 +68,25 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::
         std::rethrow_exception(outcome->error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*outcome->value);
+}
+
+/// Like runTask, but hands back the exception instead of throwing it.
+template<typename T>
+TaskOutcome<T> runForOutcome(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds{5})
+{
+    TaskOutcome<T> outcome;
+    try {
+        if constexpr (std::is_void_v<T>)
+            runTask(std::move(task), timeout);
+        else
+            outcome.value.emplace(runTask(std::move(task), timeout));
+    } catch (const TaskTimeout &) {
+        throw;
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    outcome.done = true;
+    return outcome;
 }
 
 } // namespace zavro::test

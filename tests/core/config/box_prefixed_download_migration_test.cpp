@@ -1,7 +1,7 @@
 #include "core/config/box_prefixed_download_migration.h"
 
 #include "core/log/log_hub.h"
-#include "tests/core/locator/task_outcome.h"
+#include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <sstream>
 
 using namespace zavro;
-using zavro::test::runToValue;
+using zavro::test::runTask;
 namespace fs = std::filesystem;
 
 namespace {
@@ -51,7 +51,7 @@ protected:
     {
         return fs::exists(fs::symlink_status(dir() / relative));
     }
-    void migrate() const { runToValue(migrateBoxPrefixedDownloadDirs(dir())); }
+    void migrate() const { runTask(migrateBoxPrefixedDownloadDirs(dir())); }
     std::vector<std::string> messagesAt(LogLevel level) const
     {
         std::vector<std::string> messages;

@@ -6,7 +6,7 @@
 #include "core/locator/service_locator.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/platform_name.h"
-#include "tests/core/locator/task_outcome.h"
+#include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <QString>
 
 using namespace zavro;
-using zavro::test::runToValue;
+using zavro::test::runTask;
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST(InitZavroBase, FillsTheGlobalsFromThePackageAndTheBuildNumber)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.build);
         ServiceLocator locator;
-        runToValue(initZavroBase(locator, openerOf(std::make_shared<InMemoryKeyValueStore>()),
+        runTask(initZavroBase(locator, openerOf(std::make_shared<InMemoryKeyValueStore>()),
                                  "staging", PackageInfo{"2.4.0", c.build}));
         const auto globals = locator.get<BaseGlobals>();
         const std::string build = c.build;
@@ -90,14 +90,14 @@ TEST(InitZavroBase, CreatesTheInstallationUuidOnceAndKeepsIt)
     std::string uuid;
     {
         ServiceLocator firstStart;
-        runToValue(initZavroBase(firstStart, openerOf(store)));
+        runTask(initZavroBase(firstStart, openerOf(store)));
         uuid = firstStart.get<BaseGlobals>()->uuid();
     }
     EXPECT_TRUE(isUuidV4(uuid)) << uuid;
     EXPECT_EQ(store->getString("app_uuid"), uuid);
 
     ServiceLocator secondStart;
-    runToValue(initZavroBase(secondStart, openerOf(store)));
+    runTask(initZavroBase(secondStart, openerOf(store)));
     EXPECT_EQ(secondStart.get<BaseGlobals>()->uuid(), uuid);
 }
 
@@ -106,8 +106,8 @@ TEST(InitZavroBase, ASecondCallInOneEngineChangesNothing)
     auto store = std::make_shared<InMemoryKeyValueStore>();
     int opened = 0;
     ServiceLocator locator;
-    runToValue(initZavroBase(locator, openerOf(store, &opened)));
-    runToValue(
+    runTask(initZavroBase(locator, openerOf(store, &opened)));
+    runTask(
         initZavroBase(locator, openerOf(store, &opened), "production", PackageInfo{"9.9.9", "9"}));
     const auto globals = locator.get<BaseGlobals>();
     EXPECT_EQ(globals->environment(), "unknown");
@@ -122,8 +122,8 @@ TEST(InitZavroBase, EachEngineHasItsOwnGlobals)
     auto store = std::make_shared<InMemoryKeyValueStore>();
     ServiceLocator mainEngine;
     ServiceLocator presentationEngine;
-    runToValue(initZavroBase(mainEngine, openerOf(store), "production"));
-    runToValue(initZavroBase(presentationEngine, openerOf(store)));
+    runTask(initZavroBase(mainEngine, openerOf(store), "production"));
+    runTask(initZavroBase(presentationEngine, openerOf(store)));
     EXPECT_EQ(mainEngine.get<BaseGlobals>()->environment(), "production");
     EXPECT_EQ(presentationEngine.get<BaseGlobals>()->environment(), "unknown");
     EXPECT_EQ(mainEngine.get<BaseGlobals>()->uuid(), presentationEngine.get<BaseGlobals>()->uuid());
@@ -134,16 +134,16 @@ TEST(InitZavroBase, AStoreThatCannotStoreTheUuidFailsStartUp)
     auto store = std::make_shared<InMemoryKeyValueStore>();
     store->failWritesWith(Failure::notAvailable("key-value store"));
     ServiceLocator locator;
-    EXPECT_THROW(runToValue(initZavroBase(locator, openerOf(store))), FailureException);
+    EXPECT_THROW(runTask(initZavroBase(locator, openerOf(store))), FailureException);
 }
 
 TEST(InitZavroBase, TheDirectoryGlobalsAreJoinedUnderTheSupportDirectory)
 {
     ServiceLocator locator;
-    runToValue(initAppGlobals(locator, "/support"));
-    runToValue(initSourceGlobals(locator, "/support"));
+    runTask(initAppGlobals(locator, "/support"));
+    runTask(initSourceGlobals(locator, "/support"));
     EXPECT_EQ(locator.get<AppGlobals>()->imageCacheDir(), "/support/image_cache");
     EXPECT_EQ(locator.get<SourceGlobals>()->dbFilepath(), "/support/zavro_db.sqlite");
     EXPECT_EQ(locator.get<SourceGlobals>()->mediaDownloadDir(), "/support/media_downloads");
-    EXPECT_THROW(runToValue(initAppGlobals(locator, "/elsewhere")), GlobalsError);
+    EXPECT_THROW(runTask(initAppGlobals(locator, "/elsewhere")), GlobalsError);
 }

@@ -2,7 +2,7 @@
 
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_store.h"
-#include "tests/core/locator/task_outcome.h"
+#include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <QString>
 
 using namespace zavro;
-using zavro::test::runToValue;
+using zavro::test::runTask;
 
 namespace {
 
@@ -24,7 +24,7 @@ bool matches(const char *pattern, const std::string &text)
 class NodeIdServiceTest : public testing::Test
 {
 protected:
-    Result<NodeIdService> init() { return runToValue(NodeIdService::init(m_keyValues, m_secrets)); }
+    Result<NodeIdService> init() { return runTask(NodeIdService::init(m_keyValues, m_secrets)); }
 
     std::shared_ptr<InMemoryKeyValueStore> m_keyValues = std::make_shared<InMemoryKeyValueStore>();
     std::shared_ptr<InMemorySecureStore> m_secrets = std::make_shared<InMemorySecureStore>();
@@ -85,7 +85,7 @@ TEST_F(NodeIdServiceTest, AClearLegacySecretMovesIntoTheSecureStoreAndTheClearCo
 
 TEST_F(NodeIdServiceTest, AClearCopyLeftBesideTheSecureSecretIsDeleted)
 {
-    runToValue(m_secrets->write("node_install_secret", "secure-secret")).value();
+    runTask(m_secrets->write("node_install_secret", "secure-secret")).value();
     m_keyValues = std::make_shared<InMemoryKeyValueStore>(std::map<std::string, std::string>{
         {"node_id", "device_0123456789ab"}, {"node_install_secret", legacySecret}});
     const auto service = init();

@@ -1,6 +1,6 @@
 #include "core/locator/service_locator.h"
 
-#include "tests/core/locator/task_outcome.h"
+#include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 using namespace zavro;
-using zavro::test::runToValue;
+using zavro::test::runTask;
 using zavro::test::runUntil;
 
 namespace {
@@ -138,9 +138,9 @@ TEST(ServiceLocator, AsyncLookupsWaitForTheOneCreation)
 
     gate.addResult(7);
     gate.finish();
-    const auto a = runToValue(std::move(first));
-    const auto b = runToValue(std::move(second));
-    runToValue(std::move(ready));
+    const auto a = runTask(std::move(first));
+    const auto b = runTask(std::move(second));
+    runTask(std::move(ready));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(a.get(), b.get());
     EXPECT_EQ(a->name, "ready 7");
@@ -164,13 +164,13 @@ TEST(ServiceLocator, AFailedAsyncCreationFailsEveryWaiterAndIsTriedAgain)
     auto second = locator.getAsync<Named>();
     failing.addResult(-1);
     failing.finish();
-    EXPECT_THROW(runToValue(std::move(first)), std::runtime_error);
-    EXPECT_THROW(runToValue(std::move(second)), std::runtime_error);
+    EXPECT_THROW(runTask(std::move(first)), std::runtime_error);
+    EXPECT_THROW(runTask(std::move(second)), std::runtime_error);
 
     auto retry = locator.getAsync<Named>();
     succeeding.addResult(2);
     succeeding.finish();
-    EXPECT_EQ(runToValue(std::move(retry))->name, "ready 2");
+    EXPECT_EQ(runTask(std::move(retry))->name, "ready 2");
     EXPECT_EQ(calls, 2);
 }
 
@@ -185,7 +185,7 @@ TEST(ServiceLocator, LookingUpAnUnregisteredTypeThrowsNamingIt)
     } catch (const ServiceNotRegistered &e) {
         EXPECT_NE(std::string(e.what()).find("Counter"), std::string::npos) << e.what();
     }
-    EXPECT_THROW(runToValue(locator.getAsync<Counter>()), ServiceNotRegistered);
+    EXPECT_THROW(runTask(locator.getAsync<Counter>()), ServiceNotRegistered);
 }
 
 TEST(ServiceLocator, RegisteringATypeTwiceThrows)
@@ -256,7 +256,7 @@ TEST(ServiceLocator, AnAsyncCreationThatOutlivesAResetIsDisposedAndFailsItsWaite
     locator.reset();
     gate.addResult(1);
     gate.finish();
-    EXPECT_THROW(runToValue(std::move(waiting)), ServiceLocatorError);
+    EXPECT_THROW(runTask(std::move(waiting)), ServiceLocatorError);
     EXPECT_EQ(disposed, (std::vector<std::string>{"ready 1"}));
     EXPECT_FALSE(locator.isRegistered<Named>());
 }

@@ -1,7 +1,7 @@
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/qsettings_key_value_store.h"
 
-#include "tests/core/locator/task_outcome.h"
+#include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <fstream>
 
 using namespace zavro;
-using zavro::test::runToValue;
+using zavro::test::runTask;
 
 namespace {
 
@@ -35,13 +35,13 @@ TEST(KeyValueStore, BothStoresKeepTextsAndForgetRemovedKeys)
     for (const auto &[name, store] : stores) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(store->getString("app_uuid").has_value());
-        ASSERT_TRUE(runToValue(store->setString("app_uuid", tricky)).ok());
+        ASSERT_TRUE(runTask(store->setString("app_uuid", tricky)).ok());
         EXPECT_EQ(store->getString("app_uuid"), tricky);
-        ASSERT_TRUE(runToValue(store->setString("app_uuid", "")).ok());
+        ASSERT_TRUE(runTask(store->setString("app_uuid", "")).ok());
         EXPECT_EQ(store->getString("app_uuid"), "");
-        ASSERT_TRUE(runToValue(store->remove("app_uuid")).ok());
+        ASSERT_TRUE(runTask(store->remove("app_uuid")).ok());
         EXPECT_FALSE(store->getString("app_uuid").has_value());
-        EXPECT_TRUE(runToValue(store->remove("never_set")).ok());
+        EXPECT_TRUE(runTask(store->remove("never_set")).ok());
     }
 }
 
@@ -51,7 +51,7 @@ TEST(QSettingsKeyValueStore, WritesReachTheFileAndANewStoreReadsThem)
     ASSERT_TRUE(dir.isValid());
     {
         auto store = QSettingsKeyValueStore::open(pathOf(dir)).value();
-        ASSERT_TRUE(runToValue(store->setString("node_id", "device_0123456789ab")).ok());
+        ASSERT_TRUE(runTask(store->setString("node_id", "device_0123456789ab")).ok());
     }
     EXPECT_TRUE(std::filesystem::exists(pathOf(dir) / "preferences.ini"));
     auto reopened = QSettingsKeyValueStore::open(pathOf(dir)).value();
