@@ -150,6 +150,14 @@ private:
     Fd m_fd;
 };
 
+Result<std::shared_ptr<LogFileStore::Lock>> LogFileStore::acquireLock(const fs::path &supportDirectory)
+{
+    auto lock = Lock::acquire(supportDirectory);
+    if (!lock)
+        return lock.failure();
+    return std::shared_ptr<Lock>(std::move(lock).value());
+}
+
 LogFileStore::LogFileStore(std::string supportDirectory, std::string run)
     : m_supportDirectory(std::move(supportDirectory)), m_run(std::move(run))
 {

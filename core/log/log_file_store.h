@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     std::filesystem::path lockPath() const { return m_supportDirectory / ".zavro-logs.lock"; }
 
     class Lock;
+    /// The exclusive lock on ".zavro-logs.lock" in `supportDirectory`, taken without waiting; held
+    /// until the returned handle goes. Fails at once when another holder has it.
+    static Result<std::shared_ptr<Lock>> acquireLock(const std::filesystem::path &supportDirectory);
 
 private:
     struct Part

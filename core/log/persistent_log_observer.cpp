@@ -2,7 +2,6 @@
 
 #include "core/log/persistent_log_writer.h"
 
-#include <typeinfo>
 
 namespace zavro {
 
@@ -19,7 +18,7 @@ void PersistentLogObserver::onRecord(const LogRecord &record)
         writer->log(level, record.title, record.message, nullptr, exception, record.stackTrace);
     } catch (const std::exception &error) {
         writer->log("warning", "PersistentLogObserver",
-                    std::string("Could not serialize a diagnostic event (") + typeid(error).name() + ")");
+                    "Could not serialize a diagnostic event (" + ErrorInfo(error).typeName + ")");
     } catch (...) {
         writer->log("warning", "PersistentLogObserver", "Could not serialize a diagnostic event (unknown)");
     }

@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace zavro {
 
@@ -520,6 +521,26 @@ QCoro::Task<Result<void>> PersistentLogWriter::duringCleanup(std::function<QCoro
     co_await callAsync(std::string("endCleanup"), emptyArguments());
     m_paused = false;
     co_return result;
+}
+
+QCoro::Task<Result<void>> PersistentLogWriter::coordinateCleanup(std::string directory,
+                                                                 std::function<QCoro::Task<Result<void>>()> action)
+{
+    if (auto *writer = instance(); writer && writer->supportDirectory() == directory)
+        co_return co_await writer->duringCleanup(std::move(action));
+    std::error_code error;
+    if (!std::filesystem::exists(directory, error))
+        co_return co_await action();
+    auto lock = LogFileStore::acquireLock(directory);
+    if (!lock)
+        co_return lock.failure();
+    Result<void> result;
+    try {
+        result = co_await action();
+    } catch (...) {
+        result = failureFromException(std::current_exception());
+    }
+    co_return result;  // the lock goes with `lock`, also after a failed action
 }
 
 } // namespace zavro

@@ -81,6 +81,12 @@ public:
     /// Runs `action` while the log files are closed and the lock is held by the worker.
     QCoro::Task<Result<void>> duringCleanup(std::function<QCoro::Task<Result<void>>()> action);
 
+    /// Runs a clean-up of an application-support directory while no log file is open there: through
+    /// the running writer when it writes that directory, else under the lock file (failing at once
+    /// when another process holds it), or alone when the directory does not exist.
+    static QCoro::Task<Result<void>> coordinateCleanup(std::string directory,
+                                                       std::function<QCoro::Task<Result<void>>()> action);
+
     /// The 2-second step: summarise finished repetition windows, then drain.
     void tick();
     /// Reports stalls and replaces a worker past the hard deadline; run every 250 ms.

@@ -309,3 +309,26 @@ TEST_F(PersistentLogWriterTest, TheHubObserverFeedsTheWriterRedactedAndWithoutVe
     EXPECT_EQ(written[1]["level"], "error");
     EXPECT_EQ(written[1]["exception"], "StateError: Bearer [REDACTED]");
 }
+
+TEST_F(PersistentLogWriterTest, CoordinatesACleanupOfAnotherDirectoryUnderItsLock)
+{
+    const std::string other = m_dir.path().toStdString() + "/other";
+    bool ran = false;
+    auto action = [&]() -> QCoro::Task<Result<void>> {
+        ran = true;
+        co_return Result<void>{};
+    };
+    EXPECT_TRUE(test::runTask(PersistentLogWriter::coordinateCleanup(other, action)).ok());
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(fs::exists(other));  // no directory, no lock file
+
+    fs::create_directories(other);
+    const int holder = ::open((other + "/.zavro-logs.lock").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    ran = false;
+    EXPECT_FALSE(test::runTask(PersistentLogWriter::coordinateCleanup(other, action)).ok());
+    EXPECT_FALSE(ran);
+    ::close(holder);
+    EXPECT_TRUE(test::runTask(PersistentLogWriter::coordinateCleanup(other, action)).ok());
+    EXPECT_TRUE(ran);
+}
