@@ -4,7 +4,8 @@ namespace zavro {
 
 bool isLogHousekeepingEntry(std::string_view name)
 {
-    return name == ".zavro-logs.lock" || name == "boot_recovery.log" || name == "boot_recovery.log.old";
+    return name == ".zavro-logs.lock" || name == "boot_recovery.log" ||
+           name == "boot_recovery.log.old";
 }
 
 } // namespace zavro

@@ -27,13 +27,20 @@ namespace {
 
 // The worker's reply texts. File-system errors name only their code or fixed message, never a
 // path; argument errors keep their fixed text because it tells the user what to do.
-Failure osFailure(int code) { return Failure::unknown("Log file operation failed (" + std::to_string(code) + ")"); }
-Failure fileFailure(const std::string &message) { return Failure::unknown("Log file operation failed (" + message + ")"); }
+Failure osFailure(int code)
+{
+    return Failure::unknown("Log file operation failed (" + std::to_string(code) + ")");
+}
+Failure fileFailure(const std::string &message)
+{
+    return Failure::unknown("Log file operation failed (" + message + ")");
+}
 Failure argumentFailure(const std::string &message) { return Failure::validation({}, message); }
 
 const QRegularExpression &ownedNamePattern()
 {
-    static const QRegularExpression pattern = ecmaPattern(R"re(^zavro-(\d{4}-\d{2}-\d{2})-[a-zA-Z0-9_-]+\.log$)re");
+    static const QRegularExpression pattern =
+        ecmaPattern(R"re(^zavro-(\d{4}-\d{2}-\d{2})-[a-zA-Z0-9_-]+\.log$)re");
     return pattern;
 }
 
@@ -150,7 +157,8 @@ private:
     Fd m_fd;
 };
 
-Result<std::shared_ptr<LogFileStore::Lock>> LogFileStore::acquireLock(const fs::path &supportDirectory)
+Result<std::shared_ptr<LogFileStore::Lock>>
+LogFileStore::acquireLock(const fs::path &supportDirectory)
 {
     auto lock = Lock::acquire(supportDirectory);
     if (!lock)
@@ -159,9 +167,9 @@ Result<std::shared_ptr<LogFileStore::Lock>> LogFileStore::acquireLock(const fs::
 }
 
 LogFileStore::LogFileStore(std::string supportDirectory, std::string run)
-    : m_supportDirectory(std::move(supportDirectory)), m_run(std::move(run))
-{
-}
+    : m_supportDirectory(std::move(supportDirectory)),
+      m_run(std::move(run))
+{}
 
 LogFileStore::~LogFileStore() = default;
 
@@ -253,12 +261,14 @@ fs::path LogFileStore::nextPart(const std::string &day)
     std::error_code error;
     do {
         ++m_partCounter;
-        path = logsDirectory() / ("zavro-" + day + "-" + m_run + "-" + std::to_string(m_partCounter) + ".log");
+        path = logsDirectory() /
+               ("zavro-" + day + "-" + m_run + "-" + std::to_string(m_partCounter) + ".log");
     } while (fs::exists(fs::symlink_status(path, error)));
     return path;
 }
 
-Result<void> LogFileStore::append(const std::vector<std::string> &records, TimePoint now, TimePoint recordTime)
+Result<void> LogFileStore::append(const std::vector<std::string> &records, TimePoint now,
+                                  TimePoint recordTime)
 {
     return underLock(m_supportDirectory, [&] { return appendUnlocked(records, now, recordTime); });
 }
@@ -282,10 +292,12 @@ Result<void> LogFileStore::appendUnlocked(const std::vector<std::string> &record
     Fd part;
     std::int64_t size = 0;
     auto openPart = [&]() -> Result<void> {
-        part = Fd(::open(m_currentPart->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
+        part = Fd(::open(m_currentPart->c_str(),
+                         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (!part.valid())
             return osFailure(errno);
-        struct stat info{};
+        struct stat info
+        {};
         if (::fstat(part.get(), &info) != 0)
             return osFailure(errno);
         size = info.st_size;
@@ -302,9 +314,11 @@ Result<void> LogFileStore::appendUnlocked(const std::vector<std::string> &record
         if (!part.valid()) {
             std::error_code statError;
             const bool reusable =
-                m_currentPart && m_currentPart->filename().string().starts_with("zavro-" + day + "-") &&
+                m_currentPart &&
+                m_currentPart->filename().string().starts_with("zavro-" + day + "-") &&
                 fs::is_regular_file(fs::symlink_status(*m_currentPart, statError)) &&
-                std::int64_t(fs::file_size(*m_currentPart, statError)) + length <= LogRetentionPolicy::maxFileBytes;
+                std::int64_t(fs::file_size(*m_currentPart, statError)) + length <=
+                    LogRetentionPolicy::maxFileBytes;
             if (auto opened = reusable ? openPart() : startNewPart(); !opened)
                 return opened;
         }
@@ -401,14 +415,16 @@ Result<void> addMember(zip_t *archive, const std::string &name, const std::strin
         std::free(copy);
         return zipFailure(archive);
     }
-    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    const zip_int64_t index =
+        zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
         zip_source_free(source);
         return zipFailure(archive);
     }
     // A regular file with mode 644 (420).
     const zip_uint32_t mode = 0100644;
-    if (zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, mode << 16) != 0)
+    if (zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                         mode << 16) != 0)
         return zipFailure(archive);
     return {};
 }
@@ -449,7 +465,8 @@ Result<void> LogFileStore::exportTo(const std::string &target, const Json &metad
 {
     std::error_code error;
     const fs::path targetPath(target);
-    const fs::path parent = fs::canonical(targetPath.has_parent_path() ? targetPath.parent_path() : fs::path("."), error);
+    const fs::path parent = fs::canonical(
+        targetPath.has_parent_path() ? targetPath.parent_path() : fs::path("."), error);
     if (error)
         return osFailure(error.value());
     const fs::path support = fs::weakly_canonical(m_supportDirectory, error);
@@ -480,7 +497,7 @@ Result<void> LogFileStore::exportTo(const std::string &target, const Json &metad
     zip_error_fini(&zipError);
     if (!zip.archive)
         return fail(fileFailure("zip: cannot create archive"));
-    zip_source_keep(zip.source);  // the archive's reference; ours is freed by ZipArchive
+    zip_source_keep(zip.source); // the archive's reference; ours is freed by ZipArchive
 
     Json included = Json::array();
     Json rotated = Json::array();
@@ -502,7 +519,8 @@ Result<void> LogFileStore::exportTo(const std::string &target, const Json &metad
                                               ? text.size() - LogRetentionPolicy::maxEntryBytes
                                               : 0;
             const auto lastBreak = text.rfind('\n');
-            const std::size_t length = lastBreak == std::string::npos || lastBreak < tailStart ? 0 : lastBreak + 1;
+            const std::size_t length =
+                lastBreak == std::string::npos || lastBreak < tailStart ? 0 : lastBreak + 1;
             if (length != text.size())
                 incomplete.push_back(name);
             included.push_back(name);

@@ -29,13 +29,15 @@ public:
     LogFileStore &operator=(const LogFileStore &) = delete;
 
     /// Appends whole encoded lines to the parts of the UTC day of `recordTime`, under the lock.
-    Result<void> append(const std::vector<std::string> &records, TimePoint now, TimePoint recordTime);
+    Result<void> append(const std::vector<std::string> &records, TimePoint now,
+                        TimePoint recordTime);
     Result<void> prune(TimePoint now);
     /// {"bytes", "files" (oldest first), "from", "to"} after a prune, under the lock.
     Result<nlohmann::ordered_json> status(TimePoint now);
     /// Writes a ZIP of every part (up to its last complete line) and "diagnostics.json" to
     /// `target`, which must lie outside the application data and must not be a symbolic link.
-    Result<void> exportTo(const std::string &target, const nlohmann::ordered_json &metadata, TimePoint now);
+    Result<void> exportTo(const std::string &target, const nlohmann::ordered_json &metadata,
+                          TimePoint now);
     /// Takes the lock and keeps it until `endCleanup`; the next append then starts a new part.
     Result<void> beginCleanup();
     void endCleanup();
@@ -61,7 +63,8 @@ private:
     Result<void> keepBelowFileCount();
     Result<nlohmann::ordered_json> statusUnlocked(TimePoint now);
     std::filesystem::path nextPart(const std::string &day);
-    Result<void> appendUnlocked(const std::vector<std::string> &records, TimePoint now, TimePoint recordTime);
+    Result<void> appendUnlocked(const std::vector<std::string> &records, TimePoint now,
+                                TimePoint recordTime);
 
     std::filesystem::path m_supportDirectory;
     std::string m_run;

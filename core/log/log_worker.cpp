@@ -1,6 +1,7 @@
 #include "core/log/log_worker.h"
 
 #include "core/log/log_file_store.h"
+#include "core/log/log_record.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,7 +28,8 @@ struct LogWorker::Shared
 
 LogWorker::LogWorker(Handler handler, ReplySink sink) : m_shared(std::make_shared<Shared>())
 {
-    m_shared->thread = std::thread([shared = m_shared, handler = std::move(handler), sink = std::move(sink)] {
+    m_shared->thread = std::thread([shared = m_shared, handler = std::move(handler),
+                                    sink = std::move(sink)] {
         pthread_setname_np(pthread_self(), "zavro-log-writer");
         for (;;) {
             Json request;
@@ -42,8 +44,9 @@ LogWorker::LogWorker(Handler handler, ReplySink sink) : m_shared(std::make_share
             Json reply;
             try {
                 reply = handler(request);
-            } catch (const std::exception &) {
-                reply = {{"id", request.value("id", 0)}, {"error", "Log operation failed (exception)"}};
+            } catch (const std::exception &error) {
+                reply = {{"id", request.value("id", 0)},
+                         {"error", "Log operation failed (" + ErrorInfo(error).typeName + ")"}};
             }
             sink(std::move(reply));
         }
@@ -90,14 +93,16 @@ LogWorker::Handler LogWorker::storeHandler(std::shared_ptr<LogFileStore> store)
         const std::string method = request.value("method", std::string());
         const system_clock::time_point now{milliseconds(request.value("now", std::int64_t(0)))};
         auto errorReply = [&](const Failure &failure) {
-            return Json{{"id", id}, {"error", failure.message().value_or("Log operation failed (Failure)")}};
+            return Json{{"id", id},
+                        {"error", failure.message().value_or("Log operation failed (Failure)")}};
         };
         Json reply = {{"id", id}};
         if (method == "append") {
             std::vector<std::string> records;
             for (const auto &record : request.value("records", Json::array()))
                 records.push_back(record.get<std::string>());
-            const system_clock::time_point recordTime{milliseconds(request.value("recordTime", std::int64_t(0)))};
+            const system_clock::time_point recordTime{
+                milliseconds(request.value("recordTime", std::int64_t(0)))};
             if (auto done = store->append(records, now, recordTime); !done)
                 return errorReply(done.failure());
         } else if (method == "prune") {

@@ -2,7 +2,6 @@
 
 #include "core/log/persistent_log_writer.h"
 
-
 namespace zavro {
 
 void PersistentLogObserver::onRecord(const LogRecord &record)
@@ -20,7 +19,8 @@ void PersistentLogObserver::onRecord(const LogRecord &record)
         writer->log("warning", "PersistentLogObserver",
                     "Could not serialize a diagnostic event (" + ErrorInfo(error).typeName + ")");
     } catch (...) {
-        writer->log("warning", "PersistentLogObserver", "Could not serialize a diagnostic event (unknown)");
+        writer->log("warning", "PersistentLogObserver",
+                    "Could not serialize a diagnostic event (unknown)");
     }
 }
 

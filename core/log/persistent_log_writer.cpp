@@ -26,9 +26,15 @@ PersistentLogWriter *&instanceSlot()
     return writer;
 }
 
-bool isUrgent(const std::string &level) { return level == "warning" || level == "error" || level == "critical"; }
+bool isUrgent(const std::string &level)
+{
+    return level == "warning" || level == "error" || level == "critical";
+}
 
-std::int64_t epochMs(system_clock::time_point time) { return duration_cast<milliseconds>(time.time_since_epoch()).count(); }
+std::int64_t epochMs(system_clock::time_point time)
+{
+    return duration_cast<milliseconds>(time.time_since_epoch()).count();
+}
 
 // GCC 12 mis-compiles braced JSON built inside a co_await expression; coroutines take this.
 Json emptyArguments() { return Json::object(); }
@@ -64,7 +70,8 @@ struct PersistentLogWriter::Inbox
 };
 
 PersistentLogWriter::PersistentLogWriter(std::string supportDirectory,
-                                         std::function<void(const std::string &)> onFailure, Options options)
+                                         std::function<void(const std::string &)> onFailure,
+                                         Options options)
     : m_supportDirectory(std::move(supportDirectory)),
       m_run(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()),
       m_onFailure(std::move(onFailure)),
@@ -77,7 +84,9 @@ PersistentLogWriter::PersistentLogWriter(std::string supportDirectory,
             return LogWorker::storeHandler(std::make_shared<LogFileStore>(directory, run));
         };
     }
-    m_inbox->deliver = [this](std::uint64_t generation, const Json &reply) { deliver(generation, reply); };
+    m_inbox->deliver = [this](std::uint64_t generation, const Json &reply) {
+        deliver(generation, reply);
+    };
     if (options.timers) {
         connect(&m_tickTimer, &QTimer::timeout, this, &PersistentLogWriter::tick);
         connect(&m_pruneTimer, &QTimer::timeout, this, &PersistentLogWriter::pruneInBackground);
@@ -99,14 +108,15 @@ PersistentLogWriter *PersistentLogWriter::instance() { return instanceSlot(); }
 void PersistentLogWriter::setInstance(PersistentLogWriter *writer) { instanceSlot() = writer; }
 
 QCoro::Task<Result<std::unique_ptr<PersistentLogWriter>>>
-PersistentLogWriter::start(std::string supportDirectory, std::function<void(const std::string &)> onFailure,
-                           Options options)
+PersistentLogWriter::start(std::string supportDirectory,
+                           std::function<void(const std::string &)> onFailure, Options options)
 {
     const bool timers = options.timers;
-    auto writer = std::make_unique<PersistentLogWriter>(std::move(supportDirectory), std::move(onFailure),
-                                                        std::move(options));
+    auto writer = std::make_unique<PersistentLogWriter>(std::move(supportDirectory),
+                                                        std::move(onFailure), std::move(options));
     if (!writer->spawnWorker())
-        co_return Failure::notAvailable("persistent log", "The log writer's worker could not be started");
+        co_return Failure::notAvailable("persistent log",
+                                        "The log writer's worker could not be started");
     co_await writer->prune();
     if (timers) {
         writer->m_tickTimer.start(2000);
@@ -116,15 +126,21 @@ PersistentLogWriter::start(std::string supportDirectory, std::function<void(cons
     co_return std::move(writer);
 }
 
-void PersistentLogWriter::log(const std::string &level, const std::string &component, const std::string &message,
-                              const Json *context, const std::optional<std::string> &exception,
+void PersistentLogWriter::log(const std::string &level, const std::string &component,
+                              const std::string &message, const Json *context,
+                              const std::optional<std::string> &exception,
                               const std::optional<std::string> &stack)
 {
     if (m_paused || level == "verbose")
         return;
     const auto time = now();
-    const Json key = {level, component, message, exception ? Json(*exception) : Json(), stack ? Json(*stack) : Json(),
-                      context ? Json(LogSanitizer::context(*context).dump(-1, ' ', false, Json::error_handler_t::replace))
+    const Json key = {level,
+                      component,
+                      message,
+                      exception ? Json(*exception) : Json(),
+                      stack ? Json(*stack) : Json(),
+                      context ? Json(LogSanitizer::context(*context).dump(
+                                    -1, ' ', false, Json::error_handler_t::replace))
                               : Json()};
     const std::string slotKey = key.dump(-1, ' ', false, Json::error_handler_t::replace);
     if (const auto found = m_repetitionIndex.find(slotKey); found != m_repetitionIndex.end()) {
@@ -154,7 +170,8 @@ void PersistentLogWriter::summarize(Repetition &slot)
     if (slot.count <= 0)
         return;
     const Json context = {{"count", slot.count}};
-    enqueue(slot.level, slot.component, "Repeated log entries suppressed", &context, std::nullopt, std::nullopt);
+    enqueue(slot.level, slot.component, "Repeated log entries suppressed", &context, std::nullopt,
+            std::nullopt);
     slot.count = 0;
 }
 
@@ -173,12 +190,13 @@ void PersistentLogWriter::flushRepetitions(bool all)
     }
 }
 
-void PersistentLogWriter::enqueue(const std::string &level, const std::string &component, const std::string &message,
-                                  const Json *context, const std::optional<std::string> &exception,
+void PersistentLogWriter::enqueue(const std::string &level, const std::string &component,
+                                  const std::string &message, const Json *context,
+                                  const std::optional<std::string> &exception,
                                   const std::optional<std::string> &stack)
 {
     const auto time = now();
-    Json record = {{"time", isoUtcText(time)}, {"seq", ++m_sequence}, {"run", m_run},
+    Json record = {{"time", isoUtcText(time)}, {"seq", ++m_sequence},    {"run", m_run},
                    {"level", level},           {"component", component}, {"message", message}};
     if (exception)
         record["exception"] = *exception;
@@ -190,8 +208,9 @@ void PersistentLogWriter::enqueue(const std::string &level, const std::string &c
     const bool urgent = isUrgent(level);
     if (urgent) {
         // Warnings and errors push out older chatter rather than being lost.
-        for (auto it = m_queue.begin(); bytes.size() + m_pendingBytes > LogRetentionPolicy::maxPendingBytes &&
-                                        it != m_queue.end();) {
+        for (auto it = m_queue.begin();
+             bytes.size() + m_pendingBytes > LogRetentionPolicy::maxPendingBytes &&
+             it != m_queue.end();) {
             if (it->urgent) {
                 ++it;
                 continue;
@@ -208,7 +227,8 @@ void PersistentLogWriter::enqueue(const std::string &level, const std::string &c
     }
     m_pendingBytes += bytes.size();
     m_queue.push_back({std::move(bytes), urgent, time});
-    if (urgent || m_pendingBytes >= std::min<std::size_t>(batchBytes, LogRetentionPolicy::maxFileBytes))
+    if (urgent ||
+        m_pendingBytes >= std::min<std::size_t>(batchBytes, LogRetentionPolicy::maxFileBytes))
         drain(false);
 }
 
@@ -242,7 +262,8 @@ void PersistentLogWriter::drain(bool force, std::function<void()> done)
     if (m_droppedSinceReport > 0 && m_pendingBytes < dropReportBelowBytes) {
         const auto count = std::exchange(m_droppedSinceReport, 0);
         const Json context = {{"count", count}};
-        enqueue("warning", "PersistentLogWriter", "Log entries dropped", &context, std::nullopt, std::nullopt);
+        enqueue("warning", "PersistentLogWriter", "Log entries dropped", &context, std::nullopt,
+                std::nullopt);
     }
     drainStep();
 }
@@ -289,8 +310,8 @@ void PersistentLogWriter::drainStep()
              if (m_recoveredAfter) {
                  const std::string after = *std::exchange(m_recoveredAfter, std::nullopt);
                  const Json context = {{"after", after}};
-                 enqueue("warning", "PersistentLogWriter", "Log writer recovered", &context, std::nullopt,
-                         std::nullopt);
+                 enqueue("warning", "PersistentLogWriter", "Log writer recovered", &context,
+                         std::nullopt, std::nullopt);
              }
              drainStep();
          });
@@ -327,7 +348,8 @@ void PersistentLogWriter::recordFailure(const std::string &error, bool lost)
 
 void PersistentLogWriter::call(std::string method, const Json &arguments, ReplyCallback done)
 {
-    m_requests.push_back(std::make_unique<Queued>(Queued{std::move(method), arguments, std::move(done)}));
+    m_requests.push_back(
+        std::make_unique<Queued>(Queued{std::move(method), arguments, std::move(done)}));
     pump();
 }
 
@@ -353,7 +375,8 @@ void PersistentLogWriter::pump()
     m_inFlight->id = m_requestCounter;
     m_inFlight->method = method;
     m_inFlight->sentAt = now();
-    m_inFlight->deadline = method == "export" ? std::max(requestDeadline, exportDeadline) : requestDeadline;
+    m_inFlight->deadline =
+        method == "export" ? std::max(requestDeadline, exportDeadline) : requestDeadline;
     m_inFlight->done = std::move(done);
     m_worker->send(std::move(request));
 }
@@ -384,7 +407,8 @@ bool PersistentLogWriter::spawnWorker()
 
 void PersistentLogWriter::deliver(std::uint64_t generation, const Json &reply)
 {
-    if (generation != m_workerGeneration || !m_inFlight || reply.value("id", std::int64_t(-1)) != m_inFlight->id)
+    if (generation != m_workerGeneration || !m_inFlight ||
+        reply.value("id", std::int64_t(-1)) != m_inFlight->id)
         return;
     const auto finished = std::move(m_inFlight);
     finished->done(reply);
@@ -398,8 +422,8 @@ void PersistentLogWriter::checkDeadlines()
     const auto waited = now() - m_inFlight->sentAt;
     const auto hard = std::max(hardDeadline, m_inFlight->deadline);
     if (waited >= hard) {
-        const std::string text = "Log writer restarted: " + m_inFlight->method + " did not finish within " +
-                                 std::to_string(hard.count()) + " ms";
+        const std::string text = "Log writer restarted: " + m_inFlight->method +
+                                 " did not finish within " + std::to_string(hard.count()) + " ms";
         restartWorker(text);
         const auto failed = std::move(m_inFlight);
         failed->done(Json{{"error", text}});
@@ -417,7 +441,7 @@ void PersistentLogWriter::checkDeadlines()
 void PersistentLogWriter::restartWorker(const std::string &)
 {
     ++m_workerRestarts;
-    ++m_workerGeneration;  // whatever the old worker still answers is ignored
+    ++m_workerGeneration; // whatever the old worker still answers is ignored
     if (m_worker)
         m_worker->abandon();
     m_worker.reset();
@@ -481,13 +505,15 @@ QCoro::Task<> PersistentLogWriter::prune()
         recordFailure(error->get<std::string>(), true);
 }
 
-QCoro::Task<Result<void>> PersistentLogWriter::exportTo(std::string target, std::shared_ptr<const Json> metadata)
+QCoro::Task<Result<void>> PersistentLogWriter::exportTo(std::string target,
+                                                        std::shared_ptr<const Json> metadata)
 {
     if (m_exporting)
         co_return Failure::conflict(std::nullopt, "An export is already running");
     m_exporting = true;
     co_await flush();
-    Json sanitized = LogSanitizer::context(metadata && metadata->is_object() ? *metadata : Json::object());
+    Json sanitized =
+        LogSanitizer::context(metadata && metadata->is_object() ? *metadata : Json::object());
     sanitized["run"] = m_run;
     sanitized["droppedEntries"] = m_droppedEntries;
     sanitized["writeError"] = m_writeError ? Json(*m_writeError) : Json();
@@ -502,7 +528,8 @@ QCoro::Task<Result<void>> PersistentLogWriter::exportTo(std::string target, std:
     co_return Result<void>{};
 }
 
-QCoro::Task<Result<void>> PersistentLogWriter::duringCleanup(std::function<QCoro::Task<Result<void>>()> action)
+QCoro::Task<Result<void>>
+PersistentLogWriter::duringCleanup(std::function<QCoro::Task<Result<void>>()> action)
 {
     co_await flush();
     m_paused = true;
@@ -523,8 +550,9 @@ QCoro::Task<Result<void>> PersistentLogWriter::duringCleanup(std::function<QCoro
     co_return result;
 }
 
-QCoro::Task<Result<void>> PersistentLogWriter::coordinateCleanup(std::string directory,
-                                                                 std::function<QCoro::Task<Result<void>>()> action)
+QCoro::Task<Result<void>>
+PersistentLogWriter::coordinateCleanup(std::string directory,
+                                       std::function<QCoro::Task<Result<void>>()> action)
 {
     if (auto *writer = instance(); writer && writer->supportDirectory() == directory)
         co_return co_await writer->duringCleanup(std::move(action));
@@ -540,7 +568,7 @@ QCoro::Task<Result<void>> PersistentLogWriter::coordinateCleanup(std::string dir
     } catch (...) {
         result = failureFromException(std::current_exception());
     }
-    co_return result;  // the lock goes with `lock`, also after a failed action
+    co_return result; // the lock goes with `lock`, also after a failed action
 }
 
 } // namespace zavro

@@ -34,7 +34,7 @@ public:
     using Json = nlohmann::ordered_json;
     /// Makes the request handler of each new worker; the default runs a `LogFileStore`.
     using HandlerFactory = std::function<LogWorker::Handler(const std::string &supportDirectory,
-                                                             const std::string &run)>;
+                                                            const std::string &run)>;
 
     struct Options
     {
@@ -54,13 +54,14 @@ public:
     static constexpr std::size_t maxRepetitionSlots = 128;
     static constexpr std::size_t maxReportedFailures = 32;
 
-    PersistentLogWriter(std::string supportDirectory, std::function<void(const std::string &)> onFailure,
-                        Options options);
+    PersistentLogWriter(std::string supportDirectory,
+                        std::function<void(const std::string &)> onFailure, Options options);
     ~PersistentLogWriter() override;
 
     /// Spawns the worker, prunes and starts the timers; fails when no worker can be started.
     static QCoro::Task<Result<std::unique_ptr<PersistentLogWriter>>>
-    start(std::string supportDirectory, std::function<void(const std::string &)> onFailure, Options options);
+    start(std::string supportDirectory, std::function<void(const std::string &)> onFailure,
+          Options options);
 
     /// The process's writer, none until start-up has published one.
     static PersistentLogWriter *instance();
@@ -68,7 +69,8 @@ public:
 
     /// Queues one record; nothing while paused and nothing for "verbose".
     void log(const std::string &level, const std::string &component, const std::string &message,
-             const Json *context = nullptr, const std::optional<std::string> &exception = std::nullopt,
+             const Json *context = nullptr,
+             const std::optional<std::string> &exception = std::nullopt,
              const std::optional<std::string> &stack = std::nullopt);
 
     /// Summarises every repetition slot and writes everything queued.
@@ -84,8 +86,8 @@ public:
     /// Runs a clean-up of an application-support directory while no log file is open there: through
     /// the running writer when it writes that directory, else under the lock file (failing at once
     /// when another process holds it), or alone when the directory does not exist.
-    static QCoro::Task<Result<void>> coordinateCleanup(std::string directory,
-                                                       std::function<QCoro::Task<Result<void>>()> action);
+    static QCoro::Task<Result<void>>
+    coordinateCleanup(std::string directory, std::function<QCoro::Task<Result<void>>()> action);
 
     /// The 2-second step: summarise finished repetition windows, then drain.
     void tick();
@@ -100,7 +102,10 @@ public:
     std::int64_t droppedEntries() const { return m_droppedEntries; }
     int workerRestarts() const { return m_workerRestarts; }
     const std::optional<std::string> &writeError() const { return m_writeError; }
-    static bool isStallReport(const std::string &text) { return text.starts_with("Log writer stalled"); }
+    static bool isStallReport(const std::string &text)
+    {
+        return text.starts_with("Log writer stalled");
+    }
 
 private:
     struct Pending

@@ -52,23 +52,25 @@ TEST(DiagnosticsExport, ProposesADatedNameAndWritesTheMetadataFirst)
     PersistentLogWriter::Options options;
     options.clock = [now] { return now; };
     options.timers = false;
-    auto started = *test::runTask(optionalResult(PersistentLogWriter::start(dir.path().toStdString() + "/support", {},
-                                                                            std::move(options))));
+    auto started = *test::runTask(optionalResult(
+        PersistentLogWriter::start(dir.path().toStdString() + "/support", {}, std::move(options))));
     ASSERT_TRUE(started.ok());
     auto writer = std::move(started).value();
     writer->log("info", "Lifecycle", "ready");
 
     DiagnosticsExport exporter(*writer, {"1.4.0", "abc123", "linux", "Debian 12", "production"});
-    const std::string target = dir.path().toStdString() + "/" + DiagnosticsExport::proposedFileName(now);
+    const std::string target =
+        dir.path().toStdString() + "/" + DiagnosticsExport::proposedFileName(now);
     ASSERT_TRUE(test::runTask(exporter.exportTo(target)).ok());
 
     const auto diagnostics = nlohmann::ordered_json::parse(member(target, "diagnostics.json"));
     std::vector<std::string> keys;
     for (const auto &[key, value] : diagnostics.items())
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"version", "gitRevision", "platform", "osVersion", "environment", "run",
-                                              "droppedEntries", "writeError", "workerRestarts", "bytes", "files",
-                                              "from", "to", "exportedAt", "includedFiles", "rotatedDuringExport",
+    EXPECT_EQ(keys, (std::vector<std::string>{"version", "gitRevision", "platform", "osVersion",
+                                              "environment", "run", "droppedEntries", "writeError",
+                                              "workerRestarts", "bytes", "files", "from", "to",
+                                              "exportedAt", "includedFiles", "rotatedDuringExport",
                                               "incompleteLastLines", "maxBytes", "retentionDays"}));
     EXPECT_EQ(diagnostics["run"], writer->run());
     ASSERT_EQ(diagnostics["includedFiles"].size(), 1u);

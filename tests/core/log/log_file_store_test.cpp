@@ -60,7 +60,8 @@ TEST_F(LogFileStoreTest, AppendsIntoOnePartAndOpensTheNextWhenItWouldOverflow)
 
     fs::resize_file(logs() / "zavro-2024-03-10-run-1.log", LogRetentionPolicy::maxFileBytes - 99);
     ASSERT_TRUE(m_store.append({line(99), line(100)}, today, today).ok());
-    EXPECT_EQ(fs::file_size(logs() / "zavro-2024-03-10-run-1.log"), std::uintmax_t(LogRetentionPolicy::maxFileBytes));
+    EXPECT_EQ(fs::file_size(logs() / "zavro-2024-03-10-run-1.log"),
+              std::uintmax_t(LogRetentionPolicy::maxFileBytes));
     EXPECT_EQ(fs::file_size(logs() / "zavro-2024-03-10-run-2.log"), 100u);
 
     const auto tomorrow = today + hours(12);
@@ -79,13 +80,14 @@ TEST_F(LogFileStoreTest, AWorkerOfTheSameRunSkipsTheNamesOfTheOneBefore)
 
 TEST_F(LogFileStoreTest, PrunesByAgeFutureDayCountAndTotalSizeLeavingStrangersAlone)
 {
-    touch("zavro-2024-03-03-old-1.log");     // seven days back: gone
-    touch("zavro-2024-03-04-edge-1.log");    // six days back: kept
-    touch("zavro-2024-03-11-future-1.log");  // after today: gone
+    touch("zavro-2024-03-03-old-1.log");    // seven days back: gone
+    touch("zavro-2024-03-04-edge-1.log");   // six days back: kept
+    touch("zavro-2024-03-11-future-1.log"); // after today: gone
     touch("notes.txt");
     touch("zavro-2024-03-10-bad name.log");
     ASSERT_TRUE(m_store.prune(today).ok());
-    EXPECT_EQ(names(), (std::vector<std::string>{"notes.txt", "zavro-2024-03-04-edge-1.log", "zavro-2024-03-10-bad name.log"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"notes.txt", "zavro-2024-03-04-edge-1.log",
+                                                 "zavro-2024-03-10-bad name.log"}));
 
     touch("zavro-2024-03-05-a-1.log", 60000000);
     touch("zavro-2024-03-06-b-1.log", 39999990);
@@ -115,12 +117,14 @@ TEST_F(LogFileStoreTest, RefusesWhatItMustNotWrite)
     EXPECT_FALSE(fs::exists(logs()));
 
     fs::create_directories(support());
-    const int other = ::open((support() / ".zavro-logs.lock").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const int other =
+        ::open((support() / ".zavro-logs.lock").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     const auto locked = m_store.append({line(10)}, today, today);
     ::close(other);
     ASSERT_FALSE(locked.ok());
-    EXPECT_EQ(*locked.failure().message(), "Log file operation failed (" + std::to_string(EWOULDBLOCK) + ")");
+    EXPECT_EQ(*locked.failure().message(),
+              "Log file operation failed (" + std::to_string(EWOULDBLOCK) + ")");
     EXPECT_FALSE(fs::exists(logs()));
     EXPECT_EQ(fs::file_size(support() / ".zavro-logs.lock"), 0u);
 
@@ -161,9 +165,9 @@ TEST_F(LogFileStoreTest, ExportsEveryPartUpToItsLastCompleteLineWithASummary)
     touch("zavro-2024-03-10-a-2.log", 0, "{\"n\":3}\n{\"n\":");
     touch("stray.txt", 0, "not mine");
     const std::string target = m_dir.path().toStdString() + "/zavro-diagnose-2024-03-10.zip";
-    const Json metadata = {{"version", "1.2"}, {"gitRevision", "abc"}, {"platform", "linux"}, {"osVersion", "12"},
-                           {"environment", "prod"}, {"run", "r"}, {"droppedEntries", 0}, {"writeError", nullptr},
-                           {"workerRestarts", 0}};
+    const Json metadata = {{"version", "1.2"},    {"gitRevision", "abc"},  {"platform", "linux"},
+                           {"osVersion", "12"},   {"environment", "prod"}, {"run", "r"},
+                           {"droppedEntries", 0}, {"writeError", nullptr}, {"workerRestarts", 0}};
     ASSERT_TRUE(m_store.exportTo(target, metadata, today).ok());
 
     const auto members = readZip(target);
@@ -174,13 +178,15 @@ TEST_F(LogFileStoreTest, ExportsEveryPartUpToItsLastCompleteLineWithASummary)
     std::vector<std::string> keys;
     for (const auto &[key, value] : diagnostics.items())
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"version", "gitRevision", "platform", "osVersion", "environment", "run",
-                                              "droppedEntries", "writeError", "workerRestarts", "bytes", "files",
-                                              "from", "to", "exportedAt", "includedFiles", "rotatedDuringExport",
+    EXPECT_EQ(keys, (std::vector<std::string>{"version", "gitRevision", "platform", "osVersion",
+                                              "environment", "run", "droppedEntries", "writeError",
+                                              "workerRestarts", "bytes", "files", "from", "to",
+                                              "exportedAt", "includedFiles", "rotatedDuringExport",
                                               "incompleteLastLines", "maxBytes", "retentionDays"}));
     EXPECT_EQ(diagnostics["bytes"], 29);
     EXPECT_EQ(diagnostics["exportedAt"], "2024-03-10T12:00:00.000Z");
-    EXPECT_EQ(diagnostics["includedFiles"], Json({"zavro-2024-03-09-a-1.log", "zavro-2024-03-10-a-2.log"}));
+    EXPECT_EQ(diagnostics["includedFiles"],
+              Json({"zavro-2024-03-09-a-1.log", "zavro-2024-03-10-a-2.log"}));
     EXPECT_EQ(diagnostics["incompleteLastLines"], Json({"zavro-2024-03-10-a-2.log"}));
     EXPECT_EQ(diagnostics["rotatedDuringExport"], Json::array());
     EXPECT_EQ(diagnostics["maxBytes"], 100000000);

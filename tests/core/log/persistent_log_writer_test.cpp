@@ -59,7 +59,8 @@ protected:
         PersistentLogWriter::Options options;
         options.clock = [this] { return m_now; };
         options.timers = false;
-        options.handlerFactory = [gate = m_gate](const std::string &directory, const std::string &run) {
+        options.handlerFactory = [gate = m_gate](const std::string &directory,
+                                                 const std::string &run) {
             auto store = LogWorker::storeHandler(std::make_shared<LogFileStore>(directory, run));
             return [gate, store](const Json &request) {
                 if (gate->closed)
@@ -68,7 +69,8 @@ protected:
             };
         };
         auto started = awaitResult(PersistentLogWriter::start(
-            support(), [this](const std::string &text) { m_reported.push_back(text); }, std::move(options)));
+            support(), [this](const std::string &text) { m_reported.push_back(text); },
+            std::move(options)));
         ASSERT_TRUE(started.ok());
         m_writer = std::move(started).value();
     }
@@ -98,7 +100,8 @@ protected:
             for (std::string line; std::getline(in, line);)
                 out.push_back(Json::parse(line));
         }
-        std::sort(out.begin(), out.end(), [](const Json &a, const Json &b) { return a["seq"] < b["seq"]; });
+        std::sort(out.begin(), out.end(),
+                  [](const Json &a, const Json &b) { return a["seq"] < b["seq"]; });
         return out;
     }
     static std::vector<std::string> keys(const Json &record)
@@ -129,9 +132,11 @@ TEST_F(PersistentLogWriterTest, WritesOneSanitizedJsonLinePerRecordWithItsKeysIn
 
     const auto written = records();
     ASSERT_EQ(written.size(), 2u);
-    EXPECT_EQ(keys(written[0]), (std::vector<std::string>{"time", "seq", "run", "level", "component", "message", "context"}));
+    EXPECT_EQ(keys(written[0]), (std::vector<std::string>{"time", "seq", "run", "level",
+                                                          "component", "message", "context"}));
     EXPECT_EQ(keys(written[1]),
-              (std::vector<std::string>{"time", "seq", "run", "level", "component", "message", "exception", "stack"}));
+              (std::vector<std::string>{"time", "seq", "run", "level", "component", "message",
+                                        "exception", "stack"}));
     EXPECT_EQ(written[0]["time"], "2024-03-10T12:00:00.000Z");
     EXPECT_EQ(written[1]["time"], "2024-03-10T12:00:00.001500Z");
     EXPECT_EQ(written[0]["seq"], 1);
@@ -140,7 +145,8 @@ TEST_F(PersistentLogWriterTest, WritesOneSanitizedJsonLinePerRecordWithItsKeysIn
     EXPECT_EQ(m_writer->run().size(), 36u);
     EXPECT_EQ(written[0]["message"], "pushed token=[REDACTED]");
     EXPECT_EQ(written[0]["context"], Json({{"attempt", 2}, {"apiKey", "[REDACTED]"}}));
-    EXPECT_EQ(partNames(), std::vector<std::string>{"zavro-2024-03-10-" + m_writer->run() + "-1.log"});
+    EXPECT_EQ(partNames(),
+              std::vector<std::string>{"zavro-2024-03-10-" + m_writer->run() + "-1.log"});
 }
 
 TEST_F(PersistentLogWriterTest, WritesARepeatedRecordOnceAndThenItsCount)
@@ -150,7 +156,7 @@ TEST_F(PersistentLogWriterTest, WritesARepeatedRecordOnceAndThenItsCount)
     const Json first = {{"n", 1}};
     const Json second = {{"n", 2}};
     m_writer->log("debug", "Player", "ctx", &first);
-    m_writer->log("debug", "Player", "ctx", &second);  // another context: no duplicate
+    m_writer->log("debug", "Player", "ctx", &second); // another context: no duplicate
     m_now += seconds(29);
     m_writer->tick();
     ASSERT_TRUE(test::runUntil([&] { return records().size() == 3; }));
@@ -164,18 +170,19 @@ TEST_F(PersistentLogWriterTest, WritesARepeatedRecordOnceAndThenItsCount)
     EXPECT_EQ(summary["component"], "Player");
     EXPECT_EQ(summary["context"], Json({{"count", 999}}));
     flush();
-    EXPECT_EQ(records().size(), 4u);  // the context slots had no repetitions to report
+    EXPECT_EQ(records().size(), 4u); // the context slots had no repetitions to report
 }
 
 TEST_F(PersistentLogWriterTest, SplitsRecordsAroundMidnightIntoTwoDays)
 {
-    m_now = system_clock::time_point(milliseconds(1710115199900));  // 23:59:59.900
+    m_now = system_clock::time_point(milliseconds(1710115199900)); // 23:59:59.900
     m_writer->log("debug", "A", "before");
     m_now += milliseconds(200);
     m_writer->log("debug", "A", "after");
     flush();
-    EXPECT_EQ(partNames(), (std::vector<std::string>{"zavro-2024-03-10-" + m_writer->run() + "-1.log",
-                                                     "zavro-2024-03-11-" + m_writer->run() + "-2.log"}));
+    EXPECT_EQ(partNames(),
+              (std::vector<std::string>{"zavro-2024-03-10-" + m_writer->run() + "-1.log",
+                                        "zavro-2024-03-11-" + m_writer->run() + "-2.log"}));
 }
 
 TEST_F(PersistentLogWriterTest, CutsAnOverlongRecordInsteadOfDroppingIt)
@@ -192,16 +199,17 @@ TEST_F(PersistentLogWriterTest, CutsAnOverlongRecordInsteadOfDroppingIt)
 TEST_F(PersistentLogWriterTest, LosesABatchWhileTheLockIsHeldElsewhereAndBacksOff)
 {
     fs::create_directories(support());
-    const int other = ::open((support() + "/.zavro-logs.lock").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const int other =
+        ::open((support() + "/.zavro-logs.lock").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
 
-    m_writer->log("warning", "A", "one");  // urgent: drains at once
+    m_writer->log("warning", "A", "one"); // urgent: drains at once
     ASSERT_TRUE(test::runUntil([&] { return m_writer->droppedEntries() == 1; }));
     const std::string lockError = "Log file operation failed (" + std::to_string(EWOULDBLOCK) + ")";
     EXPECT_EQ(m_writer->writeError(), lockError);
     EXPECT_EQ(m_reported, std::vector<std::string>{lockError});
 
-    m_writer->log("warning", "A", "two");  // within the back-off: waits in the queue
+    m_writer->log("warning", "A", "two"); // within the back-off: waits in the queue
     m_now += seconds(29);
     m_writer->tick();
     EXPECT_EQ(m_writer->droppedEntries(), 1);
@@ -229,7 +237,8 @@ TEST_F(PersistentLogWriterTest, ReplacesAHungWorkerAndWritesOnIntoANewPart)
     m_writer->log("warning", "A", "stuck");
     m_now += seconds(5);
     m_writer->checkDeadlines();
-    EXPECT_EQ(m_reported, std::vector<std::string>{"Log writer stalled: append took longer than 5000 ms"});
+    EXPECT_EQ(m_reported,
+              std::vector<std::string>{"Log writer stalled: append took longer than 5000 ms"});
     m_now += seconds(55);
     m_writer->checkDeadlines();
     EXPECT_EQ(m_writer->workerRestarts(), 1);
@@ -247,8 +256,9 @@ TEST_F(PersistentLogWriterTest, ReplacesAHungWorkerAndWritesOnIntoANewPart)
     std::vector<std::string> messages;
     for (const auto &record : records())
         messages.push_back(record["message"]);
-    EXPECT_EQ(messages, (std::vector<std::string>{"first", "stuck", "Log writer stalled: append took longer than 5000 ms",
-                                                  "resumed", "Log entries dropped", "Log writer recovered"}));
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "first", "stuck", "Log writer stalled: append took longer than 5000 ms",
+                            "resumed", "Log entries dropped", "Log writer recovered"}));
     const auto status = awaitResult(m_writer->status());
     ASSERT_TRUE(status.ok());
     EXPECT_EQ((**status)["workerRestarts"], 1);
@@ -320,10 +330,11 @@ TEST_F(PersistentLogWriterTest, CoordinatesACleanupOfAnotherDirectoryUnderItsLoc
     };
     EXPECT_TRUE(test::runTask(PersistentLogWriter::coordinateCleanup(other, action)).ok());
     EXPECT_TRUE(ran);
-    EXPECT_FALSE(fs::exists(other));  // no directory, no lock file
+    EXPECT_FALSE(fs::exists(other)); // no directory, no lock file
 
     fs::create_directories(other);
-    const int holder = ::open((other + "/.zavro-logs.lock").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const int holder =
+        ::open((other + "/.zavro-logs.lock").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
     ran = false;
     EXPECT_FALSE(test::runTask(PersistentLogWriter::coordinateCleanup(other, action)).ok());
