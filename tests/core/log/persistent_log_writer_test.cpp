@@ -343,3 +343,25 @@ TEST_F(PersistentLogWriterTest, CoordinatesACleanupOfAnotherDirectoryUnderItsLoc
     EXPECT_TRUE(test::runTask(PersistentLogWriter::coordinateCleanup(other, action)).ok());
     EXPECT_TRUE(ran);
 }
+
+TEST_F(PersistentLogWriterTest, AFullQueueMakesRoomForWarningsAndDropsTheRest)
+{
+    m_gate->closed = true; // the disk hangs: nothing leaves the queue
+    const std::string chatter(30000, 'c');
+    for (int i = 0; i < 40; ++i)
+        m_writer->log("debug", "A", chatter + std::to_string(i));
+    const auto droppedWhenFull = m_writer->droppedEntries();
+    EXPECT_GT(droppedWhenFull, 0);
+    m_writer->log("warning", "A", "urgent" + chatter);
+    EXPECT_EQ(m_writer->droppedEntries(), droppedWhenFull + 1); // one debug entry made way
+    m_writer->log("debug", "A", "late" + chatter);
+    EXPECT_EQ(m_writer->droppedEntries(), droppedWhenFull + 2); // no room, and it is no warning
+
+    m_gate->closed = false;
+    m_gate->release.set_value();
+    flush();
+    bool urgentWritten = false;
+    for (const auto &record : records())
+        urgentWritten = urgentWritten || record["message"] == "urgent" + chatter;
+    EXPECT_TRUE(urgentWritten);
+}
