@@ -47,6 +47,7 @@ Result<T> awaitResult(QCoro::Task<Result<T>> task)
 struct Gate
 {
     std::atomic<bool> closed = false;
+    std::atomic<bool> holding = false;
     std::promise<void> release;
     std::shared_future<void> opened = release.get_future().share();
 };
@@ -63,8 +64,10 @@ protected:
                                                  const std::string &run) {
             auto store = LogWorker::storeHandler(std::make_shared<LogFileStore>(directory, run));
             return [gate, store](const Json &request) {
-                if (gate->closed)
+                if (gate->closed) {
+                    gate->holding = true;
                     gate->opened.wait();
+                }
                 return store(request);
             };
         };
@@ -235,6 +238,7 @@ TEST_F(PersistentLogWriterTest, ReplacesAHungWorkerAndWritesOnIntoANewPart)
     flush();
     m_gate->closed = true;
     m_writer->log("warning", "A", "stuck");
+    ASSERT_TRUE(test::runUntil([&] { return m_gate->holding.load(); }));
     m_now += seconds(5);
     m_writer->checkDeadlines();
     EXPECT_EQ(m_reported,
