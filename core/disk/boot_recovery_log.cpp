@@ -15,14 +15,16 @@ namespace zavro {
 namespace fs = std::filesystem;
 
 BootRecoveryLog::BootRecoveryLog(std::string path, ErrorHandler onError, WallClock clock)
-    : m_path(std::move(path)), m_onError(std::move(onError)), m_clock(std::move(clock))
-{
-}
+    : m_path(std::move(path)),
+      m_onError(std::move(onError)),
+      m_clock(std::move(clock))
+{}
 
-BootRecoveryLog BootRecoveryLog::inDirectory(const std::string &supportDirectory, ErrorHandler onError,
-                                             WallClock clock)
+BootRecoveryLog BootRecoveryLog::inDirectory(const std::string &supportDirectory,
+                                             ErrorHandler onError, WallClock clock)
 {
-    return BootRecoveryLog(supportDirectory + "/boot_recovery.log", std::move(onError), std::move(clock));
+    return BootRecoveryLog(supportDirectory + "/boot_recovery.log", std::move(onError),
+                           std::move(clock));
 }
 
 void BootRecoveryLog::append(const std::string &message)
@@ -71,7 +73,8 @@ std::optional<std::vector<std::string>> BootRecoveryLog::readAll() const
     std::ifstream file(m_path, std::ios::binary);
     if (!file) {
         if (m_onError)
-            m_onError(std::make_exception_ptr(std::system_error(errno, std::generic_category(), "boot recovery log")));
+            m_onError(std::make_exception_ptr(
+                std::system_error(errno, std::generic_category(), "boot recovery log")));
         return std::nullopt;
     }
     std::vector<std::string> entries;
@@ -82,7 +85,8 @@ std::optional<std::vector<std::string>> BootRecoveryLog::readAll() const
     }
     if (file.bad()) {
         if (m_onError)
-            m_onError(std::make_exception_ptr(std::runtime_error("boot recovery log could not be read")));
+            m_onError(
+                std::make_exception_ptr(std::runtime_error("boot recovery log could not be read")));
         return std::nullopt;
     }
     return entries;

@@ -36,10 +36,12 @@ std::optional<std::int64_t> DiskProbe::freeBytesFor(const std::string &path)
 
 std::optional<std::int64_t> DiskProbe::freeBytesOn(const std::string &path)
 {
-    struct statvfs volume{};
+    struct statvfs volume
+    {};
     if (::statvfs(path.c_str(), &volume) != 0)
         return std::nullopt;
-    const auto bytes = static_cast<long double>(volume.f_bavail) * static_cast<long double>(volume.f_frsize);
+    const auto bytes =
+        static_cast<long double>(volume.f_bavail) * static_cast<long double>(volume.f_frsize);
     if (bytes < 0 || bytes > static_cast<long double>(INT64_MAX))
         return std::nullopt;
     return static_cast<std::int64_t>(bytes);
@@ -60,7 +62,8 @@ std::optional<std::int64_t> DiskProbe::parseDfAvailableBytes(std::string_view ou
         if (start == std::string_view::npos)
             break;
         const auto end = line.find_first_of(" \t\r\f\v", start);
-        fields.push_back(line.substr(start, end == std::string_view::npos ? line.size() - start : end - start));
+        fields.push_back(
+            line.substr(start, end == std::string_view::npos ? line.size() - start : end - start));
         at = end == std::string_view::npos ? line.size() : end;
     }
     if (fields.size() < 4)
@@ -79,11 +82,15 @@ bool DiskProbe::isDiskFullException(const std::exception &error)
     if (!system)
         return false;
     const auto &code = system->code();
-    return (code.category() == std::generic_category() || code.category() == std::system_category()) &&
+    return (code.category() == std::generic_category() ||
+            code.category() == std::system_category()) &&
            code.value() == ENOSPC;
 }
 
-bool DiskProbe::isSqliteFullException(const std::exception &error) { return isSqliteFullText(error.what()); }
+bool DiskProbe::isSqliteFullException(const std::exception &error)
+{
+    return isSqliteFullText(error.what());
+}
 
 bool DiskProbe::isSqliteFullText(std::string_view text)
 {
@@ -97,13 +104,15 @@ bool DiskProbe::isSqliteFullText(std::string_view text)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     if (lower.find("sqlite") == std::string::npos)
         return false;
-    for (auto open = text.find('('); open != std::string_view::npos; open = text.find('(', open + 1)) {
+    for (auto open = text.find('('); open != std::string_view::npos;
+         open = text.find('(', open + 1)) {
         const auto close = text.find(')', open);
         if (close == std::string_view::npos)
             return false;
         int code = 0;
         const auto digits = text.substr(open + 1, close - open - 1);
-        const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+        const auto [end, status] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), code);
         if (!digits.empty() && status == std::errc{} && end == digits.data() + digits.size())
             return isSqliteFullCode(code);
     }

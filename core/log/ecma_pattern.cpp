@@ -40,7 +40,7 @@ std::size_t copyEscape(std::string_view pattern, std::size_t i, bool inClass, st
     case 'D': member("0-9", true); return i + 2;
     case 'b':
         if (inClass) {
-            out += "\\x08";  // [\b] is a backspace in ECMAScript
+            out += "\\x08"; // [\b] is a backspace in ECMAScript
         } else {
             out += "(?:(?<=[A-Za-z0-9_])(?![A-Za-z0-9_])|(?<![A-Za-z0-9_])(?=[A-Za-z0-9_]))";
         }
@@ -54,15 +54,14 @@ std::size_t copyEscape(std::string_view pattern, std::size_t i, bool inClass, st
         out += pattern.substr(i, end - i);
         return end;
     }
-    default:
-        out += pattern.substr(i, 2);
-        return i + 2;
+    default: out += pattern.substr(i, 2); return i + 2;
     }
 }
 
 // Copies a character class starting at pattern[i] ('['); with caseInsensitive, letters and
 // letter ranges gain their other case.
-std::size_t copyClass(std::string_view pattern, std::size_t i, bool caseInsensitive, std::string &out)
+std::size_t copyClass(std::string_view pattern, std::size_t i, bool caseInsensitive,
+                      std::string &out)
 {
     out += '[';
     ++i;

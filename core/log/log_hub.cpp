@@ -1,5 +1,6 @@
 #include "core/log/log_hub.h"
 
+#include "core/log/persistent_log_observer.h"
 #include "core/log/secret_redactor.h"
 
 #include <cstdio>
@@ -120,6 +121,8 @@ void initLogging()
     auto &hub = LogHub::instance();
     hub.setEnabled(true);
     hub.setConsoleEnabled(true);
+    // Feeds the persistent log once start-up has published a writer; until then it does nothing.
+    hub.setObserver(std::make_shared<PersistentLogObserver>());
 }
 
 } // namespace zavro

@@ -30,25 +30,29 @@ const QRegularExpression &ansiPattern()
 
 const QRegularExpression &cookiePattern()
 {
-    static const QRegularExpression pattern = ecmaPattern(R"re(((?:set-cookie|cookie)\s*:\s*)[^\r\n]+)re", true);
+    static const QRegularExpression pattern =
+        ecmaPattern(R"re(((?:set-cookie|cookie)\s*:\s*)[^\r\n]+)re", true);
     return pattern;
 }
 
 const QRegularExpression &urlPattern()
 {
-    static const QRegularExpression pattern = ecmaPattern(R"re((?:https?|rtsp|wss?)://[^\s<>"']+)re");
+    static const QRegularExpression pattern =
+        ecmaPattern(R"re((?:https?|rtsp|wss?)://[^\s<>"']+)re");
     return pattern;
 }
 
 const QRegularExpression &queryPattern()
 {
-    static const QRegularExpression pattern = ecmaPattern(R"re(([?&][A-Za-z0-9_%.-]+=)[^&\s\x22\x27]+)re");
+    static const QRegularExpression pattern =
+        ecmaPattern(R"re(([?&][A-Za-z0-9_%.-]+=)[^&\s\x22\x27]+)re");
     return pattern;
 }
 
 const QRegularExpression &bearerPattern()
 {
-    static const QRegularExpression pattern = ecmaPattern(R"re(\b(Bearer|Basic)\s+[^\s,"\x27}]+)re", true);
+    static const QRegularExpression pattern =
+        ecmaPattern(R"re(\b(Bearer|Basic)\s+[^\s,"\x27}]+)re", true);
     return pattern;
 }
 
@@ -62,12 +66,16 @@ const QRegularExpression &credentialsPattern()
 
 const QRegularExpression &sensitiveKeyPattern()
 {
-    static const QRegularExpression pattern =
-        ecmaPattern(R"re(authorization|cookie|password|passwd|secret|api.?key|token|sdp|candidate|payload)re", true);
+    static const QRegularExpression pattern = ecmaPattern(
+        R"re(authorization|cookie|password|passwd|secret|api.?key|token|sdp|candidate|payload)re",
+        true);
     return pattern;
 }
 
-QString mask(const QRegularExpressionMatch &m) { return m.captured(1) + QStringLiteral("[REDACTED]"); }
+QString mask(const QRegularExpressionMatch &m)
+{
+    return m.captured(1) + QStringLiteral("[REDACTED]");
+}
 
 // The first `length` UTF-16 code units; a surrogate pair is never split, its first half goes.
 QString leftUnits(const QString &text, qsizetype length)
@@ -97,7 +105,8 @@ QString strippedUrl(const QString &url)
     while (authorityEnd < url.size() && !QStringView(u"/?#").contains(url.at(authorityEnd)))
         ++authorityEnd;
     qsizetype pathEnd = authorityEnd;
-    while (pathEnd < url.size() && url.at(pathEnd) != QLatin1Char('?') && url.at(pathEnd) != QLatin1Char('#'))
+    while (pathEnd < url.size() && url.at(pathEnd) != QLatin1Char('?') &&
+           url.at(pathEnd) != QLatin1Char('#'))
         ++pathEnd;
     QStringView authority = QStringView(url).mid(authorityStart, authorityEnd - authorityStart);
     if (const qsizetype at = authority.lastIndexOf(QLatin1Char('@')); at >= 0)
@@ -122,8 +131,7 @@ Json sanitizedContext(const Json &value, int depth, int &budget)
     case Json::value_t::null:
     case Json::value_t::boolean:
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-        return value;
+    case Json::value_t::number_unsigned: return value;
     case Json::value_t::number_float:
         return std::isfinite(value.get<double>()) ? value : Json("[NON_FINITE]");
     case Json::value_t::string:
@@ -138,9 +146,11 @@ Json sanitizedContext(const Json &value, int depth, int &budget)
                 break;
             const QString keyText = QString::fromStdString(key);
             const std::string cleanKey =
-                shortened(LogSanitizer::text(keyText), LogSanitizer::maxContextKeyLength).toStdString();
-            out[cleanKey] = sensitiveKeyPattern().match(keyText).hasMatch() ? Json("[REDACTED]")
-                                                                            : sanitizedContext(child, depth + 1, budget);
+                shortened(LogSanitizer::text(keyText), LogSanitizer::maxContextKeyLength)
+                    .toStdString();
+            out[cleanKey] = sensitiveKeyPattern().match(keyText).hasMatch()
+                                ? Json("[REDACTED]")
+                                : sanitizedContext(child, depth + 1, budget);
         }
         return out;
     }
@@ -154,8 +164,7 @@ Json sanitizedContext(const Json &value, int depth, int &budget)
         }
         return out;
     }
-    default:
-        return std::string("[") + value.type_name() + "]";
+    default: return std::string("[") + value.type_name() + "]";
     }
 }
 
@@ -170,11 +179,13 @@ QString sanitizedOnce(const QString &input)
     QString out = input;
     out.remove(ansiPattern());
     out = replaceEach(out, cookiePattern(), mask);
-    out = replaceEach(out, urlPattern(), [](const QRegularExpressionMatch &m) { return strippedUrl(m.captured(0)); });
+    out = replaceEach(out, urlPattern(),
+                      [](const QRegularExpressionMatch &m) { return strippedUrl(m.captured(0)); });
     out = redactSensitiveUrl(out);
     out = replaceEach(out, queryPattern(), mask);
-    out = replaceEach(out, bearerPattern(),
-                      [](const QRegularExpressionMatch &m) { return m.captured(1) + QStringLiteral(" [REDACTED]"); });
+    out = replaceEach(out, bearerPattern(), [](const QRegularExpressionMatch &m) {
+        return m.captured(1) + QStringLiteral(" [REDACTED]");
+    });
     out = replaceEach(out, SecretRedactor::jwtPattern(),
                       [](const QRegularExpressionMatch &) { return QStringLiteral("[REDACTED]"); });
     out = SecretRedactor::text(out);
@@ -185,7 +196,9 @@ QString sanitizedOnce(const QString &input)
 
 QString LogSanitizer::text(const QString &input)
 {
-    QString out = input.size() > maxTextLength ? leftUnits(input, maxTextLength) + QStringLiteral("[truncated]") : input;
+    QString out = input.size() > maxTextLength
+                      ? leftUnits(input, maxTextLength) + QStringLiteral("[truncated]")
+                      : input;
     // The steps use different value ends (one stops at "}", another does not), so one run can
     // leave a text that a second run masks further. Running until nothing changes makes the
     // result stable; a text without secrets or URLs is done after its first run.
@@ -226,8 +239,10 @@ std::string LogSanitizer::encode(const Json &record)
     map["truncated"] = true;
     map.erase("context");
     encoded = line(map);
-    static constexpr std::array<const char *, 4> cutFields = {"message", "exception", "stack", "component"};
-    for (int limit = maxContextTextLength; encoded.size() > maxEntryBytes && limit > 7; limit /= 2) {
+    static constexpr std::array<const char *, 4> cutFields = {"message", "exception", "stack",
+                                                              "component"};
+    for (int limit = maxContextTextLength; encoded.size() > maxEntryBytes && limit > 7;
+         limit /= 2) {
         for (const char *field : cutFields) {
             const auto it = map.find(field);
             if (it == map.end() || !it->is_string())

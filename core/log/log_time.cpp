@@ -20,13 +20,15 @@ std::string isoUtcText(system_clock::time_point time)
     const auto fraction = clock.subseconds().count();
     char text[40];
     if (fraction % 1000 == 0) {
-        std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02ld.%03ldZ", int(date.year()),
-                      unsigned(date.month()), unsigned(date.day()), long(clock.hours().count()),
-                      long(clock.minutes().count()), long(clock.seconds().count()), long(fraction / 1000));
+        std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02ld.%03ldZ",
+                      int(date.year()), unsigned(date.month()), unsigned(date.day()),
+                      long(clock.hours().count()), long(clock.minutes().count()),
+                      long(clock.seconds().count()), long(fraction / 1000));
     } else {
-        std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02ld.%06ldZ", int(date.year()),
-                      unsigned(date.month()), unsigned(date.day()), long(clock.hours().count()),
-                      long(clock.minutes().count()), long(clock.seconds().count()), long(fraction));
+        std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02ld.%06ldZ",
+                      int(date.year()), unsigned(date.month()), unsigned(date.day()),
+                      long(clock.hours().count()), long(clock.minutes().count()),
+                      long(clock.seconds().count()), long(fraction));
     }
     return text;
 }

@@ -14,7 +14,6 @@ namespace zavro {
 
 namespace {
 
-
 // Key/value pairs: optional escaped or plain quote, the key, the separator, the value. The value
 // keeps its quoting so that a JSON text stays valid JSON.
 const QRegularExpression &pairPattern()
@@ -48,7 +47,8 @@ const QRegularExpression &tokenPathPattern()
 
 const QRegularExpression &tokenQueryPattern()
 {
-    static const QRegularExpression pattern = ecmaPattern(R"re(([?&](?:grant|share|token)=)[^&\s]+)re", true);
+    static const QRegularExpression pattern =
+        ecmaPattern(R"re(([?&](?:grant|share|token)=)[^&\s]+)re", true);
     return pattern;
 }
 
@@ -64,11 +64,31 @@ QString maskedValue(const QString &value)
 }
 
 constexpr std::array<std::string_view, 26> sensitiveNames = {
-    "install_secret", "password",      "current_password", "new_password",   "password_confirmation",
-    "refresh_token",  "access_token",  "id_token",         "token",          "keycloak_token",
-    "client_secret",  "authorization", "proxy_authorization", "cookie",      "set_cookie",
-    "x_recorder_key", "x_guest_key",   "x_superadmin_secret", "x_voice_member_token", "api_key",
-    "apikey",         "recorder_key",  "guest_key",        "sdp",            "candidate",
+    "install_secret",
+    "password",
+    "current_password",
+    "new_password",
+    "password_confirmation",
+    "refresh_token",
+    "access_token",
+    "id_token",
+    "token",
+    "keycloak_token",
+    "client_secret",
+    "authorization",
+    "proxy_authorization",
+    "cookie",
+    "set_cookie",
+    "x_recorder_key",
+    "x_guest_key",
+    "x_superadmin_secret",
+    "x_voice_member_token",
+    "api_key",
+    "apikey",
+    "recorder_key",
+    "guest_key",
+    "sdp",
+    "candidate",
     "payload",
 };
 
@@ -105,7 +125,9 @@ QString SecretRedactor::text(const QString &input)
     out = replaceEach(out, bearerPattern(), [](const QRegularExpressionMatch &m) {
         return m.captured(1) + QStringLiteral(" [REDACTED]");
     });
-    return replaceEach(out, jwtPattern(), [](const QRegularExpressionMatch &) { return QStringLiteral("[REDACTED]"); });
+    return replaceEach(out, jwtPattern(), [](const QRegularExpressionMatch &) {
+        return QStringLiteral("[REDACTED]");
+    });
 }
 
 std::string SecretRedactor::text(std::string_view input)
@@ -127,7 +149,8 @@ nlohmann::ordered_json SecretRedactor::redact(const nlohmann::ordered_json &valu
     if (value.is_object()) {
         auto out = nlohmann::ordered_json::object();
         for (const auto &[key, child] : value.items())
-            out[key] = isSensitiveName(key) ? nlohmann::ordered_json("[REDACTED]") : redact(child, depth + 1);
+            out[key] = isSensitiveName(key) ? nlohmann::ordered_json("[REDACTED]")
+                                            : redact(child, depth + 1);
         return out;
     }
     if (value.is_array()) {
@@ -154,28 +177,34 @@ nlohmann::ordered_json SecretRedactor::headers(const nlohmann::ordered_json &hea
 
 bool SecretRedactor::isSensitiveName(std::string_view name)
 {
-    const std::string normalised =
-        QString::fromUtf8(name.data(), qsizetype(name.size())).toLower().replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+    const std::string normalised = QString::fromUtf8(name.data(), qsizetype(name.size()))
+                                       .toLower()
+                                       .replace(QLatin1Char('-'), QLatin1Char('_'))
+                                       .toStdString();
     for (const auto candidate : sensitiveNames) {
         if (normalised == candidate)
             return true;
     }
-    return normalised.find("secret") != std::string::npos || normalised.find("password") != std::string::npos ||
+    return normalised.find("secret") != std::string::npos ||
+           normalised.find("password") != std::string::npos ||
            normalised.find("passwd") != std::string::npos || normalised.ends_with("_token");
 }
 
 QString redactSensitiveUrl(const QString &input)
 {
-    const QString out = replaceEach(input, tokenPathPattern(), [](const QRegularExpressionMatch &m) {
-        return QLatin1Char('/') + m.captured(1) + QStringLiteral("/[REDACTED]");
+    const QString out =
+        replaceEach(input, tokenPathPattern(), [](const QRegularExpressionMatch &m) {
+            return QLatin1Char('/') + m.captured(1) + QStringLiteral("/[REDACTED]");
+        });
+    return replaceEach(out, tokenQueryPattern(), [](const QRegularExpressionMatch &m) {
+        return m.captured(1) + QStringLiteral("[REDACTED]");
     });
-    return replaceEach(out, tokenQueryPattern(),
-                       [](const QRegularExpressionMatch &m) { return m.captured(1) + QStringLiteral("[REDACTED]"); });
 }
 
 std::string redactSensitiveUrl(std::string_view input)
 {
-    return redactSensitiveUrl(QString::fromUtf8(input.data(), qsizetype(input.size()))).toStdString();
+    return redactSensitiveUrl(QString::fromUtf8(input.data(), qsizetype(input.size())))
+        .toStdString();
 }
 
 } // namespace zavro

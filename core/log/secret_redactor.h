@@ -22,7 +22,10 @@ public:
 
     static std::string text(std::string_view text);
     static QString text(const QString &text);
-    static std::string text(const char *text) { return SecretRedactor::text(std::string_view(text)); }
+    static std::string text(const char *text)
+    {
+        return SecretRedactor::text(std::string_view(text));
+    }
     /// A redacted copy of plain data; values under sensitive keys become "[REDACTED]", texts pass
     /// through `text`, other values are kept. The top value has depth 0.
     static nlohmann::ordered_json redact(const nlohmann::ordered_json &value, int depth = 0);
@@ -40,6 +43,9 @@ public:
 /// grant, share and token values in URL queries.
 std::string redactSensitiveUrl(std::string_view text);
 QString redactSensitiveUrl(const QString &text);
-inline std::string redactSensitiveUrl(const char *text) { return redactSensitiveUrl(std::string_view(text)); }
+inline std::string redactSensitiveUrl(const char *text)
+{
+    return redactSensitiveUrl(std::string_view(text));
+}
 
 } // namespace zavro

@@ -18,9 +18,9 @@ protected:
     std::string path(const char *name) const { return m_dir.path().toStdString() + "/" + name; }
     BootRecoveryLog log()
     {
-        return BootRecoveryLog::inDirectory(m_dir.path().toStdString() + "/support",
-                                            [this](std::exception_ptr) { ++m_errors; },
-                                            [] { return system_clock::time_point(milliseconds(1709287200123)); });
+        return BootRecoveryLog::inDirectory(
+            m_dir.path().toStdString() + "/support", [this](std::exception_ptr) { ++m_errors; },
+            [] { return system_clock::time_point(milliseconds(1709287200123)); });
     }
     QTemporaryDir m_dir;
     int m_errors = 0;
@@ -36,11 +36,13 @@ TEST_F(BootRecoveryLogTest, AppendsTimedLinesInCallOrderWithoutSecrets)
     boot.append("init_disk_full kind=SqliteException msg=open https://u:pw@h/x?token=t password=p");
     const auto entries = boot.readAll();
     ASSERT_TRUE(entries.has_value());
-    EXPECT_EQ(*entries, (std::vector<std::string>{
-                            "2024-03-01T10:00:00.123Z disk_full reason=pre_flight free=5B",
-                            "2024-03-01T10:00:00.123Z init_disk_full kind=SqliteException msg=open https://h/x "
-                            "password=[REDACTED]",
-                        }));
+    EXPECT_EQ(
+        *entries,
+        (std::vector<std::string>{
+            "2024-03-01T10:00:00.123Z disk_full reason=pre_flight free=5B",
+            "2024-03-01T10:00:00.123Z init_disk_full kind=SqliteException msg=open https://h/x "
+            "password=[REDACTED]",
+        }));
     EXPECT_TRUE(boot.hasEntries());
 }
 
@@ -54,9 +56,10 @@ TEST_F(BootRecoveryLogTest, RotatesAtItsSizeKeepingOneOlderGeneration)
     EXPECT_EQ(std::filesystem::file_size(path("support/boot_recovery.log.old")), 102400u);
     EXPECT_EQ(*boot.readAll(), std::vector<std::string>{"2024-03-01T10:00:00.123Z next"});
 
-    std::ofstream(path("support/boot_recovery.log"), std::ios::trunc) << std::string(102398, 'x') << "\n";
+    std::ofstream(path("support/boot_recovery.log"), std::ios::trunc)
+        << std::string(102398, 'x') << "\n";
     boot.append("under");
-    EXPECT_EQ(boot.readAll()->size(), 2u);  // 102399 bytes: not rotated yet
+    EXPECT_EQ(boot.readAll()->size(), 2u); // 102399 bytes: not rotated yet
 }
 
 TEST_F(BootRecoveryLogTest, ReadsNonEmptyLinesAndClearsBothFiles)

@@ -14,7 +14,8 @@ using namespace zavro;
 TEST(DiskProbe, ReadsTheAvailableColumnOfDfOutput)
 {
     const std::pair<const char *, std::optional<std::int64_t>> cases[] = {
-        {"Filesystem 1024-blocks Used Available Capacity Mounted on\n/dev/sda1 100 50 1000 5% /\n", 1024000},
+        {"Filesystem 1024-blocks Used Available Capacity Mounted on\n/dev/sda1 100 50 1000 5% /\n",
+         1024000},
         {"Filesystem 1024-blocks Used Available Capacity Mounted on", std::nullopt},
         {"Filesystem 1024-blocks Used Available\n/dev/sda1 100 50\n", std::nullopt},
         {"Filesystem 1024-blocks Used Available\n/dev/sda1 100 50 lots 5% /\n", std::nullopt},
@@ -54,17 +55,33 @@ TEST(DiskProbe, CountsOnlyOutOfSpaceAsAFullDisk)
         bool full;
     };
     const Case cases[] = {
-        {"ENOSPC", std::make_exception_ptr(fs::filesystem_error("write", std::error_code(ENOSPC, std::generic_category()))), true},
-        {"ENOSPC system", std::make_exception_ptr(std::system_error(ENOSPC, std::system_category())), true},
-        {"EACCES", std::make_exception_ptr(fs::filesystem_error("write", std::error_code(EACCES, std::generic_category()))), false},
-        {"ENOTEMPTY", std::make_exception_ptr(std::system_error(ENOTEMPTY, std::generic_category())), false},
-        {"EDQUOT", std::make_exception_ptr(std::system_error(EDQUOT, std::generic_category())), false},
-        {"SQLITE_FULL", std::make_exception_ptr(std::runtime_error("SQLITE_FULL: insert failed")), true},
-        {"full text", std::make_exception_ptr(std::runtime_error("database or disk is full")), true},
-        {"code 13", std::make_exception_ptr(std::runtime_error("SqliteException(13): write failed")), true},
-        {"code 778", std::make_exception_ptr(std::runtime_error("SqliteException(778): disk I/O error")), false},
+        {"ENOSPC",
+         std::make_exception_ptr(
+             fs::filesystem_error("write", std::error_code(ENOSPC, std::generic_category()))),
+         true},
+        {"ENOSPC system",
+         std::make_exception_ptr(std::system_error(ENOSPC, std::system_category())), true},
+        {"EACCES",
+         std::make_exception_ptr(
+             fs::filesystem_error("write", std::error_code(EACCES, std::generic_category()))),
+         false},
+        {"ENOTEMPTY",
+         std::make_exception_ptr(std::system_error(ENOTEMPTY, std::generic_category())), false},
+        {"EDQUOT", std::make_exception_ptr(std::system_error(EDQUOT, std::generic_category())),
+         false},
+        {"SQLITE_FULL", std::make_exception_ptr(std::runtime_error("SQLITE_FULL: insert failed")),
+         true},
+        {"full text", std::make_exception_ptr(std::runtime_error("database or disk is full")),
+         true},
+        {"code 13",
+         std::make_exception_ptr(std::runtime_error("SqliteException(13): write failed")), true},
+        {"code 778",
+         std::make_exception_ptr(std::runtime_error("SqliteException(778): disk I/O error")),
+         false},
         {"IOERR name", std::make_exception_ptr(std::runtime_error("SQLITE_IOERR_WRITE")), false},
-        {"code 5", std::make_exception_ptr(std::runtime_error("SqliteException(5): database is locked")), false},
+        {"code 5",
+         std::make_exception_ptr(std::runtime_error("SqliteException(5): database is locked")),
+         false},
         {"no code", std::make_exception_ptr(std::runtime_error("SqliteException: odd")), false},
         {"13 elsewhere", std::make_exception_ptr(std::runtime_error("retry (13)")), false},
     };

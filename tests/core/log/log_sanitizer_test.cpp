@@ -100,13 +100,18 @@ TEST(LogSanitizer, SanitizesContextValuesAndKeys)
 
 TEST(LogSanitizer, EncodesOneRecordAsOneJsonLineInKeyOrder)
 {
-    const Json record = {{"time", "2024-03-01T10:00:00.000Z"}, {"seq", 1},        {"run", "r"},
-                         {"level", "info"},                    {"component", "C"}, {"message", "token=abc"},
+    const Json record = {{"time", "2024-03-01T10:00:00.000Z"},
+                         {"seq", 1},
+                         {"run", "r"},
+                         {"level", "info"},
+                         {"component", "C"},
+                         {"message", "token=abc"},
                          {"context", {{"n", 1}}}};
-    EXPECT_EQ(LogSanitizer::encode(record),
-              R"({"time":"2024-03-01T10:00:00.000Z","seq":1,"run":"r","level":"info","component":"C",)"
-              R"("message":"token=[REDACTED]","context":{"n":1}})"
-              "\n");
+    EXPECT_EQ(
+        LogSanitizer::encode(record),
+        R"({"time":"2024-03-01T10:00:00.000Z","seq":1,"run":"r","level":"info","component":"C",)"
+        R"("message":"token=[REDACTED]","context":{"n":1}})"
+        "\n");
 }
 
 TEST(LogSanitizer, ShortensAnOverlongRecordAndDropsItsContext)
@@ -119,7 +124,7 @@ TEST(LogSanitizer, ShortensAnOverlongRecordAndDropsItsContext)
                          {"context", {{"n", 1}}}};
     const Json out = Json::parse(LogSanitizer::encode(record));
     EXPECT_EQ(out["message"], std::string(4000, 'm') + "…[truncated]");
-    EXPECT_EQ(out["exception"], std::string(3000, 'e'));  // under the first limit, kept
+    EXPECT_EQ(out["exception"], std::string(3000, 'e')); // under the first limit, kept
     EXPECT_FALSE(out.contains("context"));
     EXPECT_EQ(out.back(), true);
     EXPECT_EQ((--out.end()).key(), "truncated");

@@ -34,11 +34,13 @@ TEST(SecretRedactor, MasksEveryKindOfSecretInATextAndKeepsTheRest)
         // The credential is the pair's value: the scheme word goes with it.
         {"Authorization: Bearer abc.def", "Authorization: [REDACTED]"},
         {"x_recorder_key=abc X-Guest-Key: k1 my-Api_Key=9 apiKey=2",
-         "x_recorder_key=[REDACTED] X-Guest-Key: [REDACTED] my-Api_Key=[REDACTED] apiKey=[REDACTED]"},
+         "x_recorder_key=[REDACTED] X-Guest-Key: [REDACTED] my-Api_Key=[REDACTED] "
+         "apiKey=[REDACTED]"},
         {"sdp=v0 candidate: 1 udp", "sdp=[REDACTED] candidate: [REDACTED] udp"},
         {"mysdp=v0 tokens=5 tokenizer=x", "mysdp=v0 tokens=5 tokenizer=x"},
         {"token=abc&page=2;set_cookie=1,x", "token=[REDACTED]&page=2;set_cookie=[REDACTED],x"},
-        {"sent Bearer abc123 to host, basic dXNlcg==", "sent Bearer [REDACTED] to host, basic [REDACTED]"},
+        {"sent Bearer abc123 to host, basic dXNlcg==",
+         "sent Bearer [REDACTED] to host, basic [REDACTED]"},
         {"jwt eyJhbGc.eyJzdWI.sig_1-x end", "jwt [REDACTED] end"},
         {"xeyJhbGc.eyJzdWI.sig", "xeyJhbGc.eyJzdWI.sig"},
         // ECMAScript white space includes the no-break and em spaces.
@@ -56,7 +58,8 @@ TEST(SecretRedactor, MasksEveryKindOfSecretInATextAndKeepsTheRest)
 
 TEST(SecretRedactor, KeepsAJsonTextValidJson)
 {
-    const std::string text = SecretRedactor::text(R"({"refresh_token": "r-1", "n": 1, "inner": "{\"password\":\"p\"}"})");
+    const std::string text = SecretRedactor::text(
+        R"({"refresh_token": "r-1", "n": 1, "inner": "{\"password\":\"p\"}"})");
     const Json parsed = Json::parse(text);
     EXPECT_EQ(parsed["refresh_token"], "[REDACTED]");
     EXPECT_EQ(parsed["inner"], R"({"password":"[REDACTED]"})");
@@ -67,11 +70,12 @@ TEST(SecretRedactor, MasksTokensInUrlPathsAndQueries)
 {
     const TextCase cases[] = {
         {"/claim/ABCDEFGHIJKLMNOP", "/claim/[REDACTED]"},
-        {"/claim/ABCDEFGHIJKLMNO", "/claim/ABCDEFGHIJKLMNO"},  // 15 characters are no token
+        {"/claim/ABCDEFGHIJKLMNO", "/claim/ABCDEFGHIJKLMNO"}, // 15 characters are no token
         {"GET /session-shares/abcdefghijklmnop12/status", "GET /session-shares/[REDACTED]/status"},
         {"/inv/0123456789abcdef_-x /share-cache/Z", "/inv/[REDACTED] /share-cache/Z"},
-        {"https://x/a?Token=abc&b=1&GRANT=g&share=s", "https://x/a?Token=[REDACTED]&b=1&GRANT=[REDACTED]&share=[REDACTED]"},
-        {"/Claim/ABCDEFGHIJKLMNOP", "/Claim/ABCDEFGHIJKLMNOP"},  // the path words are case-sensitive
+        {"https://x/a?Token=abc&b=1&GRANT=g&share=s",
+         "https://x/a?Token=[REDACTED]&b=1&GRANT=[REDACTED]&share=[REDACTED]"},
+        {"/Claim/ABCDEFGHIJKLMNOP", "/Claim/ABCDEFGHIJKLMNOP"}, // the path words are case-sensitive
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.input);
@@ -82,10 +86,21 @@ TEST(SecretRedactor, MasksTokensInUrlPathsAndQueries)
 TEST(SecretRedactor, JudgesNamesAfterLowerCasingAndReadingDashesAsUnderscores)
 {
     const std::pair<const char *, bool> cases[] = {
-        {"Authorization", true},  {"Proxy-Authorization", true}, {"Set-Cookie", true},   {"X-Voice-Member-Token", true},
-        {"client_secret", true},  {"MySecretThing", true},       {"old-passwd", true},   {"session_token", true},
-        {"APIKEY", true},         {"payload", true},             {"tokens", false},      {"token_count", false},
-        {"Content-Type", false},  {"candidates", false},         {"", false},
+        {"Authorization", true},
+        {"Proxy-Authorization", true},
+        {"Set-Cookie", true},
+        {"X-Voice-Member-Token", true},
+        {"client_secret", true},
+        {"MySecretThing", true},
+        {"old-passwd", true},
+        {"session_token", true},
+        {"APIKEY", true},
+        {"payload", true},
+        {"tokens", false},
+        {"token_count", false},
+        {"Content-Type", false},
+        {"candidates", false},
+        {"", false},
     };
     for (const auto &[name, sensitive] : cases) {
         SCOPED_TRACE(name);
@@ -95,13 +110,14 @@ TEST(SecretRedactor, JudgesNamesAfterLowerCasingAndReadingDashesAsUnderscores)
 
 TEST(SecretRedactor, RedactsHeaderValuesKeepingOnlyTheSchemeWord)
 {
-    const Json headers = {{"Authorization", "bearer abc"}, {"Cookie", "a=b"},     {"X-Recorder-Key", 5},
-                          {"Accept", "text/html"},         {"X-Note", "password=1"}, {"Content-Length", 12},
-                          {"Proxy-Authorization", nullptr}, {"X-Guest-Key", "Basic"}};
+    const Json headers = {
+        {"Authorization", "bearer abc"},  {"Cookie", "a=b"},        {"X-Recorder-Key", 5},
+        {"Accept", "text/html"},          {"X-Note", "password=1"}, {"Content-Length", 12},
+        {"Proxy-Authorization", nullptr}, {"X-Guest-Key", "Basic"}};
     const Json expected = {{"Authorization", "bearer [REDACTED]"}, {"Cookie", "[REDACTED]"},
-                           {"X-Recorder-Key", "[REDACTED]"},        {"Accept", "text/html"},
-                           {"X-Note", "password=[REDACTED]"},       {"Content-Length", 12},
-                           {"Proxy-Authorization", "[REDACTED]"},   {"X-Guest-Key", "[REDACTED]"}};
+                           {"X-Recorder-Key", "[REDACTED]"},       {"Accept", "text/html"},
+                           {"X-Note", "password=[REDACTED]"},      {"Content-Length", 12},
+                           {"Proxy-Authorization", "[REDACTED]"},  {"X-Guest-Key", "[REDACTED]"}};
     EXPECT_EQ(SecretRedactor::headers(headers).dump(), expected.dump());
 }
 
@@ -132,19 +148,62 @@ TEST(SecretRedactor, RedactsPlainDataInOrderDownToItsDepthLimit)
 // A generated mix of keys, separators, quotes, schemes, URLs and masks, fixed by its seed.
 TEST(SecretRedactor, RedactingARedactedTextChangesNothing)
 {
-    const std::vector<std::string> pieces = {
-        "password", "=", ":", " ", "\"", "'", "\\", "Bearer", "basic", "eyJab.cd.ef", "https://", "u:p@", "host",
-        "/claim/", "ABCDEFGHIJKLMNOPQRST", "?token=", "&share=", "x", "[REDACTED]", ",", ";", "}", "{", "\x1B[0m",
-        "Cookie", "\n", "sdp", "\u00A0", "api-key", "&", "?", "#", "/", "secret", "_token", "-", "rtsp://",
-        "Set-Cookie: ", "\\\"", "eyJ", ".", "Basic ", "token", "grant=", "\t", "\u2028", "%",
+    const std::vector<std::string> fragments = {
+        "password",
+        "=",
+        ":",
+        " ",
+        "\"",
+        "'",
+        "\\",
+        "Bearer",
+        "basic",
+        "eyJab.cd.ef",
+        "https://",
+        "u:p@",
+        "host",
+        "/claim/",
+        "ABCDEFGHIJKLMNOPQRST",
+        "?token=",
+        "&share=",
+        "x",
+        "[REDACTED]",
+        ",",
+        ";",
+        "}",
+        "{",
+        "\x1B[0m",
+        "Cookie",
+        "\n",
+        "sdp",
+        "\u00A0",
+        "api-key",
+        "&",
+        "?",
+        "#",
+        "/",
+        "secret",
+        "_token",
+        "-",
+        "rtsp://",
+        "Set-Cookie: ",
+        "\\\"",
+        "eyJ",
+        ".",
+        "Basic ",
+        "token",
+        "grant=",
+        "\t",
+        "\u2028",
+        "%",
     };
     std::mt19937 random(777);
-    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+    std::uniform_int_distribution<std::size_t> pick(0, fragments.size() - 1);
     std::uniform_int_distribution<int> length(1, 14);
     for (int round = 0; round < 4000; ++round) {
         std::string text;
         for (int n = length(random); n > 0; --n)
-            text += pieces[pick(random)];
+            text += fragments[pick(random)];
         SCOPED_TRACE(text);
         const std::string once = ZavroLogger::redact(text);
         ASSERT_EQ(ZavroLogger::redact(once), once);
@@ -170,10 +229,12 @@ TEST(SecretRedactor, ALoggedPasswordReachesTheObserverAndHistoryRedacted)
     LogHub::instance().setObserver(observer);
     LogHub::instance().clearHistory();
     std::vector<std::string> hooked;
-    setLogHook([&](const std::string &, LogLevel, const std::string &message, const std::optional<ErrorInfo> &,
+    setLogHook([&](const std::string &, LogLevel, const std::string &message,
+                   const std::optional<ErrorInfo> &,
                    const std::optional<std::string> &) { hooked.push_back(message); });
 
-    ZavroLogger("AccountSession").info("sign-in with password=hunter2 at https://h/claim/ABCDEFGHIJKLMNOPQ");
+    ZavroLogger("AccountSession")
+        .info("sign-in with password=hunter2 at https://h/claim/ABCDEFGHIJKLMNOPQ");
 
     LogHub::instance().setObserver(nullptr);
     setLogHook({});
