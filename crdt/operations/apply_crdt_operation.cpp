@@ -12,6 +12,9 @@ struct Overloaded : Ts...
 {
     using Ts::operator()...;
 };
+// clang 14 does not deduce aggregate template arguments by itself.
+template<class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 void updateMeta(CrdtMeta &meta, const ChangeEntry &change)
 {

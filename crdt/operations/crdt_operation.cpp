@@ -14,6 +14,9 @@ struct Overloaded : Ts...
 {
     using Ts::operator()...;
 };
+// clang 14 does not deduce aggregate template arguments by itself.
+template<class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 // Reads the kind's stamp: `override` on the wire (the envelope's), else the "hlc" member.
 Result<Hlc> stampOf(const nlohmann::ordered_json &json, const Hlc *override)
