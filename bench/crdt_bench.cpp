@@ -16,7 +16,10 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 // GCC 12 warns falsely (-Wrestrict) on `"literal" + std::string` in optimised builds.
-std::string named(const char *prefix, int i) { return std::string(prefix).append(std::to_string(i)); }
+std::string named(const char *prefix, int i)
+{
+    return std::string(prefix).append(std::to_string(i));
+}
 
 const Hlc created{1700000000000, 0, "dev_a"};
 
@@ -32,18 +35,22 @@ ChangeEntry makeChange(Kind kind, int i, const std::string &documentId)
     const std::string name = named("p", i);
     if (kind == Kind::Mixed)
         kind = static_cast<Kind>(i % 3);
-    CrdtOperation operation = FieldSetOperation{name, Json{{"value", i}, {"label", "scene title"}}, stamp};
+    CrdtOperation operation =
+        FieldSetOperation{name, Json{{"value", i}, {"label", "scene title"}}, stamp};
     if (kind == Kind::SetAdd)
         operation = SetAddOperation{"tags", name, stamp};
     if (kind == Kind::MapPut) {
-        CrdtDocument child(std::string("sc_").append(name), CrdtMeta{created, stamp, "e1", "u1", documentId, "scenes"}, "scene");
+        CrdtDocument child(std::string("sc_").append(name),
+                           CrdtMeta{created, stamp, "e1", "u1", documentId, "scenes"}, "scene");
         child.fields.set("title", LwwRegister{Json("title"), stamp});
         child.fields.set("startMs", LwwRegister{Json(i * 1000), stamp});
         child.sets.findOrInsert("tags", [] { return SimpleOrSet{}; }).add("goal", stamp);
-        operation = MapPutOperation{"scenes", child.id, std::make_shared<const CrdtDocument>(std::move(child))};
+        operation = MapPutOperation{"scenes", child.id,
+                                    std::make_shared<const CrdtDocument>(std::move(child))};
     }
-    return ChangeEntry{stamp, created, "u1", documentId, "session", std::move(operation), "e1", std::nullopt,
-                       std::nullopt};
+    return ChangeEntry{stamp,      created,      "u1",
+                       documentId, "session",    std::move(operation),
+                       "e1",       std::nullopt, std::nullopt};
 }
 
 std::vector<ChangeEntry> makeChanges(Kind kind, int count, int documents = 1)
@@ -69,9 +76,18 @@ void applyToOneDocument(benchmark::State &state, Kind kind)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_ApplyFieldSetToOneDocument(benchmark::State &state) { applyToOneDocument(state, Kind::FieldSet); }
-void BM_ApplySetAddToOneDocument(benchmark::State &state) { applyToOneDocument(state, Kind::SetAdd); }
-void BM_ApplyMapPutToOneDocument(benchmark::State &state) { applyToOneDocument(state, Kind::MapPut); }
+void BM_ApplyFieldSetToOneDocument(benchmark::State &state)
+{
+    applyToOneDocument(state, Kind::FieldSet);
+}
+void BM_ApplySetAddToOneDocument(benchmark::State &state)
+{
+    applyToOneDocument(state, Kind::SetAdd);
+}
+void BM_ApplyMapPutToOneDocument(benchmark::State &state)
+{
+    applyToOneDocument(state, Kind::MapPut);
+}
 
 // One change at a time to a document that already holds N fields, N child documents and N set
 // elements: the cost per change must stay flat as N grows.
@@ -91,9 +107,10 @@ void BM_ApplyOneChangeToLargeDocument(benchmark::State &state)
         // Newer than everything in the document: each update really writes.
         change.hlc.millis += 1'000'000 + i;
         if (auto *field = std::get_if<FieldSetOperation>(&change.operation.kind()))
-            change = ChangeEntry{change.hlc, created, "u1", "s_0", "session",
-                                 FieldSetOperation{field->field, field->value, change.hlc}, "e1", std::nullopt,
-                                 std::nullopt};
+            change = ChangeEntry{
+                change.hlc, created,      "u1",
+                "s_0",      "session",    FieldSetOperation{field->field, field->value, change.hlc},
+                "e1",       std::nullopt, std::nullopt};
         updates.push_back(std::move(change));
     }
     std::size_t next = 0;
@@ -114,8 +131,9 @@ void BM_ApplyMixedToManyDocuments(benchmark::State &state)
     for (auto _ : state) {
         InsertionOrderedMap<CrdtDocument> documents;
         for (const auto &change : changes) {
-            auto &document = documents.findOrInsert(
-                change.documentId, [&] { return CrdtDocument(change.documentId, meta(), "session"); });
+            auto &document = documents.findOrInsert(change.documentId, [&] {
+                return CrdtDocument(change.documentId, meta(), "session");
+            });
             if (!applyCrdtOperationInPlace(document, change).ok())
                 state.SkipWithError("apply failed");
         }
@@ -132,7 +150,8 @@ void BM_MergeTwoReplicas(benchmark::State &state)
     CrdtDocument other("s_0", meta(), "session");
     for (int i = 0; i < count; ++i) {
         own.fields.set(named("f", i), LwwRegister{Json(i), Hlc{created.millis + i, 0, "dev_a"}});
-        other.fields.set(named("f", i + count / 2), LwwRegister{Json(-i), Hlc{created.millis + i, 0, "dev_b"}});
+        other.fields.set(named("f", i + count / 2),
+                         LwwRegister{Json(-i), Hlc{created.millis + i, 0, "dev_b"}});
     }
     for (auto _ : state) {
         auto merged = CrdtDocument::merge(own, other);

@@ -50,8 +50,10 @@ void checkRoundTrip(const Json &change, bool envelopeOnly)
         violated("an encoded change is refused");
 
     // Applying it to a fresh document of its identity, twice, must give one state.
-    CrdtDocument document(entry->documentId, CrdtMeta{entry->createdAt, entry->createdAt, std::nullopt, "", std::nullopt, std::nullopt},
-                          entry->documentType);
+    CrdtDocument document(
+        entry->documentId,
+        CrdtMeta{entry->createdAt, entry->createdAt, std::nullopt, "", std::nullopt, std::nullopt},
+        entry->documentType);
     if (!applyCrdtOperationInPlace(document, *entry).ok())
         violated("a change does not apply to its own document");
     const std::string once = document.toJson(true).dump();

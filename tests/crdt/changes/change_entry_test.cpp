@@ -18,8 +18,9 @@ const char *stampText = "0000000000010:000001:dev_a";
 
 ChangeEntry entry(CrdtOperation operation)
 {
-    return ChangeEntry{stamp, created, "u1", "sc_1", "scene", std::move(operation), std::nullopt, std::nullopt,
-                       std::nullopt};
+    return ChangeEntry{stamp,        created,      "u1",
+                       "sc_1",       "scene",      std::move(operation),
+                       std::nullopt, std::nullopt, std::nullopt};
 }
 
 std::string wire(const ChangeEntry &change, bool envelopeOnly)
@@ -34,38 +35,44 @@ std::string wire(const ChangeEntry &change, bool envelopeOnly)
 TEST(ChangeEntry, FieldSetWireFormsByteForByte)
 {
     const auto change = entry(FieldSetOperation{"title", Json("Tor"), stamp});
-    EXPECT_EQ(wire(change, false),
-              R"({"created_at":"0000000000005:000000:dev_a","document_id":"sc_1","document_type":"scene",)"
-              R"("hlc":"0000000000010:000001:dev_a","node_id":"dev_a",)"
-              R"("operation":{"type":"field_set","field":"title","value":"Tor","hlc":"0000000000010:000001:dev_a"},)"
-              R"("owner_id":"u1"})");
-    EXPECT_EQ(wire(change, true),
-              R"({"created_at":"0000000000005:000000:dev_a","document_id":"sc_1","document_type":"scene",)"
-              R"("hlc":"0000000000010:000001:dev_a","node_id":"dev_a",)"
-              R"("operation":{"field":"title","type":"field_set","value":"Tor"},"owner_id":"u1"})");
+    EXPECT_EQ(
+        wire(change, false),
+        R"({"created_at":"0000000000005:000000:dev_a","document_id":"sc_1","document_type":"scene",)"
+        R"("hlc":"0000000000010:000001:dev_a","node_id":"dev_a",)"
+        R"("operation":{"type":"field_set","field":"title","value":"Tor","hlc":"0000000000010:000001:dev_a"},)"
+        R"("owner_id":"u1"})");
+    EXPECT_EQ(
+        wire(change, true),
+        R"({"created_at":"0000000000005:000000:dev_a","document_id":"sc_1","document_type":"scene",)"
+        R"("hlc":"0000000000010:000001:dev_a","node_id":"dev_a",)"
+        R"("operation":{"field":"title","type":"field_set","value":"Tor"},"owner_id":"u1"})");
 }
 
 TEST(ChangeEntry, MapPutCanonicalFormSortsEveryDepthAndKeepsNestedStamps)
 {
     CrdtDocument child("sc_1", CrdtMeta{created, stamp, "e1", "u1", "s_1", "scenes"}, "scene");
     // Keys that sort differently in UTF-16 and in UTF-8 bytes: U+FF5E, U+1F600, "b".
-    child.fields.set("title", LwwRegister{Json::parse(R"({"\uff5e":1,"\ud83d\ude00":[{"z":1,"a":2}],"b":3})"), stamp});
+    child.fields.set(
+        "title",
+        LwwRegister{Json::parse(R"({"\uff5e":1,"\ud83d\ude00":[{"z":1,"a":2}],"b":3})"), stamp});
     child.flags.set("deleted", LwwFlag{false, stamp});
-    auto change = entry(MapPutOperation{"scenes", "sc_1", std::make_shared<const CrdtDocument>(child)});
+    auto change =
+        entry(MapPutOperation{"scenes", "sc_1", std::make_shared<const CrdtDocument>(child)});
     change.documentId = "s_1";
     change.documentType = "session";
     change.entityId = "e1";
 
     // The wire carries the characters themselves, sorted by UTF-16: "b", U+1F600, U+FF5E.
-    EXPECT_EQ(wire(change, true),
-              R"({"created_at":"0000000000005:000000:dev_a","document_id":"s_1","document_type":"session",)"
-              R"("entity_id":"e1","hlc":"0000000000010:000001:dev_a","node_id":"dev_a","operation":{)"
-              R"("document":{"add_sets":{},"fields":{"title":{"hlc":"0000000000010:000001:dev_a",)"
-              R"("value":{"b":3,"😀":[{"a":2,"z":1}],"～":1}}},)"
-              R"("flags":{"deleted":{"hlc":"0000000000010:000001:dev_a","value":false}},"id":"sc_1","maps":{},)"
-              R"("meta":{"created_at":"0000000000005:000000:dev_a","entity_id":"e1","owner_id":"u1",)"
-              R"("parent_document_id":"s_1","parent_map":"scenes","updated_at":"0000000000010:000001:dev_a"},)"
-              R"("sets":{},"type":"scene"},"key":"sc_1","map":"scenes","type":"map_put"},"owner_id":"u1"})");
+    EXPECT_EQ(
+        wire(change, true),
+        R"({"created_at":"0000000000005:000000:dev_a","document_id":"s_1","document_type":"session",)"
+        R"("entity_id":"e1","hlc":"0000000000010:000001:dev_a","node_id":"dev_a","operation":{)"
+        R"("document":{"add_sets":{},"fields":{"title":{"hlc":"0000000000010:000001:dev_a",)"
+        R"("value":{"b":3,"😀":[{"a":2,"z":1}],"～":1}}},)"
+        R"("flags":{"deleted":{"hlc":"0000000000010:000001:dev_a","value":false}},"id":"sc_1","maps":{},)"
+        R"("meta":{"created_at":"0000000000005:000000:dev_a","entity_id":"e1","owner_id":"u1",)"
+        R"("parent_document_id":"s_1","parent_map":"scenes","updated_at":"0000000000010:000001:dev_a"},)"
+        R"("sets":{},"type":"scene"},"key":"sc_1","map":"scenes","type":"map_put"},"owner_id":"u1"})");
 }
 
 TEST(ChangeEntry, OptionalKeysAreWrittenOnlyWhenPresent)
@@ -83,8 +90,9 @@ TEST(ChangeEntry, OptionalKeysAreWrittenOnlyWhenPresent)
     const auto full = change.toJson();
     for (const auto &[key, value] : full.items())
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"created_at", "document_id", "document_type", "hlc", "node_id",
-                                              "operation", "owner_id", "parent_document_id", "parent_map"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"created_at", "document_id", "document_type", "hlc",
+                                              "node_id", "operation", "owner_id",
+                                              "parent_document_id", "parent_map"}));
 }
 
 TEST(ChangeEntry, AnOperationStampOtherThanTheEntrysCannotBeSent)
@@ -105,18 +113,23 @@ TEST(ChangeEntry, ReadingChecksTheOperationStampAgainstTheWire)
         const char *failure; // null when it reads
     };
     const Case cases[] = {
-        {"envelope-only without stamp", R"({"type":"field_set","field":"f","value":1})", true, nullptr},
-        {"envelope-only with equal stamp", R"({"type":"field_set","field":"f","value":1,"hlc":"0000000000010:000001:dev_a"})",
-         true, "Operation HLC is forbidden on the negotiated wire."},
-        {"envelope-only with tombstone stamp", R"({"type":"map_remove","map":"m","key":"k","tombstone_hlc":"x"})", true,
+        {"envelope-only without stamp", R"({"type":"field_set","field":"f","value":1})", true,
+         nullptr},
+        {"envelope-only with equal stamp",
+         R"({"type":"field_set","field":"f","value":1,"hlc":"0000000000010:000001:dev_a"})", true,
          "Operation HLC is forbidden on the negotiated wire."},
-        {"older with equal stamp", R"({"type":"field_set","field":"f","value":1,"hlc":"0000000000010:000001:dev_a"})",
-         false, nullptr},
-        {"older with other stamp", R"({"type":"field_set","field":"f","value":1,"hlc":"0000000000011:000001:dev_a"})",
-         false, "The operation HLC does not match the envelope HLC."},
-        {"older with other tombstone stamp",
-         R"({"type":"map_remove","map":"m","key":"k","tombstone_hlc":"0000000000011:000001:dev_a"})", false,
+        {"envelope-only with tombstone stamp",
+         R"({"type":"map_remove","map":"m","key":"k","tombstone_hlc":"x"})", true,
+         "Operation HLC is forbidden on the negotiated wire."},
+        {"older with equal stamp",
+         R"({"type":"field_set","field":"f","value":1,"hlc":"0000000000010:000001:dev_a"})", false,
+         nullptr},
+        {"older with other stamp",
+         R"({"type":"field_set","field":"f","value":1,"hlc":"0000000000011:000001:dev_a"})", false,
          "The operation HLC does not match the envelope HLC."},
+        {"older with other tombstone stamp",
+         R"({"type":"map_remove","map":"m","key":"k","tombstone_hlc":"0000000000011:000001:dev_a"})",
+         false, "The operation HLC does not match the envelope HLC."},
         {"older without stamp", R"({"type":"field_set","field":"f","value":1})", false, nullptr},
     };
     for (const auto &c : cases) {
@@ -171,12 +184,14 @@ TEST(ChangeEntry, ReadingRefusesMalformedEnvelopes)
     }
     auto missing = entry(SetAddOperation{"s", "e", stamp}).toJson();
     missing.erase("owner_id");
-    EXPECT_EQ(ChangeEntry::fromWireJson(missing, false).failure().message(), "owner_id missing or non-string");
+    EXPECT_EQ(ChangeEntry::fromWireJson(missing, false).failure().message(),
+              "owner_id missing or non-string");
 }
 
 TEST(ChangeEntry, EveryKindRoundTripsOnBothWires)
 {
-    CrdtDocument child("sc_1", CrdtMeta{created, stamp, std::nullopt, "", "s_1", "scenes"}, "scene");
+    CrdtDocument child("sc_1", CrdtMeta{created, stamp, std::nullopt, "", "s_1", "scenes"},
+                       "scene");
     child.sets.findOrInsert("tags", [] { return SimpleOrSet{}; }).add("t", stamp);
     const CrdtOperation operations[] = {
         FieldSetOperation{"f", Json::parse(R"({"b":[1,2.5,null],"a":"x"})"), stamp},
@@ -189,7 +204,8 @@ TEST(ChangeEntry, EveryKindRoundTripsOnBothWires)
     };
     for (const bool envelopeOnly : {false, true}) {
         for (const auto &operation : operations) {
-            SCOPED_TRACE(std::string{operation.typeName()} + (envelopeOnly ? " envelope-only" : " older"));
+            SCOPED_TRACE(std::string{operation.typeName()} +
+                         (envelopeOnly ? " envelope-only" : " older"));
             auto change = entry(operation);
             change.entityId = "e";
             const auto first = change.toWireJson(envelopeOnly);

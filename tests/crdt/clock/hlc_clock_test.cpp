@@ -22,8 +22,7 @@ struct ClockUnderTest
 
     explicit ClockUnderTest(std::optional<Hlc> seed = std::nullopt, std::int64_t now = 1000)
         : clock(make(seed, now))
-    {
-    }
+    {}
 
     HlcClock make(std::optional<Hlc> seed, std::int64_t now)
     {
@@ -89,11 +88,13 @@ TEST(HlcClock, ObserveRemoteFollowsTheLaterOfWallLastAndRemote)
         Hlc expected;
     };
     const Case cases[] = {
-        {"wall ahead of both", Hlc{500, 4, "node"}, Hlc{400, 9, "peer"}, 1000, Hlc{1000, 0, "node"}},
+        {"wall ahead of both", Hlc{500, 4, "node"}, Hlc{400, 9, "peer"}, 1000,
+         Hlc{1000, 0, "node"}},
         {"last ahead", Hlc{2000, 4, "node"}, Hlc{1500, 9, "peer"}, 1000, Hlc{2000, 5, "node"}},
         {"remote ahead", Hlc{500, 4, "node"}, Hlc{1500, 9, "peer"}, 1000, Hlc{1500, 10, "node"}},
         {"equal millis", Hlc{1500, 5, "node"}, Hlc{1500, 9, "peer"}, 1000, Hlc{1500, 10, "node"}},
-        {"exactly 60000 ahead", Hlc{500, 0, "node"}, Hlc{61000, 3, "peer"}, 1000, Hlc{61000, 4, "node"}},
+        {"exactly 60000 ahead", Hlc{500, 0, "node"}, Hlc{61000, 3, "peer"}, 1000,
+         Hlc{61000, 4, "node"}},
         {"remote counter at the limit", Hlc{500, 0, "node"}, Hlc{1500, 999999, "peer"}, 1000,
          Hlc{1501, 0, "node"}},
     };

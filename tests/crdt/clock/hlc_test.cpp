@@ -44,7 +44,8 @@ TEST(Hlc, ParsesTheTextFormAndRefusesTheRest)
 
 TEST(Hlc, TextFormPadsButNeverCuts)
 {
-    EXPECT_EQ((Hlc{42, 7, "device_0a1b2c3d4e5f"}.toString()), "0000000000042:000007:device_0a1b2c3d4e5f");
+    EXPECT_EQ((Hlc{42, 7, "device_0a1b2c3d4e5f"}.toString()),
+              "0000000000042:000007:device_0a1b2c3d4e5f");
     EXPECT_EQ((Hlc{1, 2, "a:b"}.toString()), "0000000000001:000002:a:b");
     EXPECT_EQ((Hlc{1, 1234567, "n"}.toString()), "0000000000001:1234567:n");
     EXPECT_EQ((Hlc{12345678901234, 0, "n"}.toString()), "12345678901234:000000:n");

@@ -24,7 +24,8 @@ private:
 };
 
 // runTask needs a default-constructible result.
-QCoro::Task<std::optional<Result<HlcClock>>> seededClock(LocalClockSeedSource &source, std::string nodeId)
+QCoro::Task<std::optional<Result<HlcClock>>> seededClock(LocalClockSeedSource &source,
+                                                         std::string nodeId)
 {
     co_return co_await createSeededHlcClock(source, std::move(nodeId));
 }

@@ -13,7 +13,8 @@ Hlc h(std::int64_t millis, std::int64_t counter = 0) { return Hlc{millis, counte
 
 CrdtDocument scene(const std::string &id = "sc_1", const std::string &type = "scene")
 {
-    return CrdtDocument(id, CrdtMeta{h(1), h(1), std::nullopt, "", std::nullopt, std::nullopt}, type);
+    return CrdtDocument(id, CrdtMeta{h(1), h(1), std::nullopt, "", std::nullopt, std::nullopt},
+                        type);
 }
 
 } // namespace
@@ -42,8 +43,9 @@ TEST(CrdtDocument, MergeCarriesPartsKnownToOnlyOneSide)
     ASSERT_TRUE(merged.ok());
     EXPECT_EQ(*merged->flags.find("deleted"), (LwwFlag{true, h(4)}));
     // Own's keys first, then those only other has.
-    EXPECT_EQ(merged->toJson()["fields"].dump(),
-              R"({"a":{"value":1,"hlc":"0000000000002:000000:n"},"b":{"value":2,"hlc":"0000000000003:000000:n"}})");
+    EXPECT_EQ(
+        merged->toJson()["fields"].dump(),
+        R"({"a":{"value":1,"hlc":"0000000000002:000000:n"},"b":{"value":2,"hlc":"0000000000003:000000:n"}})");
 }
 
 TEST(CrdtDocument, MergeOfMetasIsDeterministic)
@@ -68,13 +70,16 @@ TEST(CrdtDocument, MergeRefusesDifferentIdentitiesAtAnyDepth)
 {
     const auto differentType = CrdtDocument::merge(scene("sc_1", "scene"), scene("sc_1", "video"));
     ASSERT_FALSE(differentType.ok());
-    EXPECT_EQ(differentType.failure().message(), "Cannot merge CRDT documents with different identities.");
+    EXPECT_EQ(differentType.failure().message(),
+              "Cannot merge CRDT documents with different identities.");
     EXPECT_FALSE(CrdtDocument::merge(scene("sc_1"), scene("sc_2")).ok());
 
     auto own = scene("s", "session");
     auto other = scene("s", "session");
-    ASSERT_TRUE(own.maps.findOrInsert("scenes", AddRemoveMap::init).put("k", scene("sc_1"), h(2)).ok());
-    ASSERT_TRUE(other.maps.findOrInsert("scenes", AddRemoveMap::init).put("k", scene("sc_9"), h(3)).ok());
+    ASSERT_TRUE(
+        own.maps.findOrInsert("scenes", AddRemoveMap::init).put("k", scene("sc_1"), h(2)).ok());
+    ASSERT_TRUE(
+        other.maps.findOrInsert("scenes", AddRemoveMap::init).put("k", scene("sc_9"), h(3)).ok());
     EXPECT_FALSE(CrdtDocument::merge(own, other).ok());
 }
 
@@ -124,11 +129,12 @@ TEST(CrdtDocument, JsonWritesTombstonesOnlyWhenAskedAndReadsItBack)
     doc.maps.findOrInsert("scenes", AddRemoveMap::init).remove("gone", h(2));
     doc.sets.findOrInsert("tags", [] { return SimpleOrSet{}; }).add("t1", h(2));
 
-    EXPECT_EQ(doc.toJson().dump(),
-              R"({"add_sets":{},"fields":{},"flags":{},"id":"s","maps":{"scenes":{}},)"
-              R"("meta":{"created_at":"0000000000001:000000:n","updated_at":"0000000000002:000000:n",)"
-              R"("entity_id":"e1","owner_id":"u1","parent_document_id":"p1","parent_map":"sessions"},)"
-              R"("sets":{"tags":{"adds":{"t1":"0000000000002:000000:n"},"removes":{}}},"type":"session"})");
+    EXPECT_EQ(
+        doc.toJson().dump(),
+        R"({"add_sets":{},"fields":{},"flags":{},"id":"s","maps":{"scenes":{}},)"
+        R"("meta":{"created_at":"0000000000001:000000:n","updated_at":"0000000000002:000000:n",)"
+        R"("entity_id":"e1","owner_id":"u1","parent_document_id":"p1","parent_map":"sessions"},)"
+        R"("sets":{"tags":{"adds":{"t1":"0000000000002:000000:n"},"removes":{}}},"type":"session"})");
     const auto withTombstones = doc.toJson(true);
     EXPECT_EQ(withTombstones["maps"]["scenes"].dump(),
               R"({"gone":{"value":null,"deleted":{"value":true,"hlc":"0000000000002:000000:n"}}})");

@@ -120,8 +120,9 @@ TEST(AddOnlySet, AnIdIsReplacedOnlyByANewerStamp)
     other.add("y", Json("D"), h(1));
     const auto merged = AddOnlySet::merge(set, other);
     EXPECT_EQ(merged.entries().find("x")->element.get(), "B");
-    EXPECT_EQ(merged.toJson().dump(),
-              R"({"x":{"value":"B","hlc":"0000000000006:000000:n"},"y":{"value":"D","hlc":"0000000000001:000000:n"}})");
+    EXPECT_EQ(
+        merged.toJson().dump(),
+        R"({"x":{"value":"B","hlc":"0000000000006:000000:n"},"y":{"value":"D","hlc":"0000000000001:000000:n"}})");
 }
 
 TEST(AddOnlySet, ReadingRefusesNullElements)

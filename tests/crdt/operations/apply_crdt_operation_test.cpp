@@ -16,13 +16,16 @@ Hlc h(std::int64_t millis, std::int64_t counter = 0) { return Hlc{millis, counte
 
 CrdtDocument scene(const std::string &id = "sc_1", const std::string &type = "scene")
 {
-    return CrdtDocument(id, CrdtMeta{h(10), h(10), std::nullopt, "", std::nullopt, std::nullopt}, type);
+    return CrdtDocument(id, CrdtMeta{h(10), h(10), std::nullopt, "", std::nullopt, std::nullopt},
+                        type);
 }
 
-ChangeEntry change(CrdtOperation operation, Hlc hlc, std::string documentId = "sc_1", std::string type = "scene")
+ChangeEntry change(CrdtOperation operation, Hlc hlc, std::string documentId = "sc_1",
+                   std::string type = "scene")
 {
-    return ChangeEntry{std::move(hlc), h(10), "", std::move(documentId), std::move(type), std::move(operation),
-                       std::nullopt, std::nullopt, std::nullopt};
+    return ChangeEntry{std::move(hlc),        h(10),           "",
+                       std::move(documentId), std::move(type), std::move(operation),
+                       std::nullopt,          std::nullopt,    std::nullopt};
 }
 
 CrdtDocument applied(const CrdtDocument &document, const ChangeEntry &entry)
@@ -46,9 +49,13 @@ TEST(ApplyCrdtOperation, FlagSetAtAnEqualStampLetsTrueWin)
 {
     auto doc = scene();
     doc.flags.set("deleted", LwwFlag{false, h(20)});
-    EXPECT_TRUE(applied(doc, change(FlagSetOperation{"deleted", true, h(20)}, h(20))).flags.find("deleted")->value);
+    EXPECT_TRUE(applied(doc, change(FlagSetOperation{"deleted", true, h(20)}, h(20)))
+                    .flags.find("deleted")
+                    ->value);
     doc.flags.set("deleted", LwwFlag{true, h(20)});
-    EXPECT_TRUE(applied(doc, change(FlagSetOperation{"deleted", false, h(20)}, h(20))).flags.find("deleted")->value);
+    EXPECT_TRUE(applied(doc, change(FlagSetOperation{"deleted", false, h(20)}, h(20)))
+                    .flags.find("deleted")
+                    ->value);
 }
 
 TEST(ApplyCrdtOperation, ARemoveBeforeTheAddHidesAnAddThatIsNotNewer)
@@ -65,11 +72,14 @@ TEST(ApplyCrdtOperation, MapPutRevivesOnlyANewerRemove)
 {
     auto session = scene("s", "session");
     const auto child = std::make_shared<const CrdtDocument>(scene("sc_1"));
-    const auto removed = applied(session, change(MapRemoveOperation{"scenes", "sc_1", h(20)}, h(20), "s", "session"));
+    const auto removed = applied(
+        session, change(MapRemoveOperation{"scenes", "sc_1", h(20)}, h(20), "s", "session"));
 
-    const auto samePut = applied(removed, change(MapPutOperation{"scenes", "sc_1", child}, h(20), "s", "session"));
+    const auto samePut =
+        applied(removed, change(MapPutOperation{"scenes", "sc_1", child}, h(20), "s", "session"));
     EXPECT_TRUE(samePut.maps.find("scenes")->active().empty());
-    const auto newerPut = applied(removed, change(MapPutOperation{"scenes", "sc_1", child}, h(21), "s", "session"));
+    const auto newerPut =
+        applied(removed, change(MapPutOperation{"scenes", "sc_1", child}, h(21), "s", "session"));
     EXPECT_EQ(newerPut.maps.find("scenes")->active().size(), 1u);
 }
 
@@ -89,7 +99,9 @@ TEST(ApplyCrdtOperation, ApplyingTwiceEqualsApplyingOnceAndLeavesTheInputAlone)
         change(FlagSetOperation{"deleted", true, h(21)}, h(21)),
         change(SetAddOperation{"tags", "a", h(22)}, h(22)),
         change(SetRemoveOperation{"tags", "a", h(23)}, h(23)),
-        change(MapPutOperation{"children", "k", std::make_shared<const CrdtDocument>(scene("k", "video"))}, h(24)),
+        change(MapPutOperation{"children", "k",
+                               std::make_shared<const CrdtDocument>(scene("k", "video"))},
+               h(24)),
         change(MapRemoveOperation{"children", "k", h(25)}, h(25)),
         change(AddSetAddOperation{"videos", "v", Json(1)}, h(26)),
     };
@@ -121,19 +133,26 @@ TEST(ApplyCrdtOperation, MetadataKeepsPresentValuesAndFillsAbsentOnes)
 
 TEST(ApplyCrdtOperation, RefusesAChangeOfAnotherDocumentAndAChildOfAnotherIdentity)
 {
-    const auto other = applyCrdtOperation(scene(), change(FieldSetOperation{"f", Json(1), h(20)}, h(20), "sc_1", "video"));
+    const auto other = applyCrdtOperation(
+        scene(), change(FieldSetOperation{"f", Json(1), h(20)}, h(20), "sc_1", "video"));
     ASSERT_FALSE(other.ok());
-    EXPECT_EQ(other.failure().message(), "Cannot apply a CRDT change to a different document identity.");
-    EXPECT_FALSE(applyCrdtOperation(scene(), change(FieldSetOperation{"f", Json(1), h(20)}, h(20), "sc_2")).ok());
+    EXPECT_EQ(other.failure().message(),
+              "Cannot apply a CRDT change to a different document identity.");
+    EXPECT_FALSE(
+        applyCrdtOperation(scene(), change(FieldSetOperation{"f", Json(1), h(20)}, h(20), "sc_2"))
+            .ok());
 
     auto session = scene("s", "session");
-    ASSERT_TRUE(applyCrdtOperationInPlace(
-                    session, change(MapPutOperation{"scenes", "k", std::make_shared<const CrdtDocument>(scene("k"))},
-                                    h(20), "s", "session"))
-                    .ok());
+    ASSERT_TRUE(
+        applyCrdtOperationInPlace(
+            session,
+            change(MapPutOperation{"scenes", "k", std::make_shared<const CrdtDocument>(scene("k"))},
+                   h(20), "s", "session"))
+            .ok());
     const auto before = session.toJson(true);
     const auto clash = applyCrdtOperationInPlace(
-        session, change(MapPutOperation{"scenes", "k", std::make_shared<const CrdtDocument>(scene("k", "video"))},
+        session, change(MapPutOperation{"scenes", "k",
+                                        std::make_shared<const CrdtDocument>(scene("k", "video"))},
                         h(21), "s", "session"));
     ASSERT_FALSE(clash.ok());
     EXPECT_EQ(clash.failure().message(), "Cannot merge CRDT documents with different identities.");

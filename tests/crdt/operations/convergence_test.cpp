@@ -16,7 +16,11 @@ namespace {
 
 const Hlc created{1000, 0, "node_a"};
 
-CrdtDocument baseDocument() { return CrdtDocument("s_1", CrdtMeta{created, created, std::nullopt, "", std::nullopt, std::nullopt}, "session"); }
+CrdtDocument baseDocument()
+{
+    return CrdtDocument(
+        "s_1", CrdtMeta{created, created, std::nullopt, "", std::nullopt, std::nullopt}, "session");
+}
 
 // Random changes of one session from three nodes. Every change has its own stamp and the
 // metadata of the document as written, as the store produces them.
@@ -37,18 +41,21 @@ std::vector<ChangeEntry> randomChanges(std::mt19937 &random, int count)
         case 2: operation = SetAddOperation{"tags", name, stamp}; break;
         case 3: operation = SetRemoveOperation{"tags", name, stamp}; break;
         case 4: {
-            CrdtDocument child("sc_" + name, CrdtMeta{created, stamp, "e1", "", "s_1", "scenes"}, "scene");
+            CrdtDocument child("sc_" + name, CrdtMeta{created, stamp, "e1", "", "s_1", "scenes"},
+                               "scene");
             child.fields.set("title", LwwRegister{value, stamp});
-            child.sets.findOrInsert("tags", [] { return SimpleOrSet{}; }).add("t" + std::to_string(i % 2), stamp);
-            operation = MapPutOperation{"scenes", child.id, std::make_shared<const CrdtDocument>(std::move(child))};
+            child.sets.findOrInsert("tags", [] { return SimpleOrSet{}; })
+                .add("t" + std::to_string(i % 2), stamp);
+            operation = MapPutOperation{"scenes", child.id,
+                                        std::make_shared<const CrdtDocument>(std::move(child))};
             break;
         }
         case 5: operation = MapRemoveOperation{"scenes", "sc_" + name, stamp}; break;
         case 6: operation = AddSetAddOperation{"videos", name, Json{{"at", i}}}; break;
         default: break;
         }
-        changes.push_back(ChangeEntry{stamp, created, owners[pick(random) % 3], "s_1", "session", std::move(operation),
-                                      "e1", std::nullopt, std::nullopt});
+        changes.push_back(ChangeEntry{stamp, created, owners[pick(random) % 3], "s_1", "session",
+                                      std::move(operation), "e1", std::nullopt, std::nullopt});
     }
     return changes;
 }

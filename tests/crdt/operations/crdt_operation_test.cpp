@@ -62,7 +62,8 @@ TEST(CrdtOperation, DecodingRefusesWrongMembers)
 
 TEST(CrdtOperation, FieldSetWithoutValueReadsNull)
 {
-    const auto operation = CrdtOperation::fromJson(Json::parse(R"({"type":"field_set","field":"f","hlc":"1:0:n"})"));
+    const auto operation =
+        CrdtOperation::fromJson(Json::parse(R"({"type":"field_set","field":"f","hlc":"1:0:n"})"));
     ASSERT_TRUE(operation.ok());
     EXPECT_TRUE(operation->as<FieldSetOperation>()->value.isNull());
 }
