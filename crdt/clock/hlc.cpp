@@ -1,0 +1,90 @@
+#include "crdt/clock/hlc.h"
+
+#include "crdt/text/utf16_order.h"
+
+#include <charconv>
+#include <limits>
+
+namespace zavro {
+
+namespace {
+
+std::string padded(std::int64_t value, std::size_t width)
+{
+    std::string digits = std::to_string(value);
+    if (value >= 0 && digits.size() < width)
+        digits.insert(0, width - digits.size(), '0');
+    return digits;
+}
+
+Failure invalidHlc(std::string_view text)
+{
+    return Failure::decoding("Invalid HLC string: " + std::string{text});
+}
+
+bool digitsOnly(std::string_view part)
+{
+    if (part.empty())
+        return false;
+    for (const char c : part) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string Hlc::toString() const
+{
+    return padded(millis, 13) + ':' + padded(counter, 6) + ':' + nodeId;
+}
+
+int Hlc::compareTo(const Hlc &other) const
+{
+    if (millis != other.millis)
+        return millis < other.millis ? -1 : 1;
+    if (counter != other.counter)
+        return counter < other.counter ? -1 : 1;
+    return compareUtf16(nodeId, other.nodeId);
+}
+
+Result<Hlc> Hlc::parse(std::string_view text)
+{
+    const auto first = text.find(':');
+    if (first == std::string_view::npos)
+        return invalidHlc(text);
+    const auto second = text.find(':', first + 1);
+    if (second == std::string_view::npos)
+        return invalidHlc(text);
+    const auto millisPart = text.substr(0, first);
+    const auto counterPart = text.substr(first + 1, second - first - 1);
+    if (!digitsOnly(millisPart) || !digitsOnly(counterPart))
+        return invalidHlc(text);
+
+    Hlc hlc;
+    for (const auto &[part, target] :
+         {std::pair{millisPart, &hlc.millis}, std::pair{counterPart, &hlc.counter}}) {
+        const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), *target);
+        // Too many digits for a signed 64-bit value is as unusable as a letter.
+        if (error != std::errc{} || end != part.data() + part.size())
+            return invalidHlc(text);
+    }
+    hlc.nodeId = std::string{text.substr(second + 1)};
+    if (hlc.nodeId.empty() && (hlc.millis != 0 || hlc.counter != 0))
+        return invalidHlc(text);
+    return hlc;
+}
+
+} // namespace zavro
+
+std::size_t std::hash<zavro::Hlc>::operator()(const zavro::Hlc &hlc) const noexcept
+{
+    std::size_t seed = std::hash<std::int64_t>{}(hlc.millis);
+    const auto mix = [&seed](std::size_t value) {
+        seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    };
+    mix(std::hash<std::int64_t>{}(hlc.counter));
+    mix(std::hash<std::string>{}(hlc.nodeId));
+    return seed;
+}

@@ -1,0 +1,109 @@
+#include "crdt/json/json_read.h"
+
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
+namespace zavro {
+
+namespace {
+
+const nlohmann::ordered_json *member(const nlohmann::ordered_json &object, const char *key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+Failure wrongKind(const char *key, const char *kind)
+{
+    return Failure::decoding(std::string{key} + " is not " + kind);
+}
+
+} // namespace
+
+Result<std::string> readText(const nlohmann::ordered_json &object, const char *key)
+{
+    const auto *value = member(object, key);
+    if (value == nullptr || !value->is_string())
+        return wrongKind(key, "a text");
+    return value->get<std::string>();
+}
+
+Result<std::optional<std::string>> readOptionalText(const nlohmann::ordered_json &object,
+                                                    const char *key)
+{
+    const auto *value = member(object, key);
+    if (value == nullptr || value->is_null())
+        return std::optional<std::string>{};
+    if (!value->is_string())
+        return wrongKind(key, "a text or null");
+    return std::optional<std::string>{value->get<std::string>()};
+}
+
+Result<bool> readBool(const nlohmann::ordered_json &object, const char *key)
+{
+    const auto *value = member(object, key);
+    if (value == nullptr || !value->is_boolean())
+        return wrongKind(key, "a boolean");
+    return value->get<bool>();
+}
+
+Result<std::int64_t> readStrictInt(const nlohmann::ordered_json &object, const char *key)
+{
+    const auto *value = member(object, key);
+    // 75.0 is a real, not an integer; an unsigned past the signed range is refused as well.
+    if (value == nullptr || !value->is_number_integer())
+        return wrongKind(key, "an integer");
+    if (value->is_number_unsigned() &&
+        value->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+        return wrongKind(key, "an integer in range");
+    return value->get<std::int64_t>();
+}
+
+Result<Hlc> hlcFromJson(const nlohmann::ordered_json &value, const char *what)
+{
+    if (!value.is_string())
+        return wrongKind(what, "an HLC text");
+    return Hlc::parse(value.get_ref<const std::string &>());
+}
+
+Result<Hlc> readHlc(const nlohmann::ordered_json &object, const char *key)
+{
+    const auto *value = member(object, key);
+    if (value == nullptr)
+        return wrongKind(key, "an HLC text");
+    return hlcFromJson(*value, key);
+}
+
+std::size_t jsonDepth(const nlohmann::ordered_json &value, std::size_t stopAt)
+{
+    std::size_t deepest = 0;
+    std::vector<std::pair<const nlohmann::ordered_json *, std::size_t>> pending{{&value, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (!node->is_structured())
+            continue;
+        const std::size_t inner = depth + 1;
+        deepest = std::max(deepest, inner);
+        if (deepest > stopAt)
+            return deepest;
+        for (const auto &child : *node) {
+            if (child.is_structured())
+                pending.emplace_back(&child, inner);
+        }
+    }
+    return deepest;
+}
+
+void appendMember(nlohmann::ordered_json &object, std::string key, nlohmann::ordered_json value)
+{
+    object.get_ref<nlohmann::ordered_json::object_t &>().emplace_back(std::move(key),
+                                                                      std::move(value));
+}
+
+nlohmann::ordered_json emptyObject() { return nlohmann::ordered_json::object(); }
+
+} // namespace zavro
