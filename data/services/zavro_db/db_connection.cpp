@@ -36,7 +36,7 @@ DbConnection::~DbConnection()
         sqlite3_finalize(statement);
 }
 
-sqlite3_stmt *DbConnection::prepared(const std::string &sql)
+sqlite3_stmt *DbConnection::prepare(const std::string &sql)
 {
     if (const auto it = m_statements.find(sql); it != m_statements.end())
         return it->second;
@@ -55,40 +55,44 @@ sqlite3_stmt *DbConnection::prepared(const std::string &sql)
     return statement;
 }
 
-void DbConnection::bindAll(sqlite3_stmt *statement, const SqlArgs &args)
+void DbConnection::checkArgumentCount(sqlite3_stmt *statement, std::size_t count)
 {
-    sqlite3 *handle = m_database->getHandle();
-    if (static_cast<int>(args.size()) != sqlite3_bind_parameter_count(statement))
-        throw SQLite::Exception("the statement binds " +
-                                std::to_string(sqlite3_bind_parameter_count(statement)) +
-                                " arguments, " + std::to_string(args.size()) + " given");
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const int index = static_cast<int>(i) + 1;
-        const auto &value = args[i];
-        int rc = SQLITE_OK;
-        if (const auto *number = std::get_if<std::int64_t>(&value))
-            rc = sqlite3_bind_int64(statement, index, *number);
-        else if (const auto *real = std::get_if<double>(&value))
-            rc = sqlite3_bind_double(statement, index, *real);
-        else if (const auto *text = std::get_if<std::string>(&value))
-            // The arguments outlive the step, so SQLite need not copy the text.
-            rc = sqlite3_bind_text64(statement, index, text->data(), text->size(), SQLITE_STATIC,
-                                     SQLITE_UTF8);
-        else if (const auto *blob = std::get_if<SqlBlob>(&value))
-            rc = sqlite3_bind_blob64(statement, index, blob->data(), blob->size(), SQLITE_STATIC);
-        else
-            rc = sqlite3_bind_null(statement, index);
-        if (rc != SQLITE_OK)
-            throw SQLite::Exception(handle, rc);
-    }
+    const int expected = sqlite3_bind_parameter_count(statement);
+    if (static_cast<int>(count) != expected)
+        throw SQLite::Exception("the statement binds " + std::to_string(expected) + " arguments, " +
+                                std::to_string(count) + " given");
 }
 
-std::int64_t DbConnection::execute(const std::string &sql, const SqlArgs &args)
+void DbConnection::bind(sqlite3_stmt *statement, int index, const SqlValue &value)
+{
+    int rc = SQLITE_OK;
+    if (const auto *number = std::get_if<std::int64_t>(&value))
+        rc = sqlite3_bind_int64(statement, index, *number);
+    else if (const auto *real = std::get_if<double>(&value))
+        rc = sqlite3_bind_double(statement, index, *real);
+    else if (const auto *text = std::get_if<std::string>(&value))
+        // The arguments outlive the step, so SQLite need not copy the text.
+        rc = sqlite3_bind_text64(statement, index, text->data(), text->size(), SQLITE_STATIC,
+                                 SQLITE_UTF8);
+    else if (const auto *blob = std::get_if<SqlBlob>(&value))
+        rc = sqlite3_bind_blob64(statement, index, blob->data(), blob->size(), SQLITE_STATIC);
+    else
+        rc = sqlite3_bind_null(statement, index);
+    if (rc != SQLITE_OK)
+        throw SQLite::Exception(m_database->getHandle(), rc);
+}
+
+std::int64_t DbConnection::executePrepared(sqlite3_stmt *statement, const ColumnValues &values,
+                                           const SqlArgs &args)
 {
     sqlite3 *handle = m_database->getHandle();
-    sqlite3_stmt *statement = prepared(sql);
     ResetGuard guard{statement};
-    bindAll(statement, args);
+    checkArgumentCount(statement, values.size() + args.size());
+    int index = 1;
+    for (const auto &value : values)
+        bind(statement, index++, value.value);
+    for (const auto &arg : args)
+        bind(statement, index++, arg);
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     }
@@ -97,12 +101,19 @@ std::int64_t DbConnection::execute(const std::string &sql, const SqlArgs &args)
     return sqlite3_changes64(handle);
 }
 
+std::int64_t DbConnection::execute(const std::string &sql, const SqlArgs &args)
+{
+    return executePrepared(prepare(sql), {}, args);
+}
+
 std::vector<SqlRow> DbConnection::select(const std::string &sql, const SqlArgs &args)
 {
     sqlite3 *handle = m_database->getHandle();
-    sqlite3_stmt *statement = prepared(sql);
+    sqlite3_stmt *statement = prepare(sql);
     ResetGuard guard{statement};
-    bindAll(statement, args);
+    checkArgumentCount(statement, args.size());
+    for (std::size_t i = 0; i < args.size(); ++i)
+        bind(statement, static_cast<int>(i) + 1, args[i]);
     const int count = sqlite3_column_count(statement);
     auto names = std::make_shared<std::vector<std::string>>();
     for (int i = 0; i < count; ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/zavro_db/column_slot.h"
 #include "data/services/zavro_db/sql_value.h"
 
 #include <cstdint>
@@ -32,6 +33,11 @@ public:
     std::int64_t execute(const std::string &sql, const SqlArgs &args = {});
     /// Runs a query and returns its rows.
     std::vector<SqlRow> select(const std::string &sql, const SqlArgs &args = {});
+    /// The cached prepared statement of `sql`, for callers that run one shape many times.
+    sqlite3_stmt *prepare(const std::string &sql);
+    /// Runs a prepared statement with the change record's values and then `args` bound in order.
+    std::int64_t executePrepared(sqlite3_stmt *statement, const ColumnValues &values,
+                                 const SqlArgs &args);
     std::int64_t lastInsertRowId() const;
     /// The system error (errno) of the last failed call, for telling a full disk apart.
     int systemErrno() const;
@@ -44,8 +50,8 @@ public:
     int savepointDepth() const { return m_depth; }
 
 private:
-    sqlite3_stmt *prepared(const std::string &sql);
-    void bindAll(sqlite3_stmt *statement, const SqlArgs &args);
+    void bind(sqlite3_stmt *statement, int index, const SqlValue &value);
+    void checkArgumentCount(sqlite3_stmt *statement, std::size_t count);
 
     std::unique_ptr<SQLite::Database> m_database;
     std::unordered_map<std::string, sqlite3_stmt *> m_statements;

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace zavro {
@@ -11,43 +10,57 @@ namespace {
 
 using namespace std::chrono;
 
-std::string twoDigits(long long value)
+// Zero-padded decimal digits; a batch formats a date-time per row, so no printf here.
+void appendDigits(std::string &out, long long value, int width)
 {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%02lld", value);
-    return buffer;
+    char buffer[24];
+    int length = 0;
+    do {
+        buffer[length++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (length < width)
+        buffer[length++] = '0';
+    while (length > 0)
+        out += buffer[--length];
 }
 
-std::string yearText(int year)
+void appendYear(std::string &out, int year)
 {
-    char buffer[16];
-    if (year < -9999 || year > 9999)
-        std::snprintf(buffer, sizeof buffer, "%c%06d", year < 0 ? '-' : '+', std::abs(year));
-    else if (year < 0)
-        std::snprintf(buffer, sizeof buffer, "-%04d", -year);
-    else
-        std::snprintf(buffer, sizeof buffer, "%04d", year);
-    return buffer;
+    if (year < -9999 || year > 9999) {
+        out += year < 0 ? '-' : '+';
+        appendDigits(out, std::abs(year), 6);
+    } else {
+        if (year < 0)
+            out += '-';
+        appendDigits(out, std::abs(year), 4);
+    }
 }
 
-// The wall-clock fields of an instant shifted by an offset.
+// The wall-clock fields of an instant.
 std::string wallClockText(DbInstant instant)
 {
     const auto day = floor<days>(instant);
     const year_month_day date{day};
     const hh_mm_ss<microseconds> time{instant - day};
     const auto micros = time.subseconds().count();
-    char fraction[24];
-    std::snprintf(fraction, sizeof fraction, "%03lld", static_cast<long long>(micros / 1000));
-    std::string text = yearText(static_cast<int>(date.year())) + "-" +
-                       twoDigits(static_cast<unsigned>(date.month())) + "-" +
-                       twoDigits(static_cast<unsigned>(date.day())) + "T" +
-                       twoDigits(time.hours().count()) + ":" + twoDigits(time.minutes().count()) +
-                       ":" + twoDigits(time.seconds().count()) + "." + fraction;
-    if (micros % 1000 != 0) {
-        std::snprintf(fraction, sizeof fraction, "%03lld", static_cast<long long>(micros % 1000));
-        text += fraction;
-    }
+    std::string text;
+    text.reserve(40);
+    appendYear(text, static_cast<int>(date.year()));
+    text += '-';
+    appendDigits(text, static_cast<unsigned>(date.month()), 2);
+    text += '-';
+    appendDigits(text, static_cast<unsigned>(date.day()), 2);
+    text += 'T';
+    appendDigits(text, time.hours().count(), 2);
+    text += ':';
+    appendDigits(text, time.minutes().count(), 2);
+    text += ':';
+    appendDigits(text, time.seconds().count(), 2);
+    text += '.';
+    appendDigits(text, micros / 1000, 3);
+    if (micros % 1000 != 0)
+        appendDigits(text, micros % 1000, 3);
     return text;
 }
 
@@ -135,8 +148,12 @@ Result<std::string> formatDbDateTime(const DbDateTime &value)
         return Failure::validation({}, "The local offset " + std::to_string(offset.count()) +
                                            " s is not a whole number of minutes");
     const auto magnitude = offset.count() < 0 ? -offset.count() : offset.count();
-    return wallClockText(value.instant + offset) + " " + (offset.count() < 0 ? "-" : "+") +
-           twoDigits(magnitude / 3600) + ":" + twoDigits(magnitude % 3600 / 60);
+    std::string text = wallClockText(value.instant + offset);
+    text += offset.count() < 0 ? " -" : " +";
+    appendDigits(text, magnitude / 3600, 2);
+    text += ':';
+    appendDigits(text, magnitude % 3600 / 60, 2);
+    return text;
 }
 
 Result<DbDateTime> parseDbDateTime(std::string_view whole)

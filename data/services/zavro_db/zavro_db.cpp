@@ -415,9 +415,10 @@ void stopDbWatch(const std::shared_ptr<DbWatch> &watch)
 
 } // namespace detail
 
-void DbBatch::add(std::shared_ptr<const std::string> sql, SqlArgs args, std::string_view table)
+void DbBatch::add(std::shared_ptr<const std::string> sql, ColumnValues values, SqlArgs args,
+                  std::string_view table)
 {
-    m_statements.push_back({std::move(sql), std::move(args)});
+    m_statements.push_back({std::move(sql), std::move(values), std::move(args)});
     if (!table.empty())
         m_writes.emplace(table);
 }
@@ -468,7 +469,7 @@ void DbBatch::insert(const TableDescription &table, ColumnValues values, InsertM
     }
     auto sql = shapedSql(table, values, 1 + static_cast<int>(mode),
                          [&] { return insertSql(table, values, mode); });
-    add(std::move(sql), takeArgs(values), table.name);
+    add(std::move(sql), std::move(values), {}, table.name);
 }
 
 void DbBatch::upsert(const TableDescription &table, ColumnValues values,
@@ -481,7 +482,7 @@ void DbBatch::upsert(const TableDescription &table, ColumnValues values,
         return;
     }
     auto sql = std::make_shared<const std::string>(upsertSql(table, values, conflictColumns));
-    add(std::move(sql), takeArgs(values), table.name);
+    add(std::move(sql), std::move(values), {}, table.name);
 }
 
 void DbBatch::update(const TableDescription &table, ColumnValues values, const std::string &where,
@@ -494,7 +495,7 @@ void DbBatch::update(const TableDescription &table, ColumnValues values, const s
         return;
     }
     auto sql = std::make_shared<const std::string>(updateSql(table, values, where));
-    add(std::move(sql), takeArgs(values, std::move(whereArgs)), table.name);
+    add(std::move(sql), std::move(values), std::move(whereArgs), table.name);
 }
 
 void DbBatch::deleteWhere(const TableDescription &table, const std::string &where, SqlArgs whereArgs)
@@ -503,14 +504,14 @@ void DbBatch::deleteWhere(const TableDescription &table, const std::string &wher
         return;
     auto sql = std::make_shared<const std::string>("DELETE FROM " + quoteSqlIdentifier(table.name) +
                                                    (where.empty() ? "" : " WHERE " + where));
-    add(std::move(sql), std::move(whereArgs), table.name);
+    add(std::move(sql), {}, std::move(whereArgs), table.name);
 }
 
 void DbBatch::customStatement(std::string sql, SqlArgs args)
 {
     if (m_failure)
         return;
-    add(std::make_shared<const std::string>(std::move(sql)), std::move(args), {});
+    add(std::make_shared<const std::string>(std::move(sql)), {}, std::move(args), {});
 }
 
 QCoro::Task<Result<std::int64_t>> DbExecutor::insert(const TableDescription &table,
@@ -593,8 +594,16 @@ QCoro::Task<Result<void>> DbExecutor::batch(const std::function<void(DbBatch &)>
         [statements = std::move(collected.m_statements)](DbConnection &c) {
             c.beginSavepoint();
             try {
-                for (const auto &statement : statements)
-                    c.execute(*statement.sql, statement.args);
+                // Rows of one shape share their text, so the statement is looked up once per run.
+                const std::string *lastSql = nullptr;
+                sqlite3_stmt *prepared = nullptr;
+                for (const auto &statement : statements) {
+                    if (statement.sql.get() != lastSql) {
+                        prepared = c.prepare(*statement.sql);
+                        lastSql = statement.sql.get();
+                    }
+                    c.executePrepared(prepared, statement.values, statement.args);
+                }
                 c.releaseSavepoint();
             } catch (...) {
                 c.rollbackSavepoint();

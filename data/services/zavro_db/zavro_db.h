@@ -89,12 +89,15 @@ public:
     struct Statement
     {
         std::shared_ptr<const std::string> sql;
+        /// Bound first, then `args`.
+        ColumnValues values;
         SqlArgs args;
     };
 
 private:
     friend class DbExecutor;
-    void add(std::shared_ptr<const std::string> sql, SqlArgs args, std::string_view table);
+    void add(std::shared_ptr<const std::string> sql, ColumnValues values, SqlArgs args,
+             std::string_view table);
     std::shared_ptr<const std::string> shapedSql(const TableDescription &table,
                                                  const ColumnValues &values, int shape,
                                                  const std::function<std::string()> &build);
