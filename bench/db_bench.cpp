@@ -98,10 +98,12 @@ void rawPreparedInsert(benchmark::State &state)
         sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr);
         for (std::int64_t i = 0; i < rows; ++i) {
             const std::string name = "sample " + std::to_string(i);
-            sqlite3_bind_text(insert, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert, 1, name.c_str(), static_cast<int>(name.size()),
+                              SQLITE_STATIC);
             sqlite3_bind_double(insert, 2, static_cast<double>(i) / 7.0);
             sqlite3_bind_int64(insert, 3, i % 2 == 0 ? 1 : 0);
-            sqlite3_bind_text(insert, 4, time.c_str(), static_cast<int>(time.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert, 4, time.c_str(), static_cast<int>(time.size()),
+                              SQLITE_STATIC);
             if (sqlite3_step(insert) != SQLITE_DONE)
                 state.SkipWithError(sqlite3_errmsg(handle));
             sqlite3_reset(insert);

@@ -27,8 +27,7 @@ struct ResetGuard
 
 DbConnection::DbConnection(std::unique_ptr<SQLite::Database> database)
     : m_database(std::move(database))
-{
-}
+{}
 
 DbConnection::~DbConnection()
 {
@@ -42,8 +41,8 @@ sqlite3_stmt *DbConnection::prepare(const std::string &sql)
         return it->second;
     sqlite3 *handle = m_database->getHandle();
     sqlite3_stmt *statement = nullptr;
-    const int rc = sqlite3_prepare_v2(handle, sql.c_str(), static_cast<int>(sql.size()), &statement,
-                                      nullptr);
+    const int rc =
+        sqlite3_prepare_v2(handle, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
     if (rc != SQLITE_OK)
         throw SQLite::Exception(handle, rc);
     if (m_statements.size() >= statementCacheLimit) {
@@ -129,22 +128,21 @@ std::vector<SqlRow> DbConnection::select(const std::string &sql, const SqlArgs &
             case SQLITE_INTEGER:
                 values.emplace_back(std::int64_t{sqlite3_column_int64(statement, i)});
                 break;
-            case SQLITE_FLOAT:
-                values.emplace_back(sqlite3_column_double(statement, i));
-                break;
+            case SQLITE_FLOAT: values.emplace_back(sqlite3_column_double(statement, i)); break;
             case SQLITE_TEXT: {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, i));
-                values.emplace_back(std::string(text, static_cast<std::size_t>(
-                                                          sqlite3_column_bytes(statement, i))));
+                const auto *text =
+                    reinterpret_cast<const char *>(sqlite3_column_text(statement, i));
+                values.emplace_back(std::string(
+                    text, static_cast<std::size_t>(sqlite3_column_bytes(statement, i))));
                 break;
             }
             case SQLITE_BLOB: {
-                const auto *data = static_cast<const std::uint8_t *>(sqlite3_column_blob(statement, i));
+                const auto *data =
+                    static_cast<const std::uint8_t *>(sqlite3_column_blob(statement, i));
                 values.emplace_back(SqlBlob(data, data + sqlite3_column_bytes(statement, i)));
                 break;
             }
-            default:
-                values.emplace_back(SqlNull{});
+            default: values.emplace_back(SqlNull{});
             }
         }
         rows.emplace_back(sharedNames, std::move(values));
@@ -154,9 +152,15 @@ std::vector<SqlRow> DbConnection::select(const std::string &sql, const SqlArgs &
     return rows;
 }
 
-std::int64_t DbConnection::lastInsertRowId() const { return m_database->getLastInsertRowid(); }
+std::int64_t DbConnection::lastInsertRowId() const
+{
+    return m_database->getLastInsertRowid();
+}
 
-int DbConnection::systemErrno() const { return sqlite3_system_errno(m_database->getHandle()); }
+int DbConnection::systemErrno() const
+{
+    return sqlite3_system_errno(m_database->getHandle());
+}
 
 void DbConnection::beginSavepoint()
 {

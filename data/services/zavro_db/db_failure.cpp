@@ -23,10 +23,8 @@ bool isStorageError(int resultCode)
     case SQLITE_NOTADB:
     case SQLITE_READONLY:
     case SQLITE_PERM:
-    case SQLITE_NOLFS:
-        return true;
-    default:
-        return false;
+    case SQLITE_NOLFS: return true;
+    default: return false;
     }
 }
 
@@ -37,15 +35,14 @@ Failure databaseFailure(int resultCode, int extendedCode, int systemErrno, std::
     const int primary = resultCode & 0xff;
     const bool diskFull =
         primary == SQLITE_FULL || (primary == SQLITE_IOERR && systemErrno == ENOSPC);
-    nlohmann::ordered_json support = {{"sqliteCode", primary},
-                                      {"sqliteExtendedCode", extendedCode},
-                                      {diskFullKey, diskFull}};
+    nlohmann::ordered_json support = {
+        {"sqliteCode", primary}, {"sqliteExtendedCode", extendedCode}, {diskFullKey, diskFull}};
     if (diskFull)
         return Failure::make(FailureKind::Unknown, "The device storage is full.", {}, support);
     if (isStorageError(primary)) {
         support["sqliteText"] = ZavroLogger::redact(text);
-        return Failure::make(FailureKind::Unknown, "The local database could not be read or written.",
-                             {}, support);
+        return Failure::make(FailureKind::Unknown,
+                             "The local database could not be read or written.", {}, support);
     }
     return Failure::make(FailureKind::Unknown, "Database error: " + ZavroLogger::redact(text), {},
                          support);

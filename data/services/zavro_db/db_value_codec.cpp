@@ -226,20 +226,41 @@ Result<DbDateTime> parseDbDateTime(std::string_view whole)
     if (!in.done() || hour > 23 || minute > 59 || second > 59)
         return badDateTime(whole);
 
-    const DbInstant wall = sys_days{date} + hours{hour} + minutes{minute} + seconds{second} +
-                           microseconds{micros};
+    const DbInstant wall =
+        sys_days{date} + hours{hour} + minutes{minute} + seconds{second} + microseconds{micros};
     if (offset)
         return DbDateTime::local(wall - *offset, *offset);
     return DbDateTime::utc(wall);
 }
 
-SqlValue toSqlValue(std::string_view text) { return std::string(text); }
-SqlValue toSqlValue(const char *text) { return std::string(text); }
-SqlValue toSqlValue(const std::string &text) { return text; }
-SqlValue toSqlValue(std::int64_t number) { return number; }
-SqlValue toSqlValue(int number) { return static_cast<std::int64_t>(number); }
-SqlValue toSqlValue(double number) { return number; }
-SqlValue toSqlValue(bool flag) { return std::int64_t{flag ? 1 : 0}; }
+SqlValue toSqlValue(std::string_view text)
+{
+    return std::string(text);
+}
+SqlValue toSqlValue(const char *text)
+{
+    return std::string(text);
+}
+SqlValue toSqlValue(const std::string &text)
+{
+    return text;
+}
+SqlValue toSqlValue(std::int64_t number)
+{
+    return number;
+}
+SqlValue toSqlValue(int number)
+{
+    return static_cast<std::int64_t>(number);
+}
+SqlValue toSqlValue(double number)
+{
+    return number;
+}
+SqlValue toSqlValue(bool flag)
+{
+    return std::int64_t{flag ? 1 : 0};
+}
 
 Result<SqlValue> toSqlValue(const DbDateTime &value)
 {
@@ -249,7 +270,10 @@ Result<SqlValue> toSqlValue(const DbDateTime &value)
     return SqlValue{std::move(text).value()};
 }
 
-SqlValue toSqlValue(const nlohmann::ordered_json &value) { return value.dump(); }
+SqlValue toSqlValue(const nlohmann::ordered_json &value)
+{
+    return value.dump();
+}
 
 namespace {
 

@@ -24,7 +24,10 @@ struct DbDateTime
     std::optional<std::chrono::seconds> offset;
 
     static DbDateTime utc(DbInstant instant) { return {instant, std::nullopt}; }
-    static DbDateTime local(DbInstant instant, std::chrono::seconds offset) { return {instant, offset}; }
+    static DbDateTime local(DbInstant instant, std::chrono::seconds offset)
+    {
+        return {instant, offset};
+    }
     bool isUtc() const { return !offset.has_value(); }
     bool operator==(const DbDateTime &) const = default;
 };
@@ -69,8 +72,8 @@ template<typename T, typename Read>
 Result<T> readColumn(const SqlRow &row, std::string_view column, Read read,
                      std::string_view alias = {})
 {
-    const std::string name = alias.empty() ? std::string(column)
-                                           : std::string(alias) + "." + std::string(column);
+    const std::string name =
+        alias.empty() ? std::string(column) : std::string(alias) + "." + std::string(column);
     const SqlValue *value = row.find(name);
     if (!value)
         return Failure::decoding("Column " + name + " is missing from the row");
@@ -83,8 +86,8 @@ template<typename T, typename Read>
 Result<std::optional<T>> readOptionalColumn(const SqlRow &row, std::string_view column, Read read,
                                             std::string_view alias = {})
 {
-    const std::string name = alias.empty() ? std::string(column)
-                                           : std::string(alias) + "." + std::string(column);
+    const std::string name =
+        alias.empty() ? std::string(column) : std::string(alias) + "." + std::string(column);
     const SqlValue *value = row.find(name);
     if (!value)
         return Failure::decoding("Column " + name + " is missing from the row");

@@ -15,7 +15,11 @@ std::string sqlValueText(const SqlValue &value)
         std::string operator()(const std::string &v) const { return v; }
         std::string operator()(const SqlBlob &v) const
         {
-            return "<" + std::to_string(v.size()) + " bytes>";
+            // Appended piecewise: GCC 12 warns falsely on "<" + std::to_string(...).
+            std::string text = "<";
+            text += std::to_string(v.size());
+            text += " bytes>";
+            return text;
         }
     };
     return std::visit(Visitor{}, value);
@@ -23,8 +27,7 @@ std::string sqlValueText(const SqlValue &value)
 
 SqlRow::SqlRow(std::shared_ptr<const std::vector<std::string>> names, std::vector<SqlValue> values)
     : m_names(std::move(names)), m_values(std::move(values))
-{
-}
+{}
 
 const SqlValue *SqlRow::find(std::string_view name) const
 {

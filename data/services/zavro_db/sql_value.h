@@ -24,7 +24,10 @@ using SqlValue = std::variant<SqlNull, std::int64_t, double, std::string, SqlBlo
 /// The positional arguments of one statement, bound to its `?` marks in order.
 using SqlArgs = std::vector<SqlValue>;
 
-inline bool isSqlNull(const SqlValue &value) { return std::holds_alternative<SqlNull>(value); }
+inline bool isSqlNull(const SqlValue &value)
+{
+    return std::holds_alternative<SqlNull>(value);
+}
 
 /// A short text of a value for diagnostics: NULL, numbers, texts as they are, blobs by their size.
 std::string sqlValueText(const SqlValue &value);

@@ -62,9 +62,9 @@ Result<void> validateIntegrity(const TableDescription &table, const ColumnValues
     }
     if (kind == WriteKind::Insert) {
         for (const auto &column : table.columns) {
-            const bool present = std::any_of(values.begin(), values.end(), [&](const ColumnValue &v) {
-                return v.column == column.name;
-            });
+            const bool present =
+                std::any_of(values.begin(), values.end(),
+                            [&](const ColumnValue &v) { return v.column == column.name; });
             if (column.required && !present)
                 errors[camelCaseOf(column.name)].push_back("is required, but absent");
         }
@@ -115,7 +115,8 @@ std::string upsertSql(const TableDescription &table, const ColumnValues &values,
     sql += ") DO ";
     std::string sets;
     for (const auto &v : values) {
-        if (std::find(conflictColumns.begin(), conflictColumns.end(), v.column) != conflictColumns.end())
+        if (std::find(conflictColumns.begin(), conflictColumns.end(), v.column) !=
+            conflictColumns.end())
             continue;
         if (!sets.empty())
             sets += ", ";

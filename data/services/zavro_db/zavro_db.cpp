@@ -244,14 +244,14 @@ void rerunWatch(const std::shared_ptr<DbWatch> &watch)
     auto future = promise->future();
     promise->start();
     engine->submit({.tag = 0,
-                    .run = [promise, sql = watch->sql, args = watch->args](
-                               DbConnection *connection, const Failure *failure) {
+                    .run = [promise, sql = watch->sql, args = watch->args](DbConnection *connection,
+                                                                           const Failure *failure) {
                         if (!connection) {
                             promise->addResult(Result<std::vector<SqlRow>>(*failure));
                         } else {
                             try {
-                                promise->addResult(Result<std::vector<SqlRow>>(
-                                    connection->select(sql, args)));
+                                promise->addResult(
+                                    Result<std::vector<SqlRow>>(connection->select(sql, args)));
                             } catch (...) {
                                 promise->addResult(Result<std::vector<SqlRow>>(
                                     dbWorkFailure(connection, std::current_exception())));
@@ -324,7 +324,8 @@ QFuture<Result<void>> submitControl(const std::shared_ptr<DbEngine> &engine, DbE
                 work(*connection);
                 promise->addResult(Result<void>());
             } catch (...) {
-                promise->addResult(Result<void>(dbWorkFailure(connection, std::current_exception())));
+                promise->addResult(
+                    Result<void>(dbWorkFailure(connection, std::current_exception())));
             }
         }
         promise->finish();
@@ -356,20 +357,21 @@ QCoro::Task<Result<void>> endDbTransaction(std::shared_ptr<DbEngine> engine,
     job.tag = tx->id;
     job.ends = !tx->parent;
     const bool outermost = !tx->parent;
-    auto result = co_await submitControl(engine, std::move(job), [commit, outermost](DbConnection &c) {
-        if (commit) {
-            try {
-                c.releaseSavepoint();
-                return;
-            } catch (...) {
-                // A commit that fails (a full disk) leaves the savepoint open: undo it too.
-                c.rollbackSavepoint();
-                throw;
+    auto result =
+        co_await submitControl(engine, std::move(job), [commit, outermost](DbConnection &c) {
+            if (commit) {
+                try {
+                    c.releaseSavepoint();
+                    return;
+                } catch (...) {
+                    // A commit that fails (a full disk) leaves the savepoint open: undo it too.
+                    c.rollbackSavepoint();
+                    throw;
+                }
             }
-        }
-        c.rollbackSavepoint();
-        (void)outermost;
-    });
+            c.rollbackSavepoint();
+            (void)outermost;
+        });
     tx->ended = true;
     // The writes are announced when the transaction ends, committed or rolled back; those of a
     // savepoint belong to its enclosing transaction.
@@ -428,11 +430,10 @@ std::shared_ptr<const std::string> DbBatch::shapedSql(const TableDescription &ta
                                                       const std::function<std::string()> &build)
 {
     auto &shape = m_lastShape;
-    const bool same = shape.sql && shape.table == &table && shape.kind == kind &&
-                      std::equal(shape.columns.begin(), shape.columns.end(), values.begin(),
-                                 values.end(), [](std::string_view c, const ColumnValue &v) {
-                                     return c == v.column;
-                                 });
+    const bool same =
+        shape.sql && shape.table == &table && shape.kind == kind &&
+        std::equal(shape.columns.begin(), shape.columns.end(), values.begin(), values.end(),
+                   [](std::string_view c, const ColumnValue &v) { return c == v.column; });
     if (same)
         return shape.sql;
     shape.table = &table;
@@ -498,7 +499,8 @@ void DbBatch::update(const TableDescription &table, ColumnValues values, const s
     add(std::move(sql), std::move(values), std::move(whereArgs), table.name);
 }
 
-void DbBatch::deleteWhere(const TableDescription &table, const std::string &where, SqlArgs whereArgs)
+void DbBatch::deleteWhere(const TableDescription &table, const std::string &where,
+                          SqlArgs whereArgs)
 {
     if (m_failure)
         return;
@@ -554,9 +556,8 @@ QCoro::Task<Result<std::int64_t>> DbExecutor::update(const TableDescription &tab
         {std::string(table.name)});
 }
 
-QCoro::Task<Result<std::int64_t>> DbExecutor::deleteWhere(const TableDescription &table,
-                                                          const std::string &where,
-                                                          SqlArgs whereArgs)
+QCoro::Task<Result<std::int64_t>>
+DbExecutor::deleteWhere(const TableDescription &table, const std::string &where, SqlArgs whereArgs)
 {
     return run<std::int64_t>(
         [sql = "DELETE FROM " + quoteSqlIdentifier(table.name) +
@@ -577,9 +578,10 @@ QCoro::Task<Result<void>> DbExecutor::customStatement(std::string sql, SqlArgs a
 
 QCoro::Task<Result<std::vector<SqlRow>>> DbExecutor::customSelect(std::string sql, SqlArgs args)
 {
-    return run<std::vector<SqlRow>>([sql = std::move(sql), args = std::move(args)](DbConnection &c) {
-        return Result<std::vector<SqlRow>>(c.select(sql, args));
-    });
+    return run<std::vector<SqlRow>>(
+        [sql = std::move(sql), args = std::move(args)](DbConnection &c) {
+            return Result<std::vector<SqlRow>>(c.select(sql, args));
+        });
 }
 
 QCoro::Task<Result<void>> DbExecutor::batch(const std::function<void(DbBatch &)> &build)
@@ -614,12 +616,15 @@ QCoro::Task<Result<void>> DbExecutor::batch(const std::function<void(DbBatch &)>
         std::move(collected.m_writes));
 }
 
-void DbExecutor::markTablesUpdated(const TableSet &tables) { detail::noteDbWrites(m_engine, m_tx, tables); }
+void DbExecutor::markTablesUpdated(const TableSet &tables)
+{
+    detail::noteDbWrites(m_engine, m_tx, tables);
+}
 
 ZavroDb::ZavroDb(std::string filePath, SchemaMigration migration)
-    : DbExecutor(std::make_shared<detail::DbEngine>(std::move(filePath), std::move(migration)), nullptr)
-{
-}
+    : DbExecutor(std::make_shared<detail::DbEngine>(std::move(filePath), std::move(migration)),
+                 nullptr)
+{}
 
 ZavroDb::~ZavroDb()
 {

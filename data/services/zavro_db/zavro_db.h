@@ -82,7 +82,8 @@ public:
     /// `where` is constant SQL with `?` marks for `whereArgs`; values are never spliced into it.
     void update(const TableDescription &table, ColumnValues values, const std::string &where,
                 SqlArgs whereArgs = {});
-    void deleteWhere(const TableDescription &table, const std::string &where, SqlArgs whereArgs = {});
+    void deleteWhere(const TableDescription &table, const std::string &where,
+                     SqlArgs whereArgs = {});
     /// A raw statement: it notifies no live query.
     void customStatement(std::string sql, SqlArgs args = {});
 
@@ -136,12 +137,12 @@ public:
         auto promise = std::make_shared<QPromise<Result<R>>>();
         QFuture<Result<R>> future = promise->future();
         promise->start();
-        detail::submitDbJob(engine, tx,
-                            [promise, work = std::move(work)](DbConnection *connection,
-                                                              const Failure *failure) {
-                                promise->addResult(runWork(work, connection, failure));
-                                promise->finish();
-                            });
+        detail::submitDbJob(
+            engine, tx,
+            [promise, work = std::move(work)](DbConnection *connection, const Failure *failure) {
+                promise->addResult(runWork(work, connection, failure));
+                promise->finish();
+            });
         Result<R> result = co_await future;
         if (result.ok() || tx)
             detail::noteDbWrites(engine, tx, writes);
@@ -180,7 +181,8 @@ public:
     /// (or throws), all it did is undone and its failure returned; an inner failure undoes only
     /// the inner work, and the outer body decides what to do with it. The body's statements go
     /// through the `DbTransaction` it is given; statements of the database issued meanwhile wait
-    /// for the end of the transaction, so a body must not await them.
+    /// for the end of the transaction, so a body must not await them. The body (and what it
+    /// captured) is kept until it has finished.
     template<typename T>
     QCoro::Task<Result<T>> transaction(std::function<QCoro::Task<Result<T>>(DbTransaction &)> body);
 
@@ -206,8 +208,7 @@ public:
 protected:
     DbExecutor(std::shared_ptr<detail::DbEngine> engine, std::shared_ptr<detail::DbTxState> tx)
         : m_engine(std::move(engine)), m_tx(std::move(tx))
-    {
-    }
+    {}
 
     template<typename R>
     static Result<R> runWork(const std::function<Result<R>(DbConnection &)> &work,
@@ -232,13 +233,12 @@ class DbTransaction : public DbExecutor
 public:
     DbTransaction(std::shared_ptr<detail::DbEngine> engine, std::shared_ptr<detail::DbTxState> tx)
         : DbExecutor(std::move(engine), std::move(tx))
-    {
-    }
+    {}
 };
 
 template<typename T>
-QCoro::Task<Result<T>> DbExecutor::transaction(
-    std::function<QCoro::Task<Result<T>>(DbTransaction &)> body)
+QCoro::Task<Result<T>>
+DbExecutor::transaction(std::function<QCoro::Task<Result<T>>(DbTransaction &)> body)
 {
     auto engine = m_engine;
     auto state = detail::newDbTransaction(engine, m_tx);

@@ -61,13 +61,13 @@ TEST(DbDateTime, ReadsOffsetsAsLocalAndEverythingElseAsUtc)
         std::optional<DbDateTime> value;
     };
     const Case cases[] = {
-        {"2024-03-01T10:00:00.000", DbDateTime::utc(at(2024, 3, 1, 10, 0, 0))},  // no "Z": UTC
+        {"2024-03-01T10:00:00.000", DbDateTime::utc(at(2024, 3, 1, 10, 0, 0))}, // no "Z": UTC
         {"2024-03-01T10:00:00Z", DbDateTime::utc(at(2024, 3, 1, 10, 0, 0))},
         {"2024-03-01 10:00:00.5", DbDateTime::utc(at(2024, 3, 1, 10, 0, 0, 500000))},
         {"2024-03-01T10:00:00+0100", DbDateTime::local(at(2024, 3, 1, 9, 0, 0), hours{1})},
         {"2024-03-01T10:00:00 -02", DbDateTime::local(at(2024, 3, 1, 12, 0, 0), -hours{2})},
         {"2024-03-01", DbDateTime::utc(at(2024, 3, 1, 0, 0, 0))},
-        {"2024-02-30T10:00:00Z", std::nullopt},  // no such day
+        {"2024-02-30T10:00:00Z", std::nullopt}, // no such day
         {"2024-03-01T25:00:00Z", std::nullopt},
         {"yesterday", std::nullopt},
         {"", std::nullopt},

@@ -33,11 +33,10 @@ Result<DbPerson> DbPerson::fromRow(const SqlRow &row, std::string_view alias)
     auto active = readColumn<bool>(row, "active", readSqlBool, alias);
     auto createdAt = readColumn<DbDateTime>(row, "created_at", readSqlDateTime, alias);
     auto token = readOptionalColumn<std::string>(row, "token", readSqlText, alias);
-    for (const Failure *failure : {id ? nullptr : &id.failure(), name ? nullptr : &name.failure(),
-                                   note ? nullptr : &note.failure(),
-                                   active ? nullptr : &active.failure(),
-                                   createdAt ? nullptr : &createdAt.failure(),
-                                   token ? nullptr : &token.failure()}) {
+    for (const Failure *failure :
+         {id ? nullptr : &id.failure(), name ? nullptr : &name.failure(),
+          note ? nullptr : &note.failure(), active ? nullptr : &active.failure(),
+          createdAt ? nullptr : &createdAt.failure(), token ? nullptr : &token.failure()}) {
         if (failure)
             return *failure;
     }
@@ -59,10 +58,10 @@ std::string DbPerson::toString() const
 Result<ColumnValues> PersonTableCompanion::toColumns() const
 {
     ColumnValues columns;
-    for (auto put : {putColumn(columns, "id", id), putColumn(columns, "name", name),
-                     putColumn(columns, "note", note), putColumn(columns, "active", active),
-                     putColumn(columns, "created_at", createdAt),
-                     putColumn(columns, "token", token)}) {
+    for (auto put :
+         {putColumn(columns, "id", id), putColumn(columns, "name", name),
+          putColumn(columns, "note", note), putColumn(columns, "active", active),
+          putColumn(columns, "created_at", createdAt), putColumn(columns, "token", token)}) {
         if (!put)
             return put.failure();
     }
@@ -73,10 +72,11 @@ Result<void> migratePersonSchema(SQLite::Database &db)
 {
     if (db.execAndGet("PRAGMA user_version").getInt() >= 1)
         return {};
-    db.exec(R"(CREATE TABLE IF NOT EXISTS "people" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, )"
-            R"("name" TEXT NOT NULL, "note" TEXT NULL, )"
-            R"("active" INTEGER NOT NULL DEFAULT 1 CHECK ("active" IN (0, 1)), )"
-            R"("created_at" TEXT NOT NULL, "token" TEXT NULL);)");
+    db.exec(
+        R"(CREATE TABLE IF NOT EXISTS "people" ("id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, )"
+        R"("name" TEXT NOT NULL, "note" TEXT NULL, )"
+        R"("active" INTEGER NOT NULL DEFAULT 1 CHECK ("active" IN (0, 1)), )"
+        R"("created_at" TEXT NOT NULL, "token" TEXT NULL);)");
     db.exec(R"(CREATE TABLE IF NOT EXISTS "visits" ("person_id" INTEGER NOT NULL )"
             R"(REFERENCES "people" ("id") ON DELETE CASCADE, "place" TEXT NOT NULL);)");
     db.exec("PRAGMA user_version = 1");

@@ -21,11 +21,8 @@ TEST(ChunkSqlArgs, KeepsEveryStatementUnderTheVariableLimit)
         std::vector<std::size_t> chunkSizes;
     };
     const Case cases[] = {
-        {0, 0, 999, {}},
-        {999, 0, 999, {999}},
-        {1000, 0, 999, {999, 1}},
-        {1000, 1, 999, {998, 2}},
-        {5, 2, 4, {2, 2, 1}},
+        {0, 0, 999, {}},          {999, 0, 999, {999}}, {1000, 0, 999, {999, 1}},
+        {1000, 1, 999, {998, 2}}, {5, 2, 4, {2, 2, 1}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.values);
@@ -40,7 +37,7 @@ TEST(ChunkSqlArgs, KeepsEveryStatementUnderTheVariableLimit)
             joined.insert(joined.end(), chunk.begin(), chunk.end());
         }
         EXPECT_EQ(sizes, c.chunkSizes);
-        EXPECT_EQ(joined, values);  // nothing lost, nothing reordered
+        EXPECT_EQ(joined, values); // nothing lost, nothing reordered
     }
     EXPECT_THROW(chunkSqlArgs({std::int64_t{1}}, 4, 4), std::invalid_argument);
 }

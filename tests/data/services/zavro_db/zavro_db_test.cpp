@@ -17,12 +17,15 @@
 using namespace zavro;
 using zavro::test::awaitTask;
 using zavro::test::DbPerson;
-using zavro::test::PersonTableCompanion;
 using zavro::test::personTable;
+using zavro::test::PersonTableCompanion;
 
 namespace {
 
-DbDateTime someTime() { return DbDateTime::utc(DbInstant{std::chrono::seconds{1709287200}}); }
+DbDateTime someTime()
+{
+    return DbDateTime::utc(DbInstant{std::chrono::seconds{1709287200}});
+}
 
 ColumnValues person(const std::string &name)
 {
@@ -53,8 +56,8 @@ protected:
 
     std::vector<std::string> names(ZavroDb &db)
     {
-        const auto rows = awaitTask(db.select<DbPerson>("SELECT * FROM people ORDER BY id", {},
-                                                        readPerson()));
+        const auto rows =
+            awaitTask(db.select<DbPerson>("SELECT * FROM people ORDER BY id", {}, readPerson()));
         EXPECT_TRUE(rows.ok());
         std::vector<std::string> out;
         for (const auto &p : rows.valueOrNull().value_or(std::vector<DbPerson>{}))
@@ -71,7 +74,7 @@ protected:
 TEST_F(ZavroDbTest, TwoFirstStatementsAtOnceOpenOnceAndCreateTheFileWithForeignKeysOn)
 {
     auto db = open();
-    EXPECT_EQ(m_migrations, 0);  // constructing touches no file
+    EXPECT_EQ(m_migrations, 0); // constructing touches no file
     auto first = db->customSelect("PRAGMA foreign_keys");
     auto second = db->insert(personTable(), person("Ada"));
     const auto keys = awaitTask(std::move(first));
@@ -121,7 +124,7 @@ TEST_F(ZavroDbTest, AFailedOpenRepeatsItsFailureAndLeavesTheVersion)
         if (c.migrationFails) {
             SQLite::Database raw(c.path);
             EXPECT_EQ(raw.execAndGet("PRAGMA user_version").getInt(), 0);
-            EXPECT_FALSE(raw.tableExists("half_done"));  // the migration's work is undone
+            EXPECT_FALSE(raw.tableExists("half_done")); // the migration's work is undone
         }
     }
 }
@@ -129,16 +132,18 @@ TEST_F(ZavroDbTest, AFailedOpenRepeatsItsFailureAndLeavesTheVersion)
 TEST_F(ZavroDbTest, AFailingInnerSavepointUndoesOnlyItsOwnWork)
 {
     auto db = open();
-    const auto outcome = awaitTask(db->transaction<void>([](DbTransaction &tx) -> QCoro::Task<Result<void>> {
-        EXPECT_TRUE((co_await tx.insert(personTable(), person("outer before"))).ok());
-        const auto inner = co_await tx.transaction<void>([](DbTransaction &nested) -> QCoro::Task<Result<void>> {
-            EXPECT_TRUE((co_await nested.insert(personTable(), person("inner"))).ok());
-            co_return Failure::conflict(std::nullopt, "inner gives up");
-        });
-        EXPECT_FALSE(inner.ok());
-        EXPECT_TRUE((co_await tx.insert(personTable(), person("outer after"))).ok());
-        co_return Result<void>();
-    }));
+    const auto outcome =
+        awaitTask(db->transaction<void>([](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+            EXPECT_TRUE((co_await tx.insert(personTable(), person("outer before"))).ok());
+            const auto inner = co_await tx.transaction<void>(
+                [](DbTransaction &nested) -> QCoro::Task<Result<void>> {
+                    EXPECT_TRUE((co_await nested.insert(personTable(), person("inner"))).ok());
+                    co_return Failure::conflict(std::nullopt, "inner gives up");
+                });
+            EXPECT_FALSE(inner.ok());
+            EXPECT_TRUE((co_await tx.insert(personTable(), person("outer after"))).ok());
+            co_return Result<void>();
+        }));
     ASSERT_TRUE(outcome.ok()) << outcome.failure().toString();
     EXPECT_EQ(names(*db), (std::vector<std::string>{"outer before", "outer after"}));
 }
@@ -146,16 +151,18 @@ TEST_F(ZavroDbTest, AFailingInnerSavepointUndoesOnlyItsOwnWork)
 TEST_F(ZavroDbTest, AFailingOuterTransactionUndoesItsCommittedSavepointsToo)
 {
     auto db = open();
-    const auto outcome = awaitTask(db->transaction<int>([](DbTransaction &tx) -> QCoro::Task<Result<int>> {
-        const auto inner = co_await tx.transaction<void>([](DbTransaction &nested) -> QCoro::Task<Result<void>> {
-            co_return (co_await nested.insert(personTable(), person("inner"))).ok()
-                ? Result<void>()
-                : Failure::unknown("insert failed");
-        });
-        EXPECT_TRUE(inner.ok());
-        throw std::runtime_error("the body throws");
-        co_return 1;
-    }));
+    const auto outcome =
+        awaitTask(db->transaction<int>([](DbTransaction &tx) -> QCoro::Task<Result<int>> {
+            const auto inner = co_await tx.transaction<void>(
+                [](DbTransaction &nested) -> QCoro::Task<Result<void>> {
+                    co_return (co_await nested.insert(personTable(), person("inner"))).ok()
+                        ? Result<void>()
+                        : Failure::unknown("insert failed");
+                });
+            EXPECT_TRUE(inner.ok());
+            throw std::runtime_error("the body throws");
+            co_return 1;
+        }));
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(*outcome.failure().message(), "the body throws");
     EXPECT_TRUE(names(*db).empty());
@@ -167,13 +174,14 @@ TEST_F(ZavroDbTest, StatementsFromOutsideWaitForTheOpenTransaction)
 {
     auto db = open();
     std::optional<QCoro::Task<Result<std::vector<SqlRow>>>> outside;
-    const auto outcome = awaitTask(db->transaction<void>([&](DbTransaction &tx) -> QCoro::Task<Result<void>> {
-        // Issued while the transaction holds the connection, so it must see its commit.
-        outside.emplace(db->customSelect("SELECT count(*) FROM people"));
-        co_await tx.insert(personTable(), person("a"));
-        co_await tx.insert(personTable(), person("b"));
-        co_return Result<void>();
-    }));
+    const auto outcome =
+        awaitTask(db->transaction<void>([&](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+            // Issued while the transaction holds the connection, so it must see its commit.
+            outside.emplace(db->customSelect("SELECT count(*) FROM people"));
+            co_await tx.insert(personTable(), person("a"));
+            co_await tx.insert(personTable(), person("b"));
+            co_return Result<void>();
+        }));
     ASSERT_TRUE(outcome.ok());
     const auto counted = awaitTask(std::move(*outside));
     ASSERT_TRUE(counted.ok());
@@ -184,9 +192,9 @@ TEST_F(ZavroDbTest, ATypedWriteRerunsAWatchARawStatementOnlyWhenMarked)
 {
     auto db = open();
     std::vector<std::vector<DbPerson>> seen;
-    auto subscription = db->watch<DbPerson>("SELECT * FROM people ORDER BY id", {}, {"people"},
-                                            readPerson())
-                            .listen([&](const std::vector<DbPerson> &rows) { seen.push_back(rows); });
+    auto subscription =
+        db->watch<DbPerson>("SELECT * FROM people ORDER BY id", {}, {"people"}, readPerson())
+            .listen([&](const std::vector<DbPerson> &rows) { seen.push_back(rows); });
     ASSERT_TRUE(test::runUntil([&] { return seen.size() == 1; }));
     EXPECT_TRUE(seen.back().empty());
 
@@ -217,13 +225,14 @@ TEST_F(ZavroDbTest, TheWritesOfATransactionAreAnnouncedOnceAtItsEnd)
                                 lastSize = rows.size();
                             });
     ASSERT_TRUE(test::runUntil([&] { return emissions == 1; }));
-    const auto outcome = awaitTask(db->transaction<void>([&](DbTransaction &tx) -> QCoro::Task<Result<void>> {
-        co_await tx.insert(personTable(), person("a"));
-        co_await tx.insert(personTable(), person("b"));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(emissions, 1);  // nothing announced before the commit
-        co_return Result<void>();
-    }));
+    const auto outcome =
+        awaitTask(db->transaction<void>([&](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+            co_await tx.insert(personTable(), person("a"));
+            co_await tx.insert(personTable(), person("b"));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(emissions, 1); // nothing announced before the commit
+            co_return Result<void>();
+        }));
     ASSERT_TRUE(outcome.ok());
     ASSERT_TRUE(test::runUntil([&] { return lastSize == 2; }));
     ASSERT_TRUE(awaitTask(db->customSelect("SELECT 1")).ok());
@@ -238,8 +247,9 @@ TEST_F(ZavroDbTest, ABatchIsWrittenCompletelyOrNotAtAll)
         batch.insert(personTable(), person("a"));
         batch.insert(personTable(), person("b"));
         // The boolean's CHECK refuses 2, also through raw SQL.
-        batch.customStatement("INSERT INTO people (name, active, created_at) VALUES (?, ?, ?)",
-                              {std::string("c"), std::int64_t{2}, std::string("2024-01-01T00:00:00.000Z")});
+        batch.customStatement(
+            "INSERT INTO people (name, active, created_at) VALUES (?, ?, ?)",
+            {std::string("c"), std::int64_t{2}, std::string("2024-01-01T00:00:00.000Z")});
     }));
     ASSERT_FALSE(failed.ok());
     EXPECT_NE(failed.failure().message()->find("CHECK constraint failed"), std::string::npos);
@@ -268,7 +278,9 @@ TEST_F(ZavroDbTest, AnUpdateTouchesOnlyThePresentColumns)
     PersonTableCompanion change;
     change.name = std::string("Grace");
     change.active = false;
-    ASSERT_TRUE(awaitTask(db->update(personTable(), change.toColumns().value(), "id = ?", {id.value()})).ok());
+    ASSERT_TRUE(
+        awaitTask(db->update(personTable(), change.toColumns().value(), "id = ?", {id.value()}))
+            .ok());
     const auto rows = awaitTask(db->select<DbPerson>("SELECT * FROM people", {}, readPerson()));
     ASSERT_TRUE(rows.ok());
     ASSERT_EQ(rows.value().size(), 1u);
@@ -277,6 +289,26 @@ TEST_F(ZavroDbTest, AnUpdateTouchesOnlyThePresentColumns)
     // The diagnostic form never shows the secret.
     EXPECT_EQ(expected.toString(), "DbPerson(id: 1, name: Grace, note: keep me, active: false, "
                                    "createdAt: 2024-03-01T10:00:00.000Z, token: [REDACTED])");
+}
+
+TEST_F(ZavroDbTest, AnUpsertUpdatesOnlyThePresentColumnsOutsideTheKey)
+{
+    auto db = open();
+    PersonTableCompanion first;
+    first.id = std::int64_t{7};
+    first.name = std::string("Ada");
+    first.note = std::optional<std::string>("kept");
+    first.createdAt = someTime();
+    ASSERT_TRUE(awaitTask(db->upsert(personTable(), first.toColumns().value(), {"id"})).ok());
+    PersonTableCompanion second;
+    second.id = std::int64_t{7};
+    second.name = std::string("Grace");
+    second.createdAt = someTime();
+    ASSERT_TRUE(awaitTask(db->upsert(personTable(), second.toColumns().value(), {"id"})).ok());
+    const auto rows = awaitTask(db->select<DbPerson>("SELECT * FROM people", {}, readPerson()));
+    ASSERT_TRUE(rows.ok());
+    const DbPerson expected{7, "Grace", "kept", true, someTime(), std::nullopt};
+    EXPECT_EQ(rows.value(), std::vector<DbPerson>{expected});
 }
 
 TEST_F(ZavroDbTest, TheIntegrityCheckRefusesARecordBeforeWriting)
@@ -290,15 +322,18 @@ TEST_F(ZavroDbTest, TheIntegrityCheckRefusesARecordBeforeWriting)
         const char *field;
     };
     const Case cases[] = {
-        {"required absent", {{"name", std::string("Ada")}, {"token", std::string("s3cret")}},
-         WriteKind::Insert, "createdAt"},
+        {"required absent",
+         {{"name", std::string("Ada")}, {"token", std::string("s3cret")}},
+         WriteKind::Insert,
+         "createdAt"},
         {"null in NOT NULL", {{"name", SqlNull{}}}, WriteKind::Update, "name"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto outcome = c.kind == WriteKind::Insert
-                                 ? awaitTask(db->insert(personTable(), c.values)).map([](auto) { return 0; })
-                                 : awaitTask(db->update(personTable(), c.values, "")).map([](auto) { return 0; });
+        const auto outcome =
+            c.kind == WriteKind::Insert
+                ? awaitTask(db->insert(personTable(), c.values)).map([](auto) { return 0; })
+                : awaitTask(db->update(personTable(), c.values, "")).map([](auto) { return 0; });
         ASSERT_FALSE(outcome.ok());
         EXPECT_EQ(outcome.failure().kind(), FailureKind::Validation);
         const auto *details = outcome.failure().detailsAs<ValidationDetails>();
@@ -307,7 +342,7 @@ TEST_F(ZavroDbTest, TheIntegrityCheckRefusesARecordBeforeWriting)
         EXPECT_NE(outcome.failure().message()->find(c.field), std::string::npos);
         EXPECT_EQ(outcome.failure().message()->find("s3cret"), std::string::npos);
     }
-    EXPECT_EQ(m_migrations, 0);  // refused before any statement, so the file was never opened
+    EXPECT_EQ(m_migrations, 0); // refused before any statement, so the file was never opened
 }
 
 TEST_F(ZavroDbTest, OnlyAFullDatabaseIsADiskFullFailure)
@@ -325,7 +360,8 @@ TEST_F(ZavroDbTest, OnlyAFullDatabaseIsADiskFullFailure)
     ASSERT_TRUE(failure.has_value());
     EXPECT_TRUE(isDiskFull(*failure));
 
-    const auto constraint = awaitTask(db->customStatement("INSERT INTO people (name) VALUES (NULL)"));
+    const auto constraint =
+        awaitTask(db->customStatement("INSERT INTO people (name) VALUES (NULL)"));
     ASSERT_FALSE(constraint.ok());
     EXPECT_FALSE(isDiskFull(constraint.failure()));
 }
@@ -364,5 +400,5 @@ TEST_F(ZavroDbTest, ForeignKeysCascadeOnEveryOpen)
     const auto left = awaitTask(db->customSelect("SELECT count(*) FROM visits"));
     ASSERT_TRUE(left.ok());
     EXPECT_EQ(left.value().at(0).values().at(0), SqlValue{std::int64_t{0}});
-    EXPECT_EQ(m_migrations, 2);  // each open runs the migration, which finds nothing to do
+    EXPECT_EQ(m_migrations, 2); // each open runs the migration, which finds nothing to do
 }
