@@ -58,6 +58,11 @@ void layerBatchInsert(benchmark::State &state)
         raw.exec(createSql);
         return Result<void>();
     });
+    // The first statement opens and migrates the file; the raw side opens outside its loop too.
+    if (const auto opened = await(db.customSelect("SELECT 1")); !opened)
+        state.SkipWithError(opened.failure().toString().c_str());
+    if (state.range(1) != 0)
+        (void)await(db.customStatement("PRAGMA synchronous = OFF"));
     const auto rows = state.range(0);
     for (auto _ : state) {
         const auto written = await(db.batch([rows](DbBatch &batch) {
@@ -86,6 +91,8 @@ void rawPreparedInsert(benchmark::State &state)
     SQLite::Database db(dir.filePath("bench.sqlite").toStdString(),
                         SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db.exec(createSql);
+    if (state.range(1) != 0)
+        db.exec("PRAGMA synchronous = OFF");
     sqlite3 *handle = db.getHandle();
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(handle,
@@ -116,8 +123,18 @@ void rawPreparedInsert(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(layerBatchInsert)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(rawPreparedInsert)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: rows per batch, and 1 to switch off the commit's sync, which on a busy disk hides
+// the cost of the layer itself behind the cost of the flush.
+#define ZAVRO_DB_BENCH_ARGS                                                                        \
+    ArgNames({"rows", "nosync"})                                                                   \
+        ->Args({1000, 0})                                                                          \
+        ->Args({10000, 0})                                                                         \
+        ->Args({1000, 1})                                                                          \
+        ->Args({10000, 1})                                                                         \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->UseRealTime()
+BENCHMARK(layerBatchInsert)->ZAVRO_DB_BENCH_ARGS;
+BENCHMARK(rawPreparedInsert)->ZAVRO_DB_BENCH_ARGS;
 
 int main(int argc, char **argv)
 {

@@ -346,8 +346,9 @@ QCoro::Task<Result<void>> beginDbTransaction(std::shared_ptr<DbEngine> engine,
         job.tag = tx->id;
     else
         job.begins = tx->id;
-    co_return co_await submitControl(engine, std::move(job),
-                                     [](DbConnection &connection) { connection.beginSavepoint(); });
+    auto begun = submitControl(engine, std::move(job),
+                               [](DbConnection &connection) { connection.beginSavepoint(); });
+    co_return co_await begun;
 }
 
 QCoro::Task<Result<void>> endDbTransaction(std::shared_ptr<DbEngine> engine,
@@ -356,22 +357,20 @@ QCoro::Task<Result<void>> endDbTransaction(std::shared_ptr<DbEngine> engine,
     DbEngine::Job job;
     job.tag = tx->id;
     job.ends = !tx->parent;
-    const bool outermost = !tx->parent;
-    auto result =
-        co_await submitControl(engine, std::move(job), [commit, outermost](DbConnection &c) {
-            if (commit) {
-                try {
-                    c.releaseSavepoint();
-                    return;
-                } catch (...) {
-                    // A commit that fails (a full disk) leaves the savepoint open: undo it too.
-                    c.rollbackSavepoint();
-                    throw;
-                }
+    auto ending = submitControl(engine, std::move(job), [commit](DbConnection &c) {
+        if (commit) {
+            try {
+                c.releaseSavepoint();
+                return;
+            } catch (...) {
+                // A commit that fails (a full disk) leaves the savepoint open: undo it too.
+                c.rollbackSavepoint();
+                throw;
             }
-            c.rollbackSavepoint();
-            (void)outermost;
-        });
+        }
+        c.rollbackSavepoint();
+    });
+    auto result = co_await ending;
     tx->ended = true;
     // The writes are announced when the transaction ends, committed or rolled back; those of a
     // savepoint belong to its enclosing transaction.
@@ -421,7 +420,8 @@ void DbBatch::add(std::shared_ptr<const std::string> sql, ColumnValues values, S
                   std::string_view table)
 {
     m_statements.push_back({std::move(sql), std::move(values), std::move(args)});
-    if (!table.empty())
+    // Looked up first: most statements of a batch write a table it already names.
+    if (!table.empty() && m_writes.find(table) == m_writes.end())
         m_writes.emplace(table);
 }
 
@@ -584,36 +584,43 @@ QCoro::Task<Result<std::vector<SqlRow>>> DbExecutor::customSelect(std::string sq
         });
 }
 
-QCoro::Task<Result<void>> DbExecutor::batch(const std::function<void(DbBatch &)> &build)
+QCoro::Task<Result<void>> DbExecutor::batch(std::function<void(DbBatch &)> build)
 {
     DbBatch collected;
     build(collected);
     if (collected.m_failure)
-        return detail::readyDbResult<void>(*collected.m_failure);
+        co_return *collected.m_failure;
     if (collected.m_statements.empty())
-        return detail::readyDbResult<void>(Result<void>());
-    return run<void>(
-        [statements = std::move(collected.m_statements)](DbConnection &c) {
-            c.beginSavepoint();
-            try {
-                // Rows of one shape share their text, so the statement is looked up once per run.
-                const std::string *lastSql = nullptr;
-                sqlite3_stmt *prepared = nullptr;
-                for (const auto &statement : statements) {
-                    if (statement.sql.get() != lastSql) {
-                        prepared = c.prepare(*statement.sql);
-                        lastSql = statement.sql.get();
-                    }
-                    c.executePrepared(prepared, statement.values, statement.args);
+        co_return Result<void>();
+    // The statements are freed here on the main thread, where they were allocated: freeing
+    // thousands of small blocks from the database thread contends for the allocator's lock.
+    auto statements =
+        std::make_shared<const std::vector<DbBatch::Statement>>(std::move(collected.m_statements));
+    // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+    std::function<Result<void>(DbConnection &)> work = [statements](DbConnection &c) mutable {
+        // Let go before the caller resumes, so the caller's reference is the last one.
+        const auto held = std::exchange(statements, nullptr);
+        c.beginSavepoint();
+        try {
+            // Rows of one shape share their text, so the statement is looked up once per run.
+            const std::string *lastSql = nullptr;
+            sqlite3_stmt *prepared = nullptr;
+            for (const auto &statement : *held) {
+                if (statement.sql.get() != lastSql) {
+                    prepared = c.prepare(*statement.sql);
+                    lastSql = statement.sql.get();
                 }
-                c.releaseSavepoint();
-            } catch (...) {
-                c.rollbackSavepoint();
-                throw;
+                c.executePrepared(prepared, statement.values, statement.args);
             }
-            return Result<void>();
-        },
-        std::move(collected.m_writes));
+            c.releaseSavepoint();
+        } catch (...) {
+            c.rollbackSavepoint();
+            throw;
+        }
+        return Result<void>();
+    };
+    auto written = co_await run<void>(std::move(work), std::move(collected.m_writes));
+    co_return written;
 }
 
 void DbExecutor::markTablesUpdated(const TableSet &tables)

@@ -175,7 +175,7 @@ public:
     }
 
     /// Runs the statements `build` collects, in one savepoint: written completely or not at all.
-    QCoro::Task<Result<void>> batch(const std::function<void(DbBatch &)> &build);
+    QCoro::Task<Result<void>> batch(std::function<void(DbBatch &)> build);
 
     /// Runs `body` in a transaction: a savepoint inside an enclosing one. When the body fails
     /// (or throws), all it did is undone and its failure returned; an inner failure undoes only
