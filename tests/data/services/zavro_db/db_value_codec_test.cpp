@@ -93,6 +93,6 @@ TEST(DbStoredValues, JsonTravelsAsItsText)
     const nlohmann::ordered_json value = {{"b", 1}, {"a", {true, nullptr}}};
     const auto stored = toSqlValue(value);
     EXPECT_EQ(std::get<std::string>(stored), R"({"b":1,"a":[true,null]})");
-    EXPECT_EQ(readSqlJson(stored, "spec").value(), value);
-    EXPECT_FALSE(readSqlJson(std::string("{broken"), "spec").ok());
+    EXPECT_EQ(readSqlJson(stored, "payload").value(), value);
+    EXPECT_FALSE(readSqlJson(std::string("{broken"), "payload").ok());
 }
