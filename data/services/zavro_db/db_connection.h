@@ -1,0 +1,61 @@
+#pragma once
+
+#include "data/services/zavro_db/column_slot.h"
+#include "data/services/zavro_db/sql_value.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3_stmt;
+namespace SQLite {
+class Database;
+}
+
+namespace zavro {
+
+/// The open connection as the database thread uses it: statements with bound arguments through a
+/// cache of prepared statements, and nested savepoints. Database thread only; every call throws
+/// SQLite::Exception on an engine error, which the database thread turns into a `Failure`.
+class DbConnection
+{
+public:
+    explicit DbConnection(std::unique_ptr<SQLite::Database> database);
+    ~DbConnection();
+    DbConnection(const DbConnection &) = delete;
+    DbConnection &operator=(const DbConnection &) = delete;
+
+    SQLite::Database &database() { return *m_database; }
+
+    /// Runs one statement to its end and returns the number of rows it changed.
+    std::int64_t execute(const std::string &sql, const SqlArgs &args = {});
+    /// Runs a query and returns its rows.
+    std::vector<SqlRow> select(const std::string &sql, const SqlArgs &args = {});
+    /// The cached prepared statement of `sql`, for callers that run one shape many times.
+    sqlite3_stmt *prepare(const std::string &sql);
+    /// Runs a prepared statement with the change record's values and then `args` bound in order.
+    std::int64_t executePrepared(sqlite3_stmt *statement, const ColumnValues &values,
+                                 const SqlArgs &args);
+    std::int64_t lastInsertRowId() const;
+    /// The system error (errno) of the last failed call, for telling a full disk apart.
+    int systemErrno() const;
+
+    /// Nesting: the first savepoint opens a transaction, inner ones undo only their own work.
+    void beginSavepoint();
+    void releaseSavepoint();
+    /// Undoes the innermost savepoint's work and ends it.
+    void rollbackSavepoint();
+    int savepointDepth() const { return m_depth; }
+
+private:
+    void bind(sqlite3_stmt *statement, int index, const SqlValue &value);
+    void checkArgumentCount(sqlite3_stmt *statement, std::size_t count);
+
+    std::unique_ptr<SQLite::Database> m_database;
+    std::unordered_map<std::string, sqlite3_stmt *> m_statements;
+    int m_depth = 0;
+};
+
+} // namespace zavro

@@ -1,0 +1,654 @@
+#include "data/services/zavro_db/zavro_db.h"
+
+#include "data/services/zavro_db/schema/zavro_schema.h"
+
+#include "core/log/zavro_logger.h"
+#include "data/services/zavro_db/db_connection.h"
+#include "data/services/zavro_db/db_failure.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
+
+#include <QObject>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace zavro {
+
+namespace detail {
+
+struct DbTxState
+{
+    // The outermost transaction's id: every statement of it and of its savepoints carries it.
+    std::uint64_t id = 0;
+    std::shared_ptr<DbTxState> parent;
+    TableSet writes;
+    bool ended = false;
+};
+
+struct DbWatch
+{
+    std::weak_ptr<DbEngine> engine;
+    std::string sql;
+    SqlArgs args;
+    TableSet tables;
+    DbWatchDelivery deliver;
+    std::shared_ptr<void> keepAlive;
+    bool active = false;
+    bool running = false;
+    bool dirty = false;
+};
+
+/// The database thread with its queue, and the main-thread bookkeeping of transactions and live
+/// queries. The queue is the only state both threads touch, always under the mutex.
+class DbEngine
+{
+public:
+    DbEngine(std::string path, SchemaMigration migration)
+        : m_path(std::move(path)), m_migration(std::move(migration))
+    {
+        m_thread = std::thread([this] { loop(); });
+    }
+    ~DbEngine() { close(); }
+
+    struct Job
+    {
+        std::uint64_t tag = 0;
+        DbJob run;
+        // A job that begins an outermost transaction makes the connection its own when it
+        // leaves a savepoint open; the job that ends it gives the connection back.
+        std::uint64_t begins = 0;
+        bool ends = false;
+    };
+
+    void submit(Job job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_stopping) {
+                m_queue.push_back(std::move(job));
+                m_wake.notify_one();
+                return;
+            }
+        }
+        job.run(nullptr, &closedFailure());
+    }
+
+    void close()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                return;
+            m_stopping = true;
+            m_wake.notify_one();
+        }
+        m_thread.join();
+        // A listened query holds its stream, and the stream holds the query: let go of both.
+        for (const auto &watch : std::exchange(watches, {})) {
+            watch->active = false;
+            watch->keepAlive.reset();
+        }
+    }
+
+    bool isClosed() const { return closedOnMain; }
+
+    static const Failure &closedFailure()
+    {
+        static const Failure failure = Failure::unknown("The local database is closed.");
+        return failure;
+    }
+
+    // Main thread only.
+    std::uint64_t nextTransactionId = 1;
+    std::vector<std::shared_ptr<DbWatch>> watches;
+    QObject context;
+    bool closedOnMain = false;
+
+private:
+    // Database thread: runs the jobs in order; while a transaction holds the connection only its
+    // own jobs run, the others keep their place.
+    void loop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            auto it = std::find_if(m_queue.begin(), m_queue.end(), [this](const Job &job) {
+                return m_active == 0 || job.tag == m_active;
+            });
+            if (it == m_queue.end()) {
+                if (m_stopping)
+                    break;
+                m_wake.wait(lock);
+                continue;
+            }
+            Job job = std::move(*it);
+            m_queue.erase(it);
+            lock.unlock();
+            ensureOpen();
+            job.run(m_connection.get(), m_openFailure ? &*m_openFailure : nullptr);
+            const bool holds = m_connection && m_connection->savepointDepth() > 0;
+            job.run = nullptr;
+            lock.lock();
+            if (job.begins && holds && m_active == 0)
+                m_active = job.begins;
+            if (job.ends)
+                m_active = 0;
+        }
+        // Whatever waits for a transaction that will never end fails.
+        auto left = std::exchange(m_queue, {});
+        lock.unlock();
+        for (auto &job : left)
+            job.run(nullptr, &closedFailure());
+        m_connection.reset();
+    }
+
+    void ensureOpen()
+    {
+        if (m_connection || m_openFailure)
+            return;
+        if (m_path.empty()) {
+            m_openFailure = Failure::unknown("The database path dbFilepath is not set.");
+            return;
+        }
+        std::unique_ptr<DbConnection> connection;
+        try {
+            const auto parent = std::filesystem::path(m_path).parent_path();
+            std::error_code error;
+            if (!parent.empty())
+                std::filesystem::create_directories(parent, error);
+            if (error) {
+                m_openFailure = databaseFailure(SQLITE_CANTOPEN, SQLITE_CANTOPEN, error.value(),
+                                                "cannot create the database directory");
+                return;
+            }
+            connection = std::make_unique<DbConnection>(std::make_unique<SQLite::Database>(
+                m_path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE));
+            connection->execute("BEGIN IMMEDIATE");
+            Result<void> migrated;
+            try {
+                if (m_migration)
+                    migrated = m_migration(connection->database());
+            } catch (...) {
+                migrated = databaseFailure(std::current_exception(), connection->systemErrno());
+            }
+            if (!migrated) {
+                connection->execute("ROLLBACK");
+                m_openFailure = migrated.failure();
+                return;
+            }
+            connection->execute("COMMIT");
+            // Foreign keys cannot be switched inside a transaction, so this follows the commit.
+            connection->execute("PRAGMA foreign_keys = ON");
+            const auto rows = connection->select("PRAGMA foreign_keys");
+            if (rows.empty() || rows[0].values().empty() ||
+                rows[0].values()[0] != SqlValue{std::int64_t{1}}) {
+                m_openFailure = Failure::unknown("The database refused to switch foreign keys on.");
+                return;
+            }
+            m_connection = std::move(connection);
+        } catch (...) {
+            m_openFailure = databaseFailure(std::current_exception(),
+                                            connection ? connection->systemErrno() : 0);
+        }
+    }
+
+    const std::string m_path;
+    const SchemaMigration m_migration;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_queue;
+    std::uint64_t m_active = 0;
+    bool m_stopping = false;
+
+    // Database thread only.
+    std::unique_ptr<DbConnection> m_connection;
+    std::optional<Failure> m_openFailure;
+
+    std::thread m_thread;
+};
+
+namespace {
+
+void rerunWatch(const std::shared_ptr<DbWatch> &watch);
+
+void notifyTables(DbEngine &engine, const TableSet &tables)
+{
+    if (tables.empty())
+        return;
+    const auto watches = engine.watches;
+    for (const auto &watch : watches) {
+        const bool reads = std::any_of(watch->tables.begin(), watch->tables.end(),
+                                       [&](const std::string &t) { return tables.contains(t); });
+        if (watch->active && reads)
+            rerunWatch(watch);
+    }
+}
+
+void rerunWatch(const std::shared_ptr<DbWatch> &watch)
+{
+    const auto engine = watch->engine.lock();
+    if (!engine || engine->isClosed())
+        return;
+    if (watch->running) {
+        watch->dirty = true;
+        return;
+    }
+    watch->running = true;
+    watch->dirty = false;
+    auto promise = std::make_shared<QPromise<Result<std::vector<SqlRow>>>>();
+    auto future = promise->future();
+    promise->start();
+    engine->submit({.tag = 0,
+                    .run = [promise, sql = watch->sql, args = watch->args](DbConnection *connection,
+                                                                           const Failure *failure) {
+                        if (!connection) {
+                            promise->addResult(Result<std::vector<SqlRow>>(*failure));
+                        } else {
+                            try {
+                                promise->addResult(
+                                    Result<std::vector<SqlRow>>(connection->select(sql, args)));
+                            } catch (...) {
+                                promise->addResult(Result<std::vector<SqlRow>>(
+                                    dbWorkFailure(connection, std::current_exception())));
+                            }
+                        }
+                        promise->finish();
+                    }});
+    future.then(&engine->context, [watch](const Result<std::vector<SqlRow>> &rows) {
+        watch->running = false;
+        if (!watch->active)
+            return;
+        watch->deliver(rows);
+        if (watch->dirty && watch->active)
+            rerunWatch(watch);
+    });
+}
+
+} // namespace
+
+void submitDbJob(const std::shared_ptr<DbEngine> &engine, const std::shared_ptr<DbTxState> &tx,
+                 DbJob job)
+{
+    if (tx && tx->ended) {
+        static const Failure ended = Failure::unknown("The transaction has already ended.");
+        job(nullptr, &ended);
+        return;
+    }
+    engine->submit({.tag = tx ? tx->id : 0, .run = std::move(job)});
+}
+
+Failure dbWorkFailure(DbConnection *connection, const std::exception_ptr &error)
+{
+    return databaseFailure(error, connection ? connection->systemErrno() : 0);
+}
+
+void noteDbWrites(const std::shared_ptr<DbEngine> &engine, const std::shared_ptr<DbTxState> &tx,
+                  const TableSet &tables)
+{
+    if (tables.empty())
+        return;
+    if (tx) {
+        tx->writes.insert(tables.begin(), tables.end());
+        return;
+    }
+    notifyTables(*engine, tables);
+}
+
+std::shared_ptr<DbTxState> newDbTransaction(const std::shared_ptr<DbEngine> &engine,
+                                            const std::shared_ptr<DbTxState> &parent)
+{
+    auto state = std::make_shared<DbTxState>();
+    state->parent = parent;
+    state->id = parent ? parent->id : engine->nextTransactionId++;
+    return state;
+}
+
+namespace {
+
+QFuture<Result<void>> submitControl(const std::shared_ptr<DbEngine> &engine, DbEngine::Job job,
+                                    std::function<void(DbConnection &)> work)
+{
+    auto promise = std::make_shared<QPromise<Result<void>>>();
+    auto future = promise->future();
+    promise->start();
+    job.run = [promise, work = std::move(work)](DbConnection *connection, const Failure *failure) {
+        if (!connection) {
+            promise->addResult(Result<void>(*failure));
+        } else {
+            try {
+                work(*connection);
+                promise->addResult(Result<void>());
+            } catch (...) {
+                promise->addResult(
+                    Result<void>(dbWorkFailure(connection, std::current_exception())));
+            }
+        }
+        promise->finish();
+    };
+    engine->submit(std::move(job));
+    return future;
+}
+
+} // namespace
+
+QCoro::Task<Result<void>> beginDbTransaction(std::shared_ptr<DbEngine> engine,
+                                             std::shared_ptr<DbTxState> tx)
+{
+    if (tx->parent && tx->parent->ended)
+        co_return Failure::unknown("The transaction has already ended.");
+    DbEngine::Job job;
+    if (tx->parent)
+        job.tag = tx->id;
+    else
+        job.begins = tx->id;
+    auto begun = submitControl(engine, std::move(job),
+                               [](DbConnection &connection) { connection.beginSavepoint(); });
+    co_return co_await begun;
+}
+
+QCoro::Task<Result<void>> endDbTransaction(std::shared_ptr<DbEngine> engine,
+                                           std::shared_ptr<DbTxState> tx, bool commit)
+{
+    DbEngine::Job job;
+    job.tag = tx->id;
+    job.ends = !tx->parent;
+    auto ending = submitControl(engine, std::move(job), [commit](DbConnection &c) {
+        if (commit) {
+            try {
+                c.releaseSavepoint();
+                return;
+            } catch (...) {
+                // A commit that fails (a full disk) leaves the savepoint open: undo it too.
+                c.rollbackSavepoint();
+                throw;
+            }
+        }
+        c.rollbackSavepoint();
+    });
+    auto result = co_await ending;
+    tx->ended = true;
+    // The writes are announced when the transaction ends, committed or rolled back; those of a
+    // savepoint belong to its enclosing transaction.
+    if (tx->parent)
+        tx->parent->writes.insert(tx->writes.begin(), tx->writes.end());
+    else if (!engine->isClosed())
+        notifyTables(*engine, tx->writes);
+    co_return result;
+}
+
+std::shared_ptr<DbWatch> newDbWatch(const std::shared_ptr<DbEngine> &engine, std::string sql,
+                                    SqlArgs args, TableSet tables, DbWatchDelivery deliver)
+{
+    auto watch = std::make_shared<DbWatch>();
+    watch->engine = engine;
+    watch->sql = std::move(sql);
+    watch->args = std::move(args);
+    watch->tables = std::move(tables);
+    watch->deliver = std::move(deliver);
+    return watch;
+}
+
+void startDbWatch(const std::shared_ptr<DbWatch> &watch, std::shared_ptr<void> keepAlive)
+{
+    const auto engine = watch->engine.lock();
+    if (!engine || engine->isClosed())
+        return;
+    watch->keepAlive = std::move(keepAlive);
+    watch->active = true;
+    engine->watches.push_back(watch);
+    rerunWatch(watch);
+}
+
+void stopDbWatch(const std::shared_ptr<DbWatch> &watch)
+{
+    watch->active = false;
+    watch->dirty = false;
+    if (const auto engine = watch->engine.lock())
+        std::erase(engine->watches, watch);
+    // Dropped last: it may hold the stream whose cancel is running now.
+    auto keepAlive = std::exchange(watch->keepAlive, nullptr);
+}
+
+} // namespace detail
+
+void DbBatch::add(std::shared_ptr<const std::string> sql, ColumnValues values, SqlArgs args,
+                  std::string_view table)
+{
+    m_statements.push_back({std::move(sql), std::move(values), std::move(args)});
+    // Looked up first: most statements of a batch write a table it already names.
+    if (!table.empty() && m_writes.find(table) == m_writes.end())
+        m_writes.emplace(table);
+}
+
+std::shared_ptr<const std::string> DbBatch::shapedSql(const TableDescription &table,
+                                                      const ColumnValues &values, int kind,
+                                                      const std::function<std::string()> &build)
+{
+    auto &shape = m_lastShape;
+    const bool same =
+        shape.sql && shape.table == &table && shape.kind == kind &&
+        std::equal(shape.columns.begin(), shape.columns.end(), values.begin(), values.end(),
+                   [](std::string_view c, const ColumnValue &v) { return c == v.column; });
+    if (same)
+        return shape.sql;
+    shape.table = &table;
+    shape.kind = kind;
+    shape.columns.clear();
+    for (const auto &v : values)
+        shape.columns.push_back(v.column);
+    shape.sql = std::make_shared<const std::string>(build());
+    return shape.sql;
+}
+
+namespace {
+
+SqlArgs takeArgs(ColumnValues &values, SqlArgs extra = {})
+{
+    SqlArgs args;
+    args.reserve(values.size() + extra.size());
+    for (auto &v : values)
+        args.push_back(std::move(v.value));
+    for (auto &e : extra)
+        args.push_back(std::move(e));
+    return args;
+}
+
+} // namespace
+
+void DbBatch::insert(const TableDescription &table, ColumnValues values, InsertMode mode)
+{
+    if (m_failure)
+        return;
+    if (auto valid = validateIntegrity(table, values, WriteKind::Insert); !valid) {
+        m_failure = valid.failure();
+        return;
+    }
+    auto sql = shapedSql(table, values, 1 + static_cast<int>(mode),
+                         [&] { return insertSql(table, values, mode); });
+    add(std::move(sql), std::move(values), {}, table.name);
+}
+
+void DbBatch::upsert(const TableDescription &table, ColumnValues values,
+                     const std::vector<std::string_view> &conflictColumns)
+{
+    if (m_failure)
+        return;
+    if (auto valid = validateIntegrity(table, values, WriteKind::Insert); !valid) {
+        m_failure = valid.failure();
+        return;
+    }
+    auto sql = std::make_shared<const std::string>(upsertSql(table, values, conflictColumns));
+    add(std::move(sql), std::move(values), {}, table.name);
+}
+
+void DbBatch::update(const TableDescription &table, ColumnValues values, const std::string &where,
+                     SqlArgs whereArgs)
+{
+    if (m_failure)
+        return;
+    if (auto valid = validateIntegrity(table, values, WriteKind::Update); !valid) {
+        m_failure = valid.failure();
+        return;
+    }
+    auto sql = std::make_shared<const std::string>(updateSql(table, values, where));
+    add(std::move(sql), std::move(values), std::move(whereArgs), table.name);
+}
+
+void DbBatch::deleteWhere(const TableDescription &table, const std::string &where,
+                          SqlArgs whereArgs)
+{
+    if (m_failure)
+        return;
+    auto sql = std::make_shared<const std::string>("DELETE FROM " + quoteSqlIdentifier(table.name) +
+                                                   (where.empty() ? "" : " WHERE " + where));
+    add(std::move(sql), {}, std::move(whereArgs), table.name);
+}
+
+void DbBatch::customStatement(std::string sql, SqlArgs args)
+{
+    if (m_failure)
+        return;
+    add(std::make_shared<const std::string>(std::move(sql)), {}, std::move(args), {});
+}
+
+QCoro::Task<Result<std::int64_t>> DbExecutor::insert(const TableDescription &table,
+                                                     ColumnValues values, InsertMode mode)
+{
+    if (auto valid = validateIntegrity(table, values, WriteKind::Insert); !valid)
+        return detail::readyDbResult<std::int64_t>(valid.failure());
+    return run<std::int64_t>(
+        [sql = insertSql(table, values, mode), args = argsOf(values)](DbConnection &c) {
+            c.execute(sql, args);
+            return Result<std::int64_t>(c.lastInsertRowId());
+        },
+        {std::string(table.name)});
+}
+
+QCoro::Task<Result<void>> DbExecutor::upsert(const TableDescription &table, ColumnValues values,
+                                             std::vector<std::string_view> conflictColumns)
+{
+    if (auto valid = validateIntegrity(table, values, WriteKind::Insert); !valid)
+        return detail::readyDbResult<void>(valid.failure());
+    return run<void>(
+        [sql = upsertSql(table, values, conflictColumns), args = argsOf(values)](DbConnection &c) {
+            c.execute(sql, args);
+            return Result<void>();
+        },
+        {std::string(table.name)});
+}
+
+QCoro::Task<Result<std::int64_t>> DbExecutor::update(const TableDescription &table,
+                                                     ColumnValues values, const std::string &where,
+                                                     SqlArgs whereArgs)
+{
+    if (auto valid = validateIntegrity(table, values, WriteKind::Update); !valid)
+        return detail::readyDbResult<std::int64_t>(valid.failure());
+    if (values.empty())
+        return detail::readyDbResult<std::int64_t>(std::int64_t{0});
+    return run<std::int64_t>(
+        [sql = updateSql(table, values, where), args = takeArgs(values, std::move(whereArgs))](
+            DbConnection &c) { return Result<std::int64_t>(c.execute(sql, args)); },
+        {std::string(table.name)});
+}
+
+QCoro::Task<Result<std::int64_t>>
+DbExecutor::deleteWhere(const TableDescription &table, const std::string &where, SqlArgs whereArgs)
+{
+    return run<std::int64_t>(
+        [sql = "DELETE FROM " + quoteSqlIdentifier(table.name) +
+               (where.empty() ? "" : " WHERE " + where),
+         args = std::move(whereArgs)](DbConnection &c) {
+            return Result<std::int64_t>(c.execute(sql, args));
+        },
+        {std::string(table.name)});
+}
+
+QCoro::Task<Result<void>> DbExecutor::customStatement(std::string sql, SqlArgs args)
+{
+    return run<void>([sql = std::move(sql), args = std::move(args)](DbConnection &c) {
+        c.execute(sql, args);
+        return Result<void>();
+    });
+}
+
+QCoro::Task<Result<std::vector<SqlRow>>> DbExecutor::customSelect(std::string sql, SqlArgs args)
+{
+    return run<std::vector<SqlRow>>(
+        [sql = std::move(sql), args = std::move(args)](DbConnection &c) {
+            return Result<std::vector<SqlRow>>(c.select(sql, args));
+        });
+}
+
+QCoro::Task<Result<void>> DbExecutor::batch(std::function<void(DbBatch &)> build)
+{
+    DbBatch collected;
+    build(collected);
+    if (collected.m_failure)
+        co_return *collected.m_failure;
+    if (collected.m_statements.empty())
+        co_return Result<void>();
+    // The statements are freed here on the main thread, where they were allocated: freeing
+    // thousands of small blocks from the database thread contends for the allocator's lock.
+    auto statements =
+        std::make_shared<const std::vector<DbBatch::Statement>>(std::move(collected.m_statements));
+    // Named, not a temporary of the co_await: GCC 12 destroys such temporaries twice.
+    std::function<Result<void>(DbConnection &)> work = [statements](DbConnection &c) mutable {
+        // Let go before the caller resumes, so the caller's reference is the last one.
+        const auto held = std::exchange(statements, nullptr);
+        c.beginSavepoint();
+        try {
+            // Rows of one shape share their text, so the statement is looked up once per run.
+            const std::string *lastSql = nullptr;
+            sqlite3_stmt *prepared = nullptr;
+            for (const auto &statement : *held) {
+                if (statement.sql.get() != lastSql) {
+                    prepared = c.prepare(*statement.sql);
+                    lastSql = statement.sql.get();
+                }
+                c.executePrepared(prepared, statement.values, statement.args);
+            }
+            c.releaseSavepoint();
+        } catch (...) {
+            c.rollbackSavepoint();
+            throw;
+        }
+        return Result<void>();
+    };
+    auto written = co_await run<void>(std::move(work), std::move(collected.m_writes));
+    co_return written;
+}
+
+void DbExecutor::markTablesUpdated(const TableSet &tables)
+{
+    detail::noteDbWrites(m_engine, m_tx, tables);
+}
+
+ZavroDb::ZavroDb(std::string filePath)
+    : ZavroDb(std::move(filePath), [](SQLite::Database &db) { return migrateZavroSchema(db); })
+{}
+
+ZavroDb::ZavroDb(std::string filePath, SchemaMigration migration)
+    : DbExecutor(std::make_shared<detail::DbEngine>(std::move(filePath), std::move(migration)),
+                 nullptr)
+{}
+
+ZavroDb::~ZavroDb()
+{
+    m_engine->closedOnMain = true;
+    m_engine->close();
+}
+
+Stream<std::vector<SqlRow>> ZavroDb::watchRows(std::string sql, SqlArgs args, TableSet tables)
+{
+    return watch<SqlRow>(std::move(sql), std::move(args), std::move(tables),
+                         [](const SqlRow &row) { return Result<SqlRow>(row); });
+}
+
+} // namespace zavro

@@ -1,0 +1,312 @@
+#pragma once
+
+#include "core/result/result.h"
+#include "core/stream/stream.h"
+#include "data/services/zavro_db/sql_value.h"
+#include "data/services/zavro_db/table_description.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QPromise>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace SQLite {
+class Database;
+}
+
+namespace zavro {
+
+class DbConnection;
+class DbTransaction;
+
+/// Table names, as the live queries and the write notifications name them.
+using TableSet = std::set<std::string, std::less<>>;
+
+/// Brings a freshly opened file to the current schema. Runs once, on the database thread, inside
+/// a transaction, before any other statement; it reads and sets PRAGMA user_version itself.
+using SchemaMigration = std::function<Result<void>(SQLite::Database &)>;
+
+namespace detail {
+
+class DbEngine;
+struct DbTxState;
+
+using DbJob = std::function<void(DbConnection *connection, const Failure *failure)>;
+
+void submitDbJob(const std::shared_ptr<DbEngine> &engine, const std::shared_ptr<DbTxState> &tx,
+                 DbJob job);
+Failure dbWorkFailure(DbConnection *connection, const std::exception_ptr &error);
+void noteDbWrites(const std::shared_ptr<DbEngine> &engine, const std::shared_ptr<DbTxState> &tx,
+                  const TableSet &tables);
+std::shared_ptr<DbTxState> newDbTransaction(const std::shared_ptr<DbEngine> &engine,
+                                            const std::shared_ptr<DbTxState> &parent);
+QCoro::Task<Result<void>> beginDbTransaction(std::shared_ptr<DbEngine> engine,
+                                             std::shared_ptr<DbTxState> tx);
+QCoro::Task<Result<void>> endDbTransaction(std::shared_ptr<DbEngine> engine,
+                                           std::shared_ptr<DbTxState> tx, bool commit);
+
+template<typename R>
+QCoro::Task<Result<R>> readyDbResult(Result<R> result)
+{
+    co_return result;
+}
+
+/// The main-thread half of a live query: its statement, its tables and its delivery.
+struct DbWatch;
+using DbWatchDelivery = std::function<void(const Result<std::vector<SqlRow>> &rows)>;
+std::shared_ptr<DbWatch> newDbWatch(const std::shared_ptr<DbEngine> &engine, std::string sql,
+                                    SqlArgs args, TableSet tables, DbWatchDelivery deliver);
+void startDbWatch(const std::shared_ptr<DbWatch> &watch, std::shared_ptr<void> keepAlive);
+void stopDbWatch(const std::shared_ptr<DbWatch> &watch);
+
+} // namespace detail
+
+/// The statements of one batch, collected on the main thread and run on the database thread in
+/// one go, inside a savepoint of their own: all of them are written or none.
+class DbBatch
+{
+public:
+    void insert(const TableDescription &table, ColumnValues values,
+                InsertMode mode = InsertMode::Insert);
+    void upsert(const TableDescription &table, ColumnValues values,
+                const std::vector<std::string_view> &conflictColumns);
+    /// `where` is constant SQL with `?` marks for `whereArgs`; values are never spliced into it.
+    void update(const TableDescription &table, ColumnValues values, const std::string &where,
+                SqlArgs whereArgs = {});
+    void deleteWhere(const TableDescription &table, const std::string &where,
+                     SqlArgs whereArgs = {});
+    /// A raw statement: it notifies no live query.
+    void customStatement(std::string sql, SqlArgs args = {});
+
+    struct Statement
+    {
+        std::shared_ptr<const std::string> sql;
+        /// Bound first, then `args`.
+        ColumnValues values;
+        SqlArgs args;
+    };
+
+private:
+    friend class DbExecutor;
+    void add(std::shared_ptr<const std::string> sql, ColumnValues values, SqlArgs args,
+             std::string_view table);
+    std::shared_ptr<const std::string> shapedSql(const TableDescription &table,
+                                                 const ColumnValues &values, int shape,
+                                                 const std::function<std::string()> &build);
+
+    std::vector<Statement> m_statements;
+    TableSet m_writes;
+    std::optional<Failure> m_failure;
+    // Rows of one shape share their statement text, so a batch of inserts builds it once.
+    struct Shape
+    {
+        const void *table = nullptr;
+        int kind = 0;
+        std::vector<std::string_view> columns;
+        std::shared_ptr<const std::string> sql;
+    };
+    Shape m_lastShape;
+};
+
+/// Where statements run: the database itself, or an open transaction. Every operation is posted
+/// to the database thread and answered with a task; nothing blocks the main thread. Statements of
+/// the database wait while a transaction is open; statements of the transaction run inside it.
+/// A statement text is constant SQL: every value is a bound argument.
+class DbExecutor
+{
+public:
+    virtual ~DbExecutor() = default;
+
+    /// Runs `work` with the connection on the database thread. `work` must only use what it
+    /// captured by value. `writes` names the tables it changes: live queries on them re-run after
+    /// it (after the end of the enclosing transaction).
+    template<typename R>
+    QCoro::Task<Result<R>> run(std::function<Result<R>(DbConnection &)> work, TableSet writes = {})
+    {
+        auto engine = m_engine;
+        auto tx = m_tx;
+        auto promise = std::make_shared<QPromise<Result<R>>>();
+        QFuture<Result<R>> future = promise->future();
+        promise->start();
+        detail::submitDbJob(
+            engine, tx,
+            [promise, work = std::move(work)](DbConnection *connection, const Failure *failure) {
+                promise->addResult(runWork(work, connection, failure));
+                promise->finish();
+            });
+        Result<R> result = co_await future;
+        if (result.ok() || tx)
+            detail::noteDbWrites(engine, tx, writes);
+        co_return result;
+    }
+
+    /// A typed insert of a change record; checks it first (see validateIntegrity). The row id.
+    QCoro::Task<Result<std::int64_t>> insert(const TableDescription &table, ColumnValues values,
+                                             InsertMode mode = InsertMode::Insert);
+    /// Insert, or on a conflict of `conflictColumns` update the record's other present columns.
+    QCoro::Task<Result<void>> upsert(const TableDescription &table, ColumnValues values,
+                                     std::vector<std::string_view> conflictColumns);
+    /// Updates the present columns of the rows `where` selects; the number of changed rows.
+    QCoro::Task<Result<std::int64_t>> update(const TableDescription &table, ColumnValues values,
+                                             const std::string &where, SqlArgs whereArgs = {});
+    QCoro::Task<Result<std::int64_t>> deleteWhere(const TableDescription &table,
+                                                  const std::string &where, SqlArgs whereArgs = {});
+    /// A raw statement; it notifies no live query (see markTablesUpdated).
+    QCoro::Task<Result<void>> customStatement(std::string sql, SqlArgs args = {});
+    QCoro::Task<Result<std::vector<SqlRow>>> customSelect(std::string sql, SqlArgs args = {});
+    /// The rows of a query read into records by `read`; the first unreadable row fails the call.
+    template<typename T>
+    QCoro::Task<Result<std::vector<T>>> select(std::string sql, SqlArgs args,
+                                               std::function<Result<T>(const SqlRow &)> read)
+    {
+        auto rows = co_await customSelect(std::move(sql), std::move(args));
+        if (!rows)
+            co_return rows.failure();
+        co_return readRows(rows.value(), read);
+    }
+
+    /// Runs the statements `build` collects, in one savepoint: written completely or not at all.
+    QCoro::Task<Result<void>> batch(std::function<void(DbBatch &)> build);
+
+    /// Runs `body` in a transaction: a savepoint inside an enclosing one. When the body fails
+    /// (or throws), all it did is undone and its failure returned; an inner failure undoes only
+    /// the inner work, and the outer body decides what to do with it. The body's statements go
+    /// through the `DbTransaction` it is given; statements of the database issued meanwhile wait
+    /// for the end of the transaction, so a body must not await them. The body (and what it
+    /// captured) is kept until it has finished.
+    template<typename T>
+    QCoro::Task<Result<T>> transaction(std::function<QCoro::Task<Result<T>>(DbTransaction &)> body);
+
+    /// Re-runs the live queries on these tables, for callers that changed them by raw statements.
+    /// Inside a transaction they are announced at its end.
+    void markTablesUpdated(const TableSet &tables);
+
+    template<typename T>
+    static Result<std::vector<T>> readRows(const std::vector<SqlRow> &rows,
+                                           const std::function<Result<T>(const SqlRow &)> &read)
+    {
+        std::vector<T> records;
+        records.reserve(rows.size());
+        for (const auto &row : rows) {
+            auto record = read(row);
+            if (!record)
+                return record.failure();
+            records.push_back(std::move(record).value());
+        }
+        return records;
+    }
+
+protected:
+    DbExecutor(std::shared_ptr<detail::DbEngine> engine, std::shared_ptr<detail::DbTxState> tx)
+        : m_engine(std::move(engine)), m_tx(std::move(tx))
+    {}
+
+    template<typename R>
+    static Result<R> runWork(const std::function<Result<R>(DbConnection &)> &work,
+                             DbConnection *connection, const Failure *failure)
+    {
+        if (!connection)
+            return *failure;
+        try {
+            return work(*connection);
+        } catch (...) {
+            return detail::dbWorkFailure(connection, std::current_exception());
+        }
+    }
+
+    std::shared_ptr<detail::DbEngine> m_engine;
+    std::shared_ptr<detail::DbTxState> m_tx;
+};
+
+/// An open transaction (or savepoint), handed to a transaction's body. Valid until the body ends.
+class DbTransaction : public DbExecutor
+{
+public:
+    DbTransaction(std::shared_ptr<detail::DbEngine> engine, std::shared_ptr<detail::DbTxState> tx)
+        : DbExecutor(std::move(engine), std::move(tx))
+    {}
+};
+
+template<typename T>
+QCoro::Task<Result<T>>
+DbExecutor::transaction(std::function<QCoro::Task<Result<T>>(DbTransaction &)> body)
+{
+    auto engine = m_engine;
+    auto state = detail::newDbTransaction(engine, m_tx);
+    const Result<void> begun = co_await detail::beginDbTransaction(engine, state);
+    if (!begun)
+        co_return begun.failure();
+    DbTransaction tx(engine, state);
+    std::optional<Result<T>> outcome;
+    try {
+        outcome.emplace(co_await body(tx));
+    } catch (...) {
+        outcome.emplace(failureFromException(std::current_exception()));
+    }
+    const Result<void> ended = co_await detail::endDbTransaction(engine, state, outcome->ok());
+    if (outcome->ok() && !ended)
+        co_return ended.failure();
+    co_return std::move(*outcome);
+}
+
+/// The local database: one SQLite file, one connection owned by the database thread, opened by
+/// the first statement of any caller (concurrent first callers share that one open) and migrated
+/// right after. A failed open fails that statement and every later one with the same failure.
+/// Lives on the main thread; destroying it finishes the queued statements and closes the file.
+class ZavroDb : public DbExecutor
+{
+public:
+    /// The App's database: the file is brought to the current schema when it opens.
+    explicit ZavroDb(std::string filePath);
+    ZavroDb(std::string filePath, SchemaMigration migration);
+    ~ZavroDb() override;
+    ZavroDb(const ZavroDb &) = delete;
+    ZavroDb &operator=(const ZavroDb &) = delete;
+
+    /// A live query: emits the rows when first listened to and again after every write to one of
+    /// `tables` through the typed operations (or marked by markTablesUpdated) commits. Errors
+    /// arrive as a FailureException; the query keeps running. Re-runs while one is in flight
+    /// collapse into one.
+    template<typename T>
+    Stream<std::vector<T>> watch(std::string sql, SqlArgs args, TableSet tables,
+                                 std::function<Result<T>(const SqlRow &)> read)
+    {
+        using Core = detail::StreamCore<std::vector<T>>;
+        auto core = std::make_shared<Core>();
+        std::weak_ptr<Core> weakCore = core;
+        auto deliver = [weakCore, read = std::move(read)](const Result<std::vector<SqlRow>> &rows) {
+            const auto target = weakCore.lock();
+            if (!target)
+                return;
+            if (!rows) {
+                target->addError(std::make_exception_ptr(FailureException(rows.failure())));
+                return;
+            }
+            auto records = readRows(rows.value(), read);
+            if (!records)
+                target->addError(std::make_exception_ptr(FailureException(records.failure())));
+            else
+                target->add(records.value());
+        };
+        auto state = detail::newDbWatch(m_engine, std::move(sql), std::move(args),
+                                        std::move(tables), std::move(deliver));
+        // While listened to, the query keeps its stream alive, so a listener needs no copy of it.
+        core->onFirstListen = [state, weakCore] { detail::startDbWatch(state, weakCore.lock()); };
+        core->onLastCancel = [state] { detail::stopDbWatch(state); };
+        return Stream<std::vector<T>>(core);
+    }
+
+    /// The raw rows of a live query.
+    Stream<std::vector<SqlRow>> watchRows(std::string sql, SqlArgs args, TableSet tables);
+};
+
+} // namespace zavro

@@ -1,0 +1,420 @@
+#include "data/services/zavro_db/zavro_db.h"
+
+#include "data/services/zavro_db/db_connection.h"
+#include "data/services/zavro_db/db_failure.h"
+#include "tests/support/run_task.h"
+#include "tests/data/services/zavro_db/person_table.h"
+
+#include <SQLiteCpp/Database.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <fstream>
+
+using namespace zavro;
+using zavro::test::runTask;
+using zavro::test::DbPerson;
+using zavro::test::personTable;
+using zavro::test::PersonTableCompanion;
+
+namespace {
+
+DbDateTime someTime()
+{
+    return DbDateTime::utc(DbInstant{std::chrono::seconds{1709287200}});
+}
+
+ColumnValues person(const std::string &name)
+{
+    PersonTableCompanion record;
+    record.name = name;
+    record.createdAt = someTime();
+    return record.toColumns().value();
+}
+
+std::function<Result<DbPerson>(const SqlRow &)> readPerson()
+{
+    return [](const SqlRow &row) { return DbPerson::fromRow(row); };
+}
+
+class ZavroDbTest : public testing::Test
+{
+protected:
+    std::string path() const { return m_dir.filePath("nested/dir/zavro_db.sqlite").toStdString(); }
+
+    std::unique_ptr<ZavroDb> open(std::string filePath = {})
+    {
+        return std::make_unique<ZavroDb>(filePath.empty() ? path() : filePath,
+                                         [this](SQLite::Database &db) {
+                                             ++m_migrations;
+                                             return test::migratePersonSchema(db);
+                                         });
+    }
+
+    std::vector<std::string> names(ZavroDb &db)
+    {
+        const auto rows =
+            runTask(db.select<DbPerson>("SELECT * FROM people ORDER BY id", {}, readPerson()));
+        EXPECT_TRUE(rows.ok());
+        std::vector<std::string> out;
+        for (const auto &p : rows.valueOrNull().value_or(std::vector<DbPerson>{}))
+            out.push_back(p.name);
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    std::atomic<int> m_migrations = 0;
+};
+
+} // namespace
+
+TEST_F(ZavroDbTest, TwoFirstStatementsAtOnceOpenOnceAndCreateTheFileWithForeignKeysOn)
+{
+    auto db = open();
+    EXPECT_EQ(m_migrations, 0); // constructing touches no file
+    auto first = db->customSelect("PRAGMA foreign_keys");
+    auto second = db->insert(personTable(), person("Ada"));
+    const auto keys = runTask(std::move(first));
+    const auto inserted = runTask(std::move(second));
+    ASSERT_TRUE(keys.ok()) << keys.failure().toString();
+    ASSERT_TRUE(inserted.ok()) << inserted.failure().toString();
+    EXPECT_EQ(keys.value().at(0).values().at(0), SqlValue{std::int64_t{1}});
+    EXPECT_EQ(m_migrations, 1);
+    EXPECT_EQ(names(*db), std::vector<std::string>{"Ada"});
+    EXPECT_EQ(m_migrations, 1);
+}
+
+TEST_F(ZavroDbTest, AFailedOpenRepeatsItsFailureAndLeavesTheVersion)
+{
+    // A regular file where the directory should be.
+    const auto blocked = m_dir.filePath("blocked").toStdString();
+    std::ofstream(blocked) << "x";
+    struct Case
+    {
+        const char *name;
+        std::string path;
+        bool migrationFails;
+    };
+    const Case cases[] = {
+        {"migration fails", m_dir.filePath("a.sqlite").toStdString(), true},
+        {"directory cannot be made", blocked + "/sub/zavro_db.sqlite", false},
+        {"path not set", "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int migrations = 0;
+        {
+            ZavroDb db(c.path, [&](SQLite::Database &raw) -> Result<void> {
+                ++migrations;
+                raw.exec("CREATE TABLE half_done (x)");
+                if (c.migrationFails)
+                    return Failure::unknown("step 3 failed");
+                return {};
+            });
+            const auto first = runTask(db.customSelect("SELECT 1"));
+            const auto second = runTask(db.insert(personTable(), person("Ada")));
+            ASSERT_FALSE(first.ok());
+            ASSERT_FALSE(second.ok());
+            EXPECT_TRUE(second.failure().isSameAs(first.failure()));
+            EXPECT_LE(migrations, 1);
+        }
+        if (c.migrationFails) {
+            SQLite::Database raw(c.path);
+            EXPECT_EQ(raw.execAndGet("PRAGMA user_version").getInt(), 0);
+            EXPECT_FALSE(raw.tableExists("half_done")); // the migration's work is undone
+        }
+    }
+}
+
+TEST_F(ZavroDbTest, AFailingInnerSavepointUndoesOnlyItsOwnWork)
+{
+    auto db = open();
+    const auto outcome =
+        runTask(db->transaction<void>([](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+            EXPECT_TRUE((co_await tx.insert(personTable(), person("outer before"))).ok());
+            const auto inner = co_await tx.transaction<void>(
+                [](DbTransaction &nested) -> QCoro::Task<Result<void>> {
+                    EXPECT_TRUE((co_await nested.insert(personTable(), person("inner"))).ok());
+                    co_return Failure::conflict(std::nullopt, "inner gives up");
+                });
+            EXPECT_FALSE(inner.ok());
+            EXPECT_TRUE((co_await tx.insert(personTable(), person("outer after"))).ok());
+            co_return Result<void>();
+        }));
+    ASSERT_TRUE(outcome.ok()) << outcome.failure().toString();
+    EXPECT_EQ(names(*db), (std::vector<std::string>{"outer before", "outer after"}));
+}
+
+TEST_F(ZavroDbTest, AFailingOuterTransactionUndoesItsCommittedSavepointsToo)
+{
+    auto db = open();
+    const auto outcome =
+        runTask(db->transaction<int>([](DbTransaction &tx) -> QCoro::Task<Result<int>> {
+            const auto inner = co_await tx.transaction<void>(
+                [](DbTransaction &nested) -> QCoro::Task<Result<void>> {
+                    co_return (co_await nested.insert(personTable(), person("inner"))).ok()
+                        ? Result<void>()
+                        : Failure::unknown("insert failed");
+                });
+            EXPECT_TRUE(inner.ok());
+            throw std::runtime_error("the body throws");
+            co_return 1;
+        }));
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(*outcome.failure().message(), "the body throws");
+    EXPECT_TRUE(names(*db).empty());
+    // The connection is free again after the rollback.
+    EXPECT_TRUE(runTask(db->insert(personTable(), person("later"))).ok());
+}
+
+TEST_F(ZavroDbTest, StatementsFromOutsideWaitForTheOpenTransaction)
+{
+    auto db = open();
+    std::optional<QCoro::Task<Result<std::vector<SqlRow>>>> outside;
+    const auto outcome =
+        runTask(db->transaction<void>([&](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+            // Issued while the transaction holds the connection, so it must see its commit.
+            outside.emplace(db->customSelect("SELECT count(*) FROM people"));
+            co_await tx.insert(personTable(), person("a"));
+            co_await tx.insert(personTable(), person("b"));
+            co_return Result<void>();
+        }));
+    ASSERT_TRUE(outcome.ok());
+    const auto counted = runTask(std::move(*outside));
+    ASSERT_TRUE(counted.ok());
+    EXPECT_EQ(counted.value().at(0).values().at(0), SqlValue{std::int64_t{2}});
+}
+
+TEST_F(ZavroDbTest, ATypedWriteRerunsAWatchARawStatementOnlyWhenMarked)
+{
+    auto db = open();
+    std::vector<std::vector<DbPerson>> seen;
+    auto subscription =
+        db->watch<DbPerson>("SELECT * FROM people ORDER BY id", {}, {"people"}, readPerson())
+            .listen([&](const std::vector<DbPerson> &rows) { seen.push_back(rows); });
+    ASSERT_TRUE(test::runUntil([&] { return seen.size() == 1; }));
+    EXPECT_TRUE(seen.back().empty());
+
+    ASSERT_TRUE(runTask(db->insert(personTable(), person("Ada"))).ok());
+    ASSERT_TRUE(test::runUntil([&] { return seen.size() == 2; }));
+    ASSERT_EQ(seen.back().size(), 1u);
+    EXPECT_EQ(seen.back()[0].name, "Ada");
+
+    ASSERT_TRUE(runTask(db->customStatement("DELETE FROM people")).ok());
+    // A re-run would have been queued before this select and delivered before it returns.
+    ASSERT_TRUE(runTask(db->customSelect("SELECT 1")).ok());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen.size(), 2u);
+
+    db->markTablesUpdated({"people"});
+    ASSERT_TRUE(test::runUntil([&] { return seen.size() == 3; }));
+    EXPECT_TRUE(seen.back().empty());
+}
+
+TEST_F(ZavroDbTest, TheWritesOfATransactionAreAnnouncedOnceAtItsEnd)
+{
+    auto db = open();
+    int emissions = 0;
+    std::size_t lastSize = 0;
+    auto subscription = db->watchRows("SELECT id FROM people", {}, {"people"})
+                            .listen([&](const std::vector<SqlRow> &rows) {
+                                ++emissions;
+                                lastSize = rows.size();
+                            });
+    ASSERT_TRUE(test::runUntil([&] { return emissions == 1; }));
+    const auto outcome =
+        runTask(db->transaction<void>([&](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+            co_await tx.insert(personTable(), person("a"));
+            co_await tx.insert(personTable(), person("b"));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(emissions, 1); // nothing announced before the commit
+            co_return Result<void>();
+        }));
+    ASSERT_TRUE(outcome.ok());
+    ASSERT_TRUE(test::runUntil([&] { return lastSize == 2; }));
+    ASSERT_TRUE(runTask(db->customSelect("SELECT 1")).ok());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(emissions, 2);
+}
+
+TEST_F(ZavroDbTest, ABatchIsWrittenCompletelyOrNotAtAll)
+{
+    auto db = open();
+    const auto failed = runTask(db->batch([](DbBatch &batch) {
+        batch.insert(personTable(), person("a"));
+        batch.insert(personTable(), person("b"));
+        // The boolean's CHECK refuses 2, also through raw SQL.
+        batch.customStatement(
+            "INSERT INTO people (name, active, created_at) VALUES (?, ?, ?)",
+            {std::string("c"), std::int64_t{2}, std::string("2024-01-01T00:00:00.000Z")});
+    }));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_NE(failed.failure().message()->find("CHECK constraint failed"), std::string::npos);
+    EXPECT_FALSE(isDiskFull(failed.failure()));
+    EXPECT_TRUE(names(*db).empty());
+
+    const auto written = runTask(db->batch([](DbBatch &batch) {
+        for (const char *name : {"a", "b", "c"})
+            batch.insert(personTable(), person(name));
+    }));
+    ASSERT_TRUE(written.ok());
+    EXPECT_EQ(names(*db), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(ZavroDbTest, AnUpdateTouchesOnlyThePresentColumns)
+{
+    auto db = open();
+    PersonTableCompanion full;
+    full.name = std::string("Ada");
+    full.note = std::optional<std::string>("keep me");
+    full.createdAt = someTime();
+    full.token = std::optional<std::string>("s3cret");
+    const auto id = runTask(db->insert(personTable(), full.toColumns().value()));
+    ASSERT_TRUE(id.ok());
+
+    PersonTableCompanion change;
+    change.name = std::string("Grace");
+    change.active = false;
+    ASSERT_TRUE(
+        runTask(db->update(personTable(), change.toColumns().value(), "id = ?", {id.value()}))
+            .ok());
+    const auto rows = runTask(db->select<DbPerson>("SELECT * FROM people", {}, readPerson()));
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows.value().size(), 1u);
+    const DbPerson expected{id.value(), "Grace", "keep me", false, someTime(), "s3cret"};
+    EXPECT_EQ(rows.value()[0], expected);
+    // The diagnostic form never shows the secret.
+    EXPECT_EQ(expected.toString(), "DbPerson(id: 1, name: Grace, note: keep me, active: false, "
+                                   "createdAt: 2024-03-01T10:00:00.000Z, token: [REDACTED])");
+}
+
+TEST_F(ZavroDbTest, AnUpsertUpdatesOnlyThePresentColumnsOutsideTheKey)
+{
+    auto db = open();
+    PersonTableCompanion first;
+    first.id = std::int64_t{7};
+    first.name = std::string("Ada");
+    first.note = std::optional<std::string>("kept");
+    first.createdAt = someTime();
+    ASSERT_TRUE(runTask(db->upsert(personTable(), first.toColumns().value(), {"id"})).ok());
+    PersonTableCompanion second;
+    second.id = std::int64_t{7};
+    second.name = std::string("Grace");
+    second.createdAt = someTime();
+    ASSERT_TRUE(runTask(db->upsert(personTable(), second.toColumns().value(), {"id"})).ok());
+    const auto rows = runTask(db->select<DbPerson>("SELECT * FROM people", {}, readPerson()));
+    ASSERT_TRUE(rows.ok());
+    const DbPerson expected{7, "Grace", "kept", true, someTime(), std::nullopt};
+    EXPECT_EQ(rows.value(), std::vector<DbPerson>{expected});
+}
+
+TEST_F(ZavroDbTest, TheIntegrityCheckRefusesARecordBeforeWriting)
+{
+    auto db = open();
+    struct Case
+    {
+        const char *name;
+        ColumnValues values;
+        WriteKind kind;
+        const char *field;
+    };
+    const Case cases[] = {
+        {"required absent",
+         {{"name", std::string("Ada")}, {"token", std::string("s3cret")}},
+         WriteKind::Insert,
+         "createdAt"},
+        {"null in NOT NULL", {{"name", SqlNull{}}}, WriteKind::Update, "name"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto outcome =
+            c.kind == WriteKind::Insert
+                ? runTask(db->insert(personTable(), c.values)).map([](auto) { return 0; })
+                : runTask(db->update(personTable(), c.values, "")).map([](auto) { return 0; });
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(outcome.failure().kind(), FailureKind::Validation);
+        const auto *details = outcome.failure().detailsAs<ValidationDetails>();
+        ASSERT_NE(details, nullptr);
+        EXPECT_TRUE(details->fieldErrors.contains(c.field));
+        EXPECT_NE(outcome.failure().message()->find(c.field), std::string::npos);
+        EXPECT_EQ(outcome.failure().message()->find("s3cret"), std::string::npos);
+    }
+    EXPECT_EQ(m_migrations, 0); // refused before any statement, so the file was never opened
+}
+
+TEST_F(ZavroDbTest, OnlyAFullDatabaseIsADiskFullFailure)
+{
+    auto db = open();
+    // A cap on the file's pages makes SQLite answer SQLITE_FULL without filling a real disk.
+    ASSERT_TRUE(runTask(db->customStatement("PRAGMA max_page_count = 8")).ok());
+    std::optional<Failure> failure;
+    for (int i = 0; i < 100 && !failure; ++i) {
+        auto values = person(std::string(4000, 'x'));
+        const auto outcome = runTask(db->insert(personTable(), values));
+        if (!outcome.ok())
+            failure = outcome.failure();
+    }
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(isDiskFull(*failure));
+
+    const auto constraint =
+        runTask(db->customStatement("INSERT INTO people (name) VALUES (NULL)"));
+    ASSERT_FALSE(constraint.ok());
+    EXPECT_FALSE(isDiskFull(constraint.failure()));
+}
+
+TEST_F(ZavroDbTest, AListBindsInChunksUnderTheVariableLimit)
+{
+    auto db = open();
+    const auto written = runTask(db->batch([](DbBatch &batch) {
+        for (int i = 0; i < 2500; ++i)
+            batch.insert(personTable(), person("p" + std::to_string(i)));
+    }));
+    ASSERT_TRUE(written.ok());
+    SqlArgs ids;
+    for (std::int64_t id = 1; id <= 2500; id += 2)
+        ids.emplace_back(id);
+    std::int64_t deleted = 0;
+    for (auto &chunk : chunkSqlArgs(ids)) {
+        const auto sql = "id IN (" + sqlPlaceholders(chunk.size()) + ")";
+        const auto outcome = runTask(db->deleteWhere(personTable(), sql, std::move(chunk)));
+        ASSERT_TRUE(outcome.ok()) << outcome.failure().toString();
+        deleted += outcome.value();
+    }
+    EXPECT_EQ(deleted, 1250);
+    EXPECT_EQ(names(*db).size(), 1250u);
+}
+
+TEST_F(ZavroDbTest, ForeignKeysCascadeOnEveryOpen)
+{
+    {
+        auto db = open();
+        ASSERT_TRUE(runTask(db->insert(personTable(), person("Ada"))).ok());
+    }
+    auto db = open();
+    ASSERT_TRUE(runTask(db->customStatement("INSERT INTO visits VALUES (1, 'pitch')")).ok());
+    ASSERT_TRUE(runTask(db->customStatement("DELETE FROM people")).ok());
+    const auto left = runTask(db->customSelect("SELECT count(*) FROM visits"));
+    ASSERT_TRUE(left.ok());
+    EXPECT_EQ(left.value().at(0).values().at(0), SqlValue{std::int64_t{0}});
+    EXPECT_EQ(m_migrations, 2); // each open runs the migration, which finds nothing to do
+}
+
+TEST_F(ZavroDbTest, TheAppDatabaseOpensAtTheCurrentSchemaWithForeignKeysOn)
+{
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        ZavroDb db(path());
+        const auto version = runTask(db.customSelect("PRAGMA user_version"));
+        const auto keys = runTask(db.customSelect("PRAGMA foreign_keys"));
+        const auto tables =
+            runTask(db.customSelect("SELECT count(*) FROM sqlite_master WHERE name = 'documents'"));
+        ASSERT_TRUE(version.ok()) << version.failure().toString();
+        EXPECT_EQ(version.value().at(0).values().at(0), SqlValue{std::int64_t{35}});
+        EXPECT_EQ(keys.value().at(0).values().at(0), SqlValue{std::int64_t{1}});
+        EXPECT_EQ(tables.value().at(0).values().at(0), SqlValue{std::int64_t{1}});
+    }
+}
