@@ -156,10 +156,13 @@ Result<std::optional<FilterCriteria>> parseFilterCriteria(const std::string &tex
 CrdtMaterializer::CrdtMaterializer() : m_log("CrdtMaterializer") {}
 
 template<typename T, typename Read>
-std::vector<T> CrdtMaterializer::readEach(const std::vector<CrdtDocument> &documents, Read &&read) const
+std::vector<T> CrdtMaterializer::readEach(const std::vector<CrdtDocument> &documents, const char *type,
+                                          Read &&read) const
 {
     std::vector<T> models;
     for (const auto &document : documents) {
+        if (type && document.type != type)
+            continue;
         auto model = read(document);
         if (!model) {
             m_log.warning("Skipping " + document.type + " " + document.id + ": " + model.failure().toString());
@@ -597,7 +600,7 @@ std::vector<ContainerScene> CrdtMaterializer::materializeContainerSceneList(cons
                                                                             const std::optional<VideoV2> &video) const
 {
     return readEach<ContainerScene>(
-        documents, [&](const CrdtDocument &document) { return materializeContainerScene(document, sessionId, video); });
+        documents, "scene", [&](const CrdtDocument &document) { return materializeContainerScene(document, sessionId, video); });
 }
 
 std::vector<std::string> CrdtMaterializer::sceneTagIdsOf(const CrdtDocument &document) const
@@ -716,27 +719,27 @@ Result<std::optional<TacticsBoard>> CrdtMaterializer::materializeTacticsBoard(co
 std::vector<SceneTagDefinition> CrdtMaterializer::materializeSceneTagDefinitionList(
     const std::vector<CrdtDocument> &documents) const
 {
-    return readEach<SceneTagDefinition>(documents, [&](const auto &d) { return materializeSceneTagDefinition(d); });
+    return readEach<SceneTagDefinition>(documents, "scene_tag_definition", [&](const auto &d) { return materializeSceneTagDefinition(d); });
 }
 
 std::vector<SceneTagCategory> CrdtMaterializer::materializeTagCategoryList(const std::vector<CrdtDocument> &documents) const
 {
-    return readEach<SceneTagCategory>(documents, [&](const auto &d) { return materializeTagCategory(d); });
+    return readEach<SceneTagCategory>(documents, "tag_category", [&](const auto &d) { return materializeTagCategory(d); });
 }
 
 std::vector<Collection> CrdtMaterializer::materializeCollectionList(const std::vector<CrdtDocument> &documents) const
 {
-    return readEach<Collection>(documents, [&](const auto &d) { return materializeCollection(d); });
+    return readEach<Collection>(documents, "collection", [&](const auto &d) { return materializeCollection(d); });
 }
 
 std::vector<TacticsBoard> CrdtMaterializer::materializeTacticsBoardList(const std::vector<CrdtDocument> &documents) const
 {
-    return readEach<TacticsBoard>(documents, [&](const auto &d) { return materializeTacticsBoard(d); });
+    return readEach<TacticsBoard>(documents, "tactics_board", [&](const auto &d) { return materializeTacticsBoard(d); });
 }
 
 std::vector<SessionV2> CrdtMaterializer::materializeSessionList(const std::vector<CrdtDocument> &documents) const
 {
-    return readEach<SessionV2>(documents, [&](const auto &d) { return materializeSession(d); });
+    return readEach<SessionV2>(documents, "session", [&](const auto &d) { return materializeSession(d); });
 }
 
 Result<std::string> CrdtMaterializer::collectionTypeStringOf(const CrdtDocument &document) const

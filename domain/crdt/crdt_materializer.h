@@ -33,7 +33,8 @@ namespace zavro {
 /// A single-document read fails with a decoding failure when a strictly read value has the wrong
 /// kind or a present time does not parse; missing values take their defaults. Readers of many
 /// documents (the children of a session, the `...List` readers) skip a document that fails and
-/// log a warning with its id, so one bad document from a peer does not hide all the others.
+/// log a warning with its id, so one bad document from a peer does not hide all the others; the
+/// `...List` readers also pass over documents of other types.
 class CrdtMaterializer
 {
 public:
@@ -122,7 +123,7 @@ public:
 
 private:
     template<typename T, typename Read>
-    std::vector<T> readEach(const std::vector<CrdtDocument> &documents, Read &&read) const;
+    std::vector<T> readEach(const std::vector<CrdtDocument> &documents, const char *type, Read &&read) const;
     Result<SessionV2> sessionFields(const CrdtDocument &document) const;
     Result<std::vector<VideoV2>> sessionVideos(const CrdtDocument &document) const;
     Result<std::chrono::system_clock::time_point> sceneTime(const CrdtDocument &document) const;

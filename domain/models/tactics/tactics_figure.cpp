@@ -49,8 +49,15 @@ std::optional<std::int64_t> numberOf(const Json &entry)
     const auto it = entry.find("number");
     if (it == entry.end() || !it->is_number())
         return std::nullopt;
+    // Parsed non-negative integers are unsigned; beyond 64 signed bits there is no usable number.
+    if (it->is_number_unsigned()) {
+        const auto n = it->get<std::uint64_t>();
+        if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return static_cast<std::int64_t>(n);
+    }
     if (it->is_number_integer())
-        return it->is_number_unsigned() ? std::nullopt : std::optional{it->get<std::int64_t>()};
+        return it->get<std::int64_t>();
     const double real = it->get<double>();
     // Out of range of a 64-bit integer is as unusable as no number.
     if (!std::isfinite(real) || std::abs(real) >= 9.2e18)
