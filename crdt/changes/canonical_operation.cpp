@@ -44,8 +44,8 @@ nlohmann::ordered_json normalizeValue(const nlohmann::ordered_json &value)
 
 } // namespace
 
-Result<nlohmann::ordered_json> CanonicalOperation::normalize(const nlohmann::ordered_json &operation,
-                                                             std::string_view envelopeHlc)
+Result<nlohmann::ordered_json>
+CanonicalOperation::normalize(const nlohmann::ordered_json &operation, std::string_view envelopeHlc)
 {
     if (!operation.is_object())
         return Failure::decoding("operation is not an object");
@@ -53,7 +53,8 @@ Result<nlohmann::ordered_json> CanonicalOperation::normalize(const nlohmann::ord
         return Failure::decoding("operation nests too deeply");
     for (const char *key : {"hlc", "tombstone_hlc"}) {
         const auto it = operation.find(key);
-        if (it != operation.end() && !(it->is_string() && it->get_ref<const std::string &>() == envelopeHlc))
+        if (it != operation.end() &&
+            !(it->is_string() && it->get_ref<const std::string &>() == envelopeHlc))
             return Failure::decoding("The operation HLC does not match the envelope HLC.");
     }
     auto canonical = normalizeMap(operation);

@@ -14,8 +14,8 @@ namespace zavro {
 class CanonicalOperation
 {
 public:
-    /// Removes "hlc" and "tombstone_hlc", each of which must equal `envelopeHlc` ("The operation HLC
-    /// does not match the envelope HLC." otherwise), and sorts the keys. Stamps nested inside a
+    /// Removes "hlc" and "tombstone_hlc", each of which must equal `envelopeHlc` ("The operation
+    /// HLC does not match the envelope HLC." otherwise), and sorts the keys. Stamps nested inside a
     /// "map_put" document stay. Values nested past `maxJsonDepth` fail.
     static Result<nlohmann::ordered_json> normalize(const nlohmann::ordered_json &operation,
                                                     std::string_view envelopeHlc);

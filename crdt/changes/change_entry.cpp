@@ -76,14 +76,10 @@ Result<ChangeEntry> ChangeEntry::fromWireJson(const nlohmann::ordered_json &json
     auto parentMap = readOptionalText(json, "parent_map");
     if (!parentMap)
         return parentMap.failure();
-    return ChangeEntry{std::move(hlc).value(),
-                       std::move(createdAt).value(),
-                       owner->get<std::string>(),
-                       std::move(documentId).value(),
-                       std::move(documentType).value(),
-                       std::move(operation).value(),
-                       std::move(entityId).value(),
-                       std::move(parentDocumentId).value(),
+    return ChangeEntry{std::move(hlc).value(),          std::move(createdAt).value(),
+                       owner->get<std::string>(),       std::move(documentId).value(),
+                       std::move(documentType).value(), std::move(operation).value(),
+                       std::move(entityId).value(),     std::move(parentDocumentId).value(),
                        std::move(parentMap).value()};
 }
 

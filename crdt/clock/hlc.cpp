@@ -63,7 +63,8 @@ Result<Hlc> Hlc::parse(std::string_view text)
         return invalidHlc(text);
 
     Hlc hlc;
-    for (const auto &[part, target] : {std::pair{millisPart, &hlc.millis}, std::pair{counterPart, &hlc.counter}}) {
+    for (const auto &[part, target] :
+         {std::pair{millisPart, &hlc.millis}, std::pair{counterPart, &hlc.counter}}) {
         const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), *target);
         // Too many digits for a signed 64-bit value is as unusable as a letter.
         if (error != std::errc{} || end != part.data() + part.size())
@@ -80,7 +81,9 @@ Result<Hlc> Hlc::parse(std::string_view text)
 std::size_t std::hash<zavro::Hlc>::operator()(const zavro::Hlc &hlc) const noexcept
 {
     std::size_t seed = std::hash<std::int64_t>{}(hlc.millis);
-    const auto mix = [&seed](std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+    const auto mix = [&seed](std::size_t value) {
+        seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    };
     mix(std::hash<std::int64_t>{}(hlc.counter));
     mix(std::hash<std::string>{}(hlc.nodeId));
     return seed;

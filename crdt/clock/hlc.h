@@ -19,7 +19,8 @@ struct Hlc
     std::int64_t counter = 0;
     std::string nodeId;
 
-    /// Milliseconds padded to at least 13 digits, counter to at least 6, then the node id, joined by
+    /// Milliseconds padded to at least 13 digits, counter to at least 6, then the node id, joined
+    /// by
     /// ":" ("0000000000042:000007:device_0a1b2c3d4e5f"). Padding only widens; nothing is cut.
     std::string toString() const;
     /// The same text: an Hlc inside a JSON value is written as its text.

@@ -21,14 +21,16 @@ Hlc successor(std::int64_t millis, std::int64_t counter, const std::string &node
 
 std::int64_t SystemClock::currentTimeMs() const
 {
-    const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    const auto now =
+        std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
     return std::chrono::floor<std::chrono::milliseconds>(now.time_since_epoch()).count();
 }
 
 bool isClockDrift(const Failure &failure)
 {
     const auto *data = failure.supportData();
-    return data != nullptr && data->is_object() && data->value("exception", "") == "ClockDriftException";
+    return data != nullptr && data->is_object() &&
+           data->value("exception", "") == "ClockDriftException";
 }
 
 Hlc HlcState::now(std::int64_t wall)
@@ -64,8 +66,7 @@ Hlc HlcState::receive(const Hlc &remote, std::int64_t wall)
 
 HlcClock::HlcClock(HlcState state, std::shared_ptr<const SystemClock> clock)
     : m_state(std::move(state)), m_clock(std::move(clock))
-{
-}
+{}
 
 Result<HlcClock> HlcClock::create(std::string nodeId, std::optional<Hlc> initial,
                                   std::shared_ptr<const SystemClock> clock)
@@ -73,7 +74,8 @@ Result<HlcClock> HlcClock::create(std::string nodeId, std::optional<Hlc> initial
     if (!clock)
         clock = std::make_shared<const SystemClock>();
     if (initial && initial->nodeId != nodeId) {
-        return Failure::validation({{"initial", {initial->toString()}}}, "Initial HLC must belong to " + nodeId);
+        return Failure::validation({{"initial", {initial->toString()}}},
+                                   "Initial HLC must belong to " + nodeId);
     }
     // A seed comes from stored data; one beyond the wire's 13 digits is corrupt and would leave
     // every later local stamp unsendable.

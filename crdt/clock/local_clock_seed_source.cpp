@@ -2,7 +2,8 @@
 
 namespace zavro {
 
-std::optional<Hlc> pickLocalClockSeed(std::optional<Hlc> clockState, std::optional<Hlc> changeLogMax)
+std::optional<Hlc> pickLocalClockSeed(std::optional<Hlc> clockState,
+                                      std::optional<Hlc> changeLogMax)
 {
     if (!clockState)
         return changeLogMax;

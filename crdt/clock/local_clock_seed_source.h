@@ -26,10 +26,12 @@ public:
 
 /// The seed from the two stored values: the clock-state row unless the change log holds a greater
 /// stamp of this node; nothing when neither exists.
-std::optional<Hlc> pickLocalClockSeed(std::optional<Hlc> clockState, std::optional<Hlc> changeLogMax);
+std::optional<Hlc> pickLocalClockSeed(std::optional<Hlc> clockState,
+                                      std::optional<Hlc> changeLogMax);
 
 /// Reads the seed and builds the process clock from it; a failed read or a foreign seed fails.
-QCoro::Task<Result<HlcClock>> createSeededHlcClock(LocalClockSeedSource &source, std::string nodeId,
-                                                   std::shared_ptr<const SystemClock> clock = nullptr);
+QCoro::Task<Result<HlcClock>>
+createSeededHlcClock(LocalClockSeedSource &source, std::string nodeId,
+                     std::shared_ptr<const SystemClock> clock = nullptr);
 
 } // namespace zavro

@@ -37,7 +37,8 @@ public:
     /// Fails, changing nothing, when the present child has another id or type.
     Result<void> put(std::string_view key, CrdtDocument document, const Hlc &hlc);
     /// The same with a shared child, stored without a copy when the key is new.
-    Result<void> put(std::string_view key, std::shared_ptr<const CrdtDocument> document, const Hlc &hlc);
+    Result<void> put(std::string_view key, std::shared_ptr<const CrdtDocument> document,
+                     const Hlc &hlc);
     /// Sets deleted true at `hlc`; an unknown key becomes a tombstone-only entry.
     void remove(std::string_view key, const Hlc &hlc);
     /// Keys not deleted that hold a document, in entry order.

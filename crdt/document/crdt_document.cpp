@@ -20,7 +20,8 @@ nlohmann::ordered_json containerJson(const InsertionOrderedMap<V> &map, ToJson &
 
 // Reads one container: absent or null is empty, else each member with `read`.
 template<typename V, typename Read>
-Result<InsertionOrderedMap<V>> containerFromJson(const nlohmann::ordered_json &json, const char *key, Read &&read)
+Result<InsertionOrderedMap<V>> containerFromJson(const nlohmann::ordered_json &json,
+                                                 const char *key, Read &&read)
 {
     InsertionOrderedMap<V> map;
     const auto it = json.find(key);
@@ -39,7 +40,10 @@ Result<InsertionOrderedMap<V>> containerFromJson(const nlohmann::ordered_json &j
 
 Result<CrdtDocument> documentFromJson(const nlohmann::ordered_json &json);
 
-Result<AddRemoveMap> readMap(const nlohmann::ordered_json &json) { return AddRemoveMap::fromJson(json); }
+Result<AddRemoveMap> readMap(const nlohmann::ordered_json &json)
+{
+    return AddRemoveMap::fromJson(json);
+}
 
 Result<CrdtDocument> documentFromJson(const nlohmann::ordered_json &json)
 {
@@ -96,7 +100,8 @@ Result<void> AddRemoveMap::put(std::string_view key, CrdtDocument document, cons
     return put(key, std::make_shared<const CrdtDocument>(std::move(document)), hlc);
 }
 
-Result<void> AddRemoveMap::put(std::string_view key, std::shared_ptr<const CrdtDocument> document, const Hlc &hlc)
+Result<void> AddRemoveMap::put(std::string_view key, std::shared_ptr<const CrdtDocument> document,
+                               const Hlc &hlc)
 {
     if (AddRemoveMapEntry *entry = m_entries.find(key)) {
         if (entry->document && entry->document != document) {
@@ -164,7 +169,8 @@ nlohmann::ordered_json AddRemoveMap::toJson(bool includeTombstoneOnly) const
             continue;
         auto item = emptyObject();
         appendMember(item, "value",
-                     entry.document ? entry.document->toJson(includeTombstoneOnly) : nlohmann::ordered_json());
+                     entry.document ? entry.document->toJson(includeTombstoneOnly)
+                                    : nlohmann::ordered_json());
         appendMember(item, "deleted", entry.deleted.toJson());
         appendMember(json, key, std::move(item));
     }
@@ -224,7 +230,8 @@ Result<CrdtDocument> CrdtDocument::merge(const CrdtDocument &own, const CrdtDocu
     merged.meta.createdAt = a.createdAt.compareTo(b.createdAt) <= 0 ? a.createdAt : b.createdAt;
     merged.meta.updatedAt = a.updatedAt.compareTo(b.updatedAt) >= 0 ? a.updatedAt : b.updatedAt;
     merged.meta.entityId = pickDeterministicNullable(a.entityId, b.entityId);
-    merged.meta.parentDocumentId = pickDeterministicNullable(a.parentDocumentId, b.parentDocumentId);
+    merged.meta.parentDocumentId =
+        pickDeterministicNullable(a.parentDocumentId, b.parentDocumentId);
     merged.meta.parentMap = pickDeterministicNullable(a.parentMap, b.parentMap);
     merged.meta.ownerId = mergeOwnerId(a.ownerId, b.ownerId);
 
@@ -245,15 +252,19 @@ Result<CrdtDocument> CrdtDocument::merge(const CrdtDocument &own, const CrdtDocu
 nlohmann::ordered_json CrdtDocument::toJson(bool includeTombstoneOnlyMapEntries) const
 {
     auto json = emptyObject();
-    appendMember(json, "add_sets", containerJson(addSets, [](const AddOnlySet &set) { return set.toJson(); }));
-    appendMember(json, "fields", containerJson(fields, [](const LwwRegister &field) { return field.toJson(); }));
-    appendMember(json, "flags", containerJson(flags, [](const LwwFlag &flag) { return flag.toJson(); }));
+    appendMember(json, "add_sets",
+                 containerJson(addSets, [](const AddOnlySet &set) { return set.toJson(); }));
+    appendMember(json, "fields",
+                 containerJson(fields, [](const LwwRegister &field) { return field.toJson(); }));
+    appendMember(json, "flags",
+                 containerJson(flags, [](const LwwFlag &flag) { return flag.toJson(); }));
     appendMember(json, "id", id);
     appendMember(json, "maps", containerJson(maps, [&](const AddRemoveMap &map) {
                      return map.toJson(includeTombstoneOnlyMapEntries);
                  }));
     appendMember(json, "meta", meta.toJson());
-    appendMember(json, "sets", containerJson(sets, [](const SimpleOrSet &set) { return set.toJson(); }));
+    appendMember(json, "sets",
+                 containerJson(sets, [](const SimpleOrSet &set) { return set.toJson(); }));
     appendMember(json, "type", type);
     return json;
 }
@@ -281,8 +292,9 @@ const std::string &CrdtDocument::pickDeterministicString(const std::string &a, c
     return compareUtf16(a, b) > 0 ? b : a;
 }
 
-std::optional<std::string> CrdtDocument::pickDeterministicNullable(const std::optional<std::string> &a,
-                                                                   const std::optional<std::string> &b)
+std::optional<std::string>
+CrdtDocument::pickDeterministicNullable(const std::optional<std::string> &a,
+                                        const std::optional<std::string> &b)
 {
     if (a == b)
         return a;

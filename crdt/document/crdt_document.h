@@ -46,8 +46,7 @@ struct CrdtDocument
     CrdtDocument() = default;
     CrdtDocument(std::string documentId, CrdtMeta documentMeta, std::string documentType)
         : id(std::move(documentId)), type(std::move(documentType)), meta(std::move(documentMeta))
-    {
-    }
+    {}
 
     /// A new document from own and other; fails with "Cannot merge CRDT documents with different
     /// identities." when the ids or types differ, here or in a child under one key.
@@ -65,8 +64,9 @@ struct CrdtDocument
     /// The smaller of two texts (UTF-16), `a` when equal.
     static const std::string &pickDeterministicString(const std::string &a, const std::string &b);
     /// A present text beats an absent one, else the smaller.
-    static std::optional<std::string> pickDeterministicNullable(const std::optional<std::string> &a,
-                                                                const std::optional<std::string> &b);
+    static std::optional<std::string>
+    pickDeterministicNullable(const std::optional<std::string> &a,
+                              const std::optional<std::string> &b);
 };
 
 /// "Cannot merge CRDT documents with different identities."

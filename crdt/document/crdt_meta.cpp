@@ -11,7 +11,8 @@ nlohmann::ordered_json CrdtMeta::toJson() const
     auto json = emptyObject();
     appendMember(json, "created_at", createdAt.toString());
     appendMember(json, "updated_at", updatedAt.toString());
-    appendMember(json, "entity_id", entityId ? nlohmann::ordered_json(*entityId) : nlohmann::ordered_json());
+    appendMember(json, "entity_id",
+                 entityId ? nlohmann::ordered_json(*entityId) : nlohmann::ordered_json());
     appendMember(json, "owner_id", ownerId);
     if (parentDocumentId)
         appendMember(json, "parent_document_id", *parentDocumentId);
@@ -42,8 +43,9 @@ Result<CrdtMeta> CrdtMeta::fromJson(const nlohmann::ordered_json &json)
     auto parentMap = readOptionalText(json, "parent_map");
     if (!parentMap)
         return parentMap.failure();
-    return CrdtMeta{std::move(createdAt).value(),  std::move(updatedAt).value(),        std::move(entityId).value(),
-                    std::move(ownerId).value(),    std::move(parentDocumentId).value(), std::move(parentMap).value()};
+    return CrdtMeta{std::move(createdAt).value(),        std::move(updatedAt).value(),
+                    std::move(entityId).value(),         std::move(ownerId).value(),
+                    std::move(parentDocumentId).value(), std::move(parentMap).value()};
 }
 
 } // namespace zavro

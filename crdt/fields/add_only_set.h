@@ -27,7 +27,9 @@ class AddOnlySet
 {
 public:
     AddOnlySet() = default;
-    explicit AddOnlySet(InsertionOrderedMap<AddOnlySetEntry> entries) : m_entries(std::move(entries)) {}
+    explicit AddOnlySet(InsertionOrderedMap<AddOnlySetEntry> entries)
+        : m_entries(std::move(entries))
+    {}
 
     /// Stores the element when the id is new or the stamp newer; an equal stamp keeps the first.
     void add(std::string_view id, JsonValue element, const Hlc &hlc);

@@ -67,7 +67,10 @@ private:
     struct KeyHash
     {
         using is_transparent = void;
-        std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+        std::size_t operator()(std::string_view key) const noexcept
+        {
+            return std::hash<std::string_view>{}(key);
+        }
     };
 
     std::vector<Entry> m_entries;

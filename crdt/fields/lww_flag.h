@@ -18,7 +18,10 @@ struct LwwFlag
     /// when two replicas disagree on one stamp.
     static LwwFlag merge(const LwwFlag &own, const LwwFlag &other);
     /// The merge of this flag with (value, hlc).
-    LwwFlag set(bool newValue, const Hlc &newHlc) const { return merge(*this, LwwFlag{newValue, newHlc}); }
+    LwwFlag set(bool newValue, const Hlc &newHlc) const
+    {
+        return merge(*this, LwwFlag{newValue, newHlc});
+    }
 
     nlohmann::ordered_json toJson() const;
     /// "value" must be a boolean and "hlc" a stamp text.

@@ -57,9 +57,15 @@ Result<InsertionOrderedMap<Hlc>> stampsFromJson(const nlohmann::ordered_json &js
 
 } // namespace
 
-void SimpleOrSet::add(std::string_view element, const Hlc &hlc) { recordNewer(m_adds, element, hlc); }
+void SimpleOrSet::add(std::string_view element, const Hlc &hlc)
+{
+    recordNewer(m_adds, element, hlc);
+}
 
-void SimpleOrSet::remove(std::string_view element, const Hlc &hlc) { recordNewer(m_removes, element, hlc); }
+void SimpleOrSet::remove(std::string_view element, const Hlc &hlc)
+{
+    recordNewer(m_removes, element, hlc);
+}
 
 bool SimpleOrSet::contains(std::string_view element) const
 {

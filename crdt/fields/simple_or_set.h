@@ -21,8 +21,7 @@ public:
     SimpleOrSet() = default;
     SimpleOrSet(InsertionOrderedMap<Hlc> adds, InsertionOrderedMap<Hlc> removes)
         : m_adds(std::move(adds)), m_removes(std::move(removes))
-    {
-    }
+    {}
 
     /// Records the add when it is newer than the element's latest add; older or equal is ignored.
     void add(std::string_view element, const Hlc &hlc);

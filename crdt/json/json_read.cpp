@@ -31,7 +31,8 @@ Result<std::string> readText(const nlohmann::ordered_json &object, const char *k
     return value->get<std::string>();
 }
 
-Result<std::optional<std::string>> readOptionalText(const nlohmann::ordered_json &object, const char *key)
+Result<std::optional<std::string>> readOptionalText(const nlohmann::ordered_json &object,
+                                                    const char *key)
 {
     const auto *value = member(object, key);
     if (value == nullptr || value->is_null())
@@ -55,7 +56,8 @@ Result<std::int64_t> readStrictInt(const nlohmann::ordered_json &object, const c
     // 75.0 is a real, not an integer; an unsigned past the signed range is refused as well.
     if (value == nullptr || !value->is_number_integer())
         return wrongKind(key, "an integer");
-    if (value->is_number_unsigned() && value->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+    if (value->is_number_unsigned() &&
+        value->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
         return wrongKind(key, "an integer in range");
     return value->get<std::int64_t>();
 }
@@ -98,7 +100,8 @@ std::size_t jsonDepth(const nlohmann::ordered_json &value, std::size_t stopAt)
 
 void appendMember(nlohmann::ordered_json &object, std::string key, nlohmann::ordered_json value)
 {
-    object.get_ref<nlohmann::ordered_json::object_t &>().emplace_back(std::move(key), std::move(value));
+    object.get_ref<nlohmann::ordered_json::object_t &>().emplace_back(std::move(key),
+                                                                      std::move(value));
 }
 
 nlohmann::ordered_json emptyObject() { return nlohmann::ordered_json::object(); }

@@ -16,7 +16,8 @@ namespace zavro {
 /// names the key. Integers and reals stay apart: 75.0 is not an integer.
 Result<std::string> readText(const nlohmann::ordered_json &object, const char *key);
 /// Absent or null is nothing; any other non-text fails.
-Result<std::optional<std::string>> readOptionalText(const nlohmann::ordered_json &object, const char *key);
+Result<std::optional<std::string>> readOptionalText(const nlohmann::ordered_json &object,
+                                                    const char *key);
 Result<bool> readBool(const nlohmann::ordered_json &object, const char *key);
 Result<std::int64_t> readStrictInt(const nlohmann::ordered_json &object, const char *key);
 /// A text member read with `Hlc::parse`.

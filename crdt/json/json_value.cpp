@@ -16,13 +16,12 @@ const nlohmann::ordered_json &sharedNull()
 
 JsonValue::JsonValue(const nlohmann::ordered_json &value)
     : m_value(value.is_null() ? nullptr : std::make_shared<const nlohmann::ordered_json>(value))
-{
-}
+{}
 
 JsonValue::JsonValue(nlohmann::ordered_json &&value)
-    : m_value(value.is_null() ? nullptr : std::make_shared<const nlohmann::ordered_json>(std::move(value)))
-{
-}
+    : m_value(value.is_null() ? nullptr
+                              : std::make_shared<const nlohmann::ordered_json>(std::move(value)))
+{}
 
 const nlohmann::ordered_json &JsonValue::get() const { return m_value ? *m_value : sharedNull(); }
 

@@ -12,6 +12,9 @@ struct Overloaded : Ts...
 {
     using Ts::operator()...;
 };
+// clang 14 does not deduce aggregate template arguments by itself.
+template<class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 void updateMeta(CrdtMeta &meta, const ChangeEntry &change)
 {
@@ -33,7 +36,8 @@ void updateMeta(CrdtMeta &meta, const ChangeEntry &change)
 Result<void> applyCrdtOperationInPlace(CrdtDocument &document, const ChangeEntry &change)
 {
     if (change.documentId != document.id || change.documentType != document.type)
-        return Failure::validation({}, "Cannot apply a CRDT change to a different document identity.");
+        return Failure::validation({},
+                                   "Cannot apply a CRDT change to a different document identity.");
 
     // Only the map_put can fail; it fails before anything is touched.
     auto applied = std::visit(
@@ -49,11 +53,13 @@ Result<void> applyCrdtOperationInPlace(CrdtDocument &document, const ChangeEntry
                 return {};
             },
             [&](const SetAddOperation &op) -> Result<void> {
-                document.sets.findOrInsert(op.set, [] { return SimpleOrSet{}; }).add(op.element, op.hlc);
+                document.sets.findOrInsert(op.set, [] { return SimpleOrSet{}; })
+                    .add(op.element, op.hlc);
                 return {};
             },
             [&](const SetRemoveOperation &op) -> Result<void> {
-                document.sets.findOrInsert(op.set, [] { return SimpleOrSet{}; }).remove(op.element, op.hlc);
+                document.sets.findOrInsert(op.set, [] { return SimpleOrSet{}; })
+                    .remove(op.element, op.hlc);
                 return {};
             },
             [&](const MapPutOperation &op) -> Result<void> {

@@ -14,6 +14,9 @@ struct Overloaded : Ts...
 {
     using Ts::operator()...;
 };
+// clang 14 does not deduce aggregate template arguments by itself.
+template<class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 // Reads the kind's stamp: `override` on the wire (the envelope's), else the "hlc" member.
 Result<Hlc> stampOf(const nlohmann::ordered_json &json, const Hlc *override)
@@ -29,7 +32,8 @@ struct Texts
     std::string second;
 };
 
-Result<Texts> readTwoTexts(const nlohmann::ordered_json &json, const char *first, const char *second)
+Result<Texts> readTwoTexts(const nlohmann::ordered_json &json, const char *first,
+                           const char *second)
 {
     auto a = readText(json, first);
     if (!a)
@@ -57,9 +61,9 @@ Result<CrdtOperation> decode(const nlohmann::ordered_json &json, const Hlc *stam
         if (!hlc)
             return hlc.failure();
         const auto value = json.find("value");
-        return CrdtOperation(FieldSetOperation{std::move(field).value(),
-                                               value == json.end() ? JsonValue{} : JsonValue{*value},
-                                               std::move(hlc).value()});
+        return CrdtOperation(FieldSetOperation{
+            std::move(field).value(), value == json.end() ? JsonValue{} : JsonValue{*value},
+            std::move(hlc).value()});
     }
     if (type == "flag_set") {
         auto flag = readText(json, "flag");
@@ -71,7 +75,8 @@ Result<CrdtOperation> decode(const nlohmann::ordered_json &json, const Hlc *stam
         auto hlc = stampOf(json, stampOverride);
         if (!hlc)
             return hlc.failure();
-        return CrdtOperation(FlagSetOperation{std::move(flag).value(), value.value(), std::move(hlc).value()});
+        return CrdtOperation(
+            FlagSetOperation{std::move(flag).value(), value.value(), std::move(hlc).value()});
     }
     if (type == "set_add" || type == "set_remove") {
         auto texts = readTwoTexts(json, "set", "element");
@@ -82,8 +87,10 @@ Result<CrdtOperation> decode(const nlohmann::ordered_json &json, const Hlc *stam
             return hlc.failure();
         auto [set, element] = std::move(texts).value();
         if (type == "set_add")
-            return CrdtOperation(SetAddOperation{std::move(set), std::move(element), std::move(hlc).value()});
-        return CrdtOperation(SetRemoveOperation{std::move(set), std::move(element), std::move(hlc).value()});
+            return CrdtOperation(
+                SetAddOperation{std::move(set), std::move(element), std::move(hlc).value()});
+        return CrdtOperation(
+            SetRemoveOperation{std::move(set), std::move(element), std::move(hlc).value()});
     }
     if (type == "map_put") {
         auto texts = readTwoTexts(json, "map", "key");
@@ -96,8 +103,9 @@ Result<CrdtOperation> decode(const nlohmann::ordered_json &json, const Hlc *stam
         if (!document)
             return document.failure();
         auto [map, key] = std::move(texts).value();
-        return CrdtOperation(MapPutOperation{std::move(map), std::move(key),
-                                             std::make_shared<const CrdtDocument>(std::move(document).value())});
+        return CrdtOperation(
+            MapPutOperation{std::move(map), std::move(key),
+                            std::make_shared<const CrdtDocument>(std::move(document).value())});
     }
     if (type == "map_remove") {
         auto texts = readTwoTexts(json, "map", "key");
@@ -107,7 +115,8 @@ Result<CrdtOperation> decode(const nlohmann::ordered_json &json, const Hlc *stam
         if (!hlc)
             return hlc.failure();
         auto [map, key] = std::move(texts).value();
-        return CrdtOperation(MapRemoveOperation{std::move(map), std::move(key), std::move(hlc).value()});
+        return CrdtOperation(
+            MapRemoveOperation{std::move(map), std::move(key), std::move(hlc).value()});
     }
     if (type == "add_set_add") {
         auto texts = readTwoTexts(json, "set", "id");
@@ -117,7 +126,8 @@ Result<CrdtOperation> decode(const nlohmann::ordered_json &json, const Hlc *stam
         if (element == json.end() || element->is_null())
             return Failure::decoding("element is missing or null");
         auto [set, id] = std::move(texts).value();
-        return CrdtOperation(AddSetAddOperation{std::move(set), std::move(id), JsonValue{*element}});
+        return CrdtOperation(
+            AddSetAddOperation{std::move(set), std::move(id), JsonValue{*element}});
     }
     return Failure::decoding("Unknown operation type: " + type);
 }
@@ -176,7 +186,8 @@ nlohmann::ordered_json CrdtOperation::toJson() const
                    [&](const MapPutOperation &op) {
                        appendMember(json, "map", op.map);
                        appendMember(json, "key", op.key);
-                       appendMember(json, "document", op.document ? op.document->toJson() : nlohmann::ordered_json());
+                       appendMember(json, "document",
+                                    op.document ? op.document->toJson() : nlohmann::ordered_json());
                    },
                    [&](const MapRemoveOperation &op) {
                        appendMember(json, "map", op.map);
@@ -194,10 +205,13 @@ nlohmann::ordered_json CrdtOperation::toJson() const
     return json;
 }
 
-Result<CrdtOperation> CrdtOperation::fromJson(const nlohmann::ordered_json &json) { return decode(json, nullptr); }
+Result<CrdtOperation> CrdtOperation::fromJson(const nlohmann::ordered_json &json)
+{
+    return decode(json, nullptr);
+}
 
-Result<CrdtOperation> CrdtOperation::fromWireJson(const nlohmann::ordered_json &json, const Hlc &envelope,
-                                                  bool envelopeOnly)
+Result<CrdtOperation> CrdtOperation::fromWireJson(const nlohmann::ordered_json &json,
+                                                  const Hlc &envelope, bool envelopeOnly)
 {
     if (!json.is_object())
         return Failure::decoding("operation is not an object");

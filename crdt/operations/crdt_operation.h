@@ -67,14 +67,14 @@ struct AddSetAddOperation
 class CrdtOperation
 {
 public:
-    using Kind = std::variant<FieldSetOperation, FlagSetOperation, SetAddOperation, SetRemoveOperation,
-                              MapPutOperation, MapRemoveOperation, AddSetAddOperation>;
+    using Kind =
+        std::variant<FieldSetOperation, FlagSetOperation, SetAddOperation, SetRemoveOperation,
+                     MapPutOperation, MapRemoveOperation, AddSetAddOperation>;
 
     template<typename K>
-        requires std::is_constructible_v<Kind, K &&>
-    CrdtOperation(K &&kind) : m_kind(std::forward<K>(kind))
-    {
-    }
+    requires std::is_constructible_v<Kind, K &&> CrdtOperation(K &&kind)
+        : m_kind(std::forward<K>(kind))
+    {}
 
     const Kind &kind() const { return m_kind; }
     template<typename K>
@@ -93,9 +93,10 @@ public:
     /// Decodes by "type"; an unknown text fails with "Unknown operation type: " and the text.
     static Result<CrdtOperation> fromJson(const nlohmann::ordered_json &json);
     /// Decodes a wire operation: on the envelope-only wire a "hlc" or "tombstone_hlc" is refused,
-    /// on the older wire it must equal the envelope's stamp; the result carries the envelope's stamp.
-    static Result<CrdtOperation> fromWireJson(const nlohmann::ordered_json &json, const Hlc &envelope,
-                                              bool envelopeOnly);
+    /// on the older wire it must equal the envelope's stamp; the result carries the envelope's
+    /// stamp.
+    static Result<CrdtOperation> fromWireJson(const nlohmann::ordered_json &json,
+                                              const Hlc &envelope, bool envelopeOnly);
 
 private:
     Kind m_kind;

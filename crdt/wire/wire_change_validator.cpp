@@ -15,8 +15,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::array<std::string_view, 11> documentTypes = {
-    "collection",   "entity",         "roster_slot",   "scene", "scene_tag_definition", "session",
-    "session_action", "tactics_board", "tag_category", "theme", "video",
+    "collection",           "entity",  "roster_slot",    "scene",
+    "scene_tag_definition", "session", "session_action", "tactics_board",
+    "tag_category",         "theme",   "video",
 };
 
 // A child map that only holds documents of one type.
@@ -110,7 +111,8 @@ std::optional<std::string> validateOperation(const Json &operation)
     if (type == "field_set")
         valid = hasString(operation, "field") && has(operation, "value");
     else if (type == "flag_set")
-        valid = hasString(operation, "flag") && operation.contains("value") && operation["value"].is_boolean();
+        valid = hasString(operation, "flag") && operation.contains("value") &&
+                operation["value"].is_boolean();
     else if (type == "set_add" || type == "set_remove")
         valid = hasString(operation, "set") && hasString(operation, "element");
     else if (type == "map_put")
@@ -118,7 +120,8 @@ std::optional<std::string> validateOperation(const Json &operation)
     else if (type == "map_remove")
         valid = hasString(operation, "map") && hasString(operation, "key");
     else if (type == "add_set_add")
-        valid = hasString(operation, "set") && hasString(operation, "id") && has(operation, "element");
+        valid =
+            hasString(operation, "set") && hasString(operation, "id") && has(operation, "element");
     else
         return "unknown_operation";
     if (!valid)
@@ -137,11 +140,13 @@ bool WireChangeValidator::isKnownDocumentType(const std::string &type)
     return false;
 }
 
-WireValidationResult WireChangeValidator::validate(const Json &change, std::int64_t nowMs, std::int64_t envelopeOnly)
+WireValidationResult WireChangeValidator::validate(const Json &change, std::int64_t nowMs,
+                                                   std::int64_t envelopeOnly)
 {
     if (!change.is_object())
         return WireValidationResult::refuse("invalid_change");
-    for (const char *key : {"hlc", "node_id", "created_at", "owner_id", "document_id", "document_type", "operation"}) {
+    for (const char *key : {"hlc", "node_id", "created_at", "owner_id", "document_id",
+                            "document_type", "operation"}) {
         if (!has(change, key))
             return WireValidationResult::refuse("invalid_change");
     }
@@ -167,7 +172,8 @@ WireValidationResult WireChangeValidator::validate(const Json &change, std::int6
     if (!hasString(change, "document_id"))
         return WireValidationResult::refuse("invalid_change");
     const Json &documentType = change["document_type"];
-    if (!documentType.is_string() || !isKnownDocumentType(documentType.get_ref<const std::string &>()))
+    if (!documentType.is_string() ||
+        !isKnownDocumentType(documentType.get_ref<const std::string &>()))
         return WireValidationResult::refuse("invalid_change");
     const Json &operation = change["operation"];
     if (!operation.is_object())
