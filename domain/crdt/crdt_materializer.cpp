@@ -23,10 +23,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // Unwraps a Result into `target`, or returns its failure from the enclosing function.
-#define ZAVRO_READ(target, expression)                                                                                 \
-    auto target##Read = (expression);                                                                                  \
-    if (!target##Read)                                                                                                 \
-        return target##Read.failure();                                                                                 \
+#define ZAVRO_READ(target, expression)                                                             \
+    auto target##Read = (expression);                                                              \
+    if (!target##Read)                                                                             \
+        return target##Read.failure();                                                             \
     auto target = std::move(target##Read).value()
 
 std::optional<std::string> trimmedNonBlank(const std::optional<std::string> &text)
@@ -75,7 +75,8 @@ bool additiveBool(const Json *value)
         return value->get<double>() != 0.0;
     if (value->is_string()) {
         std::string text = value->get<std::string>();
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         return !(text == "false" || text == "0");
     }
     return true;
@@ -94,7 +95,8 @@ std::optional<ThumbnailStage> stageOfUrl(const std::string &url)
     const QUrlQuery query(parsed);
     if (!query.hasQueryItem(QStringLiteral("v")))
         return std::nullopt;
-    return thumbnailStageFromWire(query.queryItemValue(QStringLiteral("v"), QUrl::FullyDecoded).toStdString());
+    return thumbnailStageFromWire(
+        query.queryItemValue(QStringLiteral("v"), QUrl::FullyDecoded).toStdString());
 }
 
 // The figures of a layout register: a list of maps; other values and elements give nothing.
@@ -107,7 +109,8 @@ Result<std::vector<TacticsFigure>> layoutFigures(const Json *layout)
 
 // Filter criteria of a dynamic collection: text that is no JSON or a malformed date gives none;
 // a value of the wrong kind fails the collection.
-Result<std::optional<FilterCriteria>> parseFilterCriteria(const std::string &text, const std::string &where)
+Result<std::optional<FilterCriteria>> parseFilterCriteria(const std::string &text,
+                                                          const std::string &where)
 {
     Json decoded = Json::parse(text, nullptr, false);
     if (decoded.is_discarded() || jsonDepth(decoded, maxJsonDepth + 1) > maxJsonDepth)
@@ -118,8 +121,9 @@ Result<std::optional<FilterCriteria>> parseFilterCriteria(const std::string &tex
     if (!decoded.is_object())
         return typeError("is not an object");
     FilterCriteria criteria;
-    for (const auto &[key, target] : {std::pair{"tags", &criteria.tags}, std::pair{"rosterSlotIds", &criteria.rosterSlotIds},
-                                      std::pair{"sessionIds", &criteria.sessionIds}}) {
+    for (const auto &[key, target] :
+         {std::pair{"tags", &criteria.tags}, std::pair{"rosterSlotIds", &criteria.rosterSlotIds},
+          std::pair{"sessionIds", &criteria.sessionIds}}) {
         const auto *list = member(decoded, key);
         if (!list)
             continue;
@@ -137,7 +141,8 @@ Result<std::optional<FilterCriteria>> parseFilterCriteria(const std::string &tex
             return typeError("entityId is not a text");
         criteria.entityId = entity->get<std::string>();
     }
-    for (const auto &[key, target] : {std::pair{"dateFrom", &criteria.dateFrom}, std::pair{"dateTo", &criteria.dateTo}}) {
+    for (const auto &[key, target] :
+         {std::pair{"dateFrom", &criteria.dateFrom}, std::pair{"dateTo", &criteria.dateTo}}) {
         const auto *date = member(decoded, key);
         if (!date)
             continue;
@@ -155,9 +160,9 @@ Result<std::optional<FilterCriteria>> parseFilterCriteria(const std::string &tex
 
 CrdtMaterializer::CrdtMaterializer() : m_log("CrdtMaterializer") {}
 
-template<typename T, typename Read>
-std::vector<T> CrdtMaterializer::readEach(const std::vector<CrdtDocument> &documents, const char *type,
-                                          Read &&read) const
+template <typename T, typename Read>
+std::vector<T> CrdtMaterializer::readEach(const std::vector<CrdtDocument> &documents,
+                                          const char *type, Read &&read) const
 {
     std::vector<T> models;
     for (const auto &document : documents) {
@@ -165,7 +170,8 @@ std::vector<T> CrdtMaterializer::readEach(const std::vector<CrdtDocument> &docum
             continue;
         auto model = read(document);
         if (!model) {
-            m_log.warning("Skipping " + document.type + " " + document.id + ": " + model.failure().toString());
+            m_log.warning("Skipping " + document.type + " " + document.id + ": "
+                          + model.failure().toString());
             continue;
         }
         if constexpr (std::is_same_v<std::decay_t<decltype(*model)>, std::optional<T>>) {
@@ -197,7 +203,8 @@ Result<SessionV2> CrdtMaterializer::sessionFields(const CrdtDocument &document) 
     session.opponentName = std::move(opponent);
     ZAVRO_READ(analyzed, fields.strictText("analyzedTeamName"));
     session.analyzedTeamName = std::move(analyzed);
-    session.scheduledStart = sessionScheduledStart(document).value_or(documentCreationTime(document));
+    session.scheduledStart =
+        sessionScheduledStart(document).value_or(documentCreationTime(document));
     if (const auto minutes = fields.lenientInt("expectedDurationMinutes"))
         session.expectedDurationMinutes = *minutes;
     else
@@ -213,7 +220,8 @@ Result<SessionV2> CrdtMaterializer::sessionFields(const CrdtDocument &document) 
                        fields.lenientText("venueCity")};
     if (venue.displayLabel() || venue.address)
         session.venue = std::move(venue);
-    if (const auto *pitch = fields.value("pitch"); pitch && pitch->is_object() && nonEmptyText(member(*pitch, "id")))
+    if (const auto *pitch = fields.value("pitch");
+        pitch && pitch->is_object() && nonEmptyText(member(*pitch, "id")))
         session.pitch = SessionPitch{DocumentFieldReader(*pitch, "pitch").lenientText("name")};
 
     ZAVRO_READ(videos, sessionVideos(document));
@@ -226,7 +234,8 @@ Result<std::vector<VideoV2>> CrdtMaterializer::sessionVideos(const CrdtDocument 
     std::vector<VideoV2> videos;
     for (const auto &entry : sessionVideoEntries(document)) {
         ZAVRO_READ(video, materializeVideo(entry.get()));
-        if (video.storageState == VideoStorageState::Purged || !isTimelineUsable(video.timelineStatus))
+        if (video.storageState == VideoStorageState::Purged
+            || !isTimelineUsable(video.timelineStatus))
             continue;
         videos.push_back(std::move(video));
     }
@@ -251,8 +260,9 @@ Result<SessionV2> CrdtMaterializer::materializeSession(const CrdtDocument &docum
     return session;
 }
 
-Result<SessionV2> CrdtMaterializer::materializeSessionWithChildren(const CrdtDocument &document,
-                                                                   const std::vector<CrdtDocument> &children) const
+Result<SessionV2>
+CrdtMaterializer::materializeSessionWithChildren(const CrdtDocument &document,
+                                                 const std::vector<CrdtDocument> &children) const
 {
     ZAVRO_READ(session, sessionFields(document));
     for (const auto &child : children) {
@@ -268,8 +278,8 @@ Result<SessionV2> CrdtMaterializer::materializeSessionWithChildren(const CrdtDoc
         } else if (child.type == "session_action") {
             auto action = materializeSessionAction(child);
             if (!action) {
-                m_log.warning("Skipping session action " + child.id + " of session " + document.id + ": "
-                              + action.failure().toString());
+                m_log.warning("Skipping session action " + child.id + " of session " + document.id
+                              + ": " + action.failure().toString());
                 continue;
             }
             session.sessionActions.push_back(std::move(action).value());
@@ -306,11 +316,12 @@ Result<VideoV2> CrdtMaterializer::materializeVideo(const Json &entry) const
             video.thumbnailStage = stageOfUrl(*url);
     }
     if (!video.thumbnailStage
-        && (video.storageState == VideoStorageState::Local || video.storageState == VideoStorageState::Cloud
+        && (video.storageState == VideoStorageState::Local
+            || video.storageState == VideoStorageState::Cloud
             || video.storageState == VideoStorageState::Both))
         video.thumbnailStage = ThumbnailStage::Official;
-    if (video.storageState == VideoStorageState::Local || video.storageState == VideoStorageState::Recording
-        || namedStage) {
+    if (video.storageState == VideoStorageState::Local
+        || video.storageState == VideoStorageState::Recording || namedStage) {
         ZAVRO_READ(thumbnailUrl, fields.strictText("thumbnailUrl"));
         video.thumbnailUrl = std::move(thumbnailUrl);
     }
@@ -323,7 +334,8 @@ Result<VideoV2> CrdtMaterializer::materializeVideo(const Json &entry) const
     video.gapReason = std::move(gapReason);
     ZAVRO_READ(rotation, fields.strictNumber("rotation"));
     video.rotation = rotation.value_or(0.0);
-    for (const auto &[key, target] : {std::pair{"width", &video.width}, std::pair{"height", &video.height}}) {
+    for (const auto &[key, target] :
+         {std::pair{"width", &video.width}, std::pair{"height", &video.height}}) {
         ZAVRO_READ(size, fields.strictNumber(key));
         // A frame size that does not fit 32 bits (or is negative) is no size.
         if (size && std::isfinite(*size) && *size >= 0 && *size < 2147483648.0)
@@ -338,7 +350,8 @@ Result<VideoV2> CrdtMaterializer::materializeVideo(const Json &entry) const
         if (std::isfinite(*scale) && *scale > 0.0)
             video.timelineScale = *scale;
         else
-            m_log.warning("Ignoring timelineScale " + std::to_string(*scale) + " of video " + video.id);
+            m_log.warning("Ignoring timelineScale " + std::to_string(*scale) + " of video "
+                          + video.id);
     }
     ZAVRO_READ(status, fields.strictText("timelineStatus"));
     video.timelineStatus = videoTimelineStatusFromWire(status);
@@ -381,7 +394,8 @@ std::set<std::string> CrdtMaterializer::purgedVideoIdsOf(const CrdtDocument &doc
     std::set<std::string> ids;
     for (const auto &entry : sessionVideoEntries(document)) {
         const auto *storage = member(entry.get(), "storageState");
-        if (!storage || !storage->is_string() || storage->get_ref<const std::string &>() != "purged")
+        if (!storage || !storage->is_string()
+            || storage->get_ref<const std::string &>() != "purged")
             continue;
         if (auto id = nonEmptyText(member(entry.get(), "id")))
             ids.insert(std::move(*id));
@@ -389,7 +403,8 @@ std::set<std::string> CrdtMaterializer::purgedVideoIdsOf(const CrdtDocument &doc
     return ids;
 }
 
-std::set<std::string> CrdtMaterializer::deletedSessionIds(const std::vector<CrdtDocument> &documents) const
+std::set<std::string>
+CrdtMaterializer::deletedSessionIds(const std::vector<CrdtDocument> &documents) const
 {
     std::set<std::string> ids;
     for (const auto &document : documents) {
@@ -410,27 +425,32 @@ Result<SessionType> CrdtMaterializer::sessionTypeOf(const CrdtDocument &document
     return sessionTypeFromWire(type);
 }
 
-Result<std::optional<std::string>> CrdtMaterializer::sessionHomeEntityId(const CrdtDocument &document) const
+Result<std::optional<std::string>>
+CrdtMaterializer::sessionHomeEntityId(const CrdtDocument &document) const
 {
     return DocumentFieldReader(document).strictText("homeEntityId");
 }
 
-Result<std::optional<std::string>> CrdtMaterializer::sessionAwayEntityId(const CrdtDocument &document) const
+Result<std::optional<std::string>>
+CrdtMaterializer::sessionAwayEntityId(const CrdtDocument &document) const
 {
     return DocumentFieldReader(document).strictText("awayEntityId");
 }
 
-std::optional<std::string> CrdtMaterializer::sessionOpponentNameOf(const CrdtDocument &document) const
+std::optional<std::string>
+CrdtMaterializer::sessionOpponentNameOf(const CrdtDocument &document) const
 {
     return trimmedNonBlank(DocumentFieldReader(document).lenientText("opponentName"));
 }
 
-std::optional<std::string> CrdtMaterializer::sessionAnalyzedTeamNameOf(const CrdtDocument &document) const
+std::optional<std::string>
+CrdtMaterializer::sessionAnalyzedTeamNameOf(const CrdtDocument &document) const
 {
     return trimmedNonBlank(DocumentFieldReader(document).lenientText("analyzedTeamName"));
 }
 
-std::optional<std::string> CrdtMaterializer::sessionSportModeIdOf(const CrdtDocument &document) const
+std::optional<std::string>
+CrdtMaterializer::sessionSportModeIdOf(const CrdtDocument &document) const
 {
     auto id = DocumentFieldReader(document).lenientText("sportModeId");
     if (id && id->empty())
@@ -458,8 +478,8 @@ bool CrdtMaterializer::uploadExcludedOf(const CrdtDocument &document) const
     return documentFlag(document, "uploadExcluded", false);
 }
 
-std::optional<std::chrono::system_clock::time_point> CrdtMaterializer::sessionScheduledStart(
-    const CrdtDocument &document) const
+std::optional<std::chrono::system_clock::time_point>
+CrdtMaterializer::sessionScheduledStart(const CrdtDocument &document) const
 {
     const auto text = DocumentFieldReader(document).lenientText("scheduledStart");
     if (!text)
@@ -486,7 +506,8 @@ bool CrdtMaterializer::sessionScheduledStartNeedsUtcMigration(const CrdtDocument
     return !markedUtc;
 }
 
-std::optional<std::string> CrdtMaterializer::sessionScheduledStartUtcMigration(const CrdtDocument &document) const
+std::optional<std::string>
+CrdtMaterializer::sessionScheduledStartUtcMigration(const CrdtDocument &document) const
 {
     if (!sessionScheduledStartNeedsUtcMigration(document))
         return std::nullopt;
@@ -498,7 +519,8 @@ std::optional<std::string> CrdtMaterializer::sessionScheduledStartUtcMigration(c
 
 // ---- scenes, session actions, container scenes
 
-Result<std::chrono::system_clock::time_point> CrdtMaterializer::sceneTime(const CrdtDocument &document) const
+Result<std::chrono::system_clock::time_point>
+CrdtMaterializer::sceneTime(const CrdtDocument &document) const
 {
     ZAVRO_READ(text, DocumentFieldReader(document).strictText("timestamp"));
     if (!text)
@@ -561,9 +583,10 @@ Result<SessionAction> CrdtMaterializer::materializeSessionAction(const CrdtDocum
     return action;
 }
 
-Result<ContainerScene> CrdtMaterializer::materializeContainerScene(const CrdtDocument &document,
-                                                                   const std::string &sessionId,
-                                                                   const std::optional<VideoV2> &video) const
+Result<ContainerScene>
+CrdtMaterializer::materializeContainerScene(const CrdtDocument &document,
+                                            const std::string &sessionId,
+                                            const std::optional<VideoV2> &video) const
 {
     const DocumentFieldReader fields(document);
     ContainerScene scene;
@@ -575,7 +598,9 @@ Result<ContainerScene> CrdtMaterializer::materializeContainerScene(const CrdtDoc
     if (video) {
         const auto position = video->timelineMapping().positionForSessionTime(time);
         scene.startSeconds =
-            static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(position).count()) / 1000.0;
+            static_cast<double>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(position).count())
+            / 1000.0;
     }
     ZAVRO_READ(duration, fields.strictInt("durationMs"));
     scene.durationSeconds = duration ? static_cast<double>(*duration) / 1000.0 : 0.0;
@@ -595,12 +620,14 @@ Result<ContainerScene> CrdtMaterializer::materializeContainerScene(const CrdtDoc
     return scene;
 }
 
-std::vector<ContainerScene> CrdtMaterializer::materializeContainerSceneList(const std::vector<CrdtDocument> &documents,
-                                                                            const std::string &sessionId,
-                                                                            const std::optional<VideoV2> &video) const
+std::vector<ContainerScene>
+CrdtMaterializer::materializeContainerSceneList(const std::vector<CrdtDocument> &documents,
+                                                const std::string &sessionId,
+                                                const std::optional<VideoV2> &video) const
 {
-    return readEach<ContainerScene>(
-        documents, "scene", [&](const CrdtDocument &document) { return materializeContainerScene(document, sessionId, video); });
+    return readEach<ContainerScene>(documents, "scene", [&](const CrdtDocument &document) {
+        return materializeContainerScene(document, sessionId, video);
+    });
 }
 
 std::vector<std::string> CrdtMaterializer::sceneTagIdsOf(const CrdtDocument &document) const
@@ -619,12 +646,15 @@ SimpleOrSet CrdtMaterializer::sceneTagsSimpleSetOrInit(const CrdtDocument &docum
     return tags ? *tags : SimpleOrSet{};
 }
 
-bool CrdtMaterializer::isDeleted(const CrdtDocument &document) const { return documentFlag(document, "deleted"); }
+bool CrdtMaterializer::isDeleted(const CrdtDocument &document) const
+{
+    return documentFlag(document, "deleted");
+}
 
 // ---- tag vocabulary, collections, tactics boards, entities
 
-Result<std::optional<SceneTagDefinition>> CrdtMaterializer::materializeSceneTagDefinition(
-    const CrdtDocument &document) const
+Result<std::optional<SceneTagDefinition>>
+CrdtMaterializer::materializeSceneTagDefinition(const CrdtDocument &document) const
 {
     const DocumentFieldReader fields(document);
     ZAVRO_READ(label, fields.strictText("label"));
@@ -649,7 +679,8 @@ Result<std::optional<SceneTagDefinition>> CrdtMaterializer::materializeSceneTagD
     return std::optional<SceneTagDefinition>{std::move(definition)};
 }
 
-Result<std::optional<SceneTagCategory>> CrdtMaterializer::materializeTagCategory(const CrdtDocument &document) const
+Result<std::optional<SceneTagCategory>>
+CrdtMaterializer::materializeTagCategory(const CrdtDocument &document) const
 {
     const DocumentFieldReader fields(document);
     ZAVRO_READ(label, fields.strictText("label"));
@@ -670,7 +701,8 @@ Result<std::optional<SceneTagCategory>> CrdtMaterializer::materializeTagCategory
     return std::optional<SceneTagCategory>{std::move(category)};
 }
 
-Result<std::optional<Collection>> CrdtMaterializer::materializeCollection(const CrdtDocument &document) const
+Result<std::optional<Collection>>
+CrdtMaterializer::materializeCollection(const CrdtDocument &document) const
 {
     const DocumentFieldReader fields(document);
     ZAVRO_READ(title, fields.strictText("title"));
@@ -685,7 +717,8 @@ Result<std::optional<Collection>> CrdtMaterializer::materializeCollection(const 
     if (document.sets.contains("sceneIds"))
         collection.sceneIds = documentSetElements(document, "sceneIds");
     ZAVRO_READ(visibility, fields.strictText("visibility"));
-    collection.visibility = visibility == "players" ? CollectionVisibility::Players : CollectionVisibility::TrainerOnly;
+    collection.visibility =
+        visibility == "players" ? CollectionVisibility::Players : CollectionVisibility::TrainerOnly;
     ZAVRO_READ(criteriaText, fields.strictText("filterCriteria"));
     if (criteriaText) {
         ZAVRO_READ(criteria, parseFilterCriteria(*criteriaText, "collection " + document.id));
@@ -697,7 +730,8 @@ Result<std::optional<Collection>> CrdtMaterializer::materializeCollection(const 
     return std::optional<Collection>{std::move(collection)};
 }
 
-Result<std::optional<TacticsBoard>> CrdtMaterializer::materializeTacticsBoard(const CrdtDocument &document) const
+Result<std::optional<TacticsBoard>>
+CrdtMaterializer::materializeTacticsBoard(const CrdtDocument &document) const
 {
     if (!document.meta.parentDocumentId || document.meta.parentDocumentId->empty())
         return std::optional<TacticsBoard>{};
@@ -719,27 +753,37 @@ Result<std::optional<TacticsBoard>> CrdtMaterializer::materializeTacticsBoard(co
 std::vector<SceneTagDefinition> CrdtMaterializer::materializeSceneTagDefinitionList(
     const std::vector<CrdtDocument> &documents) const
 {
-    return readEach<SceneTagDefinition>(documents, "scene_tag_definition", [&](const auto &d) { return materializeSceneTagDefinition(d); });
+    return readEach<SceneTagDefinition>(documents, "scene_tag_definition", [&](const auto &d) {
+        return materializeSceneTagDefinition(d);
+    });
 }
 
-std::vector<SceneTagCategory> CrdtMaterializer::materializeTagCategoryList(const std::vector<CrdtDocument> &documents) const
+std::vector<SceneTagCategory>
+CrdtMaterializer::materializeTagCategoryList(const std::vector<CrdtDocument> &documents) const
 {
-    return readEach<SceneTagCategory>(documents, "tag_category", [&](const auto &d) { return materializeTagCategory(d); });
+    return readEach<SceneTagCategory>(documents, "tag_category",
+                                      [&](const auto &d) { return materializeTagCategory(d); });
 }
 
-std::vector<Collection> CrdtMaterializer::materializeCollectionList(const std::vector<CrdtDocument> &documents) const
+std::vector<Collection>
+CrdtMaterializer::materializeCollectionList(const std::vector<CrdtDocument> &documents) const
 {
-    return readEach<Collection>(documents, "collection", [&](const auto &d) { return materializeCollection(d); });
+    return readEach<Collection>(documents, "collection",
+                                [&](const auto &d) { return materializeCollection(d); });
 }
 
-std::vector<TacticsBoard> CrdtMaterializer::materializeTacticsBoardList(const std::vector<CrdtDocument> &documents) const
+std::vector<TacticsBoard>
+CrdtMaterializer::materializeTacticsBoardList(const std::vector<CrdtDocument> &documents) const
 {
-    return readEach<TacticsBoard>(documents, "tactics_board", [&](const auto &d) { return materializeTacticsBoard(d); });
+    return readEach<TacticsBoard>(documents, "tactics_board",
+                                  [&](const auto &d) { return materializeTacticsBoard(d); });
 }
 
-std::vector<SessionV2> CrdtMaterializer::materializeSessionList(const std::vector<CrdtDocument> &documents) const
+std::vector<SessionV2>
+CrdtMaterializer::materializeSessionList(const std::vector<CrdtDocument> &documents) const
 {
-    return readEach<SessionV2>(documents, "session", [&](const auto &d) { return materializeSession(d); });
+    return readEach<SessionV2>(documents, "session",
+                               [&](const auto &d) { return materializeSession(d); });
 }
 
 Result<std::string> CrdtMaterializer::collectionTypeStringOf(const CrdtDocument &document) const
@@ -752,12 +796,14 @@ Result<std::string> CrdtMaterializer::collectionTypeStringOf(const CrdtDocument 
     return legacy.value_or("static");
 }
 
-std::vector<std::string> CrdtMaterializer::collectionStaticSceneIds(const CrdtDocument &document) const
+std::vector<std::string>
+CrdtMaterializer::collectionStaticSceneIds(const CrdtDocument &document) const
 {
     return documentSetElements(document, "sceneIds");
 }
 
-Result<std::optional<std::string>> CrdtMaterializer::collectionFilterCriteriaJson(const CrdtDocument &document) const
+Result<std::optional<std::string>>
+CrdtMaterializer::collectionFilterCriteriaJson(const CrdtDocument &document) const
 {
     return DocumentFieldReader(document).strictText("filterCriteria");
 }
@@ -781,7 +827,8 @@ std::optional<std::string> CrdtMaterializer::entitySportSlugOf(const CrdtDocumen
     return nonEmptyText(slug);
 }
 
-std::vector<SportTemplateOption> CrdtMaterializer::entityEnabledSportModesOf(const CrdtDocument &document) const
+std::vector<SportTemplateOption>
+CrdtMaterializer::entityEnabledSportModesOf(const CrdtDocument &document) const
 {
     std::vector<SportTemplateOption> options;
     const auto *list = DocumentFieldReader(document).value("enabledSportModes");
@@ -808,7 +855,8 @@ std::vector<SportTemplateOption> CrdtMaterializer::entityEnabledSportModesOf(con
     return options;
 }
 
-Result<std::vector<TacticsBoardDefault>> CrdtMaterializer::entityTacticsDefaultsOf(const CrdtDocument &document) const
+Result<std::vector<TacticsBoardDefault>>
+CrdtMaterializer::entityTacticsDefaultsOf(const CrdtDocument &document) const
 {
     std::vector<TacticsBoardDefault> defaults;
     const auto *list = DocumentFieldReader(document).value("tacticsBoardDefaults");
@@ -833,7 +881,8 @@ Result<std::vector<TacticsBoardDefault>> CrdtMaterializer::entityTacticsDefaults
     return defaults;
 }
 
-std::vector<TacticsBackground> CrdtMaterializer::entityTacticsBackgroundsOf(const CrdtDocument &document) const
+std::vector<TacticsBackground>
+CrdtMaterializer::entityTacticsBackgroundsOf(const CrdtDocument &document) const
 {
     std::vector<TacticsBackground> backgrounds;
     const auto *list = DocumentFieldReader(document).value("tacticsBackgrounds");

@@ -45,8 +45,9 @@ public:
     /// Scenes from the document's own map "scenes"; no session actions.
     Result<SessionV2> materializeSession(const CrdtDocument &document) const;
     /// Scenes and session actions from `children` (other types ignored), in their order.
-    Result<SessionV2> materializeSessionWithChildren(const CrdtDocument &document,
-                                                     const std::vector<CrdtDocument> &children) const;
+    Result<SessionV2>
+    materializeSessionWithChildren(const CrdtDocument &document,
+                                   const std::vector<CrdtDocument> &children) const;
     /// One element map of the add-only set "videos".
     Result<VideoV2> materializeVideo(const nlohmann::ordered_json &entry) const;
     /// The first video with an id and a usable time line that is not purged.
@@ -71,22 +72,26 @@ public:
     bool playerAudioEnabledOf(const CrdtDocument &document) const;
     bool uploadExcludedOf(const CrdtDocument &document) const;
     /// The stored scheduled start, or none; never the creation time.
-    std::optional<std::chrono::system_clock::time_point> sessionScheduledStart(const CrdtDocument &document) const;
+    std::optional<std::chrono::system_clock::time_point>
+    sessionScheduledStart(const CrdtDocument &document) const;
     /// The stored start is a zone-less (local) time not covered by a "utc" marker at least as new.
     bool sessionScheduledStartNeedsUtcMigration(const CrdtDocument &document) const;
     /// For a legacy local start: that time in UTC as "2024-03-01T09:00:00.000Z".
-    std::optional<std::string> sessionScheduledStartUtcMigration(const CrdtDocument &document) const;
+    std::optional<std::string>
+    sessionScheduledStartUtcMigration(const CrdtDocument &document) const;
 
     // Scenes, session actions and container scenes.
 
     Result<SceneV2> materializeScene(const CrdtDocument &document) const;
     Result<SessionAction> materializeSessionAction(const CrdtDocument &document) const;
     /// `video` is normally `firstVideoOf` the scene's session; without one the start is 0.
-    Result<ContainerScene> materializeContainerScene(const CrdtDocument &document, const std::string &sessionId,
+    Result<ContainerScene> materializeContainerScene(const CrdtDocument &document,
+                                                     const std::string &sessionId,
                                                      const std::optional<VideoV2> &video) const;
-    std::vector<ContainerScene> materializeContainerSceneList(const std::vector<CrdtDocument> &documents,
-                                                              const std::string &sessionId,
-                                                              const std::optional<VideoV2> &video) const;
+    std::vector<ContainerScene>
+    materializeContainerSceneList(const std::vector<CrdtDocument> &documents,
+                                  const std::string &sessionId,
+                                  const std::optional<VideoV2> &video) const;
     std::vector<std::string> sceneTagIdsOf(const CrdtDocument &document) const;
     std::vector<std::string> rosterSlotIdsOf(const CrdtDocument &document) const;
     /// A copy of the document's OR-set "tags", or a new empty set; the caller edits it and writes
@@ -97,20 +102,27 @@ public:
     // Tag vocabulary, collections, tactics boards, entity configuration. A definition or category
     // without a label, a collection without a title and a board without a session give none.
 
-    Result<std::optional<SceneTagDefinition>> materializeSceneTagDefinition(const CrdtDocument &document) const;
-    Result<std::optional<SceneTagCategory>> materializeTagCategory(const CrdtDocument &document) const;
+    Result<std::optional<SceneTagDefinition>>
+    materializeSceneTagDefinition(const CrdtDocument &document) const;
+    Result<std::optional<SceneTagCategory>>
+    materializeTagCategory(const CrdtDocument &document) const;
     Result<std::optional<Collection>> materializeCollection(const CrdtDocument &document) const;
     Result<std::optional<TacticsBoard>> materializeTacticsBoard(const CrdtDocument &document) const;
-    std::vector<SceneTagDefinition> materializeSceneTagDefinitionList(const std::vector<CrdtDocument> &documents) const;
-    std::vector<SceneTagCategory> materializeTagCategoryList(const std::vector<CrdtDocument> &documents) const;
-    std::vector<Collection> materializeCollectionList(const std::vector<CrdtDocument> &documents) const;
-    std::vector<TacticsBoard> materializeTacticsBoardList(const std::vector<CrdtDocument> &documents) const;
+    std::vector<SceneTagDefinition>
+    materializeSceneTagDefinitionList(const std::vector<CrdtDocument> &documents) const;
+    std::vector<SceneTagCategory>
+    materializeTagCategoryList(const std::vector<CrdtDocument> &documents) const;
+    std::vector<Collection>
+    materializeCollectionList(const std::vector<CrdtDocument> &documents) const;
+    std::vector<TacticsBoard>
+    materializeTacticsBoardList(const std::vector<CrdtDocument> &documents) const;
     std::vector<SessionV2> materializeSessionList(const std::vector<CrdtDocument> &documents) const;
 
     /// Register "type", else "collectionType", else "static".
     Result<std::string> collectionTypeStringOf(const CrdtDocument &document) const;
     std::vector<std::string> collectionStaticSceneIds(const CrdtDocument &document) const;
-    Result<std::optional<std::string>> collectionFilterCriteriaJson(const CrdtDocument &document) const;
+    Result<std::optional<std::string>>
+    collectionFilterCriteriaJson(const CrdtDocument &document) const;
 
     Result<std::optional<std::string>> nameOf(const CrdtDocument &document) const;
     Result<std::optional<std::string>> shortNameOf(const CrdtDocument &document) const;
@@ -118,12 +130,14 @@ public:
     std::optional<std::string> entitySportSlugOf(const CrdtDocument &document) const;
     std::vector<SportTemplateOption> entityEnabledSportModesOf(const CrdtDocument &document) const;
     /// Sorted by sort index; fails only on a figure coordinate that is text but no number.
-    Result<std::vector<TacticsBoardDefault>> entityTacticsDefaultsOf(const CrdtDocument &document) const;
+    Result<std::vector<TacticsBoardDefault>>
+    entityTacticsDefaultsOf(const CrdtDocument &document) const;
     std::vector<TacticsBackground> entityTacticsBackgroundsOf(const CrdtDocument &document) const;
 
 private:
-    template<typename T, typename Read>
-    std::vector<T> readEach(const std::vector<CrdtDocument> &documents, const char *type, Read &&read) const;
+    template <typename T, typename Read>
+    std::vector<T> readEach(const std::vector<CrdtDocument> &documents, const char *type,
+                            Read &&read) const;
     Result<SessionV2> sessionFields(const CrdtDocument &document) const;
     Result<std::vector<VideoV2>> sessionVideos(const CrdtDocument &document) const;
     Result<std::chrono::system_clock::time_point> sceneTime(const CrdtDocument &document) const;

@@ -13,13 +13,11 @@ using Json = nlohmann::ordered_json;
 
 DocumentFieldReader::DocumentFieldReader(const Json &object, std::string where)
     : m_object(&object), m_where(std::move(where))
-{
-}
+{}
 
 DocumentFieldReader::DocumentFieldReader(const CrdtDocument &document)
     : m_document(&document), m_where(document.type + " " + document.id)
-{
-}
+{}
 
 const Json *DocumentFieldReader::value(std::string_view key) const
 {
@@ -37,7 +35,8 @@ const Json *DocumentFieldReader::value(std::string_view key) const
 
 Failure DocumentFieldReader::typeError(std::string_view key, const char *expected) const
 {
-    return Failure::decoding("Type error: " + std::string{key} + " of " + m_where + " is not " + expected);
+    return Failure::decoding("Type error: " + std::string{key} + " of " + m_where + " is not "
+                             + expected);
 }
 
 Result<std::optional<std::string>> DocumentFieldReader::strictText(std::string_view key) const

@@ -80,7 +80,8 @@ std::optional<IsoTime> parseIsoTime(std::string_view text)
     const auto day = in.digits(2);
     if (!day)
         return std::nullopt;
-    const year_month_day date{std::chrono::year{*year}, std::chrono::month{static_cast<unsigned>(*month)},
+    const year_month_day date{std::chrono::year{*year},
+                              std::chrono::month{static_cast<unsigned>(*month)},
                               std::chrono::day{static_cast<unsigned>(*day)}};
     // A nanosecond time point spans the years 1678 to 2261; a year outside cannot be held.
     if (!date.ok() || *year < 1678 || *year > 2261)
@@ -130,15 +131,17 @@ std::optional<IsoTime> parseIsoTime(std::string_view text)
         return std::nullopt;
 
     if (offset) {
-        const auto utc = sys_days{date} + hours{hour} + minutes{minute} + seconds{second} + microseconds{micros} - *offset;
+        const auto utc = sys_days{date} + hours{hour} + minutes{minute} + seconds{second}
+                         + microseconds{micros} - *offset;
         return IsoTime{time_point_cast<system_clock::duration>(utc), true};
     }
     // A wall-clock time of the local zone.
-    const QDateTime local(QDate(*year, *month, *day), QTime(hour, minute, second, micros / 1000), Qt::LocalTime);
+    const QDateTime local(QDate(*year, *month, *day), QTime(hour, minute, second, micros / 1000),
+                          Qt::LocalTime);
     if (!local.isValid())
         return std::nullopt;
-    const auto instant =
-        system_clock::time_point{} + milliseconds{local.toMSecsSinceEpoch()} + microseconds{micros % 1000};
+    const auto instant = system_clock::time_point{} + milliseconds{local.toMSecsSinceEpoch()}
+                         + microseconds{micros % 1000};
     return IsoTime{instant, false};
 }
 
@@ -157,14 +160,16 @@ std::string formatIsoTimeUtc(system_clock::time_point time)
     const auto fraction = clock.subseconds().count();
     char buffer[64];
     if (fraction % 1000 == 0) {
-        std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
-                      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                      static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+        std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ",
+                      static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                      static_cast<unsigned>(date.day()), static_cast<int>(clock.hours().count()),
+                      static_cast<int>(clock.minutes().count()),
                       static_cast<int>(clock.seconds().count()), static_cast<int>(fraction / 1000));
     } else {
-        std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d.%06dZ", static_cast<int>(date.year()),
-                      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                      static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+        std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d.%06dZ",
+                      static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                      static_cast<unsigned>(date.day()), static_cast<int>(clock.hours().count()),
+                      static_cast<int>(clock.minutes().count()),
                       static_cast<int>(clock.seconds().count()), static_cast<int>(fraction));
     }
     return buffer;

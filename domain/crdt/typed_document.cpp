@@ -27,7 +27,10 @@ Result<std::optional<std::string>> TypedDocument::textField(std::string_view nam
     return DocumentFieldReader(m_document).strictText(name);
 }
 
-bool TypedDocument::deletedFlag() const { return documentFlag(m_document, "deleted"); }
+bool TypedDocument::deletedFlag() const
+{
+    return documentFlag(m_document, "deleted");
+}
 
 std::optional<std::int64_t> TypedDocument::durationMsField() const
 {

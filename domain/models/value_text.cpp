@@ -6,9 +6,15 @@
 
 namespace zavro {
 
-std::string valueText(bool value) { return value ? "true" : "false"; }
+std::string valueText(bool value)
+{
+    return value ? "true" : "false";
+}
 
-std::string valueText(std::int64_t value) { return std::to_string(value); }
+std::string valueText(std::int64_t value)
+{
+    return std::to_string(value);
+}
 
 std::string valueText(double value)
 {
@@ -17,15 +23,24 @@ std::string valueText(double value)
     return out.str();
 }
 
-std::string valueText(std::chrono::system_clock::time_point time) { return formatIsoTimeUtc(time); }
+std::string valueText(std::chrono::system_clock::time_point time)
+{
+    return formatIsoTimeUtc(time);
+}
 
-std::string valueText(std::chrono::milliseconds duration) { return std::to_string(duration.count()) + "ms"; }
+std::string valueText(std::chrono::milliseconds duration)
+{
+    return std::to_string(duration.count()) + "ms";
+}
 
-std::string valueText(const std::optional<std::string> &text) { return text ? *text : std::string{"null"}; }
+std::string valueText(const std::optional<std::string> &text)
+{
+    return text ? *text : std::string{"null"};
+}
 
 namespace {
 
-template<typename C>
+template <typename C>
 std::string joined(const C &texts, char open, char close)
 {
     std::string out(1, open);
@@ -41,8 +56,14 @@ std::string joined(const C &texts, char open, char close)
 
 } // namespace
 
-std::string valueText(const std::vector<std::string> &texts) { return joined(texts, '[', ']'); }
+std::string valueText(const std::vector<std::string> &texts)
+{
+    return joined(texts, '[', ']');
+}
 
-std::string valueText(const std::set<std::string> &texts) { return joined(texts, '{', '}'); }
+std::string valueText(const std::set<std::string> &texts)
+{
+    return joined(texts, '{', '}');
+}
 
 } // namespace zavro

@@ -42,7 +42,7 @@ std::string valueText(const std::vector<std::string> &texts);
 /// "{a, b}" in sorted order, so equal sets print alike.
 std::string valueText(const std::set<std::string> &texts);
 
-template<typename T, typename Show>
+template <typename T, typename Show>
 std::string optionalText(const std::optional<T> &value, Show &&show)
 {
     return value ? show(*value) : std::string{"null"};

@@ -26,7 +26,8 @@ SceneVisibility sceneVisibilityFromDocument(const std::optional<std::string> &te
 
 Result<SceneVisibility> sceneVisibilityFromName(std::string_view name)
 {
-    for (const auto visibility : {SceneVisibility::Public, SceneVisibility::Entity, SceneVisibility::Private}) {
+    for (const auto visibility :
+         {SceneVisibility::Public, SceneVisibility::Entity, SceneVisibility::Private}) {
         if (name == sceneVisibilityName(visibility))
             return visibility;
     }

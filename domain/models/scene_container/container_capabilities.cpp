@@ -29,7 +29,8 @@ ContainerCapabilities ContainerCapabilities::readOnly()
     return ContainerCapabilities{.hasMultipleVideoSources = true, .allowsTagFilter = true};
 }
 
-ContainerCapabilities ContainerCapabilities::copyWith(const ContainerCapabilitiesChange &change) const
+ContainerCapabilities
+ContainerCapabilities::copyWith(const ContainerCapabilitiesChange &change) const
 {
     ContainerCapabilities copy = *this;
     const auto apply = [](bool &flag, const std::optional<bool> &value) {

@@ -21,8 +21,9 @@ const char *containerHeaderIconKindName(ContainerHeaderIconKind kind)
 
 Result<ContainerHeaderIconKind> containerHeaderIconKindFromName(std::string_view name)
 {
-    for (const auto kind : {ContainerHeaderIconKind::Session, ContainerHeaderIconKind::Inbox,
-                            ContainerHeaderIconKind::Collection, ContainerHeaderIconKind::Opponent}) {
+    for (const auto kind :
+         {ContainerHeaderIconKind::Session, ContainerHeaderIconKind::Inbox,
+          ContainerHeaderIconKind::Collection, ContainerHeaderIconKind::Opponent}) {
         if (name == containerHeaderIconKindName(kind))
             return kind;
     }

@@ -33,14 +33,16 @@ Result<ContainerSceneVideoSource> containerSceneVideoSourceFromJson(const Json &
     if (!json.is_object())
         return Failure::decoding("ContainerSceneVideoSource is not an object");
     const auto kindIt = json.find("kind");
-    const std::string kind = kindIt == json.end() ? "null" : kindIt->is_string() ? kindIt->get<std::string>()
-                                                                                 : kindIt->dump();
+    const std::string kind = kindIt == json.end()  ? "null"
+                             : kindIt->is_string() ? kindIt->get<std::string>()
+                                                   : kindIt->dump();
     if (kind == "in_session") {
         auto sessionId = text("session_id");
         auto videoId = text("video_id");
         if (!sessionId || !videoId)
             return Failure::decoding("InSessionVideoSource needs session_id and video_id");
-        return ContainerSceneVideoSource{InSessionVideoSource{std::move(*sessionId), std::move(*videoId)}};
+        return ContainerSceneVideoSource{
+            InSessionVideoSource{std::move(*sessionId), std::move(*videoId)}};
     }
     if (kind == "external_hls") {
         auto url = text("hls_url");
@@ -58,7 +60,9 @@ std::string containerSceneVideoSourceText(const ContainerSceneVideoSource &sourc
             .field("sessionId", inSession->sessionId)
             .field("videoId", inSession->videoId)
             .str();
-    return ValueText("ExternalHlsVideoSource").field("hlsUrl", std::get<ExternalHlsVideoSource>(source).hlsUrl).str();
+    return ValueText("ExternalHlsVideoSource")
+        .field("hlsUrl", std::get<ExternalHlsVideoSource>(source).hlsUrl)
+        .str();
 }
 
 std::string ContainerScene::toString() const

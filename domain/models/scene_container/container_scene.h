@@ -36,7 +36,8 @@ using ContainerSceneVideoSource = std::variant<InSessionVideoSource, ExternalHls
 
 nlohmann::ordered_json containerSceneVideoSourceToJson(const ContainerSceneVideoSource &source);
 /// "in_session" or "external_hls"; any other kind is a decoding failure naming the value.
-Result<ContainerSceneVideoSource> containerSceneVideoSourceFromJson(const nlohmann::ordered_json &json);
+Result<ContainerSceneVideoSource>
+containerSceneVideoSourceFromJson(const nlohmann::ordered_json &json);
 std::string containerSceneVideoSourceText(const ContainerSceneVideoSource &source);
 
 /// One scene row of any scene container. Equality compares every field, sets regardless of order.

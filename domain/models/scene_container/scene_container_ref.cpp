@@ -41,7 +41,8 @@ int hexValue(char c)
     return -1;
 }
 
-// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, at most U+10FFFF.
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, at most
+// U+10FFFF.
 bool isValidUtf8(std::string_view text)
 {
     std::size_t i = 0;
@@ -97,7 +98,8 @@ std::vector<std::string_view> splitAtColons(std::string_view text)
 
 Failure badLocation(std::string_view location, const std::string &why)
 {
-    return Failure::validation({}, "Invalid scene container location \"" + std::string{location} + "\": " + why);
+    return Failure::validation({}, "Invalid scene container location \"" + std::string{location}
+                                       + "\": " + why);
 }
 
 void combineHash(std::size_t &seed, std::string_view part)
@@ -175,11 +177,14 @@ bool SceneContainerRef::isInboxScopedSession() const
 std::string SceneContainerRef::toLocation() const
 {
     if (const auto *ref = as<SessionContainerRef>())
-        return "session:" + encodeUriComponent(ref->entityId) + ":" + encodeUriComponent(ref->sessionId);
+        return "session:" + encodeUriComponent(ref->entityId) + ":"
+               + encodeUriComponent(ref->sessionId);
     if (const auto *ref = as<CollectionContainerRef>())
-        return "collection:" + encodeUriComponent(ref->entityId) + ":" + encodeUriComponent(ref->collectionId);
+        return "collection:" + encodeUriComponent(ref->entityId) + ":"
+               + encodeUriComponent(ref->collectionId);
     if (const auto *ref = as<OpponentContainerRef>())
-        return "opponent:" + encodeUriComponent(ref->entityId) + ":" + encodeUriComponent(ref->opponentEntityId);
+        return "opponent:" + encodeUriComponent(ref->entityId) + ":"
+               + encodeUriComponent(ref->opponentEntityId);
     if (const auto *ref = as<MyScenesContainerRef>())
         return "my_scenes:" + encodeUriComponent(ref->entityId);
     return "inbox";
@@ -231,7 +236,10 @@ std::optional<SceneContainerRef> SceneContainerRef::tryParse(std::string_view lo
 std::string SceneContainerRef::toString() const
 {
     if (const auto *ref = as<SessionContainerRef>())
-        return ValueText("SessionContainerRef").field("entityId", ref->entityId).field("sessionId", ref->sessionId).str();
+        return ValueText("SessionContainerRef")
+            .field("entityId", ref->entityId)
+            .field("sessionId", ref->sessionId)
+            .str();
     if (const auto *ref = as<CollectionContainerRef>())
         return ValueText("CollectionContainerRef")
             .field("entityId", ref->entityId)

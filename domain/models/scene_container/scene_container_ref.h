@@ -49,8 +49,8 @@ struct InboxScenesContainerRef
 class SceneContainerRef
 {
 public:
-    using Kind = std::variant<SessionContainerRef, CollectionContainerRef, OpponentContainerRef, MyScenesContainerRef,
-                              InboxScenesContainerRef>;
+    using Kind = std::variant<SessionContainerRef, CollectionContainerRef, OpponentContainerRef,
+                              MyScenesContainerRef, InboxScenesContainerRef>;
 
     SceneContainerRef(Kind kind) : m_kind(std::move(kind)) {} // NOLINT: every kind is a reference
     SceneContainerRef(SessionContainerRef ref) : m_kind(std::move(ref)) {}
@@ -60,7 +60,7 @@ public:
     SceneContainerRef(InboxScenesContainerRef ref) : m_kind(ref) {}
 
     const Kind &kind() const { return m_kind; }
-    template<typename K>
+    template <typename K>
     const K *as() const
     {
         return std::get_if<K>(&m_kind);
@@ -93,8 +93,11 @@ std::optional<std::string> decodeUriComponent(std::string_view text);
 
 } // namespace zavro
 
-template<>
+template <>
 struct std::hash<zavro::SceneContainerRef>
 {
-    std::size_t operator()(const zavro::SceneContainerRef &ref) const noexcept { return ref.hash(); }
+    std::size_t operator()(const zavro::SceneContainerRef &ref) const noexcept
+    {
+        return ref.hash();
+    }
 };

@@ -22,8 +22,9 @@ bool Media::requiresRecorder() const
         return true;
     if (format->remoteUrls.empty())
         return false;
-    return std::all_of(format->remoteUrls.begin(), format->remoteUrls.end(),
-                       [](const RemoteUrl &remote) { return remote.source == MediaSource::Recorder; });
+    return std::all_of(
+        format->remoteUrls.begin(), format->remoteUrls.end(),
+        [](const RemoteUrl &remote) { return remote.source == MediaSource::Recorder; });
 }
 
 } // namespace zavro

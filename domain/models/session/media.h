@@ -93,11 +93,13 @@ struct Media
     /// Only the box can play it: no format, or a format whose remote sources are all the box.
     bool requiresRecorder() const;
     VideoTimelineMapping timelineMapping() const { return {startTime, timelineScale, duration}; }
-    std::chrono::system_clock::time_point sessionTimeForPosition(std::chrono::microseconds position) const
+    std::chrono::system_clock::time_point
+    sessionTimeForPosition(std::chrono::microseconds position) const
     {
         return timelineMapping().sessionTimeForPosition(position);
     }
-    std::chrono::microseconds positionForSessionTime(std::chrono::system_clock::time_point time) const
+    std::chrono::microseconds
+    positionForSessionTime(std::chrono::system_clock::time_point time) const
     {
         return timelineMapping().positionForSessionTime(time);
     }

@@ -40,13 +40,15 @@ std::string normalised(const std::optional<std::string> &slug)
     auto begin = std::find_if_not(slug->begin(), slug->end(), isBlank);
     auto end = std::find_if_not(slug->rbegin(), slug->rend(), isBlank).base();
     std::string out = begin < end ? std::string(begin, end) : std::string{};
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return out;
 }
 
-template<std::size_t N>
-std::optional<std::int64_t> lookup(const std::array<std::pair<std::string_view, std::int64_t>, N> &table,
-                                   const std::string &slug)
+template <std::size_t N>
+std::optional<std::int64_t>
+lookup(const std::array<std::pair<std::string_view, std::int64_t>, N> &table,
+       const std::string &slug)
 {
     if (slug.empty())
         return std::nullopt;
@@ -59,8 +61,9 @@ std::optional<std::int64_t> lookup(const std::array<std::pair<std::string_view, 
 
 } // namespace
 
-std::int64_t SessionDurationDefaults::expectedDurationMinutes(const std::optional<std::string> &sportSlug,
-                                                              const std::optional<std::string> &sportModeSlug)
+std::int64_t
+SessionDurationDefaults::expectedDurationMinutes(const std::optional<std::string> &sportSlug,
+                                                 const std::optional<std::string> &sportModeSlug)
 {
     if (const auto minutes = lookup(sportModeMinutes, normalised(sportModeSlug)))
         return *minutes;

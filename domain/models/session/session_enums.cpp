@@ -7,7 +7,7 @@ namespace zavro {
 
 namespace {
 
-template<typename E, std::size_t N>
+template <typename E, std::size_t N>
 const char *nameIn(const std::array<std::pair<E, const char *>, N> &table, E value)
 {
     for (const auto &[member, name] : table) {
@@ -17,8 +17,9 @@ const char *nameIn(const std::array<std::pair<E, const char *>, N> &table, E val
     return "";
 }
 
-template<typename E, std::size_t N>
-std::optional<E> memberIn(const std::array<std::pair<E, const char *>, N> &table, std::string_view word)
+template <typename E, std::size_t N>
+std::optional<E> memberIn(const std::array<std::pair<E, const char *>, N> &table,
+                          std::string_view word)
 {
     for (const auto &[member, name] : table) {
         if (word == name)
@@ -101,15 +102,24 @@ const char *sessionStatusName(SessionStatus status)
     return "planned";
 }
 
-const char *sessionPlaybackModeName(SessionPlaybackMode mode) { return nameIn(playbackModes, mode); }
-const char *mediaSourceName(MediaSource source) { return nameIn(mediaSources, source); }
+const char *sessionPlaybackModeName(SessionPlaybackMode mode)
+{
+    return nameIn(playbackModes, mode);
+}
+const char *mediaSourceName(MediaSource source)
+{
+    return nameIn(mediaSources, source);
+}
 
 const char *mediaUnavailabilityReasonName(MediaUnavailabilityReason reason)
 {
     return reason == MediaUnavailabilityReason::BoxOnly ? "boxOnly" : "noKnownSource";
 }
 
-const char *videoStorageStateName(VideoStorageState state) { return nameIn(storageStateWords, state); }
+const char *videoStorageStateName(VideoStorageState state)
+{
+    return nameIn(storageStateWords, state);
+}
 
 const char *thumbnailStageName(ThumbnailStage stage)
 {
@@ -179,7 +189,10 @@ SessionType sessionTypeFromWire(const std::optional<std::string> &text)
     return SessionType::Game;
 }
 
-const char *sessionPlaybackModeWire(SessionPlaybackMode mode) { return nameIn(playbackModes, mode); }
+const char *sessionPlaybackModeWire(SessionPlaybackMode mode)
+{
+    return nameIn(playbackModes, mode);
+}
 
 Result<SessionPlaybackMode> sessionPlaybackModeFromWire(std::string_view word)
 {
@@ -188,7 +201,10 @@ Result<SessionPlaybackMode> sessionPlaybackModeFromWire(std::string_view word)
     return Failure::decoding("unknown SessionPlaybackMode: " + std::string{word});
 }
 
-const char *mediaSourceWire(MediaSource source) { return nameIn(mediaSources, source); }
+const char *mediaSourceWire(MediaSource source)
+{
+    return nameIn(mediaSources, source);
+}
 
 Result<MediaSource> mediaSourceFromWire(std::string_view word)
 {
@@ -204,9 +220,15 @@ VideoStorageState videoStorageStateFromWire(const std::optional<std::string> &te
     return memberIn(storageStateWords, *text).value_or(VideoStorageState::Local);
 }
 
-const char *videoStorageStateWire(VideoStorageState state) { return nameIn(storageStateWords, state); }
+const char *videoStorageStateWire(VideoStorageState state)
+{
+    return nameIn(storageStateWords, state);
+}
 
-const char *thumbnailStageWire(ThumbnailStage stage) { return nameIn(thumbnailStageWords, stage); }
+const char *thumbnailStageWire(ThumbnailStage stage)
+{
+    return nameIn(thumbnailStageWords, stage);
+}
 
 std::optional<ThumbnailStage> thumbnailStageFromWire(const std::optional<std::string> &text)
 {
@@ -215,7 +237,10 @@ std::optional<ThumbnailStage> thumbnailStageFromWire(const std::optional<std::st
     return memberIn(thumbnailStageWords, *text);
 }
 
-const char *videoTimelineStatusWire(VideoTimelineStatus status) { return nameIn(timelineStatusWords, status); }
+const char *videoTimelineStatusWire(VideoTimelineStatus status)
+{
+    return nameIn(timelineStatusWords, status);
+}
 
 VideoTimelineStatus videoTimelineStatusFromWire(const std::optional<std::string> &text)
 {
@@ -229,9 +254,13 @@ bool isTimelineUsable(VideoTimelineStatus status)
     return status == VideoTimelineStatus::NotRequired || status == VideoTimelineStatus::Confirmed;
 }
 
-const char *videoTimelineSourceWire(VideoTimelineSource source) { return nameIn(timelineSourceWords, source); }
+const char *videoTimelineSourceWire(VideoTimelineSource source)
+{
+    return nameIn(timelineSourceWords, source);
+}
 
-std::optional<VideoTimelineSource> videoTimelineSourceFromWire(const std::optional<std::string> &text)
+std::optional<VideoTimelineSource>
+videoTimelineSourceFromWire(const std::optional<std::string> &text)
 {
     if (!text)
         return std::nullopt;

@@ -15,12 +15,24 @@ enum class MediaSource { Recorder, Server };
 enum class MediaUnavailabilityReason { BoxOnly, NoKnownSource };
 /// How the workspace treats playback when a video is selected: keep the play state, start playing,
 /// stay paused, or jump to the end and stay paused (a video that is still recording).
-enum class MediaSelectionPlaybackPolicy { PreserveCurrent, ForceAutoplay, ForcePaused, SeekToEndPaused };
+enum class MediaSelectionPlaybackPolicy {
+    PreserveCurrent,
+    ForceAutoplay,
+    ForcePaused,
+    SeekToEndPaused
+};
 /// `Recording`: the box records it; `Local` and `Uploading`: its cloud copy is missing or still
 /// growing; `Cloud` and `Both`: the cloud copy is complete; `Purged`: removed from every session.
 enum class VideoStorageState { Recording, Local, Uploading, Cloud, Both, Purged };
 enum class ThumbnailStage { Initial, SessionPlusFive, Official };
-enum class VideoTimelineStatus { NotRequired, Analyzing, NeedsConfirmation, Suggested, Confirmed, Failed };
+enum class VideoTimelineStatus {
+    NotRequired,
+    Analyzing,
+    NeedsConfirmation,
+    Suggested,
+    Confirmed,
+    Failed
+};
 enum class VideoTimelineSource {
     RecorderAppClock,
     ProviderTime,
@@ -73,6 +85,7 @@ bool isTimelineUsable(VideoTimelineStatus status);
 
 /// "recorder_app_clock", ... "legacy"; anything else gives none.
 const char *videoTimelineSourceWire(VideoTimelineSource source);
-std::optional<VideoTimelineSource> videoTimelineSourceFromWire(const std::optional<std::string> &text);
+std::optional<VideoTimelineSource>
+videoTimelineSourceFromWire(const std::optional<std::string> &text);
 
 } // namespace zavro

@@ -59,7 +59,8 @@ std::optional<std::int64_t> positiveCount(const Json *value)
     return static_cast<std::int64_t>(real);
 }
 
-std::optional<VideoPreviewTimeline> readTimeline(const Json &value, VideoPreviewSource source, bool snakeOnly)
+std::optional<VideoPreviewTimeline> readTimeline(const Json &value, VideoPreviewSource source,
+                                                 bool snakeOnly)
 {
     if (!value.is_object())
         return std::nullopt;
@@ -75,8 +76,8 @@ std::optional<VideoPreviewTimeline> readTimeline(const Json &value, VideoPreview
     auto base = nonEmptyText(key("baseUrl", "base_url"));
     if (!version || !interval || !frames || !width || !height || !pattern || !base)
         return std::nullopt;
-    return VideoPreviewTimeline{source,  std::move(*version), *interval,        *frames,
-                                *width,  *height,             std::move(*pattern), std::move(*base)};
+    return VideoPreviewTimeline{source,  std::move(*version), *interval,       *frames, *width,
+                                *height, std::move(*pattern), std::move(*base)};
 }
 
 bool replaceFirst(std::string &text, std::string_view placeholder, const std::string &with)
@@ -104,7 +105,8 @@ Result<VideoPreviewSource> videoPreviewSourceFromWire(std::string_view word)
     return Failure::decoding("unknown VideoPreviewSource: " + std::string{word});
 }
 
-std::optional<VideoPreviewTimeline> VideoPreviewTimeline::fromWire(const Json &value, VideoPreviewSource source)
+std::optional<VideoPreviewTimeline> VideoPreviewTimeline::fromWire(const Json &value,
+                                                                   VideoPreviewSource source)
 {
     return readTimeline(value, source, false);
 }
@@ -226,14 +228,16 @@ std::string VideoPreviewTimelineSet::toString() const
         .str();
 }
 
-std::optional<VideoPreviewTimeline> resolveVideoPreviewTimeline(const std::optional<std::string> &connectedBoxNodeId,
-                                                                SessionPlaybackMode mode,
-                                                                const std::optional<std::string> &recorderNodeId,
-                                                                const std::optional<VideoPreviewTimelineSet> &set)
+std::optional<VideoPreviewTimeline>
+resolveVideoPreviewTimeline(const std::optional<std::string> &connectedBoxNodeId,
+                            SessionPlaybackMode mode,
+                            const std::optional<std::string> &recorderNodeId,
+                            const std::optional<VideoPreviewTimelineSet> &set)
 {
     if (!set)
         return std::nullopt;
-    const bool onOwnBox = connectedBoxNodeId && recorderNodeId && *connectedBoxNodeId == *recorderNodeId;
+    const bool onOwnBox =
+        connectedBoxNodeId && recorderNodeId && *connectedBoxNodeId == *recorderNodeId;
     if (mode == SessionPlaybackMode::VodCloud) {
         if (set->cloud)
             return set->cloud;

@@ -79,9 +79,10 @@ struct VideoPreviewTimelineSet
 /// The strip a video shows. It is on its own box when both node ids are known and equal; played
 /// from the cloud it prefers the cloud strip (the local one only on its own box); otherwise its
 /// own box's strip first and the cloud strip as fallback, and off its box only the cloud strip.
-std::optional<VideoPreviewTimeline> resolveVideoPreviewTimeline(const std::optional<std::string> &connectedBoxNodeId,
-                                                                SessionPlaybackMode mode,
-                                                                const std::optional<std::string> &recorderNodeId,
-                                                                const std::optional<VideoPreviewTimelineSet> &set);
+std::optional<VideoPreviewTimeline>
+resolveVideoPreviewTimeline(const std::optional<std::string> &connectedBoxNodeId,
+                            SessionPlaybackMode mode,
+                            const std::optional<std::string> &recorderNodeId,
+                            const std::optional<VideoPreviewTimelineSet> &set);
 
 } // namespace zavro

@@ -21,13 +21,22 @@ std::int64_t roundedMillis(double millis)
     return static_cast<std::int64_t>(std::round(std::clamp(millis, -maxMillis, maxMillis)));
 }
 
-double millisOf(microseconds value) { return static_cast<double>(value.count()) / 1000.0; }
+double millisOf(microseconds value)
+{
+    return static_cast<double>(value.count()) / 1000.0;
+}
 
 } // namespace
 
-bool VideoTimelineMapping::hasUsableScale() const { return std::isfinite(timelineScale) && timelineScale > 0.0; }
+bool VideoTimelineMapping::hasUsableScale() const
+{
+    return std::isfinite(timelineScale) && timelineScale > 0.0;
+}
 
-double VideoTimelineMapping::effectiveScale() const { return hasUsableScale() ? timelineScale : 1.0; }
+double VideoTimelineMapping::effectiveScale() const
+{
+    return hasUsableScale() ? timelineScale : 1.0;
+}
 
 system_clock::time_point VideoTimelineMapping::sessionTimeForPosition(microseconds position) const
 {

@@ -22,9 +22,11 @@ struct VideoTimelineMapping
     /// False when `timelineScale` is not a usable scale and `effectiveScale` stands in for it.
     bool hasUsableScale() const;
 
-    std::chrono::system_clock::time_point sessionTimeForPosition(std::chrono::microseconds position) const;
+    std::chrono::system_clock::time_point
+    sessionTimeForPosition(std::chrono::microseconds position) const;
     /// Negative before `startTime`; not clamped.
-    std::chrono::microseconds positionForSessionTime(std::chrono::system_clock::time_point time) const;
+    std::chrono::microseconds
+    positionForSessionTime(std::chrono::system_clock::time_point time) const;
     /// The position of `time` is 0 or more and, when the duration is known, not beyond it.
     bool coversSessionTime(std::chrono::system_clock::time_point time) const;
     /// 0 for a negative position, the duration for one beyond a known duration.

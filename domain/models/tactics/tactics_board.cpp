@@ -4,7 +4,8 @@
 
 namespace zavro {
 
-Result<std::vector<TacticsFigure>> TacticsBoard::figuresFromLayout(const nlohmann::ordered_json &layout)
+Result<std::vector<TacticsFigure>>
+TacticsBoard::figuresFromLayout(const nlohmann::ordered_json &layout)
 {
     std::vector<TacticsFigure> figures;
     if (!layout.is_array())

@@ -23,7 +23,8 @@ struct TacticsBoard
 
     /// The figures of a layout list, in order; entries that make no figure are dropped. Fails only
     /// on a coordinate that is text but no number.
-    static Result<std::vector<TacticsFigure>> figuresFromLayout(const nlohmann::ordered_json &layout);
+    static Result<std::vector<TacticsFigure>>
+    figuresFromLayout(const nlohmann::ordered_json &layout);
 
     bool operator==(const TacticsBoard &) const = default;
 };

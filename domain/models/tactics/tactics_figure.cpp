@@ -27,7 +27,8 @@ Result<std::optional<double>> coordinate(const Json &entry, const char *key)
         const auto &text = it->get_ref<const std::string &>();
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (text.empty() || error != std::errc{} || end != text.data() + text.size())
-            return Failure::decoding(std::string{"tactics figure "} + key + " is not a number: " + text);
+            return Failure::decoding(std::string{"tactics figure "} + key
+                                     + " is not a number: " + text);
     } else {
         return std::optional<double>{};
     }
@@ -101,7 +102,8 @@ Result<std::optional<TacticsFigure>> TacticsFigure::fromLayoutEntry(const Json &
     TacticsFigure figure;
     figure.id = *id;
     const auto kind = textOf(entry, "kind");
-    for (const auto candidate : {TacticsFigureKind::Home, TacticsFigureKind::Away, TacticsFigureKind::Ball}) {
+    for (const auto candidate :
+         {TacticsFigureKind::Home, TacticsFigureKind::Away, TacticsFigureKind::Ball}) {
         if (kind == tacticsFigureKindName(candidate))
             figure.kind = candidate;
     }

@@ -29,7 +29,8 @@ struct TacticsFigure
     /// as numbers or numeric texts. A coordinate that is text but no number is a decoding failure.
     /// Coordinates are clamped to 0..1 (a non-finite one counts as missing); an unknown kind is a
     /// marker.
-    static Result<std::optional<TacticsFigure>> fromLayoutEntry(const nlohmann::ordered_json &entry);
+    static Result<std::optional<TacticsFigure>>
+    fromLayoutEntry(const nlohmann::ordered_json &entry);
 
     bool operator==(const TacticsFigure &) const = default;
 };

@@ -14,7 +14,10 @@ TagDefinitionScope tagDefinitionScopeFromDocument(const std::optional<std::strin
     return TagDefinitionScope::Entity;
 }
 
-const char *filterConditionTypeName(FilterConditionType type) { return type == FilterConditionType::And ? "and" : "or"; }
+const char *filterConditionTypeName(FilterConditionType type)
+{
+    return type == FilterConditionType::And ? "and" : "or";
+}
 
 FilterConditionType filterConditionTypeFromDocument(const std::optional<std::string> &text)
 {

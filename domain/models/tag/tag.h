@@ -40,8 +40,11 @@ struct Tag
 
 } // namespace zavro
 
-template<>
+template <>
 struct std::hash<zavro::Tag>
 {
-    std::size_t operator()(const zavro::Tag &tag) const noexcept { return std::hash<std::string>{}(tag.uuid); }
+    std::size_t operator()(const zavro::Tag &tag) const noexcept
+    {
+        return std::hash<std::string>{}(tag.uuid);
+    }
 };

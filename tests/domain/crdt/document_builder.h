@@ -17,14 +17,19 @@ public:
     static constexpr std::int64_t createdMillis = 1'709'287'200'000;
 
     DocumentBuilder(std::string id, std::string type)
-        : m_document(std::move(id), CrdtMeta{stamp(0), stamp(5), std::nullopt, "user-1", std::nullopt, std::nullopt},
-                     std::move(type))
+        : m_document(
+            std::move(id),
+            CrdtMeta{stamp(0), stamp(5), std::nullopt, "user-1", std::nullopt, std::nullopt},
+            std::move(type))
+    {}
+
+    static Hlc stamp(std::int64_t afterCreation)
     {
+        return Hlc{createdMillis + afterCreation, 0, "node-a"};
     }
 
-    static Hlc stamp(std::int64_t afterCreation) { return Hlc{createdMillis + afterCreation, 0, "node-a"}; }
-
-    DocumentBuilder &field(const std::string &key, nlohmann::ordered_json value, std::int64_t at = 1)
+    DocumentBuilder &field(const std::string &key, nlohmann::ordered_json value,
+                           std::int64_t at = 1)
     {
         m_document.fields.set(key, LwwRegister{JsonValue{std::move(value)}, stamp(at)});
         return *this;

@@ -34,7 +34,7 @@ TEST(IsoTime, ParsesEveryAcceptedFormAndRejectsTheRest)
         {"2024-02-30T10:00:00Z", std::nullopt},
         {"2024-03-01T24:00:00Z", std::nullopt},
         {"2024-03-01T10:00:00Zjunk", std::nullopt},
-        {"9999-01-01T00:00:00Z", std::nullopt},   // beyond what a time point holds
+        {"9999-01-01T00:00:00Z", std::nullopt}, // beyond what a time point holds
         {"", std::nullopt},
         {"yesterday", std::nullopt},
     };
@@ -54,7 +54,8 @@ TEST(IsoTime, AZoneLessTextIsTheLocalWallClock)
     ASSERT_TRUE(parsed);
     EXPECT_FALSE(parsed->hasZone);
     const QDateTime local(QDate(2024, 3, 1), QTime(10, 0), Qt::LocalTime);
-    EXPECT_EQ(duration_cast<milliseconds>(parsed->time.time_since_epoch()).count(), local.toMSecsSinceEpoch());
+    EXPECT_EQ(duration_cast<milliseconds>(parsed->time.time_since_epoch()).count(),
+              local.toMSecsSinceEpoch());
 }
 
 TEST(IsoTime, FormatsUtcWithMillisecondsOrMicroseconds)

@@ -16,7 +16,8 @@ namespace {
 std::vector<CrdtDocument> loadDocuments(const std::string &name)
 {
     const char *root = std::getenv("ZAVRO_FIXTURES");
-    const std::string path = std::string{root && *root ? root : ZAVRO_SOURCE_FIXTURES} + "/domain/" + name;
+    const std::string path =
+        std::string{root && *root ? root : ZAVRO_SOURCE_FIXTURES} + "/domain/" + name;
     std::ifstream in(path);
     EXPECT_TRUE(in) << path;
     const Json documents = Json::parse(in);
@@ -30,7 +31,10 @@ std::vector<CrdtDocument> loadDocuments(const std::string &name)
     return read;
 }
 
-system_clock::time_point utc(std::int64_t epochSeconds) { return system_clock::time_point{} + seconds{epochSeconds}; }
+system_clock::time_point utc(std::int64_t epochSeconds)
+{
+    return system_clock::time_point{} + seconds{epochSeconds};
+}
 
 constexpr std::int64_t tenOClock = 1'709'287'200; // 2024-03-01T10:00:00Z
 
@@ -42,7 +46,8 @@ TEST(MaterializerFixtures, ASessionWithTwoCamerasMaterialisesWithItsChildren)
     ASSERT_EQ(documents.size(), 4u);
     const CrdtMaterializer materializer;
     const std::vector<CrdtDocument> children(documents.begin() + 1, documents.end());
-    const auto session = materializer.materializeSessionWithChildren(documents[0], children).value();
+    const auto session =
+        materializer.materializeSessionWithChildren(documents[0], children).value();
 
     EXPECT_EQ(session.title, "Derby");
     EXPECT_EQ(session.sessionType, SessionType::Game);
@@ -61,7 +66,8 @@ TEST(MaterializerFixtures, ASessionWithTwoCamerasMaterialisesWithItsChildren)
     EXPECT_EQ(left.thumbnailStage, ThumbnailStage::Official);
     EXPECT_EQ(left.width, 1920);
     ASSERT_TRUE(left.previewTimeline && left.previewTimeline->local);
-    EXPECT_EQ(left.previewTimeline->local->frameUrlForPosition(seconds{61}), "http://box/p/left/f_000030.jpg");
+    EXPECT_EQ(left.previewTimeline->local->frameUrlForPosition(seconds{61}),
+              "http://box/p/left/f_000030.jpg");
     const auto &right = session.videos[1];
     EXPECT_EQ(right.timelineScale, 2.0);
     EXPECT_EQ(right.timelineStatus, VideoTimelineStatus::NotRequired);
@@ -90,8 +96,10 @@ TEST(MaterializerFixtures, ASessionWithTwoCamerasMaterialisesWithItsChildren)
     EXPECT_EQ(action.startTime, utc(tenOClock));
 
     const auto firstVideo = materializer.firstVideoOf(documents[0]).value();
-    const auto row = materializer.materializeContainerScene(documents[1], session.id, firstVideo).value();
-    EXPECT_EQ(row.videoSource, ContainerSceneVideoSource{(InSessionVideoSource{session.id, "cam_left"})});
+    const auto row =
+        materializer.materializeContainerScene(documents[1], session.id, firstVideo).value();
+    EXPECT_EQ(row.videoSource,
+              ContainerSceneVideoSource{(InSessionVideoSource{session.id, "cam_left"})});
     EXPECT_EQ(row.startSeconds, 60.0);
     EXPECT_EQ(row.durationSeconds, 20.0);
     EXPECT_EQ(row.createdAt, utc(tenOClock + 60));
@@ -105,15 +113,17 @@ TEST(MaterializerFixtures, TagVocabularyCollectionAndTacticsBoardMaterialise)
 
     const auto categories = materializer.materializeTagCategoryList(documents);
     ASSERT_EQ(categories.size(), 1u);
-    EXPECT_EQ(categories[0], (SceneTagCategory{"0b7e6c1e-3f1a-4d2b-9a51-7f7b9c1d2e3f", "Attack", "#FF5722",
-                                               TagDefinitionScope::Entity, "team_1", "user-1", 2, false}));
+    EXPECT_EQ(categories[0],
+              (SceneTagCategory{"0b7e6c1e-3f1a-4d2b-9a51-7f7b9c1d2e3f", "Attack", "#FF5722",
+                                TagDefinitionScope::Entity, "team_1", "user-1", 2, false}));
 
     // The definition with a numeric label is skipped; the list keeps the other two.
     const auto definitions = materializer.materializeSceneTagDefinitionList(documents);
     ASSERT_EQ(definitions.size(), 2u);
-    EXPECT_EQ(definitions[0], (SceneTagDefinition{"tag_goal", "Goal", "0b7e6c1e-3f1a-4d2b-9a51-7f7b9c1d2e3f",
-                                                  FilterConditionType::And, TagDefinitionScope::Entity, "team_1",
-                                                  "user-1", 0, false, false, true}));
+    EXPECT_EQ(definitions[0],
+              (SceneTagDefinition{"tag_goal", "Goal", "0b7e6c1e-3f1a-4d2b-9a51-7f7b9c1d2e3f",
+                                  FilterConditionType::And, TagDefinitionScope::Entity, "team_1",
+                                  "user-1", 0, false, false, true}));
     EXPECT_EQ(definitions[1].scope, TagDefinitionScope::Private);
     EXPECT_EQ(definitions[1].entityId, std::nullopt);
     EXPECT_FALSE(definitions[1].showsInSceneList);
@@ -135,8 +145,9 @@ TEST(MaterializerFixtures, TagVocabularyCollectionAndTacticsBoardMaterialise)
     EXPECT_EQ(boards[0].sessionId, "session_k3m9x2p7q1ab");
     EXPECT_EQ(boards[0].sceneId, "scene_a1b2c3d4e5f6");
     EXPECT_EQ(boards[0].sortIndex, 1);
-    EXPECT_EQ(boards[0].figures,
-              (std::vector<TacticsFigure>{{"h1", TacticsFigureKind::Home, 0.2, 0.4, std::nullopt, "ST", 9},
-                                          {"b", TacticsFigureKind::Ball, 0.5, 0.5, std::nullopt, std::nullopt,
-                                           std::nullopt}}));
+    EXPECT_EQ(
+        boards[0].figures,
+        (std::vector<TacticsFigure>{
+            {"h1", TacticsFigureKind::Home, 0.2, 0.4, std::nullopt, "ST", 9},
+            {"b", TacticsFigureKind::Ball, 0.5, 0.5, std::nullopt, std::nullopt, std::nullopt}}));
 }

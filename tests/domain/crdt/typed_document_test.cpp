@@ -35,11 +35,13 @@ TEST(TypedDocument, DurationMsReadsIntegersRealsAndDecimalTexts)
         Json value;
         std::optional<std::int64_t> expected;
     };
-    const Case cases[] = {{1500, 1500}, {1500.9, 1500}, {-2.5, -2}, {"1500", 1500}, {"abc", std::nullopt},
-                          {"15.5", std::nullopt}, {true, std::nullopt}, {1e300, std::nullopt}};
+    const Case cases[] = {{1500, 1500},         {1500.9, 1500},        {-2.5, -2},
+                          {"1500", 1500},       {"abc", std::nullopt}, {"15.5", std::nullopt},
+                          {true, std::nullopt}, {1e300, std::nullopt}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value.dump());
-        const ProbeDocument document(DocumentBuilder("scene_1", "scene").field("durationMs", c.value));
+        const ProbeDocument document(
+            DocumentBuilder("scene_1", "scene").field("durationMs", c.value));
         EXPECT_EQ(document.durationMsField(), c.expected);
     }
     EXPECT_EQ(ProbeDocument(DocumentBuilder("scene_1", "scene")).durationMsField(), std::nullopt);
@@ -48,7 +50,8 @@ TEST(TypedDocument, DurationMsReadsIntegersRealsAndDecimalTexts)
 TEST(TypedDocument, SettersReplaceUnconditionallyAndLeaveTheWrappedDocumentAlone)
 {
     const ProbeDocument original(DocumentBuilder("scene_1", "scene").field("title", "New", 10));
-    const auto older = original.withField("title", JsonValue{Json("Old")}, DocumentBuilder::stamp(2));
+    const auto older =
+        original.withField("title", JsonValue{Json("Old")}, DocumentBuilder::stamp(2));
     EXPECT_EQ(older.fields.find("title")->value.get(), "Old");
     EXPECT_EQ(older.meta.updatedAt, original.document().meta.updatedAt);
     EXPECT_EQ(original.textField("title").value(), "New");
@@ -66,11 +69,13 @@ TEST(SceneDocumentMapper, ToleratesABadTimestampButNotAWrongKind)
     EXPECT_EQ(bare.entityId, std::nullopt);
     EXPECT_EQ(bare.title, "");
 
-    const auto unparsable = mapper.fromDocument(DocumentBuilder("scene_1", "scene").field("timestamp", "soon")).value();
-    EXPECT_EQ(unparsable.time,
-              std::chrono::system_clock::time_point{} + std::chrono::milliseconds{DocumentBuilder::createdMillis});
+    const auto unparsable =
+        mapper.fromDocument(DocumentBuilder("scene_1", "scene").field("timestamp", "soon")).value();
+    EXPECT_EQ(unparsable.time, std::chrono::system_clock::time_point{}
+                                   + std::chrono::milliseconds{DocumentBuilder::createdMillis});
     EXPECT_FALSE(mapper.fromDocument(DocumentBuilder("scene_1", "scene").field("notes", 1)));
 
     const EntityDocumentMapper entities;
-    EXPECT_EQ(entities.fromDocument(DocumentBuilder("team", "entity")).value(), (EntityDocView{"team", ""}));
+    EXPECT_EQ(entities.fromDocument(DocumentBuilder("team", "entity")).value(),
+              (EntityDocView{"team", ""}));
 }

@@ -12,18 +12,20 @@ using namespace std::chrono;
 
 namespace {
 
-const system_clock::time_point tenOClock = system_clock::time_point{} + seconds{1'709'287'200}; // 2024-03-01T10:00Z
+const system_clock::time_point tenOClock =
+    system_clock::time_point{} + seconds{1'709'287'200}; // 2024-03-01T10:00Z
 
 Tag tag(std::string id, std::string name, std::string category = "c1")
 {
-    return Tag{std::move(id), std::move(name), TagCategory{category, "Attack", 0xff9e9e9eu, true, std::nullopt},
-               std::nullopt};
+    return Tag{std::move(id), std::move(name),
+               TagCategory{category, "Attack", 0xff9e9e9eu, true, std::nullopt}, std::nullopt};
 }
 
 Scene scene()
 {
-    return Scene{tenOClock, "scene_abc", seconds{30}, {tag("t1", "Goal")}, "user-1", SceneVisibility::Entity, {"slot-1"},
-                 "Opening goal", false};
+    return Scene{tenOClock,           "scene_abc",    seconds{30},
+                 {tag("t1", "Goal")}, "user-1",       SceneVisibility::Entity,
+                 {"slot-1"},          "Opening goal", false};
 }
 
 SessionAction action()
@@ -87,15 +89,18 @@ TEST(SessionEvent, EqualityComparesEveryField)
 
 TEST(SessionEvent, TextFormsNameTheClassAndEveryField)
 {
-    EXPECT_EQ(scene().toString(),
-              "Scene(startTime: 2024-03-01T10:00:00.000Z, uuid: scene_abc, duration: 30000ms, tags: [Tag(uuid: t1, "
-              "name: Goal, category: TagCategory(uuid: c1, name: Attack, color: 0xff9e9e9e, isTaggable: true, type: "
-              "null), creationId: null)], ownerId: user-1, visibility: SceneVisibility.entity, rosterSlotIds: "
-              "{slot-1}, name: Opening goal, favorite: false)");
-    EXPECT_EQ(action().toString(),
-              "SessionAction(uuid: sa_1, startTime: 2024-03-01T10:00:00.000Z, eventType: PERIOD_START, periodRef: "
-              "null, entityId: null, metadata: {period: 1}, schemaVersion: 1, managedBy: null, managedSourceId: null, "
-              "managedSourceHlc: null, name: null, duration: 0ms)");
+    EXPECT_EQ(scene().toString(), "Scene(startTime: 2024-03-01T10:00:00.000Z, uuid: scene_abc, "
+                                  "duration: 30000ms, tags: [Tag(uuid: t1, "
+                                  "name: Goal, category: TagCategory(uuid: c1, name: Attack, "
+                                  "color: 0xff9e9e9e, isTaggable: true, type: "
+                                  "null), creationId: null)], ownerId: user-1, visibility: "
+                                  "SceneVisibility.entity, rosterSlotIds: "
+                                  "{slot-1}, name: Opening goal, favorite: false)");
+    EXPECT_EQ(action().toString(), "SessionAction(uuid: sa_1, startTime: 2024-03-01T10:00:00.000Z, "
+                                   "eventType: PERIOD_START, periodRef: "
+                                   "null, entityId: null, metadata: {period: 1}, schemaVersion: 1, "
+                                   "managedBy: null, managedSourceId: null, "
+                                   "managedSourceHlc: null, name: null, duration: 0ms)");
     EXPECT_EQ(sceneVisibilityText(SceneVisibility::Private), "SceneVisibility.private");
     EXPECT_EQ(filterConditionTypeText(FilterConditionType::And), "FilterConditionType.and");
 }
@@ -104,7 +109,8 @@ TEST(SceneVisibility, DocumentWordsFallBackToPublic)
 {
     EXPECT_EQ(sceneVisibilityFromDocument("entity"), SceneVisibility::Entity);
     EXPECT_EQ(sceneVisibilityFromDocument("private"), SceneVisibility::Private);
-    for (const std::optional<std::string> &word : {std::optional<std::string>{"public"}, std::optional<std::string>{"PUBLIC"},
-                                                  std::optional<std::string>{"players"}, std::optional<std::string>{}})
+    for (const std::optional<std::string> &word :
+         {std::optional<std::string>{"public"}, std::optional<std::string>{"PUBLIC"},
+          std::optional<std::string>{"players"}, std::optional<std::string>{}})
         EXPECT_EQ(sceneVisibilityFromDocument(word), SceneVisibility::Public);
 }

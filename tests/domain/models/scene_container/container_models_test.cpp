@@ -19,20 +19,30 @@ TEST(ContainerCapabilities, TheTwoSetsDifferAsDefinedAndCopiesChangeOnlyWhatIsGi
     EXPECT_TRUE(readOnly.hasMultipleVideoSources);
     EXPECT_TRUE(readOnly.allowsTagFilter);
     EXPECT_EQ(session.copyWith({.hasMultipleVideoSources = true}),
-              readOnly.copyWith({.canCreateScene = true, .canEditScene = true, .canTagLive = true,
-                                 .canDeleteScene = true, .hasGameClock = true, .showsRecordingControls = true,
-                                 .showsLiveBadge = true, .allowsFavoritesFilter = true,
-                                 .allowsSessionActionToggle = true, .canShareSession = true, .canDownload = true,
+              readOnly.copyWith({.canCreateScene = true,
+                                 .canEditScene = true,
+                                 .canTagLive = true,
+                                 .canDeleteScene = true,
+                                 .hasGameClock = true,
+                                 .showsRecordingControls = true,
+                                 .showsLiveBadge = true,
+                                 .allowsFavoritesFilter = true,
+                                 .allowsSessionActionToggle = true,
+                                 .canShareSession = true,
+                                 .canDownload = true,
                                  .showsStats = true}));
 
     const auto favourites = readOnly.copyWith({.allowsFavoritesFilter = true});
     EXPECT_NE(favourites, readOnly);
     EXPECT_EQ(favourites.copyWith({.allowsFavoritesFilter = false}), readOnly);
-    EXPECT_EQ(readOnly.toString(),
-              "ContainerCapabilities(canCreateScene: false, canEditScene: false, canTagLive: false, canDeleteScene: "
-              "false, hasGameClock: false, hasMultipleVideoSources: true, showsRecordingControls: false, "
-              "showsLiveBadge: false, allowsTagFilter: true, allowsFavoritesFilter: false, "
-              "allowsSessionActionToggle: false, canShareSession: false, canDownload: false, showsStats: false)");
+    EXPECT_EQ(
+        readOnly.toString(),
+        "ContainerCapabilities(canCreateScene: false, canEditScene: false, canTagLive: false, "
+        "canDeleteScene: "
+        "false, hasGameClock: false, hasMultipleVideoSources: true, showsRecordingControls: false, "
+        "showsLiveBadge: false, allowsTagFilter: true, allowsFavoritesFilter: false, "
+        "allowsSessionActionToggle: false, canShareSession: false, canDownload: false, showsStats: "
+        "false)");
 }
 
 TEST(ContainerScene, EqualityIgnoresTagOrderButNotNotes)
@@ -53,19 +63,25 @@ TEST(ContainerSceneVideoSource, ReadsBothKindsAndRefusesAnyOther)
     const ContainerSceneVideoSource inSession = InSessionVideoSource{"s1", "v1"};
     const ContainerSceneVideoSource external = ExternalHlsVideoSource{"https://x/y.m3u8"};
     EXPECT_EQ(containerSceneVideoSourceToJson(inSession)["kind"], "in_session");
-    EXPECT_EQ(containerSceneVideoSourceFromJson(containerSceneVideoSourceToJson(inSession)).value(), inSession);
-    EXPECT_EQ(containerSceneVideoSourceFromJson(containerSceneVideoSourceToJson(external)).value(), external);
+    EXPECT_EQ(containerSceneVideoSourceFromJson(containerSceneVideoSourceToJson(inSession)).value(),
+              inSession);
+    EXPECT_EQ(containerSceneVideoSourceFromJson(containerSceneVideoSourceToJson(external)).value(),
+              external);
 
-    const auto unknown = containerSceneVideoSourceFromJson(Json{{"kind", "cloud"}, {"hls_url", "x"}});
+    const auto unknown =
+        containerSceneVideoSourceFromJson(Json{{"kind", "cloud"}, {"hls_url", "x"}});
     ASSERT_FALSE(unknown);
-    EXPECT_EQ(*unknown.failure().message(), "No subclass of ContainerSceneVideoSource for kind cloud");
+    EXPECT_EQ(*unknown.failure().message(),
+              "No subclass of ContainerSceneVideoSource for kind cloud");
     EXPECT_FALSE(containerSceneVideoSourceFromJson(Json{{"hls_url", "x"}}));
 }
 
 TEST(ContainerHeaderIconKind, ReadsOnlyTheExactNames)
 {
     EXPECT_EQ(containerHeaderIconKindFromName("session").value(), ContainerHeaderIconKind::Session);
-    EXPECT_EQ(containerHeaderIconKindFromName("opponent").value(), ContainerHeaderIconKind::Opponent);
+    EXPECT_EQ(containerHeaderIconKindFromName("opponent").value(),
+              ContainerHeaderIconKind::Opponent);
     EXPECT_EQ(containerHeaderIconKindFromName("Session").failure().kind(), FailureKind::Decoding);
-    EXPECT_EQ(containerHeaderIconKindText(ContainerHeaderIconKind::Inbox), "ContainerHeaderIconKind.inbox");
+    EXPECT_EQ(containerHeaderIconKindText(ContainerHeaderIconKind::Inbox),
+              "ContainerHeaderIconKind.inbox");
 }

@@ -34,8 +34,8 @@ TEST(SceneContainerRef, ParsesEveryListedLocation)
         {"opponent:e1:%ZZ", std::nullopt},
         {"opponent:e1:%4", std::nullopt},
         {"opponent:e1:%", std::nullopt},
-        {"session:e1:%E2%82", std::nullopt},   // cut UTF-8 sequence
-        {"session:e1:%C0%AF", std::nullopt},   // overlong encoding
+        {"session:e1:%E2%82", std::nullopt}, // cut UTF-8 sequence
+        {"session:e1:%C0%AF", std::nullopt}, // overlong encoding
         {"session:ent%201:s%c3%a4", SceneContainerRef{SessionContainerRef{"ent 1", "s\xC3\xA4"}}},
     };
     for (const auto &c : cases) {
@@ -53,9 +53,12 @@ TEST(SceneContainerRef, FormatsLocationsWithEncodedIds)
 {
     EXPECT_EQ(SceneContainerRef(SessionContainerRef{"ent 1", "session_ab12cd34ef56"}).toLocation(),
               "session:ent%201:session_ab12cd34ef56");
-    EXPECT_EQ(SceneContainerRef(CollectionContainerRef{"a:b", "c"}).toLocation(), "collection:a%3Ab:c");
-    EXPECT_EQ(SceneContainerRef(OpponentContainerRef{"100%", "\xC3\xA4"}).toLocation(), "opponent:100%25:%C3%A4");
-    EXPECT_EQ(SceneContainerRef(MyScenesContainerRef{"e-1_.!~*'()"}).toLocation(), "my_scenes:e-1_.!~*'()");
+    EXPECT_EQ(SceneContainerRef(CollectionContainerRef{"a:b", "c"}).toLocation(),
+              "collection:a%3Ab:c");
+    EXPECT_EQ(SceneContainerRef(OpponentContainerRef{"100%", "\xC3\xA4"}).toLocation(),
+              "opponent:100%25:%C3%A4");
+    EXPECT_EQ(SceneContainerRef(MyScenesContainerRef{"e-1_.!~*'()"}).toLocation(),
+              "my_scenes:e-1_.!~*'()");
     EXPECT_EQ(SceneContainerRef(InboxScenesContainerRef{}).toLocation(), "inbox");
 }
 
@@ -63,8 +66,24 @@ TEST(SceneContainerRef, ParsingAFormattedLocationGivesTheSameReference)
 {
     std::mt19937 random(20240301);
     // Ids drawn from ASCII punctuation, separators and multi-byte characters.
-    const std::vector<std::string> pieces = {"a", "Z", "0", ":", "%", " ", "+", "/", "?", "#", "~", "'",
-                                             "\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "%3A", "-", "_"};
+    const std::vector<std::string> pieces = {"a",
+                                             "Z",
+                                             "0",
+                                             ":",
+                                             "%",
+                                             " ",
+                                             "+",
+                                             "/",
+                                             "?",
+                                             "#",
+                                             "~",
+                                             "'",
+                                             "\xC3\xA4",
+                                             "\xE2\x82\xAC",
+                                             "\xF0\x9F\x98\x80",
+                                             "%3A",
+                                             "-",
+                                             "_"};
     const auto randomId = [&] {
         std::string id;
         const int length = std::uniform_int_distribution<int>(1, 8)(random);
@@ -73,9 +92,11 @@ TEST(SceneContainerRef, ParsingAFormattedLocationGivesTheSameReference)
         return id;
     };
     for (int round = 0; round < 300; ++round) {
-        const std::vector<SceneContainerRef> refs = {
-            SessionContainerRef{randomId(), randomId()}, CollectionContainerRef{randomId(), randomId()},
-            OpponentContainerRef{randomId(), randomId()}, MyScenesContainerRef{randomId()}, InboxScenesContainerRef{}};
+        const std::vector<SceneContainerRef> refs = {SessionContainerRef{randomId(), randomId()},
+                                                     CollectionContainerRef{randomId(), randomId()},
+                                                     OpponentContainerRef{randomId(), randomId()},
+                                                     MyScenesContainerRef{randomId()},
+                                                     InboxScenesContainerRef{}};
         for (const auto &ref : refs) {
             SCOPED_TRACE(ref.toString());
             EXPECT_EQ(SceneContainerRef::tryParse(ref.toLocation()), ref);
@@ -90,14 +111,17 @@ TEST(SceneContainerRef, EqualityHashAndTextFormKeepKindsApart)
     EXPECT_EQ(session, SceneContainerRef(SessionContainerRef{"e1", "x"}));
     EXPECT_EQ(session.hash(), SceneContainerRef(SessionContainerRef{"e1", "x"}).hash());
     EXPECT_NE(session, collection);
-    EXPECT_EQ(SceneContainerRef(InboxScenesContainerRef{}), SceneContainerRef(InboxScenesContainerRef{}));
+    EXPECT_EQ(SceneContainerRef(InboxScenesContainerRef{}),
+              SceneContainerRef(InboxScenesContainerRef{}));
     EXPECT_EQ(SceneContainerRef(InboxScenesContainerRef{}).entityId(), "entity_inbox_local");
-    EXPECT_TRUE(SceneContainerRef(SessionContainerRef{"entity_inbox_local", "s1"}).isInboxScopedSession());
+    EXPECT_TRUE(
+        SceneContainerRef(SessionContainerRef{"entity_inbox_local", "s1"}).isInboxScopedSession());
     EXPECT_FALSE(session.isInboxScopedSession());
 
     EXPECT_EQ(session.toString(), "SessionContainerRef(entityId: e1, sessionId: x)");
     EXPECT_EQ(SceneContainerRef(OpponentContainerRef{"e1", "o1"}).toString(),
               "OpponentContainerRef(entityId: e1, opponentEntityId: o1)");
-    EXPECT_EQ(SceneContainerRef(MyScenesContainerRef{"e1"}).toString(), "MyScenesContainerRef(entityId: e1)");
+    EXPECT_EQ(SceneContainerRef(MyScenesContainerRef{"e1"}).toString(),
+              "MyScenesContainerRef(entityId: e1)");
     EXPECT_EQ(SceneContainerRef(InboxScenesContainerRef{}).toString(), "InboxScenesContainerRef()");
 }

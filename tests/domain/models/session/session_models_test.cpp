@@ -23,7 +23,8 @@ TEST(SessionEnums, ReadTheirWireWordsAndFallBackAsDefined)
     EXPECT_EQ(thumbnailStageFromWire("session_plus_five"), ThumbnailStage::SessionPlusFive);
     EXPECT_EQ(thumbnailStageFromWire("sessionPlusFive"), std::nullopt);
 
-    for (const auto &[word, status] : std::vector<std::pair<std::optional<std::string>, VideoTimelineStatus>>{
+    for (const auto &[word, status] :
+         std::vector<std::pair<std::optional<std::string>, VideoTimelineStatus>>{
              {"not_required", VideoTimelineStatus::NotRequired},
              {"analyzing", VideoTimelineStatus::Analyzing},
              {"needs_confirmation", VideoTimelineStatus::NeedsConfirmation},
@@ -35,7 +36,8 @@ TEST(SessionEnums, ReadTheirWireWordsAndFallBackAsDefined)
         SCOPED_TRACE(word.value_or("none"));
         EXPECT_EQ(videoTimelineStatusFromWire(word), status);
     }
-    EXPECT_EQ(videoTimelineSourceFromWire("hls_program_date_time"), VideoTimelineSource::HlsProgramDateTime);
+    EXPECT_EQ(videoTimelineSourceFromWire("hls_program_date_time"),
+              VideoTimelineSource::HlsProgramDateTime);
     EXPECT_EQ(videoTimelineSourceFromWire("manual"), std::nullopt);
 
     EXPECT_EQ(sessionPlaybackModeFromWire("vodCloud").value(), SessionPlaybackMode::VodCloud);
@@ -49,7 +51,8 @@ TEST(Media, RequiresTheRecorderOnlyWhenNothingButTheBoxCanPlayIt)
 {
     Media media;
     EXPECT_TRUE(media.requiresRecorder()); // no format
-    media.format = MediaFormat{"HlsH264", "http://127.0.0.1:1/v.m3u8", {}, std::nullopt, std::nullopt};
+    media.format =
+        MediaFormat{"HlsH264", "http://127.0.0.1:1/v.m3u8", {}, std::nullopt, std::nullopt};
     EXPECT_FALSE(media.requiresRecorder());
     media.format->remoteUrls = {{"http://box/a.m3u8", MediaSource::Recorder}};
     EXPECT_TRUE(media.requiresRecorder());
@@ -59,9 +62,11 @@ TEST(Media, RequiresTheRecorderOnlyWhenNothingButTheBoxCanPlayIt)
 
 TEST(RemoteUrl, RootUrlDropsTheLastPathSegment)
 {
-    EXPECT_EQ((RemoteUrl{"https://cdn.example/a/b/index.m3u8?token=x", MediaSource::Server}.rootUrl()),
-              "https://cdn.example/a/b/");
-    EXPECT_EQ((RemoteUrl{"https://cdn.example", MediaSource::Server}.rootUrl()), "https://cdn.example/");
+    EXPECT_EQ(
+        (RemoteUrl{"https://cdn.example/a/b/index.m3u8?token=x", MediaSource::Server}.rootUrl()),
+        "https://cdn.example/a/b/");
+    EXPECT_EQ((RemoteUrl{"https://cdn.example", MediaSource::Server}.rootUrl()),
+              "https://cdn.example/");
 }
 
 TEST(SessionV2, LocationLabelPrefersThePitchNameThenTheVenueLabel)
@@ -92,13 +97,15 @@ TEST(VideoV2, ThumbnailCacheKeyNamesTheStageWireWord)
 
 TEST(Session, AvailableSceneTagsLeaveOutSessionAndOpponentCategories)
 {
-    const auto tag = [](std::string id, std::string category, bool taggable, std::optional<std::string> type) {
+    const auto tag = [](std::string id, std::string category, bool taggable,
+                        std::optional<std::string> type) {
         return Tag{id, id, TagCategory{category, category, 0, taggable, type}, std::nullopt};
     };
     Session session;
-    session.availableTags = {tag("a", "Attack", true, std::nullopt), tag("s", "Session", true, std::nullopt),
-                             tag("o", "Opp", true, "custom-opponent"), tag("h", "Hidden", false, std::nullopt),
-                             tag("d", "Defence", true, "custom")};
+    session.availableTags = {
+        tag("a", "Attack", true, std::nullopt), tag("s", "Session", true, std::nullopt),
+        tag("o", "Opp", true, "custom-opponent"), tag("h", "Hidden", false, std::nullopt),
+        tag("d", "Defence", true, "custom")};
     std::vector<std::string> ids;
     for (const auto &t : session.availableSceneTags())
         ids.push_back(t.uuid);

@@ -24,11 +24,11 @@ TEST(VideoTimelineMapping, MapsPositionsAndTimesThroughTheScaleWithRounding)
     };
     const Case cases[] = {
         {2.0, seconds{20}, seconds{10}},
-        {3.0, milliseconds{1}, milliseconds{0}},    // 0.333 rounds down
-        {3.0, milliseconds{2}, milliseconds{1}},    // 0.667 rounds up
-        {2.0, milliseconds{1}, milliseconds{1}},    // 0.5 rounds away from zero
-        {2.0, milliseconds{-1}, milliseconds{-1}},  // -0.5 too
-        {1.0, seconds{-5}, seconds{-5}},            // before the start is negative, not clamped
+        {3.0, milliseconds{1}, milliseconds{0}},   // 0.333 rounds down
+        {3.0, milliseconds{2}, milliseconds{1}},   // 0.667 rounds up
+        {2.0, milliseconds{1}, milliseconds{1}},   // 0.5 rounds away from zero
+        {2.0, milliseconds{-1}, milliseconds{-1}}, // -0.5 too
+        {1.0, seconds{-5}, seconds{-5}},           // before the start is negative, not clamped
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.scale << " " << c.afterStart.count());
@@ -78,6 +78,7 @@ TEST(VideoTimelineMapping, ATinyScaleSaturatesInsteadOfOverflowing)
 
 TEST(ClipWindow, PadsTenSecondsEachSideButNotBeforeTheStart)
 {
-    EXPECT_EQ(ClipWindow::padded(seconds{5}, seconds{20}), (ClipWindow{microseconds{0}, seconds{35}}));
+    EXPECT_EQ(ClipWindow::padded(seconds{5}, seconds{20}),
+              (ClipWindow{microseconds{0}, seconds{35}}));
     EXPECT_EQ(ClipWindow::padded(seconds{60}, seconds{20}), (ClipWindow{seconds{50}, seconds{40}}));
 }
