@@ -1,0 +1,282 @@
+#include "domain/models/scene_container/scene_container_ref.h"
+
+#include "domain/models/value_text.h"
+
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+namespace zavro {
+
+namespace {
+
+bool isUnreserved(unsigned char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+        return true;
+    switch (c) {
+    case '-':
+    case '_':
+    case '.':
+    case '!':
+    case '~':
+    case '*':
+    case '\'':
+    case '(':
+    case ')':
+        return true;
+    default:
+        return false;
+    }
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, at most
+// U+10FFFF.
+bool isValidUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        std::uint32_t codePoint = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+            codePoint = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            codePoint = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            codePoint = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        if ((length == 3 && (codePoint < 0x800 || (codePoint >= 0xD800 && codePoint <= 0xDFFF)))
+            || (length == 4 && (codePoint < 0x10000 || codePoint > 0x10FFFF)))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+std::vector<std::string_view> splitAtColons(std::string_view text)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (true) {
+        const auto colon = text.find(':', start);
+        if (colon == std::string_view::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, colon - start));
+        start = colon + 1;
+    }
+}
+
+Failure badLocation(std::string_view location, const std::string &why)
+{
+    return Failure::validation({}, "Invalid scene container location \"" + std::string{location}
+                                       + "\": " + why);
+}
+
+void combineHash(std::size_t &seed, std::string_view part)
+{
+    seed ^= std::hash<std::string_view>{}(part) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+const std::string &inboxEntityText()
+{
+    static const std::string text{inboxEntityId};
+    return text;
+}
+
+} // namespace
+
+std::string encodeUriComponent(std::string_view text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (isUnreserved(c)) {
+            out += ch;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> decodeUriComponent(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return std::nullopt;
+        const int high = hexValue(text[i + 1]);
+        const int low = hexValue(text[i + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    if (!isValidUtf8(out))
+        return std::nullopt;
+    return out;
+}
+
+const std::string &SceneContainerRef::entityId() const
+{
+    return std::visit(
+        [](const auto &ref) -> const std::string & {
+            if constexpr (std::is_same_v<std::decay_t<decltype(ref)>, InboxScenesContainerRef>)
+                return inboxEntityText();
+            else
+                return ref.entityId;
+        },
+        m_kind);
+}
+
+bool SceneContainerRef::isInboxScopedSession() const
+{
+    const auto *session = as<SessionContainerRef>();
+    return session && session->entityId == inboxEntityId;
+}
+
+std::string SceneContainerRef::toLocation() const
+{
+    if (const auto *ref = as<SessionContainerRef>())
+        return "session:" + encodeUriComponent(ref->entityId) + ":"
+               + encodeUriComponent(ref->sessionId);
+    if (const auto *ref = as<CollectionContainerRef>())
+        return "collection:" + encodeUriComponent(ref->entityId) + ":"
+               + encodeUriComponent(ref->collectionId);
+    if (const auto *ref = as<OpponentContainerRef>())
+        return "opponent:" + encodeUriComponent(ref->entityId) + ":"
+               + encodeUriComponent(ref->opponentEntityId);
+    if (const auto *ref = as<MyScenesContainerRef>())
+        return "my_scenes:" + encodeUriComponent(ref->entityId);
+    return "inbox";
+}
+
+Result<SceneContainerRef> SceneContainerRef::parse(std::string_view location)
+{
+    if (location.empty())
+        return badLocation(location, "empty");
+    const auto parts = splitAtColons(location);
+    const auto kind = parts.front();
+    if (kind == "inbox") {
+        if (parts.size() != 1)
+            return badLocation(location, "inbox takes no ids");
+        return SceneContainerRef{InboxScenesContainerRef{}};
+    }
+    if (kind == "my_scenes") {
+        if (parts.size() != 2)
+            return badLocation(location, "my_scenes takes exactly one id");
+        auto entity = decodeUriComponent(parts[1]);
+        if (!entity)
+            return badLocation(location, "an id does not decode");
+        if (entity->empty())
+            return badLocation(location, "empty id");
+        return SceneContainerRef{MyScenesContainerRef{std::move(*entity)}};
+    }
+    if (kind != "session" && kind != "collection" && kind != "opponent")
+        return badLocation(location, "unknown kind");
+    if (parts.size() < 3)
+        return badLocation(location, "two ids are required");
+    auto first = decodeUriComponent(parts[1]);
+    auto second = decodeUriComponent(parts[2]);
+    if (!first || !second)
+        return badLocation(location, "an id does not decode");
+    if (first->empty() || second->empty())
+        return badLocation(location, "empty id");
+    if (kind == "session")
+        return SceneContainerRef{SessionContainerRef{std::move(*first), std::move(*second)}};
+    if (kind == "collection")
+        return SceneContainerRef{CollectionContainerRef{std::move(*first), std::move(*second)}};
+    return SceneContainerRef{OpponentContainerRef{std::move(*first), std::move(*second)}};
+}
+
+std::optional<SceneContainerRef> SceneContainerRef::tryParse(std::string_view location)
+{
+    return parse(location).valueOrNull();
+}
+
+std::string SceneContainerRef::toString() const
+{
+    if (const auto *ref = as<SessionContainerRef>())
+        return ValueText("SessionContainerRef")
+            .field("entityId", ref->entityId)
+            .field("sessionId", ref->sessionId)
+            .str();
+    if (const auto *ref = as<CollectionContainerRef>())
+        return ValueText("CollectionContainerRef")
+            .field("entityId", ref->entityId)
+            .field("collectionId", ref->collectionId)
+            .str();
+    if (const auto *ref = as<OpponentContainerRef>())
+        return ValueText("OpponentContainerRef")
+            .field("entityId", ref->entityId)
+            .field("opponentEntityId", ref->opponentEntityId)
+            .str();
+    if (const auto *ref = as<MyScenesContainerRef>())
+        return ValueText("MyScenesContainerRef").field("entityId", ref->entityId).str();
+    return "InboxScenesContainerRef()";
+}
+
+std::size_t SceneContainerRef::hash() const
+{
+    std::size_t seed = 0;
+    if (const auto *ref = as<SessionContainerRef>()) {
+        combineHash(seed, "session");
+        combineHash(seed, ref->entityId);
+        combineHash(seed, ref->sessionId);
+    } else if (const auto *ref = as<CollectionContainerRef>()) {
+        combineHash(seed, "collection");
+        combineHash(seed, ref->entityId);
+        combineHash(seed, ref->collectionId);
+    } else if (const auto *ref = as<OpponentContainerRef>()) {
+        combineHash(seed, "opponent");
+        combineHash(seed, ref->entityId);
+        combineHash(seed, ref->opponentEntityId);
+    } else if (const auto *ref = as<MyScenesContainerRef>()) {
+        combineHash(seed, "my_scenes");
+        combineHash(seed, ref->entityId);
+    } else {
+        combineHash(seed, "inbox");
+    }
+    return seed;
+}
+
+} // namespace zavro
