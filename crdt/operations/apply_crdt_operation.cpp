@@ -1,20 +1,12 @@
 #include "crdt/operations/apply_crdt_operation.h"
 
+#include "core/variant/overloaded.h"
 #include "crdt/changes/change_entry.h"
 #include "crdt/document/crdt_document.h"
 
 namespace zavro {
 
 namespace {
-
-template<class... Ts>
-struct Overloaded : Ts...
-{
-    using Ts::operator()...;
-};
-// clang 14 does not deduce aggregate template arguments by itself.
-template<class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 void updateMeta(CrdtMeta &meta, const ChangeEntry &change)
 {

@@ -1,5 +1,6 @@
 #include "crdt/operations/crdt_operation.h"
 
+#include "core/variant/overloaded.h"
 #include "crdt/document/crdt_document.h"
 #include "crdt/json/json_read.h"
 
@@ -8,15 +9,6 @@
 namespace zavro {
 
 namespace {
-
-template<class... Ts>
-struct Overloaded : Ts...
-{
-    using Ts::operator()...;
-};
-// clang 14 does not deduce aggregate template arguments by itself.
-template<class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 // Reads the kind's stamp: `override` on the wire (the envelope's), else the "hlc" member.
 Result<Hlc> stampOf(const nlohmann::ordered_json &json, const Hlc *override)
