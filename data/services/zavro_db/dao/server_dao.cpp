@@ -179,17 +179,18 @@ ServerDao::replaceSession(ServerAuthSessionTableCompanion record)
     if (!storedColumns)
         co_return storedColumns.failure();
     const ColumnValues values = storedColumns.value();
-    auto replaced =
-        co_await m_db.transaction<void>([values](DbTransaction &tx) -> QCoro::Task<Result<void>> {
-            const std::string where = "";
-            auto deleted = co_await tx.deleteWhere(serverAuthSessionTableDescription(), where);
-            if (!deleted)
-                co_return deleted.failure();
-            auto inserted = co_await tx.insert(serverAuthSessionTableDescription(), values);
-            if (!inserted)
-                co_return inserted.failure();
-            co_return Result<void>();
-        });
+    std::function<QCoro::Task<Result<void>>(DbTransaction &)> body =
+        [values](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+        const std::string where = "";
+        auto deleted = co_await tx.deleteWhere(serverAuthSessionTableDescription(), where);
+        if (!deleted)
+            co_return deleted.failure();
+        auto inserted = co_await tx.insert(serverAuthSessionTableDescription(), values);
+        if (!inserted)
+            co_return inserted.failure();
+        co_return Result<void>();
+    };
+    auto replaced = co_await m_db.transaction<void>(body);
     if (!replaced)
         co_return replaced.failure();
 
