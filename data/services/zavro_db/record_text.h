@@ -26,7 +26,8 @@ public:
     RecordText &field(std::string_view name, double value);
     RecordText &field(std::string_view name, bool value);
     RecordText &field(std::string_view name, const DbDateTime &value);
-    template <typename T> RecordText &field(std::string_view name, const std::optional<T> &value)
+    template<typename T>
+    RecordText &field(std::string_view name, const std::optional<T> &value)
     {
         if (!value)
             return raw(name, "null");
