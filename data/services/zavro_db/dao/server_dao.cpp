@@ -1,0 +1,236 @@
+#include "data/services/zavro_db/dao/server_dao.h"
+
+#include "core/platform/secure_store.h"
+#include "data/services/zavro_db/db_value_codec.h"
+#include "data/services/zavro_db/record_text.h"
+#include "data/services/zavro_db/zavro_db.h"
+
+#include <array>
+#include <set>
+
+namespace zavro {
+
+namespace {
+
+constexpr std::array serverAuthSessionColumns = {
+    ColumnDescription{.name = "user_id", .required = true},
+    ColumnDescription{.name = "token", .required = true, .secret = true},
+    ColumnDescription{.name = "refresh_token", .required = true, .secret = true},
+    ColumnDescription{.name = "user_data", .required = true},
+    ColumnDescription{.name = "org_id", .nullable = true},
+};
+
+constexpr std::string_view tableName = "server_auth_session_table";
+
+} // namespace
+
+const TableDescription &serverAuthSessionTableDescription()
+{
+    static const TableDescription table{tableName, "ServerAuthSessionTableCompanion",
+                                        serverAuthSessionColumns};
+    return table;
+}
+
+std::string sessionTokenStoreKey(std::string_view userId)
+{
+    return "server_auth_session.token." + std::string(userId);
+}
+
+std::string sessionRefreshTokenStoreKey(std::string_view userId)
+{
+    return "server_auth_session.refresh_token." + std::string(userId);
+}
+
+Result<std::optional<std::string>> legacyTokenOf(const std::string &stored)
+{
+    if (stored.empty())
+        return std::optional<std::string>{};
+    if (std::string_view(stored).starts_with(legacyEncryptedTokenPrefix))
+        return Failure::decoding("A stored token is in an encrypted form this installation cannot "
+                                 "read; sign in again");
+    return std::optional<std::string>{stored};
+}
+
+Result<DbServerAuthSession> DbServerAuthSession::fromRow(const SqlRow &row)
+{
+    auto userId = readColumn<std::string>(row, "user_id", readSqlText);
+    auto token = readColumn<std::string>(row, "token", readSqlText);
+    auto refreshToken = readColumn<std::string>(row, "refresh_token", readSqlText);
+    auto userData = readColumn<std::string>(row, "user_data", readSqlText);
+    auto orgId = readOptionalColumn<std::string>(row, "org_id", readSqlText);
+    for (const Failure *failure :
+         {userId ? nullptr : &userId.failure(), token ? nullptr : &token.failure(),
+          refreshToken ? nullptr : &refreshToken.failure(),
+          userData ? nullptr : &userData.failure(), orgId ? nullptr : &orgId.failure()}) {
+        if (failure)
+            return *failure;
+    }
+    return DbServerAuthSession{*userId, *token, *refreshToken, *userData, *orgId};
+}
+
+std::string DbServerAuthSession::toString() const
+{
+    return RecordText("DbServerAuthSession")
+        .field("userId", userId)
+        .secret("token")
+        .secret("refreshToken")
+        .field("userData", userData)
+        .field("orgId", orgId)
+        .text();
+}
+
+Result<ColumnValues> ServerAuthSessionTableCompanion::toColumns() const
+{
+    ColumnValues columns;
+    for (auto put :
+         {putColumn(columns, "user_id", userId), putColumn(columns, "token", token),
+          putColumn(columns, "refresh_token", refreshToken),
+          putColumn(columns, "user_data", userData), putColumn(columns, "org_id", orgId)}) {
+        if (!put)
+            return put.failure();
+    }
+    return columns;
+}
+
+std::string ServerAuthSessionTableCompanion::toString() const
+{
+    auto columns = toColumns();
+    return companionText(serverAuthSessionTableDescription(),
+                         columns ? columns.value() : ColumnValues{});
+}
+
+ServerDao::ServerDao(DbExecutor &db, SecureStore &store) : m_db(db), m_store(store) {}
+
+QCoro::Task<Result<std::vector<DbServerAuthSession>>> ServerDao::storedRows()
+{
+    std::function<Result<DbServerAuthSession>(const SqlRow &)> read = &DbServerAuthSession::fromRow;
+    const std::string sql = "SELECT * FROM server_auth_session_table";
+    const SqlArgs args{};
+    co_return co_await m_db.select<DbServerAuthSession>(sql, args, read);
+}
+
+QCoro::Task<Result<std::optional<DbServerAuthSession>>> ServerDao::getSession()
+{
+    auto rows = co_await storedRows();
+    if (!rows)
+        co_return rows.failure();
+    if (rows.value().size() > 1)
+        co_return Failure::decoding("server_auth_session_table holds more than one row");
+    if (rows.value().empty())
+        co_return std::optional<DbServerAuthSession>{};
+    DbServerAuthSession session = rows.value().front();
+    // Each token is the store's, or a legacy clear value that the open-time migration has not
+    // moved yet (it runs once, so a failed move is retried at the next open).
+    auto legacyToken = legacyTokenOf(session.token);
+    if (!legacyToken)
+        co_return legacyToken.failure();
+    auto legacyRefresh = legacyTokenOf(session.refreshToken);
+    if (!legacyRefresh)
+        co_return legacyRefresh.failure();
+    if (!legacyToken.value()) {
+        auto stored = co_await m_store.read(sessionTokenStoreKey(session.userId));
+        if (!stored)
+            co_return stored.failure();
+        if (!stored.value())
+            co_return Failure::notFound("The access token of the stored session is missing");
+        session.token = *stored.value();
+    }
+    if (!legacyRefresh.value()) {
+        auto stored = co_await m_store.read(sessionRefreshTokenStoreKey(session.userId));
+        if (!stored)
+            co_return stored.failure();
+        if (!stored.value())
+            co_return Failure::notFound("The refresh token of the stored session is missing");
+        session.refreshToken = *stored.value();
+    }
+    co_return std::optional<DbServerAuthSession>{session};
+}
+
+QCoro::Task<Result<DbServerAuthSession>>
+ServerDao::replaceSession(ServerAuthSessionTableCompanion record)
+{
+    auto columns = record.toColumns();
+    if (!columns)
+        co_return columns.failure();
+    const Result<void> valid =
+        validateIntegrity(serverAuthSessionTableDescription(), columns.value(), WriteKind::Insert);
+    if (!valid)
+        co_return valid.failure();
+
+    const auto previous = co_await storedRows();
+    if (!previous)
+        co_return previous.failure();
+
+    const std::string userId = record.userId.value();
+    const std::string token = record.token.value();
+    const std::string refreshToken = record.refreshToken.value();
+    // The secrets are in the store before the row that points at them exists.
+    auto wroteToken = co_await m_store.write(sessionTokenStoreKey(userId), token);
+    if (!wroteToken)
+        co_return wroteToken.failure();
+    auto wroteRefresh = co_await m_store.write(sessionRefreshTokenStoreKey(userId), refreshToken);
+    if (!wroteRefresh)
+        co_return wroteRefresh.failure();
+
+    ServerAuthSessionTableCompanion stored = record;
+    stored.token = std::string();
+    stored.refreshToken = std::string();
+    auto storedColumns = stored.toColumns();
+    if (!storedColumns)
+        co_return storedColumns.failure();
+    const ColumnValues values = storedColumns.value();
+    std::function<QCoro::Task<Result<void>>(DbTransaction &)> body =
+        [values](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+        const std::string where = "";
+        auto deleted = co_await tx.deleteWhere(serverAuthSessionTableDescription(), where);
+        if (!deleted)
+            co_return deleted.failure();
+        auto inserted = co_await tx.insert(serverAuthSessionTableDescription(), values);
+        if (!inserted)
+            co_return inserted.failure();
+        co_return Result<void>();
+    };
+    auto replaced = co_await m_db.transaction<void>(body);
+    if (!replaced)
+        co_return replaced.failure();
+
+    for (const auto &old : previous.value()) {
+        if (old.userId == userId)
+            continue;
+        auto removedToken = co_await m_store.remove(sessionTokenStoreKey(old.userId));
+        if (!removedToken)
+            co_return removedToken.failure();
+        auto removedRefresh = co_await m_store.remove(sessionRefreshTokenStoreKey(old.userId));
+        if (!removedRefresh)
+            co_return removedRefresh.failure();
+    }
+    DbServerAuthSession session{userId, token, refreshToken, record.userData.value(),
+                                record.orgId.isPresent() ? record.orgId.value() : std::nullopt};
+    co_return session;
+}
+
+QCoro::Task<Result<void>> ServerDao::deleteSession()
+{
+    const auto previous = co_await storedRows();
+    if (!previous)
+        co_return previous.failure();
+    const std::string where = "";
+    auto deleted = co_await m_db.deleteWhere(serverAuthSessionTableDescription(), where);
+    if (!deleted)
+        co_return deleted.failure();
+    std::optional<Failure> firstFailure;
+    for (const auto &old : previous.value()) {
+        const std::array<std::string, 2> keys = {sessionTokenStoreKey(old.userId),
+                                                 sessionRefreshTokenStoreKey(old.userId)};
+        for (const auto &key : keys) {
+            auto removed = co_await m_store.remove(key);
+            if (!removed && !firstFailure)
+                firstFailure = removed.failure();
+        }
+    }
+    if (firstFailure)
+        co_return *firstFailure;
+    co_return Result<void>();
+}
+
+} // namespace zavro

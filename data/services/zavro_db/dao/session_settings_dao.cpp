@@ -1,0 +1,113 @@
+#include "data/services/zavro_db/dao/session_settings_dao.h"
+
+#include "data/services/zavro_db/db_value_codec.h"
+#include "data/services/zavro_db/record_text.h"
+#include "data/services/zavro_db/zavro_db.h"
+
+#include <array>
+
+namespace zavro {
+
+namespace {
+
+constexpr std::array sessionSettingsColumns = {
+    ColumnDescription{.name = "session_id", .required = true},
+    ColumnDescription{.name = "automatic_download", .nullable = true},
+    ColumnDescription{.name = "download_profile", .nullable = true},
+};
+
+} // namespace
+
+const TableDescription &sessionSettingsTableDescription()
+{
+    static const TableDescription table{"session_settings_table", "SessionSettingsTableCompanion",
+                                        sessionSettingsColumns};
+    return table;
+}
+
+Result<DbSessionSettings> DbSessionSettings::fromRow(const SqlRow &row)
+{
+    auto sessionId = readColumn<std::string>(row, "session_id", readSqlText);
+    auto automaticDownload = readOptionalColumn<bool>(row, "automatic_download", readSqlBool);
+    auto downloadProfile = readOptionalColumn<std::string>(row, "download_profile", readSqlText);
+    for (const Failure *failure : {sessionId ? nullptr : &sessionId.failure(),
+                                   automaticDownload ? nullptr : &automaticDownload.failure(),
+                                   downloadProfile ? nullptr : &downloadProfile.failure()}) {
+        if (failure)
+            return *failure;
+    }
+    return DbSessionSettings{*sessionId, *automaticDownload, *downloadProfile};
+}
+
+std::string DbSessionSettings::toString() const
+{
+    return RecordText("DbSessionSettings")
+        .field("sessionId", sessionId)
+        .field("automaticDownload", automaticDownload)
+        .field("downloadProfile", downloadProfile)
+        .text();
+}
+
+Result<ColumnValues> SessionSettingsTableCompanion::toColumns() const
+{
+    ColumnValues columns;
+    for (auto put : {putColumn(columns, "session_id", sessionId),
+                     putColumn(columns, "automatic_download", automaticDownload),
+                     putColumn(columns, "download_profile", downloadProfile)}) {
+        if (!put)
+            return put.failure();
+    }
+    return columns;
+}
+
+SessionSettingsDao::SessionSettingsDao(DbExecutor &db) : m_db(db) {}
+
+QCoro::Task<Result<std::optional<DbSessionSettings>>>
+SessionSettingsDao::getBySessionId(std::string sessionId)
+{
+    std::function<Result<DbSessionSettings>(const SqlRow &)> read = &DbSessionSettings::fromRow;
+    const std::string sql = "SELECT * FROM session_settings_table WHERE session_id = ?";
+    const SqlArgs args{sessionId};
+    auto rows = co_await m_db.select<DbSessionSettings>(sql, args, read);
+    if (!rows)
+        co_return rows.failure();
+    if (rows.value().empty())
+        co_return std::optional<DbSessionSettings>{};
+    co_return std::optional<DbSessionSettings>{rows.value().front()};
+}
+
+QCoro::Task<Result<void>> SessionSettingsDao::setAutomaticDownload(std::string sessionId)
+{
+    SessionSettingsTableCompanion record;
+    record.automaticDownload = std::optional<bool>{false};
+    auto columns = record.toColumns();
+    if (!columns)
+        co_return columns.failure();
+    const std::string where = "session_id = ?";
+    const SqlArgs whereArgs{sessionId};
+    auto updated =
+        co_await m_db.update(sessionSettingsTableDescription(), columns.value(), where, whereArgs);
+    if (!updated)
+        co_return updated.failure();
+    co_return Result<void>();
+}
+
+QCoro::Task<Result<void>> SessionSettingsDao::upsert(SessionSettingsTableCompanion record)
+{
+    auto columns = record.toColumns();
+    if (!columns)
+        co_return columns.failure();
+    const std::vector<std::string_view> conflict{"session_id"};
+    co_return co_await m_db.upsert(sessionSettingsTableDescription(), columns.value(), conflict);
+}
+
+QCoro::Task<Result<void>> SessionSettingsDao::deleteAll()
+{
+    const std::string where = "";
+    auto deleted = co_await m_db.deleteWhere(sessionSettingsTableDescription(), where);
+    if (!deleted)
+        co_return deleted.failure();
+    co_return Result<void>();
+}
+
+} // namespace zavro

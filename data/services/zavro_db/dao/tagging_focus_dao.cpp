@@ -1,0 +1,110 @@
+#include "data/services/zavro_db/dao/tagging_focus_dao.h"
+
+#include "data/services/zavro_db/record_text.h"
+#include "data/services/zavro_db/zavro_db.h"
+
+#include <array>
+#include <set>
+
+namespace zavro {
+
+namespace {
+
+constexpr std::array taggingFocusColumns = {
+    ColumnDescription{.name = "entity_id", .required = true},
+    ColumnDescription{.name = "category_uuid", .required = true},
+    ColumnDescription{.name = "updated_at", .required = true},
+};
+
+} // namespace
+
+const TableDescription &taggingFocusTableDescription()
+{
+    static const TableDescription table{"tagging_focus_v1", "TaggingFocusTableCompanion",
+                                        taggingFocusColumns};
+    return table;
+}
+
+Result<DbTaggingFocus> DbTaggingFocus::fromRow(const SqlRow &row)
+{
+    auto entityId = readColumn<std::string>(row, "entity_id", readSqlText);
+    auto categoryUuid = readColumn<std::string>(row, "category_uuid", readSqlText);
+    auto updatedAt = readColumn<DbDateTime>(row, "updated_at", readSqlDateTime);
+    for (const Failure *failure : {entityId ? nullptr : &entityId.failure(),
+                                   categoryUuid ? nullptr : &categoryUuid.failure(),
+                                   updatedAt ? nullptr : &updatedAt.failure()}) {
+        if (failure)
+            return *failure;
+    }
+    return DbTaggingFocus{*entityId, *categoryUuid, *updatedAt};
+}
+
+std::string DbTaggingFocus::toString() const
+{
+    return RecordText("DbTaggingFocus")
+        .field("entityId", entityId)
+        .field("categoryUuid", categoryUuid)
+        .field("updatedAt", updatedAt)
+        .text();
+}
+
+Result<ColumnValues> TaggingFocusTableCompanion::toColumns() const
+{
+    ColumnValues columns;
+    for (auto put : {putColumn(columns, "entity_id", entityId),
+                     putColumn(columns, "category_uuid", categoryUuid),
+                     putColumn(columns, "updated_at", updatedAt)}) {
+        if (!put)
+            return put.failure();
+    }
+    return columns;
+}
+
+TaggingFocusDao::TaggingFocusDao(ZavroDb &db) : m_db(db) {}
+
+Stream<std::vector<DbTaggingFocus>> TaggingFocusDao::watchForEntity(std::string entityId)
+{
+    return m_db.watch<DbTaggingFocus>("SELECT * FROM tagging_focus_v1 WHERE entity_id = ?",
+                                      {entityId}, {"tagging_focus_v1"}, &DbTaggingFocus::fromRow);
+}
+
+QCoro::Task<Result<void>> TaggingFocusDao::replaceForEntity(std::string entityId,
+                                                            std::vector<std::string> categoryUuids,
+                                                            DbDateTime at)
+{
+    std::vector<ColumnValues> rows;
+    rows.reserve(categoryUuids.size());
+    std::set<std::string, std::less<>> seen;
+    for (const auto &uuid : categoryUuids) {
+        // The focus is a set: a repeated id is one row, not a key conflict.
+        if (!seen.insert(uuid).second)
+            continue;
+        TaggingFocusTableCompanion record;
+        record.entityId = entityId;
+        record.categoryUuid = uuid;
+        record.updatedAt = at;
+        auto columns = record.toColumns();
+        if (!columns)
+            co_return columns.failure();
+        rows.push_back(std::move(columns).value());
+    }
+    // One batch is one savepoint: the delete and the inserts are written together or not at all.
+    std::function<void(DbBatch &)> build = [entityId, rows](DbBatch &batch) {
+        batch.deleteWhere(taggingFocusTableDescription(), "entity_id = ?", {entityId});
+        for (const auto &row : rows)
+            batch.insert(taggingFocusTableDescription(), row);
+    };
+    co_return co_await m_db.batch(build);
+}
+
+QCoro::Task<Result<void>> TaggingFocusDao::clearForEntity(std::string entityId)
+{
+    const std::string where = "entity_id = ?";
+    const SqlArgs whereArgs{entityId};
+    auto deleted = co_await m_db.deleteWhere(taggingFocusTableDescription(), where, whereArgs);
+    if (!deleted)
+        co_return deleted.failure();
+    co_return Result<void>();
+}
+
+} // namespace zavro
