@@ -1,0 +1,274 @@
+#include "data/services/zavro_db/dao/sync_peer_dao.h"
+
+#include "data/services/zavro_db/dao/connection_savepoint.h"
+#include "data/services/zavro_db/db_connection.h"
+#include "data/services/zavro_db/zavro_db.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QDateTime>
+
+#include <chrono>
+#include <functional>
+
+namespace zavro {
+
+namespace {
+
+const TableSet syncPeerWrites{"sync_peers"};
+
+DbDateTime localNow()
+{
+    const auto now =
+        std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+    const auto offset = std::chrono::seconds{QDateTime::currentDateTime().offsetFromUtc()};
+    return DbDateTime::local(DbInstant{now.time_since_epoch()}, offset);
+}
+
+Result<DbSyncPeer> readSyncPeer(const SqlRow &row)
+{
+    DbSyncPeer peer;
+    auto text = [&row](const char *column, std::string &into) -> Result<void> {
+        auto value = readColumn<std::string>(row, column, readSqlText);
+        if (!value)
+            return value.failure();
+        into = std::move(value).value();
+        return {};
+    };
+    auto optionalText = [&row](const char *column,
+                               std::optional<std::string> &into) -> Result<void> {
+        auto value = readOptionalColumn<std::string>(row, column, readSqlText);
+        if (!value)
+            return value.failure();
+        into = std::move(value).value();
+        return {};
+    };
+    for (const auto &step :
+         {text("peer_id", peer.peerId), text("version_vector", peer.versionVector),
+          text("org_id", peer.orgId), optionalText("peer_type", peer.peerType),
+          optionalText("scan_cursor", peer.scanCursor),
+          optionalText("applied_version_vector", peer.appliedVersionVector),
+          optionalText("hole_cursor_hlc", peer.holeCursorHlc),
+          optionalText("hole_cursor_document_id", peer.holeCursorDocumentId)}) {
+        if (!step)
+            return step.failure();
+    }
+    auto lastSyncAt = readOptionalColumn<DbDateTime>(row, "last_sync_at", readSqlDateTime);
+    if (!lastSyncAt)
+        return lastSyncAt.failure();
+    peer.lastSyncAt = std::move(lastSyncAt).value();
+    auto generation = readColumn<std::int64_t>(row, "snapshot_generation", readSqlInteger);
+    if (!generation)
+        return generation.failure();
+    peer.snapshotGeneration = generation.value();
+    return peer;
+}
+
+Result<VersionVector> scanCursorOf(const std::vector<SqlRow> &rows)
+{
+    if (rows.empty())
+        return VersionVector{};
+    auto cursor = readOptionalColumn<std::string>(rows.front(), "scan_cursor", readSqlText);
+    if (!cursor)
+        return cursor.failure();
+    if (!cursor.value() || cursor.value()->empty())
+        return VersionVector{};
+    return decodeVersionVector(*cursor.value());
+}
+
+constexpr const char *selectScanCursorSql =
+    "SELECT scan_cursor FROM sync_peers WHERE peer_id = ? AND org_id = ?";
+constexpr const char *upsertScanCursorSql =
+    "INSERT INTO sync_peers (peer_id, org_id, version_vector, scan_cursor) VALUES (?, ?, '{}', ?) "
+    "ON CONFLICT (peer_id, org_id) DO UPDATE SET scan_cursor = excluded.scan_cursor";
+
+Result<VersionVector> localVersionVector(DbConnection &connection,
+                                         const std::optional<std::string> &orgId)
+{
+    const auto logRows =
+        orgId ? connection.select("SELECT node_id, MAX(hlc) AS max_hlc FROM change_log "
+                                  "WHERE org_id = ? GROUP BY node_id",
+                                  {*orgId})
+              : connection.select(
+                    "SELECT node_id, MAX(hlc) AS max_hlc FROM change_log GROUP BY node_id");
+    VersionVector vector;
+    for (const auto &row : logRows) {
+        auto node = readColumn<std::string>(row, "node_id", readSqlText);
+        auto hlcText = readColumn<std::string>(row, "max_hlc", readSqlText);
+        if (!node)
+            return node.failure();
+        if (!hlcText)
+            return hlcText.failure();
+        auto hlc = Hlc::parse(hlcText.value());
+        if (!hlc)
+            return hlc.failure();
+        vector.set(std::move(node).value(), std::move(hlc).value());
+    }
+    const auto frontierRows =
+        orgId
+            ? connection.select(
+                  "SELECT node_id, hlc FROM crdt_snapshot_frontiers WHERE org_scope = ?", {*orgId})
+            : connection.select("SELECT node_id, hlc FROM crdt_snapshot_frontiers");
+    VersionVector frontiers;
+    for (const auto &row : frontierRows) {
+        auto node = readColumn<std::string>(row, "node_id", readSqlText);
+        auto hlcText = readColumn<std::string>(row, "hlc", readSqlText);
+        if (!node)
+            return node.failure();
+        if (!hlcText)
+            return hlcText.failure();
+        auto hlc = Hlc::parse(hlcText.value());
+        if (!hlc)
+            return hlc.failure();
+        // Frontiers of several scopes may name one node: keep the newest of them.
+        VersionVector one;
+        one.set(std::move(node).value(), std::move(hlc).value());
+        raiseVersionVector(frontiers, one);
+    }
+    raiseVersionVector(vector, frontiers);
+    return vector;
+}
+
+} // namespace
+
+std::string encodeVersionVector(const VersionVector &vector)
+{
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    for (const auto &[node, hlc] : vector)
+        object[node] = hlc.toString();
+    return object.dump();
+}
+
+Result<VersionVector> decodeVersionVector(const std::string &text)
+{
+    nlohmann::ordered_json object;
+    try {
+        object = nlohmann::ordered_json::parse(text);
+    } catch (const nlohmann::json::exception &e) {
+        return Failure::decoding(e.what());
+    }
+    if (!object.is_object())
+        return Failure::decoding("A stored version vector is not a JSON object");
+    VersionVector vector;
+    for (const auto &[node, value] : object.items()) {
+        if (!value.is_string())
+            return Failure::decoding("A stored version vector holds a value that is not a text");
+        auto hlc = Hlc::parse(value.get<std::string>());
+        if (!hlc)
+            return hlc.failure();
+        vector.set(node, std::move(hlc).value());
+    }
+    return vector;
+}
+
+void raiseVersionVector(VersionVector &into, const VersionVector &other)
+{
+    for (const auto &[node, hlc] : other) {
+        const Hlc *present = into.find(node);
+        if (!present || hlc.compareTo(*present) > 0)
+            into.set(node, hlc);
+    }
+}
+
+QCoro::Task<Result<std::optional<DbSyncPeer>>> SyncPeerDao::getSyncPeer(std::string peerId)
+{
+    std::string sql = "SELECT * FROM sync_peers WHERE peer_id = ? LIMIT 2";
+    SqlArgs args{peerId};
+    auto rows = co_await m_db.customSelect(std::move(sql), std::move(args));
+    if (!rows)
+        co_return rows.failure();
+    if (rows->empty())
+        co_return std::optional<DbSyncPeer>{};
+    if (rows->size() > 1)
+        co_return Failure::decoding("More than one sync_peers row for one peer id");
+    auto peer = readSyncPeer(rows->front());
+    if (!peer)
+        co_return peer.failure();
+    co_return std::optional<DbSyncPeer>{std::move(peer).value()};
+}
+
+QCoro::Task<Result<VersionVector>> SyncPeerDao::getVersionVector(std::string peerId)
+{
+    auto peer = co_await getSyncPeer(std::move(peerId));
+    if (!peer)
+        co_return peer.failure();
+    if (!peer.value())
+        co_return VersionVector{};
+    co_return decodeVersionVector(peer.value()->versionVector);
+}
+
+QCoro::Task<Result<void>> SyncPeerDao::updateVersionVector(std::string peerId, VersionVector vector)
+{
+    auto now = formatDbDateTime(localNow());
+    if (!now)
+        co_return now.failure();
+    const SqlArgs args{peerId, encodeVersionVector(vector), now.value()};
+    std::function<Result<void>(DbConnection &)> work = [args](DbConnection &connection) {
+        connection.execute(
+            "INSERT INTO sync_peers (peer_id, version_vector, last_sync_at) VALUES (?, ?, ?) "
+            "ON CONFLICT (peer_id, org_id) DO UPDATE SET version_vector = excluded.version_vector, "
+            "last_sync_at = excluded.last_sync_at",
+            args);
+        return Result<void>{};
+    };
+    co_return co_await m_db.run<void>(std::move(work), syncPeerWrites);
+}
+
+QCoro::Task<Result<void>> SyncPeerDao::upsertScanCursor(std::string peerId, std::string orgId,
+                                                        VersionVector cursor)
+{
+    const SqlArgs args{peerId, orgId, encodeVersionVector(cursor)};
+    std::function<Result<void>(DbConnection &)> work = [args](DbConnection &connection) {
+        connection.execute(upsertScanCursorSql, args);
+        return Result<void>{};
+    };
+    co_return co_await m_db.run<void>(std::move(work), syncPeerWrites);
+}
+
+QCoro::Task<Result<VersionVector>> SyncPeerDao::getScanCursor(std::string peerId, std::string orgId)
+{
+    std::string sql = selectScanCursorSql;
+    SqlArgs args{peerId, orgId};
+    auto rows = co_await m_db.customSelect(std::move(sql), std::move(args));
+    if (!rows)
+        co_return rows.failure();
+    co_return scanCursorOf(rows.value());
+}
+
+QCoro::Task<Result<void>> SyncPeerDao::mergeScanCursor(std::string peerId, std::string orgId,
+                                                       VersionVector advanced)
+{
+    if (advanced.empty())
+        co_return Result<void>{};
+    std::function<Result<void>(DbConnection &)> work = [peerId, orgId,
+                                                        advanced](DbConnection &connection) {
+        return inSavepoint(connection, [&]() -> Result<void> {
+            auto cursor = scanCursorOf(connection.select(selectScanCursorSql, {peerId, orgId}));
+            if (!cursor)
+                return cursor.failure();
+            VersionVector merged = std::move(cursor).value();
+            raiseVersionVector(merged, advanced);
+            connection.execute(upsertScanCursorSql, {peerId, orgId, encodeVersionVector(merged)});
+            return {};
+        });
+    };
+    co_return co_await m_db.run<void>(std::move(work), syncPeerWrites);
+}
+
+QCoro::Task<Result<VersionVector>> SyncPeerDao::computeLocalVersionVector()
+{
+    std::function<Result<VersionVector>(DbConnection &)> work = [](DbConnection &connection) {
+        return localVersionVector(connection, std::nullopt);
+    };
+    co_return co_await m_db.run<VersionVector>(std::move(work));
+}
+
+QCoro::Task<Result<VersionVector>> SyncPeerDao::computeLocalVersionVectorForOrg(std::string orgId)
+{
+    std::function<Result<VersionVector>(DbConnection &)> work = [orgId](DbConnection &connection) {
+        return localVersionVector(connection, orgId);
+    };
+    co_return co_await m_db.run<VersionVector>(std::move(work));
+}
+
+} // namespace zavro
