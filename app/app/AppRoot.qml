@@ -1,14 +1,39 @@
 import QtQuick
+import QtQuick.Controls
+import Zavro
 
 // The App's root item inside the host's main window.
 Item {
     id: root
     objectName: "app.root"
 
-    Text {
-        objectName: "app.root.title"
-        anchors.centerIn: parent
-        text: "Zavro"
-        font.pixelSize: 32
+    AppRouterController {
+        id: router
+    }
+
+    Loader {
+        objectName: "app.root.page"
+        anchors.fill: parent
+        sourceComponent: router.showsUnknownLocation ? unknownPage : routePage
+    }
+
+    Component {
+        id: routePage
+        RoutePlaceholderPage {
+            routeName: router.routeName
+            location: router.location
+        }
+    }
+
+    // Unknown locations show only a progress indicator, then fall back home after one frame.
+    Component {
+        id: unknownPage
+        Item {
+            objectName: "routing.unknown_page"
+            BusyIndicator {
+                anchors.centerIn: parent
+            }
+            Component.onCompleted: Qt.callLater(router.completeUnknownFallback)
+        }
     }
 }
