@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zavro
@@ -7,21 +8,19 @@ Item {
     id: root
     objectName: "app.root"
 
-    AppRouterController {
-        id: router
-    }
+    readonly property AppRouterController router: AppRouterController {}
 
     Loader {
         objectName: "app.root.page"
         anchors.fill: parent
-        sourceComponent: router.showsUnknownLocation ? unknownPage : routePage
+        sourceComponent: root.router.showsUnknownLocation ? unknownPage : routePage
     }
 
     Component {
         id: routePage
         RoutePlaceholderPage {
-            routeName: router.routeName
-            location: router.location
+            routeName: root.router.routeName
+            location: root.router.location
         }
     }
 
@@ -33,7 +32,7 @@ Item {
             BusyIndicator {
                 anchors.centerIn: parent
             }
-            Component.onCompleted: Qt.callLater(router.completeUnknownFallback)
+            Component.onCompleted: Qt.callLater(root.router.completeUnknownFallback)
         }
     }
 }

@@ -1,4 +1,3 @@
-import QtQuick
 import QtQuick.Controls
 
 // The page of a route whose feature is not part of the App yet: titled, otherwise empty.
