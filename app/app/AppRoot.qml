@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zavro
@@ -10,29 +9,22 @@ Item {
 
     readonly property AppRouterController router: AppRouterController {}
 
-    Loader {
-        objectName: "app.root.page"
+    RoutePlaceholderPage {
         anchors.fill: parent
-        sourceComponent: root.router.showsUnknownLocation ? unknownPage : routePage
+        visible: !root.router.showsUnknownLocation
+        routeName: root.router.routeName
+        location: root.router.location
     }
 
-    Component {
-        id: routePage
-        RoutePlaceholderPage {
-            routeName: root.router.routeName
-            location: root.router.location
-        }
-    }
+    // Unknown locations show only a progress indicator, then fall back home once it is drawn.
+    Item {
+        objectName: "routing.unknown_page"
+        anchors.fill: parent
+        visible: root.router.showsUnknownLocation
+        onVisibleChanged: if (visible) Qt.callLater(root.router.completeUnknownFallback)
 
-    // Unknown locations show only a progress indicator, then fall back home after one frame.
-    Component {
-        id: unknownPage
-        Item {
-            objectName: "routing.unknown_page"
-            BusyIndicator {
-                anchors.centerIn: parent
-            }
-            Component.onCompleted: Qt.callLater(root.router.completeUnknownFallback)
+        BusyIndicator {
+            anchors.centerIn: parent
         }
     }
 }
