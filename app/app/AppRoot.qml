@@ -8,10 +8,19 @@ Item {
     objectName: "app.root"
 
     readonly property AppRouterController router: AppRouterController {}
+    readonly property AppTheme theme: AppTheme {}
+
+    Rectangle {
+        anchors.fill: parent
+        color: root.theme.vignetteOuter
+    }
 
     RoutePlaceholderPage {
         anchors.fill: parent
         visible: !root.router.showsUnknownLocation
+        background: Rectangle {
+            color: root.theme.vignetteInner
+        }
         routeName: root.router.routeName
         location: root.router.location
     }
