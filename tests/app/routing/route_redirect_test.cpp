@@ -61,6 +61,8 @@ TEST(RouteRedirect, DecidesEveryLocationByStateAccountAndBox)
          false, false, stay},
         {"doubly encoded entity id", "/home/scene-container/session%3Ae%25201%3As1",
          running(true, {"e 1"}), false, false, stay},
+        {"entity id that does not decode", "/home/scene-container/session%3Ae%25zz%3As1",
+         running(true, {"e%zz"}), false, false, home},
         {"unchecked kind", "/home/scene-container/other%3Ax", running(true), false, false, stay},
         {"container, signed out, pro box", "/home/scene-container/inbox", running(false), false,
          true, home},
