@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <memory>
+
+namespace zavro {
+
+class AppRouter;
+
+/// The root view's handle on the router: the current location and page for QML, and the user's
+/// navigation verbs. Until the application state exists it navigates without a redirect.
+class AppRouterController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString location READ location NOTIFY stateChanged)
+    Q_PROPERTY(QString routeName READ routeName NOTIFY stateChanged)
+    Q_PROPERTY(bool showsUnknownLocation READ showsUnknownLocation NOTIFY stateChanged)
+    Q_PROPERTY(int depth READ depth NOTIFY stateChanged)
+public:
+    explicit AppRouterController(QObject *parent = nullptr);
+    ~AppRouterController() override;
+
+    QString location() const;
+    /// The route class of the top page; empty on the unknown-location page.
+    QString routeName() const;
+    bool showsUnknownLocation() const;
+    int depth() const;
+
+    Q_INVOKABLE void go(const QString &location);
+    Q_INVOKABLE void push(const QString &location);
+    Q_INVOKABLE void pop();
+    /// The view calls this once the unknown-location page has been drawn.
+    Q_INVOKABLE void completeUnknownFallback();
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    std::unique_ptr<AppRouter> m_router;
+};
+
+} // namespace zavro

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/shared/theme/app_theme_extension.h"
+
+#include <QColor>
+#include <QObject>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+namespace zavro {
+
+/// The current theme's named colours for the views, light or dark. One per root view; views
+/// animate the change between the two over `themeChangeDurationMs`.
+class AppTheme : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY stateChanged)
+    Q_PROPERTY(int changeDuration READ changeDuration CONSTANT)
+    Q_PROPERTY(QColor primary READ primary CONSTANT)
+    Q_PROPERTY(QColor secondary READ secondary CONSTANT)
+    Q_PROPERTY(QColor tertiary READ tertiary CONSTANT)
+    Q_PROPERTY(QColor idleIndicator READ idleIndicator NOTIFY stateChanged)
+    Q_PROPERTY(QColor recordingIndicator READ recordingIndicator NOTIFY stateChanged)
+    Q_PROPERTY(QColor liveBanner READ liveBanner NOTIFY stateChanged)
+    Q_PROPERTY(QColor divider READ divider NOTIFY stateChanged)
+    Q_PROPERTY(QColor cardBorder READ cardBorder NOTIFY stateChanged)
+    Q_PROPERTY(QColor selectedCardBackground READ selectedCardBackground NOTIFY stateChanged)
+    Q_PROPERTY(QColor eventCardBackground READ eventCardBackground NOTIFY stateChanged)
+    Q_PROPERTY(QColor activeEventCardBackground READ activeEventCardBackground NOTIFY stateChanged)
+    Q_PROPERTY(QColor periodMarkerBackground READ periodMarkerBackground NOTIFY stateChanged)
+    Q_PROPERTY(QColor mutedIcon READ mutedIcon NOTIFY stateChanged)
+    Q_PROPERTY(QColor vignetteInner READ vignetteInner NOTIFY stateChanged)
+    Q_PROPERTY(QColor vignetteOuter READ vignetteOuter NOTIFY stateChanged)
+public:
+    explicit AppTheme(QObject *parent = nullptr);
+
+    bool dark() const { return m_dark; }
+    void setDark(bool dark);
+    const AppThemeExtension &appColors() const { return m_colors; }
+    int changeDuration() const { return themeChangeDurationMs; }
+
+    QColor primary() const { return QColor::fromRgba(themePrimarySeed); }
+    QColor secondary() const { return QColor::fromRgba(themeSecondarySeed); }
+    QColor tertiary() const { return QColor::fromRgba(themeTertiarySeed); }
+    QColor idleIndicator() const { return QColor::fromRgba(m_colors.idleIndicator); }
+    QColor recordingIndicator() const { return QColor::fromRgba(m_colors.recordingIndicator); }
+    QColor liveBanner() const { return QColor::fromRgba(m_colors.liveBanner); }
+    QColor divider() const { return QColor::fromRgba(m_colors.divider); }
+    QColor cardBorder() const { return QColor::fromRgba(m_colors.cardBorder); }
+    QColor selectedCardBackground() const
+    {
+        return QColor::fromRgba(m_colors.selectedCardBackground);
+    }
+    QColor eventCardBackground() const { return QColor::fromRgba(m_colors.eventCardBackground); }
+    QColor activeEventCardBackground() const
+    {
+        return QColor::fromRgba(m_colors.activeEventCardBackground);
+    }
+    QColor periodMarkerBackground() const
+    {
+        return QColor::fromRgba(m_colors.periodMarkerBackground);
+    }
+    QColor mutedIcon() const { return QColor::fromRgba(m_colors.mutedIcon); }
+    QColor vignetteInner() const { return QColor::fromRgba(m_colors.vignetteInner); }
+    QColor vignetteOuter() const { return QColor::fromRgba(m_colors.vignetteOuter); }
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    bool m_dark = false;
+    AppThemeExtension m_colors = AppThemeExtension::light();
+};
+
+} // namespace zavro

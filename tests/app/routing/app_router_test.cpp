@@ -1,0 +1,92 @@
+#include "app/routing/app_router.h"
+
+#include "core/log/log_hub.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace zavro;
+
+namespace {
+
+/// Sends every unknown entity home, as the global redirect does for a signed-in user.
+AppRouter::Redirect knownEntities(std::vector<std::string> ids)
+{
+    return [ids = std::move(ids)](std::string_view location) -> std::optional<std::string> {
+        constexpr std::string_view prefix = "/home/entities/";
+        if (!location.starts_with(prefix))
+            return std::nullopt;
+        const auto id =
+            location.substr(prefix.size(), location.find('/', prefix.size()) - prefix.size());
+        if (std::find(ids.begin(), ids.end(), id) != ids.end())
+            return std::nullopt;
+        return "/home";
+    };
+}
+
+} // namespace
+
+TEST(AppRouter, APushedSettingsPageIsTheCurrentLocationUntilItCloses)
+{
+    AppRouter router("/home/entities/e1", knownEntities({"e1"}));
+    std::vector<std::string> reported;
+    router.setLocationListener([&](const std::string &location) { reported.push_back(location); });
+
+    router.push(SettingsRoute{}.location());
+    EXPECT_EQ(router.location(), "/settings");
+    router.pop();
+    EXPECT_EQ(router.location(), "/home/entities/e1");
+    // Pages placed by go stay when nothing is pushed.
+    router.pop();
+    EXPECT_EQ(router.location(), "/home/entities/e1");
+
+    EXPECT_EQ(reported, (std::vector<std::string>{"/settings", "/home/entities/e1"}));
+    const std::vector<RouterPage> pages{{HomeRoute{}, "/home", false},
+                                        {EntityRoute{"e1"}, "/home/entities/e1", false}};
+    EXPECT_EQ(router.pages(), pages);
+}
+
+TEST(AppRouter, RedirectsRunOnTheInitialLocationOnNavigationAndOnRefresh)
+{
+    std::vector<std::string> known{"e1"};
+    AppRouter router("/home/entities/x",
+                     [&](std::string_view location) { return knownEntities(known)(location); });
+    EXPECT_EQ(router.location(), "/home");
+
+    router.go("/home/entities/e1/tags");
+    EXPECT_EQ(router.location(), "/home/entities/e1/tags");
+    EXPECT_EQ(router.pages().size(), 3u);
+
+    known.clear(); // the entity went away with a new application state
+    router.refresh();
+    EXPECT_EQ(router.location(), "/home");
+}
+
+TEST(AppRouter, AnUnknownLocationShowsAnEmptyPageAndThenFallsBackHome)
+{
+    LogHub::instance().clearHistory();
+    AppRouter router("/home/entities", {});
+    EXPECT_TRUE(router.showsUnknownLocation());
+    EXPECT_EQ(router.location(), "/home/entities");
+    const auto history = LogHub::instance().history();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back().message,
+              "Unknown route requested: /home/entities — falling back to HomeRoute");
+
+    router.completeUnknownFallback();
+    EXPECT_FALSE(router.showsUnknownLocation());
+    EXPECT_EQ(router.location(), "/home");
+    // Only while the unknown page is still shown.
+    router.push("/storage");
+    router.completeUnknownFallback();
+    EXPECT_EQ(router.location(), "/storage");
+}
+
+TEST(AppRouter, ARedirectLoopCountsAsAnUnknownLocation)
+{
+    AppRouter router("/settings", [](std::string_view location) -> std::optional<std::string> {
+        return location == "/settings" ? "/storage" : "/settings";
+    });
+    EXPECT_TRUE(router.showsUnknownLocation());
+}
