@@ -27,12 +27,12 @@ Stream<U> mapStream(Stream<T> source, std::function<U(const T &)> transform)
     auto core = std::make_shared<detail::StreamCore<U>>();
     std::weak_ptr<detail::StreamCore<U>> weakCore = core;
     auto subscription = std::make_shared<Subscription>();
+    // While listened to, the source's listener keeps the mapped stream alive; the last cancel
+    // drops that listener and with it the reference.
     core->onFirstListen = [source, transform, weakCore, subscription] {
+        auto self = weakCore.lock();
         *subscription = source.listen(
-            [weakCore, transform](const T &value) {
-                if (auto target = weakCore.lock())
-                    target->add(transform(value));
-            },
+            [self, transform](const T &value) { self->add(transform(value)); },
             [weakCore](std::exception_ptr error) {
                 if (auto target = weakCore.lock())
                     target->addError(error);
