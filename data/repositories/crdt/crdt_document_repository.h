@@ -39,7 +39,7 @@ using PersistHook =
     std::function<QCoro::Task<Result<void>>(LocalWriteContext &context, ChangeEntry change)>;
 /// Runs after the commit with every change of the write.
 using DispatchHook = std::function<QCoro::Task<Result<void>>(const CommittedLocalWrite &write,
-                                                              std::vector<ChangeEntry> changes)>;
+                                                             std::vector<ChangeEntry> changes)>;
 using IngressBody = std::function<QCoro::Task<Result<void>>(IngressContext &context)>;
 
 /// The one gateway to shared documents: local writes, reads, live queries, and the transactional
@@ -81,8 +81,8 @@ public:
     virtual QCoro::Task<Result<void>> runInTransaction(IngressContext *ingress,
                                                        IngressBody body) = 0;
     virtual QCoro::Task<Result<CrdtDocument>>
-    mergeDocumentAndAppendChange(IngressContext &ingress, CrdtDocument document,
-                                 ChangeEntry change, std::optional<std::string> orgId) = 0;
+    mergeDocumentAndAppendChange(IngressContext &ingress, CrdtDocument document, ChangeEntry change,
+                                 std::optional<std::string> orgId) = 0;
     /// Applies one change to the document as the chunk holds it, in place, and queues the change.
     virtual QCoro::Task<Result<void>> applyChangeAndAppend(IngressContext &ingress,
                                                            ChangeEntry change,

@@ -21,7 +21,7 @@ bool isChildType(std::string_view type)
 }
 
 /// A stream of `source`'s values passed through `transform`.
-template<typename T, typename U>
+template <typename T, typename U>
 Stream<U> mapStream(Stream<T> source, std::function<U(const T &)> transform)
 {
     auto core = std::make_shared<detail::StreamCore<U>>();
@@ -31,12 +31,12 @@ Stream<U> mapStream(Stream<T> source, std::function<U(const T &)> transform)
     // drops that listener and with it the reference.
     core->onFirstListen = [source, transform, weakCore, subscription] {
         auto self = weakCore.lock();
-        *subscription = source.listen(
-            [self, transform](const T &value) { self->add(transform(value)); },
-            [weakCore](std::exception_ptr error) {
-                if (auto target = weakCore.lock())
-                    target->addError(error);
-            });
+        *subscription =
+            source.listen([self, transform](const T &value) { self->add(transform(value)); },
+                          [weakCore](std::exception_ptr error) {
+                              if (auto target = weakCore.lock())
+                                  target->addError(error);
+                          });
     };
     core->onLastCancel = [subscription] { subscription->cancel(); };
     return Stream<U>(core);
@@ -238,8 +238,7 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeLocal(DbExecutor &exe
         // the document twice, so the dispatch failure is only logged.
         if (!dispatched)
             m_log.warning("dispatch of local changes failed for " + write.documentId + ": " +
-                          dispatched.failure().message().value_or(
-                              dispatched.failure().kindName()));
+                          dispatched.failure().message().value_or(dispatched.failure().kindName()));
     }
     co_return Result<void>{};
 }
@@ -314,10 +313,8 @@ Stream<std::optional<CrdtDocument>> CrdtDocumentRepositoryImpl::watchDocument(st
         });
 }
 
-Stream<std::vector<CrdtDocument>>
-CrdtDocumentRepositoryImpl::watchDocumentsByType(std::string type,
-                                                 std::optional<std::string> entityId,
-                                                 bool includeDeleted)
+Stream<std::vector<CrdtDocument>> CrdtDocumentRepositoryImpl::watchDocumentsByType(
+    std::string type, std::optional<std::string> entityId, bool includeDeleted)
 {
     return m_dao.watchDocumentsByType(std::move(type), std::move(entityId), includeDeleted);
 }
@@ -377,8 +374,7 @@ CrdtDocumentRepositoryImpl::runIngressChunk(IngressBody body, std::vector<std::s
 }
 
 QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::runIngressGroup(IngressContext &ingress,
-                                                                      IngressBody body,
-                                                                      int changes)
+                                                                      IngressBody body, int changes)
 {
     // Every group, also one of a single change, gets its checkpoint and savepoint, so a rollback
     // signal undoes whatever the group buffered.
@@ -427,8 +423,8 @@ CrdtDocumentRepositoryImpl::mergeDocumentAndAppendChange(IngressContext &ingress
     }
     auto result = std::make_shared<std::optional<CrdtDocument>>();
     std::function<QCoro::Task<Result<void>>(DbTransaction &)> body =
-        [this, document = std::move(document), change = std::move(change),
-         orgId = std::move(orgId), result](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+        [this, document = std::move(document), change = std::move(change), orgId = std::move(orgId),
+         result](DbTransaction &tx) -> QCoro::Task<Result<void>> {
         auto row = co_await m_dao.getDocument(tx, document.id);
         if (!row)
             co_return row.failure();

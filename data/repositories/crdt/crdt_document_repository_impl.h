@@ -38,8 +38,8 @@ public:
                                               int changes) override;
     QCoro::Task<Result<void>> runInTransaction(IngressContext *ingress, IngressBody body) override;
     QCoro::Task<Result<CrdtDocument>>
-    mergeDocumentAndAppendChange(IngressContext &ingress, CrdtDocument document,
-                                 ChangeEntry change, std::optional<std::string> orgId) override;
+    mergeDocumentAndAppendChange(IngressContext &ingress, CrdtDocument document, ChangeEntry change,
+                                 std::optional<std::string> orgId) override;
     QCoro::Task<Result<void>> applyChangeAndAppend(IngressContext &ingress, ChangeEntry change,
                                                    std::optional<std::string> orgId) override;
 

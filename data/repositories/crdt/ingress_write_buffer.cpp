@@ -54,8 +54,7 @@ QCoro::Task<Result<std::optional<CrdtDocument>>> IngressWriteBuffer::read(std::s
     co_return std::optional<CrdtDocument>{*held};
 }
 
-QCoro::Task<Result<CrdtDocument *>> IngressWriteBuffer::readForUpdate(std::string id,
-                                                                      Loader loader)
+QCoro::Task<Result<CrdtDocument *>> IngressWriteBuffer::readForUpdate(std::string id, Loader loader)
 {
     auto loaded = co_await load(id, loader);
     if (!loaded)

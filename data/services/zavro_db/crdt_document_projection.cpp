@@ -50,8 +50,8 @@ CrdtDocumentProjection::fromDocument(const CrdtDocument &document,
 {
     CrdtDocumentProjection projection;
     projection.entityId = deriveEntityId(document);
-    projection.canonicalState = canonicalState ? std::move(*canonicalState)
-                                               : document.toJson(true).dump();
+    projection.canonicalState =
+        canonicalState ? std::move(*canonicalState) : document.toJson(true).dump();
     projection.parentId =
         document.meta.parentDocumentId ? document.meta.parentDocumentId : projection.entityId;
     projection.parentMap = document.meta.parentMap;

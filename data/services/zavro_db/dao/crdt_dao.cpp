@@ -134,11 +134,11 @@ Result<DbChangeLogEntry> DbChangeLogEntry::fromRow(const SqlRow &row)
         const char *column;
         std::string DbChangeLogEntry::*field;
     };
-    for (const Required &r : {Required{"hlc", &DbChangeLogEntry::hlc},
-                              Required{"node_id", &DbChangeLogEntry::nodeId},
-                              Required{"document_id", &DbChangeLogEntry::documentId},
-                              Required{"document_type", &DbChangeLogEntry::documentType},
-                              Required{"operation", &DbChangeLogEntry::operation}}) {
+    for (const Required &r :
+         {Required{"hlc", &DbChangeLogEntry::hlc}, Required{"node_id", &DbChangeLogEntry::nodeId},
+          Required{"document_id", &DbChangeLogEntry::documentId},
+          Required{"document_type", &DbChangeLogEntry::documentType},
+          Required{"operation", &DbChangeLogEntry::operation}}) {
         auto value = text(row, r.column);
         if (!value)
             return value.failure();
@@ -308,9 +308,9 @@ Stream<std::vector<CrdtDocument>> CrdtDao::watchDocumentRows(std::string id)
     return watchDocuments("SELECT * FROM documents WHERE id = ?", SqlArgs{std::move(id)});
 }
 
-Stream<std::vector<CrdtDocument>>
-CrdtDao::watchDocumentsByType(std::string type, std::optional<std::string> entityId,
-                              bool includeDeleted)
+Stream<std::vector<CrdtDocument>> CrdtDao::watchDocumentsByType(std::string type,
+                                                                std::optional<std::string> entityId,
+                                                                bool includeDeleted)
 {
     std::string sql = "SELECT * FROM documents WHERE type = ?";
     SqlArgs args{std::move(type)};
@@ -449,8 +449,8 @@ QCoro::Task<Result<void>> CrdtDao::reassignDocumentOrg(DbExecutor &ex, std::stri
                                             orgId = std::move(orgId)](DbBatch &batch) {
         batch.update(documentDescription(), {{"org_id", optionalText(orgId)}}, "id = ?",
                      SqlArgs{documentId});
-        batch.update(changeLogDescription(), {{"org_id", optionalText(orgId)}},
-                     "document_id = ?", SqlArgs{documentId});
+        batch.update(changeLogDescription(), {{"org_id", optionalText(orgId)}}, "document_id = ?",
+                     SqlArgs{documentId});
     };
     co_return co_await ex.batch(std::move(build));
 }

@@ -98,7 +98,8 @@ public:
                                            const std::optional<std::string> &orgId);
     /// The row bundle of a document, built from its projection.
     static Result<DocumentRowBundle>
-    documentRow(const CrdtDocument &document, const std::optional<std::string> &orgId = std::nullopt,
+    documentRow(const CrdtDocument &document,
+                const std::optional<std::string> &orgId = std::nullopt,
                 std::optional<std::string> canonicalState = std::nullopt);
     /// Decodes the stored state of a row.
     static Result<CrdtDocument> decodeDocument(const DbDocument &row);

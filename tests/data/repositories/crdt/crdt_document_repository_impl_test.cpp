@@ -13,7 +13,10 @@ using zavro::test::runUntil;
 
 namespace {
 
-Hlc h(std::int64_t millis, std::string node = "n1") { return Hlc{millis, 0, std::move(node)}; }
+Hlc h(std::int64_t millis, std::string node = "n1")
+{
+    return Hlc{millis, 0, std::move(node)};
+}
 
 CrdtDocument doc(const std::string &id)
 {
@@ -35,8 +38,8 @@ ChangeEntry fieldChange(const std::string &docId, const std::string &field,
                        .ownerId = "u1",
                        .documentId = docId,
                        .documentType = "session",
-                       .operation = FieldSetOperation{field, JsonValue(nlohmann::ordered_json(value)),
-                                                      hlc},
+                       .operation =
+                           FieldSetOperation{field, JsonValue(nlohmann::ordered_json(value)), hlc},
                        .entityId = "e1"};
 }
 
@@ -51,8 +54,8 @@ protected:
     void installLoggingHooks()
     {
         m_repo.setLocalChangeHandlers(
-            [this](const CommittedLocalWrite &, std::vector<ChangeEntry> changes)
-                -> QCoro::Task<Result<void>> {
+            [this](const CommittedLocalWrite &,
+                   std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
                 m_dispatched.push_back(changes.size());
                 co_return Result<void>{};
             },
@@ -199,7 +202,8 @@ TEST_F(CrdtDocumentRepositoryTest, TwoChangesOfOneDocumentInAChunkShareOneBuffer
     EXPECT_EQ(field("s1", "a"), "1");
     EXPECT_EQ(field("s1", "b"), "2");
     EXPECT_EQ(count("change_log"), 2);
-    const auto changes = runTask(m_repo.getChangesSince({{"peer", h(2, "peer")}}, std::nullopt)).value();
+    const auto changes =
+        runTask(m_repo.getChangesSince({{"peer", h(2, "peer")}}, std::nullopt)).value();
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].entityId, "e1");
     EXPECT_FALSE(changes[0].parentDocumentId.has_value());
@@ -211,8 +215,9 @@ TEST_F(CrdtDocumentRepositoryTest, WatchesEmitNoneThenTheDocumentAndDropDeletedO
     std::vector<std::size_t> byType;
     auto a = m_repo.watchDocument("s1").listen(
         [&](const std::optional<CrdtDocument> &d) { single.push_back(d.has_value()); });
-    auto b = m_repo.watchDocumentsByType("session", std::nullopt, false).listen(
-        [&](const std::vector<CrdtDocument> &list) { byType.push_back(list.size()); });
+    auto b =
+        m_repo.watchDocumentsByType("session", std::nullopt, false)
+            .listen([&](const std::vector<CrdtDocument> &list) { byType.push_back(list.size()); });
     ASSERT_TRUE(runUntil([&] { return !single.empty() && !byType.empty(); }));
     auto d = withField(doc("s1"), "title", "A", h(2));
     ASSERT_TRUE(runTask(m_repo.upsertDocument(d)).ok());

@@ -13,7 +13,10 @@ using zavro::test::runTask;
 
 namespace {
 
-Hlc h(std::int64_t millis, std::string node = "n1") { return Hlc{millis, 0, std::move(node)}; }
+Hlc h(std::int64_t millis, std::string node = "n1")
+{
+    return Hlc{millis, 0, std::move(node)};
+}
 
 CrdtDocument doc(const std::string &id, const std::string &type = "session")
 {
@@ -52,8 +55,7 @@ protected:
         std::vector<std::string> out;
         const auto rows = runTask(m_db.customSelect(sql)).value();
         for (const auto &row : rows)
-            out.push_back(isSqlNull(row.values()[0]) ? "NULL"
-                                                      : sqlValueText(row.values()[0]));
+            out.push_back(isSqlNull(row.values()[0]) ? "NULL" : sqlValueText(row.values()[0]));
         return out;
     }
 };
@@ -72,10 +74,18 @@ TEST(CrdtDocumentProjection, DerivesEntityAndParentWithTheirFallbacks)
 {
     const EntityCase cases[] = {
         {"nothing", std::nullopt, std::nullopt, {}, std::nullopt, std::nullopt},
-        {"empty home, away given", std::nullopt, std::nullopt,
-         {{"homeEntityId", ""}, {"awayEntityId", "e2"}}, "e2", "e2"},
-        {"non-text entity skipped", std::nullopt, std::nullopt,
-         {{"homeEntityId", 5}, {"entity_id", "e3"}}, "e3", "e3"},
+        {"empty home, away given",
+         std::nullopt,
+         std::nullopt,
+         {{"homeEntityId", ""}, {"awayEntityId", "e2"}},
+         "e2",
+         "e2"},
+        {"non-text entity skipped",
+         std::nullopt,
+         std::nullopt,
+         {{"homeEntityId", 5}, {"entity_id", "e3"}},
+         "e3",
+         "e3"},
         {"meta entity wins, even empty", "", std::nullopt, {{"homeEntityId", "e1"}}, "", ""},
         {"empty meta parent wins", "e1", "", {}, "e1", ""},
     };
@@ -153,8 +163,7 @@ TEST_F(CrdtDaoTest, ChangesSinceFilterByVectorOrganisationAndQuarantine)
             out.push_back(row.hlc);
         return out;
     };
-    const auto a10 = h(10, "A").toString(), a20 = h(20, "A").toString(),
-               b5 = h(5, "B").toString();
+    const auto a10 = h(10, "A").toString(), a20 = h(20, "A").toString(), b5 = h(5, "B").toString();
     EXPECT_EQ(hlcs({}, std::nullopt), (std::vector<std::string>{a10, a20, b5}));
     EXPECT_EQ(hlcs({{"A", h(10, "A")}}, std::nullopt), (std::vector<std::string>{a20, b5}));
     EXPECT_EQ(hlcs({}, "o1"), (std::vector<std::string>{a10, a20}));
