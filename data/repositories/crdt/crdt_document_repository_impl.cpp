@@ -1,0 +1,584 @@
+#include "data/repositories/crdt/crdt_document_repository_impl.h"
+
+#include "crdt/operations/apply_crdt_operation.h"
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+
+namespace zavro {
+
+namespace {
+
+bool sameHlc(const Hlc &a, const Hlc &b)
+{
+    return a.compareTo(b) == 0;
+}
+
+bool isChildType(std::string_view type)
+{
+    return type == "scene" || type == "session_action" || type == "tactics_board";
+}
+
+/// A stream of `source`'s values passed through `transform`.
+template <typename T, typename U>
+Stream<U> mapStream(Stream<T> source, std::function<U(const T &)> transform)
+{
+    auto core = std::make_shared<detail::StreamCore<U>>();
+    std::weak_ptr<detail::StreamCore<U>> weakCore = core;
+    auto subscription = std::make_shared<Subscription>();
+    // While listened to, the source's listener keeps the mapped stream alive; the last cancel
+    // drops that listener and with it the reference.
+    core->onFirstListen = [source, transform, weakCore, subscription] {
+        auto self = weakCore.lock();
+        *subscription =
+            source.listen([self, transform](const T &value) { self->add(transform(value)); },
+                          [weakCore](std::exception_ptr error) {
+                              if (auto target = weakCore.lock())
+                                  target->addError(error);
+                          });
+    };
+    core->onLastCancel = [subscription] { subscription->cancel(); };
+    return Stream<U>(core);
+}
+
+/// The empty document a change of a not yet known document starts from.
+CrdtDocument emptyDocumentFor(const ChangeEntry &change)
+{
+    CrdtMeta meta;
+    meta.createdAt = change.createdAt;
+    meta.updatedAt = change.createdAt;
+    meta.entityId = change.entityId;
+    meta.ownerId = change.ownerId;
+    meta.parentDocumentId = change.parentDocumentId;
+    meta.parentMap = change.parentMap;
+    return CrdtDocument(change.documentId, std::move(meta), change.documentType);
+}
+
+/// Counts a local write in flight for as long as it lives.
+class InFlight
+{
+public:
+    explicit InFlight(int &count) : m_count(count) { ++m_count; }
+    ~InFlight() { --m_count; }
+    InFlight(const InFlight &) = delete;
+    InFlight &operator=(const InFlight &) = delete;
+
+private:
+    int &m_count;
+};
+
+} // namespace
+
+std::string changeKeyOf(const ChangeEntry &change)
+{
+    std::string key = change.hlc.toString();
+    key.push_back('\0');
+    key += change.documentId;
+    return key;
+}
+
+CrdtDocumentRepositoryImpl::CrdtDocumentRepositoryImpl(CrdtDao &dao) : m_dao(dao) {}
+
+void CrdtDocumentRepositoryImpl::setLocalChangeHandlers(DispatchHook dispatch, PersistHook persist)
+{
+    m_dispatch = std::move(dispatch);
+    m_persist = std::move(persist);
+}
+
+bool CrdtDocumentRepositoryImpl::isActive(const IngressWriteBuffer *buffer) const
+{
+    return buffer && buffer->owner() == this && !buffer->isClosed();
+}
+
+IngressWriteBuffer::Loader CrdtDocumentRepositoryImpl::loaderFor(DbExecutor &executor,
+                                                                 std::string id)
+{
+    return [this, &executor, id = std::move(id)]() { return m_dao.getDocument(executor, id); };
+}
+
+std::vector<ChangeEntry> CrdtDocumentRepositoryImpl::computeLocalChanges(const CrdtDocument &m,
+                                                                         const CrdtDocument *s)
+{
+    std::vector<ChangeEntry> changes;
+    const auto emit = [&](const Hlc &hlc, CrdtOperation operation) {
+        changes.push_back(ChangeEntry{.hlc = hlc,
+                                      .createdAt = m.meta.createdAt,
+                                      .ownerId = m.meta.ownerId,
+                                      .documentId = m.id,
+                                      .documentType = m.type,
+                                      .operation = std::move(operation),
+                                      .entityId = m.meta.entityId,
+                                      .parentDocumentId = m.meta.parentDocumentId,
+                                      .parentMap = m.meta.parentMap});
+    };
+    for (const auto &[name, reg] : m.fields) {
+        const LwwRegister *old = s ? s->fields.find(name) : nullptr;
+        if (!old || !sameHlc(old->hlc, reg.hlc))
+            emit(reg.hlc, FieldSetOperation{name, reg.value, reg.hlc});
+    }
+    for (const auto &[name, flag] : m.flags) {
+        const LwwFlag *old = s ? s->flags.find(name) : nullptr;
+        if (!old || !sameHlc(old->hlc, flag.hlc))
+            emit(flag.hlc, FlagSetOperation{name, flag.value, flag.hlc});
+    }
+    for (const auto &[name, set] : m.sets) {
+        const SimpleOrSet *old = s ? s->sets.find(name) : nullptr;
+        for (const auto &[element, hlc] : set.adds()) {
+            const Hlc *was = old ? old->adds().find(element) : nullptr;
+            if (!was || !sameHlc(*was, hlc))
+                emit(hlc, SetAddOperation{name, element, hlc});
+        }
+        for (const auto &[element, hlc] : set.removes()) {
+            const Hlc *was = old ? old->removes().find(element) : nullptr;
+            if (!was || !sameHlc(*was, hlc))
+                emit(hlc, SetRemoveOperation{name, element, hlc});
+        }
+    }
+    for (const auto &[name, set] : m.addSets) {
+        const AddOnlySet *old = s ? s->addSets.find(name) : nullptr;
+        for (const auto &[id, entry] : set.entries()) {
+            const AddOnlySetEntry *was = old ? old->entries().find(id) : nullptr;
+            if (!was || was->hlc.compareTo(entry.hlc) < 0)
+                emit(entry.hlc, AddSetAddOperation{name, id, entry.element});
+        }
+    }
+    for (const auto &[name, map] : m.maps) {
+        const AddRemoveMap *old = s ? s->maps.find(name) : nullptr;
+        for (const auto &[key, entry] : map.entries()) {
+            const AddRemoveMapEntry *was = old ? old->entries().find(key) : nullptr;
+            if (entry.document) {
+                const Hlc &updated = entry.document->meta.updatedAt;
+                if (!was || !was->document || !sameHlc(was->document->meta.updatedAt, updated))
+                    emit(updated, MapPutOperation{name, key, entry.document});
+            }
+            if (entry.deleted.value) {
+                if (!was || !sameHlc(was->deleted.hlc, entry.deleted.hlc))
+                    emit(entry.deleted.hlc, MapRemoveOperation{name, key, entry.deleted.hlc});
+            }
+        }
+    }
+    return changes;
+}
+
+QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::upsertDocument(CrdtDocument document)
+{
+    co_return co_await writeLocal(m_dao.db(), nullptr, std::move(document));
+}
+
+QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::upsertDocument(IngressContext &ingress,
+                                                                     CrdtDocument document)
+{
+    co_return co_await writeLocal(*ingress.executor, ingress.buffer, std::move(document));
+}
+
+QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeLocal(DbExecutor &executor,
+                                                                 IngressWriteBuffer *buffer,
+                                                                 CrdtDocument document)
+{
+    InFlight inFlight(m_localWritesInFlight);
+    if (isActive(buffer) && buffer->hasWrites()) {
+        auto written = co_await writeOut(executor, *buffer);
+        if (!written)
+            co_return written;
+    }
+    PersistHook persist = m_persist;
+    auto changes = std::make_shared<std::vector<ChangeEntry>>();
+    auto merged = std::make_shared<std::optional<CrdtDocument>>();
+    // The stored document is read inside the write transaction: the database runs one
+    // transaction at a time, so no other write (local or ingress) can land between this read
+    // and the write, and none of them is merged away.
+    std::function<QCoro::Task<Result<void>>(DbTransaction &)> body =
+        [this, document = std::move(document), persist, changes,
+         merged](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+        auto row = co_await m_dao.getDocument(tx, document.id);
+        if (!row)
+            co_return row.failure();
+        std::optional<CrdtDocument> stored;
+        if (row.value()) {
+            auto decoded = CrdtDao::decodeDocument(*row.value());
+            if (!decoded)
+                co_return decoded.failure();
+            stored = std::move(decoded).value();
+        }
+        if (stored) {
+            auto m = CrdtDocument::merge(*stored, document);
+            if (!m)
+                co_return m.failure();
+            merged->emplace(std::move(m).value());
+        } else {
+            merged->emplace(document);
+        }
+        *changes = computeLocalChanges(**merged, stored ? &*stored : nullptr);
+        auto bundle = CrdtDao::documentRow(**merged);
+        if (!bundle)
+            co_return bundle.failure();
+        auto written = co_await m_dao.upsertDocument(tx, std::move(bundle).value());
+        if (!written)
+            co_return written;
+        if (!persist)
+            co_return Result<void>{};
+        LocalWriteContext context{*this, tx};
+        for (const auto &change : *changes) {
+            auto persisted = co_await persist(context, change);
+            if (!persisted)
+                co_return persisted;
+        }
+        co_return Result<void>{};
+    };
+    auto committed = co_await executor.transaction<void>(std::move(body));
+    if (!committed)
+        co_return committed;
+    if (isActive(buffer) && *merged)
+        buffer->replaceClean(**merged);
+    if (m_dispatch && !changes->empty()) {
+        const CommittedLocalWrite write{(*merged)->id, (*merged)->type};
+        auto dispatched = co_await m_dispatch(write, *changes);
+        // The write is committed: reporting a failure here would make callers retry and write
+        // the document twice, so the dispatch failure is only logged.
+        if (!dispatched)
+            m_log.warning("dispatch of local changes failed for " + write.documentId + ": " +
+                          dispatched.failure().message().value_or(dispatched.failure().kindName()));
+    }
+    co_return Result<void>{};
+}
+
+QCoro::Task<Result<void>>
+CrdtDocumentRepositoryImpl::appendLocalChange(LocalWriteContext &context, ChangeEntry change,
+                                              std::optional<std::string> orgId)
+{
+    co_return co_await m_dao.appendChange(context.transaction, std::move(change), std::move(orgId),
+                                          true);
+}
+
+QCoro::Task<Result<void>>
+CrdtDocumentRepositoryImpl::reassignDocumentOrg(std::string documentId,
+                                                std::optional<std::string> orgId)
+{
+    co_return co_await m_dao.reassignDocumentOrg(m_dao.db(), std::move(documentId),
+                                                 std::move(orgId));
+}
+
+QCoro::Task<Result<std::optional<CrdtDocument>>>
+CrdtDocumentRepositoryImpl::getDocument(std::string id)
+{
+    auto row = co_await m_dao.getDocument(m_dao.db(), id);
+    if (!row)
+        co_return row.failure();
+    if (!row.value())
+        co_return std::optional<CrdtDocument>{};
+    auto decoded = CrdtDao::decodeDocument(*row.value());
+    if (!decoded)
+        co_return decoded.failure();
+    co_return std::optional<CrdtDocument>{std::move(decoded).value()};
+}
+
+QCoro::Task<Result<std::optional<CrdtDocument>>>
+CrdtDocumentRepositoryImpl::getDocument(IngressContext &ingress, std::string id)
+{
+    if (isActive(ingress.buffer))
+        co_return co_await ingress.buffer->read(id, loaderFor(*ingress.executor, id));
+    auto row = co_await m_dao.getDocument(*ingress.executor, id);
+    if (!row)
+        co_return row.failure();
+    if (!row.value())
+        co_return std::optional<CrdtDocument>{};
+    auto decoded = CrdtDao::decodeDocument(*row.value());
+    if (!decoded)
+        co_return decoded.failure();
+    co_return std::optional<CrdtDocument>{std::move(decoded).value()};
+}
+
+QCoro::Task<Result<std::vector<CrdtDocument>>> CrdtDocumentRepositoryImpl::getAllDocuments()
+{
+    auto rows = co_await m_dao.getAllDocuments(m_dao.db());
+    if (!rows)
+        co_return rows.failure();
+    std::vector<CrdtDocument> documents;
+    for (const auto &row : rows.value()) {
+        auto decoded = CrdtDao::decodeDocument(row);
+        if (!decoded)
+            co_return decoded.failure();
+        documents.push_back(std::move(decoded).value());
+    }
+    co_return documents;
+}
+
+Stream<std::optional<CrdtDocument>> CrdtDocumentRepositoryImpl::watchDocument(std::string id)
+{
+    return mapStream<std::vector<CrdtDocument>, std::optional<CrdtDocument>>(
+        m_dao.watchDocumentRows(std::move(id)), [](const std::vector<CrdtDocument> &documents) {
+            return documents.empty() ? std::optional<CrdtDocument>{}
+                                     : std::optional<CrdtDocument>{documents.front()};
+        });
+}
+
+Stream<std::vector<CrdtDocument>> CrdtDocumentRepositoryImpl::watchDocumentsByType(
+    std::string type, std::optional<std::string> entityId, bool includeDeleted)
+{
+    return m_dao.watchDocumentsByType(std::move(type), std::move(entityId), includeDeleted);
+}
+
+Stream<std::vector<CrdtDocument>>
+CrdtDocumentRepositoryImpl::watchDocumentsByParent(std::string parentId,
+                                                   std::optional<std::string> parentMap)
+{
+    return m_dao.watchDocumentsByParent(std::move(parentId), std::move(parentMap));
+}
+
+QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeOut(DbExecutor &executor,
+                                                               IngressWriteBuffer &buffer)
+{
+    if (!buffer.hasWrites())
+        co_return Result<void>{};
+    auto drained = buffer.drain();
+    std::vector<DocumentRowBundle> rows;
+    rows.reserve(drained.documents.size());
+    for (const auto &document : drained.documents) {
+        auto bundle = CrdtDao::documentRow(*document);
+        if (!bundle)
+            co_return bundle.failure();
+        rows.push_back(std::move(bundle).value());
+    }
+    co_return co_await m_dao.writeIngressBatch(executor, std::move(drained.changes),
+                                               std::move(rows));
+}
+
+QCoro::Task<Result<void>>
+CrdtDocumentRepositoryImpl::runIngressChunk(IngressBody body, std::vector<std::string> documentIds)
+{
+    auto buffer = std::make_shared<IngressWriteBuffer>(this);
+    std::function<QCoro::Task<Result<void>>(DbTransaction &)> chunk =
+        [this, buffer, body = std::move(body),
+         documentIds = std::move(documentIds)](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+        std::vector<std::string> ids;
+        std::set<std::string, std::less<>> seen;
+        for (const auto &id : documentIds)
+            if (seen.insert(id).second)
+                ids.push_back(id);
+        if (!ids.empty()) {
+            auto rows = co_await m_dao.getDocumentsByIds(tx, ids);
+            if (!rows)
+                co_return rows.failure();
+            buffer->prefetched(ids, std::move(rows).value());
+        }
+        IngressContext context{&tx, buffer.get()};
+        auto ran = co_await body(context);
+        if (!ran)
+            co_return ran;
+        co_return co_await writeOut(tx, *buffer);
+    };
+    auto result = co_await m_dao.db().transaction<void>(std::move(chunk));
+    buffer->close();
+    co_return result;
+}
+
+QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::runIngressGroup(IngressContext &ingress,
+                                                                      IngressBody body, int changes)
+{
+    // Every group, also one of a single change, gets its checkpoint and savepoint, so a rollback
+    // signal undoes whatever the group buffered.
+    (void)changes;
+    co_return co_await runInTransaction(&ingress, std::move(body));
+}
+
+QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::runInTransaction(IngressContext *ingress,
+                                                                       IngressBody body)
+{
+    DbExecutor &executor = ingress ? *ingress->executor : m_dao.db();
+    IngressWriteBuffer *buffer = ingress && isActive(ingress->buffer) ? ingress->buffer : nullptr;
+    std::optional<IngressBufferCheckpoint> checkpoint;
+    if (buffer)
+        checkpoint = buffer->checkpoint();
+    std::function<QCoro::Task<Result<void>>(DbTransaction &)> nested =
+        [body = std::move(body), buffer](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+        IngressContext context{&tx, buffer};
+        co_return co_await body(context);
+    };
+    auto result = co_await executor.transaction<void>(std::move(nested));
+    if (!result && buffer)
+        buffer->restore(std::move(*checkpoint));
+    co_return result;
+}
+
+QCoro::Task<Result<CrdtDocument>>
+CrdtDocumentRepositoryImpl::mergeDocumentAndAppendChange(IngressContext &ingress,
+                                                         CrdtDocument document, ChangeEntry change,
+                                                         std::optional<std::string> orgId)
+{
+    if (isActive(ingress.buffer)) {
+        auto stored = co_await getDocument(ingress, document.id);
+        if (!stored)
+            co_return stored.failure();
+        CrdtDocument merged = std::move(document);
+        if (stored.value()) {
+            auto m = CrdtDocument::merge(*stored.value(), merged);
+            if (!m)
+                co_return m.failure();
+            merged = std::move(m).value();
+        }
+        ingress.buffer->write(merged);
+        ingress.buffer->queueChange(QueuedChange{std::move(change), std::move(orgId)});
+        co_return merged;
+    }
+    auto result = std::make_shared<std::optional<CrdtDocument>>();
+    std::function<QCoro::Task<Result<void>>(DbTransaction &)> body =
+        [this, document = std::move(document), change = std::move(change), orgId = std::move(orgId),
+         result](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+        auto row = co_await m_dao.getDocument(tx, document.id);
+        if (!row)
+            co_return row.failure();
+        CrdtDocument merged = document;
+        if (row.value()) {
+            auto stored = CrdtDao::decodeDocument(*row.value());
+            if (!stored)
+                co_return stored.failure();
+            auto m = CrdtDocument::merge(stored.value(), document);
+            if (!m)
+                co_return m.failure();
+            merged = std::move(m).value();
+        }
+        auto bundle = CrdtDao::documentRow(merged);
+        if (!bundle)
+            co_return bundle.failure();
+        auto written = co_await m_dao.upsertDocument(tx, std::move(bundle).value());
+        if (!written)
+            co_return written;
+        auto appended = co_await m_dao.appendChange(tx, change, orgId, false);
+        if (!appended)
+            co_return appended;
+        result->emplace(std::move(merged));
+        co_return Result<void>{};
+    };
+    auto done = co_await ingress.executor->transaction<void>(std::move(body));
+    if (!done)
+        co_return done.failure();
+    co_return CrdtDocument(**result);
+}
+
+QCoro::Task<Result<void>>
+CrdtDocumentRepositoryImpl::applyChangeAndAppend(IngressContext &ingress, ChangeEntry change,
+                                                 std::optional<std::string> orgId)
+{
+    if (!isActive(ingress.buffer)) {
+        auto stored = co_await getDocument(ingress, change.documentId);
+        if (!stored)
+            co_return stored.failure();
+        CrdtDocument document =
+            stored.value() ? std::move(*stored.value()) : emptyDocumentFor(change);
+        auto applied = applyCrdtOperationInPlace(document, change);
+        if (!applied)
+            co_return applied;
+        auto merged = co_await mergeDocumentAndAppendChange(ingress, std::move(document),
+                                                            std::move(change), std::move(orgId));
+        if (!merged)
+            co_return merged.failure();
+        co_return Result<void>{};
+    }
+    IngressWriteBuffer &buffer = *ingress.buffer;
+    auto target = co_await buffer.readForUpdate(change.documentId,
+                                                loaderFor(*ingress.executor, change.documentId));
+    if (!target)
+        co_return target.failure();
+    if (!target.value()) {
+        CrdtDocument document = emptyDocumentFor(change);
+        auto applied = applyCrdtOperationInPlace(document, change);
+        if (!applied)
+            co_return applied;
+        buffer.write(std::move(document));
+    } else {
+        // In place: the cost follows the change, not the size of the document. A failed apply
+        // leaves the document as it was, so the buffer stays consistent.
+        auto applied = applyCrdtOperationInPlace(*target.value(), change);
+        if (!applied)
+            co_return applied;
+        buffer.markDirty(change.documentId);
+    }
+    buffer.queueChange(QueuedChange{std::move(change), std::move(orgId)});
+    co_return Result<void>{};
+}
+
+Result<ChangeEntry> CrdtDocumentRepositoryImpl::rowToChangeEntry(const DbChangeLogEntry &row,
+                                                                 const DbDocument *document)
+{
+    const auto json = nlohmann::ordered_json::parse(row.operation, nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return Failure::decoding("Change operation is not a JSON object: " + row.operation);
+    auto operation = CrdtOperation::fromJson(json);
+    if (!operation)
+        return operation.failure();
+    auto hlc = Hlc::parse(row.hlc);
+    if (!hlc)
+        return hlc.failure();
+    auto createdAt = Hlc::parse(document ? document->createdHlc : row.hlc);
+    if (!createdAt)
+        return createdAt.failure();
+    const bool child = document && isChildType(row.documentType);
+    return ChangeEntry{.hlc = std::move(hlc).value(),
+                       .createdAt = std::move(createdAt).value(),
+                       .ownerId = document ? document->ownerId.value_or("") : std::string{},
+                       .documentId = row.documentId,
+                       .documentType = row.documentType,
+                       .operation = std::move(operation).value(),
+                       .entityId = document ? document->entityId : std::nullopt,
+                       .parentDocumentId = child ? document->parentId : std::nullopt,
+                       .parentMap = child ? document->parentMap : std::nullopt};
+}
+
+QCoro::Task<Result<std::vector<ChangeEntry>>>
+CrdtDocumentRepositoryImpl::toChanges(std::vector<DbChangeLogEntry> rows)
+{
+    std::vector<std::string> ids;
+    std::set<std::string, std::less<>> seen;
+    for (const auto &row : rows)
+        if (seen.insert(row.documentId).second)
+            ids.push_back(row.documentId);
+    auto documents = co_await m_dao.getDocumentsByIds(m_dao.db(), std::move(ids));
+    if (!documents)
+        co_return documents.failure();
+    std::map<std::string, DbDocument, std::less<>> byId;
+    for (auto &document : documents.value()) {
+        std::string id = document.id;
+        byId.insert_or_assign(std::move(id), std::move(document));
+    }
+    std::vector<ChangeEntry> changes;
+    changes.reserve(rows.size());
+    for (const auto &row : rows) {
+        const auto it = byId.find(row.documentId);
+        auto change = rowToChangeEntry(row, it == byId.end() ? nullptr : &it->second);
+        if (!change)
+            co_return change.failure();
+        changes.push_back(std::move(change).value());
+    }
+    co_return changes;
+}
+
+QCoro::Task<Result<std::vector<ChangeEntry>>>
+CrdtDocumentRepositoryImpl::getChangesSince(std::map<std::string, Hlc> versionVector,
+                                            std::optional<std::string> orgId)
+{
+    auto rows =
+        co_await m_dao.getChangesSince(m_dao.db(), std::move(versionVector), std::move(orgId));
+    if (!rows)
+        co_return rows.failure();
+    co_return co_await toChanges(std::move(rows).value());
+}
+
+QCoro::Task<Result<std::vector<ChangeEntry>>>
+CrdtDocumentRepositoryImpl::getChangesByKeys(std::vector<std::string> keys)
+{
+    if (keys.empty())
+        co_return std::vector<ChangeEntry>{};
+    auto rows = co_await m_dao.getChangesByKeys(m_dao.db(), std::move(keys));
+    if (!rows)
+        co_return rows.failure();
+    co_return co_await toChanges(std::move(rows).value());
+}
+
+QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
+CrdtDocumentRepositoryImpl::getOrgIdsForDocuments(std::vector<std::string> documentIds)
+{
+    co_return co_await m_dao.getOrgIdsForDocuments(m_dao.db(), std::move(documentIds));
+}
+
+} // namespace zavro

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/result/result.h"
+#include "crdt/document/crdt_document.h"
+#include "data/services/zavro_db/dao/crdt_dao.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace zavro {
+
+class CrdtDocumentRepository;
+class DbExecutor;
+
+/// What an ingress buffer held at one moment; the documents themselves are shared with it, so a
+/// buffered document is copied before it is changed in place while a checkpoint holds it.
+struct IngressBufferCheckpoint
+{
+    std::unordered_map<std::string, std::shared_ptr<CrdtDocument>> bufferedDocuments;
+    std::vector<std::string> dirtyIds;
+    std::vector<QueuedChange> changes;
+};
+
+/// The buffer of one ingress chunk: documents merged by the chunk and changes queued for the
+/// change log, written out in one batch. Only the chunk's own context object reaches it.
+class IngressWriteBuffer
+{
+public:
+    using Loader = std::function<QCoro::Task<Result<std::optional<DbDocument>>>()>;
+
+    explicit IngressWriteBuffer(const CrdtDocumentRepository *owner) : m_owner(owner) {}
+
+    const CrdtDocumentRepository *owner() const { return m_owner; }
+    bool isClosed() const { return m_closed; }
+    void close() { m_closed = true; }
+
+    void prefetched(const std::vector<std::string> &ids, std::vector<DbDocument> rows);
+    /// The document as the chunk sees it (a copy), or none when it is known to be absent.
+    QCoro::Task<Result<std::optional<CrdtDocument>>> read(std::string id, Loader loader);
+    /// The buffered document itself, for an in-place change; null when absent. Copies it first
+    /// when a checkpoint still shares it.
+    QCoro::Task<Result<CrdtDocument *>> readForUpdate(std::string id, Loader loader);
+    void write(CrdtDocument document);
+    /// Marks a document dirty after it was changed through `readForUpdate`.
+    void markDirty(const std::string &id);
+    /// Replaces the buffered copy with a state already written to the database.
+    void replaceClean(CrdtDocument document);
+    void queueChange(QueuedChange change) { m_changes.push_back(std::move(change)); }
+
+    bool hasWrites() const { return !m_dirtyIds.empty() || !m_changes.empty(); }
+    struct Drained
+    {
+        std::vector<std::shared_ptr<CrdtDocument>> documents;
+        std::vector<QueuedChange> changes;
+    };
+    Drained drain();
+    IngressBufferCheckpoint checkpoint() const;
+    void restore(IngressBufferCheckpoint checkpoint);
+
+    const std::vector<QueuedChange> &queuedChanges() const { return m_changes; }
+    const std::vector<std::string> &dirtyIds() const { return m_dirtyIds; }
+
+private:
+    QCoro::Task<Result<void>> load(const std::string &id, const Loader &loader);
+
+    const CrdtDocumentRepository *m_owner;
+    bool m_closed = false;
+    std::unordered_map<std::string, DbDocument> m_prefetchedRows;
+    /// A null pointer marks a document known to be absent.
+    std::unordered_map<std::string, std::shared_ptr<CrdtDocument>> m_bufferedDocuments;
+    std::vector<std::string> m_dirtyIds;
+    std::vector<QueuedChange> m_changes;
+};
+
+/// The explicit context of work done on behalf of one ingress chunk (or of its change-by-change
+/// replay without a buffer): the chunk's transaction and, when buffered, its buffer.
+struct IngressContext
+{
+    DbExecutor *executor = nullptr;
+    IngressWriteBuffer *buffer = nullptr;
+};
+
+} // namespace zavro

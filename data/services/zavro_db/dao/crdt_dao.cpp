@@ -1,0 +1,581 @@
+#include "data/services/zavro_db/dao/crdt_dao.h"
+
+#include "data/services/zavro_db/crdt_document_projection.h"
+#include "data/services/zavro_db/db_value_codec.h"
+#include "data/services/zavro_db/tables/document_tables.h"
+#include "data/services/zavro_db/tables/sync_tables.h"
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+
+namespace zavro {
+
+namespace {
+
+/// The typed layer's view of a declared table.
+class DescribedTable
+{
+public:
+    DescribedTable(const TableDefinition &definition, std::string_view companionName)
+    {
+        for (const auto &column : definition.columns)
+            m_columns.push_back(ColumnDescription{.name = column.name,
+                                                  .nullable = column.nullable,
+                                                  .required = isRequired(column),
+                                                  .secret = column.secret});
+        m_table = TableDescription{definition.name, companionName, m_columns};
+    }
+    const TableDescription &table() const { return m_table; }
+
+private:
+    std::vector<ColumnDescription> m_columns;
+    TableDescription m_table;
+};
+
+SqlValue optionalText(const std::optional<std::string> &value)
+{
+    return value ? SqlValue{*value} : SqlValue{SqlNull{}};
+}
+
+Result<std::string> text(const SqlRow &row, std::string_view column)
+{
+    return readColumn<std::string>(row, column, readSqlText);
+}
+
+Result<std::optional<std::string>> optionalTextOf(const SqlRow &row, std::string_view column)
+{
+    return readOptionalColumn<std::string>(row, column, readSqlText);
+}
+
+SqlArgs textArgs(const std::vector<std::string> &values)
+{
+    SqlArgs args;
+    args.reserve(values.size());
+    for (const auto &value : values)
+        args.emplace_back(value);
+    return args;
+}
+
+std::vector<std::string> distinctInOrder(const std::vector<std::string> &values)
+{
+    std::set<std::string, std::less<>> seen;
+    std::vector<std::string> out;
+    for (const auto &value : values)
+        if (seen.insert(value).second)
+            out.push_back(value);
+    return out;
+}
+
+std::function<Result<DbDocument>(const SqlRow &)> readDocument()
+{
+    return [](const SqlRow &row) { return DbDocument::fromRow(row); };
+}
+
+std::function<Result<DbChangeLogEntry>(const SqlRow &)> readChange()
+{
+    return [](const SqlRow &row) { return DbChangeLogEntry::fromRow(row); };
+}
+
+} // namespace
+
+Result<DbDocument> DbDocument::fromRow(const SqlRow &row)
+{
+    DbDocument doc;
+    struct Required
+    {
+        const char *column;
+        std::string DbDocument::*field;
+    };
+    for (const Required &r : {Required{"id", &DbDocument::id}, Required{"type", &DbDocument::type},
+                              Required{"crdt_state", &DbDocument::crdtState},
+                              Required{"created_hlc", &DbDocument::createdHlc},
+                              Required{"updated_hlc", &DbDocument::updatedHlc}}) {
+        auto value = text(row, r.column);
+        if (!value)
+            return value.failure();
+        doc.*r.field = std::move(value).value();
+    }
+    struct Optional
+    {
+        const char *column;
+        std::optional<std::string> DbDocument::*field;
+    };
+    for (const Optional &o :
+         {Optional{"parent_id", &DbDocument::parentId},
+          Optional{"parent_map", &DbDocument::parentMap},
+          Optional{"entity_id", &DbDocument::entityId}, Optional{"owner_id", &DbDocument::ownerId},
+          Optional{"org_id", &DbDocument::orgId}, Optional{"title", &DbDocument::title},
+          Optional{"visibility", &DbDocument::visibility},
+          Optional{"session_type", &DbDocument::sessionType},
+          Optional{"timestamp_utc", &DbDocument::timestampUtc},
+          Optional{"status", &DbDocument::status}}) {
+        auto value = optionalTextOf(row, o.column);
+        if (!value)
+            return value.failure();
+        doc.*o.field = std::move(value).value();
+    }
+    auto deleted = readColumn<bool>(row, "is_deleted", readSqlBool);
+    if (!deleted)
+        return deleted.failure();
+    doc.isDeleted = deleted.value();
+    return doc;
+}
+
+Result<DbChangeLogEntry> DbChangeLogEntry::fromRow(const SqlRow &row)
+{
+    DbChangeLogEntry entry;
+    auto id = readColumn<std::int64_t>(row, "id", readSqlInteger);
+    if (!id)
+        return id.failure();
+    entry.id = id.value();
+    struct Required
+    {
+        const char *column;
+        std::string DbChangeLogEntry::*field;
+    };
+    for (const Required &r :
+         {Required{"hlc", &DbChangeLogEntry::hlc}, Required{"node_id", &DbChangeLogEntry::nodeId},
+          Required{"document_id", &DbChangeLogEntry::documentId},
+          Required{"document_type", &DbChangeLogEntry::documentType},
+          Required{"operation", &DbChangeLogEntry::operation}}) {
+        auto value = text(row, r.column);
+        if (!value)
+            return value.failure();
+        entry.*r.field = std::move(value).value();
+    }
+    struct Optional
+    {
+        const char *column;
+        std::optional<std::string> DbChangeLogEntry::*field;
+    };
+    for (const Optional &o : {Optional{"org_id", &DbChangeLogEntry::orgId},
+                              Optional{"quarantined_at", &DbChangeLogEntry::quarantinedAt},
+                              Optional{"quarantine_reason", &DbChangeLogEntry::quarantineReason}}) {
+        auto value = optionalTextOf(row, o.column);
+        if (!value)
+            return value.failure();
+        entry.*o.field = std::move(value).value();
+    }
+    return entry;
+}
+
+CrdtDao::CrdtDao(ZavroDb &db) : m_db(db) {}
+
+const TableDescription &CrdtDao::documentDescription()
+{
+    static const DescribedTable table(documentTable, "DocumentTableCompanion");
+    return table.table();
+}
+const TableDescription &CrdtDao::documentTagDescription()
+{
+    static const DescribedTable table(documentTagTable, "DocumentTagTableCompanion");
+    return table.table();
+}
+const TableDescription &CrdtDao::documentPlayerDescription()
+{
+    static const DescribedTable table(documentPlayerTable, "DocumentPlayerTableCompanion");
+    return table.table();
+}
+const TableDescription &CrdtDao::changeLogDescription()
+{
+    static const DescribedTable table(changeLogTable, "ChangeLogTableCompanion");
+    return table.table();
+}
+const TableDescription &CrdtDao::hlcStateDescription()
+{
+    static const DescribedTable table(hlcStateTable, "HlcStateTableCompanion");
+    return table.table();
+}
+
+ColumnValues CrdtDao::changeLogCompanion(const ChangeEntry &change,
+                                         const std::optional<std::string> &orgId)
+{
+    ColumnValues values{
+        {"hlc", change.hlc.toString()},
+        {"node_id", change.hlc.nodeId},
+        {"document_id", change.documentId},
+        {"document_type", change.documentType},
+        {"operation", change.operation.toJson().dump()},
+    };
+    if (orgId)
+        values.push_back({"org_id", *orgId});
+    return values;
+}
+
+Result<DocumentRowBundle> CrdtDao::documentRow(const CrdtDocument &document,
+                                               const std::optional<std::string> &orgId,
+                                               std::optional<std::string> canonicalState)
+{
+    auto projected = CrdtDocumentProjection::fromDocument(document, std::move(canonicalState));
+    if (!projected)
+        return projected.failure();
+    auto &p = projected.value();
+    DocumentRowBundle bundle;
+    bundle.id = document.id;
+    bundle.document = ColumnValues{
+        {"id", document.id},
+        {"type", document.type},
+        {"parent_id", optionalText(p.parentId)},
+        {"parent_map", optionalText(p.parentMap)},
+        {"entity_id", optionalText(p.entityId)},
+        {"owner_id", document.meta.ownerId},
+        {"crdt_state", std::move(p.canonicalState)},
+    };
+    if (orgId)
+        bundle.document.push_back({"org_id", *orgId});
+    bundle.document.insert(bundle.document.end(),
+                           {
+                               {"created_hlc", document.meta.createdAt.toString()},
+                               {"updated_hlc", document.meta.updatedAt.toString()},
+                               {"is_deleted", toSqlValue(p.isDeleted)},
+                               {"title", optionalText(p.title)},
+                               {"visibility", optionalText(p.visibility)},
+                               {"session_type", optionalText(p.sessionType)},
+                               {"timestamp_utc", optionalText(p.timestampUtc)},
+                               {"status", optionalText(p.status)},
+                           });
+    bundle.rosterSlotIds = std::move(p.rosterSlotIds);
+    bundle.tags = std::move(p.tags);
+    return bundle;
+}
+
+Result<CrdtDocument> CrdtDao::decodeDocument(const DbDocument &row)
+{
+    const auto json = nlohmann::ordered_json::parse(row.crdtState, nullptr, false);
+    if (json.is_discarded())
+        return Failure::decoding("Stored state of document " + row.id + " is not JSON");
+    if (!json.is_object())
+        return Failure::decoding("Stored state of document " + row.id + " is not a JSON object");
+    return CrdtDocument::fromJson(json);
+}
+
+QCoro::Task<Result<std::optional<DbDocument>>> CrdtDao::getDocument(DbExecutor &ex, std::string id)
+{
+    std::string sql = "SELECT * FROM documents WHERE id = ?";
+    SqlArgs args{id};
+    auto read = readDocument();
+    auto rows = co_await ex.select<DbDocument>(std::move(sql), std::move(args), read);
+    if (!rows)
+        co_return rows.failure();
+    if (rows.value().empty())
+        co_return std::optional<DbDocument>{};
+    co_return std::optional<DbDocument>{std::move(rows.value().front())};
+}
+
+QCoro::Task<Result<std::vector<DbDocument>>>
+CrdtDao::getDocumentsByIds(DbExecutor &ex, std::vector<std::string> ids)
+{
+    std::vector<DbDocument> result;
+    for (std::size_t start = 0; start < ids.size(); start += documentIdChunk) {
+        const std::size_t end = std::min(ids.size(), start + documentIdChunk);
+        SqlArgs args;
+        for (std::size_t i = start; i < end; ++i)
+            args.emplace_back(ids[i]);
+        const std::string sql =
+            "SELECT * FROM documents WHERE id IN (" + sqlPlaceholders(args.size()) + ")";
+        ++m_documentReadStatements;
+        auto read = readDocument();
+        auto rows = co_await ex.select<DbDocument>(sql, std::move(args), read);
+        if (!rows)
+            co_return rows.failure();
+        for (auto &row : rows.value())
+            result.push_back(std::move(row));
+    }
+    co_return result;
+}
+
+QCoro::Task<Result<std::vector<DbDocument>>> CrdtDao::getAllDocuments(DbExecutor &ex)
+{
+    std::string sql = "SELECT * FROM documents";
+    auto read = readDocument();
+    co_return co_await ex.select<DbDocument>(std::move(sql), SqlArgs{}, read);
+}
+
+Stream<std::vector<CrdtDocument>> CrdtDao::watchDocuments(std::string sql, SqlArgs args)
+{
+    return m_db.watch<CrdtDocument>(std::move(sql), std::move(args), TableSet{"documents"},
+                                    [](const SqlRow &row) -> Result<CrdtDocument> {
+                                        auto doc = DbDocument::fromRow(row);
+                                        if (!doc)
+                                            return doc.failure();
+                                        return decodeDocument(doc.value());
+                                    });
+}
+
+Stream<std::vector<CrdtDocument>> CrdtDao::watchDocumentRows(std::string id)
+{
+    return watchDocuments("SELECT * FROM documents WHERE id = ?", SqlArgs{std::move(id)});
+}
+
+Stream<std::vector<CrdtDocument>> CrdtDao::watchDocumentsByType(std::string type,
+                                                                std::optional<std::string> entityId,
+                                                                bool includeDeleted)
+{
+    std::string sql = "SELECT * FROM documents WHERE type = ?";
+    SqlArgs args{std::move(type)};
+    if (entityId) {
+        sql += " AND entity_id = ?";
+        args.emplace_back(std::move(*entityId));
+    }
+    if (!includeDeleted)
+        sql += " AND is_deleted = 0";
+    return watchDocuments(std::move(sql), std::move(args));
+}
+
+Stream<std::vector<CrdtDocument>>
+CrdtDao::watchDocumentsByParent(std::string parentId, std::optional<std::string> parentMap)
+{
+    std::string sql = "SELECT * FROM documents WHERE parent_id = ?";
+    SqlArgs args{std::move(parentId)};
+    if (parentMap) {
+        sql += " AND parent_map = ?";
+        args.emplace_back(std::move(*parentMap));
+    }
+    sql += " AND is_deleted = 0";
+    return watchDocuments(std::move(sql), std::move(args));
+}
+
+QCoro::Task<Result<void>> CrdtDao::upsertDocument(DbExecutor &ex, DocumentRowBundle bundle)
+{
+    // One batch is one savepoint: row, child deletes and child inserts land together or not at all.
+    std::function<void(DbBatch &)> build = [bundle = std::move(bundle)](DbBatch &batch) {
+        batch.upsert(documentDescription(), bundle.document, {"id"});
+        batch.deleteWhere(documentTagDescription(), "document_id = ?", SqlArgs{bundle.id});
+        batch.deleteWhere(documentPlayerDescription(), "document_id = ?", SqlArgs{bundle.id});
+        for (const auto &tag : bundle.tags)
+            batch.insert(documentTagDescription(), {{"document_id", bundle.id}, {"tag", tag}},
+                         InsertMode::InsertOrReplace);
+        for (const auto &player : bundle.rosterSlotIds)
+            batch.insert(documentPlayerDescription(),
+                         {{"document_id", bundle.id}, {"player_id", player}},
+                         InsertMode::InsertOrReplace);
+    };
+    co_return co_await ex.batch(std::move(build));
+}
+
+QCoro::Task<Result<void>> CrdtDao::appendChange(DbExecutor &ex, ChangeEntry change,
+                                                std::optional<std::string> orgId,
+                                                bool persistLocalClock)
+{
+    std::function<QCoro::Task<Result<void>>(DbTransaction &)> body =
+        [this, change = std::move(change), orgId = std::move(orgId),
+         persistLocalClock](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+        ColumnValues row = changeLogCompanion(change, orgId);
+        auto inserted =
+            co_await tx.insert(changeLogDescription(), std::move(row), InsertMode::InsertOrIgnore);
+        if (!inserted)
+            co_return inserted.failure();
+        if (persistLocalClock) {
+            auto advanced = co_await advanceLocalClock(tx, change.hlc);
+            if (!advanced)
+                co_return advanced;
+        }
+        if (orgId && !orgId->empty()) {
+            ColumnValues values{{"org_id", *orgId}};
+            std::string where = "id = ? AND org_id IS NULL";
+            SqlArgs args{change.documentId};
+            auto updated = co_await tx.update(documentDescription(), std::move(values),
+                                              std::move(where), std::move(args));
+            if (!updated)
+                co_return updated.failure();
+        }
+        co_return Result<void>{};
+    };
+    co_return co_await ex.transaction<void>(std::move(body));
+}
+
+QCoro::Task<Result<void>> CrdtDao::advanceLocalClock(DbExecutor &ex, Hlc hlc)
+{
+    std::string sql = "SELECT last_hlc FROM hlc_state WHERE node_id = ?";
+    SqlArgs args{hlc.nodeId};
+    auto rows = co_await ex.customSelect(std::move(sql), std::move(args));
+    if (!rows)
+        co_return rows.failure();
+    if (!rows.value().empty()) {
+        auto stored = text(rows.value().front(), "last_hlc");
+        if (!stored)
+            co_return stored.failure();
+        auto parsed = Hlc::parse(stored.value());
+        if (!parsed)
+            co_return parsed.failure();
+        if (parsed.value().compareTo(hlc) >= 0)
+            co_return Result<void>{};
+    }
+    ColumnValues values{{"node_id", hlc.nodeId}, {"last_hlc", hlc.toString()}};
+    std::vector<std::string_view> key{"node_id"};
+    co_return co_await ex.upsert(hlcStateDescription(), std::move(values), std::move(key));
+}
+
+QCoro::Task<Result<std::optional<Hlc>>> CrdtDao::loadLocalClockSeed(std::string nodeId)
+{
+    std::optional<Hlc> state;
+    std::optional<Hlc> logMax;
+    std::string stateSql = "SELECT last_hlc FROM hlc_state WHERE node_id = ?";
+    SqlArgs stateArgs{nodeId};
+    auto stateRows = co_await m_db.customSelect(std::move(stateSql), std::move(stateArgs));
+    if (!stateRows)
+        co_return stateRows.failure();
+    if (!stateRows.value().empty()) {
+        auto stored = text(stateRows.value().front(), "last_hlc");
+        if (!stored)
+            co_return stored.failure();
+        auto parsed = Hlc::parse(stored.value());
+        if (!parsed)
+            co_return parsed.failure();
+        state = parsed.value();
+    }
+    std::string maxSql = "SELECT MAX(hlc) AS max_hlc FROM change_log WHERE node_id = ?";
+    SqlArgs maxArgs{nodeId};
+    auto maxRows = co_await m_db.customSelect(std::move(maxSql), std::move(maxArgs));
+    if (!maxRows)
+        co_return maxRows.failure();
+    auto maxText = optionalTextOf(maxRows.value().front(), "max_hlc");
+    if (!maxText)
+        co_return maxText.failure();
+    if (maxText.value()) {
+        auto parsed = Hlc::parse(*maxText.value());
+        if (!parsed)
+            co_return parsed.failure();
+        logMax = parsed.value();
+    }
+    co_return pickLocalClockSeed(state, logMax);
+}
+
+QCoro::Task<Result<void>> CrdtDao::reassignDocumentOrg(DbExecutor &ex, std::string documentId,
+                                                       std::optional<std::string> orgId)
+{
+    std::function<void(DbBatch &)> build = [documentId = std::move(documentId),
+                                            orgId = std::move(orgId)](DbBatch &batch) {
+        batch.update(documentDescription(), {{"org_id", optionalText(orgId)}}, "id = ?",
+                     SqlArgs{documentId});
+        batch.update(changeLogDescription(), {{"org_id", optionalText(orgId)}}, "document_id = ?",
+                     SqlArgs{documentId});
+    };
+    co_return co_await ex.batch(std::move(build));
+}
+
+QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
+                                                     std::vector<QueuedChange> changes,
+                                                     std::vector<DocumentRowBundle> rows)
+{
+    if (changes.empty() && rows.empty())
+        co_return Result<void>{};
+    std::vector<std::string> ids;
+    for (const auto &row : rows)
+        ids.push_back(row.id);
+    std::vector<std::pair<std::string, std::vector<std::string>>> assignments;
+    for (const auto &queued : changes) {
+        if (!queued.orgId || queued.orgId->empty())
+            continue;
+        auto it = std::find_if(assignments.begin(), assignments.end(),
+                               [&](const auto &a) { return a.first == *queued.orgId; });
+        if (it == assignments.end()) {
+            assignments.emplace_back(*queued.orgId, std::vector<std::string>{});
+            it = std::prev(assignments.end());
+        }
+        if (std::find(it->second.begin(), it->second.end(), queued.entry.documentId) ==
+            it->second.end())
+            it->second.push_back(queued.entry.documentId);
+    }
+    std::function<void(DbBatch &)> build = [&](DbBatch &batch) {
+        for (const auto &row : rows)
+            batch.upsert(documentDescription(), row.document, {"id"});
+        for (const auto &chunk : chunkSqlArgs(textArgs(ids), 0, documentIdChunk)) {
+            const std::string where = "document_id IN (" + sqlPlaceholders(chunk.size()) + ")";
+            batch.deleteWhere(documentTagDescription(), where, chunk);
+            batch.deleteWhere(documentPlayerDescription(), where, chunk);
+        }
+        for (const auto &row : rows)
+            for (const auto &tag : row.tags)
+                batch.insert(documentTagDescription(), {{"document_id", row.id}, {"tag", tag}},
+                             InsertMode::InsertOrReplace);
+        for (const auto &row : rows)
+            for (const auto &player : row.rosterSlotIds)
+                batch.insert(documentPlayerDescription(),
+                             {{"document_id", row.id}, {"player_id", player}},
+                             InsertMode::InsertOrReplace);
+        for (const auto &queued : changes)
+            batch.insert(changeLogDescription(), changeLogCompanion(queued.entry, queued.orgId),
+                         InsertMode::InsertOrIgnore);
+        for (const auto &[org, docIds] : assignments)
+            for (const auto &chunk : chunkSqlArgs(textArgs(docIds), 1, documentIdChunk + 1))
+                batch.update(documentDescription(), {{"org_id", org}},
+                             "id IN (" + sqlPlaceholders(chunk.size()) + ") AND org_id IS NULL",
+                             chunk);
+    };
+    // The batch runs `build` before its first suspension, so the captures outlive it.
+    co_return co_await ex.batch(std::move(build));
+}
+
+QCoro::Task<Result<std::vector<DbChangeLogEntry>>>
+CrdtDao::getChangesSince(DbExecutor &ex, std::map<std::string, Hlc> versionVector,
+                         std::optional<std::string> orgId)
+{
+    std::string sql = "SELECT * FROM change_log WHERE quarantined_at IS NULL";
+    SqlArgs args;
+    if (orgId) {
+        sql += " AND (org_id = ? OR org_id IS NULL)";
+        args.emplace_back(*orgId);
+    }
+    if (!versionVector.empty()) {
+        // The vector travels as one bound JSON object, so no peer's vector can reach the limit of
+        // bound variables. A row is held when its node's entry is at or past its HLC.
+        nlohmann::ordered_json vector = nlohmann::ordered_json::object();
+        for (const auto &[node, hlc] : versionVector)
+            vector[node] = hlc.toString();
+        sql += " AND NOT EXISTS (SELECT 1 FROM json_each(?) AS v WHERE v.key = change_log.node_id"
+               " AND change_log.hlc <= v.value)";
+        args.emplace_back(vector.dump());
+    }
+    sql += " ORDER BY id";
+    auto read = readChange();
+    co_return co_await ex.select<DbChangeLogEntry>(std::move(sql), std::move(args), read);
+}
+
+QCoro::Task<Result<std::vector<DbChangeLogEntry>>>
+CrdtDao::getChangesByKeys(DbExecutor &ex, std::vector<std::string> keys)
+{
+    std::vector<DbChangeLogEntry> result;
+    for (const auto &key : distinctInOrder(keys)) {
+        const auto nul = key.find('\0');
+        if (nul == std::string::npos || nul == 0)
+            continue;
+        std::string sql = "SELECT * FROM change_log WHERE hlc = ? AND document_id = ?";
+        SqlArgs args{key.substr(0, nul), key.substr(nul + 1)};
+        auto read = readChange();
+        auto rows = co_await ex.select<DbChangeLogEntry>(std::move(sql), std::move(args), read);
+        if (!rows)
+            co_return rows.failure();
+        for (auto &row : rows.value())
+            result.push_back(std::move(row));
+    }
+    std::sort(result.begin(), result.end(),
+              [](const auto &a, const auto &b) { return a.id < b.id; });
+    co_return result;
+}
+
+QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
+CrdtDao::getOrgIdsForDocuments(DbExecutor &ex, std::vector<std::string> documentIds)
+{
+    std::map<std::string, std::optional<std::string>> result;
+    for (const auto &chunk : chunkSqlArgs(textArgs(documentIds), 0, documentIdChunk)) {
+        std::string sql =
+            "SELECT id, org_id FROM documents WHERE id IN (" + sqlPlaceholders(chunk.size()) + ")";
+        auto rows = co_await ex.customSelect(std::move(sql), chunk);
+        if (!rows)
+            co_return rows.failure();
+        for (const auto &row : rows.value()) {
+            auto id = text(row, "id");
+            auto org = optionalTextOf(row, "org_id");
+            if (!id)
+                co_return id.failure();
+            if (!org)
+                co_return org.failure();
+            result[id.value()] = org.value();
+        }
+    }
+    co_return result;
+}
+
+} // namespace zavro

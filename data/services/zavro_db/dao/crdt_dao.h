@@ -1,0 +1,158 @@
+#pragma once
+
+#include "core/result/result.h"
+#include "core/stream/stream.h"
+#include "crdt/changes/change_entry.h"
+#include "crdt/clock/hlc.h"
+#include "crdt/clock/local_clock_seed_source.h"
+#include "crdt/document/crdt_document.h"
+#include "data/services/zavro_db/column_slot.h"
+#include "data/services/zavro_db/table_description.h"
+#include "data/services/zavro_db/zavro_db.h"
+
+#include <QCoro/QCoroTask>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zavro {
+
+/// One row of `documents`: a document's whole state plus the columns projected from it.
+struct DbDocument
+{
+    std::string id;
+    std::string type;
+    std::optional<std::string> parentId;
+    std::optional<std::string> parentMap;
+    std::optional<std::string> entityId;
+    std::optional<std::string> ownerId;
+    std::string crdtState;
+    std::optional<std::string> orgId;
+    std::string createdHlc;
+    std::string updatedHlc;
+    bool isDeleted = false;
+    std::optional<std::string> title;
+    std::optional<std::string> visibility;
+    std::optional<std::string> sessionType;
+    std::optional<std::string> timestampUtc;
+    std::optional<std::string> status;
+
+    bool operator==(const DbDocument &) const = default;
+    static Result<DbDocument> fromRow(const SqlRow &row);
+};
+
+/// One row of `change_log`.
+struct DbChangeLogEntry
+{
+    std::int64_t id = 0;
+    std::string hlc;
+    std::string nodeId;
+    std::string documentId;
+    std::string documentType;
+    std::string operation;
+    std::optional<std::string> orgId;
+    std::optional<std::string> quarantinedAt;
+    std::optional<std::string> quarantineReason;
+
+    bool operator==(const DbChangeLogEntry &) const = default;
+    static Result<DbChangeLogEntry> fromRow(const SqlRow &row);
+};
+
+/// What one writer of `documents` writes: the row (without `org_id` unless one was given) and the
+/// child rows of its "tags" and "roster_slot_ids" sets.
+struct DocumentRowBundle
+{
+    std::string id;
+    ColumnValues document;
+    std::vector<std::string> rosterSlotIds;
+    std::vector<std::string> tags;
+};
+
+/// A change queued by an ingress chunk for the change log, with its organisation.
+struct QueuedChange
+{
+    ChangeEntry entry;
+    std::optional<std::string> orgId;
+};
+
+/// Access to the CRDT tables. Every operation runs on the executor it is given: the database, or
+/// the caller's open transaction, so that it joins the caller's unit of work.
+class CrdtDao : public LocalClockSeedSource
+{
+public:
+    explicit CrdtDao(ZavroDb &db);
+
+    ZavroDb &db() const { return m_db; }
+
+    static const TableDescription &documentDescription();
+    static const TableDescription &documentTagDescription();
+    static const TableDescription &documentPlayerDescription();
+    static const TableDescription &changeLogDescription();
+    static const TableDescription &hlcStateDescription();
+
+    /// The insert record of a change; `org_id` is left out without an organisation.
+    static ColumnValues changeLogCompanion(const ChangeEntry &change,
+                                           const std::optional<std::string> &orgId);
+    /// The row bundle of a document, built from its projection.
+    static Result<DocumentRowBundle>
+    documentRow(const CrdtDocument &document,
+                const std::optional<std::string> &orgId = std::nullopt,
+                std::optional<std::string> canonicalState = std::nullopt);
+    /// Decodes the stored state of a row.
+    static Result<CrdtDocument> decodeDocument(const DbDocument &row);
+
+    QCoro::Task<Result<std::optional<DbDocument>>> getDocument(DbExecutor &ex, std::string id);
+    /// Reads at most 500 ids per statement; none for an empty list.
+    QCoro::Task<Result<std::vector<DbDocument>>> getDocumentsByIds(DbExecutor &ex,
+                                                                   std::vector<std::string> ids);
+    QCoro::Task<Result<std::vector<DbDocument>>> getAllDocuments(DbExecutor &ex);
+
+    Stream<std::vector<CrdtDocument>> watchDocumentRows(std::string id);
+    Stream<std::vector<CrdtDocument>> watchDocumentsByType(std::string type,
+                                                           std::optional<std::string> entityId,
+                                                           bool includeDeleted);
+    Stream<std::vector<CrdtDocument>> watchDocumentsByParent(std::string parentId,
+                                                             std::optional<std::string> parentMap);
+
+    /// Writes the row (insert, or update of the columns it holds) and replaces its child rows, in
+    /// one (nested) transaction.
+    QCoro::Task<Result<void>> upsertDocument(DbExecutor &ex, DocumentRowBundle bundle);
+    /// Insert-or-ignore of one change; optionally raises the local clock; assigns the organisation
+    /// to the document row when it has none.
+    QCoro::Task<Result<void>> appendChange(DbExecutor &ex, ChangeEntry change,
+                                           std::optional<std::string> orgId,
+                                           bool persistLocalClock = false);
+    QCoro::Task<Result<void>> advanceLocalClock(DbExecutor &ex, Hlc hlc);
+    QCoro::Task<Result<std::optional<Hlc>>> loadLocalClockSeed(std::string nodeId) override;
+    QCoro::Task<Result<void>> reassignDocumentOrg(DbExecutor &ex, std::string documentId,
+                                                  std::optional<std::string> orgId);
+
+    /// Writes a drained ingress buffer in one batch inside the current transaction.
+    QCoro::Task<Result<void>> writeIngressBatch(DbExecutor &ex, std::vector<QueuedChange> changes,
+                                                std::vector<DocumentRowBundle> rows);
+
+    QCoro::Task<Result<std::vector<DbChangeLogEntry>>>
+    getChangesSince(DbExecutor &ex, std::map<std::string, Hlc> versionVector,
+                    std::optional<std::string> orgId);
+    QCoro::Task<Result<std::vector<DbChangeLogEntry>>>
+    getChangesByKeys(DbExecutor &ex, std::vector<std::string> keys);
+    QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
+    getOrgIdsForDocuments(DbExecutor &ex, std::vector<std::string> documentIds);
+
+    /// Statements run by `getDocumentsByIds`, for callers that check the batching.
+    std::int64_t documentReadStatements() const { return m_documentReadStatements; }
+
+private:
+    Stream<std::vector<CrdtDocument>> watchDocuments(std::string sql, SqlArgs args);
+
+    ZavroDb &m_db;
+    std::int64_t m_documentReadStatements = 0;
+};
+
+/// Ids per statement of the batched reads and deletes by id.
+inline constexpr std::size_t documentIdChunk = 500;
+
+} // namespace zavro

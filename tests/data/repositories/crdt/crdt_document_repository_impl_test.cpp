@@ -1,0 +1,235 @@
+#include "data/repositories/crdt/crdt_document_repository_impl.h"
+
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QTemporaryDir>
+
+using namespace zavro;
+using zavro::test::runTask;
+using zavro::test::runUntil;
+
+namespace {
+
+Hlc h(std::int64_t millis, std::string node = "n1")
+{
+    return Hlc{millis, 0, std::move(node)};
+}
+
+CrdtDocument doc(const std::string &id)
+{
+    return CrdtDocument(id, CrdtMeta{h(1), h(1), "e1", "u1", std::nullopt, std::nullopt},
+                        "session");
+}
+
+CrdtDocument withField(CrdtDocument d, const std::string &name, const std::string &value, Hlc hlc)
+{
+    d.fields.set(name, LwwRegister{JsonValue(nlohmann::ordered_json(value)), std::move(hlc)});
+    return d;
+}
+
+ChangeEntry fieldChange(const std::string &docId, const std::string &field,
+                        const std::string &value, Hlc hlc)
+{
+    return ChangeEntry{.hlc = hlc,
+                       .createdAt = h(1),
+                       .ownerId = "u1",
+                       .documentId = docId,
+                       .documentType = "session",
+                       .operation =
+                           FieldSetOperation{field, JsonValue(nlohmann::ordered_json(value)), hlc},
+                       .entityId = "e1"};
+}
+
+class CrdtDocumentRepositoryTest : public testing::Test
+{
+protected:
+    QTemporaryDir m_dir;
+    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString()};
+    CrdtDao m_dao{m_db};
+    CrdtDocumentRepositoryImpl m_repo{m_dao};
+
+    void installLoggingHooks()
+    {
+        m_repo.setLocalChangeHandlers(
+            [this](const CommittedLocalWrite &,
+                   std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
+                m_dispatched.push_back(changes.size());
+                co_return Result<void>{};
+            },
+            [](LocalWriteContext &context, ChangeEntry change) -> QCoro::Task<Result<void>> {
+                co_return co_await context.repository.appendLocalChange(context, change, "o1");
+            });
+    }
+    std::string field(const std::string &id, const std::string &name)
+    {
+        const auto d = runTask(m_repo.getDocument(id)).value();
+        const auto *reg = d ? d->fields.find(name) : nullptr;
+        return reg ? reg->value.get().get<std::string>() : "<none>";
+    }
+    std::int64_t count(const std::string &table)
+    {
+        const auto rows = runTask(m_db.customSelect("SELECT count(*) FROM " + table)).value();
+        return std::get<std::int64_t>(rows.front().values()[0]);
+    }
+
+    std::vector<std::size_t> m_dispatched;
+};
+
+TEST_F(CrdtDocumentRepositoryTest, NewDocumentLogsEveryElementAndAnUnchangedOneNothing)
+{
+    installLoggingHooks();
+    auto d = withField(withField(doc("s1"), "title", "A", h(2)), "sessionType", "game", h(3));
+    SimpleOrSet tags;
+    tags.add("x", h(4));
+    tags.remove("x", h(5));
+    d.sets.set("tags", tags);
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(d)).ok());
+    EXPECT_EQ(count("change_log"), 4);
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(d)).ok());
+    EXPECT_EQ(m_dispatched, (std::vector<std::size_t>{4}));
+    EXPECT_EQ(count("change_log"), 4);
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(d, "title", "B", h(9)))).ok());
+    EXPECT_EQ(m_dispatched, (std::vector<std::size_t>{4, 1}));
+    EXPECT_EQ(field("s1", "title"), "B");
+    const auto seed = runTask(m_dao.loadLocalClockSeed("n1")).value();
+    EXPECT_EQ(seed, h(9));
+}
+
+TEST_F(CrdtDocumentRepositoryTest, OverlappingWritesAndAnIngressChunkAreAllKept)
+{
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(doc("s1"), "title", "T", h(2)))).ok());
+    // Three writers of one document start before any of them finishes; each must merge against
+    // what the previous one committed.
+    auto first = m_repo.upsertDocument(withField(doc("s1"), "a", "1", h(3)));
+    auto chunk = m_repo.runIngressChunk(
+        [this](IngressContext &ctx) -> QCoro::Task<Result<void>> {
+            auto change = fieldChange("s1", "remote", "r", h(4, "peer"));
+            co_return co_await m_repo.applyChangeAndAppend(ctx, change, "o1");
+        },
+        {"s1"});
+    auto second = m_repo.upsertDocument(withField(doc("s1"), "b", "2", h(5)));
+    ASSERT_TRUE(runTask(std::move(first)).ok());
+    ASSERT_TRUE(runTask(std::move(chunk)).ok());
+    ASSERT_TRUE(runTask(std::move(second)).ok());
+    EXPECT_EQ(field("s1", "title"), "T");
+    EXPECT_EQ(field("s1", "a"), "1");
+    EXPECT_EQ(field("s1", "remote"), "r");
+    EXPECT_EQ(field("s1", "b"), "2");
+}
+
+TEST_F(CrdtDocumentRepositoryTest, AFailingPersistHookRollsTheWholeWriteBack)
+{
+    m_repo.setLocalChangeHandlers(
+        {}, [](LocalWriteContext &context, ChangeEntry change) -> QCoro::Task<Result<void>> {
+            auto appended = co_await context.repository.appendLocalChange(context, change, "o1");
+            if (!appended)
+                co_return appended;
+            co_return Failure::unknown("Cannot resolve tenant org for session s1");
+        });
+    EXPECT_FALSE(runTask(m_repo.upsertDocument(withField(doc("s1"), "title", "A", h(2)))).ok());
+    EXPECT_EQ(count("documents"), 0);
+    EXPECT_EQ(count("change_log"), 0);
+}
+
+TEST_F(CrdtDocumentRepositoryTest, AFailingDispatchAfterTheCommitStillSucceeds)
+{
+    m_repo.setLocalChangeHandlers(
+        [](const CommittedLocalWrite &, std::vector<ChangeEntry>) -> QCoro::Task<Result<void>> {
+            co_return Failure::network("offline");
+        },
+        [](LocalWriteContext &context, ChangeEntry change) -> QCoro::Task<Result<void>> {
+            co_return co_await context.repository.appendLocalChange(context, change, std::nullopt);
+        });
+    EXPECT_TRUE(runTask(m_repo.upsertDocument(withField(doc("s1"), "title", "A", h(2)))).ok());
+    EXPECT_EQ(count("change_log"), 1);
+}
+
+TEST_F(CrdtDocumentRepositoryTest, ARolledBackSingleChangeGroupLeavesNothingBuffered)
+{
+    auto ran = runTask(m_repo.runIngressChunk(
+        [this](IngressContext &ctx) -> QCoro::Task<Result<void>> {
+            auto kept = co_await m_repo.runIngressGroup(
+                ctx,
+                [this](IngressContext &group) -> QCoro::Task<Result<void>> {
+                    auto change = fieldChange("s1", "a", "1", h(2, "peer"));
+                    co_return co_await m_repo.applyChangeAndAppend(group, change, "o1");
+                },
+                1);
+            if (!kept)
+                co_return kept;
+            auto undone = co_await m_repo.runIngressGroup(
+                ctx,
+                [this](IngressContext &group) -> QCoro::Task<Result<void>> {
+                    auto change = fieldChange("s1", "b", "2", h(3, "peer"));
+                    auto applied = co_await m_repo.applyChangeAndAppend(group, change, "o1");
+                    if (!applied)
+                        co_return applied;
+                    co_return Failure::cancelled("rollback");
+                },
+                1);
+            EXPECT_FALSE(undone.ok());
+            co_return Result<void>{};
+        },
+        {"s1"}));
+    ASSERT_TRUE(ran.ok());
+    EXPECT_EQ(field("s1", "a"), "1");
+    EXPECT_EQ(field("s1", "b"), "<none>");
+    EXPECT_EQ(count("change_log"), 1);
+    const auto orgs = runTask(m_repo.getOrgIdsForDocuments({"s1"})).value();
+    EXPECT_EQ(orgs.at("s1"), "o1");
+}
+
+TEST_F(CrdtDocumentRepositoryTest, TwoChangesOfOneDocumentInAChunkShareOneBufferedCopy)
+{
+    auto ran = runTask(m_repo.runIngressChunk(
+        [this](IngressContext &ctx) -> QCoro::Task<Result<void>> {
+            auto a = fieldChange("s1", "a", "1", h(2, "peer"));
+            auto first = co_await m_repo.applyChangeAndAppend(ctx, a, std::nullopt);
+            if (!first)
+                co_return first;
+            auto seen = co_await m_repo.getDocument(ctx, "s1");
+            EXPECT_TRUE(seen.ok() && seen.value() && seen.value()->fields.contains("a"));
+            // Not yet in the database: the buffer holds it.
+            EXPECT_FALSE(runTask(m_dao.getDocument(*ctx.executor, "s1")).value().has_value());
+            auto b = fieldChange("s1", "b", "2", h(3, "peer"));
+            co_return co_await m_repo.applyChangeAndAppend(ctx, b, std::nullopt);
+        },
+        {"s1"}));
+    ASSERT_TRUE(ran.ok());
+    EXPECT_EQ(field("s1", "a"), "1");
+    EXPECT_EQ(field("s1", "b"), "2");
+    EXPECT_EQ(count("change_log"), 2);
+    const auto changes =
+        runTask(m_repo.getChangesSince({{"peer", h(2, "peer")}}, std::nullopt)).value();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].entityId, "e1");
+    EXPECT_FALSE(changes[0].parentDocumentId.has_value());
+}
+
+TEST_F(CrdtDocumentRepositoryTest, WatchesEmitNoneThenTheDocumentAndDropDeletedOnes)
+{
+    std::vector<bool> single;
+    std::vector<std::size_t> byType;
+    auto a = m_repo.watchDocument("s1").listen(
+        [&](const std::optional<CrdtDocument> &d) { single.push_back(d.has_value()); });
+    auto b =
+        m_repo.watchDocumentsByType("session", std::nullopt, false)
+            .listen([&](const std::vector<CrdtDocument> &list) { byType.push_back(list.size()); });
+    ASSERT_TRUE(runUntil([&] { return !single.empty() && !byType.empty(); }));
+    auto d = withField(doc("s1"), "title", "A", h(2));
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(d)).ok());
+    ASSERT_TRUE(runUntil([&] { return single.size() >= 2 && byType.size() >= 2; }));
+    d.flags.set("deleted", LwwFlag{true, h(3)});
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(d)).ok());
+    ASSERT_TRUE(runUntil([&] { return byType.size() >= 3; }));
+    EXPECT_EQ(single[0], false);
+    EXPECT_EQ(single[1], true);
+    EXPECT_EQ(byType[0], 0u);
+    EXPECT_EQ(byType[1], 1u);
+    EXPECT_EQ(byType[2], 0u);
+}
+
+} // namespace

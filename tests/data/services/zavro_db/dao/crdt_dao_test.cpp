@@ -1,0 +1,206 @@
+#include "data/services/zavro_db/dao/crdt_dao.h"
+
+#include "data/services/zavro_db/crdt_document_projection.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QTemporaryDir>
+
+using namespace zavro;
+using zavro::test::runTask;
+
+namespace {
+
+Hlc h(std::int64_t millis, std::string node = "n1")
+{
+    return Hlc{millis, 0, std::move(node)};
+}
+
+CrdtDocument doc(const std::string &id, const std::string &type = "session")
+{
+    return CrdtDocument(id, CrdtMeta{h(1), h(1), std::nullopt, "u1", std::nullopt, std::nullopt},
+                        type);
+}
+
+void setField(CrdtDocument &d, const std::string &name, nlohmann::ordered_json value, Hlc hlc)
+{
+    d.fields.set(name, LwwRegister{JsonValue(std::move(value)), std::move(hlc)});
+}
+
+ChangeEntry change(const std::string &docId, Hlc hlc)
+{
+    return ChangeEntry{.hlc = hlc,
+                       .createdAt = hlc,
+                       .ownerId = "u1",
+                       .documentId = docId,
+                       .documentType = "session",
+                       .operation = FieldSetOperation{"title", JsonValue("t"), hlc}};
+}
+
+class CrdtDaoTest : public testing::Test
+{
+protected:
+    QTemporaryDir m_dir;
+    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString()};
+    CrdtDao m_dao{m_db};
+
+    void put(const CrdtDocument &d)
+    {
+        ASSERT_TRUE(runTask(m_dao.upsertDocument(m_db, CrdtDao::documentRow(d).value())).ok());
+    }
+    std::vector<std::string> column(const std::string &sql)
+    {
+        std::vector<std::string> out;
+        const auto rows = runTask(m_db.customSelect(sql)).value();
+        for (const auto &row : rows)
+            out.push_back(isSqlNull(row.values()[0]) ? "NULL" : sqlValueText(row.values()[0]));
+        return out;
+    }
+};
+
+struct EntityCase
+{
+    const char *name;
+    std::optional<std::string> metaEntity;
+    std::optional<std::string> metaParent;
+    std::vector<std::pair<std::string, nlohmann::ordered_json>> fields;
+    std::optional<std::string> entity;
+    std::optional<std::string> parent;
+};
+
+TEST(CrdtDocumentProjection, DerivesEntityAndParentWithTheirFallbacks)
+{
+    const EntityCase cases[] = {
+        {"nothing", std::nullopt, std::nullopt, {}, std::nullopt, std::nullopt},
+        {"empty home, away given",
+         std::nullopt,
+         std::nullopt,
+         {{"homeEntityId", ""}, {"awayEntityId", "e2"}},
+         "e2",
+         "e2"},
+        {"non-text entity skipped",
+         std::nullopt,
+         std::nullopt,
+         {{"homeEntityId", 5}, {"entity_id", "e3"}},
+         "e3",
+         "e3"},
+        {"meta entity wins, even empty", "", std::nullopt, {{"homeEntityId", "e1"}}, "", ""},
+        {"empty meta parent wins", "e1", "", {}, "e1", ""},
+    };
+    for (const auto &c : cases) {
+        auto d = doc("d1");
+        d.meta.entityId = c.metaEntity;
+        d.meta.parentDocumentId = c.metaParent;
+        for (const auto &[name, value] : c.fields)
+            setField(d, name, value, h(2));
+        const auto p = CrdtDocumentProjection::fromDocument(d).value();
+        EXPECT_EQ(p.entityId, c.entity) << c.name;
+        EXPECT_EQ(p.parentId, c.parent) << c.name;
+    }
+}
+
+TEST(CrdtDocumentProjection, ANumericTimestampFailsTheProjection)
+{
+    auto d = doc("d1", "scene");
+    setField(d, "timestamp", 12, h(2));
+    EXPECT_FALSE(CrdtDocumentProjection::fromDocument(d).ok());
+}
+
+TEST_F(CrdtDaoTest, ChildRowsFollowTheCurrentSetElements)
+{
+    auto d = doc("s1", "scene");
+    SimpleOrSet tags;
+    tags.add("a", h(2));
+    tags.add("b", h(3));
+    d.sets.set("tags", tags);
+    put(d);
+    EXPECT_EQ(column("SELECT tag FROM document_tags ORDER BY tag"),
+              (std::vector<std::string>{"a", "b"}));
+    tags.remove("a", h(4));
+    d.sets.set("tags", tags);
+    d.flags.set("deleted", LwwFlag{true, h(5)});
+    put(d);
+    EXPECT_EQ(column("SELECT tag FROM document_tags"), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(column("SELECT is_deleted FROM documents"), (std::vector<std::string>{"1"}));
+    EXPECT_TRUE(column("SELECT player_id FROM document_players").empty());
+}
+
+TEST_F(CrdtDaoTest, BulkReadBindsAtMost500IdsPerStatement)
+{
+    put(doc("d1"));
+    std::vector<std::string> ids;
+    for (int i = 0; i < 1000; ++i)
+        ids.push_back("x" + std::to_string(i));
+    ids.push_back("d1");
+    const auto rows = runTask(m_dao.getDocumentsByIds(m_db, ids)).value();
+    EXPECT_EQ(m_dao.documentReadStatements(), 3);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, "d1");
+    EXPECT_TRUE(runTask(m_dao.getDocumentsByIds(m_db, {})).value().empty());
+    EXPECT_EQ(m_dao.documentReadStatements(), 3);
+}
+
+TEST_F(CrdtDaoTest, ChangesSinceFilterByVectorOrganisationAndQuarantine)
+{
+    put(doc("d1"));
+    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", h(10, "A")), "o1")).ok());
+    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", h(20, "A")), std::nullopt)).ok());
+    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", h(5, "B")), "o2")).ok());
+    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", h(6, "B")), "o1")).ok());
+    // The same change again leaves the first row and its organisation.
+    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", h(10, "A")), "o2")).ok());
+    ASSERT_TRUE(runTask(m_db.customStatement(
+                            "UPDATE change_log SET quarantined_at = '2026-01-01T00:00:00Z' "
+                            "WHERE hlc = ?",
+                            {h(6, "B").toString()}))
+                    .ok());
+    const auto hlcs = [&](std::map<std::string, Hlc> vv, std::optional<std::string> org) {
+        std::vector<std::string> out;
+        const auto rows = runTask(m_dao.getChangesSince(m_db, vv, org)).value();
+        for (const auto &row : rows)
+            out.push_back(row.hlc);
+        return out;
+    };
+    const auto a10 = h(10, "A").toString(), a20 = h(20, "A").toString(), b5 = h(5, "B").toString();
+    EXPECT_EQ(hlcs({}, std::nullopt), (std::vector<std::string>{a10, a20, b5}));
+    EXPECT_EQ(hlcs({{"A", h(10, "A")}}, std::nullopt), (std::vector<std::string>{a20, b5}));
+    EXPECT_EQ(hlcs({}, "o1"), (std::vector<std::string>{a10, a20}));
+    EXPECT_EQ(column("SELECT org_id FROM documents"), (std::vector<std::string>{"o1"}));
+
+    std::string key = h(6, "B").toString();
+    key.push_back('\0');
+    key += "d1";
+    const auto byKeys =
+        runTask(m_dao.getChangesByKeys(m_db, {key, key, "no-nul", std::string(1, '\0') + "d1"}))
+            .value();
+    ASSERT_EQ(byKeys.size(), 1u);
+    EXPECT_TRUE(byKeys[0].quarantinedAt.has_value());
+}
+
+TEST_F(CrdtDaoTest, ClockSeedTakesTheNewerOfStateAndLog)
+{
+    EXPECT_EQ(runTask(m_dao.loadLocalClockSeed("n1")).value(), std::nullopt);
+    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", h(30)), std::nullopt)).ok());
+    EXPECT_EQ(runTask(m_dao.loadLocalClockSeed("n1")).value(), h(30));
+    ASSERT_TRUE(runTask(m_dao.advanceLocalClock(m_db, h(50))).ok());
+    ASSERT_TRUE(runTask(m_dao.advanceLocalClock(m_db, h(40))).ok());
+    EXPECT_EQ(column("SELECT last_hlc FROM hlc_state"),
+              (std::vector<std::string>{h(50).toString()}));
+    EXPECT_EQ(runTask(m_dao.loadLocalClockSeed("n1")).value(), h(50));
+}
+
+TEST_F(CrdtDaoTest, ReassignWithoutOrganisationClearsRowAndLog)
+{
+    put(doc("d1"));
+    ASSERT_TRUE(runTask(m_dao.appendChange(m_db, change("d1", h(10)), "o1")).ok());
+    ASSERT_TRUE(runTask(m_dao.reassignDocumentOrg(m_db, "d1", std::nullopt)).ok());
+    EXPECT_EQ(column("SELECT org_id FROM documents"), (std::vector<std::string>{"NULL"}));
+    EXPECT_EQ(column("SELECT org_id FROM change_log"), (std::vector<std::string>{"NULL"}));
+    const auto orgs = runTask(m_dao.getOrgIdsForDocuments(m_db, {"d1", "zz"})).value();
+    ASSERT_EQ(orgs.size(), 1u);
+    EXPECT_EQ(orgs.at("d1"), std::nullopt);
+}
+
+} // namespace
