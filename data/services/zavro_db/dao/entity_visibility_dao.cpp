@@ -81,8 +81,8 @@ EntityVisibilityDao::findByIds(std::vector<std::string> ids)
     for (auto &chunk : chunkSqlArgs(textArgs(ids))) {
         std::string sql = "SELECT * FROM \"entity_visibility_v1\" WHERE \"entity_id\" IN (" +
                           sqlPlaceholders(chunk.size()) + ")";
-        auto rows = co_await m_db.select<DbEntityVisibility>(std::move(sql), std::move(chunk),
-                                                             reader());
+        auto rows =
+            co_await m_db.select<DbEntityVisibility>(std::move(sql), std::move(chunk), reader());
         if (!rows)
             co_return rows.failure();
         found.insert(found.end(), rows->begin(), rows->end());

@@ -60,11 +60,10 @@ public:
     /// Never overwrites an existing decision.
     QCoro::Task<Result<void>> markVisibleIfAbsent(std::string entityId, std::string displayName,
                                                   DbDateTime at);
-    QCoro::Task<Result<void>> updateStatus(std::string entityId, std::string status,
-                                           DbDateTime at);
+    QCoro::Task<Result<void>> updateStatus(std::string entityId, std::string status, DbDateTime at);
     QCoro::Task<Result<void>> upsert(std::string entityId, std::string status,
-                                     std::string displayName,
-                                     std::optional<std::string> recorderId, DbDateTime at);
+                                     std::string displayName, std::optional<std::string> recorderId,
+                                     DbDateTime at);
     /// The rows whose status is exactly "visible".
     Stream<std::vector<DbEntityVisibility>> watchVisible();
     Stream<std::vector<DbEntityVisibility>> watchAll();

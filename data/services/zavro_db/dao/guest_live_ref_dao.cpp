@@ -28,7 +28,8 @@ std::string percentEncoded(const std::string &text)
     return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
 }
 
-const std::string keyWhere = "\"own_session_id\" = ? AND \"box_mdns\" = ? AND \"box_session_id\" = ?";
+const std::string keyWhere =
+    "\"own_session_id\" = ? AND \"box_mdns\" = ? AND \"box_session_id\" = ?";
 
 SqlArgs keyArgs(const DbGuestLiveRef &ref)
 {
@@ -167,7 +168,8 @@ QCoro::Task<Result<void>> GuestLiveRefDao::remove(std::string boxMdns, std::stri
                                                   std::string ownSessionId)
 {
     SqlArgs args{toSqlValue(ownSessionId), toSqlValue(boxMdns), toSqlValue(boxSessionId)};
-    const auto removed = co_await m_db.deleteWhere(table().description(), keyWhere, std::move(args));
+    const auto removed =
+        co_await m_db.deleteWhere(table().description(), keyWhere, std::move(args));
     if (!removed)
         co_return removed.failure();
     co_return co_await m_secureStore.remove(secureKeyName(ownSessionId, boxMdns, boxSessionId));
@@ -194,7 +196,8 @@ QCoro::Task<Result<std::int64_t>> GuestLiveRefDao::removeStale(DbDateTime before
                   DbTransaction &t) -> QCoro::Task<Result<std::int64_t>> {
             std::int64_t count = 0;
             for (const auto &ref : refs) {
-                auto removed = co_await t.deleteWhere(table().description(), keyWhere, keyArgs(ref));
+                auto removed =
+                    co_await t.deleteWhere(table().description(), keyWhere, keyArgs(ref));
                 if (!removed)
                     co_return removed.failure();
                 count += *removed;
@@ -237,8 +240,8 @@ QCoro::Task<Result<std::int64_t>> GuestLiveRefDao::migrateLegacyKeys()
         auto columns = blank.toColumns();
         if (!columns)
             co_return columns.failure();
-        const auto updated = co_await m_db.update(table().description(),
-                                                  std::move(columns).value(), keyWhere, keyArgs(ref));
+        const auto updated = co_await m_db.update(table().description(), std::move(columns).value(),
+                                                  keyWhere, keyArgs(ref));
         if (!updated)
             co_return updated.failure();
         moved += *updated;

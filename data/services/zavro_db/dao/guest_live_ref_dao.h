@@ -62,8 +62,7 @@ const TableDescription &guestLiveRefDescription();
 class GuestLiveRefDao
 {
 public:
-    GuestLiveRefDao(ZavroDb &db, SecureStore &secureStore) : m_db(db), m_secureStore(secureStore)
-    {}
+    GuestLiveRefDao(ZavroDb &db, SecureStore &secureStore) : m_db(db), m_secureStore(secureStore) {}
 
     /// The secure-store name of a row's guest key: "guest_live_key_v1:" and the three key values,
     /// each percent-encoded, joined by "/".

@@ -159,9 +159,9 @@ QCoro::Task<Result<void>> ImportedSessionDao::markShareChecked(std::string sessi
     co_return Result<void>{};
 }
 
-QCoro::Task<Result<void>> ImportedSessionDao::setShareStatus(std::string sessionId,
-                                                             std::string status,
-                                                             std::optional<std::string> terminalReason)
+QCoro::Task<Result<void>>
+ImportedSessionDao::setShareStatus(std::string sessionId, std::string status,
+                                   std::optional<std::string> terminalReason)
 {
     ImportedSessionTableCompanion record;
     record.shareStatus = std::move(status);
@@ -195,9 +195,10 @@ QCoro::Task<Result<void>> ImportedSessionDao::upsertKeeping(ImportedSessionTable
     co_return Result<void>{};
 }
 
-QCoro::Task<Result<void>> ImportedSessionDao::upsertPointerOnly(
-    std::string code, std::string sessionName, std::string sessionId,
-    std::optional<std::string> shareToken, std::optional<std::string> sourceCreator)
+QCoro::Task<Result<void>>
+ImportedSessionDao::upsertPointerOnly(std::string code, std::string sessionName,
+                                      std::string sessionId, std::optional<std::string> shareToken,
+                                      std::optional<std::string> sourceCreator)
 {
     const auto now = dbUtcNow();
     ImportedSessionTableCompanion record;
@@ -237,11 +238,19 @@ QCoro::Task<Result<void>> ImportedSessionDao::upsertWithData(ImportedSessionData
     record.recorderId = std::move(data.recorderId);
     record.metadataUpdatedAt = data.metadataUpdatedAt;
     record.videosJson = std::move(data.videosJson);
-    std::vector<std::string_view> updated{
-        "code",           "source_creator",   "last_metadata_refresh_at", "session_name",
-        "session_date",   "sport",            "home_entity_id",           "home_entity_name",
-        "away_entity_id", "away_entity_name", "recorder_id",              "metadata_updated_at",
-        "videos_json"};
+    std::vector<std::string_view> updated{"code",
+                                          "source_creator",
+                                          "last_metadata_refresh_at",
+                                          "session_name",
+                                          "session_date",
+                                          "sport",
+                                          "home_entity_id",
+                                          "home_entity_name",
+                                          "away_entity_id",
+                                          "away_entity_name",
+                                          "recorder_id",
+                                          "metadata_updated_at",
+                                          "videos_json"};
     if (data.eventsJson) {
         record.eventsJson = std::move(*data.eventsJson);
         updated.push_back("events_json");
@@ -270,8 +279,8 @@ Stream<std::vector<DbImportedSession>> ImportedSessionDao::watchAll()
 Stream<std::vector<DbImportedSession>> ImportedSessionDao::watchBySessionId(std::string sessionId)
 {
     return m_db.watch<DbImportedSession>(
-        "SELECT * FROM \"imported_sessions_v1\" WHERE \"session_id\" = ?",
-        {toSqlValue(sessionId)}, {std::string(table().name())}, reader());
+        "SELECT * FROM \"imported_sessions_v1\" WHERE \"session_id\" = ?", {toSqlValue(sessionId)},
+        {std::string(table().name())}, reader());
 }
 
 QCoro::Task<Result<void>> ImportedSessionDao::clearAll()

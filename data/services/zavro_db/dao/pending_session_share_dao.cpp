@@ -127,8 +127,8 @@ QCoro::Task<Result<void>> PendingSessionShareDao::markAttempt(std::string token,
     co_return Result<void>{};
 }
 
-QCoro::Task<Result<void>> PendingSessionShareDao::updateRow(std::string token,
-                                                            PendingSessionShareTableCompanion record)
+QCoro::Task<Result<void>>
+PendingSessionShareDao::updateRow(std::string token, PendingSessionShareTableCompanion record)
 {
     auto columns = record.toColumns();
     if (!columns)
@@ -182,8 +182,7 @@ QCoro::Task<Result<void>> PendingSessionShareDao::setShortCode(std::string token
     co_return co_await updateRow(std::move(token), std::move(record));
 }
 
-QCoro::Task<Result<void>> PendingSessionShareDao::setShareId(std::string token,
-                                                             std::string shareId)
+QCoro::Task<Result<void>> PendingSessionShareDao::setShareId(std::string token, std::string shareId)
 {
     PendingSessionShareTableCompanion record;
     record.shareId = std::optional<std::string>(std::move(shareId));

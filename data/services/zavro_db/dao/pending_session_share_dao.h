@@ -87,7 +87,8 @@ public:
     Stream<std::vector<DbPendingSessionShare>> watchForSession(std::string sessionId);
 
 private:
-    QCoro::Task<Result<void>> updateRow(std::string token, PendingSessionShareTableCompanion record);
+    QCoro::Task<Result<void>> updateRow(std::string token,
+                                        PendingSessionShareTableCompanion record);
 
     ZavroDb &m_db;
 };

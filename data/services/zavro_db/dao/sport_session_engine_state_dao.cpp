@@ -151,10 +151,10 @@ QCoro::Task<Result<void>> SportSessionEngineStateDao::upsertIfNewer(std::string 
     const auto valid = validateIntegrity(table().description(), *columns, WriteKind::Insert);
     if (!valid)
         co_return valid.failure();
-    auto sql = table().upsertKeepingSql(
-        *columns, {"session_id"}, {},
-        "\"sport_session_engine_state_v1\".\"engine_state_version\" < "
-        "excluded.\"engine_state_version\"");
+    auto sql =
+        table().upsertKeepingSql(*columns, {"session_id"}, {},
+                                 "\"sport_session_engine_state_v1\".\"engine_state_version\" < "
+                                 "excluded.\"engine_state_version\"");
     const auto done = co_await m_db.customStatement(std::move(sql), argsOf(*columns));
     if (!done)
         co_return done.failure();
@@ -162,9 +162,10 @@ QCoro::Task<Result<void>> SportSessionEngineStateDao::upsertIfNewer(std::string 
     co_return Result<void>{};
 }
 
-QCoro::Task<Result<void>> SportSessionEngineStateDao::upsertInputs(
-    std::string sessionId, std::int64_t version, std::string status, std::string stateJson,
-    std::string partiesJson, std::string specJson)
+QCoro::Task<Result<void>>
+SportSessionEngineStateDao::upsertInputs(std::string sessionId, std::int64_t version,
+                                         std::string status, std::string stateJson,
+                                         std::string partiesJson, std::string specJson)
 {
     SportSessionEngineStateTableCompanion record;
     record.sessionId = std::move(sessionId);

@@ -58,8 +58,8 @@ class SportSessionEngineStateDao
 public:
     explicit SportSessionEngineStateDao(ZavroDb &db) : m_db(db) {}
 
-    QCoro::Task<Result<std::optional<DbSportSessionEngineState>>> findBySession(
-        std::string sessionId);
+    QCoro::Task<Result<std::optional<DbSportSessionEngineState>>>
+    findBySession(std::string sessionId);
     /// The session's row as a list of at most one.
     Stream<std::vector<DbSportSessionEngineState>> watchBySession(std::string sessionId);
     /// These three change nothing when the session has no row.

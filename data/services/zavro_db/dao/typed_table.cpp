@@ -81,9 +81,9 @@ std::string TypedTable::upsertUpdatingSql(const ColumnValues &values,
 
 namespace {
 
-template<typename T, typename Read>
-void readInto(const SqlRow &row, std::optional<Failure> &failure, T &field,
-              std::string_view column, Read read)
+template <typename T, typename Read>
+void readInto(const SqlRow &row, std::optional<Failure> &failure, T &field, std::string_view column,
+              Read read)
 {
     if (failure)
         return;
@@ -94,9 +94,9 @@ void readInto(const SqlRow &row, std::optional<Failure> &failure, T &field,
         field = std::move(value).value();
 }
 
-template<typename T, typename Read>
-void readOptionalInto(const SqlRow &row, std::optional<Failure> &failure,
-                      std::optional<T> &field, std::string_view column, Read read)
+template <typename T, typename Read>
+void readOptionalInto(const SqlRow &row, std::optional<Failure> &failure, std::optional<T> &field,
+                      std::string_view column, Read read)
 {
     if (failure)
         return;
@@ -147,8 +147,8 @@ RowReader &RowReader::dateTime(std::optional<DbDateTime> &field, std::string_vie
 
 DbDateTime dbUtcNow()
 {
-    const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now());
+    const auto now =
+        std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
     return DbDateTime::utc(std::chrono::time_point_cast<std::chrono::microseconds>(now));
 }
 

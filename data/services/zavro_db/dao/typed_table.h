@@ -61,8 +61,7 @@ public:
     RowReader &dateTime(std::optional<DbDateTime> &field, std::string_view column);
 
     /// The record when every read succeeded.
-    template<typename T>
-    Result<T> finish(T record) const
+    template <typename T> Result<T> finish(T record) const
     {
         if (m_failure)
             return *m_failure;
@@ -78,8 +77,7 @@ private:
 class ColumnWriter
 {
 public:
-    template<typename T>
-    ColumnWriter &put(std::string_view column, const ColumnSlot<T> &slot)
+    template <typename T> ColumnWriter &put(std::string_view column, const ColumnSlot<T> &slot)
     {
         if (m_result)
             m_result = putColumn(m_columns, column, slot);

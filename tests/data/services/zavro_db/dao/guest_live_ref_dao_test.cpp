@@ -90,14 +90,17 @@ TEST_F(GuestLiveRefDaoTest, StaleRefsGoWithTheirKeysFreshOnesStay)
                             "'local', '', 'w', NULL, NULL, '1970-01-01T00:00:00Z', "
                             "'1970-01-04T06:00:00.000 +02:00')"))
                     .ok());
-    const auto removed = runTask(refs.removeStale(DbDateTime::utc(now.instant - std::chrono::hours{24})));
+    const auto removed =
+        runTask(refs.removeStale(DbDateTime::utc(now.instant - std::chrono::hours{24})));
     ASSERT_TRUE(removed.ok());
     EXPECT_EQ(*removed, 1);
     const auto left = runTask(refs.getAll());
     ASSERT_TRUE(left.ok());
     ASSERT_EQ(left->size(), 2u);
     EXPECT_EQ((*left)[0].boxSessionId, "new");
-    EXPECT_EQ(m_store.values().count(GuestLiveRefDao::secureKeyName("session_own", "box-a.local", "old")), 0u);
+    EXPECT_EQ(
+        m_store.values().count(GuestLiveRefDao::secureKeyName("session_own", "box-a.local", "old")),
+        0u);
 }
 
 TEST_F(GuestLiveRefDaoTest, LegacyClearKeysAreReadAndMovedToTheStoreAtOpen)

@@ -14,10 +14,10 @@ using PendingSessionShareDaoTest = test::DaoTestDb;
 TEST_F(PendingSessionShareDaoTest, ANewShareIsPendingAndEachMarkSetsItsColumns)
 {
     PendingSessionShareDao dao(*m_db);
-    ASSERT_TRUE(runTask(dao.enqueue("tok-SECRET", "abc", "session_1",
-                                    SessionShareAudience::Opponent,
-                                    SessionShareExpiresPreset::Unlimited))
-                    .ok());
+    ASSERT_TRUE(
+        runTask(dao.enqueue("tok-SECRET", "abc", "session_1", SessionShareAudience::Opponent,
+                            SessionShareExpiresPreset::Unlimited))
+            .ok());
     auto pending = runTask(dao.pending()).value();
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0].status, "pending");
@@ -34,8 +34,9 @@ TEST_F(PendingSessionShareDaoTest, ANewShareIsPendingAndEachMarkSetsItsColumns)
     EXPECT_TRUE(runTask(dao.pending()).value().empty());
 
     std::vector<DbPendingSessionShare> seen;
-    const auto subscription = dao.watchForSession("session_1").listen(
-        [&](const std::vector<DbPendingSessionShare> &rows) { seen = rows; });
+    const auto subscription =
+        dao.watchForSession("session_1")
+            .listen([&](const std::vector<DbPendingSessionShare> &rows) { seen = rows; });
     ASSERT_TRUE(test::runUntil([&] { return seen.size() == 1; }));
     EXPECT_EQ(seen[0].status, "registered");
     EXPECT_EQ(seen[0].attempts, 2);

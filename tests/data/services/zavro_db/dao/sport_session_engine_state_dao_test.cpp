@@ -14,7 +14,8 @@ using SportSessionEngineStateDaoTest = test::DaoTestDb;
 TEST_F(SportSessionEngineStateDaoTest, APushedStateReplacesOnlyAnOlderVersion)
 {
     SportSessionEngineStateDao dao(*m_db);
-    ASSERT_TRUE(runTask(dao.upsertInputs("s1", 5, "live", "{\"v\":5}", "[1]", "{\"spec\":1}")).ok());
+    ASSERT_TRUE(
+        runTask(dao.upsertInputs("s1", 5, "live", "{\"v\":5}", "[1]", "{\"spec\":1}")).ok());
     ASSERT_TRUE(runTask(dao.upsertManifest("s1", "{\"m\":1}")).ok());
 
     ASSERT_TRUE(runTask(dao.upsertIfNewer("s1", 5, "ended", "{\"v\":\"same\"}")).ok());
