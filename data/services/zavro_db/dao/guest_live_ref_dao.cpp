@@ -1,0 +1,252 @@
+#include "data/services/zavro_db/dao/guest_live_ref_dao.h"
+
+#include "core/platform/secure_store.h"
+#include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_text.h"
+#include "data/services/zavro_db/tables/sharing_tables.h"
+#include "data/services/zavro_db/zavro_db.h"
+
+#include <QByteArray>
+
+namespace zavro {
+
+namespace {
+
+const TypedTable &table()
+{
+    static const TypedTable typed(guestLiveRefTable, "GuestLiveRefTableCompanion");
+    return typed;
+}
+
+std::function<Result<DbGuestLiveRef>(const SqlRow &)> reader()
+{
+    return [](const SqlRow &row) { return DbGuestLiveRef::fromRow(row); };
+}
+
+std::string percentEncoded(const std::string &text)
+{
+    return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
+}
+
+const std::string keyWhere =
+    "\"own_session_id\" = ? AND \"box_mdns\" = ? AND \"box_session_id\" = ?";
+
+SqlArgs keyArgs(const DbGuestLiveRef &ref)
+{
+    return {toSqlValue(ref.ownSessionId), toSqlValue(ref.boxMdns), toSqlValue(ref.boxSessionId)};
+}
+
+} // namespace
+
+const TableDescription &guestLiveRefDescription()
+{
+    return table().description();
+}
+
+Result<DbGuestLiveRef> DbGuestLiveRef::fromRow(const SqlRow &row)
+{
+    DbGuestLiveRef r;
+    return RowReader(row)
+        .text(r.ownSessionId, "own_session_id")
+        .text(r.boxMdns, "box_mdns")
+        .text(r.boxNodeId, "box_node_id")
+        .text(r.boxSessionId, "box_session_id")
+        .text(r.guestKey, "guest_key")
+        .text(r.wifiSsid, "wifi_ssid")
+        .text(r.shareToken, "share_token")
+        .text(r.title, "title")
+        .dateTime(r.createdAt, "created_at")
+        .dateTime(r.lastSeenAt, "last_seen_at")
+        .finish(r);
+}
+
+std::string DbGuestLiveRef::toString() const
+{
+    // The guest reference's own text form shows this mask; the row's matches it.
+    constexpr std::string_view redacted = "<redacted>";
+    return RecordText("DbGuestLiveRef")
+        .field("ownSessionId", ownSessionId)
+        .field("boxMdns", boxMdns)
+        .field("boxNodeId", boxNodeId)
+        .field("boxSessionId", boxSessionId)
+        .field("guestKey", redacted)
+        .field("wifiSsid", wifiSsid)
+        .field("shareToken", redacted)
+        .field("title", title)
+        .field("createdAt", createdAt)
+        .field("lastSeenAt", lastSeenAt)
+        .text();
+}
+
+Result<ColumnValues> GuestLiveRefTableCompanion::toColumns() const
+{
+    return ColumnWriter()
+        .put("own_session_id", ownSessionId)
+        .put("box_mdns", boxMdns)
+        .put("box_node_id", boxNodeId)
+        .put("box_session_id", boxSessionId)
+        .put("guest_key", guestKey)
+        .put("wifi_ssid", wifiSsid)
+        .put("share_token", shareToken)
+        .put("title", title)
+        .put("created_at", createdAt)
+        .put("last_seen_at", lastSeenAt)
+        .put("rowid", rowid)
+        .finish();
+}
+
+std::string GuestLiveRefDao::secureKeyName(const std::string &ownSessionId,
+                                           const std::string &boxMdns,
+                                           const std::string &boxSessionId)
+{
+    return "guest_live_key_v1:" + percentEncoded(ownSessionId) + "/" + percentEncoded(boxMdns) +
+           "/" + percentEncoded(boxSessionId);
+}
+
+QCoro::Task<Result<void>> GuestLiveRefDao::upsert(DbGuestLiveRef ref)
+{
+    std::string name = secureKeyName(ref.ownSessionId, ref.boxMdns, ref.boxSessionId);
+    std::string key = ref.guestKey;
+    const auto stored = co_await m_secureStore.write(std::move(name), std::move(key));
+    if (!stored)
+        co_return stored.failure();
+    GuestLiveRefTableCompanion record;
+    record.ownSessionId = ref.ownSessionId;
+    record.boxMdns = ref.boxMdns;
+    record.boxNodeId = ref.boxNodeId;
+    record.boxSessionId = ref.boxSessionId;
+    record.guestKey = std::string();
+    record.wifiSsid = ref.wifiSsid;
+    record.shareToken = ref.shareToken;
+    record.title = ref.title;
+    record.createdAt = ref.createdAt;
+    record.lastSeenAt = ref.lastSeenAt;
+    auto columns = record.toColumns();
+    if (!columns)
+        co_return columns.failure();
+    std::vector<std::string_view> conflict{"own_session_id", "box_mdns", "box_session_id"};
+    co_return co_await m_db.upsert(table().description(), std::move(columns).value(),
+                                   std::move(conflict));
+}
+
+QCoro::Task<Result<std::vector<DbGuestLiveRef>>> GuestLiveRefDao::readWithKeys(std::string sql,
+                                                                               SqlArgs args)
+{
+    auto rows = co_await m_db.select<DbGuestLiveRef>(std::move(sql), std::move(args), reader());
+    if (!rows)
+        co_return rows.failure();
+    std::vector<DbGuestLiveRef> refs = std::move(rows).value();
+    for (auto &ref : refs) {
+        // A key an older version left in the column is still read as it is.
+        if (!ref.guestKey.empty())
+            continue;
+        auto key = co_await m_secureStore.read(
+            secureKeyName(ref.ownSessionId, ref.boxMdns, ref.boxSessionId));
+        if (!key)
+            co_return key.failure();
+        if (key->has_value())
+            ref.guestKey = **key;
+    }
+    co_return refs;
+}
+
+QCoro::Task<Result<std::vector<DbGuestLiveRef>>> GuestLiveRefDao::getAll()
+{
+    co_return co_await readWithKeys("SELECT * FROM \"guest_live_refs_v1\" ORDER BY rowid", {});
+}
+
+QCoro::Task<Result<std::vector<DbGuestLiveRef>>>
+GuestLiveRefDao::getForSession(std::string ownSessionId)
+{
+    std::string sql = "SELECT * FROM \"guest_live_refs_v1\" WHERE \"own_session_id\" = ? "
+                      "ORDER BY rowid";
+    SqlArgs args{toSqlValue(ownSessionId)};
+    co_return co_await readWithKeys(std::move(sql), std::move(args));
+}
+
+QCoro::Task<Result<void>> GuestLiveRefDao::remove(std::string boxMdns, std::string boxSessionId,
+                                                  std::string ownSessionId)
+{
+    SqlArgs args{toSqlValue(ownSessionId), toSqlValue(boxMdns), toSqlValue(boxSessionId)};
+    const auto removed =
+        co_await m_db.deleteWhere(table().description(), keyWhere, std::move(args));
+    if (!removed)
+        co_return removed.failure();
+    co_return co_await m_secureStore.remove(secureKeyName(ownSessionId, boxMdns, boxSessionId));
+}
+
+QCoro::Task<Result<std::int64_t>> GuestLiveRefDao::removeStale(DbDateTime before)
+{
+    // Stored texts may carry a local offset (older rows) or microseconds, so text order is not
+    // time order: compare parsed instants.
+    std::string sql = "SELECT * FROM \"guest_live_refs_v1\"";
+    auto rows = co_await m_db.select<DbGuestLiveRef>(std::move(sql), {}, reader());
+    if (!rows)
+        co_return rows.failure();
+    std::vector<DbGuestLiveRef> stale;
+    for (const auto &ref : *rows) {
+        if (ref.lastSeenAt.instant < before.instant)
+            stale.push_back(ref);
+    }
+    if (stale.empty())
+        co_return std::int64_t{0};
+    std::function<QCoro::Task<Result<std::int64_t>>(DbTransaction &)> body =
+        [stale](DbTransaction &tx) -> QCoro::Task<Result<std::int64_t>> {
+        return [](std::vector<DbGuestLiveRef> refs,
+                  DbTransaction &t) -> QCoro::Task<Result<std::int64_t>> {
+            std::int64_t count = 0;
+            for (const auto &ref : refs) {
+                auto removed =
+                    co_await t.deleteWhere(table().description(), keyWhere, keyArgs(ref));
+                if (!removed)
+                    co_return removed.failure();
+                count += *removed;
+            }
+            co_return count;
+        }(stale, tx);
+    };
+    auto removed = co_await m_db.transaction<std::int64_t>(std::move(body));
+    if (!removed)
+        co_return removed.failure();
+    for (const auto &ref : stale) {
+        const auto gone = co_await m_secureStore.remove(
+            secureKeyName(ref.ownSessionId, ref.boxMdns, ref.boxSessionId));
+        if (!gone)
+            co_return gone.failure();
+    }
+    co_return *removed;
+}
+
+QCoro::Task<Result<std::int64_t>> GuestLiveRefDao::migrateLegacyKeys()
+{
+    std::string sql = "SELECT * FROM \"guest_live_refs_v1\" WHERE \"guest_key\" <> ''";
+    auto rows = co_await m_db.select<DbGuestLiveRef>(std::move(sql), {}, reader());
+    if (!rows)
+        co_return rows.failure();
+    if (rows->empty())
+        co_return std::int64_t{0};
+    const auto secureDelete = co_await m_db.customStatement("PRAGMA secure_delete = ON");
+    if (!secureDelete)
+        co_return secureDelete.failure();
+    std::int64_t moved = 0;
+    for (const auto &ref : *rows) {
+        // The store first: a failure there leaves the key readable in the column.
+        const auto stored = co_await m_secureStore.write(
+            secureKeyName(ref.ownSessionId, ref.boxMdns, ref.boxSessionId), ref.guestKey);
+        if (!stored)
+            co_return stored.failure();
+        GuestLiveRefTableCompanion blank;
+        blank.guestKey = std::string();
+        auto columns = blank.toColumns();
+        if (!columns)
+            co_return columns.failure();
+        const auto updated = co_await m_db.update(table().description(), std::move(columns).value(),
+                                                  keyWhere, keyArgs(ref));
+        if (!updated)
+            co_return updated.failure();
+        moved += *updated;
+    }
+    co_return moved;
+}
+
+} // namespace zavro

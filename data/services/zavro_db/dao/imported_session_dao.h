@@ -1,0 +1,140 @@
+#pragma once
+
+#include "core/result/result.h"
+#include "core/stream/stream.h"
+#include "data/services/zavro_db/column_slot.h"
+#include "data/services/zavro_db/db_value_codec.h"
+
+#include <QCoro/QCoroTask>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zavro {
+
+struct TableDescription;
+class ZavroDb;
+
+/// A session another team shared with the user, as the inbox shows it. The share token opens
+/// the share, so every text form masks it.
+struct DbImportedSession
+{
+    std::string sessionId;
+    std::string code;
+    std::optional<std::string> sourceCreator;
+    DbDateTime importedAt;
+    DbDateTime lastMetadataRefreshAt;
+    std::string sessionName;
+    DbDateTime sessionDate;
+    std::string sport;
+    std::optional<std::string> homeEntityId;
+    std::optional<std::string> homeEntityName;
+    std::optional<std::string> awayEntityId;
+    std::optional<std::string> awayEntityName;
+    std::optional<std::string> recorderId;
+    DbDateTime metadataUpdatedAt;
+    std::string videosJson;
+    std::optional<std::string> shareToken;
+    std::string eventsJson;
+    std::string shareStatus;
+    std::optional<std::string> lastRevision;
+    std::optional<DbDateTime> lastSuccessAt;
+    std::optional<DbDateTime> lastCheckedAt;
+    std::optional<std::string> terminalReason;
+
+    static Result<DbImportedSession> fromRow(const SqlRow &row);
+    std::string toString() const;
+    bool operator==(const DbImportedSession &) const = default;
+};
+
+struct ImportedSessionTableCompanion
+{
+    ColumnSlot<std::int64_t> rowid;
+    ColumnSlot<std::string> sessionId;
+    ColumnSlot<std::string> code;
+    ColumnSlot<std::optional<std::string>> sourceCreator;
+    ColumnSlot<DbDateTime> importedAt;
+    ColumnSlot<DbDateTime> lastMetadataRefreshAt;
+    ColumnSlot<std::string> sessionName;
+    ColumnSlot<DbDateTime> sessionDate;
+    ColumnSlot<std::string> sport;
+    ColumnSlot<std::optional<std::string>> homeEntityId;
+    ColumnSlot<std::optional<std::string>> homeEntityName;
+    ColumnSlot<std::optional<std::string>> awayEntityId;
+    ColumnSlot<std::optional<std::string>> awayEntityName;
+    ColumnSlot<std::optional<std::string>> recorderId;
+    ColumnSlot<DbDateTime> metadataUpdatedAt;
+    ColumnSlot<std::string> videosJson;
+    ColumnSlot<std::optional<std::string>> shareToken;
+    ColumnSlot<std::string> eventsJson;
+    ColumnSlot<std::string> shareStatus;
+    ColumnSlot<std::optional<std::string>> lastRevision;
+    ColumnSlot<std::optional<DbDateTime>> lastSuccessAt;
+    ColumnSlot<std::optional<DbDateTime>> lastCheckedAt;
+    ColumnSlot<std::optional<std::string>> terminalReason;
+
+    Result<ColumnValues> toColumns() const;
+};
+
+/// What a full write of an imported session stores; the optional trailing values are written
+/// only when given.
+struct ImportedSessionData
+{
+    std::string sessionId;
+    std::string code;
+    std::optional<std::string> sourceCreator;
+    std::string sessionName;
+    DbDateTime sessionDate;
+    std::string sport;
+    std::optional<std::string> homeEntityId;
+    std::optional<std::string> homeEntityName;
+    std::optional<std::string> awayEntityId;
+    std::optional<std::string> awayEntityName;
+    std::optional<std::string> recorderId;
+    std::string videosJson;
+    DbDateTime lastMetadataRefreshAt;
+    DbDateTime metadataUpdatedAt;
+    std::optional<std::string> eventsJson;
+    std::optional<std::string> lastRevision;
+    std::optional<std::string> shareToken;
+};
+
+const TableDescription &importedSessionDescription();
+
+/// The inbox's imported sessions. Main thread only.
+class ImportedSessionDao
+{
+public:
+    explicit ImportedSessionDao(ZavroDb &db) : m_db(db) {}
+
+    /// The share imports the inbox still polls.
+    QCoro::Task<Result<std::vector<DbImportedSession>>> activeShareImports();
+    QCoro::Task<Result<std::optional<DbImportedSession>>> findBySessionId(std::string sessionId);
+    QCoro::Task<Result<void>> markShareChecked(std::string sessionId);
+    QCoro::Task<Result<void>> setShareStatus(std::string sessionId, std::string status,
+                                             std::optional<std::string> terminalReason);
+    /// A placeholder row while the session's data is unknown; an existing row only takes the
+    /// code, the creator and (when given) the token. One statement: overlapping calls both
+    /// succeed.
+    QCoro::Task<Result<void>> upsertPointerOnly(std::string code, std::string sessionName,
+                                                std::string sessionId,
+                                                std::optional<std::string> shareToken,
+                                                std::optional<std::string> sourceCreator);
+    /// The full write; keeps `imported_at`, `share_status` and `terminal_reason` of a known row.
+    QCoro::Task<Result<void>> upsertWithData(ImportedSessionData data);
+    /// All rows, newest `imported_at` first.
+    Stream<std::vector<DbImportedSession>> watchAll();
+    /// The session's row as a list of at most one.
+    Stream<std::vector<DbImportedSession>> watchBySessionId(std::string sessionId);
+    QCoro::Task<Result<void>> clearAll();
+
+private:
+    QCoro::Task<Result<void>> upsertKeeping(ImportedSessionTableCompanion record,
+                                            std::vector<std::string_view> updated);
+
+    ZavroDb &m_db;
+};
+
+} // namespace zavro

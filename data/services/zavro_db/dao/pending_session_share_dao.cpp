@@ -1,0 +1,201 @@
+#include "data/services/zavro_db/dao/pending_session_share_dao.h"
+
+#include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_text.h"
+#include "data/services/zavro_db/tables/sharing_tables.h"
+#include "data/services/zavro_db/zavro_db.h"
+
+namespace zavro {
+
+namespace {
+
+const TypedTable &table()
+{
+    static const TypedTable typed(pendingSessionShareTable, "PendingSessionShareTableCompanion");
+    return typed;
+}
+
+std::function<Result<DbPendingSessionShare>(const SqlRow &)> reader()
+{
+    return [](const SqlRow &row) { return DbPendingSessionShare::fromRow(row); };
+}
+
+} // namespace
+
+std::string_view sessionShareAudienceWord(SessionShareAudience audience)
+{
+    return audience == SessionShareAudience::Opponent ? "opponent" : "viewer";
+}
+
+std::string_view sessionShareExpiresPresetWord(SessionShareExpiresPreset preset)
+{
+    return preset == SessionShareExpiresPreset::Unlimited ? "unlimited" : "default";
+}
+
+const TableDescription &pendingSessionShareDescription()
+{
+    return table().description();
+}
+
+Result<DbPendingSessionShare> DbPendingSessionShare::fromRow(const SqlRow &row)
+{
+    DbPendingSessionShare record;
+    return RowReader(row)
+        .text(record.token, "token")
+        .text(record.shareId, "share_id")
+        .text(record.shortCode, "short_code")
+        .text(record.sessionId, "session_id")
+        .text(record.audience, "audience")
+        .text(record.expiresPreset, "expires_preset")
+        .text(record.status, "status")
+        .integer(record.attempts, "attempts")
+        .dateTime(record.lastAttemptAt, "last_attempt_at")
+        .text(record.lastError, "last_error")
+        .dateTime(record.createdAt, "created_at")
+        .finish(record);
+}
+
+std::string DbPendingSessionShare::toString() const
+{
+    return RecordText("DbPendingSessionShare")
+        .secret("token")
+        .field("shareId", shareId)
+        .field("shortCode", shortCode)
+        .field("sessionId", sessionId)
+        .field("audience", audience)
+        .field("expiresPreset", expiresPreset)
+        .field("status", status)
+        .field("attempts", attempts)
+        .field("lastAttemptAt", lastAttemptAt)
+        .field("lastError", lastError)
+        .field("createdAt", createdAt)
+        .text();
+}
+
+Result<ColumnValues> PendingSessionShareTableCompanion::toColumns() const
+{
+    return ColumnWriter()
+        .put("token", token)
+        .put("share_id", shareId)
+        .put("short_code", shortCode)
+        .put("session_id", sessionId)
+        .put("audience", audience)
+        .put("expires_preset", expiresPreset)
+        .put("status", status)
+        .put("attempts", attempts)
+        .put("last_attempt_at", lastAttemptAt)
+        .put("last_error", lastError)
+        .put("created_at", createdAt)
+        .put("rowid", rowid)
+        .finish();
+}
+
+QCoro::Task<Result<void>> PendingSessionShareDao::enqueue(std::string token, std::string shortCode,
+                                                          std::string sessionId,
+                                                          SessionShareAudience audience,
+                                                          SessionShareExpiresPreset expiresPreset)
+{
+    PendingSessionShareTableCompanion record;
+    record.token = std::move(token);
+    record.shortCode = std::move(shortCode);
+    record.sessionId = std::move(sessionId);
+    record.audience = std::string(sessionShareAudienceWord(audience));
+    record.expiresPreset = std::string(sessionShareExpiresPresetWord(expiresPreset));
+    record.createdAt = dbUtcNow();
+    auto columns = record.toColumns();
+    if (!columns)
+        co_return columns.failure();
+    std::vector<std::string_view> key{"token"};
+    co_return co_await m_db.upsert(table().description(), std::move(columns).value(),
+                                   std::move(key));
+}
+
+QCoro::Task<Result<void>> PendingSessionShareDao::markAttempt(std::string token,
+                                                              std::string errorText)
+{
+    auto now = toSqlValue(dbUtcNow());
+    if (!now)
+        co_return now.failure();
+    SqlArgs args{std::move(now).value(), toSqlValue(errorText), toSqlValue(token)};
+    const auto done = co_await m_db.customStatement(
+        "UPDATE pending_session_shares_v1 SET attempts = attempts + 1, last_attempt_at = ?, "
+        "last_error = ? WHERE token = ?",
+        std::move(args));
+    if (!done)
+        co_return done.failure();
+    m_db.markTablesUpdated({std::string(table().name())});
+    co_return Result<void>{};
+}
+
+QCoro::Task<Result<void>>
+PendingSessionShareDao::updateRow(std::string token, PendingSessionShareTableCompanion record)
+{
+    auto columns = record.toColumns();
+    if (!columns)
+        co_return columns.failure();
+    SqlArgs args{toSqlValue(token)};
+    const auto updated = co_await m_db.update(table().description(), std::move(columns).value(),
+                                              "\"token\" = ?", std::move(args));
+    if (!updated)
+        co_return updated.failure();
+    co_return Result<void>{};
+}
+
+QCoro::Task<Result<void>> PendingSessionShareDao::markFailed(std::string token)
+{
+    PendingSessionShareTableCompanion record;
+    record.status = std::string("failed");
+    record.lastError = std::optional<std::string>("token_payload_mismatch");
+    co_return co_await updateRow(std::move(token), std::move(record));
+}
+
+QCoro::Task<Result<void>> PendingSessionShareDao::markRegistered(std::string token)
+{
+    PendingSessionShareTableCompanion record;
+    record.status = std::string("registered");
+    co_return co_await updateRow(std::move(token), std::move(record));
+}
+
+QCoro::Task<Result<void>> PendingSessionShareDao::markRevoked(std::string token,
+                                                              std::string cloudStatus)
+{
+    PendingSessionShareTableCompanion record;
+    record.status = std::string("revoked");
+    record.lastError = std::optional<std::string>(std::move(cloudStatus));
+    co_return co_await updateRow(std::move(token), std::move(record));
+}
+
+QCoro::Task<Result<std::vector<DbPendingSessionShare>>> PendingSessionShareDao::pending()
+{
+    std::string sql = "SELECT * FROM \"pending_session_shares_v1\" WHERE \"status\" = ? "
+                      "ORDER BY \"created_at\" ASC, rowid ASC";
+    SqlArgs args{toSqlValue(std::string("pending"))};
+    co_return co_await m_db.select<DbPendingSessionShare>(std::move(sql), std::move(args),
+                                                          reader());
+}
+
+QCoro::Task<Result<void>> PendingSessionShareDao::setShortCode(std::string token,
+                                                               std::string shortCode)
+{
+    PendingSessionShareTableCompanion record;
+    record.shortCode = std::move(shortCode);
+    co_return co_await updateRow(std::move(token), std::move(record));
+}
+
+QCoro::Task<Result<void>> PendingSessionShareDao::setShareId(std::string token, std::string shareId)
+{
+    PendingSessionShareTableCompanion record;
+    record.shareId = std::optional<std::string>(std::move(shareId));
+    co_return co_await updateRow(std::move(token), std::move(record));
+}
+
+Stream<std::vector<DbPendingSessionShare>>
+PendingSessionShareDao::watchForSession(std::string sessionId)
+{
+    return m_db.watch<DbPendingSessionShare>(
+        "SELECT * FROM \"pending_session_shares_v1\" WHERE \"session_id\" = ? "
+        "ORDER BY \"created_at\" DESC, rowid DESC",
+        {toSqlValue(sessionId)}, {std::string(table().name())}, reader());
+}
+
+} // namespace zavro

@@ -1,0 +1,110 @@
+#include "data/services/zavro_db/dao/pending_short_link_dao.h"
+
+#include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_text.h"
+#include "data/services/zavro_db/tables/sharing_tables.h"
+#include "data/services/zavro_db/zavro_db.h"
+
+namespace zavro {
+
+namespace {
+
+const TypedTable &table()
+{
+    static const TypedTable typed(pendingShortLinkTable, "PendingShortLinkTableCompanion");
+    return typed;
+}
+
+} // namespace
+
+const TableDescription &pendingShortLinkDescription()
+{
+    return table().description();
+}
+
+Result<DbPendingShortLink> DbPendingShortLink::fromRow(const SqlRow &row)
+{
+    DbPendingShortLink record;
+    return RowReader(row)
+        .text(record.code, "code")
+        .text(record.longUrl, "long_url")
+        .dateTime(record.createdAt, "created_at")
+        .integer(record.attempts, "attempts")
+        .dateTime(record.lastAttemptAt, "last_attempt_at")
+        .text(record.lastError, "last_error")
+        .finish(record);
+}
+
+std::string DbPendingShortLink::toString() const
+{
+    return RecordText("DbPendingShortLink")
+        .field("code", code)
+        .field("longUrl", longUrl)
+        .field("createdAt", createdAt)
+        .field("attempts", attempts)
+        .field("lastAttemptAt", lastAttemptAt)
+        .field("lastError", lastError)
+        .text();
+}
+
+Result<ColumnValues> PendingShortLinkTableCompanion::toColumns() const
+{
+    return ColumnWriter()
+        .put("code", code)
+        .put("long_url", longUrl)
+        .put("created_at", createdAt)
+        .put("attempts", attempts)
+        .put("last_attempt_at", lastAttemptAt)
+        .put("last_error", lastError)
+        .put("rowid", rowid)
+        .finish();
+}
+
+QCoro::Task<Result<std::vector<DbPendingShortLink>>> PendingShortLinkDao::all()
+{
+    std::function<Result<DbPendingShortLink>(const SqlRow &)> read = DbPendingShortLink::fromRow;
+    std::string sql = "SELECT * FROM \"pending_short_links_v1\" ORDER BY rowid";
+    co_return co_await m_db.select<DbPendingShortLink>(std::move(sql), {}, std::move(read));
+}
+
+QCoro::Task<Result<void>> PendingShortLinkDao::enqueue(std::string code, std::string longUrl)
+{
+    PendingShortLinkTableCompanion record;
+    record.code = std::move(code);
+    record.longUrl = std::move(longUrl);
+    record.createdAt = dbUtcNow();
+    auto columns = record.toColumns();
+    if (!columns)
+        co_return columns.failure();
+    std::vector<std::string_view> key{"code"};
+    co_return co_await m_db.upsert(table().description(), std::move(columns).value(),
+                                   std::move(key));
+}
+
+QCoro::Task<Result<void>> PendingShortLinkDao::markAttempt(std::string code, std::string errorText)
+{
+    auto now = toSqlValue(dbUtcNow());
+    if (!now)
+        co_return now.failure();
+    SqlArgs args{std::move(now).value(), toSqlValue(errorText), toSqlValue(code)};
+    const auto done = co_await m_db.customStatement(
+        "UPDATE pending_short_links_v1 SET attempts = attempts + 1, last_attempt_at = ?, "
+        "last_error = ? WHERE code = ?",
+        std::move(args));
+    if (!done)
+        co_return done.failure();
+    m_db.markTablesUpdated({std::string(table().name())});
+    co_return Result<void>{};
+}
+
+QCoro::Task<Result<void>> PendingShortLinkDao::remove(std::string code)
+{
+    SqlArgs args{toSqlValue(code)};
+    const auto removed =
+        co_await m_db.deleteWhere(table().description(), "\"code\" = ?", std::move(args));
+    if (!removed)
+        co_return removed.failure();
+    co_return Result<void>{};
+}
+
+} // namespace zavro

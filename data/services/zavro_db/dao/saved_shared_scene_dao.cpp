@@ -1,0 +1,135 @@
+#include "data/services/zavro_db/dao/saved_shared_scene_dao.h"
+
+#include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_text.h"
+#include "data/services/zavro_db/tables/sharing_tables.h"
+#include "data/services/zavro_db/zavro_db.h"
+
+#include <cmath>
+
+namespace zavro {
+
+namespace {
+
+const TypedTable &table()
+{
+    static const TypedTable typed(savedSharedSceneTable, "SavedSharedSceneTableCompanion");
+    return typed;
+}
+
+} // namespace
+
+const TableDescription &savedSharedSceneDescription()
+{
+    return table().description();
+}
+
+Result<DbSavedSharedScene> DbSavedSharedScene::fromRow(const SqlRow &row)
+{
+    DbSavedSharedScene record;
+    return RowReader(row)
+        .text(record.code, "code")
+        .text(record.longUrl, "long_url")
+        .text(record.sessionId, "session_id")
+        .text(record.videoId, "video_id")
+        .real(record.sceneStart, "scene_start")
+        .real(record.sceneDuration, "scene_duration")
+        .text(record.title, "title")
+        .text(record.creator, "creator")
+        .text(record.thumbUrl, "thumb_url")
+        .dateTime(record.savedAt, "saved_at")
+        .dateTime(record.lastOpenedAt, "last_opened_at")
+        .finish(record);
+}
+
+std::string DbSavedSharedScene::toString() const
+{
+    return RecordText("DbSavedSharedScene")
+        .field("code", code)
+        .field("longUrl", longUrl)
+        .field("sessionId", sessionId)
+        .field("videoId", videoId)
+        .field("sceneStart", sceneStart)
+        .field("sceneDuration", sceneDuration)
+        .field("title", title)
+        .field("creator", creator)
+        .field("thumbUrl", thumbUrl)
+        .field("savedAt", savedAt)
+        .field("lastOpenedAt", lastOpenedAt)
+        .text();
+}
+
+Result<ColumnValues> SavedSharedSceneTableCompanion::toColumns() const
+{
+    return ColumnWriter()
+        .put("code", code)
+        .put("long_url", longUrl)
+        .put("session_id", sessionId)
+        .put("video_id", videoId)
+        .put("scene_start", sceneStart)
+        .put("scene_duration", sceneDuration)
+        .put("title", title)
+        .put("creator", creator)
+        .put("thumb_url", thumbUrl)
+        .put("saved_at", savedAt)
+        .put("last_opened_at", lastOpenedAt)
+        .put("rowid", rowid)
+        .finish();
+}
+
+QCoro::Task<Result<void>> SavedSharedSceneDao::upsert(std::string code, std::string longUrl,
+                                                      std::string sessionId, std::string videoId,
+                                                      double sceneStart, double sceneDuration,
+                                                      std::optional<std::string> title,
+                                                      std::optional<std::string> creator,
+                                                      std::optional<std::string> thumbUrl)
+{
+    // The values come from a share link: a NaN or infinite position would poison every reader.
+    if (!std::isfinite(sceneStart) || !std::isfinite(sceneDuration))
+        co_return Failure::validation({}, "The scene's start and duration must be finite");
+    const auto now = dbUtcNow();
+    SavedSharedSceneTableCompanion record;
+    record.code = std::move(code);
+    record.longUrl = std::move(longUrl);
+    record.sessionId = std::move(sessionId);
+    record.videoId = std::move(videoId);
+    record.sceneStart = sceneStart;
+    record.sceneDuration = sceneDuration;
+    record.title = std::move(title);
+    record.creator = std::move(creator);
+    record.thumbUrl = std::move(thumbUrl);
+    record.savedAt = now;
+    record.lastOpenedAt = now;
+    auto columns = record.toColumns();
+    if (!columns)
+        co_return columns.failure();
+    const auto valid = validateIntegrity(table().description(), *columns, WriteKind::Insert);
+    if (!valid)
+        co_return valid.failure();
+    auto sql = table().upsertKeepingSql(*columns, {"code"}, {"saved_at"});
+    const auto done = co_await m_db.customStatement(std::move(sql), argsOf(*columns));
+    if (!done)
+        co_return done.failure();
+    m_db.markTablesUpdated({std::string(table().name())});
+    co_return Result<void>{};
+}
+
+Stream<std::vector<DbSavedSharedScene>> SavedSharedSceneDao::watchAll()
+{
+    std::function<Result<DbSavedSharedScene>(const SqlRow &)> read = [](const SqlRow &row) {
+        return DbSavedSharedScene::fromRow(row);
+    };
+    return m_db.watch<DbSavedSharedScene>(
+        "SELECT * FROM \"saved_shared_scenes_v1\" ORDER BY \"saved_at\" DESC, rowid DESC", {},
+        {std::string(table().name())}, std::move(read));
+}
+
+QCoro::Task<Result<void>> SavedSharedSceneDao::clearAll()
+{
+    const auto removed = co_await m_db.deleteWhere(table().description(), {});
+    if (!removed)
+        co_return removed.failure();
+    co_return Result<void>{};
+}
+
+} // namespace zavro

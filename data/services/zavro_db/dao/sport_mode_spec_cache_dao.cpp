@@ -1,0 +1,83 @@
+#include "data/services/zavro_db/dao/sport_mode_spec_cache_dao.h"
+
+#include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_text.h"
+#include "data/services/zavro_db/tables/sport_tables.h"
+#include "data/services/zavro_db/zavro_db.h"
+
+namespace zavro {
+
+namespace {
+
+const TypedTable &table()
+{
+    static const TypedTable typed(sportModeSpecCacheTable, "SportModeSpecCacheTableCompanion");
+    return typed;
+}
+
+} // namespace
+
+const TableDescription &sportModeSpecCacheDescription()
+{
+    return table().description();
+}
+
+Result<DbSportModeSpec> DbSportModeSpec::fromRow(const SqlRow &row)
+{
+    DbSportModeSpec r;
+    return RowReader(row)
+        .text(r.modeId, "mode_id")
+        .text(r.specJson, "spec_json")
+        .dateTime(r.updatedAt, "updated_at")
+        .finish(r);
+}
+
+std::string DbSportModeSpec::toString() const
+{
+    return RecordText("DbSportModeSpec")
+        .field("modeId", modeId)
+        .field("specJson", specJson)
+        .field("updatedAt", updatedAt)
+        .text();
+}
+
+Result<ColumnValues> SportModeSpecCacheTableCompanion::toColumns() const
+{
+    return ColumnWriter()
+        .put("mode_id", modeId)
+        .put("spec_json", specJson)
+        .put("updated_at", updatedAt)
+        .put("rowid", rowid)
+        .finish();
+}
+
+QCoro::Task<Result<std::optional<std::string>>> SportModeSpecCacheDao::find(std::string modeId)
+{
+    std::string sql = "SELECT * FROM \"sport_mode_specs_v1\" WHERE \"mode_id\" = ?";
+    SqlArgs args{toSqlValue(modeId)};
+    std::function<Result<DbSportModeSpec>(const SqlRow &)> read = [](const SqlRow &row) {
+        return DbSportModeSpec::fromRow(row);
+    };
+    auto rows = co_await m_db.select<DbSportModeSpec>(std::move(sql), std::move(args), read);
+    if (!rows)
+        co_return rows.failure();
+    if (rows->empty())
+        co_return std::optional<std::string>{};
+    co_return std::optional<std::string>{rows->front().specJson};
+}
+
+QCoro::Task<Result<void>> SportModeSpecCacheDao::upsert(std::string modeId, std::string specJson)
+{
+    SportModeSpecCacheTableCompanion record;
+    record.modeId = std::move(modeId);
+    record.specJson = std::move(specJson);
+    record.updatedAt = dbLocalNow();
+    auto columns = record.toColumns();
+    if (!columns)
+        co_return columns.failure();
+    std::vector<std::string_view> key{"mode_id"};
+    co_return co_await m_db.upsert(table().description(), std::move(columns).value(),
+                                   std::move(key));
+}
+
+} // namespace zavro

@@ -1,0 +1,206 @@
+#include "data/services/zavro_db/dao/sport_session_engine_state_dao.h"
+
+#include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_text.h"
+#include "data/services/zavro_db/tables/sport_tables.h"
+#include "data/services/zavro_db/zavro_db.h"
+
+namespace zavro {
+
+namespace {
+
+const TypedTable &table()
+{
+    static const TypedTable typed(sportSessionEngineStateTable,
+                                  "SportSessionEngineStateTableCompanion");
+    return typed;
+}
+
+std::function<Result<DbSportSessionEngineState>(const SqlRow &)> reader()
+{
+    return [](const SqlRow &row) { return DbSportSessionEngineState::fromRow(row); };
+}
+
+} // namespace
+
+const TableDescription &sportSessionEngineStateDescription()
+{
+    return table().description();
+}
+
+Result<DbSportSessionEngineState> DbSportSessionEngineState::fromRow(const SqlRow &row)
+{
+    DbSportSessionEngineState r;
+    return RowReader(row)
+        .text(r.sessionId, "session_id")
+        .integer(r.engineStateVersion, "engine_state_version")
+        .text(r.engineStatus, "engine_status")
+        .text(r.engineStateJson, "engine_state_json")
+        .text(r.partiesJson, "parties_json")
+        .text(r.sportModeSpecJson, "sport_mode_spec_json")
+        .text(r.uiManifestJson, "ui_manifest_json")
+        .dateTime(r.updatedAt, "updated_at")
+        .finish(r);
+}
+
+std::string DbSportSessionEngineState::toString() const
+{
+    return RecordText("DbSportSessionEngineState")
+        .field("sessionId", sessionId)
+        .field("engineStateVersion", engineStateVersion)
+        .field("engineStatus", engineStatus)
+        .field("engineStateJson", engineStateJson)
+        .field("partiesJson", partiesJson)
+        .field("sportModeSpecJson", sportModeSpecJson)
+        .field("uiManifestJson", uiManifestJson)
+        .field("updatedAt", updatedAt)
+        .text();
+}
+
+Result<ColumnValues> SportSessionEngineStateTableCompanion::toColumns() const
+{
+    return ColumnWriter()
+        .put("session_id", sessionId)
+        .put("engine_state_version", engineStateVersion)
+        .put("engine_status", engineStatus)
+        .put("engine_state_json", engineStateJson)
+        .put("parties_json", partiesJson)
+        .put("sport_mode_spec_json", sportModeSpecJson)
+        .put("ui_manifest_json", uiManifestJson)
+        .put("updated_at", updatedAt)
+        .put("rowid", rowid)
+        .finish();
+}
+
+QCoro::Task<Result<std::optional<DbSportSessionEngineState>>>
+SportSessionEngineStateDao::findBySession(std::string sessionId)
+{
+    std::string sql = "SELECT * FROM \"sport_session_engine_state_v1\" WHERE \"session_id\" = ?";
+    SqlArgs args{toSqlValue(sessionId)};
+    auto rows =
+        co_await m_db.select<DbSportSessionEngineState>(std::move(sql), std::move(args), reader());
+    if (!rows)
+        co_return rows.failure();
+    if (rows->empty())
+        co_return std::optional<DbSportSessionEngineState>{};
+    co_return std::optional<DbSportSessionEngineState>{rows->front()};
+}
+
+Stream<std::vector<DbSportSessionEngineState>>
+SportSessionEngineStateDao::watchBySession(std::string sessionId)
+{
+    return m_db.watch<DbSportSessionEngineState>(
+        "SELECT * FROM \"sport_session_engine_state_v1\" WHERE \"session_id\" = ?",
+        {toSqlValue(sessionId)}, {std::string(table().name())}, reader());
+}
+
+QCoro::Task<Result<void>>
+SportSessionEngineStateDao::updateColumn(std::string sessionId,
+                                         SportSessionEngineStateTableCompanion record)
+{
+    record.updatedAt = dbLocalNow();
+    auto columns = record.toColumns();
+    if (!columns)
+        co_return columns.failure();
+    SqlArgs args{toSqlValue(sessionId)};
+    const auto updated = co_await m_db.update(table().description(), std::move(columns).value(),
+                                              "\"session_id\" = ?", std::move(args));
+    if (!updated)
+        co_return updated.failure();
+    co_return Result<void>{};
+}
+
+QCoro::Task<Result<void>> SportSessionEngineStateDao::updateParties(std::string sessionId,
+                                                                    std::string partiesJson)
+{
+    SportSessionEngineStateTableCompanion record;
+    record.partiesJson = std::optional<std::string>(std::move(partiesJson));
+    co_return co_await updateColumn(std::move(sessionId), std::move(record));
+}
+
+QCoro::Task<Result<void>> SportSessionEngineStateDao::updateSpec(std::string sessionId,
+                                                                 std::string specJson)
+{
+    SportSessionEngineStateTableCompanion record;
+    record.sportModeSpecJson = std::optional<std::string>(std::move(specJson));
+    co_return co_await updateColumn(std::move(sessionId), std::move(record));
+}
+
+QCoro::Task<Result<void>> SportSessionEngineStateDao::upsertManifest(std::string sessionId,
+                                                                     std::string manifestJson)
+{
+    SportSessionEngineStateTableCompanion record;
+    record.uiManifestJson = std::optional<std::string>(std::move(manifestJson));
+    co_return co_await updateColumn(std::move(sessionId), std::move(record));
+}
+
+QCoro::Task<Result<void>> SportSessionEngineStateDao::upsertIfNewer(std::string sessionId,
+                                                                    std::int64_t version,
+                                                                    std::string status,
+                                                                    std::string stateJson)
+{
+    SportSessionEngineStateTableCompanion record;
+    record.sessionId = std::move(sessionId);
+    record.engineStateVersion = version;
+    record.engineStatus = std::move(status);
+    record.engineStateJson = std::move(stateJson);
+    record.updatedAt = dbLocalNow();
+    auto columns = record.toColumns();
+    if (!columns)
+        co_return columns.failure();
+    const auto valid = validateIntegrity(table().description(), *columns, WriteKind::Insert);
+    if (!valid)
+        co_return valid.failure();
+    auto sql =
+        table().upsertKeepingSql(*columns, {"session_id"}, {},
+                                 "\"sport_session_engine_state_v1\".\"engine_state_version\" < "
+                                 "excluded.\"engine_state_version\"");
+    const auto done = co_await m_db.customStatement(std::move(sql), argsOf(*columns));
+    if (!done)
+        co_return done.failure();
+    m_db.markTablesUpdated({std::string(table().name())});
+    co_return Result<void>{};
+}
+
+QCoro::Task<Result<void>>
+SportSessionEngineStateDao::upsertInputs(std::string sessionId, std::int64_t version,
+                                         std::string status, std::string stateJson,
+                                         std::string partiesJson, std::string specJson)
+{
+    SportSessionEngineStateTableCompanion record;
+    record.sessionId = std::move(sessionId);
+    record.engineStateVersion = version;
+    record.engineStatus = std::move(status);
+    record.engineStateJson = std::move(stateJson);
+    record.partiesJson = std::optional<std::string>(std::move(partiesJson));
+    record.sportModeSpecJson = std::optional<std::string>(std::move(specJson));
+    record.updatedAt = dbLocalNow();
+    auto columns = record.toColumns();
+    if (!columns)
+        co_return columns.failure();
+    const auto valid = validateIntegrity(table().description(), *columns, WriteKind::Insert);
+    if (!valid)
+        co_return valid.failure();
+    // One statement decides per column: the state only moves forward, the inputs always do.
+    std::string sql = insertSql(table().description(), *columns, InsertMode::Insert) +
+                      " ON CONFLICT (\"session_id\") DO UPDATE SET ";
+    const std::string newer = "\"sport_session_engine_state_v1\".\"engine_state_version\" < "
+                              "excluded.\"engine_state_version\"";
+    bool first = true;
+    for (const char *column : {"engine_state_version", "engine_status", "engine_state_json"}) {
+        const auto quoted = quoteSqlIdentifier(column);
+        sql += std::string(first ? "" : ", ") + quoted + " = CASE WHEN " + newer +
+               " THEN excluded." + quoted + " ELSE \"sport_session_engine_state_v1\"." + quoted +
+               " END";
+        first = false;
+    }
+    sql += ", \"parties_json\" = excluded.\"parties_json\", \"sport_mode_spec_json\" = "
+           "excluded.\"sport_mode_spec_json\", \"updated_at\" = excluded.\"updated_at\"";
+    const auto done = co_await m_db.customStatement(std::move(sql), argsOf(*columns));
+    if (!done)
+        co_return done.failure();
+    m_db.markTablesUpdated({std::string(table().name())});
+    co_return Result<void>{};
+}
+
+} // namespace zavro

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/result/result.h"
+#include "data/services/zavro_db/column_slot.h"
+#include "data/services/zavro_db/db_value_codec.h"
+#include "data/services/zavro_db/table_description.h"
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zavro {
+
+struct TableDefinition;
+
+/// The typed layer's view of a declared table: its columns plus SQLite's implicit `rowid`, which
+/// every change record may carry. Built once per table and kept for the process.
+class TypedTable
+{
+public:
+    TypedTable(const TableDefinition &definition, std::string_view companionName);
+    TypedTable(const TypedTable &) = delete;
+    TypedTable &operator=(const TypedTable &) = delete;
+
+    const TableDescription &description() const { return m_description; }
+    std::string_view name() const { return m_description.name; }
+
+    /// An insert that, on a conflict of `key`, updates every present column outside the key and
+    /// outside `keep`: one statement, so overlapping writers cannot both take the insert path.
+    /// `updateWhere` (constant SQL, may be empty) guards the update.
+    std::string upsertKeepingSql(const ColumnValues &values,
+                                 std::initializer_list<std::string_view> key,
+                                 std::initializer_list<std::string_view> keep,
+                                 std::string_view updateWhere = {}) const;
+
+    /// The same insert that, on a conflict of `key`, updates only the present columns among
+    /// `updated`.
+    std::string upsertUpdatingSql(const ColumnValues &values,
+                                  std::initializer_list<std::string_view> key,
+                                  const std::vector<std::string_view> &updated) const;
+
+private:
+    std::vector<ColumnDescription> m_columns;
+    TableDescription m_description;
+};
+
+/// Reads the columns of one row into a record's fields; the first failure sticks and later reads
+/// are skipped, so a record reads all its fields and checks once.
+class RowReader
+{
+public:
+    explicit RowReader(const SqlRow &row) : m_row(row) {}
+
+    RowReader &text(std::string &field, std::string_view column);
+    RowReader &text(std::optional<std::string> &field, std::string_view column);
+    RowReader &integer(std::int64_t &field, std::string_view column);
+    RowReader &real(double &field, std::string_view column);
+    RowReader &dateTime(DbDateTime &field, std::string_view column);
+    RowReader &dateTime(std::optional<DbDateTime> &field, std::string_view column);
+
+    /// The record when every read succeeded.
+    template <typename T> Result<T> finish(T record) const
+    {
+        if (m_failure)
+            return *m_failure;
+        return record;
+    }
+
+private:
+    const SqlRow &m_row;
+    std::optional<Failure> m_failure;
+};
+
+/// Collects the present slots of a change record in column order; the first failure sticks.
+class ColumnWriter
+{
+public:
+    template <typename T> ColumnWriter &put(std::string_view column, const ColumnSlot<T> &slot)
+    {
+        if (m_result)
+            m_result = putColumn(m_columns, column, slot);
+        return *this;
+    }
+    Result<ColumnValues> finish() const
+    {
+        if (!m_result)
+            return m_result.failure();
+        return m_columns;
+    }
+
+private:
+    ColumnValues m_columns;
+    Result<void> m_result;
+};
+
+/// The current time as the application tables store it: UTC, in whole milliseconds.
+DbDateTime dbUtcNow();
+/// The current local time with the machine's offset, for the columns that hold local time.
+DbDateTime dbLocalNow();
+
+} // namespace zavro
