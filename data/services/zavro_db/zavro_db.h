@@ -173,6 +173,18 @@ public:
             co_return rows.failure();
         co_return readRows(rows.value(), read);
     }
+    /// The first row of a query read into a record, or none when the query finds nothing.
+    template<typename T>
+    QCoro::Task<Result<std::optional<T>>> selectOptional(std::string sql, SqlArgs args,
+                                                         std::function<Result<T>(const SqlRow &)> read)
+    {
+        auto rows = co_await select<T>(std::move(sql), std::move(args), std::move(read));
+        if (!rows)
+            co_return rows.failure();
+        if (rows.value().empty())
+            co_return std::optional<T>{};
+        co_return std::optional<T>{rows.value().front()};
+    }
 
     /// Runs the statements `build` collects, in one savepoint: written completely or not at all.
     QCoro::Task<Result<void>> batch(std::function<void(DbBatch &)> build);

@@ -167,12 +167,7 @@ DownloadOriginDao::findBySession(std::string sessionId)
     std::function<Result<DbDownloadOrigin>(const SqlRow &)> read = &DbDownloadOrigin::fromRow;
     const std::string sql = "SELECT * FROM download_origin_v1 WHERE session_id = ?";
     const SqlArgs args{sessionId};
-    auto rows = co_await m_db.select<DbDownloadOrigin>(sql, args, read);
-    if (!rows)
-        co_return rows.failure();
-    if (rows.value().empty())
-        co_return std::optional<DbDownloadOrigin>{};
-    co_return std::optional<DbDownloadOrigin>{rows.value().front()};
+    co_return co_await m_db.selectOptional<DbDownloadOrigin>(sql, args, read);
 }
 
 QCoro::Task<Result<void>> DownloadOriginDao::deleteForSession(std::string sessionId)

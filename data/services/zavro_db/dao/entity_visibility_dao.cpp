@@ -204,12 +204,7 @@ EntityVisibilityDao::findById(std::string entityId)
     std::function<Result<DbEntityVisibility>(const SqlRow &)> read = &DbEntityVisibility::fromRow;
     const std::string sql = "SELECT * FROM entity_visibility_v1 WHERE entity_id = ?";
     const SqlArgs args{entityId};
-    auto rows = co_await m_db.select<DbEntityVisibility>(sql, args, read);
-    if (!rows)
-        co_return rows.failure();
-    if (rows.value().empty())
-        co_return std::optional<DbEntityVisibility>{};
-    co_return std::optional<DbEntityVisibility>{rows.value().front()};
+    co_return co_await m_db.selectOptional<DbEntityVisibility>(sql, args, read);
 }
 
 QCoro::Task<Result<std::vector<DbEntityVisibility>>>
@@ -273,12 +268,7 @@ EntityVisibilityDao::findRecorder(std::string recorderId)
     std::function<Result<DbKnownRecorder>(const SqlRow &)> read = &DbKnownRecorder::fromRow;
     const std::string sql = "SELECT * FROM known_recorders_v1 WHERE recorder_id = ?";
     const SqlArgs args{recorderId};
-    auto rows = co_await m_db.select<DbKnownRecorder>(sql, args, read);
-    if (!rows)
-        co_return rows.failure();
-    if (rows.value().empty())
-        co_return std::optional<DbKnownRecorder>{};
-    co_return std::optional<DbKnownRecorder>{rows.value().front()};
+    co_return co_await m_db.selectOptional<DbKnownRecorder>(sql, args, read);
 }
 
 QCoro::Task<Result<bool>>

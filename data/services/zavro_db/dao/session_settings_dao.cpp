@@ -68,12 +68,7 @@ SessionSettingsDao::getBySessionId(std::string sessionId)
     std::function<Result<DbSessionSettings>(const SqlRow &)> read = &DbSessionSettings::fromRow;
     const std::string sql = "SELECT * FROM session_settings_table WHERE session_id = ?";
     const SqlArgs args{sessionId};
-    auto rows = co_await m_db.select<DbSessionSettings>(sql, args, read);
-    if (!rows)
-        co_return rows.failure();
-    if (rows.value().empty())
-        co_return std::optional<DbSessionSettings>{};
-    co_return std::optional<DbSessionSettings>{rows.value().front()};
+    co_return co_await m_db.selectOptional<DbSessionSettings>(sql, args, read);
 }
 
 QCoro::Task<Result<void>> SessionSettingsDao::setAutomaticDownload(std::string sessionId)
