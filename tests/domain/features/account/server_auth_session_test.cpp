@@ -61,8 +61,8 @@ TEST(ServerAuthSession, TextAndJsonFormsNeverCarryATokenButKeepEverythingElse)
 {
     const auto s = session();
     const AuthState state{s};
-    for (const auto &text : {s.toString(), s.toJson().dump(), state.toString(),
-                             state.toJson().dump()}) {
+    for (const auto &text :
+         {s.toString(), s.toJson().dump(), state.toString(), state.toJson().dump()}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(text.find("access-secret"), std::string::npos);
         EXPECT_EQ(text.find("refresh-secret"), std::string::npos);
@@ -85,8 +85,8 @@ TEST(ServerAuthSession, DecodingFailsOnAMissingRequiredKeyOrABadNestedRecord)
     withoutEmail.erase("email");
     auto badMembership = full;
     badMembership["entity_memberships"][0]["tagging_mode"] = "LIVEONLY";
-    auto minimal = json::parse(
-        R"({"token":"t","refresh_token":"r","user_id":"u","name":"n","email":""})");
+    auto minimal =
+        json::parse(R"({"token":"t","refresh_token":"r","user_id":"u","name":"n","email":""})");
 
     EXPECT_FALSE(ServerAuthSession::fromJson(withoutEmail).ok());
     EXPECT_FALSE(ServerAuthSession::fromJson(badMembership).ok());
@@ -141,7 +141,7 @@ TEST(AuthStateRepository, DerivedStreamsReplayAndDropRepeats)
     EXPECT_EQ(states.back(), std::nullopt);
     EXPECT_EQ(repository.current(), std::nullopt);
     EXPECT_EQ(userIds, (std::vector<std::optional<std::string>>{"user-1", std::nullopt}));
-    EXPECT_EQ(tokens, (std::vector<std::optional<std::string>>{
-                          "eyJhbGciOi.access-secret", "renewed-access", std::nullopt}));
+    EXPECT_EQ(tokens, (std::vector<std::optional<std::string>>{"eyJhbGciOi.access-secret",
+                                                               "renewed-access", std::nullopt}));
     EXPECT_EQ(orgs, (std::vector<std::vector<std::string>>{{"org-a", "org-b"}, {}}));
 }

@@ -23,7 +23,8 @@ PermissionContext fullContext()
     context.isSuperAdmin = true;
     context.debugEnabled = true;
     context.serverMembershipHint = MembershipHint{
-        2, 3,
+        2,
+        3,
         {MembershipHintOrg{"o1", "Club", "club", std::nullopt, true, {{"team-1", "U17"}}}},
         system_clock::time_point{} + milliseconds{1'709'287'200'123}};
     context.ownRosterSlotIds = std::set<std::string>{"slot-1"};

@@ -14,7 +14,10 @@ using R = DenialReason;
 using Role = MemberRole;
 
 const Decision allowed = Decision::allowed();
-Decision denied(DenialReason reason) { return Decision::denied(reason); }
+Decision denied(DenialReason reason)
+{
+    return Decision::denied(reason);
+}
 
 /// A context built up in the cases below; "team" and "box" are the ids the scopes name.
 struct Who
@@ -30,8 +33,8 @@ struct Who
                 TaggingMode mode = TaggingMode::Full, bool teamAdmin = false)
     {
         signedIn();
-        context.memberships.push_back(
-            EntityMembership{"team", std::move(roles), std::nullopt, teamAdmin, canTag, true, mode});
+        context.memberships.push_back(EntityMembership{"team", std::move(roles), std::nullopt,
+                                                       teamAdmin, canTag, true, mode});
         return *this;
     }
     Who &boxConnected()
@@ -83,11 +86,26 @@ struct Who
     }
 };
 
-Who signedOut() { return Who{}; }
-Who nonMember() { return Who{}.signedIn(); }
-Who trainer() { return Who{}.member({Role::Trainer}); }
-Who betreuer() { return Who{}.member({Role::Betreuer}); }
-Who player() { return Who{}.member({Role::Spieler}, false); }
+Who signedOut()
+{
+    return Who{};
+}
+Who nonMember()
+{
+    return Who{}.signedIn();
+}
+Who trainer()
+{
+    return Who{}.member({Role::Trainer});
+}
+Who betreuer()
+{
+    return Who{}.member({Role::Betreuer});
+}
+Who player()
+{
+    return Who{}.member({Role::Spieler}, false);
+}
 
 const PermissionScope team = EntityScope{"team"};
 const PermissionScope live = SessionScope{"team", "box"};
@@ -133,8 +151,7 @@ TEST(PermissionService, AppWideRights)
         {"signed out", signedOut(), P::UseRollingCloudPlayback, AppScope{}, allowed},
         {"signed out", signedOut().hint(3), P::ViewServerSideMembershipHint, AppScope{},
          denied(R::NotAuthenticated)},
-        {"no hint", nonMember(), P::ViewServerSideMembershipHint, AppScope{},
-         denied(R::NotMember)},
+        {"no hint", nonMember(), P::ViewServerSideMembershipHint, AppScope{}, denied(R::NotMember)},
         {"hint without teams", nonMember().hint(0), P::ViewServerSideMembershipHint, AppScope{},
          denied(R::NotMember)},
         {"hint with teams", nonMember().hint(2), P::ViewServerSideMembershipHint, AppScope{},
@@ -274,8 +291,7 @@ TEST(PermissionService, TaggingFollowsTheMembershipAndTaggingMode)
         {"live only", liveOnly, P::EditSessionAction, noBox, denied(R::TaggingModeRestricted)},
         {"non-member on a community box", nonMember().community(), P::EditSessionAction, live,
          denied(R::NotMember)},
-        {"box admin of the recorder", nonMember().boxAdmin(), P::EditSessionAction, live,
-         allowed},
+        {"box admin of the recorder", nonMember().boxAdmin(), P::EditSessionAction, live, allowed},
     });
 }
 
@@ -333,10 +349,10 @@ TEST(PermissionService, ScenesFollowVisibilityOwnershipAndRosterSlots)
          scene(V::Public), denied(R::MembershipDisabled)},
         {"live only", liveOnly, P::EditScene, scene(V::Public), denied(R::TaggingModeRestricted)},
         // A scene without a team or owner belongs to nobody, even to a user with an empty id.
-        {"empty ids", Who{}.signedIn(""), P::EditScene,
-         SceneScope{"", "", V::Private, {}}, denied(R::NotSceneOwner)},
-        {"empty ids", Who{}.signedIn(""), P::ViewScene,
-         SceneScope{"", "", V::Private, {}}, denied(R::VisibilityRestricted)},
+        {"empty ids", Who{}.signedIn(""), P::EditScene, SceneScope{"", "", V::Private, {}},
+         denied(R::NotSceneOwner)},
+        {"empty ids", Who{}.signedIn(""), P::ViewScene, SceneScope{"", "", V::Private, {}},
+         denied(R::VisibilityRestricted)},
     });
 }
 
@@ -346,8 +362,8 @@ TEST(PermissionService, BoxRightsBelongToItsAdmin)
         {"box admin", nonMember().boxAdmin(), P::ManageRecorder, box, allowed},
         {"box admin", signedOut().boxAdmin(), P::ManageRecorderCloudSync, box, allowed},
         {"box admin", nonMember().boxAdmin(), P::PairRecorderWithOrg, box, allowed},
-        {"admin of another box", nonMember().boxAdmin(), P::ManageRecorder,
-         RecorderScope{"box-2"}, denied(R::NotBoxAdmin)},
+        {"admin of another box", nonMember().boxAdmin(), P::ManageRecorder, RecorderScope{"box-2"},
+         denied(R::NotBoxAdmin)},
         {"trainer on a community box", trainer().community(), P::ManageRecorder, box,
          denied(R::NotBoxAdmin)},
     });
@@ -356,7 +372,8 @@ TEST(PermissionService, BoxRightsBelongToItsAdmin)
 TEST(PermissionService, EveryPermissionAcceptsExactlyOneScopeKind)
 {
     const PermissionServiceImpl service;
-    const PermissionScope kinds[] = {AppScope{},        EntityScope{"team"},
+    const PermissionScope kinds[] = {AppScope{},
+                                     EntityScope{"team"},
                                      SessionScope{"team", std::nullopt},
                                      SessionAccessScope{"team", true},
                                      SceneScope{"team", "u", SceneVisibility::Public, {}},
