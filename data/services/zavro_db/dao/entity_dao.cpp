@@ -1,23 +1,22 @@
 #include "data/services/zavro_db/dao/entity_dao.h"
 
+#include "data/services/zavro_db/record_json.h"
+#include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/tables/account_tables.h"
+
+#include <nlohmann/json.hpp>
 #include <array>
 
 namespace zavro {
 
 namespace {
 
-constexpr std::array entityColumns = {
-    ColumnDescription{.name = "id", .required = true},
-    ColumnDescription{.name = "value", .required = true},
-    ColumnDescription{.name = "last_server_sync_at", .required = true},
-};
-
 } // namespace
 
 const TableDescription &entityTableDescription()
 {
-    static const TableDescription table{"entity_table", "EntityTableCompanion", entityColumns};
-    return table;
+    static const TypedTable typed(entityTable, "EntityTableCompanion");
+    return typed.description();
 }
 
 Result<DbEntity> DbEntity::fromRow(const SqlRow &row)
@@ -42,6 +41,33 @@ Result<ColumnValues> EntityTableCompanion::toColumns() const
             return put.failure();
     }
     return columns;
+}
+
+namespace {
+
+template<typename R, typename V>
+void dbEntityFields(R &r, V &v)
+{
+    v.field("id", r.id)
+        .field("value", r.value)
+        .field("lastServerSyncAt", r.lastServerSyncAt);
+}
+
+} // namespace
+
+nlohmann::ordered_json DbEntity::toJson() const
+{
+    RecordJsonWriter writer;
+    dbEntityFields(*this, writer);
+    return writer.json();
+}
+
+Result<DbEntity> DbEntity::fromJson(const nlohmann::ordered_json &json)
+{
+    DbEntity record;
+    RecordJsonReader reader(json);
+    dbEntityFields(record, reader);
+    return reader.finish(std::move(record));
 }
 
 } // namespace zavro

@@ -1,8 +1,11 @@
 #include "data/services/zavro_db/dao/recording_dao.h"
 
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/db_value_codec.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/zavro_db.h"
+#include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/tables/account_tables.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,23 +15,14 @@ namespace zavro {
 
 namespace {
 
-constexpr std::array recordingColumns = {
-    ColumnDescription{.name = "uuid", .required = true},
-    ColumnDescription{.name = "recorder_id", .required = true},
-    ColumnDescription{.name = "entity_id", .required = true},
-    ColumnDescription{.name = "session_id", .required = true},
-    ColumnDescription{.name = "value", .required = true},
-};
-
 constexpr std::string_view boxRecorderId = "box";
 
 } // namespace
 
 const TableDescription &recordingTableDescription()
 {
-    static const TableDescription table{"recording_table", "RecordingTableCompanion",
-                                        recordingColumns};
-    return table;
+    static const TypedTable typed(recordingTable, "RecordingTableCompanion");
+    return typed.description();
 }
 
 Result<DbRecording> DbRecording::fromRow(const SqlRow &row)
@@ -124,6 +118,35 @@ QCoro::Task<Result<std::vector<DbRecording>>> RecordingDao::getAll()
     const std::string sql = "SELECT * FROM recording_table";
     const SqlArgs args{};
     co_return co_await m_db.select<DbRecording>(sql, args, read);
+}
+
+namespace {
+
+template<typename R, typename V>
+void dbRecordingFields(R &r, V &v)
+{
+    v.field("uuid", r.uuid)
+        .field("recorderId", r.recorderId)
+        .field("entityId", r.entityId)
+        .field("sessionId", r.sessionId)
+        .field("value", r.value);
+}
+
+} // namespace
+
+nlohmann::ordered_json DbRecording::toJson() const
+{
+    RecordJsonWriter writer;
+    dbRecordingFields(*this, writer);
+    return writer.json();
+}
+
+Result<DbRecording> DbRecording::fromJson(const nlohmann::ordered_json &json)
+{
+    DbRecording record;
+    RecordJsonReader reader(json);
+    dbRecordingFields(record, reader);
+    return reader.finish(std::move(record));
 }
 
 } // namespace zavro

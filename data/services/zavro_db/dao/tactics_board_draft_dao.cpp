@@ -1,9 +1,12 @@
 #include "data/services/zavro_db/dao/tactics_board_draft_dao.h"
 
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/sport_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
+
+#include <nlohmann/json.hpp>
 
 namespace zavro {
 
@@ -98,6 +101,33 @@ QCoro::Task<Result<void>> TacticsBoardDraftDao::wipeLocalState()
     if (!removed)
         co_return removed.failure();
     co_return Result<void>{};
+}
+
+namespace {
+
+template<typename R, typename V>
+void dbTacticsBoardDraftFields(R &r, V &v)
+{
+    v.field("boardId", r.boardId)
+        .field("layoutJson", r.layoutJson)
+        .field("updatedAt", r.updatedAt);
+}
+
+} // namespace
+
+nlohmann::ordered_json DbTacticsBoardDraft::toJson() const
+{
+    RecordJsonWriter writer;
+    dbTacticsBoardDraftFields(*this, writer);
+    return writer.json();
+}
+
+Result<DbTacticsBoardDraft> DbTacticsBoardDraft::fromJson(const nlohmann::ordered_json &json)
+{
+    DbTacticsBoardDraft record;
+    RecordJsonReader reader(json);
+    dbTacticsBoardDraftFields(record, reader);
+    return reader.finish(std::move(record));
 }
 
 } // namespace zavro

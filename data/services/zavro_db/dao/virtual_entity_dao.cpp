@@ -1,7 +1,12 @@
 #include "data/services/zavro_db/dao/virtual_entity_dao.h"
 
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/zavro_db.h"
+#include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/tables/visibility_tables.h"
+
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <chrono>
@@ -10,20 +15,12 @@ namespace zavro {
 
 namespace {
 
-constexpr std::array virtualEntityColumns = {
-    ColumnDescription{.name = "id", .required = true},
-    ColumnDescription{.name = "kind", .required = true},
-    ColumnDescription{.name = "display_name", .required = true},
-    ColumnDescription{.name = "created_at", .required = true},
-};
-
 } // namespace
 
 const TableDescription &virtualEntityTableDescription()
 {
-    static const TableDescription table{"virtual_entities_v1", "VirtualEntityTableCompanion",
-                                        virtualEntityColumns};
-    return table;
+    static const TypedTable typed(virtualEntityTable, "VirtualEntityTableCompanion");
+    return typed.description();
 }
 
 Result<DbVirtualEntity> DbVirtualEntity::fromRow(const SqlRow &row)
@@ -81,6 +78,34 @@ QCoro::Task<Result<void>> VirtualEntityDao::ensure()
     if (!inserted)
         co_return inserted.failure();
     co_return Result<void>();
+}
+
+namespace {
+
+template<typename R, typename V>
+void dbVirtualEntityFields(R &r, V &v)
+{
+    v.field("id", r.id)
+        .field("kind", r.kind)
+        .field("displayName", r.displayName)
+        .field("createdAt", r.createdAt);
+}
+
+} // namespace
+
+nlohmann::ordered_json DbVirtualEntity::toJson() const
+{
+    RecordJsonWriter writer;
+    dbVirtualEntityFields(*this, writer);
+    return writer.json();
+}
+
+Result<DbVirtualEntity> DbVirtualEntity::fromJson(const nlohmann::ordered_json &json)
+{
+    DbVirtualEntity record;
+    RecordJsonReader reader(json);
+    dbVirtualEntityFields(record, reader);
+    return reader.finish(std::move(record));
 }
 
 } // namespace zavro
