@@ -100,8 +100,8 @@ QCoro::Task<Result<std::int64_t>> raiseEpoch(DbTransaction &tx)
     if (!columns)
         co_return columns.failure();
     const std::vector<std::string_view> conflict{"key"};
-    auto written = co_await tx.upsert(userSettingTableDescription(), std::move(columns).value(),
-                                      conflict);
+    auto written =
+        co_await tx.upsert(userSettingTableDescription(), std::move(columns).value(), conflict);
     if (!written)
         co_return written.failure();
     co_return next;
@@ -111,8 +111,8 @@ QCoro::Task<Result<void>> revealIn(DbTransaction &tx, std::vector<std::string> i
 {
     for (const auto &id : ids) {
         const SqlArgs args{id};
-        auto decided =
-            co_await tx.customSelect("SELECT 1 FROM entity_visibility_v1 WHERE entity_id = ?", args);
+        auto decided = co_await tx.customSelect(
+            "SELECT 1 FROM entity_visibility_v1 WHERE entity_id = ?", args);
         if (!decided)
             co_return decided.failure();
         if (!decided->empty())
@@ -158,9 +158,8 @@ QCoro::Task<Result<std::vector<std::string>>> deleteUserScopedRows(DbTransaction
         secrets.push_back(GuestLiveRefDao::secureKeyName(*own, *box, *session));
     }
     for (const auto prefix : wipedSettingFamilies) {
-        auto keys =
-            co_await tx.customSelect("SELECT key FROM user_settings WHERE " + familyWhere,
-                                     familyArgs(prefix));
+        auto keys = co_await tx.customSelect("SELECT key FROM user_settings WHERE " + familyWhere,
+                                             familyArgs(prefix));
         if (!keys)
             co_return keys.failure();
         for (const auto &row : keys.value()) {
@@ -289,12 +288,11 @@ Stream<std::optional<ParkedAccount>> AccountLocalStateStore::watchParkedAccount(
     auto rows = m_db.watch<DbUserSetting>(settingSql, {std::string(parkedAccountKey)},
                                           settingTables, settingReader());
     // The stream may outlive a caller's use of the store, so it keeps a copy of the logger.
-    auto decoded = map(
-        std::move(rows), [log = m_log](const std::vector<DbUserSetting> &settings) {
-            if (settings.empty())
-                return std::optional<ParkedAccount>{};
-            return decodeLogged(settings.front().value, log);
-        });
+    auto decoded = map(std::move(rows), [log = m_log](const std::vector<DbUserSetting> &settings) {
+        if (settings.empty())
+            return std::optional<ParkedAccount>{};
+        return decodeLogged(settings.front().value, log);
+    });
     return distinct(std::move(decoded));
 }
 
@@ -323,8 +321,9 @@ QCoro::Task<Result<std::int64_t>> AccountLocalStateStore::readPlaybackAccountEpo
 
 QCoro::Task<Result<std::int64_t>> AccountLocalStateStore::incrementPlaybackAccountEpoch()
 {
-    std::function<QCoro::Task<Result<std::int64_t>>(DbTransaction &)> body =
-        [](DbTransaction &tx) { return raiseEpoch(tx); };
+    std::function<QCoro::Task<Result<std::int64_t>>(DbTransaction &)> body = [](DbTransaction &tx) {
+        return raiseEpoch(tx);
+    };
     co_return co_await m_db.transaction<std::int64_t>(std::move(body));
 }
 
@@ -379,8 +378,8 @@ QCoro::Task<Result<void>> AccountLocalStateStore::wipeUserScopedData()
 
 } // namespace zavro
 
-std::size_t std::hash<zavro::ParkedAccount>::operator()(
-    const zavro::ParkedAccount &account) const noexcept
+std::size_t
+std::hash<zavro::ParkedAccount>::operator()(const zavro::ParkedAccount &account) const noexcept
 {
     std::size_t seed = std::hash<std::string>{}(account.userId);
     const auto combine = [&seed](std::size_t value) {

@@ -136,8 +136,7 @@ private:
 
 } // namespace zavro
 
-template<>
-struct std::hash<zavro::ParkedAccount>
+template <> struct std::hash<zavro::ParkedAccount>
 {
     std::size_t operator()(const zavro::ParkedAccount &account) const noexcept;
 };

@@ -21,7 +21,7 @@ struct LatestAsyncMapState
     TaskSet tasks;
 };
 
-template<typename R>
+template <typename R>
 QCoro::Task<> deliverLatest(QCoro::Task<Result<R>> task,
                             std::weak_ptr<detail::StreamCore<R>> weakOut,
                             std::weak_ptr<LatestAsyncMapState> weakState, std::uint64_t generation)
@@ -44,7 +44,7 @@ QCoro::Task<> deliverLatest(QCoro::Task<Result<R>> task,
 /// completion ends after a newer value arrived is dropped, so listeners never see an older state
 /// after a newer one. A failed completion arrives as a FailureException. `complete` must only use
 /// what outlives the stream's listeners (it runs to its end even when they leave).
-template<typename T, typename R>
+template <typename T, typename R>
 Stream<R> latestAsyncMap(Stream<T> source, std::function<QCoro::Task<Result<R>>(T)> complete)
 {
     return detail::derivedStream<R>([source = std::move(source), complete = std::move(complete)](

@@ -118,10 +118,11 @@ RecordJsonReader &RecordJsonReader::field(std::string_view name, std::string &va
 RecordJsonReader &RecordJsonReader::field(std::string_view name, std::int64_t &value)
 {
     if (const auto *found = find(name, false)) {
-        const bool fits = found->is_number_integer() &&
-                          (!found->is_number_unsigned() ||
-                           found->get<std::uint64_t>() <=
-                               static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+        const bool fits =
+            found->is_number_integer() &&
+            (!found->is_number_unsigned() ||
+             found->get<std::uint64_t>() <=
+                 static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
         if (fits)
             value = found->get<std::int64_t>();
         else
@@ -165,7 +166,7 @@ RecordJsonReader &RecordJsonReader::field(std::string_view name, DbDateTime &val
 namespace {
 
 // Reads an optional field: null is none, anything else goes through the plain read.
-template<typename T>
+template <typename T>
 void readOptional(RecordJsonReader &reader, const nlohmann::ordered_json &json,
                   std::string_view name, std::optional<T> &value)
 {
@@ -186,8 +187,7 @@ RecordJsonReader &RecordJsonReader::field(std::string_view name, std::optional<s
     readOptional(*this, m_json, name, value);
     return *this;
 }
-RecordJsonReader &RecordJsonReader::field(std::string_view name,
-                                          std::optional<std::int64_t> &value)
+RecordJsonReader &RecordJsonReader::field(std::string_view name, std::optional<std::int64_t> &value)
 {
     readOptional(*this, m_json, name, value);
     return *this;

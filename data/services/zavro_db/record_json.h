@@ -30,7 +30,7 @@ public:
     RecordJsonWriter &field(std::string_view name, double value);
     RecordJsonWriter &field(std::string_view name, bool value);
     RecordJsonWriter &field(std::string_view name, const DbDateTime &value);
-    template<typename T>
+    template <typename T>
     RecordJsonWriter &field(std::string_view name, const std::optional<T> &value)
     {
         if (!value)
@@ -65,14 +65,16 @@ public:
     RecordJsonReader &field(std::string_view name, std::optional<std::int64_t> &value);
     RecordJsonReader &field(std::string_view name, std::optional<bool> &value);
     RecordJsonReader &field(std::string_view name, std::optional<DbDateTime> &value);
-    RecordJsonReader &secret(std::string_view name, std::string &value) { return field(name, value); }
+    RecordJsonReader &secret(std::string_view name, std::string &value)
+    {
+        return field(name, value);
+    }
     RecordJsonReader &secret(std::string_view name, std::optional<std::string> &value)
     {
         return field(name, value);
     }
 
-    template<typename T>
-    Result<T> finish(T record) const
+    template <typename T> Result<T> finish(T record) const
     {
         if (m_failure)
             return *m_failure;

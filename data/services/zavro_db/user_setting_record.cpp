@@ -1,15 +1,13 @@
 #include "data/services/zavro_db/user_setting_record.h"
 
-#include "data/services/zavro_db/record_json.h"
+#include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/db_value_codec.h"
 #include "data/services/zavro_db/legacy_secret_migration.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
-#include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/tables/account_tables.h"
 
 #include <nlohmann/json.hpp>
-
-#include <array>
 
 namespace zavro {
 
@@ -62,8 +60,7 @@ Result<ColumnValues> UserSettingTableCompanion::toColumns() const
 
 namespace {
 
-template<typename R, typename V>
-void dbUserSettingFields(R &r, V &v)
+template <typename R, typename V> void dbUserSettingFields(R &r, V &v)
 {
     v.field("key", r.key);
     if (isSecretSettingKey(r.key))

@@ -1,14 +1,13 @@
 #include "data/services/zavro_db/dao/download_origin_dao.h"
 
+#include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
-#include "data/services/zavro_db/zavro_db.h"
-#include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/tables/download_tables.h"
+#include "data/services/zavro_db/zavro_db.h"
 
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <chrono>
 
 namespace zavro {
@@ -197,8 +196,7 @@ QCoro::Task<Result<std::vector<DbDownloadOrigin>>> DownloadOriginDao::evictableO
 
 namespace {
 
-template<typename R, typename V>
-void dbDownloadOriginFields(R &r, V &v)
+template <typename R, typename V> void dbDownloadOriginFields(R &r, V &v)
 {
     v.field("sessionId", r.sessionId)
         .field("origin", r.origin)
@@ -225,8 +223,7 @@ Result<DbDownloadOrigin> DbDownloadOrigin::fromJson(const nlohmann::ordered_json
 
 namespace {
 
-template<typename R, typename V>
-void dbDownloadStateFields(R &r, V &v)
+template <typename R, typename V> void dbDownloadStateFields(R &r, V &v)
 {
     v.field("mediaId", r.mediaId)
         .field("sessionId", r.sessionId)

@@ -1,17 +1,12 @@
 #include "data/services/zavro_db/dao/entity_dao.h"
 
-#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/tables/account_tables.h"
 
 #include <nlohmann/json.hpp>
-#include <array>
 
 namespace zavro {
-
-namespace {
-
-} // namespace
 
 const TableDescription &entityTableDescription()
 {
@@ -45,12 +40,9 @@ Result<ColumnValues> EntityTableCompanion::toColumns() const
 
 namespace {
 
-template<typename R, typename V>
-void dbEntityFields(R &r, V &v)
+template <typename R, typename V> void dbEntityFields(R &r, V &v)
 {
-    v.field("id", r.id)
-        .field("value", r.value)
-        .field("lastServerSyncAt", r.lastServerSyncAt);
+    v.field("id", r.id).field("value", r.value).field("lastServerSyncAt", r.lastServerSyncAt);
 }
 
 } // namespace

@@ -1,16 +1,14 @@
 #include "data/services/zavro_db/dao/entity_visibility_dao.h"
 
-#include "data/services/zavro_db/record_json.h"
-#include "data/services/zavro_db/db_connection.h"
-#include "data/services/zavro_db/record_text.h"
-#include "data/services/zavro_db/zavro_db.h"
 #include "data/services/zavro_db/dao/typed_table.h"
-#include "data/services/zavro_db/tables/visibility_tables.h"
+#include "data/services/zavro_db/db_connection.h"
+#include "data/services/zavro_db/record_json.h"
+#include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/download_tables.h"
+#include "data/services/zavro_db/tables/visibility_tables.h"
+#include "data/services/zavro_db/zavro_db.h"
 
 #include <nlohmann/json.hpp>
-
-#include <array>
 
 namespace zavro {
 
@@ -302,8 +300,7 @@ Stream<std::vector<DbKnownRecorder>> EntityVisibilityDao::watchAllRecorders()
 
 namespace {
 
-template<typename R, typename V>
-void dbEntityVisibilityFields(R &r, V &v)
+template <typename R, typename V> void dbEntityVisibilityFields(R &r, V &v)
 {
     v.field("entityId", r.entityId)
         .field("status", r.status)
@@ -332,8 +329,7 @@ Result<DbEntityVisibility> DbEntityVisibility::fromJson(const nlohmann::ordered_
 
 namespace {
 
-template<typename R, typename V>
-void dbKnownRecorderFields(R &r, V &v)
+template <typename R, typename V> void dbKnownRecorderFields(R &r, V &v)
 {
     v.field("recorderId", r.recorderId)
         .field("firstConnectedAt", r.firstConnectedAt)

@@ -94,8 +94,7 @@ public:
     QCoro::Task<Result<void>> markVisibleIfAbsent(std::string entityId, std::string displayName,
                                                   DbDateTime at);
     /// The same inside a caller's transaction.
-    static QCoro::Task<Result<void>> markVisibleIfAbsent(DbExecutor &executor,
-                                                         std::string entityId,
+    static QCoro::Task<Result<void>> markVisibleIfAbsent(DbExecutor &executor, std::string entityId,
                                                          std::string displayName, DbDateTime at);
     /// Insert-or-update of all six columns; first_seen_at = decided_at = `at`.
     QCoro::Task<Result<void>> upsert(std::string entityId, std::string status,

@@ -1,9 +1,9 @@
 #include "data/services/zavro_db/dao/guest_live_ref_dao.h"
 
-#include "data/services/zavro_db/record_json.h"
 #include "core/platform/secure_store.h"
 #include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/latest_async_map.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/sharing_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
@@ -176,16 +176,15 @@ GuestLiveRefDao::getForSession(std::string ownSessionId)
 
 Stream<std::vector<DbGuestLiveRef>> GuestLiveRefDao::watchForSession(std::string ownSessionId)
 {
-    auto rows = m_db.watch<DbGuestLiveRef>("SELECT * FROM \"guest_live_refs_v1\" WHERE "
-                                           "\"own_session_id\" = ? ORDER BY rowid",
-                                           {toSqlValue(ownSessionId)}, {"guest_live_refs_v1"},
-                                           reader());
+    auto rows =
+        m_db.watch<DbGuestLiveRef>("SELECT * FROM \"guest_live_refs_v1\" WHERE "
+                                   "\"own_session_id\" = ? ORDER BY rowid",
+                                   {toSqlValue(ownSessionId)}, {"guest_live_refs_v1"}, reader());
     // The store is the process's one secure store, which outlives every listener.
     SecureStore *store = &m_secureStore;
     std::function<QCoro::Task<Result<std::vector<DbGuestLiveRef>>>(std::vector<DbGuestLiveRef>)>
-        complete = [store](std::vector<DbGuestLiveRef> refs) {
-            return withKeys(std::move(refs), store);
-        };
+        complete =
+            [store](std::vector<DbGuestLiveRef> refs) { return withKeys(std::move(refs), store); };
     return latestAsyncMap(std::move(rows), std::move(complete));
 }
 
@@ -276,8 +275,7 @@ QCoro::Task<Result<std::int64_t>> GuestLiveRefDao::migrateLegacyKeys()
 
 namespace {
 
-template<typename R, typename V>
-void dbGuestLiveRefFields(R &r, V &v)
+template <typename R, typename V> void dbGuestLiveRefFields(R &r, V &v)
 {
     v.field("ownSessionId", r.ownSessionId)
         .field("boxMdns", r.boxMdns)

@@ -1,7 +1,7 @@
 #include "data/services/zavro_db/dao/imported_session_dao.h"
 
-#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/sharing_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
@@ -296,8 +296,7 @@ QCoro::Task<Result<void>> ImportedSessionDao::clearAll()
 
 namespace {
 
-template<typename R, typename V>
-void dbImportedSessionFields(R &r, V &v)
+template <typename R, typename V> void dbImportedSessionFields(R &r, V &v)
 {
     v.field("sessionId", r.sessionId)
         .field("code", r.code)

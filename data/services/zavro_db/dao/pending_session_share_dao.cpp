@@ -1,7 +1,7 @@
 #include "data/services/zavro_db/dao/pending_session_share_dao.h"
 
-#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/sharing_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
@@ -203,8 +203,7 @@ PendingSessionShareDao::watchForSession(std::string sessionId)
 
 namespace {
 
-template<typename R, typename V>
-void dbPendingSessionShareFields(R &r, V &v)
+template <typename R, typename V> void dbPendingSessionShareFields(R &r, V &v)
 {
     v.secret("token", r.token)
         .field("shareId", r.shareId)

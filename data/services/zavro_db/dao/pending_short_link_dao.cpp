@@ -1,7 +1,7 @@
 #include "data/services/zavro_db/dao/pending_short_link_dao.h"
 
-#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/sharing_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
@@ -112,8 +112,7 @@ QCoro::Task<Result<void>> PendingShortLinkDao::remove(std::string code)
 
 namespace {
 
-template<typename R, typename V>
-void dbPendingShortLinkFields(R &r, V &v)
+template <typename R, typename V> void dbPendingShortLinkFields(R &r, V &v)
 {
     v.field("code", r.code)
         .field("longUrl", r.longUrl)

@@ -1,15 +1,13 @@
 #include "data/services/zavro_db/dao/recording_dao.h"
 
-#include "data/services/zavro_db/record_json.h"
-#include "data/services/zavro_db/db_value_codec.h"
-#include "data/services/zavro_db/record_text.h"
-#include "data/services/zavro_db/zavro_db.h"
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/db_value_codec.h"
+#include "data/services/zavro_db/record_json.h"
+#include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/account_tables.h"
+#include "data/services/zavro_db/zavro_db.h"
 
 #include <nlohmann/json.hpp>
-
-#include <array>
 
 namespace zavro {
 
@@ -122,8 +120,7 @@ QCoro::Task<Result<std::vector<DbRecording>>> RecordingDao::getAll()
 
 namespace {
 
-template<typename R, typename V>
-void dbRecordingFields(R &r, V &v)
+template <typename R, typename V> void dbRecordingFields(R &r, V &v)
 {
     v.field("uuid", r.uuid)
         .field("recorderId", r.recorderId)

@@ -1,7 +1,7 @@
 #include "data/services/zavro_db/dao/saved_shared_scene_dao.h"
 
-#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/sharing_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
@@ -137,8 +137,7 @@ QCoro::Task<Result<void>> SavedSharedSceneDao::clearAll()
 
 namespace {
 
-template<typename R, typename V>
-void dbSavedSharedSceneFields(R &r, V &v)
+template <typename R, typename V> void dbSavedSharedSceneFields(R &r, V &v)
 {
     v.field("code", r.code)
         .field("longUrl", r.longUrl)

@@ -1,13 +1,13 @@
 #include "data/services/zavro_db/dao/server_dao.h"
 
-#include "data/services/zavro_db/record_json.h"
 #include "core/platform/secure_store.h"
+#include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/db_value_codec.h"
 #include "data/services/zavro_db/latest_async_map.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
-#include "data/services/zavro_db/zavro_db.h"
-#include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/tables/account_tables.h"
+#include "data/services/zavro_db/zavro_db.h"
 
 #include <nlohmann/json.hpp>
 
@@ -253,8 +253,7 @@ QCoro::Task<Result<void>> ServerDao::deleteSession()
 
 namespace {
 
-template<typename R, typename V>
-void dbServerAuthSessionFields(R &r, V &v)
+template <typename R, typename V> void dbServerAuthSessionFields(R &r, V &v)
 {
     v.field("userId", r.userId)
         .secret("token", r.token)

@@ -1,21 +1,15 @@
 #include "data/services/zavro_db/dao/session_settings_dao.h"
 
-#include "data/services/zavro_db/record_json.h"
-#include "data/services/zavro_db/db_value_codec.h"
-#include "data/services/zavro_db/record_text.h"
-#include "data/services/zavro_db/zavro_db.h"
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/db_value_codec.h"
+#include "data/services/zavro_db/record_json.h"
+#include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/account_tables.h"
+#include "data/services/zavro_db/zavro_db.h"
 
 #include <nlohmann/json.hpp>
 
-#include <array>
-
 namespace zavro {
-
-namespace {
-
-} // namespace
 
 const TableDescription &sessionSettingsTableDescription()
 {
@@ -105,8 +99,7 @@ QCoro::Task<Result<void>> SessionSettingsDao::deleteAll()
 
 namespace {
 
-template<typename R, typename V>
-void dbSessionSettingsFields(R &r, V &v)
+template <typename R, typename V> void dbSessionSettingsFields(R &r, V &v)
 {
     v.field("sessionId", r.sessionId)
         .field("automaticDownload", r.automaticDownload)

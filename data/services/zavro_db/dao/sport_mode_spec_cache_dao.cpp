@@ -1,7 +1,7 @@
 #include "data/services/zavro_db/dao/sport_mode_spec_cache_dao.h"
 
-#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/sport_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
@@ -85,12 +85,9 @@ QCoro::Task<Result<void>> SportModeSpecCacheDao::upsert(std::string modeId, std:
 
 namespace {
 
-template<typename R, typename V>
-void dbSportModeSpecFields(R &r, V &v)
+template <typename R, typename V> void dbSportModeSpecFields(R &r, V &v)
 {
-    v.field("modeId", r.modeId)
-        .field("specJson", r.specJson)
-        .field("updatedAt", r.updatedAt);
+    v.field("modeId", r.modeId).field("specJson", r.specJson).field("updatedAt", r.updatedAt);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "data/services/zavro_db/dao/sport_session_engine_state_dao.h"
 
-#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/sport_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
@@ -208,8 +208,7 @@ SportSessionEngineStateDao::upsertInputs(std::string sessionId, std::int64_t ver
 
 namespace {
 
-template<typename R, typename V>
-void dbSportSessionEngineStateFields(R &r, V &v)
+template <typename R, typename V> void dbSportSessionEngineStateFields(R &r, V &v)
 {
     v.field("sessionId", r.sessionId)
         .field("engineStateVersion", r.engineStateVersion)
@@ -230,7 +229,8 @@ nlohmann::ordered_json DbSportSessionEngineState::toJson() const
     return writer.json();
 }
 
-Result<DbSportSessionEngineState> DbSportSessionEngineState::fromJson(const nlohmann::ordered_json &json)
+Result<DbSportSessionEngineState>
+DbSportSessionEngineState::fromJson(const nlohmann::ordered_json &json)
 {
     DbSportSessionEngineState record;
     RecordJsonReader reader(json);

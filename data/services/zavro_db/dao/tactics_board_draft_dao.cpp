@@ -1,7 +1,7 @@
 #include "data/services/zavro_db/dao/tactics_board_draft_dao.h"
 
-#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/sport_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
@@ -105,12 +105,9 @@ QCoro::Task<Result<void>> TacticsBoardDraftDao::wipeLocalState()
 
 namespace {
 
-template<typename R, typename V>
-void dbTacticsBoardDraftFields(R &r, V &v)
+template <typename R, typename V> void dbTacticsBoardDraftFields(R &r, V &v)
 {
-    v.field("boardId", r.boardId)
-        .field("layoutJson", r.layoutJson)
-        .field("updatedAt", r.updatedAt);
+    v.field("boardId", r.boardId).field("layoutJson", r.layoutJson).field("updatedAt", r.updatedAt);
 }
 
 } // namespace

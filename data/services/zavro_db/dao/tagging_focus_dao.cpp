@@ -1,21 +1,16 @@
 #include "data/services/zavro_db/dao/tagging_focus_dao.h"
 
+#include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
-#include "data/services/zavro_db/zavro_db.h"
-#include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/tables/tagging_tables.h"
+#include "data/services/zavro_db/zavro_db.h"
 
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <set>
 
 namespace zavro {
-
-namespace {
-
-} // namespace
 
 const TableDescription &taggingFocusTableDescription()
 {
@@ -107,8 +102,7 @@ QCoro::Task<Result<void>> TaggingFocusDao::clearForEntity(std::string entityId)
 
 namespace {
 
-template<typename R, typename V>
-void dbTaggingFocusFields(R &r, V &v)
+template <typename R, typename V> void dbTaggingFocusFields(R &r, V &v)
 {
     v.field("entityId", r.entityId)
         .field("categoryUuid", r.categoryUuid)

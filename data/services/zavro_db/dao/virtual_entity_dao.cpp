@@ -1,21 +1,16 @@
 #include "data/services/zavro_db/dao/virtual_entity_dao.h"
 
+#include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
-#include "data/services/zavro_db/zavro_db.h"
-#include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/tables/visibility_tables.h"
+#include "data/services/zavro_db/zavro_db.h"
 
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <chrono>
 
 namespace zavro {
-
-namespace {
-
-} // namespace
 
 const TableDescription &virtualEntityTableDescription()
 {
@@ -82,8 +77,7 @@ QCoro::Task<Result<void>> VirtualEntityDao::ensure()
 
 namespace {
 
-template<typename R, typename V>
-void dbVirtualEntityFields(R &r, V &v)
+template <typename R, typename V> void dbVirtualEntityFields(R &r, V &v)
 {
     v.field("id", r.id)
         .field("kind", r.kind)

@@ -60,8 +60,8 @@ protected:
 
     std::optional<std::string> setting(const std::string &key)
     {
-        const auto found = runTask(
-            m_db->customSelect("SELECT value FROM user_settings WHERE key = ?", {key}));
+        const auto found =
+            runTask(m_db->customSelect("SELECT value FROM user_settings WHERE key = ?", {key}));
         if (found->empty())
             return std::nullopt;
         return std::get<std::string>(found->front().values()[0]);
@@ -109,7 +109,8 @@ TEST_F(AccountLocalStateStoreTest, MarkersDecodeOrCountAsAbsentWithAWarning)
         std::optional<ParkedAccount> expected;
     };
     const Case cases[] = {
-        {R"({"user_id":"u1","account_label":"A","unsynced_changes":3})", ParkedAccount{"u1", "A", 3}},
+        {R"({"user_id":"u1","account_label":"A","unsynced_changes":3})",
+         ParkedAccount{"u1", "A", 3}},
         {R"({"user_id":"u1"})", ParkedAccount{"u1", "", 0}},
         {R"({"user_id":"u1","account_label":null,"unsynced_changes":null})",
          ParkedAccount{"u1", "", 0}},
@@ -229,10 +230,10 @@ TEST_F(AccountLocalStateStoreTest, RevealMarksOnlyUndecidedLiveEntitiesVisible)
     exec("INSERT INTO entity_visibility_v1 VALUES ('team_hidden', 'hidden', "
          "'2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z', NULL, 'Hidden Team')");
 
-    ASSERT_TRUE(runTask(store().revealAuthenticatedEntities(
-                            {"", "team_new", "team_untitled", "team_hidden", "team_missing",
-                             "team_deleted"}))
-                    .ok());
+    ASSERT_TRUE(
+        runTask(store().revealAuthenticatedEntities({"", "team_new", "team_untitled", "team_hidden",
+                                                     "team_missing", "team_deleted"}))
+            .ok());
 
     const auto stored = rows("SELECT entity_id, status, display_name_cache, "
                              "first_seen_at = decided_at FROM entity_visibility_v1 "
@@ -243,8 +244,7 @@ TEST_F(AccountLocalStateStoreTest, RevealMarksOnlyUndecidedLiveEntitiesVisible)
     const std::vector<std::vector<SqlValue>> expected{
         {std::string("team_hidden"), std::string("hidden"), std::string("Hidden Team"),
          std::int64_t{1}},
-        {std::string("team_new"), std::string("visible"), std::string("Team New"),
-         std::int64_t{1}},
+        {std::string("team_new"), std::string("visible"), std::string("Team New"), std::int64_t{1}},
         {std::string("team_untitled"), std::string("visible"), std::string(""), std::int64_t{1}},
     };
     EXPECT_EQ(values, expected);
@@ -322,8 +322,8 @@ protected:
                 }
             }
             SCOPED_TRACE(std::string(name));
-            exec("INSERT INTO " + quoteSqlIdentifier(name) + " (" + columns + ") VALUES (" +
-                     marks + ")",
+            exec("INSERT INTO " + quoteSqlIdentifier(name) + " (" + columns + ") VALUES (" + marks +
+                     ")",
                  args);
         }
     }
@@ -338,7 +338,8 @@ protected:
     }
 
     const std::map<std::string, std::string> m_keptSettings{
-        {"account_parked_unsynced_v1", R"({"user_id":"u0","account_label":"","unsynced_changes":1})"},
+        {"account_parked_unsynced_v1",
+         R"({"user_id":"u0","account_label":"","unsynced_changes":1})"},
         {"account_data_owner_user_id_v1", "user_1"},
         {"playback_account_epoch_v1", "3"},
         {"recorder_last_url_v1", "http://box.local"},
@@ -384,7 +385,8 @@ TEST_F(AccountWipeTest, EveryLiveQueryOnAWipedTableEmitsEmpty)
         const std::string table(AccountLocalStateStore::userScopedTables[i]);
         subscriptions.push_back(
             m_db->watchRows("SELECT * FROM " + quoteSqlIdentifier(table), {}, {table})
-                .listen([&sizes, i](const std::vector<SqlRow> &found) { sizes[i] = found.size(); }));
+                .listen(
+                    [&sizes, i](const std::vector<SqlRow> &found) { sizes[i] = found.size(); }));
     }
     ASSERT_TRUE(runUntil([&] { return std::ranges::count(sizes, 1u) == std::ssize(sizes); }));
 

@@ -106,8 +106,8 @@ TEST(RecordJson, KeysAreTheFieldNamesAndTimesAreEpochMilliseconds)
         nlohmann::ordered_json json;
         const char *expected;
     };
-    const DbPendingShortLink link{"c1", "https://zav.ro/x", at(1709287200123), 2, std::nullopt,
-                                  std::string("timeout")};
+    const DbPendingShortLink link{"c1", "https://zav.ro/x", at(1709287200123),
+                                  2,    std::nullopt,       std::string("timeout")};
     const DbDownloadState state{"m1", "s1", "completed", 1.0, 2048, 2048, std::nullopt};
     const Case cases[] = {
         {"short link", link.toJson(),
@@ -130,9 +130,9 @@ TEST(RecordJson, RecordsWithoutSecretsReadBackTheirJsonForm)
 {
     const DbPendingShortLink link{"c1", "https://zav.ro/x", at(77), 2, at(99), std::nullopt};
     EXPECT_EQ(DbPendingShortLink::fromJson(link.toJson()).value(), link);
-    const DbSavedSharedScene scene{"code", "https://zav.ro/s", "s1",          "v1",
-                                   12.5,   3.25,               std::nullopt, std::string("Anna"),
-                                   std::nullopt, at(1), at(2)};
+    const DbSavedSharedScene scene{
+        "code",       "https://zav.ro/s",  "s1",         "v1",  12.5, 3.25,
+        std::nullopt, std::string("Anna"), std::nullopt, at(1), at(2)};
     EXPECT_EQ(DbSavedSharedScene::fromJson(scene.toJson()).value(), scene);
     const DbSessionSettings settings{"s1", false, std::nullopt};
     EXPECT_EQ(DbSessionSettings::fromJson(settings.toJson()).value(), settings);

@@ -140,13 +140,13 @@ TEST_F(GuestLiveRefDaoTest, TheLiveRowsOfASessionCarryTheirKeys)
 {
     auto refs = dao();
     std::vector<std::vector<std::string>> seen;
-    auto subscription = refs.watchForSession("session_own")
-                            .listen([&](const std::vector<DbGuestLiveRef> &rows) {
-                                std::vector<std::string> keys;
-                                for (const auto &row : rows)
-                                    keys.push_back(row.guestKey);
-                                seen.push_back(keys);
-                            });
+    auto subscription =
+        refs.watchForSession("session_own").listen([&](const std::vector<DbGuestLiveRef> &rows) {
+            std::vector<std::string> keys;
+            for (const auto &row : rows)
+                keys.push_back(row.guestKey);
+            seen.push_back(keys);
+        });
     ASSERT_TRUE(zavro::test::runUntil([&] { return seen.size() == 1; }));
     ASSERT_TRUE(runTask(refs.upsert(ref("bs_1", "k1"))).ok());
     ASSERT_TRUE(zavro::test::runUntil([&] { return seen.size() == 2; }));

@@ -183,8 +183,8 @@ TEST_F(ServerDaoTest, AnEncryptedLegacyTokenIsRefusedNotHandedOut)
 TEST_F(ServerDaoTest, TheLiveSessionCarriesTheStoredTokensThroughEverySignInAndOut)
 {
     std::vector<std::optional<std::string>> tokens;
-    auto subscription = m_dao.watchSession().listen(
-        [&](const std::optional<DbServerAuthSession> &stored) {
+    auto subscription =
+        m_dao.watchSession().listen([&](const std::optional<DbServerAuthSession> &stored) {
             tokens.push_back(stored ? std::optional(stored->token + "|" + stored->refreshToken)
                                     : std::nullopt);
         });
@@ -195,8 +195,8 @@ TEST_F(ServerDaoTest, TheLiveSessionCarriesTheStoredTokensThroughEverySignInAndO
     ASSERT_TRUE(zavro::test::runUntil([&] { return tokens.size() == 3; }));
     ASSERT_TRUE(runTask(m_dao.deleteSession()).ok());
     ASSERT_TRUE(zavro::test::runUntil([&] { return tokens.size() == 4; }));
-    const std::vector<std::optional<std::string>> expected{
-        std::nullopt, "tok-one|refresh-tok-one", "tok-two|refresh-tok-two", std::nullopt};
+    const std::vector<std::optional<std::string>> expected{std::nullopt, "tok-one|refresh-tok-one",
+                                                           "tok-two|refresh-tok-two", std::nullopt};
     EXPECT_EQ(tokens, expected);
 }
 
