@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zavro {
 
@@ -89,5 +90,24 @@ private:
     const nlohmann::ordered_json &m_json;
     std::optional<Failure> m_failure;
 };
+
+/// The JSON form of a record whose fields `fields(record, visitor)` lists, for the writer and
+/// the reader alike: one list serves both directions.
+template <typename Record, typename Fields, typename Json = nlohmann::ordered_json>
+Json writeRecordJson(const Record &record, const Fields &fields)
+{
+    RecordJsonWriter writer;
+    fields(record, writer);
+    return writer.json();
+}
+
+template <typename Record, typename Fields>
+Result<Record> readRecordJson(const nlohmann::ordered_json &json, const Fields &fields)
+{
+    Record record;
+    RecordJsonReader reader(json);
+    fields(record, reader);
+    return reader.finish(std::move(record));
+}
 
 } // namespace zavro

@@ -60,30 +60,24 @@ Result<ColumnValues> UserSettingTableCompanion::toColumns() const
 
 namespace {
 
-template <typename R, typename V> void dbUserSettingFields(R &r, V &v)
-{
+const auto dbUserSettingFields = [](auto &r, auto &v) {
     v.field("key", r.key);
     if (isSecretSettingKey(r.key))
         v.secret("value", r.value);
     else
         v.field("value", r.value);
-}
+};
 
 } // namespace
 
 nlohmann::ordered_json DbUserSetting::toJson() const
 {
-    RecordJsonWriter writer;
-    dbUserSettingFields(*this, writer);
-    return writer.json();
+    return writeRecordJson(*this, dbUserSettingFields);
 }
 
 Result<DbUserSetting> DbUserSetting::fromJson(const nlohmann::ordered_json &json)
 {
-    DbUserSetting record;
-    RecordJsonReader reader(json);
-    dbUserSettingFields(record, reader);
-    return reader.finish(std::move(record));
+    return readRecordJson<DbUserSetting>(json, dbUserSettingFields);
 }
 
 } // namespace zavro

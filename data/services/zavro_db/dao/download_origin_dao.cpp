@@ -196,35 +196,28 @@ QCoro::Task<Result<std::vector<DbDownloadOrigin>>> DownloadOriginDao::evictableO
 
 namespace {
 
-template <typename R, typename V> void dbDownloadOriginFields(R &r, V &v)
-{
+const auto dbDownloadOriginFields = [](auto &r, auto &v) {
     v.field("sessionId", r.sessionId)
         .field("origin", r.origin)
         .field("markedAt", r.markedAt)
         .field("evictedAt", r.evictedAt);
-}
+};
 
 } // namespace
 
 nlohmann::ordered_json DbDownloadOrigin::toJson() const
 {
-    RecordJsonWriter writer;
-    dbDownloadOriginFields(*this, writer);
-    return writer.json();
+    return writeRecordJson(*this, dbDownloadOriginFields);
 }
 
 Result<DbDownloadOrigin> DbDownloadOrigin::fromJson(const nlohmann::ordered_json &json)
 {
-    DbDownloadOrigin record;
-    RecordJsonReader reader(json);
-    dbDownloadOriginFields(record, reader);
-    return reader.finish(std::move(record));
+    return readRecordJson<DbDownloadOrigin>(json, dbDownloadOriginFields);
 }
 
 namespace {
 
-template <typename R, typename V> void dbDownloadStateFields(R &r, V &v)
-{
+const auto dbDownloadStateFields = [](auto &r, auto &v) {
     v.field("mediaId", r.mediaId)
         .field("sessionId", r.sessionId)
         .field("status", r.status)
@@ -232,23 +225,18 @@ template <typename R, typename V> void dbDownloadStateFields(R &r, V &v)
         .field("totalBytes", r.downloadedBytesInTotalBytes)
         .field("downloadedBytes", r.downloadedBytes)
         .field("updatedAt", r.updatedAt);
-}
+};
 
 } // namespace
 
 nlohmann::ordered_json DbDownloadState::toJson() const
 {
-    RecordJsonWriter writer;
-    dbDownloadStateFields(*this, writer);
-    return writer.json();
+    return writeRecordJson(*this, dbDownloadStateFields);
 }
 
 Result<DbDownloadState> DbDownloadState::fromJson(const nlohmann::ordered_json &json)
 {
-    DbDownloadState record;
-    RecordJsonReader reader(json);
-    dbDownloadStateFields(record, reader);
-    return reader.finish(std::move(record));
+    return readRecordJson<DbDownloadState>(json, dbDownloadStateFields);
 }
 
 } // namespace zavro

@@ -40,26 +40,20 @@ Result<ColumnValues> EntityTableCompanion::toColumns() const
 
 namespace {
 
-template <typename R, typename V> void dbEntityFields(R &r, V &v)
-{
+const auto dbEntityFields = [](auto &r, auto &v) {
     v.field("id", r.id).field("value", r.value).field("lastServerSyncAt", r.lastServerSyncAt);
-}
+};
 
 } // namespace
 
 nlohmann::ordered_json DbEntity::toJson() const
 {
-    RecordJsonWriter writer;
-    dbEntityFields(*this, writer);
-    return writer.json();
+    return writeRecordJson(*this, dbEntityFields);
 }
 
 Result<DbEntity> DbEntity::fromJson(const nlohmann::ordered_json &json)
 {
-    DbEntity record;
-    RecordJsonReader reader(json);
-    dbEntityFields(record, reader);
-    return reader.finish(std::move(record));
+    return readRecordJson<DbEntity>(json, dbEntityFields);
 }
 
 } // namespace zavro

@@ -300,59 +300,47 @@ Stream<std::vector<DbKnownRecorder>> EntityVisibilityDao::watchAllRecorders()
 
 namespace {
 
-template <typename R, typename V> void dbEntityVisibilityFields(R &r, V &v)
-{
+const auto dbEntityVisibilityFields = [](auto &r, auto &v) {
     v.field("entityId", r.entityId)
         .field("status", r.status)
         .field("firstSeenAt", r.firstSeenAt)
         .field("decidedAt", r.decidedAt)
         .field("firstSeenViaRecorderId", r.firstSeenViaRecorderId)
         .field("displayNameCache", r.displayNameCache);
-}
+};
 
 } // namespace
 
 nlohmann::ordered_json DbEntityVisibility::toJson() const
 {
-    RecordJsonWriter writer;
-    dbEntityVisibilityFields(*this, writer);
-    return writer.json();
+    return writeRecordJson(*this, dbEntityVisibilityFields);
 }
 
 Result<DbEntityVisibility> DbEntityVisibility::fromJson(const nlohmann::ordered_json &json)
 {
-    DbEntityVisibility record;
-    RecordJsonReader reader(json);
-    dbEntityVisibilityFields(record, reader);
-    return reader.finish(std::move(record));
+    return readRecordJson<DbEntityVisibility>(json, dbEntityVisibilityFields);
 }
 
 namespace {
 
-template <typename R, typename V> void dbKnownRecorderFields(R &r, V &v)
-{
+const auto dbKnownRecorderFields = [](auto &r, auto &v) {
     v.field("recorderId", r.recorderId)
         .field("firstConnectedAt", r.firstConnectedAt)
         .field("lastConnectedAt", r.lastConnectedAt)
         .field("displayName", r.displayName)
         .field("lastSeenEntityIdsJson", r.lastSeenEntityIdsJson);
-}
+};
 
 } // namespace
 
 nlohmann::ordered_json DbKnownRecorder::toJson() const
 {
-    RecordJsonWriter writer;
-    dbKnownRecorderFields(*this, writer);
-    return writer.json();
+    return writeRecordJson(*this, dbKnownRecorderFields);
 }
 
 Result<DbKnownRecorder> DbKnownRecorder::fromJson(const nlohmann::ordered_json &json)
 {
-    DbKnownRecorder record;
-    RecordJsonReader reader(json);
-    dbKnownRecorderFields(record, reader);
-    return reader.finish(std::move(record));
+    return readRecordJson<DbKnownRecorder>(json, dbKnownRecorderFields);
 }
 
 } // namespace zavro

@@ -275,8 +275,7 @@ QCoro::Task<Result<std::int64_t>> GuestLiveRefDao::migrateLegacyKeys()
 
 namespace {
 
-template <typename R, typename V> void dbGuestLiveRefFields(R &r, V &v)
-{
+const auto dbGuestLiveRefFields = [](auto &r, auto &v) {
     v.field("ownSessionId", r.ownSessionId)
         .field("boxMdns", r.boxMdns)
         .field("boxNodeId", r.boxNodeId)
@@ -287,23 +286,18 @@ template <typename R, typename V> void dbGuestLiveRefFields(R &r, V &v)
         .field("title", r.title)
         .field("createdAt", r.createdAt)
         .field("lastSeenAt", r.lastSeenAt);
-}
+};
 
 } // namespace
 
 nlohmann::ordered_json DbGuestLiveRef::toJson() const
 {
-    RecordJsonWriter writer;
-    dbGuestLiveRefFields(*this, writer);
-    return writer.json();
+    return writeRecordJson(*this, dbGuestLiveRefFields);
 }
 
 Result<DbGuestLiveRef> DbGuestLiveRef::fromJson(const nlohmann::ordered_json &json)
 {
-    DbGuestLiveRef record;
-    RecordJsonReader reader(json);
-    dbGuestLiveRefFields(record, reader);
-    return reader.finish(std::move(record));
+    return readRecordJson<DbGuestLiveRef>(json, dbGuestLiveRefFields);
 }
 
 } // namespace zavro

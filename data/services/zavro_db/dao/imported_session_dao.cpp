@@ -296,8 +296,7 @@ QCoro::Task<Result<void>> ImportedSessionDao::clearAll()
 
 namespace {
 
-template <typename R, typename V> void dbImportedSessionFields(R &r, V &v)
-{
+const auto dbImportedSessionFields = [](auto &r, auto &v) {
     v.field("sessionId", r.sessionId)
         .field("code", r.code)
         .field("sourceCreator", r.sourceCreator)
@@ -320,23 +319,18 @@ template <typename R, typename V> void dbImportedSessionFields(R &r, V &v)
         .field("lastSuccessAt", r.lastSuccessAt)
         .field("lastCheckedAt", r.lastCheckedAt)
         .field("terminalReason", r.terminalReason);
-}
+};
 
 } // namespace
 
 nlohmann::ordered_json DbImportedSession::toJson() const
 {
-    RecordJsonWriter writer;
-    dbImportedSessionFields(*this, writer);
-    return writer.json();
+    return writeRecordJson(*this, dbImportedSessionFields);
 }
 
 Result<DbImportedSession> DbImportedSession::fromJson(const nlohmann::ordered_json &json)
 {
-    DbImportedSession record;
-    RecordJsonReader reader(json);
-    dbImportedSessionFields(record, reader);
-    return reader.finish(std::move(record));
+    return readRecordJson<DbImportedSession>(json, dbImportedSessionFields);
 }
 
 } // namespace zavro

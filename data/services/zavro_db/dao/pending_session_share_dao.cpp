@@ -203,8 +203,7 @@ PendingSessionShareDao::watchForSession(std::string sessionId)
 
 namespace {
 
-template <typename R, typename V> void dbPendingSessionShareFields(R &r, V &v)
-{
+const auto dbPendingSessionShareFields = [](auto &r, auto &v) {
     v.secret("token", r.token)
         .field("shareId", r.shareId)
         .field("shortCode", r.shortCode)
@@ -216,23 +215,18 @@ template <typename R, typename V> void dbPendingSessionShareFields(R &r, V &v)
         .field("lastAttemptAt", r.lastAttemptAt)
         .field("lastError", r.lastError)
         .field("createdAt", r.createdAt);
-}
+};
 
 } // namespace
 
 nlohmann::ordered_json DbPendingSessionShare::toJson() const
 {
-    RecordJsonWriter writer;
-    dbPendingSessionShareFields(*this, writer);
-    return writer.json();
+    return writeRecordJson(*this, dbPendingSessionShareFields);
 }
 
 Result<DbPendingSessionShare> DbPendingSessionShare::fromJson(const nlohmann::ordered_json &json)
 {
-    DbPendingSessionShare record;
-    RecordJsonReader reader(json);
-    dbPendingSessionShareFields(record, reader);
-    return reader.finish(std::move(record));
+    return readRecordJson<DbPendingSessionShare>(json, dbPendingSessionShareFields);
 }
 
 } // namespace zavro

@@ -112,31 +112,25 @@ QCoro::Task<Result<void>> PendingShortLinkDao::remove(std::string code)
 
 namespace {
 
-template <typename R, typename V> void dbPendingShortLinkFields(R &r, V &v)
-{
+const auto dbPendingShortLinkFields = [](auto &r, auto &v) {
     v.field("code", r.code)
         .field("longUrl", r.longUrl)
         .field("createdAt", r.createdAt)
         .field("attempts", r.attempts)
         .field("lastAttemptAt", r.lastAttemptAt)
         .field("lastError", r.lastError);
-}
+};
 
 } // namespace
 
 nlohmann::ordered_json DbPendingShortLink::toJson() const
 {
-    RecordJsonWriter writer;
-    dbPendingShortLinkFields(*this, writer);
-    return writer.json();
+    return writeRecordJson(*this, dbPendingShortLinkFields);
 }
 
 Result<DbPendingShortLink> DbPendingShortLink::fromJson(const nlohmann::ordered_json &json)
 {
-    DbPendingShortLink record;
-    RecordJsonReader reader(json);
-    dbPendingShortLinkFields(record, reader);
-    return reader.finish(std::move(record));
+    return readRecordJson<DbPendingShortLink>(json, dbPendingShortLinkFields);
 }
 
 } // namespace zavro

@@ -120,30 +120,24 @@ QCoro::Task<Result<std::vector<DbRecording>>> RecordingDao::getAll()
 
 namespace {
 
-template <typename R, typename V> void dbRecordingFields(R &r, V &v)
-{
+const auto dbRecordingFields = [](auto &r, auto &v) {
     v.field("uuid", r.uuid)
         .field("recorderId", r.recorderId)
         .field("entityId", r.entityId)
         .field("sessionId", r.sessionId)
         .field("value", r.value);
-}
+};
 
 } // namespace
 
 nlohmann::ordered_json DbRecording::toJson() const
 {
-    RecordJsonWriter writer;
-    dbRecordingFields(*this, writer);
-    return writer.json();
+    return writeRecordJson(*this, dbRecordingFields);
 }
 
 Result<DbRecording> DbRecording::fromJson(const nlohmann::ordered_json &json)
 {
-    DbRecording record;
-    RecordJsonReader reader(json);
-    dbRecordingFields(record, reader);
-    return reader.finish(std::move(record));
+    return readRecordJson<DbRecording>(json, dbRecordingFields);
 }
 
 } // namespace zavro

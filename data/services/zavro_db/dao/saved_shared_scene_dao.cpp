@@ -137,8 +137,7 @@ QCoro::Task<Result<void>> SavedSharedSceneDao::clearAll()
 
 namespace {
 
-template <typename R, typename V> void dbSavedSharedSceneFields(R &r, V &v)
-{
+const auto dbSavedSharedSceneFields = [](auto &r, auto &v) {
     v.field("code", r.code)
         .field("longUrl", r.longUrl)
         .field("sessionId", r.sessionId)
@@ -150,23 +149,18 @@ template <typename R, typename V> void dbSavedSharedSceneFields(R &r, V &v)
         .field("thumbUrl", r.thumbUrl)
         .field("savedAt", r.savedAt)
         .field("lastOpenedAt", r.lastOpenedAt);
-}
+};
 
 } // namespace
 
 nlohmann::ordered_json DbSavedSharedScene::toJson() const
 {
-    RecordJsonWriter writer;
-    dbSavedSharedSceneFields(*this, writer);
-    return writer.json();
+    return writeRecordJson(*this, dbSavedSharedSceneFields);
 }
 
 Result<DbSavedSharedScene> DbSavedSharedScene::fromJson(const nlohmann::ordered_json &json)
 {
-    DbSavedSharedScene record;
-    RecordJsonReader reader(json);
-    dbSavedSharedSceneFields(record, reader);
-    return reader.finish(std::move(record));
+    return readRecordJson<DbSavedSharedScene>(json, dbSavedSharedSceneFields);
 }
 
 } // namespace zavro

@@ -253,30 +253,24 @@ QCoro::Task<Result<void>> ServerDao::deleteSession()
 
 namespace {
 
-template <typename R, typename V> void dbServerAuthSessionFields(R &r, V &v)
-{
+const auto dbServerAuthSessionFields = [](auto &r, auto &v) {
     v.field("userId", r.userId)
         .secret("token", r.token)
         .secret("refreshToken", r.refreshToken)
         .field("userData", r.userData)
         .field("orgId", r.orgId);
-}
+};
 
 } // namespace
 
 nlohmann::ordered_json DbServerAuthSession::toJson() const
 {
-    RecordJsonWriter writer;
-    dbServerAuthSessionFields(*this, writer);
-    return writer.json();
+    return writeRecordJson(*this, dbServerAuthSessionFields);
 }
 
 Result<DbServerAuthSession> DbServerAuthSession::fromJson(const nlohmann::ordered_json &json)
 {
-    DbServerAuthSession record;
-    RecordJsonReader reader(json);
-    dbServerAuthSessionFields(record, reader);
-    return reader.finish(std::move(record));
+    return readRecordJson<DbServerAuthSession>(json, dbServerAuthSessionFields);
 }
 
 } // namespace zavro

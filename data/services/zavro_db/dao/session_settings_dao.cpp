@@ -99,28 +99,22 @@ QCoro::Task<Result<void>> SessionSettingsDao::deleteAll()
 
 namespace {
 
-template <typename R, typename V> void dbSessionSettingsFields(R &r, V &v)
-{
+const auto dbSessionSettingsFields = [](auto &r, auto &v) {
     v.field("sessionId", r.sessionId)
         .field("automaticDownload", r.automaticDownload)
         .field("downloadProfile", r.downloadProfile);
-}
+};
 
 } // namespace
 
 nlohmann::ordered_json DbSessionSettings::toJson() const
 {
-    RecordJsonWriter writer;
-    dbSessionSettingsFields(*this, writer);
-    return writer.json();
+    return writeRecordJson(*this, dbSessionSettingsFields);
 }
 
 Result<DbSessionSettings> DbSessionSettings::fromJson(const nlohmann::ordered_json &json)
 {
-    DbSessionSettings record;
-    RecordJsonReader reader(json);
-    dbSessionSettingsFields(record, reader);
-    return reader.finish(std::move(record));
+    return readRecordJson<DbSessionSettings>(json, dbSessionSettingsFields);
 }
 
 } // namespace zavro

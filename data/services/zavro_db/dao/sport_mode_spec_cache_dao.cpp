@@ -85,26 +85,20 @@ QCoro::Task<Result<void>> SportModeSpecCacheDao::upsert(std::string modeId, std:
 
 namespace {
 
-template <typename R, typename V> void dbSportModeSpecFields(R &r, V &v)
-{
+const auto dbSportModeSpecFields = [](auto &r, auto &v) {
     v.field("modeId", r.modeId).field("specJson", r.specJson).field("updatedAt", r.updatedAt);
-}
+};
 
 } // namespace
 
 nlohmann::ordered_json DbSportModeSpec::toJson() const
 {
-    RecordJsonWriter writer;
-    dbSportModeSpecFields(*this, writer);
-    return writer.json();
+    return writeRecordJson(*this, dbSportModeSpecFields);
 }
 
 Result<DbSportModeSpec> DbSportModeSpec::fromJson(const nlohmann::ordered_json &json)
 {
-    DbSportModeSpec record;
-    RecordJsonReader reader(json);
-    dbSportModeSpecFields(record, reader);
-    return reader.finish(std::move(record));
+    return readRecordJson<DbSportModeSpec>(json, dbSportModeSpecFields);
 }
 
 } // namespace zavro

@@ -208,8 +208,7 @@ SportSessionEngineStateDao::upsertInputs(std::string sessionId, std::int64_t ver
 
 namespace {
 
-template <typename R, typename V> void dbSportSessionEngineStateFields(R &r, V &v)
-{
+const auto dbSportSessionEngineStateFields = [](auto &r, auto &v) {
     v.field("sessionId", r.sessionId)
         .field("engineStateVersion", r.engineStateVersion)
         .field("engineStatus", r.engineStatus)
@@ -218,24 +217,19 @@ template <typename R, typename V> void dbSportSessionEngineStateFields(R &r, V &
         .field("sportModeSpecJson", r.sportModeSpecJson)
         .field("uiManifestJson", r.uiManifestJson)
         .field("updatedAt", r.updatedAt);
-}
+};
 
 } // namespace
 
 nlohmann::ordered_json DbSportSessionEngineState::toJson() const
 {
-    RecordJsonWriter writer;
-    dbSportSessionEngineStateFields(*this, writer);
-    return writer.json();
+    return writeRecordJson(*this, dbSportSessionEngineStateFields);
 }
 
 Result<DbSportSessionEngineState>
 DbSportSessionEngineState::fromJson(const nlohmann::ordered_json &json)
 {
-    DbSportSessionEngineState record;
-    RecordJsonReader reader(json);
-    dbSportSessionEngineStateFields(record, reader);
-    return reader.finish(std::move(record));
+    return readRecordJson<DbSportSessionEngineState>(json, dbSportSessionEngineStateFields);
 }
 
 } // namespace zavro

@@ -105,26 +105,20 @@ QCoro::Task<Result<void>> TacticsBoardDraftDao::wipeLocalState()
 
 namespace {
 
-template <typename R, typename V> void dbTacticsBoardDraftFields(R &r, V &v)
-{
+const auto dbTacticsBoardDraftFields = [](auto &r, auto &v) {
     v.field("boardId", r.boardId).field("layoutJson", r.layoutJson).field("updatedAt", r.updatedAt);
-}
+};
 
 } // namespace
 
 nlohmann::ordered_json DbTacticsBoardDraft::toJson() const
 {
-    RecordJsonWriter writer;
-    dbTacticsBoardDraftFields(*this, writer);
-    return writer.json();
+    return writeRecordJson(*this, dbTacticsBoardDraftFields);
 }
 
 Result<DbTacticsBoardDraft> DbTacticsBoardDraft::fromJson(const nlohmann::ordered_json &json)
 {
-    DbTacticsBoardDraft record;
-    RecordJsonReader reader(json);
-    dbTacticsBoardDraftFields(record, reader);
-    return reader.finish(std::move(record));
+    return readRecordJson<DbTacticsBoardDraft>(json, dbTacticsBoardDraftFields);
 }
 
 } // namespace zavro

@@ -102,28 +102,22 @@ QCoro::Task<Result<void>> TaggingFocusDao::clearForEntity(std::string entityId)
 
 namespace {
 
-template <typename R, typename V> void dbTaggingFocusFields(R &r, V &v)
-{
+const auto dbTaggingFocusFields = [](auto &r, auto &v) {
     v.field("entityId", r.entityId)
         .field("categoryUuid", r.categoryUuid)
         .field("updatedAt", r.updatedAt);
-}
+};
 
 } // namespace
 
 nlohmann::ordered_json DbTaggingFocus::toJson() const
 {
-    RecordJsonWriter writer;
-    dbTaggingFocusFields(*this, writer);
-    return writer.json();
+    return writeRecordJson(*this, dbTaggingFocusFields);
 }
 
 Result<DbTaggingFocus> DbTaggingFocus::fromJson(const nlohmann::ordered_json &json)
 {
-    DbTaggingFocus record;
-    RecordJsonReader reader(json);
-    dbTaggingFocusFields(record, reader);
-    return reader.finish(std::move(record));
+    return readRecordJson<DbTaggingFocus>(json, dbTaggingFocusFields);
 }
 
 } // namespace zavro

@@ -77,29 +77,23 @@ QCoro::Task<Result<void>> VirtualEntityDao::ensure()
 
 namespace {
 
-template <typename R, typename V> void dbVirtualEntityFields(R &r, V &v)
-{
+const auto dbVirtualEntityFields = [](auto &r, auto &v) {
     v.field("id", r.id)
         .field("kind", r.kind)
         .field("displayName", r.displayName)
         .field("createdAt", r.createdAt);
-}
+};
 
 } // namespace
 
 nlohmann::ordered_json DbVirtualEntity::toJson() const
 {
-    RecordJsonWriter writer;
-    dbVirtualEntityFields(*this, writer);
-    return writer.json();
+    return writeRecordJson(*this, dbVirtualEntityFields);
 }
 
 Result<DbVirtualEntity> DbVirtualEntity::fromJson(const nlohmann::ordered_json &json)
 {
-    DbVirtualEntity record;
-    RecordJsonReader reader(json);
-    dbVirtualEntityFields(record, reader);
-    return reader.finish(std::move(record));
+    return readRecordJson<DbVirtualEntity>(json, dbVirtualEntityFields);
 }
 
 } // namespace zavro
