@@ -1,8 +1,8 @@
 #include "domain/features/sessions/use_cases/create_scene_use_case.h"
 
-#include "domain/ids/document_id_generator.h"
+#include "core/time/iso_time.h"
 #include "domain/crdt/document_repository.h"
-#include "domain/crdt/iso_time.h"
+#include "domain/ids/document_id_generator.h"
 
 #include "crdt/clock/hlc_clock.h"
 

@@ -1,9 +1,9 @@
 #include "domain/features/sessions/use_cases/create_session_action_use_case.h"
 
-#include "domain/ids/document_id_generator.h"
+#include "core/time/iso_time.h"
 #include "domain/crdt/document_repository.h"
-#include "domain/crdt/iso_time.h"
 #include "domain/features/sessions/documents/session_action_document.h"
+#include "domain/ids/document_id_generator.h"
 
 #include "crdt/clock/hlc_clock.h"
 

@@ -1,7 +1,7 @@
 #include "domain/features/sessions/use_cases/update_scene_time_use_case.h"
 
+#include "core/time/iso_time.h"
 #include "domain/crdt/document_repository.h"
-#include "domain/crdt/iso_time.h"
 #include "domain/features/sessions/documents/scene_document.h"
 #include "domain/features/sessions/use_cases/scene_edit.h"
 

@@ -147,3 +147,14 @@ TEST_F(SessionRepositoryImplTest, FindAndWatchOneSession)
     EXPECT_EQ(found.value()->homeEntityId, std::nullopt);
     EXPECT_EQ(found.value()->title, "s1");
 }
+
+TEST_F(SessionRepositoryImplTest, WithoutAPendingDeletionServiceNothingIsHidden)
+{
+    put(session("s1", "team-1"));
+    SessionRepositoryImpl sessions{m_documents, m_materializer, m_clock, m_visibility};
+    std::optional<Result<std::vector<SessionV2>>> latest;
+    auto subscription = sessions.watchAll("team-1").listen(
+        [&](const Result<std::vector<SessionV2>> &result) { latest = result; });
+    ASSERT_TRUE(runUntil([&] { return latest.has_value(); }));
+    EXPECT_EQ(idsOf(*latest), (std::vector<std::string>{"s1"}));
+}

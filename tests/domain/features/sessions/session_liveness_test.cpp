@@ -1,6 +1,6 @@
 #include "domain/features/sessions/session_liveness.h"
 
-#include "domain/crdt/iso_time.h"
+#include "core/time/iso_time.h"
 #include "domain/models/session/session_duration_defaults.h"
 
 #include <gtest/gtest.h>

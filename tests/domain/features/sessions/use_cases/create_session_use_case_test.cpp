@@ -1,6 +1,6 @@
 #include "domain/features/sessions/use_cases/create_session_use_case.h"
 
-#include "domain/crdt/iso_time.h"
+#include "core/time/iso_time.h"
 #include "tests/domain/features/sessions/session_store_test_base.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "domain/features/sessions/use_cases/persist_assumed_session_duration_use_case.h"
 
+#include "core/time/iso_time.h"
 #include "domain/crdt/crdt_materializer.h"
-#include "domain/crdt/iso_time.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
 

@@ -4,7 +4,7 @@
 #include "domain/features/sessions/use_cases/update_scene_tags_use_case.h"
 #include "domain/features/sessions/use_cases/update_scene_time_use_case.h"
 
-#include "domain/crdt/iso_time.h"
+#include "core/time/iso_time.h"
 #include "tests/domain/features/sessions/session_store_test_base.h"
 
 #include <functional>

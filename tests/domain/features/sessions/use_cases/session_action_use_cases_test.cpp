@@ -2,7 +2,7 @@
 #include "domain/features/sessions/use_cases/set_session_action_metadata_field_use_case.h"
 #include "domain/features/sessions/use_cases/tombstone_session_action_use_case.h"
 
-#include "domain/crdt/iso_time.h"
+#include "core/time/iso_time.h"
 #include "tests/domain/features/sessions/session_store_test_base.h"
 
 #include <QRegularExpression>
