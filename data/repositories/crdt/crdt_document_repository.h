@@ -6,6 +6,7 @@
 #include "crdt/clock/hlc.h"
 #include "crdt/document/crdt_document.h"
 #include "data/repositories/crdt/ingress_write_buffer.h"
+#include "domain/crdt/document_repository.h"
 
 #include <QCoro/QCoroTask>
 
@@ -44,13 +45,14 @@ using IngressBody = std::function<QCoro::Task<Result<void>>(IngressContext &cont
 
 /// The one gateway to shared documents: local writes, reads, live queries, and the transactional
 /// chunks through which remote changes are applied.
-class CrdtDocumentRepository
+class CrdtDocumentRepository : public DocumentRepository
 {
 public:
-    virtual ~CrdtDocumentRepository() = default;
+    ~CrdtDocumentRepository() override = default;
+    using DocumentRepository::getDocument;
+    using DocumentRepository::upsertDocument;
 
     virtual void setLocalChangeHandlers(DispatchHook dispatch, PersistHook persist) = 0;
-    virtual QCoro::Task<Result<void>> upsertDocument(CrdtDocument document) = 0;
     /// A local write on behalf of an ingress chunk: runs in the chunk's transaction after writing
     /// out its buffer.
     virtual QCoro::Task<Result<void>> upsertDocument(IngressContext &ingress,
@@ -61,17 +63,9 @@ public:
     virtual QCoro::Task<Result<void>> reassignDocumentOrg(std::string documentId,
                                                           std::optional<std::string> orgId) = 0;
 
-    virtual QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(std::string id) = 0;
     virtual QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(IngressContext &ingress,
                                                                          std::string id) = 0;
     virtual QCoro::Task<Result<std::vector<CrdtDocument>>> getAllDocuments() = 0;
-    virtual Stream<std::optional<CrdtDocument>> watchDocument(std::string id) = 0;
-    virtual Stream<std::vector<CrdtDocument>>
-    watchDocumentsByType(std::string type, std::optional<std::string> entityId = std::nullopt,
-                         bool includeDeleted = false) = 0;
-    virtual Stream<std::vector<CrdtDocument>>
-    watchDocumentsByParent(std::string parentId,
-                           std::optional<std::string> parentMap = std::nullopt) = 0;
 
     virtual QCoro::Task<Result<void>> runIngressChunk(IngressBody body,
                                                       std::vector<std::string> documentIds) = 0;

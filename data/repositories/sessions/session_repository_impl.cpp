@@ -1,0 +1,123 @@
+#include "data/repositories/sessions/session_repository_impl.h"
+
+#include "domain/crdt/crdt_materializer.h"
+#include "domain/crdt/document_repository.h"
+#include "domain/features/entity_hub/entity_visibility_repository.h"
+#include "domain/features/sessions/services/pending_session_deletions.h"
+
+#include "crdt/clock/hlc_clock.h"
+
+#include "core/stream/stream_combinators.h"
+
+#include <algorithm>
+#include <set>
+
+namespace zavro {
+
+SessionRepositoryImpl::SessionRepositoryImpl(DocumentRepository &documents,
+                                             const CrdtMaterializer &materializer, HlcClock &clock,
+                                             EntityVisibilityRepository &visibility,
+                                             PendingSessionDeletions *pending)
+    : m_documents(documents), m_materializer(materializer), m_clock(clock),
+      m_visibility(visibility), m_pending(pending)
+{}
+
+Stream<Result<std::vector<SessionV2>>> SessionRepositoryImpl::watchAll(std::string entityId)
+{
+    using Ids = std::set<std::string>;
+    Stream<Ids> pending;
+    if (m_pending) {
+        pending = m_pending->watchPending();
+    } else {
+        BehaviorSubject<Ids> none{Ids{}};
+        pending = none.stream();
+    }
+    const CrdtMaterializer *materializer = &m_materializer;
+    // Combined by latest value: a session whose deletion is scheduled leaves the list at once
+    // and comes back when the deletion is cancelled.
+    auto sessions = combineLatest(
+        m_documents.watchDocumentsByType("session", entityId), pending,
+        [materializer](const std::vector<CrdtDocument> &documents, const Ids &pendingIds) {
+            auto all = materializer->materializeSessionList(documents);
+            std::erase_if(all, [&](const SessionV2 &session) {
+                return session.isArchived || session.isDeleted || pendingIds.contains(session.id);
+            });
+            return all;
+        });
+    return combineLatest(sessions, m_visibility.watchVisibleEntityIds(),
+                         [entityId](const std::vector<SessionV2> &list,
+                                    const Ids &visible) -> Result<std::vector<SessionV2>> {
+                             if (!visible.contains(entityId))
+                                 return std::vector<SessionV2>{};
+                             return list;
+                         });
+}
+
+Stream<std::optional<SessionV2>> SessionRepositoryImpl::watchById(std::string sessionId)
+{
+    const CrdtMaterializer *materializer = &m_materializer;
+    return map(
+        m_documents.watchDocument(std::move(sessionId)),
+        [materializer](const std::optional<CrdtDocument> &document) -> std::optional<SessionV2> {
+            if (!document)
+                return std::nullopt;
+            auto session = materializer->materializeSession(*document);
+            if (!session)
+                throw FailureException(session.failure()); // a stream error
+            return std::move(session).value();
+        });
+}
+
+QCoro::Task<Result<std::optional<SessionV2>>> SessionRepositoryImpl::findById(std::string sessionId)
+{
+    auto stored = co_await m_documents.getDocument(std::move(sessionId));
+    if (!stored)
+        co_return stored.failure();
+    if (!stored.value())
+        co_return std::optional<SessionV2>{};
+    auto session = m_materializer.materializeSession(*stored.value());
+    if (!session)
+        co_return session.failure();
+    co_return std::optional<SessionV2>(std::move(session).value());
+}
+
+QCoro::Task<Result<void>> SessionRepositoryImpl::deleteSession(std::string sessionId)
+{
+    return setFlag(std::move(sessionId), "deleted", true);
+}
+
+QCoro::Task<Result<void>> SessionRepositoryImpl::setUploadExcluded(std::string sessionId,
+                                                                   bool excluded)
+{
+    return setFlag(std::move(sessionId), "uploadExcluded", excluded);
+}
+
+QCoro::Task<Result<void>> SessionRepositoryImpl::setPlayerAudioEnabled(std::string sessionId,
+                                                                       bool enabled)
+{
+    return setFlag(std::move(sessionId), "playerAudioEnabled", enabled);
+}
+
+QCoro::Task<Result<void>> SessionRepositoryImpl::setPlayerAccess(std::string sessionId,
+                                                                 bool released)
+{
+    return setFlag(std::move(sessionId), "playerAccess", released);
+}
+
+QCoro::Task<Result<void>> SessionRepositoryImpl::setFlag(std::string sessionId, std::string key,
+                                                         bool value)
+{
+    auto stored = co_await m_documents.getDocument(sessionId);
+    if (!stored)
+        co_return stored.failure();
+    // A switch flipped on a session that was removed meanwhile must not show a success notice.
+    if (!stored.value())
+        co_return Failure::notFound("Session not found");
+    CrdtDocument document = std::move(*stored.value());
+    const Hlc stamp = m_clock.next();
+    document.flags.set(std::move(key), LwwFlag{value, stamp});
+    document.meta = document.meta.touch(stamp);
+    co_return co_await m_documents.upsertDocument(std::move(document));
+}
+
+} // namespace zavro

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "crdt/document/crdt_document.h"
+
+#include "core/result/result.h"
+#include "core/stream/stream.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zavro {
+
+/// The document store as the domain's use cases see it: local writes, reads and live queries of
+/// shared documents. The data layer's `CrdtDocumentRepository` is the one implementation; the sync
+/// engine's ingress paths stay behind that class. Main thread only.
+class DocumentRepository
+{
+public:
+    virtual ~DocumentRepository() = default;
+
+    /// Merges the document into the stored state and records one change per changed value.
+    virtual QCoro::Task<Result<void>> upsertDocument(CrdtDocument document) = 0;
+    /// None when no document has that id (deleted documents are returned).
+    virtual QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(std::string id) = 0;
+    /// The document, again after every committed write; none while it is missing.
+    virtual Stream<std::optional<CrdtDocument>> watchDocument(std::string id) = 0;
+    /// The documents of one type, of one entity when given; deleted ones only when asked for.
+    virtual Stream<std::vector<CrdtDocument>>
+    watchDocumentsByType(std::string type, std::optional<std::string> entityId = std::nullopt,
+                         bool includeDeleted = false) = 0;
+    /// The child documents of a parent, of one parent map when given.
+    virtual Stream<std::vector<CrdtDocument>>
+    watchDocumentsByParent(std::string parentId,
+                           std::optional<std::string> parentMap = std::nullopt) = 0;
+};
+
+} // namespace zavro

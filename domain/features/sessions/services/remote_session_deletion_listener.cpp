@@ -1,0 +1,62 @@
+#include "domain/features/sessions/services/remote_session_deletion_listener.h"
+
+#include "domain/crdt/document_field_reader.h"
+#include "domain/crdt/document_repository.h"
+#include "domain/features/downloads/delete_local_session_use_case.h"
+
+#include "core/stream/stream_guards.h"
+
+namespace zavro {
+
+RemoteSessionDeletionListener::RemoteSessionDeletionListener(DocumentRepository &documents,
+                                                             DeleteLocalSessionUseCase &deleteLocal)
+    : m_documents(documents), m_deleteLocal(deleteLocal)
+{}
+
+RemoteSessionDeletionListener::~RemoteSessionDeletionListener()
+{
+    m_subscription.cancel();
+    m_tasks.close();
+}
+
+void RemoteSessionDeletionListener::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_subscription =
+        m_documents.watchDocumentsByType("session", std::nullopt, true)
+            .listen([this](const std::vector<CrdtDocument> &sessions) { onSessions(sessions); },
+                    logAndDrop(m_log, "session documents stream failed"));
+}
+
+void RemoteSessionDeletionListener::onSessions(const std::vector<CrdtDocument> &sessions)
+{
+    std::set<std::string> live;
+    std::vector<std::string> deleted;
+    for (const auto &session : sessions) {
+        if (documentFlag(session, "deleted"))
+            deleted.push_back(session.id);
+        else
+            live.insert(session.id);
+    }
+    const auto previous = std::exchange(m_live, std::move(live));
+    if (!previous)
+        return;
+    for (const auto &id : deleted) {
+        if (previous->contains(id))
+            m_tasks.start(removeLocalCopy(id));
+    }
+}
+
+QCoro::Task<> RemoteSessionDeletionListener::removeLocalCopy(std::string sessionId)
+{
+    const ZavroLogger log = m_log;
+    log.info("session " + sessionId + " was deleted, removing its local copy");
+    auto removed = co_await m_deleteLocal.call(sessionId);
+    if (!removed)
+        log.warning("local copy of deleted session " + sessionId +
+                    " not removed: " + removed.failure().toString());
+}
+
+} // namespace zavro

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/async/task_set.h"
+#include "core/log/zavro_logger.h"
+#include "core/stream/stream.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zavro {
+
+class DeleteLocalSessionUseCase;
+class DocumentRepository;
+struct CrdtDocument;
+
+/// Removes the local copy of every session that gets deleted (on another device, or here) while
+/// the application runs. Sessions already deleted when it starts keep their copy. Started once at
+/// start-up; lives for the process; main thread only.
+class RemoteSessionDeletionListener
+{
+public:
+    RemoteSessionDeletionListener(DocumentRepository &documents,
+                                  DeleteLocalSessionUseCase &deleteLocal);
+    ~RemoteSessionDeletionListener();
+
+    /// Idempotent.
+    void start();
+
+private:
+    void onSessions(const std::vector<CrdtDocument> &sessions);
+    QCoro::Task<> removeLocalCopy(std::string sessionId);
+
+    DocumentRepository &m_documents;
+    DeleteLocalSessionUseCase &m_deleteLocal;
+    Subscription m_subscription;
+    bool m_started = false;
+    /// None until the first list: that one only sets the baseline.
+    std::optional<std::set<std::string>> m_live;
+    TaskSet m_tasks;
+    ZavroLogger m_log{"RemoteSessionDeletionListener"};
+};
+
+} // namespace zavro

@@ -1,0 +1,26 @@
+#include "domain/features/sessions/use_cases/set_scene_favorite_use_case.h"
+
+#include "domain/crdt/document_repository.h"
+#include "domain/features/sessions/use_cases/scene_edit.h"
+
+#include "crdt/clock/hlc_clock.h"
+
+namespace zavro {
+
+SetSceneFavoriteUseCase::SetSceneFavoriteUseCase(DocumentRepository &documents, HlcClock &clock)
+    : m_documents(documents), m_clock(clock)
+{}
+
+QCoro::Task<Result<void>> SetSceneFavoriteUseCase::call(SetSceneFavoriteRequest request)
+{
+    auto stored = co_await loadSceneForEdit(m_documents, request.sceneId);
+    if (!stored)
+        co_return stored.failure();
+    CrdtDocument document = std::move(stored).value();
+    const Hlc stamp = m_clock.next();
+    document.flags.set("favorite", LwwFlag{request.favorite, stamp});
+    document.meta = document.meta.touch(stamp);
+    co_return co_await m_documents.upsertDocument(std::move(document));
+}
+
+} // namespace zavro

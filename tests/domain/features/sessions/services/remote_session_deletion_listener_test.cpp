@@ -1,0 +1,95 @@
+#include "domain/features/sessions/services/remote_session_deletion_listener.h"
+
+#include "domain/crdt/document_repository.h"
+
+#include "tests/fakes/fake_delete_local_session_use_case.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace zavro;
+using zavro::test::runUntil;
+
+namespace {
+
+/// Hands out one stream of session lists that the test drives; the listener reads nothing else.
+class SessionListStore : public DocumentRepository
+{
+public:
+    QCoro::Task<Result<void>> upsertDocument(CrdtDocument) override
+    {
+        co_return Failure::unsupportedOperation();
+    }
+    QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(std::string) override
+    {
+        co_return Failure::unsupportedOperation();
+    }
+    Stream<std::optional<CrdtDocument>> watchDocument(std::string) override { return {}; }
+    Stream<std::vector<CrdtDocument>> watchDocumentsByType(std::string type,
+                                                           std::optional<std::string> entityId,
+                                                           bool includeDeleted) override
+    {
+        EXPECT_EQ(type, "session");
+        EXPECT_EQ(entityId, std::nullopt);
+        EXPECT_TRUE(includeDeleted);
+        ++watchers;
+        return lists.stream();
+    }
+    Stream<std::vector<CrdtDocument>> watchDocumentsByParent(std::string,
+                                                             std::optional<std::string>) override
+    {
+        return {};
+    }
+
+    StreamController<std::vector<CrdtDocument>> lists;
+    int watchers = 0;
+};
+
+CrdtDocument session(const std::string &id, std::optional<bool> deleted = std::nullopt)
+{
+    CrdtDocument document(id, CrdtMeta{Hlc{1, 0, "n"}, Hlc{1, 0, "n"}, "team-1", "u", {}, {}},
+                          "session");
+    if (deleted)
+        document.flags.set("deleted", LwwFlag{*deleted, Hlc{2, 0, "n"}});
+    return document;
+}
+
+class RemoteSessionDeletionListenerTest : public testing::Test
+{
+protected:
+    SessionListStore m_store;
+    test::FakeDeleteLocalSessionUseCase m_deleteLocal;
+    RemoteSessionDeletionListener m_listener{m_store, m_deleteLocal};
+};
+
+} // namespace
+
+TEST_F(RemoteSessionDeletionListenerTest, RemovesTheCopyOfSessionsDeletedWhileItRuns)
+{
+    m_listener.start();
+    m_listener.start(); // a second start changes nothing
+    EXPECT_EQ(m_store.watchers, 1);
+    m_store.lists.add(
+        {session("s_gone_before", true), session("s_live", false), session("s_unflagged")});
+    EXPECT_TRUE(m_deleteLocal.calls.empty());
+
+    m_store.lists.add({session("s_gone_before", true), session("s_live", true),
+                       session("s_unflagged"), session("s_new_and_deleted", true)});
+    m_store.lists.add({session("s_gone_before", true), session("s_live", true),
+                       session("s_unflagged", true), session("s_new_and_deleted", true)});
+    // Only sessions that were live in the list before lose their copy, each once.
+    EXPECT_EQ(m_deleteLocal.calls, (std::vector<std::string>{"s_live", "s_unflagged"}));
+}
+
+TEST_F(RemoteSessionDeletionListenerTest, StreamErrorsAndFailedRemovalsAreOnlyLogged)
+{
+    m_deleteLocal.failure = Failure::unknown("busy");
+    m_listener.start();
+    m_store.lists.add({session("s1"), session("s2")});
+    m_store.lists.addError(std::make_exception_ptr(std::runtime_error("query failed")));
+    m_store.lists.add({session("s1", true), session("s2")});
+    m_store.lists.add({session("s1", true), session("s2", true)});
+    EXPECT_EQ(m_deleteLocal.calls, (std::vector<std::string>{"s1", "s2"}));
+}
