@@ -1,39 +1,69 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zavro
 
-// The App's root item inside the host's main window.
+// The App's root item inside the host's main window: the routed page inside the wire-outdated
+// gate, all under the splash gate.
 Item {
     id: root
     objectName: "app.root"
 
-    readonly property AppRouterController router: AppRouterController {}
-    readonly property AppTheme theme: AppTheme {}
-
-    Rectangle {
-        anchors.fill: parent
-        color: root.theme.vignetteOuter
+    readonly property App app: App
+    readonly property AppRouterController router: root.app.router
+    readonly property AppTheme theme: AppTheme {
+        dark: root.app.dark
     }
 
-    RoutePlaceholderPage {
-        anchors.fill: parent
-        visible: !root.router.showsUnknownLocation
-        background: Rectangle {
-            color: root.theme.vignetteInner
+    // The host window's title bar takes the app bar's colour of the current theme.
+    Connections {
+        target: root.theme
+        function onStateChanged() {
+            root.app.titleBarSync.syncTheme(root.theme.dark);
         }
-        routeName: root.router.routeName
-        location: root.router.location
     }
+    Component.onCompleted: root.app.titleBarSync.syncTheme(root.theme.dark)
 
-    // Unknown locations show only a progress indicator, then fall back home once it is drawn.
-    Item {
-        objectName: "routing.unknown_page"
+    SplashGate {
         anchors.fill: parent
-        visible: root.router.showsUnknownLocation
-        onVisibleChanged: if (visible) Qt.callLater(root.router.completeUnknownFallback)
+        gate: root.app.splash
 
-        BusyIndicator {
-            anchors.centerIn: parent
+        Rectangle {
+            anchors.fill: parent
+            color: root.theme.vignetteOuter
+            Behavior on color {
+                ColorAnimation {
+                    duration: root.theme.changeDuration
+                }
+            }
+        }
+
+        WireOutdatedGate {
+            anchors.fill: parent
+            gate: root.app.wireOutdatedGate
+            accent: root.theme.primary
+
+            RoutePlaceholderPage {
+                anchors.fill: parent
+                visible: !root.router.showsUnknownLocation
+                background: Rectangle {
+                    color: root.theme.vignetteInner
+                }
+                routeName: root.router.routeName
+                location: root.router.location
+            }
+
+            // Unknown locations show only a progress indicator, then fall back home once drawn.
+            Item {
+                objectName: "routing.unknown_page"
+                anchors.fill: parent
+                visible: root.router.showsUnknownLocation
+                onVisibleChanged: if (visible) Qt.callLater(root.router.completeUnknownFallback)
+
+                BusyIndicator {
+                    anchors.centerIn: parent
+                }
+            }
         }
     }
 }
