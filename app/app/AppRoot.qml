@@ -16,13 +16,9 @@ Item {
     }
 
     // The host window's title bar takes the app bar's colour of the current theme.
-    Connections {
-        target: root.theme
-        function onStateChanged() {
-            root.app.titleBarSync.syncTheme(root.theme.dark);
-        }
-    }
-    Component.onCompleted: root.app.titleBarSync.syncTheme(root.theme.dark)
+    readonly property bool dark: root.theme.dark
+    onDarkChanged: root.app.titleBarSync.syncTheme(root.dark)
+    Component.onCompleted: root.app.titleBarSync.syncTheme(root.dark)
 
     SplashGate {
         anchors.fill: parent

@@ -12,20 +12,14 @@ Item {
         anchors.fill: parent
     }
 
-    Loader {
+    // Once faded out it leaves the view for good.
+    SplashOverlay {
         anchors.fill: parent
-        active: !root.gate.overlayGone
-        sourceComponent: SplashOverlay {
-            shown: root.gate.overlayVisible
-            onFadedOut: root.gate.overlayFadedOut()
-        }
+        visible: !root.gate.overlayGone
+        shown: root.gate.overlayVisible
+        onFadedOut: root.gate.overlayFadedOut()
     }
 
     // The first frame hands the launch view over to the overlay.
-    Connections {
-        target: root.Window.window
-        function onFrameSwapped() {
-            root.gate.firstFrameBuilt();
-        }
-    }
+    Component.onCompleted: root.gate.watchFirstFrame(root.Window.window)
 }

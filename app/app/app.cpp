@@ -12,6 +12,7 @@
 #include "app/shared/permissions/permission_context_provider.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
+#include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/key_value_store.h"
 #include "core/stream/stream_combinators.h"
 #include "core/stream/stream_value_listenable.h"
@@ -136,6 +137,28 @@ private:
     BehaviorSubject<AppSettings> m_settings{AppSettings{}};
 };
 
+class AbsentAuthStates final : public AuthStateRepository
+{
+public:
+    std::optional<AuthState> current() const override { return std::nullopt; }
+    Stream<std::optional<AuthState>> watch() const override { return m_state.stream(); }
+    Stream<std::optional<std::string>> watchToken() const override
+    {
+        return authTokenStream(watch());
+    }
+    Stream<std::optional<std::string>> watchUserId() const override
+    {
+        return authUserIdStream(watch());
+    }
+    Stream<std::vector<std::string>> watchOrgIds() const override
+    {
+        return authOrgIdsStream(watch());
+    }
+
+private:
+    BehaviorSubject<std::optional<AuthState>> m_state{std::optional<AuthState>{}};
+};
+
 class AbsentRosterSlots final : public MyRosterSlotsRepository
 {
 public:
@@ -164,7 +187,7 @@ private:
     BehaviorSubject<std::vector<EntityMembership>> m_memberships{std::vector<EntityMembership>{}};
 };
 
-template<typename Interface, typename Absent>
+template <typename Interface, typename Absent>
 std::shared_ptr<Interface> serviceOrAbsent(ServiceLocator &locator, const char *name)
 {
     if (auto service = locator.getIfRegistered<Interface>())
@@ -186,6 +209,8 @@ struct App::Parts
 {
     ServiceLocator &locator;
     AppHostHooks hooks;
+    // Only when no host ran the App: the locator it made for itself, released after the rest.
+    std::shared_ptr<ServiceLocator> ownLocator;
     std::shared_ptr<SettingsRepo> settings;
     std::unique_ptr<AppBloc> appBloc;
     // Shared with the locator, where it stays registered after the App is gone.
@@ -217,10 +242,17 @@ App *App::of(QQmlEngine &engine)
 
 App *App::create(QQmlEngine *qmlEngine, QJSEngine *)
 {
-    App *app = qmlEngine ? of(*qmlEngine) : nullptr;
-    if (!app) {
-        appLog().error("The root view was loaded before the App was run in its engine");
+    if (!qmlEngine)
         return nullptr;
+    App *app = of(*qmlEngine);
+    if (!app) {
+        // A host that loads the root view without running the App first still gets a root view:
+        // over an empty locator every service is absent, and the App says so in the log.
+        appLog().warning("The root view was loaded before the App was run; it runs without "
+                         "services");
+        auto locator = std::make_shared<ServiceLocator>();
+        app = run(*qmlEngine, *locator, {});
+        app->m_parts->ownLocator = std::move(locator);
     }
     // The engine must not delete the App through the singleton; it is the engine's child.
     QQmlEngine::setObjectOwnership(app, QQmlEngine::CppOwnership);
@@ -234,12 +266,14 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     auto timers = p.hooks.timers ? p.hooks.timers : qtTimerSource();
     auto discovery = serviceOrAbsent<WatchBoxDiscoveryStatusUseCase, AbsentBoxDiscovery>(
         locator, "WatchBoxDiscoveryStatusUseCase");
-    auto authStates = locator.get<AuthStateRepository>();
+    auto authStates =
+        serviceOrAbsent<AuthStateRepository, AbsentAuthStates>(locator, "AuthStateRepository");
     auto entities =
         serviceOrAbsent<WatchEntitiesUseCase, AbsentEntities>(locator, "WatchEntitiesUseCase");
     auto sync = serviceOrAbsent<SyncManager, AbsentSyncManager>(locator, "SyncManager");
     p.settings = serviceOrAbsent<SettingsRepo, AbsentSettings>(locator, "SettingsRepo");
-    auto preferences = locator.get<KeyValueStore>();
+    auto preferences =
+        serviceOrAbsent<KeyValueStore, InMemoryKeyValueStore>(locator, "KeyValueStore");
     auto notifications = locator.getIfRegistered<NotificationService>();
     if (!notifications) {
         appLog().warning("NotificationService is not registered; notifications are dropped");
@@ -254,8 +288,7 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
         serviceOrAbsent<MediaServer, AbsentMediaServer>(locator, "MediaServer"),
         preferences,
         notifications,
-        serviceOrAbsent<OnlineStateRepository, AbsentOnlineState>(locator,
-                                                                   "OnlineStateRepository"),
+        serviceOrAbsent<OnlineStateRepository, AbsentOnlineState>(locator, "OnlineStateRepository"),
         serviceOrAbsent<ReestablishBoxConnectionUseCase, AbsentBoxReconnect>(
             locator, "ReestablishBoxConnectionUseCase"),
         [&locator] { return locator.getIfRegistered<ReestablishServerSessionUseCase>(); },
@@ -280,12 +313,14 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
         });
     registerPermissionContextProvider(locator, p.permissionContextProvider);
 
-    p.refreshListenable = std::make_unique<StreamValueListenable<AppState>>(
-        p.appBloc->states(), ZavroLogger{"App"});
+    p.refreshListenable =
+        std::make_unique<StreamValueListenable<AppState>>(p.appBloc->states(), ZavroLogger{"App"});
 
     // The redirect reads the latest box status afresh on every evaluation.
-    p.discovery = discovery->call().listen(
-        [parts = m_parts.get()](const BoxDiscoveryStatus &status) { parts->lastDiscovery = status; });
+    p.discovery =
+        discovery->call().listen([parts = m_parts.get()](const BoxDiscoveryStatus &status) {
+            parts->lastDiscovery = status;
+        });
     auto router = std::make_unique<AppRouter>(
         resolveInitialLocation(p.appBloc->storedPath()),
         [parts = m_parts.get()](std::string_view location) {

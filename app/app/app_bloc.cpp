@@ -39,9 +39,9 @@ std::string describeAppState(const AppState &state)
     return std::visit(Overloaded{
                           [](const AppLoading &) { return std::string{"AppLoading"}; },
                           [](const AppRunning &running) {
-                              std::string text = "AppRunning(authState: " +
-                                                 describeAuthState(running.authState) +
-                                                 ", entities: [";
+                              std::string text =
+                                  "AppRunning(authState: " + describeAuthState(running.authState) +
+                                  ", entities: [";
                               for (std::size_t i = 0; i < running.entities.size(); ++i)
                                   text += (i ? ", " : "") + running.entities[i].id;
                               return text + "])";
@@ -133,8 +133,8 @@ QCoro::Task<> AppBloc::reestablish()
 {
     // Both restores report their own failures; the App runs whatever they answer.
     auto box = m_services.reestablishBoxConnection;
-    auto session = m_services.reestablishServerSession ? m_services.reestablishServerSession()
-                                                       : nullptr;
+    auto session =
+        m_services.reestablishServerSession ? m_services.reestablishServerSession() : nullptr;
     auto boxTask = box->call();
     if (session)
         (void)co_await session->call();
@@ -224,21 +224,16 @@ void AppBloc::onDiscoveryStatus(const BoxDiscoveryStatus &status)
         add(RecorderDiscovered{baseUrl, recorderId});
         add(RecorderStatusLoaded{status});
     };
-    std::visit(Overloaded{
-                   [&](const BoxDiscoveryUnknown &) {},
-                   [&](const BoxDiscoveryNotFound &) { add(RecorderDiscoveryTimeout{}); },
-                   [&](const BoxDiscoveryIncompatible &) { add(RecorderDiscoveryTimeout{}); },
-                   [&](const BoxDiscoveryNeedsSetup &s) {
-                       discovered(s.recorderBaseUrl, s.recorderId);
-                   },
-                   [&](const BoxDiscoveryNeedsAuth &s) {
-                       discovered(s.recorderBaseUrl, s.recorderId);
-                   },
-                   [&](const BoxDiscoveryConnected &s) {
-                       discovered(s.recorderBaseUrl, s.recorderId);
-                   },
-               },
-               status);
+    std::visit(
+        Overloaded{
+            [&](const BoxDiscoveryUnknown &) {},
+            [&](const BoxDiscoveryNotFound &) { add(RecorderDiscoveryTimeout{}); },
+            [&](const BoxDiscoveryIncompatible &) { add(RecorderDiscoveryTimeout{}); },
+            [&](const BoxDiscoveryNeedsSetup &s) { discovered(s.recorderBaseUrl, s.recorderId); },
+            [&](const BoxDiscoveryNeedsAuth &s) { discovered(s.recorderBaseUrl, s.recorderId); },
+            [&](const BoxDiscoveryConnected &s) { discovered(s.recorderBaseUrl, s.recorderId); },
+        },
+        status);
 }
 
 void AppBloc::onOnlineState(const OnlineState &online)

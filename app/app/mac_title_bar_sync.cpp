@@ -6,8 +6,7 @@ namespace zavro {
 
 MacTitleBarSync::MacTitleBarSync(MethodChannel &windowChannel, QObject *parent)
     : QObject(parent), m_channel(windowChannel)
-{
-}
+{}
 
 void MacTitleBarSync::syncColor(std::uint32_t argb)
 {

@@ -27,7 +27,10 @@ public:
     explicit MacTitleBarSync(MethodChannel &windowChannel, QObject *parent = nullptr);
 
     /// The application-bar colour of the theme now in use.
-    static std::uint32_t appBarColor(bool dark) { return dark ? darkAppBarColor : lightAppBarColor; }
+    static std::uint32_t appBarColor(bool dark)
+    {
+        return dark ? darkAppBarColor : lightAppBarColor;
+    }
 
     /// Called on every change of the theme; sends the colour when it differs from the last one.
     Q_INVOKABLE void syncTheme(bool dark) { syncColor(appBarColor(dark)); }

@@ -1,6 +1,7 @@
 #include "app/app/splash_gate.h"
 
-#include <QPointer>
+#include <QQuickWindow>
+#include <QTimer>
 
 #include <variant>
 
@@ -42,6 +43,16 @@ SplashGate::SplashGate(Inputs inputs, QObject *parent)
 SplashGate::~SplashGate()
 {
     dispose();
+}
+
+void SplashGate::watchFirstFrame(QObject *window)
+{
+    if (auto *quickWindow = qobject_cast<QQuickWindow *>(window)) {
+        connect(quickWindow, &QQuickWindow::frameSwapped, this, &SplashGate::firstFrameBuilt,
+                Qt::SingleShotConnection);
+        return;
+    }
+    QTimer::singleShot(0, this, &SplashGate::firstFrameBuilt);
 }
 
 void SplashGate::firstFrameBuilt()

@@ -59,7 +59,10 @@ public:
     bool isDiscoverySettled() const { return m_discoverySettled; }
     bool isAppReady() const { return m_appReady; }
 
-    /// The view calls this after its first frame; only the first call counts.
+    /// The view hands over its window; the gate calls firstFrameBuilt() after the window's next
+    /// frame, or on the next turn of the event loop when there is no window yet.
+    Q_INVOKABLE void watchFirstFrame(QObject *window);
+    /// Called after the first frame; only the first call counts.
     Q_INVOKABLE void firstFrameBuilt();
     /// The view calls this when the fade-out has ended; only the first call counts.
     Q_INVOKABLE void overlayFadedOut();

@@ -5,8 +5,7 @@ namespace zavro {
 NotificationService::NotificationService(
     std::vector<std::shared_ptr<NotificationPresenter>> presenters)
     : m_presenters(std::move(presenters))
-{
-}
+{}
 
 void NotificationService::notify(const ZavroNotification &notification)
 {

@@ -20,8 +20,7 @@ public:
 };
 
 /// A presenter of the kind `N` and its subtypes.
-template<typename N>
-class TypedNotificationPresenter : public NotificationPresenter
+template <typename N> class TypedNotificationPresenter : public NotificationPresenter
 {
 public:
     bool accepts(const ZavroNotification &notification) const final

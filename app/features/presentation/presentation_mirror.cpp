@@ -89,8 +89,9 @@ QCoro::Task<> PresentationMirror::drain()
             if (const auto &handle = envelope.snapshot.playbackHandleId) {
                 (void)m_toHost.invokeMethod(
                     "snapshotApplied",
-                    QVariantMap{{QStringLiteral("revision"), qint64{envelope.revision}},
-                                {QStringLiteral("playbackHandleId"), QString::fromStdString(*handle)}});
+                    QVariantMap{
+                        {QStringLiteral("revision"), qint64{envelope.revision}},
+                        {QStringLiteral("playbackHandleId"), QString::fromStdString(*handle)}});
             }
         }
     } catch (...) {

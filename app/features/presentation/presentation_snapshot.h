@@ -49,7 +49,8 @@ struct PresentationSnapshotEnvelope
     /// The position to show at `now`: the snapshot's own while paused; while playing, moved on by
     /// the time since it was sent times the speed, in whole milliseconds. A clock behind the
     /// sender's gives the plain position.
-    std::chrono::milliseconds currentTargetPosition(std::chrono::system_clock::time_point now) const;
+    std::chrono::milliseconds
+    currentTargetPosition(std::chrono::system_clock::time_point now) const;
 };
 
 } // namespace zavro

@@ -41,9 +41,8 @@ public:
     virtual ~ZavroVideoPlayerController() = default;
 
     /// Opens `video`, at `seek` when given, playing at once when `autoplay`.
-    virtual QCoro::Task<Result<void>> load(VideoInfo video,
-                                           std::optional<std::chrono::milliseconds> seek,
-                                           bool autoplay) = 0;
+    virtual QCoro::Task<Result<void>>
+    load(VideoInfo video, std::optional<std::chrono::milliseconds> seek, bool autoplay) = 0;
     virtual void toggleMuting(bool mute) = 0;
     virtual std::chrono::milliseconds position() const = 0;
     virtual double playbackSpeed() const = 0;

@@ -23,9 +23,8 @@ struct AppBlocFixture
     std::shared_ptr<FakeMediaServer> media = std::make_shared<FakeMediaServer>();
     std::shared_ptr<InMemoryKeyValueStore> preferences = std::make_shared<InMemoryKeyValueStore>();
     std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
-    std::shared_ptr<NotificationService> notifications =
-        std::make_shared<NotificationService>(std::vector<std::shared_ptr<NotificationPresenter>>{
-            presenter});
+    std::shared_ptr<NotificationService> notifications = std::make_shared<NotificationService>(
+        std::vector<std::shared_ptr<NotificationPresenter>>{presenter});
     std::shared_ptr<FakeOnlineState> online = std::make_shared<FakeOnlineState>();
     std::shared_ptr<FakeReestablishBox> box = std::make_shared<FakeReestablishBox>();
     std::shared_ptr<FakeReestablishSession> session = std::make_shared<FakeReestablishSession>();
@@ -36,9 +35,9 @@ struct AppBlocFixture
 
     AppBlocServices services()
     {
-        return AppBlocServices{authStates, expected, media,    preferences,
-                               notifications, online, box,
-                               [this] { return session; }, sync, entities, discovery, timers};
+        return AppBlocServices{authStates,    expected, media,     preferences,
+                               notifications, online,   box,       [this] { return session; },
+                               sync,          entities, discovery, timers};
     }
 };
 
@@ -70,8 +69,8 @@ TEST(AppBloc, WatchesDiscoveryOnceUntilTheFirstConclusiveStatusOrThreeSeconds)
         {"incompatible", BoxDiscoveryIncompatible{"http://10.0.0.9", "old"}, 1, 0, ""},
         {"needs set-up", BoxDiscoveryNeedsSetup{"http://10.0.0.2", "rec-7"}, 0, 1,
          "Recorder discovered — baseUrl: http://10.0.0.2, nodeId: rec-7"},
-        {"connected", BoxDiscoveryConnected{"http://10.0.0.3", "rec-8", RecorderMode::Pro, true},
-         0, 1, "Recorder discovered — baseUrl: http://10.0.0.3, nodeId: rec-8"},
+        {"connected", BoxDiscoveryConnected{"http://10.0.0.3", "rec-8", RecorderMode::Pro, true}, 0,
+         1, "Recorder discovered — baseUrl: http://10.0.0.3, nodeId: rec-8"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,9 +126,9 @@ TEST(AppBloc, TellsOfBoxAndNetworkChangesExceptTheExpectedDisconnect)
 
     f.online->publish(true, ConnectivityStatus::Wifi);
     f.online->publish(false, ConnectivityStatus::Wifi);
-    EXPECT_EQ(seen, (std::vector<std::string>{"box connected",
-                                              "network " + std::to_string(int(ConnectivityStatus::Wifi)),
-                                              "box disconnected"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "box connected", "network " + std::to_string(int(ConnectivityStatus::Wifi)),
+                        "box disconnected"}));
 }
 
 TEST(AppBloc, FollowsTheAccountStateAndTheTeamsAndRunsOnceBothAreKnown)

@@ -62,10 +62,11 @@ protected:
                          AppHostHooks{&m_channels, {}, [this] { ++m_updateFlows; }, m_timers});
 
         QQmlComponent component(&m_engine);
-        component.setData("import QtQuick\nimport Zavro\n"
-                          "Window { width: 900; height: 600; visible: true\n"
-                          "  AppRoot { anchors.fill: parent } }",
-                          QUrl::fromLocalFile(QDir(testArtifactsDir()).filePath("AppRootHost.qml")));
+        component.setData(
+            "import QtQuick\nimport Zavro\n"
+            "Window { width: 900; height: 600; visible: true\n"
+            "  AppRoot { anchors.fill: parent } }",
+            QUrl::fromLocalFile(QDir(testArtifactsDir()).filePath("AppRootHost.qml")));
         m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
         ASSERT_TRUE(m_window) << component.errorString().toStdString();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
@@ -134,7 +135,7 @@ TEST_F(AppRootViewTest, CoversTheAppUntilItIsReadyThenShowsTheHomeRoute)
     EXPECT_TRUE(shows("app.splash.overlay"));
     EXPECT_EQ(m_app->router()->location(), "/home");
     becomeReady();
-    EXPECT_EQ(item("app.splash.overlay"), nullptr);
+    EXPECT_FALSE(shows("app.splash.overlay"));
     EXPECT_TRUE(shows("routing.placeholder_page"));
     EXPECT_EQ(m_titleBarColors.size(), 1u);
     screenshot(QStringLiteral("app_root_home_de"));
@@ -160,4 +161,23 @@ TEST_F(AppRootViewTest, BlocksTheAppWhileTheWireIsOutdatedAndOffersTheUpdateInEn
 
     m_sync->connection.add(SyncConnectionState::Connected);
     EXPECT_FALSE(shows("shared.wire_outdated.update_button"));
+}
+
+TEST(AppRootWithoutHost, ComesUpOnTheHomeRouteWhenNoHostRanTheApp)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Zavro\n"
+                      "Window { width: 640; height: 400; visible: true\n"
+                      "  AppRoot { anchors.fill: parent } }",
+                      QUrl::fromLocalFile(QDir(testArtifactsDir()).filePath("AppRootBare.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    App *app = App::of(engine);
+    ASSERT_NE(app, nullptr);
+    // No box, no teams, signed out: the App runs at once and the overlay gives way.
+    EXPECT_TRUE(runUntil([&] { return app->splash()->overlayGone(); }));
+    EXPECT_EQ(app->router()->location(), "/home");
+    window.reset();
 }

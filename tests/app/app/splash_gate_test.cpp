@@ -60,8 +60,7 @@ TEST(SplashGate, BecomesReadyOnceDiscoverySettledAndTheAppRuns)
         {"no box: the settle timer decides", std::nullopt, 500ms, 3000ms},
         {"running late: the state listener decides", std::nullopt, 5000ms, 5000ms},
         {"running before the box", 2500ms, 2000ms, 2500ms},
-        {"never running: the cover limit gives way", 1000ms, std::nullopt,
-         SplashGate::coverLimit},
+        {"never running: the cover limit gives way", 1000ms, std::nullopt, SplashGate::coverLimit},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

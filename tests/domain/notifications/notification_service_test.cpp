@@ -13,14 +13,12 @@ using namespace zavro;
 namespace {
 
 // Records what it was handed, under its own name.
-template<typename N>
-class RecordingPresenter : public TypedNotificationPresenter<N>
+template <typename N> class RecordingPresenter : public TypedNotificationPresenter<N>
 {
 public:
     RecordingPresenter(std::string name, std::vector<std::string> &seen)
         : m_name(std::move(name)), m_seen(seen)
-    {
-    }
+    {}
 
 protected:
     void present(const N &) override { m_seen.push_back(m_name); }

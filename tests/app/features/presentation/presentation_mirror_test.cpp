@@ -204,8 +204,8 @@ TEST(PresentationMirror, SeeksOnlyWhenTheDriftExceedsTheToleranceOfTheVideoAndPl
         bool seeks;
     };
     const Case cases[] = {
-        {"playing, 900 ms", true, 900ms, false},     {"playing, 1000 ms", true, 1000ms, false},
-        {"playing, 1001 ms", true, 1001ms, true},    {"paused, 120 ms", false, 120ms, false},
+        {"playing, 900 ms", true, 900ms, false},  {"playing, 1000 ms", true, 1000ms, false},
+        {"playing, 1001 ms", true, 1001ms, true}, {"paused, 120 ms", false, 120ms, false},
         {"paused, 121 ms", false, 121ms, true},
     };
     for (const auto &c : cases) {

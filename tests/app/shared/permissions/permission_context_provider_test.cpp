@@ -49,10 +49,16 @@ TEST(PermissionContextProvider, BuildsTheBoxPartsOfTheContextFromTheDiscoverySta
     };
     const Case cases[] = {
         {"no box", BoxDiscoveryNotFound{}, {}, {}, {}},
-        {"connected, no admin", BoxDiscoveryConnected{"http://10.0.0.2", "rec-1"}, {"rec-1"}, {},
+        {"connected, no admin",
+         BoxDiscoveryConnected{"http://10.0.0.2", "rec-1"},
+         {"rec-1"},
+         {},
          {}},
-        {"connected as admin", BoxDiscoveryConnected{"http://10.0.0.2", "rec-1", {}, true},
-         {"rec-1"}, {"rec-1"}, {"t1", "t2", "t3"}},
+        {"connected as admin",
+         BoxDiscoveryConnected{"http://10.0.0.2", "rec-1", {}, true},
+         {"rec-1"},
+         {"rec-1"},
+         {"t1", "t2", "t3"}},
         {"needs sign-in", BoxDiscoveryNeedsAuth{"http://10.0.0.2", "rec-1"}, {}, {}, {}},
         {"needs set-up", BoxDiscoveryNeedsSetup{"http://10.0.0.2", "rec-1"}, {}, {}, {}},
     };
@@ -100,9 +106,8 @@ TEST(PermissionContextProvider, HasAContextAtOnceWhenNoInputHasDeliveredYet)
     EXPECT_EQ(provider.current().userId, "user-1");
     EXPECT_EQ(provider.current().ownRosterSlotIds, std::nullopt);
     std::vector<PermissionContext> seen;
-    auto subscription = provider.watch().listen([&](const PermissionContext &c) {
-        seen.push_back(c);
-    });
+    auto subscription =
+        provider.watch().listen([&](const PermissionContext &c) { seen.push_back(c); });
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], provider.current());
 }
@@ -114,9 +119,8 @@ TEST(PermissionContextProvider, PublishesEachChangedContextOnceAndTreatsUnlistab
     in.entities->lists.add(teams({"t1"}));
     PermissionContextProvider provider(in.inputs());
     std::vector<PermissionContext> seen;
-    auto subscription = provider.watch().listen([&](const PermissionContext &c) {
-        seen.push_back(c);
-    });
+    auto subscription =
+        provider.watch().listen([&](const PermissionContext &c) { seen.push_back(c); });
     EXPECT_EQ(provider.current().boxAdminEntities, std::set<std::string>{"t1"});
 
     in.entities->lists.add(teams({"t1"})); // the same context again
