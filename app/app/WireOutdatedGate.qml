@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Zavro
 
 // Blocks its content behind a card while this client's sync protocol is outdated; the update
@@ -36,19 +35,20 @@ Item {
             width: Math.min(parent.width - 48, 420)
             padding: 24
 
-            ColumnLayout {
-                anchors.fill: parent
+            Column {
+                width: parent.width
                 spacing: 16
 
                 Label {
-                    Layout.alignment: Qt.AlignHCenter
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
                     text: "⟳"
                     font.pixelSize: 40
                     color: root.accent
                 }
                 Label {
                     objectName: "shared.wire_outdated.title"
-                    Layout.fillWidth: true
+                    width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     font.pixelSize: 20
@@ -56,14 +56,14 @@ Item {
                 }
                 Label {
                     objectName: "shared.wire_outdated.message"
-                    Layout.fillWidth: true
+                    width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     text: root.gate.message
                 }
                 Button {
                     objectName: "shared.wire_outdated.update_button"
-                    Layout.alignment: Qt.AlignHCenter
+                    anchors.horizontalCenter: parent.horizontalCenter
                     highlighted: true
                     icon.name: "external-link"
                     text: root.gate.updateLabel
