@@ -1,6 +1,6 @@
 #include "app/features/presentation/presentation_snapshot.h"
 
-#include "domain/crdt/iso_time.h"
+#include "core/time/iso_time.h"
 
 #include <cmath>
 
