@@ -1,39 +1,65 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zavro
 
-// The App's root item inside the host's main window.
+// The App's root item inside the host's main window: the routed page inside the wire-outdated
+// gate, all under the splash gate.
 Item {
     id: root
     objectName: "app.root"
 
-    readonly property AppRouterController router: AppRouterController {}
-    readonly property AppTheme theme: AppTheme {}
-
-    Rectangle {
-        anchors.fill: parent
-        color: root.theme.vignetteOuter
+    readonly property App app: App
+    readonly property AppRouterController router: root.app.router
+    readonly property AppTheme theme: AppTheme {
+        dark: root.app.dark
     }
 
-    RoutePlaceholderPage {
+    // The host window's title bar takes the app bar's colour of the current theme.
+    readonly property bool dark: root.theme.dark
+    onDarkChanged: root.app.titleBarSync.syncTheme(root.dark)
+    Component.onCompleted: root.app.titleBarSync.syncTheme(root.dark)
+
+    SplashGate {
         anchors.fill: parent
-        visible: !root.router.showsUnknownLocation
-        background: Rectangle {
-            color: root.theme.vignetteInner
+        gate: root.app.splash
+
+        Rectangle {
+            anchors.fill: parent
+            color: root.theme.vignetteOuter
+            Behavior on color {
+                ColorAnimation {
+                    duration: root.theme.changeDuration
+                }
+            }
         }
-        routeName: root.router.routeName
-        location: root.router.location
-    }
 
-    // Unknown locations show only a progress indicator, then fall back home once it is drawn.
-    Item {
-        objectName: "routing.unknown_page"
-        anchors.fill: parent
-        visible: root.router.showsUnknownLocation
-        onVisibleChanged: if (visible) Qt.callLater(root.router.completeUnknownFallback)
+        WireOutdatedGate {
+            anchors.fill: parent
+            gate: root.app.wireOutdatedGate
+            accent: root.theme.primary
 
-        BusyIndicator {
-            anchors.centerIn: parent
+            RoutePlaceholderPage {
+                anchors.fill: parent
+                visible: !root.router.showsUnknownLocation
+                background: Rectangle {
+                    color: root.theme.vignetteInner
+                }
+                routeName: root.router.routeName
+                location: root.router.location
+            }
+
+            // Unknown locations show only a progress indicator, then fall back home once drawn.
+            Item {
+                objectName: "routing.unknown_page"
+                anchors.fill: parent
+                visible: root.router.showsUnknownLocation
+                onVisibleChanged: if (visible) Qt.callLater(root.router.completeUnknownFallback)
+
+                BusyIndicator {
+                    anchors.centerIn: parent
+                }
+            }
         }
     }
 }

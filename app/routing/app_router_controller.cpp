@@ -8,6 +8,10 @@ AppRouterController::AppRouterController(QObject *parent)
     : QObject(parent), m_router(std::make_unique<AppRouter>(HomeRoute{}.location(), nullptr))
 {}
 
+AppRouterController::AppRouterController(std::unique_ptr<AppRouter> router, QObject *parent)
+    : QObject(parent), m_router(std::move(router))
+{}
+
 AppRouterController::~AppRouterController() = default;
 
 QString AppRouterController::location() const
@@ -48,6 +52,12 @@ void AppRouterController::push(const QString &location)
 void AppRouterController::pop()
 {
     m_router->pop();
+    Q_EMIT stateChanged();
+}
+
+void AppRouterController::refresh()
+{
+    m_router->refresh();
     Q_EMIT stateChanged();
 }
 

@@ -22,6 +22,8 @@ class AppRouterController : public QObject
     Q_PROPERTY(int depth READ depth NOTIFY stateChanged)
 public:
     explicit AppRouterController(QObject *parent = nullptr);
+    /// Drives `router`, which the application state's redirect steers.
+    explicit AppRouterController(std::unique_ptr<AppRouter> router, QObject *parent = nullptr);
     ~AppRouterController() override;
 
     QString location() const;
@@ -35,6 +37,8 @@ public:
     Q_INVOKABLE void pop();
     /// The view calls this once the unknown-location page has been drawn.
     Q_INVOKABLE void completeUnknownFallback();
+    /// Re-runs the redirect on the current location (the application state changed).
+    void refresh();
 
 Q_SIGNALS:
     void stateChanged();

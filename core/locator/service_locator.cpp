@@ -71,6 +71,17 @@ void ServiceLocator::add(std::type_index type, ServiceRegistration registration,
     m_state->registrations.emplace(type, std::move(registration));
 }
 
+void ServiceLocator::remove(std::type_index type)
+{
+    const auto it = m_state->registrations.find(type);
+    if (it == m_state->registrations.end())
+        return;
+    ServiceRegistration registration = std::move(it->second);
+    m_state->registrations.erase(it);
+    if (registration.instance && registration.dispose)
+        registration.dispose(registration.instance.get());
+}
+
 std::shared_ptr<void> ServiceLocator::instance(std::type_index type)
 {
     const auto it = m_state->registrations.find(type);

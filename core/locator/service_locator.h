@@ -150,6 +150,15 @@ public:
             [this]() -> std::shared_ptr<Interface> { return get<Impl>(); });
     }
 
+    /// Drops the registration of `T` (running its disposal when it has an instance), so that a
+    /// newer one can take its place; nothing happens when `T` is not registered. Callers that hold
+    /// the old instance keep it.
+    template<typename T>
+    void unregister()
+    {
+        remove(typeid(T));
+    }
+
     template<typename T>
     bool isRegistered() const
     {
@@ -213,6 +222,7 @@ private:
 
     static std::string typeName(const std::type_index &type);
     void add(std::type_index type, detail::ServiceRegistration registration, bool created);
+    void remove(std::type_index type);
     std::shared_ptr<void> instance(std::type_index type);
     QCoro::Task<std::shared_ptr<void>> instanceAsync(std::type_index type);
 

@@ -260,3 +260,21 @@ TEST(ServiceLocator, AnAsyncCreationThatOutlivesAResetIsDisposedAndFailsItsWaite
     EXPECT_EQ(disposed, (std::vector<std::string>{"ready 1"}));
     EXPECT_FALSE(locator.isRegistered<Named>());
 }
+
+TEST(ServiceLocator, AnUnregisteredTypeCanBeRegisteredAnewWhileOldHoldersKeepTheirInstance)
+{
+    ServiceLocator locator;
+    int disposed = 0;
+    locator.registerSingleton<Counter>(std::make_shared<Counter>(Counter{1}),
+                                       [&](Counter &) { ++disposed; });
+    const auto old = locator.get<Counter>();
+
+    locator.unregister<Counter>();
+    locator.unregister<Counter>(); // nothing left to drop
+    EXPECT_FALSE(locator.isRegistered<Counter>());
+    EXPECT_EQ(disposed, 1);
+
+    locator.registerSingleton<Counter>(std::make_shared<Counter>(Counter{2}));
+    EXPECT_EQ(locator.get<Counter>()->value, 2);
+    EXPECT_EQ(old->value, 1);
+}

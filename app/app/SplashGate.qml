@@ -1,0 +1,25 @@
+import QtQuick
+import Zavro
+
+// Covers its content with the splash overlay until the App is ready, then fades it out once.
+Item {
+    id: root
+    required property SplashGateState gate
+    default property alias content: holder.data
+
+    Item {
+        id: holder
+        anchors.fill: parent
+    }
+
+    // Once faded out it leaves the view for good.
+    SplashOverlay {
+        anchors.fill: parent
+        visible: !root.gate.overlayGone
+        shown: root.gate.overlayVisible
+        onFadedOut: root.gate.overlayFadedOut()
+    }
+
+    // The first frame hands the launch view over to the overlay.
+    Component.onCompleted: root.gate.watchFirstFrame(root.Window.window)
+}

@@ -1,0 +1,461 @@
+#include "app/app/app.h"
+
+#include "app/app/app_bloc.h"
+#include "app/app/mac_title_bar_sync.h"
+#include "app/app/splash_gate.h"
+#include "app/app/wire_outdated_gate.h"
+#include "app/routing/app_router.h"
+#include "app/routing/app_router_controller.h"
+#include "app/routing/route_redirect.h"
+#include "app/shared/channels/method_channel.h"
+#include "app/shared/channels/window_channel.h"
+#include "app/shared/permissions/permission_context_provider.h"
+#include "core/locator/service_locator.h"
+#include "core/log/zavro_logger.h"
+#include "core/platform/in_memory_key_value_store.h"
+#include "core/platform/key_value_store.h"
+#include "core/stream/stream_combinators.h"
+#include "core/stream/stream_value_listenable.h"
+#include "domain/features/account/auth_state_repository.h"
+#include "domain/features/account/reestablish_server_session_use_case.h"
+#include "domain/features/account/watch_entity_memberships_use_case.h"
+#include "domain/features/account/watch_membership_hint_use_case.h"
+#include "domain/features/box/expected_box_disconnect_notifier.h"
+#include "domain/features/box/online_state_repository.h"
+#include "domain/features/box/reestablish_box_connection_use_case.h"
+#include "domain/features/box/watch_box_discovery_status_use_case.h"
+#include "domain/features/entities/watch_entities_use_case.h"
+#include "domain/features/media_server/media_server.h"
+#include "domain/features/roster/my_roster_slots_repository.h"
+#include "domain/features/settings/settings_repo.h"
+#include "domain/features/sync/sync_manager.h"
+#include "domain/notifications/notification_service.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlEngine>
+
+namespace zavro {
+
+namespace {
+
+constexpr const char *appProperty = "_zavroApp";
+
+const ZavroLogger &appLog()
+{
+    static const ZavroLogger log{"App"};
+    return log;
+}
+
+RedirectAppState redirectStateOf(const AppState &state)
+{
+    RedirectAppState redirect;
+    if (const auto *running = std::get_if<AppRunning>(&state)) {
+        redirect.phase = RedirectAppState::Phase::Running;
+        redirect.signedIn = running->authState.has_value();
+        for (const auto &entity : running->entities)
+            redirect.entityIds.push_back(entity.id);
+    } else if (std::holds_alternative<AppError>(state)) {
+        redirect.phase = RedirectAppState::Phase::Error;
+    }
+    return redirect;
+}
+
+bool isProBox(const std::optional<BoxDiscoveryStatus> &status)
+{
+    if (!status)
+        return false;
+    if (const auto *connected = std::get_if<BoxDiscoveryConnected>(&*status))
+        return connected->mode == RecorderMode::Pro;
+    if (const auto *needsAuth = std::get_if<BoxDiscoveryNeedsAuth>(&*status))
+        return needsAuth->mode == RecorderMode::Pro;
+    return false;
+}
+
+// Services of subsystems that are not part of this build yet. The App must still come up without
+// them: no box is ever found, no team is known, nothing goes online, sync never speaks, the
+// settings keep their defaults. Each one is logged once when it stands in.
+class AbsentBoxDiscovery final : public WatchBoxDiscoveryStatusUseCase
+{
+public:
+    Stream<BoxDiscoveryStatus> call() override { return m_status.stream(); }
+
+private:
+    BehaviorSubject<BoxDiscoveryStatus> m_status{BoxDiscoveryNotFound{}};
+};
+class AbsentEntities final : public WatchEntitiesUseCase
+{
+public:
+    Stream<Result<std::vector<Entity>>> call() override { return m_entities.stream(); }
+
+private:
+    BehaviorSubject<Result<std::vector<Entity>>> m_entities{std::vector<Entity>{}};
+};
+class AbsentSyncManager final : public SyncManager
+{
+public:
+    Stream<SyncConnectionState> dizuvorareConnectionState() override { return m_state.stream(); }
+    QCoro::Task<> repairAuthenticatedEntityVisibility() override { co_return; }
+
+private:
+    BehaviorSubject<SyncConnectionState> m_state{SyncConnectionState::Disconnected};
+};
+class AbsentOnlineState final : public OnlineStateRepository
+{
+public:
+    Stream<OnlineState> watch() override { return m_state.stream(); }
+    QCoro::Task<> refreshNow(std::string) override { co_return; }
+
+private:
+    StreamController<OnlineState> m_state;
+};
+class AbsentMediaServer final : public MediaServer
+{
+public:
+    QCoro::Task<Result<void>> start() override { co_return Result<void>{}; }
+    QCoro::Task<Result<void>> pause() override { co_return Result<void>{}; }
+    QCoro::Task<Result<void>> resume() override { co_return Result<void>{}; }
+};
+class AbsentBoxReconnect final : public ReestablishBoxConnectionUseCase
+{
+public:
+    QCoro::Task<Result<void>> call() override { co_return Result<void>{}; }
+};
+class AbsentExpectedDisconnect final : public ExpectedBoxDisconnectNotifier
+{
+public:
+    bool isExpected() const override { return false; }
+    void clear() override {}
+};
+class AbsentSettings final : public SettingsRepo
+{
+public:
+    AppSettings current() const override { return m_settings.value(); }
+    Stream<AppSettings> watch() override { return m_settings.stream(); }
+
+private:
+    BehaviorSubject<AppSettings> m_settings{AppSettings{}};
+};
+
+class AbsentAuthStates final : public AuthStateRepository
+{
+public:
+    std::optional<AuthState> current() const override { return std::nullopt; }
+    Stream<std::optional<AuthState>> watch() const override { return m_state.stream(); }
+    Stream<std::optional<std::string>> watchToken() const override
+    {
+        return authTokenStream(watch());
+    }
+    Stream<std::optional<std::string>> watchUserId() const override
+    {
+        return authUserIdStream(watch());
+    }
+    Stream<std::vector<std::string>> watchOrgIds() const override
+    {
+        return authOrgIdsStream(watch());
+    }
+
+private:
+    BehaviorSubject<std::optional<AuthState>> m_state{std::optional<AuthState>{}};
+};
+
+class AbsentRosterSlots final : public MyRosterSlotsRepository
+{
+public:
+    Stream<std::optional<std::set<std::string>>> watchMySlotIds() override
+    {
+        return m_slots.stream();
+    }
+
+private:
+    BehaviorSubject<std::optional<std::set<std::string>>> m_slots{std::nullopt};
+};
+class AbsentMembershipHint final : public WatchMembershipHintUseCase
+{
+public:
+    Stream<std::optional<MembershipHint>> call() override { return m_hint.stream(); }
+
+private:
+    BehaviorSubject<std::optional<MembershipHint>> m_hint{std::nullopt};
+};
+class AbsentMemberships final : public WatchEntityMembershipsUseCase
+{
+public:
+    Stream<std::vector<EntityMembership>> call() override { return m_memberships.stream(); }
+
+private:
+    BehaviorSubject<std::vector<EntityMembership>> m_memberships{std::vector<EntityMembership>{}};
+};
+
+template <typename Interface, typename Absent>
+std::shared_ptr<Interface> serviceOrAbsent(ServiceLocator &locator, const char *name)
+{
+    if (auto service = locator.getIfRegistered<Interface>())
+        return service;
+    appLog().warning(std::string{name} + " is not registered; the App runs without it");
+    return std::make_shared<Absent>();
+}
+
+bool systemPrefersDark()
+{
+    // Qt 6.4 has no colour-scheme hint; the platform palette follows the system's appearance.
+    const QColor window = QGuiApplication::palette().color(QPalette::Window);
+    return window.lightness() < 128;
+}
+
+} // namespace
+
+struct App::Parts
+{
+    ServiceLocator &locator;
+    AppHostHooks hooks;
+    // Only when no host ran the App: the locator it made for itself, released after the rest.
+    std::shared_ptr<ServiceLocator> ownLocator;
+    std::shared_ptr<SettingsRepo> settings;
+    std::unique_ptr<AppBloc> appBloc;
+    // Shared with the locator, where it stays registered after the App is gone.
+    std::shared_ptr<PermissionContextProvider> permissionContextProvider;
+    std::unique_ptr<StreamValueListenable<AppState>> refreshListenable;
+    std::unique_ptr<AppRouterController> router;
+    std::unique_ptr<SplashGate> splash;
+    std::unique_ptr<WireOutdatedGate> wireOutdatedGate;
+    std::unique_ptr<MethodChannel> ownWindowChannel;
+    std::unique_ptr<MacTitleBarSync> titleBarSync;
+    std::optional<BoxDiscoveryStatus> lastDiscovery;
+    Subscription discovery;
+    Subscription settingsSubscription;
+    bool disposed = false;
+};
+
+App *App::run(QQmlEngine &engine, ServiceLocator &locator, AppHostHooks hooks)
+{
+    auto *app = new App(locator, std::move(hooks));
+    app->setParent(&engine);
+    engine.setProperty(appProperty, QVariant::fromValue<QObject *>(app));
+    return app;
+}
+
+App *App::of(QQmlEngine &engine)
+{
+    return qobject_cast<App *>(engine.property(appProperty).value<QObject *>());
+}
+
+App *App::create(QQmlEngine *qmlEngine, QJSEngine *)
+{
+    if (!qmlEngine)
+        return nullptr;
+    App *app = of(*qmlEngine);
+    if (!app) {
+        // A host that loads the root view without running the App first still gets a root view:
+        // over an empty locator every service is absent, and the App says so in the log.
+        appLog().warning("The root view was loaded before the App was run; it runs without "
+                         "services");
+        auto locator = std::make_shared<ServiceLocator>();
+        app = run(*qmlEngine, *locator, {});
+        app->m_parts->ownLocator = std::move(locator);
+    }
+    // The engine must not delete the App through the singleton; it is the engine's child.
+    QQmlEngine::setObjectOwnership(app, QQmlEngine::CppOwnership);
+    return app;
+}
+
+App::App(ServiceLocator &locator, AppHostHooks hooks)
+    : m_parts(std::make_unique<Parts>(Parts{locator, std::move(hooks)}))
+{
+    auto &p = *m_parts;
+    auto timers = p.hooks.timers ? p.hooks.timers : qtTimerSource();
+    auto discovery = serviceOrAbsent<WatchBoxDiscoveryStatusUseCase, AbsentBoxDiscovery>(
+        locator, "WatchBoxDiscoveryStatusUseCase");
+    auto authStates =
+        serviceOrAbsent<AuthStateRepository, AbsentAuthStates>(locator, "AuthStateRepository");
+    auto entities =
+        serviceOrAbsent<WatchEntitiesUseCase, AbsentEntities>(locator, "WatchEntitiesUseCase");
+    auto sync = serviceOrAbsent<SyncManager, AbsentSyncManager>(locator, "SyncManager");
+    p.settings = serviceOrAbsent<SettingsRepo, AbsentSettings>(locator, "SettingsRepo");
+    auto preferences =
+        serviceOrAbsent<KeyValueStore, InMemoryKeyValueStore>(locator, "KeyValueStore");
+    auto notifications = locator.getIfRegistered<NotificationService>();
+    if (!notifications) {
+        appLog().warning("NotificationService is not registered; notifications are dropped");
+        notifications = std::make_shared<NotificationService>(
+            std::vector<std::shared_ptr<NotificationPresenter>>{});
+    }
+
+    p.appBloc = std::make_unique<AppBloc>(AppBlocServices{
+        authStates,
+        serviceOrAbsent<ExpectedBoxDisconnectNotifier, AbsentExpectedDisconnect>(
+            locator, "ExpectedBoxDisconnectNotifier"),
+        serviceOrAbsent<MediaServer, AbsentMediaServer>(locator, "MediaServer"),
+        preferences,
+        notifications,
+        serviceOrAbsent<OnlineStateRepository, AbsentOnlineState>(locator, "OnlineStateRepository"),
+        serviceOrAbsent<ReestablishBoxConnectionUseCase, AbsentBoxReconnect>(
+            locator, "ReestablishBoxConnectionUseCase"),
+        [&locator] { return locator.getIfRegistered<ReestablishServerSessionUseCase>(); },
+        sync,
+        entities,
+        discovery,
+        timers,
+    });
+
+    p.permissionContextProvider =
+        std::make_shared<PermissionContextProvider>(PermissionContextProvider::Inputs{
+            authStates,
+            serviceOrAbsent<MyRosterSlotsRepository, AbsentRosterSlots>(locator,
+                                                                        "MyRosterSlotsRepository"),
+            p.settings,
+            discovery,
+            entities,
+            serviceOrAbsent<WatchMembershipHintUseCase, AbsentMembershipHint>(
+                locator, "WatchMembershipHintUseCase"),
+            serviceOrAbsent<WatchEntityMembershipsUseCase, AbsentMemberships>(
+                locator, "WatchEntityMembershipsUseCase"),
+        });
+    registerPermissionContextProvider(locator, p.permissionContextProvider);
+
+    p.refreshListenable =
+        std::make_unique<StreamValueListenable<AppState>>(p.appBloc->states(), ZavroLogger{"App"});
+
+    // The redirect reads the latest box status afresh on every evaluation.
+    p.discovery =
+        discovery->call().listen([parts = m_parts.get()](const BoxDiscoveryStatus &status) {
+            parts->lastDiscovery = status;
+        });
+    auto router = std::make_unique<AppRouter>(
+        resolveInitialLocation(p.appBloc->storedPath()),
+        [parts = m_parts.get()](std::string_view location) {
+            // TODO: a parked account redirects home once the parked-account repository exists;
+            // until then no account is ever parked.
+            return resolveRedirect(redirectInputFor(location, false,
+                                                    redirectStateOf(parts->appBloc->state()),
+                                                    isProBox(parts->lastDiscovery)));
+        });
+    router->setLocationListener([parts = m_parts.get()](const std::string &location) {
+        parts->appBloc->add(RouteUpdated{location});
+    });
+    const std::string firstLocation = router->location();
+    p.router = std::make_unique<AppRouterController>(std::move(router));
+    QObject::connect(p.refreshListenable.get(), &StreamValueListenableBase::valueChanged,
+                     p.router.get(), [router = p.router.get()] { router->refresh(); });
+    // The first page counts as the first route change: notifications may show from here on.
+    p.appBloc->add(RouteUpdated{firstLocation});
+
+    p.splash = std::make_unique<SplashGate>(SplashGate::Inputs{
+        discovery->call(),
+        [bloc = p.appBloc.get()] { return bloc->running(); },
+        map(p.appBloc->states(), [](const AppState &state) { return isAppRunning(state); }),
+        p.hooks.releaseFirstFrame,
+        {},
+        timers,
+    });
+
+    p.wireOutdatedGate = std::make_unique<WireOutdatedGate>(sync->dizuvorareConnectionState(),
+                                                            p.hooks.openUpdateFlow);
+
+    MethodChannel *windowChannel = nullptr;
+    if (p.hooks.channels) {
+        windowChannel = &p.hooks.channels->channel(WindowChannel::name);
+    } else {
+        // Without a host nobody answers; the App still runs.
+        p.ownWindowChannel = std::make_unique<MethodChannel>(WindowChannel::name);
+        windowChannel = p.ownWindowChannel.get();
+    }
+    p.titleBarSync = std::make_unique<MacTitleBarSync>(*windowChannel);
+
+    // Hidden or suspended stands for the window being hidden; active again for a resume.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QObject::connect(gui, &QGuiApplication::applicationStateChanged, this,
+                         [this](Qt::ApplicationState state) {
+                             if (state == Qt::ApplicationActive)
+                                 windowShown();
+                             else if (state == Qt::ApplicationHidden ||
+                                      state == Qt::ApplicationSuspended)
+                                 windowHidden();
+                         });
+    }
+
+    m_settings = p.settings->current();
+    p.wireOutdatedGate->setEnglish(english());
+    p.settingsSubscription =
+        p.settings->watch().listen([this](const AppSettings &s) { applySettings(s); });
+    appLog().info("App started at " + firstLocation);
+}
+
+App::~App()
+{
+    dispose();
+}
+
+AppBloc *App::appBloc() const
+{
+    return m_parts->appBloc.get();
+}
+AppRouterController *App::router() const
+{
+    return m_parts->router.get();
+}
+SplashGate *App::splash() const
+{
+    return m_parts->splash.get();
+}
+WireOutdatedGate *App::wireOutdatedGate() const
+{
+    return m_parts->wireOutdatedGate.get();
+}
+MacTitleBarSync *App::titleBarSync() const
+{
+    return m_parts->titleBarSync.get();
+}
+
+bool App::dark() const
+{
+    switch (m_settings.themeMode) {
+    case ThemeMode::Dark: return true;
+    case ThemeMode::Light: return false;
+    case ThemeMode::System: return systemPrefersDark();
+    }
+    return false;
+}
+
+void App::applySettings(const AppSettings &settings)
+{
+    if (settings == m_settings)
+        return;
+    m_settings = settings;
+    m_parts->wireOutdatedGate->setEnglish(english());
+    Q_EMIT settingsChanged();
+}
+
+void App::windowHidden()
+{
+    if (m_paused || m_parts->disposed)
+        return;
+    m_paused = true;
+    m_parts->appBloc->add(AppPaused{});
+}
+
+void App::windowShown()
+{
+    if (!m_paused || m_parts->disposed)
+        return;
+    m_paused = false;
+    m_parts->appBloc->add(AppResumed{});
+}
+
+void App::dispose()
+{
+    auto &p = *m_parts;
+    if (p.disposed)
+        return;
+    p.disposed = true;
+    p.settingsSubscription.cancel();
+    p.discovery.cancel();
+    p.refreshListenable->dispose();
+    p.splash->dispose();
+    p.wireOutdatedGate->dispose();
+    // The registrations of the provider stay in the locator; its context simply stops changing.
+    p.permissionContextProvider->close();
+    p.appBloc->close();
+}
+
+} // namespace zavro

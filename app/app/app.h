@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/stream/stream.h"
+#include "domain/features/box/box_discovery_status.h"
+#include "domain/features/settings/app_settings.h"
+
+#include <QObject>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+Q_MOC_INCLUDE("app/app/app_bloc.h")
+Q_MOC_INCLUDE("app/app/splash_gate.h")
+Q_MOC_INCLUDE("app/app/wire_outdated_gate.h")
+Q_MOC_INCLUDE("app/app/mac_title_bar_sync.h")
+Q_MOC_INCLUDE("app/routing/app_router_controller.h")
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace zavro {
+
+class AppBloc;
+class AppRouterController;
+class MacTitleBarSync;
+class MethodChannelRegistry;
+class ServiceLocator;
+class SettingsRepo;
+class SplashGate;
+class TimerSource;
+class WireOutdatedGate;
+class ZavroLogger;
+
+/// What the host hands the App besides the service locator.
+struct AppHostHooks
+{
+    /// The engine's method channels; the window channel is among them.
+    MethodChannelRegistry *channels = nullptr;
+    /// Releases the first frame the start-up held back; may be empty.
+    std::function<void()> releaseFirstFrame;
+    /// Opens the application update flow; may be empty while no update launcher exists.
+    std::function<void()> openUpdateFlow;
+    /// Timers of the App's state; tests hand in a ManualTimerSource.
+    std::shared_ptr<TimerSource> timers;
+};
+
+/// The root of the App in one engine: owns the application-wide state containers (AppBloc, the
+/// permission context provider), the router and the gates around the routed page, and hands
+/// them to the root view `AppRoot`. Start-up runs it once every service is registered, through
+/// `App::run`. Main thread only; lives as long as its engine.
+class App : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(zavro::AppBloc *appBloc READ appBloc CONSTANT)
+    Q_PROPERTY(zavro::AppRouterController *router READ router CONSTANT)
+    Q_PROPERTY(zavro::SplashGate *splash READ splash CONSTANT)
+    Q_PROPERTY(zavro::WireOutdatedGate *wireOutdatedGate READ wireOutdatedGate CONSTANT)
+    Q_PROPERTY(zavro::MacTitleBarSync *titleBarSync READ titleBarSync CONSTANT)
+    Q_PROPERTY(bool english READ english NOTIFY settingsChanged)
+    Q_PROPERTY(bool dark READ dark NOTIFY settingsChanged)
+    Q_PROPERTY(QString language READ language NOTIFY settingsChanged)
+public:
+    /// Builds the App from the engine's service locator and attaches it to `engine`, so that
+    /// `AppRoot` finds it; the engine owns it. Call before the window that shows `AppRoot` loads.
+    static App *run(QQmlEngine &engine, ServiceLocator &locator, AppHostHooks hooks);
+    /// The App attached to `engine`, or null.
+    static App *of(QQmlEngine &engine);
+    /// The QML singleton: the App attached to the asking engine.
+    static App *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+
+    ~App() override;
+
+    AppBloc *appBloc() const;
+    AppRouterController *router() const;
+    SplashGate *splash() const;
+    WireOutdatedGate *wireOutdatedGate() const;
+    MacTitleBarSync *titleBarSync() const;
+    bool english() const { return m_settings.language == "en"; }
+    bool dark() const;
+    QString language() const { return QString::fromStdString(m_settings.language); }
+
+    /// Tells the state containers the window was hidden or shown again.
+    void windowHidden();
+    void windowShown();
+    /// Releases everything the App created, in reverse order; the locator's services stay.
+    void dispose();
+
+Q_SIGNALS:
+    void settingsChanged();
+
+private:
+    App(ServiceLocator &locator, AppHostHooks hooks);
+    void applySettings(const AppSettings &settings);
+
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+    AppSettings m_settings;
+    bool m_paused = false;
+};
+
+} // namespace zavro

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "core/stream/stream.h"
+#include "domain/features/account/reestablish_server_session_use_case.h"
+#include "domain/features/box/expected_box_disconnect_notifier.h"
+#include "domain/features/box/online_state_repository.h"
+#include "domain/features/box/reestablish_box_connection_use_case.h"
+#include "domain/features/box/watch_box_discovery_status_use_case.h"
+#include "domain/features/entities/watch_entities_use_case.h"
+#include "domain/features/media_server/media_server.h"
+#include "domain/features/roster/my_roster_slots_repository.h"
+#include "domain/features/settings/settings_repo.h"
+#include "domain/features/sync/sync_manager.h"
+#include "domain/notifications/notification_service.h"
+#include "tests/core/async/gate.h"
+
+#include <string>
+#include <vector>
+
+namespace zavro::test {
+
+// In-memory stand-ins for the services the App's state containers take; each keeps what reached
+// it and lets the test publish values.
+
+class FakeMediaServer : public MediaServer
+{
+public:
+    std::vector<std::string> calls;
+    std::optional<Failure> startFailure;
+    Gate *startGate = nullptr;
+
+    QCoro::Task<Result<void>> start() override
+    {
+        calls.push_back("start");
+        if (startGate)
+            co_await *startGate;
+        if (startFailure)
+            co_return *startFailure;
+        co_return Result<void>{};
+    }
+    QCoro::Task<Result<void>> pause() override
+    {
+        calls.push_back("pause");
+        co_return Result<void>{};
+    }
+    QCoro::Task<Result<void>> resume() override
+    {
+        calls.push_back("resume");
+        co_return Result<void>{};
+    }
+};
+
+class FakeDiscovery : public WatchBoxDiscoveryStatusUseCase
+{
+public:
+    BehaviorSubject<BoxDiscoveryStatus> statuses{BoxDiscoveryUnknown{}};
+    Stream<BoxDiscoveryStatus> call() override { return statuses.stream(); }
+};
+
+class FakeOnlineState : public OnlineStateRepository
+{
+public:
+    BehaviorSubject<OnlineState> states;
+    std::vector<std::string> refreshes;
+    Stream<OnlineState> watch() override { return states.stream(); }
+    QCoro::Task<> refreshNow(std::string reason) override
+    {
+        refreshes.push_back(std::move(reason));
+        co_return;
+    }
+    void publish(bool recorderReachable, ConnectivityStatus network)
+    {
+        OnlineState state;
+        state.recorderReachable = recorderReachable;
+        state.network = network;
+        states.add(state);
+    }
+};
+
+class FakeExpectedDisconnect : public ExpectedBoxDisconnectNotifier
+{
+public:
+    bool expected = false;
+    int clears = 0;
+    bool isExpected() const override { return expected; }
+    void clear() override
+    {
+        expected = false;
+        ++clears;
+    }
+};
+
+class FakeReestablishBox : public ReestablishBoxConnectionUseCase
+{
+public:
+    int calls = 0;
+    QCoro::Task<Result<void>> call() override
+    {
+        ++calls;
+        co_return Failure::network("no box");
+    }
+};
+
+class FakeReestablishSession : public ReestablishServerSessionUseCase
+{
+public:
+    int calls = 0;
+    QCoro::Task<Result<void>> call() override
+    {
+        ++calls;
+        co_return Failure::unauthorized("expired");
+    }
+};
+
+class FakeSyncManager : public SyncManager
+{
+public:
+    BehaviorSubject<SyncConnectionState> connection{SyncConnectionState::Disconnected};
+    int repairs = 0;
+    Stream<SyncConnectionState> dizuvorareConnectionState() override { return connection.stream(); }
+    QCoro::Task<> repairAuthenticatedEntityVisibility() override
+    {
+        ++repairs;
+        co_return;
+    }
+};
+
+class FakeEntities : public WatchEntitiesUseCase
+{
+public:
+    BehaviorSubject<Result<std::vector<Entity>>> lists;
+    Stream<Result<std::vector<Entity>>> call() override { return lists.stream(); }
+    void publish(std::vector<std::string> ids)
+    {
+        std::vector<Entity> entities;
+        for (auto &id : ids)
+            entities.push_back(Entity{std::move(id)});
+        lists.add(std::move(entities));
+    }
+};
+
+class FakeSettingsRepo : public SettingsRepo
+{
+public:
+    BehaviorSubject<AppSettings> settings{AppSettings{}};
+    AppSettings current() const override { return settings.value(); }
+    Stream<AppSettings> watch() override { return settings.stream(); }
+};
+
+class FakeRosterSlots : public MyRosterSlotsRepository
+{
+public:
+    BehaviorSubject<std::optional<std::set<std::string>>> slots;
+    Stream<std::optional<std::set<std::string>>> watchMySlotIds() override
+    {
+        return slots.stream();
+    }
+};
+
+// Records the notifications that reach it, as text.
+class RecordingPresenter : public NotificationPresenter
+{
+public:
+    std::vector<std::string> seen;
+    bool accepts(const ZavroNotification &) const override { return true; }
+    void present(const ZavroNotification &notification) override
+    {
+        if (const auto *box = dynamic_cast<const BoxConnectionNotification *>(&notification))
+            seen.push_back(box->connected ? "box connected" : "box disconnected");
+        else if (const auto *net =
+                     dynamic_cast<const ConnectivityChangeNotification *>(&notification))
+            seen.push_back("network " + std::to_string(int(net->status)));
+        else
+            seen.push_back("other");
+    }
+};
+
+} // namespace zavro::test

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/locator/service_locator.h"
+#include "domain/features/account/watch_entity_memberships_use_case.h"
+#include "domain/features/account/watch_membership_hint_use_case.h"
+#include "tests/fakes/fake_auth_state_repository.h"
+
+#include <string>
+
+namespace zavro::test {
+
+inline ServerAuthSession sessionOf(std::string userId)
+{
+    ServerAuthSession session;
+    session.token = "token-" + userId;
+    session.refreshToken = "refresh-" + userId;
+    session.userId = std::move(userId);
+    session.name = "Kim Keller";
+    return session;
+}
+
+/// An account repository whose stored session could not be read: it never publishes a state.
+class UnreadableAuthStates final : public AuthStateRepository
+{
+public:
+    std::optional<AuthState> current() const override { return std::nullopt; }
+    Stream<std::optional<AuthState>> watch() const override { return m_never.stream(); }
+    Stream<std::optional<std::string>> watchToken() const override
+    {
+        return authTokenStream(watch());
+    }
+    Stream<std::optional<std::string>> watchUserId() const override
+    {
+        return authUserIdStream(watch());
+    }
+    Stream<std::vector<std::string>> watchOrgIds() const override
+    {
+        return authOrgIdsStream(watch());
+    }
+
+private:
+    StreamController<std::optional<AuthState>> m_never;
+};
+
+class FakeMemberships : public WatchEntityMembershipsUseCase
+{
+public:
+    BehaviorSubject<std::vector<EntityMembership>> memberships{std::vector<EntityMembership>{}};
+    Stream<std::vector<EntityMembership>> call() override { return memberships.stream(); }
+};
+
+class FakeMembershipHint : public WatchMembershipHintUseCase
+{
+public:
+    BehaviorSubject<std::optional<MembershipHint>> hint{std::nullopt};
+    Stream<std::optional<MembershipHint>> call() override { return hint.stream(); }
+};
+
+} // namespace zavro::test
