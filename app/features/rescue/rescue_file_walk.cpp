@@ -1,5 +1,8 @@
 #include "app/features/rescue/rescue_file_walk.h"
 
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -99,3 +102,12 @@ bool deleteDirectories(const fs::path &root, const std::vector<std::string> &nam
 }
 
 } // namespace zavro::rescue_walk
+
+namespace zavro {
+
+QCoro::Task<> nextEventLoopTurn()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds{0});
+}
+
+} // namespace zavro

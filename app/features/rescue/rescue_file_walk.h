@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -35,5 +37,10 @@ bool deleteDirectories(const std::filesystem::path &root, const std::vector<std:
                        Errors &errors);
 
 } // namespace rescue_walk
+
+/// Waits for the next turn of the event loop. A walk on a worker can end before its caller awaits
+/// it; taking its result a turn later means the screen always passes through its measuring or busy
+/// state, and a tap that arrives meanwhile finds it so.
+QCoro::Task<> nextEventLoopTurn();
 
 } // namespace zavro

@@ -74,6 +74,7 @@ std::string flag(bool ok)
 QCoro::Task<Walked> onWorker(std::function<Walked()> work)
 {
     auto future = QtConcurrent::run(std::move(work));
+    co_await nextEventLoopTurn();
     co_return co_await future;
 }
 

@@ -30,6 +30,7 @@ QCoro::Task<StorageUsageReport> scanOnWorker(std::string directory, RescueErrorS
         out.report = SplashRescueScanner::measure(directory, out.errors);
         return out;
     });
+    co_await nextEventLoopTurn();
     auto measured = co_await future;
     for (const auto &error : measured.errors)
         onError(error);

@@ -1,5 +1,6 @@
 #include "app/features/rescue/unconfirmed_change_counter.h"
 
+#include "app/features/rescue/rescue_file_walk.h"
 #include "crdt/clock/hlc.h"
 #include "data/services/zavro_db/dao/sync_peer_dao.h"
 #include "data/services/zavro_db/zavro_db.h"
@@ -22,6 +23,8 @@ std::optional<std::string> textOf(const SqlRow &row, std::string_view column)
 
 QCoro::Task<Result<std::int64_t>> countIn(std::string path)
 {
+    // The dialog shows that it counts before it shows the count, whatever the file holds.
+    co_await nextEventLoopTurn();
     std::error_code code;
     const bool exists = std::filesystem::exists(path, code);
     if (code)

@@ -5,6 +5,8 @@
 #include "core/locator/service_locator.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_store.h"
+#include "core/platform/secure_store.h"
+#include "core/result/failure.h"
 #include "crdt/clock/hlc_clock.h"
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
@@ -102,4 +104,18 @@ TEST_F(RegistrationTest, TheClockContinuesAfterTheHighestStampThisNodeIssuedBefo
     EXPECT_EQ(restarted.get<NodeIdService>()->nodeId(), nodeId);
     EXPECT_EQ(restarted.get<HlcClock>()->last(), issued);
     EXPECT_GT(restarted.get<HlcClock>()->next(), issued);
+}
+
+TEST_F(RegistrationTest, AnUnreachableSecureStoreLeavesNoSecretBehindAndTheStartGoesOn)
+{
+    m_secrets->failReadsWith(Failure::unknown("no secret service on this session"));
+    ServiceLocator locator;
+    initialise(locator);
+    const auto registered = locator.get<SecureStore>();
+    EXPECT_NE(registered.get(), static_cast<SecureStore *>(m_secrets.get()));
+    const auto secret = locator.get<NodeIdService>()->installSecret();
+    EXPECT_FALSE(secret.empty());
+    // The secret went to the memory store only: nothing in clear in the key-value store.
+    for (const auto &[key, value] : m_keyValues->values())
+        EXPECT_NE(value, secret) << key;
 }

@@ -116,15 +116,13 @@ TEST_F(SplashRescueCubitTest, TheResetDialogSaysHowManyChangesTheServerHasNotCon
         std::optional<std::int64_t> count;
         bool failed;
         const char *englishLine;
-        // Reading a database takes a worker round trip; a missing file answers at once.
-        bool countsAsynchronously = true;
     };
     const Case cases[] = {
         {"three", [this] { ownUnconfirmedChanges(3); }, 3, false,
          "3 changes have not been confirmed by the server yet and will be lost."},
         {"one", [this] { ownUnconfirmedChanges(1); }, 1, false,
          "1 change has not been confirmed by the server yet and will be lost."},
-        {"no database", [] {}, 0, false, "All changes have been confirmed by the server.", false},
+        {"no database", [] {}, 0, false, "All changes have been confirmed by the server."},
         {"unreadable",
          [this] {
              std::filesystem::create_directories(data());
@@ -140,14 +138,12 @@ TEST_F(SplashRescueCubitTest, TheResetDialogSaysHowManyChangesTheServerHasNotCon
         cubit->start();
         settle(*cubit);
         cubit->requestAction(int(RescueActionKind::Reset));
-        if (c.countsAsynchronously) {
-            // The reset cannot be confirmed before the user has been told what it loses.
-            EXPECT_TRUE(cubit->state().countingUnconfirmed);
-            EXPECT_FALSE(cubit->canConfirm());
-            cubit->confirm();
-            EXPECT_FALSE(cubit->state().busy);
-            settle(*cubit);
-        }
+        // The reset cannot be confirmed before the user has been told what it loses.
+        EXPECT_TRUE(cubit->state().countingUnconfirmed);
+        EXPECT_FALSE(cubit->canConfirm());
+        cubit->confirm();
+        EXPECT_FALSE(cubit->state().busy);
+        settle(*cubit);
         EXPECT_EQ(cubit->state().unconfirmedChanges, c.count);
         EXPECT_EQ(cubit->state().unconfirmedCountFailed, c.failed);
         EXPECT_TRUE(cubit->confirmationText().contains(QString::fromUtf8(c.englishLine)))
