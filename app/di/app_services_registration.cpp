@@ -7,6 +7,7 @@
 #include "core/result/failure.h"
 #include "crdt/clock/hlc_clock.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
+#include "domain/features/permissions/permission_service.h"
 
 namespace zavro {
 
@@ -35,6 +36,9 @@ QCoro::Task<> initAppInjections(ServiceLocator &locator)
         valueOrThrow(co_await locator.get<CrdtDao>()->loadLocalClockSeed(identity->nodeId()));
     auto clock = valueOrThrow(HlcClock::create(identity->nodeId(), std::move(seed)));
     locator.registerSingleton(std::make_shared<HlcClock>(std::move(clock)));
+
+    locator.registerLazySingletonAs<PermissionService, PermissionServiceImpl>(
+        [] { return std::make_shared<PermissionServiceImpl>(); });
 }
 
 } // namespace zavro

@@ -14,6 +14,7 @@
 #include "data/services/zavro_db/dao/server_dao.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/crdt/crdt_materializer.h"
+#include "domain/features/permissions/permission_service.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,9 @@ TEST_F(RegistrationTest, InterfaceAndImplementationResolveToOneInstance)
     const auto viaImplementation = locator.get<CrdtDocumentRepositoryImpl>();
     EXPECT_EQ(viaInterface.get(), static_cast<CrdtDocumentRepository *>(viaImplementation.get()));
     EXPECT_EQ(locator.get<CrdtMaterializer>(), locator.get<CrdtMaterializer>());
+    const auto rules = locator.get<PermissionServiceImpl>();
+    EXPECT_EQ(locator.get<PermissionService>().get(),
+              static_cast<PermissionService *>(rules.get()));
 }
 
 TEST_F(RegistrationTest, EveryAccessObjectIsOneInstanceOverTheOneDatabase)
