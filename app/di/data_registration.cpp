@@ -74,7 +74,7 @@ QCoro::Task<> moveLegacySecrets(ServiceLocator &locator)
 {
     const auto db = locator.get<ZavroDb>();
     const auto store = locator.get<SecureStore>();
-    const auto moved = co_await migrateLegacySecrets(*db, *store);
+    const auto moved = co_await migrateLegacySecretsAtOpen(*db, *store);
     if (moved)
         co_return;
     if (isDiskFull(moved.failure()))
