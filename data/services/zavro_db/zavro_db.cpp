@@ -178,7 +178,10 @@ private:
                 migrated = databaseFailure(std::current_exception(), connection->systemErrno());
             }
             if (!migrated) {
-                connection->execute("ROLLBACK");
+                // After SQLITE_FULL (and some I/O errors) SQLite has rolled the transaction back
+                // itself; a second ROLLBACK would fail and hide the full disk behind its error.
+                if (!sqlite3_get_autocommit(connection->database().getHandle()))
+                    connection->execute("ROLLBACK");
                 m_openFailure = migrated.failure();
                 return;
             }

@@ -1,0 +1,66 @@
+#include "app/bootstrap/app_init.h"
+
+#include "app/di/app_services_registration.h"
+#include "app/di/data_registration.h"
+#include "app/di/domain_registration.h"
+#include "app/di/init_environment.h"
+#include "core/config/app_config.h"
+#include "core/config/init_zavro_base.h"
+#include "core/locator/service_locator.h"
+#include "core/log/zavro_logger.h"
+#include "core/platform/in_memory_secure_store.h"
+#include "core/platform/secure_store.h"
+
+namespace zavro {
+
+namespace {
+
+/// The platform's secure store when it answers, else a store in memory for this run. Without a
+/// keychain (a Linux session without a secret service) the App still starts, and no secret is
+/// ever written in clear: what the memory store holds is gone when the process ends.
+QCoro::Task<std::shared_ptr<SecureStore>> reachableSecureStore(std::shared_ptr<SecureStore> store)
+{
+    static constexpr const char *probeKey = "zavro_secure_store_probe";
+    const auto probe = co_await store->read(probeKey);
+    if (probe)
+        co_return store;
+    static const ZavroLogger log("AppInit");
+    log.warning("The secure store cannot be reached; secrets are kept in memory for this run only",
+                probe.failure());
+    co_return std::make_shared<InMemorySecureStore>();
+}
+
+} // namespace
+
+QCoro::Task<> initDependencies(ServiceLocator &locator, InitEnvironment environment)
+{
+    const auto stage = [&environment](const char *message) {
+        if (environment.stage)
+            environment.stage(message);
+    };
+    stage("Initializing app paths");
+    co_await initAppGlobals(locator, environment.appDir);
+
+    co_await initZavroBase(locator, environment.openKeyValueStore,
+                           locator.get<AppConfig>()->environment);
+    if (!locator.isRegistered<SecureStore>()) {
+        auto secureStore = co_await reachableSecureStore(environment.openSecureStore());
+        locator.registerSingleton<SecureStore>(std::move(secureStore));
+    }
+    stage("Core initialized");
+
+    stage("Initializing data services");
+    co_await initZavroData(locator, environment);
+
+    // The video player library belongs to a later subsystem; the stage stays in the record so
+    // that the persistent log shows the same road.
+    stage("Initializing video player");
+
+    stage("Initializing domain services");
+    co_await initZavroDomain(locator);
+
+    stage("Initializing app services");
+    co_await initAppInjections(locator);
+}
+
+} // namespace zavro

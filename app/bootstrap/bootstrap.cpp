@@ -1,0 +1,257 @@
+#include "app/bootstrap/bootstrap.h"
+
+#include "app/bootstrap/app_init.h"
+#include "app/di/init_environment.h"
+#include "core/async/uncaught_error.h"
+#include "core/config/base_globals.h"
+#include "core/disk/boot_recovery_log.h"
+#include "core/disk/disk_probe.h"
+#include "core/locator/service_locator.h"
+#include "core/log/log_hub.h"
+#include "core/log/persistent_log_writer.h"
+#include "core/platform/platform_name.h"
+#include "core/result/failure.h"
+#include "data/services/zavro_db/db_failure.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QSysInfo>
+
+namespace zavro {
+
+namespace {
+
+QCoro::Task<Result<void>> runIntoSlot(RescueAction action, std::shared_ptr<RescueActionResult> slot)
+{
+    *slot = co_await action();
+    co_return Result<void>{};
+}
+
+/// A rescue action inside the persistent log's clean-up coordination for a directory: the log
+/// files are closed and the lock is held while it runs. A refused coordination (the lock held by
+/// another process) is thrown, so the action counts as failed.
+QCoro::Task<RescueActionResult> coordinateThroughLogWriter(std::string directory,
+                                                           RescueAction action)
+{
+    auto slot = std::make_shared<RescueActionResult>();
+    std::function<QCoro::Task<Result<void>>()> run = [action, slot] {
+        return runIntoSlot(action, slot);
+    };
+    const auto coordinated =
+        co_await PersistentLogWriter::coordinateCleanup(directory, std::move(run));
+    if (!coordinated)
+        throw FailureException(coordinated.failure());
+    co_return *slot;
+}
+
+QCoro::Task<> initInSupportDirectory(ServiceLocator &locator, std::optional<std::string> directory)
+{
+    if (!directory)
+        throw FailureException(
+            Failure::notAvailable("application-support directory", "no data directory"));
+    auto environment = InitEnvironment::production(*directory);
+    environment.stage = [](const std::string &message) {
+        if (auto *writer = PersistentLogWriter::instance())
+            writer->log("debug", "Bootstrap", message);
+    };
+    co_await initDependencies(locator, std::move(environment));
+}
+
+void logThroughHub(LogLevel level, std::string message)
+{
+    LogRecord record;
+    record.message = std::move(message);
+    record.level = level;
+    record.key = "Bootstrap";
+    record.title = "Bootstrap";
+    record.time = std::chrono::system_clock::now();
+    LogHub::instance().handle(std::move(record));
+}
+
+} // namespace
+
+const char *bootstrapEndName(BootstrapEnd end)
+{
+    switch (end) {
+    case BootstrapEnd::Running: return "running";
+    case BootstrapEnd::RescueBeforeInit: return "rescue before initialisation";
+    case BootstrapEnd::RescueAfterInit: return "rescue after initialisation failed";
+    case BootstrapEnd::Failed: return "failed";
+    }
+    return "failed";
+}
+
+BootstrapSeams BootstrapSeams::production()
+{
+    BootstrapSeams seams;
+    seams.freeBytes = [](const std::string &path) { return DiskProbe::freeBytesFor(path); };
+    seams.startLogWriter = [](std::string directory,
+                              std::function<void(const std::string &)> onFailure) {
+        return PersistentLogWriter::start(std::move(directory), std::move(onFailure), {});
+    };
+    seams.config = [] { return AppConfig::fromEnvironment(); };
+    seams.init = [](ServiceLocator &locator, std::optional<std::string> directory) {
+        return initInSupportDirectory(locator, std::move(directory));
+    };
+    seams.reporter = std::make_shared<UnsentErrorReporter>();
+    seams.reporting.dsn = AppConfig::processEnvironment("ZAVRO_ERROR_REPORT_DSN").value_or("");
+    return seams;
+}
+
+Bootstrap::Bootstrap(ServiceLocator &locator, BootstrapSeams seams)
+    : m_locator(locator), m_seams(std::move(seams)), m_errors(m_seams.reporter)
+{
+    if (!m_seams.coordinateFor)
+        m_seams.coordinateFor = [](std::string directory) -> RescueCoordinate {
+            return [directory](RescueAction action) {
+                return coordinateThroughLogWriter(directory, std::move(action));
+            };
+        };
+}
+
+Bootstrap::~Bootstrap()
+{
+    setLogHook({});
+    setUncaughtErrorHandler({});
+    if (PersistentLogWriter::instance() == m_logWriter.get())
+        PersistentLogWriter::setInstance(nullptr);
+}
+
+bool Bootstrap::isDiskFullError(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const FailureException &e) {
+        return isDiskFull(e.failure()) || e.failure().kind() == FailureKind::DiskNearFull ||
+               DiskProbe::isDiskFull(e);
+    } catch (const std::exception &e) {
+        return DiskProbe::isDiskFull(e);
+    } catch (...) {
+        return false;
+    }
+}
+
+QCoro::Task<BootstrapEnd> Bootstrap::run()
+{
+    // The one error boundary of the main engine: whatever escapes a task started and not awaited,
+    // now or later, is reported here.
+    setUncaughtErrorHandler([this](std::exception_ptr error) { m_errors.captureError(error); });
+    std::exception_ptr failure;
+    try {
+        co_return co_await steps();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_errors.captureError(failure);
+    co_return BootstrapEnd::Failed;
+}
+
+QCoro::Task<BootstrapEnd> Bootstrap::steps()
+{
+    initLogging();
+    const auto onError = [this](std::exception_ptr error) { m_errors.captureError(error); };
+    m_bundle = prepareRescue(m_seams.supportDirectory, onError);
+
+    if (m_bundle) {
+        try {
+            std::function<void(const std::string &)> onFailure = [this](const std::string &text) {
+                m_errors.logWriterFailed(text);
+            };
+            auto starting =
+                m_seams.startLogWriter(m_bundle->supportDirectory, std::move(onFailure));
+            auto started = co_await std::move(starting);
+            if (!started)
+                throw FailureException(started.failure());
+            m_logWriter = std::move(started).value();
+            PersistentLogWriter::setInstance(m_logWriter.get());
+            const nlohmann::ordered_json context{
+                {"platform", std::string(platformName)},
+                {"osVersion", QSysInfo::productVersion().toStdString()},
+                {"environment", "production"}};
+            write("info", "Application starting", &context);
+        } catch (...) {
+            m_errors.captureError(std::current_exception());
+        }
+
+        const auto free =
+            m_seams.freeBytes ? m_seams.freeBytes(m_bundle->supportDirectory) : std::nullopt;
+        if (free && *free < startupMinimumBytes) {
+            const nlohmann::ordered_json context{{"freeBytes", *free}};
+            write("warning", "Disk space below startup minimum", &context);
+            m_bundle->recoveryLog->append(
+                "disk_full reason=pre_flight free=" + std::to_string(*free) + "B");
+            m_seams.runRescue(rescueLaunch(RescueReason::PreFlightDiskFull));
+            co_return BootstrapEnd::RescueBeforeInit;
+        }
+    }
+
+    auto config = m_seams.config();
+    if (!config)
+        throw FailureException(config.failure());
+    m_locator.registerSingleton(std::make_shared<AppConfig>(std::move(config).value()));
+
+    std::exception_ptr initFailure;
+    try {
+        logThroughHub(LogLevel::Info, "Bootstrap: dependency initialization started");
+        // Built before the co_await: GCC 12 destroys a temporary of a conditional expression
+        // inside a co_await twice.
+        std::optional<std::string> directory;
+        if (m_bundle)
+            directory = m_bundle->supportDirectory;
+        co_await m_seams.init(m_locator, std::move(directory));
+        const auto globals = m_locator.getIfRegistered<BaseGlobals>();
+        const nlohmann::ordered_json context{
+            {"version", globals ? globals->releaseVersion() : std::string("unknown")},
+            {"environment", "production"}};
+        write("info", "Dependency initialization completed", &context);
+    } catch (...) {
+        initFailure = std::current_exception();
+    }
+    if (initFailure) {
+        if (!isDiskFullError(initFailure) || !m_bundle) {
+            if (isDiskFullError(initFailure))
+                write("error", "Initialization failed: disk full", nullptr,
+                      describeError(initFailure).text);
+            std::rethrow_exception(initFailure);
+        }
+        const auto info = describeError(initFailure);
+        write("error", "Initialization failed: disk full", nullptr, info.text);
+        m_bundle->recoveryLog->append("init_disk_full kind=" + info.typeName +
+                                      " msg=" + truncateForRecoveryLog(info.text));
+        m_seams.runRescue(rescueLaunch(RescueReason::InitDiskFull));
+        co_return BootstrapEnd::RescueAfterInit;
+    }
+
+    setLogHook([this](const std::string &component, LogLevel level, const std::string &message,
+                      const std::optional<ErrorInfo> &exception,
+                      const std::optional<std::string> &stackTrace) {
+        m_errors.bridgeRecord(component, level, message, exception, stackTrace);
+    });
+
+    // Error reporting starts, then the recovery log of an earlier rescue is sent and the root
+    // view runs.
+    m_errors.start(m_seams.reporting);
+    m_errors.uploadAndClearRecoveryLog(m_bundle);
+    const auto ran = m_seams.runApp();
+    if (!ran)
+        throw FailureException(ran.failure());
+    co_return BootstrapEnd::Running;
+}
+
+void Bootstrap::write(const char *level, const std::string &message,
+                      const nlohmann::ordered_json *context,
+                      const std::optional<std::string> &exception)
+{
+    if (auto *writer = PersistentLogWriter::instance())
+        writer->log(level, "Bootstrap", message, context, exception);
+}
+
+RescueLaunch Bootstrap::rescueLaunch(RescueReason reason) const
+{
+    return RescueLaunch{reason, m_bundle->supportDirectory, m_bundle->recoveryLog,
+                        m_seams.coordinateFor(m_bundle->supportDirectory)};
+}
+
+} // namespace zavro

@@ -1,0 +1,133 @@
+#include "app/di/data_registration.h"
+
+#include "app/di/init_environment.h"
+#include "core/config/app_globals.h"
+#include "core/config/source_globals.h"
+#include "core/locator/service_locator.h"
+#include "core/log/zavro_logger.h"
+#include "core/platform/secure_store.h"
+#include "core/result/failure.h"
+#include "data/repositories/crdt/crdt_document_repository_impl.h"
+#include "data/services/zavro_db/dao/crdt_dao.h"
+#include "data/services/zavro_db/dao/download_origin_dao.h"
+#include "data/services/zavro_db/dao/entity_dao.h"
+#include "data/services/zavro_db/dao/entity_visibility_dao.h"
+#include "data/services/zavro_db/dao/guest_live_ref_dao.h"
+#include "data/services/zavro_db/dao/imported_session_dao.h"
+#include "data/services/zavro_db/dao/pending_session_share_dao.h"
+#include "data/services/zavro_db/dao/pending_short_link_dao.h"
+#include "data/services/zavro_db/dao/recording_dao.h"
+#include "data/services/zavro_db/dao/saved_shared_scene_dao.h"
+#include "data/services/zavro_db/dao/server_dao.h"
+#include "data/services/zavro_db/dao/session_settings_dao.h"
+#include "data/services/zavro_db/dao/sport_mode_spec_cache_dao.h"
+#include "data/services/zavro_db/dao/sport_session_engine_state_dao.h"
+#include "data/services/zavro_db/dao/sync_hole_dao.h"
+#include "data/services/zavro_db/dao/sync_peer_dao.h"
+#include "data/services/zavro_db/dao/tactics_board_draft_dao.h"
+#include "data/services/zavro_db/dao/tagging_focus_dao.h"
+#include "data/services/zavro_db/dao/virtual_entity_dao.h"
+#include "data/services/zavro_db/db_failure.h"
+#include "data/services/zavro_db/legacy_secret_migration.h"
+#include "data/services/zavro_db/zavro_db.h"
+#include "domain/crdt/crdt_materializer.h"
+
+namespace zavro {
+
+namespace {
+
+/// An instance that holds a reference to `owner` keeps it alive for as long as it lives.
+template <typename T, typename Owner>
+std::shared_ptr<T> keepingAlive(T *instance, std::shared_ptr<Owner> owner)
+{
+    return std::shared_ptr<T>(instance, [owner = std::move(owner)](T *p) { delete p; });
+}
+
+template <typename Dao> void registerDao(ServiceLocator &locator)
+{
+    locator.registerLazySingleton<Dao>([&locator] {
+        auto db = locator.get<ZavroDb>();
+        return keepingAlive(new Dao(*db), db);
+    });
+}
+
+/// An access object that also keeps secrets in the secure store.
+template <typename Dao> void registerSecretDao(ServiceLocator &locator)
+{
+    locator.registerLazySingleton<Dao>([&locator] {
+        auto db = locator.get<ZavroDb>();
+        auto store = locator.get<SecureStore>();
+        return std::shared_ptr<Dao>(new Dao(*db, *store), [db, store](Dao *dao) { delete dao; });
+    });
+}
+
+const ZavroLogger &logger()
+{
+    static const ZavroLogger log("DataRegistration");
+    return log;
+}
+
+/// Secrets an earlier installation kept in clear columns move into the secure store before
+/// anything reads the database. A refusal of the store leaves them where they are for the next
+/// start, which is no reason to stop this one; a full disk is, and goes to the rescue screen.
+QCoro::Task<> moveLegacySecrets(ServiceLocator &locator)
+{
+    const auto db = locator.get<ZavroDb>();
+    const auto store = locator.get<SecureStore>();
+    const auto moved = co_await migrateLegacySecretsAtOpen(*db, *store);
+    if (moved)
+        co_return;
+    if (isDiskFull(moved.failure()))
+        throw FailureException(moved.failure());
+    logger().warning("Secrets of an earlier installation stay in the database until the next start",
+                     moved.failure());
+}
+
+} // namespace
+
+QCoro::Task<> initServices(ServiceLocator &locator, InitEnvironment environment)
+{
+    locator.registerLazySingleton<ZavroDb>([&locator, open = environment.openDatabase] {
+        return open(locator.get<SourceGlobals>()->dbFilepath().string());
+    });
+    registerSecretDao<ServerDao>(locator);
+    registerDao<SessionSettingsDao>(locator);
+    registerDao<EntityDao>(locator);
+    registerDao<RecordingDao>(locator);
+    registerDao<CrdtDao>(locator);
+    registerDao<PendingShortLinkDao>(locator);
+    registerDao<PendingSessionShareDao>(locator);
+    registerDao<SavedSharedSceneDao>(locator);
+    registerDao<ImportedSessionDao>(locator);
+    registerDao<VirtualEntityDao>(locator);
+    registerDao<DownloadOriginDao>(locator);
+    registerDao<SportSessionEngineStateDao>(locator);
+    registerDao<SportModeSpecCacheDao>(locator);
+    // The database's own access objects of the visibility, tagging focus, guest live references
+    // and tactics drafts, and the sync engine's version vectors and holes: one instance each.
+    registerDao<EntityVisibilityDao>(locator);
+    registerDao<TaggingFocusDao>(locator);
+    registerSecretDao<GuestLiveRefDao>(locator);
+    registerDao<TacticsBoardDraftDao>(locator);
+    registerDao<SyncPeerDao>(locator);
+    registerDao<SyncHoleDao>(locator);
+    co_return;
+}
+
+QCoro::Task<> initZavroData(ServiceLocator &locator, InitEnvironment environment)
+{
+    co_await initSourceGlobals(locator, locator.get<AppGlobals>()->appDir());
+    co_await initServices(locator, std::move(environment));
+    co_await moveLegacySecrets(locator);
+
+    locator.registerLazySingleton<CrdtMaterializer>(
+        [] { return std::make_shared<CrdtMaterializer>(); });
+    // The one gateway to shared documents, over the one CrdtDao: the interface and the
+    // implementation give the same instance.
+    locator.registerLazySingletonAs<CrdtDocumentRepository, CrdtDocumentRepositoryImpl>([&locator] {
+        auto dao = locator.get<CrdtDao>();
+        return keepingAlive(new CrdtDocumentRepositoryImpl(*dao), dao);
+    });
+}
+
+} // namespace zavro

@@ -1,0 +1,330 @@
+#include "app/bootstrap/bootstrap.h"
+
+#include "app/bootstrap/app_init.h"
+#include "app/di/init_environment.h"
+#include "app/features/rescue/splash_rescue_cubit.h"
+#include "core/async/uncaught_error.h"
+#include "core/config/app_config.h"
+#include "core/disk/boot_recovery_log.h"
+#include "core/error_report/recording_error_reporter.h"
+#include "core/locator/service_locator.h"
+#include "core/log/log_hub.h"
+#include "core/log/persistent_log_writer.h"
+#include "core/log/zavro_logger.h"
+#include "core/platform/in_memory_key_value_store.h"
+#include "core/platform/in_memory_secure_store.h"
+#include "core/result/failure.h"
+#include "data/services/zavro_db/db_failure.h"
+#include "data/services/zavro_db/zavro_db.h"
+#include "tests/support/run_task.h"
+
+#include <SQLiteCpp/Database.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <system_error>
+
+using namespace zavro;
+using namespace zavro::test;
+
+namespace {
+
+QCoro::Task<Result<std::unique_ptr<PersistentLogWriter>>> noLogWriter()
+{
+    co_return Failure::notAvailable("log writer", "no log writer in this test");
+}
+
+QCoro::Task<> succeed()
+{
+    co_return;
+}
+
+QCoro::Task<> fail(std::exception_ptr error)
+{
+    std::rethrow_exception(error);
+    co_return;
+}
+
+/// A database whose first statement fills it: every write after that is SQLITE_FULL.
+Result<void> fillUp(SQLite::Database &db)
+{
+    db.exec("PRAGMA max_page_count = 4");
+    db.exec("CREATE TABLE filler (x BLOB)");
+    db.exec("INSERT INTO filler VALUES (zeroblob(100000))");
+    return {};
+}
+
+std::exception_ptr diskFullDatabaseError()
+{
+    return std::make_exception_ptr(
+        FailureException(databaseFailure(13, 13, 0, "database or disk is full")));
+}
+
+class BootstrapTest : public testing::Test
+{
+protected:
+    std::string support() const { return m_dir.path().toStdString(); }
+
+    BootstrapSeams seams()
+    {
+        BootstrapSeams s;
+        s.supportDirectory = [this] {
+            return m_hasSupportDirectory ? std::optional(support()) : std::nullopt;
+        };
+        s.freeBytes = [this](const std::string &) { return m_freeBytes; };
+        s.startLogWriter = [](std::string, std::function<void(const std::string &)>) {
+            return noLogWriter();
+        };
+        s.config = [] { return Result<AppConfig>(AppConfig{}); };
+        s.init = [this](ServiceLocator &locator, std::optional<std::string> directory) {
+            ++m_initRuns;
+            return m_init(locator, std::move(directory));
+        };
+        s.runRescue = [this](RescueLaunch launch) { m_rescue = std::move(launch); };
+        s.runApp = [this] {
+            ++m_appRuns;
+            return Result<void>{};
+        };
+        s.reporter = m_reporter;
+        return s;
+    }
+
+    BootstrapEnd start()
+    {
+        m_bootstrap = std::make_unique<Bootstrap>(m_locator, seams());
+        return runTask(m_bootstrap->run());
+    }
+
+    std::vector<std::string> recoveryLines() const
+    {
+        std::vector<std::string> messages;
+        const auto log = BootRecoveryLog::inDirectory(support(), {});
+        for (const auto &line : log.readAll().value_or(std::vector<std::string>{}))
+            messages.push_back(line.substr(line.find(' ') + 1));
+        return messages;
+    }
+
+    QTemporaryDir m_dir;
+    bool m_hasSupportDirectory = true;
+    std::optional<std::int64_t> m_freeBytes;
+    std::function<QCoro::Task<>(ServiceLocator &, std::optional<std::string>)> m_init =
+        [](ServiceLocator &, std::optional<std::string>) { return succeed(); };
+    int m_initRuns = 0;
+    int m_appRuns = 0;
+    std::optional<RescueLaunch> m_rescue;
+    std::shared_ptr<RecordingErrorReporter> m_reporter = std::make_shared<RecordingErrorReporter>();
+    ServiceLocator m_locator;
+    std::unique_ptr<Bootstrap> m_bootstrap;
+};
+
+} // namespace
+
+TEST_F(BootstrapTest, StartUpEndsInOneOfFourStates)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<std::int64_t> freeBytes;
+        std::exception_ptr initError;
+        BootstrapEnd end;
+        bool initRan;
+        bool appRuns;
+        std::optional<RescueReason> rescue;
+    };
+    constexpr auto minimum = Bootstrap::startupMinimumBytes;
+    const Case cases[] = {
+        {"all well", std::nullopt, nullptr, BootstrapEnd::Running, true, true, std::nullopt},
+        {"exactly the minimum free", minimum, nullptr, BootstrapEnd::Running, true, true,
+         std::nullopt},
+        {"one byte less", minimum - 1, nullptr, BootstrapEnd::RescueBeforeInit, false, false,
+         RescueReason::PreFlightDiskFull},
+        {"database full during init", std::nullopt, diskFullDatabaseError(),
+         BootstrapEnd::RescueAfterInit, true, false, RescueReason::InitDiskFull},
+        {"disk full during init", std::nullopt,
+         std::make_exception_ptr(std::system_error(ENOSPC, std::generic_category(), "write")),
+         BootstrapEnd::RescueAfterInit, true, false, RescueReason::InitDiskFull},
+        {"other init failure", std::nullopt,
+         std::make_exception_ptr(std::runtime_error("package information unreadable")),
+         BootstrapEnd::Failed, true, false, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bootstrap.reset();
+        m_locator.reset();
+        m_rescue.reset();
+        m_initRuns = m_appRuns = 0;
+        m_freeBytes = c.freeBytes;
+        m_init = [error = c.initError](ServiceLocator &, std::optional<std::string>) {
+            return error ? fail(error) : succeed();
+        };
+        EXPECT_EQ(start(), c.end);
+        EXPECT_EQ(m_initRuns == 1, c.initRan);
+        EXPECT_EQ(m_appRuns == 1, c.appRuns);
+        EXPECT_EQ(m_rescue ? std::optional(m_rescue->reason) : std::nullopt, c.rescue);
+        // Without configuration no service is initialised on the pre-flight road.
+        EXPECT_EQ(m_locator.isRegistered<AppConfig>(), c.initRan);
+    }
+}
+
+TEST_F(BootstrapTest, ThePreFlightRescueRecordsTheFreeBytes)
+{
+    m_freeBytes = Bootstrap::startupMinimumBytes - 1;
+    EXPECT_EQ(start(), BootstrapEnd::RescueBeforeInit);
+    EXPECT_THAT(recoveryLines(),
+                testing::ElementsAre("disk_full reason=pre_flight free=104857599B"));
+    ASSERT_TRUE(m_rescue);
+    EXPECT_EQ(m_rescue->supportDirectory, support());
+}
+
+TEST_F(BootstrapTest, ADatabaseThatFillsUpDuringInitLeadsToTheRescueScreenWithItsThreeActions)
+{
+    m_init = [this](ServiceLocator &locator, std::optional<std::string> directory) {
+        InitEnvironment environment;
+        environment.appDir = *directory;
+        environment.openKeyValueStore = []() -> QCoro::Task<std::shared_ptr<KeyValueStore>> {
+            co_return std::make_shared<InMemoryKeyValueStore>();
+        };
+        environment.openSecureStore = [] { return std::make_shared<InMemorySecureStore>(); };
+        environment.openDatabase = [](const std::string &path) {
+            return std::make_shared<ZavroDb>(path, fillUp);
+        };
+        return initDependencies(locator, std::move(environment));
+    };
+    EXPECT_EQ(start(), BootstrapEnd::RescueAfterInit);
+    EXPECT_EQ(m_appRuns, 0);
+
+    const auto lines = recoveryLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], testing::StartsWith("init_disk_full kind="));
+    const auto msg = QString::fromStdString(lines[0].substr(lines[0].find(" msg=") + 5));
+    EXPECT_LE(msg.toUcs4().size(), 241);
+
+    ASSERT_TRUE(m_rescue);
+    SplashRescueCubit rescue({m_rescue->reason, m_rescue->supportDirectory, m_rescue->recoveryLog,
+                              m_rescue->coordinate, "en"});
+    EXPECT_TRUE(rescue.initDiskFull());
+    ASSERT_EQ(rescue.actions().size(), 3);
+    EXPECT_EQ(rescue.actions()[2].toMap().value(QStringLiteral("title")).toString(),
+              QStringLiteral("Reset app completely"));
+}
+
+TEST_F(BootstrapTest, AFullDiskWithoutSupportDirectoryFailsTheStart)
+{
+    m_hasSupportDirectory = false;
+    m_init = [](ServiceLocator &, std::optional<std::string>) {
+        return fail(diskFullDatabaseError());
+    };
+    EXPECT_EQ(start(), BootstrapEnd::Failed);
+    EXPECT_FALSE(m_rescue);
+    EXPECT_EQ(m_appRuns, 0);
+}
+
+TEST_F(BootstrapTest, AFailedStartIsRecordedButNotReportedBeforeReportingStarted)
+{
+    m_init = [](ServiceLocator &, std::optional<std::string>) {
+        return fail(std::make_exception_ptr(std::runtime_error("package information unreadable")));
+    };
+    LogHub::instance().clearHistory();
+    EXPECT_EQ(start(), BootstrapEnd::Failed);
+    const auto history = LogHub::instance().history();
+    EXPECT_TRUE(std::any_of(history.begin(), history.end(), [](const LogRecord &record) {
+        return record.isErrorRecord && record.message == "package information unreadable";
+    }));
+    EXPECT_TRUE(m_reporter->events().empty());
+}
+
+TEST_F(BootstrapTest, ARunningStartSendsTheRecoveryLogOnceAndClearsIt)
+{
+    struct Case
+    {
+        int entries;
+        const char *summary;
+    };
+    for (const auto &c : {Case{1, "Boot recovery occurred (1 entry)"},
+                          Case{3, "Boot recovery occurred (3 entries)"}}) {
+        SCOPED_TRACE(c.entries);
+        m_bootstrap.reset();
+        m_locator.reset();
+        m_reporter = std::make_shared<RecordingErrorReporter>();
+        auto log = BootRecoveryLog::inDirectory(support(), {});
+        for (int i = 0; i < c.entries; ++i)
+            log.append("nuke bytes=" + std::to_string(i) + " ok=true");
+        EXPECT_EQ(start(), BootstrapEnd::Running);
+        const auto crumbs = m_reporter->breadcrumbs();
+        EXPECT_EQ(std::count_if(crumbs.begin(), crumbs.end(),
+                                [](const Breadcrumb &b) { return b.category == "boot.rescue"; }),
+                  c.entries);
+        ASSERT_EQ(m_reporter->events().size(), 1u);
+        EXPECT_EQ(m_reporter->events()[0].message, c.summary);
+        EXPECT_EQ(m_reporter->events()[0].level, ReportLevel::Warning);
+        EXPECT_FALSE(log.hasEntries());
+    }
+}
+
+TEST_F(BootstrapTest, OnceRunningComponentErrorsAreReportedAndWarningsOnlyLeaveATrail)
+{
+    ASSERT_EQ(start(), BootstrapEnd::Running);
+    const ZavroLogger log("Probe");
+    log.warning("careful");
+    EXPECT_TRUE(m_reporter->events().empty());
+    const auto crumbs = m_reporter->breadcrumbs();
+    ASSERT_FALSE(crumbs.empty());
+    EXPECT_EQ(crumbs.back().message, "careful");
+    EXPECT_EQ(crumbs.back().category, "Probe");
+    EXPECT_EQ(crumbs.back().level, ReportLevel::Warning);
+
+    log.error("");
+    ASSERT_EQ(m_reporter->events().size(), 1u);
+    EXPECT_EQ(m_reporter->events()[0].message, "<no message>");
+    EXPECT_EQ(m_reporter->events()[0].level, ReportLevel::Error);
+}
+
+TEST_F(BootstrapTest, ErrorsEscapingLaterWorkReachTheGuardAndCancelledConnectionsAreOnlyACrumb)
+{
+    ASSERT_EQ(start(), BootstrapEnd::Running);
+    reportUncaughtError(
+        std::make_exception_ptr(SocketException("Connection attempt cancelled by the box scan")));
+    EXPECT_TRUE(m_reporter->events().empty());
+    ASSERT_FALSE(m_reporter->breadcrumbs().empty());
+    EXPECT_EQ(m_reporter->breadcrumbs().back().category, "unhandled");
+    EXPECT_EQ(m_reporter->breadcrumbs().back().level, ReportLevel::Warning);
+
+    reportUncaughtError(std::make_exception_ptr(std::runtime_error("a started task failed")));
+    ASSERT_EQ(m_reporter->events().size(), 1u);
+    ASSERT_TRUE(m_reporter->events()[0].exception);
+    EXPECT_EQ(m_reporter->events()[0].exception->text, "a started task failed");
+}
+
+TEST(BootstrapRecoveryText, LongTextsAreCutAfter240Characters)
+{
+    const std::string umlauts = [] {
+        std::string s;
+        for (int i = 0; i < 300; ++i)
+            s += "ä";
+        return s;
+    }();
+    struct Case
+    {
+        std::string text;
+        qsizetype characters;
+        bool cut;
+    };
+    const Case cases[] = {
+        {std::string(240, 'a'), 240, false},
+        {std::string(241, 'a'), 241, true},
+        {umlauts, 241, true},
+        {"", 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.size());
+        const auto cut = truncateForRecoveryLog(c.text);
+        EXPECT_EQ(QString::fromStdString(cut).toUcs4().size(), c.characters);
+        EXPECT_EQ(cut.ends_with("\u2026"), c.cut);
+        if (!c.cut) {
+            EXPECT_EQ(cut, c.text);
+        }
+    }
+}

@@ -1,0 +1,125 @@
+#include "app/bootstrap/app_init.h"
+#include "app/di/init_environment.h"
+#include "core/config/app_config.h"
+#include "core/identity/node_id_service.h"
+#include "core/locator/service_locator.h"
+#include "core/platform/in_memory_key_value_store.h"
+#include "core/platform/in_memory_secure_store.h"
+#include "core/platform/secure_store.h"
+#include "core/result/failure.h"
+#include "crdt/clock/hlc_clock.h"
+#include "data/repositories/crdt/crdt_document_repository_impl.h"
+#include "data/services/zavro_db/dao/crdt_dao.h"
+#include "data/services/zavro_db/dao/entity_visibility_dao.h"
+#include "data/services/zavro_db/dao/server_dao.h"
+#include "data/services/zavro_db/zavro_db.h"
+#include "domain/crdt/crdt_materializer.h"
+#include "domain/features/permissions/permission_service.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+using namespace zavro;
+using namespace zavro::test;
+
+namespace {
+
+class RegistrationTest : public testing::Test
+{
+protected:
+    /// One start of the App's initialisation over the same directory and stores.
+    void initialise(ServiceLocator &locator)
+    {
+        locator.registerSingleton(std::make_shared<AppConfig>());
+        InitEnvironment environment;
+        environment.appDir = m_dir.path().toStdString();
+        environment.openKeyValueStore = [store = m_keyValues] { return opened(store); };
+        environment.openSecureStore = [store = m_secrets] { return store; };
+        environment.openDatabase = [](const std::string &path) {
+            return std::make_shared<ZavroDb>(path);
+        };
+        runTask(initDependencies(locator, std::move(environment)));
+    }
+
+    static QCoro::Task<std::shared_ptr<KeyValueStore>> opened(std::shared_ptr<KeyValueStore> store)
+    {
+        co_return store;
+    }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<InMemoryKeyValueStore> m_keyValues = std::make_shared<InMemoryKeyValueStore>();
+    std::shared_ptr<InMemorySecureStore> m_secrets = std::make_shared<InMemorySecureStore>();
+};
+
+} // namespace
+
+TEST_F(RegistrationTest, InterfaceAndImplementationResolveToOneInstance)
+{
+    ServiceLocator locator;
+    initialise(locator);
+    // Either lookup may come first: both give the instance the other one gives.
+    const auto viaInterface = locator.get<CrdtDocumentRepository>();
+    const auto viaImplementation = locator.get<CrdtDocumentRepositoryImpl>();
+    EXPECT_EQ(viaInterface.get(), static_cast<CrdtDocumentRepository *>(viaImplementation.get()));
+    EXPECT_EQ(locator.get<CrdtMaterializer>(), locator.get<CrdtMaterializer>());
+    const auto rules = locator.get<PermissionServiceImpl>();
+    EXPECT_EQ(locator.get<PermissionService>().get(),
+              static_cast<PermissionService *>(rules.get()));
+}
+
+TEST_F(RegistrationTest, EveryAccessObjectIsOneInstanceOverTheOneDatabase)
+{
+    ServiceLocator locator;
+    initialise(locator);
+    const auto db = locator.get<ZavroDb>();
+    EXPECT_EQ(&locator.get<CrdtDao>()->db(), db.get());
+    EXPECT_EQ(locator.get<CrdtDao>(), locator.get<CrdtDao>());
+    EXPECT_EQ(locator.get<ServerDao>(), locator.get<ServerDao>());
+    EXPECT_EQ(locator.get<EntityVisibilityDao>(), locator.get<EntityVisibilityDao>());
+    // An access object handed out keeps its database alive past the locator's reset.
+    const auto dao = locator.get<CrdtDao>();
+    locator.reset();
+    auto seed = runTask(dao->loadLocalClockSeed("device_x"));
+    ASSERT_TRUE(seed.ok());
+    EXPECT_FALSE(seed.value());
+}
+
+TEST_F(RegistrationTest, TheClockContinuesAfterTheHighestStampThisNodeIssuedBefore)
+{
+    std::string nodeId;
+    Hlc issued;
+    {
+        ServiceLocator locator;
+        initialise(locator);
+        const auto clock = locator.get<HlcClock>();
+        nodeId = locator.get<NodeIdService>()->nodeId();
+        EXPECT_EQ(clock->nodeId(), nodeId);
+        // A fresh installation has no stamp to continue from.
+        EXPECT_EQ(clock->last().millis, 0);
+        EXPECT_EQ(clock->last().counter, 0);
+        issued = Hlc{clock->wallTimeMs() + 5000, 7, nodeId};
+        auto db = locator.get<ZavroDb>();
+        ASSERT_TRUE(runTask(locator.get<CrdtDao>()->advanceLocalClock(*db, issued)).ok());
+    }
+    ServiceLocator restarted;
+    initialise(restarted);
+    EXPECT_EQ(restarted.get<NodeIdService>()->nodeId(), nodeId);
+    EXPECT_EQ(restarted.get<HlcClock>()->last(), issued);
+    EXPECT_GT(restarted.get<HlcClock>()->next(), issued);
+}
+
+TEST_F(RegistrationTest, AnUnreachableSecureStoreLeavesNoSecretBehindAndTheStartGoesOn)
+{
+    m_secrets->failReadsWith(Failure::unknown("no secret service on this session"));
+    ServiceLocator locator;
+    initialise(locator);
+    const auto registered = locator.get<SecureStore>();
+    EXPECT_NE(registered.get(), static_cast<SecureStore *>(m_secrets.get()));
+    const auto secret = locator.get<NodeIdService>()->installSecret();
+    EXPECT_FALSE(secret.empty());
+    // The secret went to the memory store only: nothing in clear in the key-value store.
+    for (const auto &[key, value] : m_keyValues->values())
+        EXPECT_NE(value, secret) << key;
+}
