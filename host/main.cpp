@@ -1,3 +1,4 @@
+#include "app/app/app.h"
 #include "app/app/app_info.h"
 #include "app/bootstrap/bootstrap.h"
 #include "app/features/rescue/splash_rescue_cubit.h"
@@ -49,7 +50,11 @@ int main(int argc, char **argv)
     std::unique_ptr<zavro::RescueWindow> rescueWindow;
 
     auto seams = zavro::BootstrapSeams::production();
-    seams.runApp = [&window] { return window.open(); };
+    seams.runApp = [&] {
+        // The App is built over the services the start-up registered, before its root view loads.
+        zavro::App::run(engine, locator, zavro::AppHostHooks{&channels, {}, {}, {}});
+        return window.open();
+    };
     seams.runRescue = [&](zavro::RescueLaunch launch) {
         rescue = std::make_unique<zavro::SplashRescueCubit>(zavro::SplashRescueSetup{
             launch.reason, launch.supportDirectory, launch.recoveryLog, launch.coordinate,
