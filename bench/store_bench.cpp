@@ -40,6 +40,15 @@ void spinUntil(const std::function<bool()> &done)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
+/// `prefix` followed by the number; appended rather than concatenated, which GCC 12's -Wrestrict
+/// misreads at -O2.
+std::string numbered(const char *prefix, std::int64_t n)
+{
+    std::string text(prefix);
+    text.append(std::to_string(n));
+    return text;
+}
+
 Hlc stamp(std::int64_t n, const char *node = "me")
 {
     return Hlc{1'700'000'000'000 + n, 0, node};
@@ -98,9 +107,9 @@ void localUpserts(benchmark::State &state)
     Store store(state.range(0));
     std::int64_t n = 10;
     for (auto _ : state) {
-        const auto id = "doc" + std::to_string((n * 7919) % state.range(0));
-        const auto d = titled(document(id, "session", "entity" + std::to_string(n % 100)),
-                              "t" + std::to_string(n), stamp(n));
+        const auto id = numbered("doc", (n * 7919) % state.range(0));
+        const auto d = titled(document(id, "session", numbered("entity", n % 100)),
+                              numbered("t", n), stamp(n));
         ++n;
         if (const auto written = await(store.repo.upsertDocument(d)); !written)
             state.SkipWithError(written.failure().toString().c_str());
@@ -118,14 +127,14 @@ void ingressChunks(benchmark::State &state)
         std::vector<std::string> ids;
         for (std::int64_t i = 0; i < perChunk; ++i, ++n) {
             const auto hlc = stamp(n, "peer");
-            ids.push_back("doc" + std::to_string((n * 7919) % 10'000));
+            ids.push_back(numbered("doc", (n * 7919) % 10'000));
             changes.push_back(ChangeEntry{
                 .hlc = hlc,
                 .createdAt = stamp(0),
                 .ownerId = "u1",
                 .documentId = ids.back(),
                 .documentType = "session",
-                .operation = FieldSetOperation{"title", JsonValue("r" + std::to_string(n)), hlc}});
+                .operation = FieldSetOperation{"title", JsonValue(numbered("r", n)), hlc}});
         }
         auto shared = std::make_shared<std::vector<ChangeEntry>>(std::move(changes));
         auto *repo = &store.repo;
@@ -146,21 +155,22 @@ void ingressChunks(benchmark::State &state)
 }
 
 /// 100 open watchByType queries over a store of 10k scenes; each iteration writes one scene and
-/// waits until the query that shows it has emitted. Argument 0: the queries watch 100 different
-/// entities (a write concerns one of them); 1: all 100 watch the whole type (a write concerns
-/// every one, and the iteration waits for all of them).
+/// waits until the queries it concerns have emitted. Mode 0: the queries watch 100 different
+/// entities, so a write concerns one of them. Mode 1: all 100 watch the whole type, so a write
+/// concerns every one. Mode 2: as mode 0, but each write is announced for the whole documents
+/// table, which re-runs all 100 queries, as every write did before queries listened by key.
 void watchReEmission(benchmark::State &state)
 {
     Store store(10'000, "scene");
-    const bool sameType = state.range(0) != 0;
+    const bool sameType = state.range(0) == 1;
+    const bool wholeTable = state.range(0) == 2;
     constexpr int watches = 100;
     std::vector<std::int64_t> emitted(watches, 0);
     std::vector<Subscription> subscriptions;
     for (int k = 0; k < watches; ++k) {
-        auto stream =
-            sameType
-                ? store.repo.watchDocumentsByType("scene", std::nullopt, false)
-                : store.repo.watchDocumentsByType("scene", "entity" + std::to_string(k), false);
+        auto stream = sameType
+                          ? store.repo.watchDocumentsByType("scene", std::nullopt, false)
+                          : store.repo.watchDocumentsByType("scene", numbered("entity", k), false);
         subscriptions.push_back(
             stream.listen([&emitted, k](const std::vector<CrdtDocument> &) { ++emitted[k]; }));
     }
@@ -169,14 +179,16 @@ void watchReEmission(benchmark::State &state)
     std::int64_t n = 10;
     for (auto _ : state) {
         const int k = static_cast<int>(n % watches);
-        const auto id = "doc" + std::to_string(k + watches * ((n / watches) % 100));
+        const auto id = numbered("doc", k + watches * ((n / watches) % 100));
         const auto before = emitted;
-        const auto d = titled(document(id, "scene", "entity" + std::to_string(k)),
-                              "t" + std::to_string(n), stamp(n));
+        const auto d =
+            titled(document(id, "scene", numbered("entity", k)), numbered("t", n), stamp(n));
         ++n;
         if (const auto written = await(store.repo.upsertDocument(d)); !written)
             state.SkipWithError(written.failure().toString().c_str());
-        if (sameType)
+        if (wholeTable)
+            store.db.markTablesUpdated(TableSet{"documents"});
+        if (sameType || wholeTable)
             spinUntil([&] {
                 for (int i = 0; i < watches; ++i)
                     if (emitted[i] == before[i])
@@ -202,9 +214,10 @@ BENCHMARK(ingressChunks)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(watchReEmission)
-    ->ArgName("all_same_type")
+    ->ArgName("mode")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

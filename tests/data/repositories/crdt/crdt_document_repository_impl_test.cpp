@@ -324,3 +324,38 @@ TEST_F(CrdtDocumentRepositoryTest, HolesFilledInAChunkGoWithItsWriteOutAndItsRol
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CrdtDocumentRepositoryTest, ReadsAndMarksInsideAChunkSeeWhatItBuffered)
+{
+    IngressBody chunk = [this](IngressContext &ctx) -> QCoro::Task<Result<void>> {
+        auto a = fieldChange("s1", "a", "1", h(2, "peer"));
+        auto b = fieldChange("s2", "b", "2", h(3, "peer"));
+        std::vector<ChangeEntry> first{a, b};
+        for (const auto &change : first) {
+            auto applied = co_await m_repo.applyChangeAndAppend(ctx, change, "o1");
+            if (!applied)
+                co_return applied;
+        }
+        auto documents = co_await m_repo.getAllDocuments(ctx);
+        EXPECT_TRUE(documents.ok() && documents.value().size() == 2);
+        std::map<std::string, Hlc> none;
+        auto changes = co_await m_repo.getChangesSince(ctx, none, std::string{"o1"});
+        EXPECT_TRUE(changes.ok() && changes.value().size() == 2);
+        auto c = fieldChange("s1", "c", "3", h(4, "peer"));
+        auto applied = co_await m_repo.applyChangeAndAppend(ctx, c, "o1");
+        if (!applied)
+            co_return applied;
+        // The key of a change still in the buffer exists as a row when it is marked.
+        std::vector<std::string> keys{changeKeyOf(c)};
+        co_return co_await m_repo.markChangesQuarantined(ctx, keys);
+    };
+    ASSERT_TRUE(runTask(m_repo.runIngressChunk(chunk, {"s1", "s2"})).ok());
+    const auto keys = runTask(m_repo.getQuarantinedKeys()).value();
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{changeKeyOf(fieldChange("s1", "c", "3", h(4, "peer")))}));
+    EXPECT_EQ(field("s1", "c"), "3");
+}
+
+} // namespace
