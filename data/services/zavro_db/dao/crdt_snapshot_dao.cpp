@@ -1,6 +1,7 @@
 #include "data/services/zavro_db/dao/crdt_snapshot_dao.h"
 
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/snapshot_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
@@ -34,7 +35,72 @@ const TypedTable &consolidatedTable()
     return typed;
 }
 
+// One field list per record serves its JSON writer and reader.
+const auto generationFields = [](auto &r, auto &v) {
+    v.field("id", r.id)
+        .field("orgScope", r.orgScope)
+        .field("sourceGeneration", r.sourceGeneration)
+        .field("frontier", r.frontier)
+        .field("sha256", r.sha256)
+        .field("stateBytes", r.stateBytes)
+        .field("status", r.status)
+        .field("createdAt", r.createdAt)
+        .field("readyAt", r.readyAt);
+};
+const auto snapshotDocumentFields = [](auto &r, auto &v) {
+    v.field("generationId", r.generationId)
+        .field("documentId", r.documentId)
+        .field("documentType", r.documentType)
+        .field("crdtState", r.crdtState)
+        .field("stateBytes", r.stateBytes);
+};
+const auto frontierFields = [](auto &r, auto &v) {
+    v.field("orgScope", r.orgScope)
+        .field("nodeId", r.nodeId)
+        .field("hlc", r.hlc)
+        .field("snapshotGeneration", r.snapshotGeneration);
+};
+const auto consolidatedFields = [](auto &r, auto &v) {
+    v.field("hlc", r.hlc)
+        .field("documentId", r.documentId)
+        .field("generationId", r.generationId)
+        .field("consolidatedAt", r.consolidatedAt);
+};
+
 } // namespace
+
+nlohmann::ordered_json DbCrdtSnapshotGeneration::toJson() const
+{
+    return writeRecordJson(*this, generationFields);
+}
+Result<DbCrdtSnapshotGeneration> DbCrdtSnapshotGeneration::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbCrdtSnapshotGeneration>(json, generationFields);
+}
+nlohmann::ordered_json DbCrdtSnapshotDocument::toJson() const
+{
+    return writeRecordJson(*this, snapshotDocumentFields);
+}
+Result<DbCrdtSnapshotDocument> DbCrdtSnapshotDocument::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbCrdtSnapshotDocument>(json, snapshotDocumentFields);
+}
+nlohmann::ordered_json DbCrdtSnapshotFrontier::toJson() const
+{
+    return writeRecordJson(*this, frontierFields);
+}
+Result<DbCrdtSnapshotFrontier> DbCrdtSnapshotFrontier::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbCrdtSnapshotFrontier>(json, frontierFields);
+}
+nlohmann::ordered_json DbCrdtConsolidatedChange::toJson() const
+{
+    return writeRecordJson(*this, consolidatedFields);
+}
+Result<DbCrdtConsolidatedChange> DbCrdtConsolidatedChange::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbCrdtConsolidatedChange>(json, consolidatedFields);
+}
 
 const TableDescription &crdtSnapshotGenerationDescription()
 {

@@ -7,6 +7,7 @@
 #include "data/services/zavro_db/db_value_codec.h"
 
 #include <QCoro/QCoroTask>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +35,8 @@ struct DbCrdtSnapshotGeneration
 
     static Result<DbCrdtSnapshotGeneration> fromRow(const SqlRow &row);
     std::string toString() const;
+    nlohmann::ordered_json toJson() const;
+    static Result<DbCrdtSnapshotGeneration> fromJson(const nlohmann::ordered_json &json);
     bool operator==(const DbCrdtSnapshotGeneration &) const = default;
 };
 
@@ -48,6 +51,8 @@ struct DbCrdtSnapshotDocument
 
     static Result<DbCrdtSnapshotDocument> fromRow(const SqlRow &row);
     std::string toString() const;
+    nlohmann::ordered_json toJson() const;
+    static Result<DbCrdtSnapshotDocument> fromJson(const nlohmann::ordered_json &json);
     bool operator==(const DbCrdtSnapshotDocument &) const = default;
 };
 
@@ -61,6 +66,8 @@ struct DbCrdtSnapshotFrontier
 
     static Result<DbCrdtSnapshotFrontier> fromRow(const SqlRow &row);
     std::string toString() const;
+    nlohmann::ordered_json toJson() const;
+    static Result<DbCrdtSnapshotFrontier> fromJson(const nlohmann::ordered_json &json);
     bool operator==(const DbCrdtSnapshotFrontier &) const = default;
 };
 
@@ -74,6 +81,8 @@ struct DbCrdtConsolidatedChange
 
     static Result<DbCrdtConsolidatedChange> fromRow(const SqlRow &row);
     std::string toString() const;
+    nlohmann::ordered_json toJson() const;
+    static Result<DbCrdtConsolidatedChange> fromJson(const nlohmann::ordered_json &json);
     bool operator==(const DbCrdtConsolidatedChange &) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include "tests/data/services/zavro_db/dao/dao_test_db.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace zavro;
 using zavro::test::runTask;
@@ -83,6 +84,20 @@ TEST_F(CrdtSnapshotDaoTest, DeletingAGenerationCascadesToItsDocumentsOnly)
     exec("DELETE FROM crdt_snapshot_generations");
     EXPECT_EQ(count("crdt_snapshot_documents"), 0);
     EXPECT_EQ(count("crdt_consolidated_changes"), 1);
+}
+
+TEST_F(CrdtSnapshotDaoTest, StoredRowsSurviveTheirJsonForm)
+{
+    const auto id =
+        runTask(m_dao.beginSnapshotGeneration(*m_db, vv({{"n1", h(5)}}), "o1", "ab", 3, 10)).value();
+    ASSERT_TRUE(runTask(m_dao.markSnapshotReady(*m_db, id)).ok());
+    const auto generation = runTask(m_dao.generations(*m_db)).value().front();
+    const auto json = generation.toJson();
+    EXPECT_EQ(json.begin().key(), "id");
+    EXPECT_TRUE(json.at("createdAt").is_number_integer());
+    // Whole milliseconds: the stored text keeps no more.
+    EXPECT_EQ(DbCrdtSnapshotGeneration::fromJson(json).value(), generation);
+    EXPECT_EQ(generation.frontier, "{\"n1\":\"" + h(5).toString() + "\"}");
 }
 
 TEST_F(CrdtSnapshotDaoTest, TheLatestGenerationIsTheNewestReadyOneOfTheOrganisation)
