@@ -6,10 +6,14 @@
 #include "crdt/clock/hlc.h"
 #include "crdt/document/crdt_document.h"
 #include "data/repositories/crdt/ingress_write_buffer.h"
+#include "data/services/zavro_db/dao/crdt_quarantine_dao.h"
+#include "data/services/zavro_db/dao/sync_peer_dao.h"
 #include "domain/crdt/document_repository.h"
 
 #include <QCoro/QCoroTask>
+#include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -89,6 +93,54 @@ public:
     getChangesByKeys(std::vector<std::string> keys) = 0;
     virtual QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
     getOrgIdsForDocuments(std::vector<std::string> documentIds) = 0;
+    /// Every stored document as the chunk sees it: its buffer is written out first.
+    virtual QCoro::Task<Result<std::vector<CrdtDocument>>>
+    getAllDocuments(IngressContext &ingress) = 0;
+    /// The log as the chunk sees it: its buffer is written out first.
+    virtual QCoro::Task<Result<std::vector<ChangeEntry>>>
+    getChangesSince(IngressContext &ingress, std::map<std::string, Hlc> versionVector,
+                    std::optional<std::string> orgId) = 0;
+
+    /// Records holes of a peer; inside a buffered chunk, a resolution of the same hole that the
+    /// chunk queued is carried out first, so the write-out cannot delete the new hole.
+    virtual QCoro::Task<Result<std::vector<SyncHoleState>>>
+    recordSyncHoles(IngressContext &ingress, std::vector<SyncHole> holes, std::string orgScope,
+                    std::string remotePeerId) = 0;
+    /// Fills holes; inside a buffered chunk they are deleted with the chunk's write-out, so a
+    /// rolled-back group takes its resolutions back with it.
+    virtual QCoro::Task<Result<void>> resolveSyncHoles(IngressContext &ingress,
+                                                       std::vector<SyncHole> holes,
+                                                       std::string orgScope,
+                                                       std::string remotePeerId) = 0;
+
+    /// Marks the changes quarantined without a reason (the cloud refused them).
+    virtual QCoro::Task<Result<void>> markChangesQuarantined(std::vector<std::string> keys) = 0;
+    /// The same inside an ingress chunk: its buffer is written out first, so that the keys of
+    /// changes it queued exist as rows when they are marked.
+    virtual QCoro::Task<Result<void>> markChangesQuarantined(IngressContext &ingress,
+                                                             std::vector<std::string> keys) = 0;
+    virtual QCoro::Task<Result<std::vector<std::string>>> getQuarantinedKeys() = 0;
+    /// Discards the node's permission-rejected changes of a document and, when the document
+    /// stays, rebuilds it from the rest of its log (and an installed baseline's state), all in one
+    /// transaction: a failed rebuild keeps the discarded changes.
+    virtual QCoro::Task<Result<RejectedDiscard>> discardRejectedOwnDocument(std::string documentId,
+                                                                            std::string nodeId) = 0;
+
+    /// Replaces the organisation's replica by a snapshot baseline and applies this device's own
+    /// changes beyond the frontier again; the number of those changes. A checksum mismatch (the
+    /// server's hash must equal the computed lowercase one exactly) or an undecodable entry fails
+    /// before anything is written; any later failure rolls everything back. An entry whose id is
+    /// stored under another organisation is refused (logged and skipped), not written over it.
+    virtual QCoro::Task<Result<std::int64_t>>
+    installSnapshotBaseline(std::string serverHash, VersionVector frontier, std::string localNodeId,
+                            std::string orgId, std::int64_t sourceGeneration,
+                            nlohmann::ordered_json documentEntries) = 0;
+    /// The newest ready snapshot generation of the organisation; 0 when there is none.
+    virtual QCoro::Task<Result<std::int64_t>> snapshotGenerationForOrg(std::string orgId) = 0;
+    /// Empties the documents and all sync and snapshot bookkeeping; the clock state stays.
+    virtual QCoro::Task<Result<void>> wipeLocalState() = 0;
+    /// The same from inside an ingress chunk: its pending writes go out first and are wiped too.
+    virtual QCoro::Task<Result<void>> wipeLocalState(IngressContext &ingress) = 0;
 };
 
 /// The change key: HLC text, one NUL, document id.

@@ -1,6 +1,8 @@
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 
 #include "crdt/operations/apply_crdt_operation.h"
+#include "data/repositories/crdt/snapshot_baseline_decoder.h"
+#include "data/services/zavro_db/dao/crdt_document_rebuild.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,11 +15,6 @@ namespace {
 bool sameHlc(const Hlc &a, const Hlc &b)
 {
     return a.compareTo(b) == 0;
-}
-
-bool isChildType(std::string_view type)
-{
-    return type == "scene" || type == "session_action" || type == "tactics_board";
 }
 
 /// A stream of `source`'s values passed through `transform`.
@@ -341,7 +338,7 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeOut(DbExecutor &execu
         rows.push_back(std::move(bundle).value());
     }
     co_return co_await m_dao.writeIngressBatch(executor, std::move(drained.changes),
-                                               std::move(rows));
+                                               std::move(rows), std::move(drained.holes));
 }
 
 QCoro::Task<Result<void>>
@@ -513,7 +510,7 @@ Result<ChangeEntry> CrdtDocumentRepositoryImpl::rowToChangeEntry(const DbChangeL
     auto createdAt = Hlc::parse(document ? document->createdHlc : row.hlc);
     if (!createdAt)
         return createdAt.failure();
-    const bool child = document && isChildType(row.documentType);
+    const bool child = document && isChildDocumentType(row.documentType);
     return ChangeEntry{.hlc = std::move(hlc).value(),
                        .createdAt = std::move(createdAt).value(),
                        .ownerId = document ? document->ownerId.value_or("") : std::string{},
@@ -526,14 +523,14 @@ Result<ChangeEntry> CrdtDocumentRepositoryImpl::rowToChangeEntry(const DbChangeL
 }
 
 QCoro::Task<Result<std::vector<ChangeEntry>>>
-CrdtDocumentRepositoryImpl::toChanges(std::vector<DbChangeLogEntry> rows)
+CrdtDocumentRepositoryImpl::toChanges(DbExecutor &executor, std::vector<DbChangeLogEntry> rows)
 {
     std::vector<std::string> ids;
     std::set<std::string, std::less<>> seen;
     for (const auto &row : rows)
         if (seen.insert(row.documentId).second)
             ids.push_back(row.documentId);
-    auto documents = co_await m_dao.getDocumentsByIds(m_dao.db(), std::move(ids));
+    auto documents = co_await m_dao.getDocumentsByIds(executor, std::move(ids));
     if (!documents)
         co_return documents.failure();
     std::map<std::string, DbDocument, std::less<>> byId;
@@ -561,7 +558,7 @@ CrdtDocumentRepositoryImpl::getChangesSince(std::map<std::string, Hlc> versionVe
         co_await m_dao.getChangesSince(m_dao.db(), std::move(versionVector), std::move(orgId));
     if (!rows)
         co_return rows.failure();
-    co_return co_await toChanges(std::move(rows).value());
+    co_return co_await toChanges(m_dao.db(), std::move(rows).value());
 }
 
 QCoro::Task<Result<std::vector<ChangeEntry>>>
@@ -572,13 +569,333 @@ CrdtDocumentRepositoryImpl::getChangesByKeys(std::vector<std::string> keys)
     auto rows = co_await m_dao.getChangesByKeys(m_dao.db(), std::move(keys));
     if (!rows)
         co_return rows.failure();
-    co_return co_await toChanges(std::move(rows).value());
+    co_return co_await toChanges(m_dao.db(), std::move(rows).value());
 }
 
 QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
 CrdtDocumentRepositoryImpl::getOrgIdsForDocuments(std::vector<std::string> documentIds)
 {
     co_return co_await m_dao.getOrgIdsForDocuments(m_dao.db(), std::move(documentIds));
+}
+
+QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeOutIfActive(IngressContext &ingress)
+{
+    if (isActive(ingress.buffer) && ingress.buffer->hasWrites())
+        co_return co_await writeOut(*ingress.executor, *ingress.buffer);
+    co_return Result<void>{};
+}
+
+QCoro::Task<Result<std::vector<CrdtDocument>>>
+CrdtDocumentRepositoryImpl::getAllDocuments(IngressContext &ingress)
+{
+    auto written = co_await writeOutIfActive(ingress);
+    if (!written)
+        co_return written.failure();
+    auto rows = co_await m_dao.getAllDocuments(*ingress.executor);
+    if (!rows)
+        co_return rows.failure();
+    std::vector<CrdtDocument> documents;
+    documents.reserve(rows.value().size());
+    for (const auto &row : rows.value()) {
+        auto decoded = CrdtDao::decodeDocument(row);
+        if (!decoded)
+            co_return decoded.failure();
+        documents.push_back(std::move(decoded).value());
+    }
+    co_return documents;
+}
+
+QCoro::Task<Result<std::vector<ChangeEntry>>>
+CrdtDocumentRepositoryImpl::getChangesSince(IngressContext &ingress,
+                                            std::map<std::string, Hlc> versionVector,
+                                            std::optional<std::string> orgId)
+{
+    auto written = co_await writeOutIfActive(ingress);
+    if (!written)
+        co_return written.failure();
+    auto rows = co_await m_dao.getChangesSince(*ingress.executor, std::move(versionVector),
+                                               std::move(orgId));
+    if (!rows)
+        co_return rows.failure();
+    co_return co_await toChanges(*ingress.executor, std::move(rows).value());
+}
+
+QCoro::Task<Result<void>>
+CrdtDocumentRepositoryImpl::markChangesQuarantined(std::vector<std::string> keys)
+{
+    co_return co_await m_quarantine.markChangesQuarantined(m_dao.db(), std::move(keys),
+                                                           std::nullopt);
+}
+
+QCoro::Task<Result<void>>
+CrdtDocumentRepositoryImpl::markChangesQuarantined(IngressContext &ingress,
+                                                   std::vector<std::string> keys)
+{
+    auto written = co_await writeOutIfActive(ingress);
+    if (!written)
+        co_return written;
+    co_return co_await m_quarantine.markChangesQuarantined(*ingress.executor, std::move(keys),
+                                                           std::nullopt);
+}
+
+QCoro::Task<Result<std::vector<std::string>>> CrdtDocumentRepositoryImpl::getQuarantinedKeys()
+{
+    co_return co_await m_quarantine.getQuarantinedKeys(m_dao.db());
+}
+
+QCoro::Task<Result<RejectedDiscard>>
+CrdtDocumentRepositoryImpl::discardRejectedOwnDocument(std::string documentId, std::string nodeId)
+{
+    auto outcome = std::make_shared<RejectedDiscard>(RejectedDiscard::none);
+    std::function<QCoro::Task<Result<void>>(DbTransaction &)> body =
+        [this, documentId = std::move(documentId), nodeId = std::move(nodeId),
+         outcome](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+        auto discarded = co_await m_quarantine.discardRejectedOwnChanges(tx, documentId, nodeId);
+        if (!discarded)
+            co_return discarded.failure();
+        *outcome = discarded.value();
+        if (*outcome != RejectedDiscard::rebuild)
+            co_return Result<void>{};
+        auto rebuilt = co_await rematerializeCrdtDocumentFromChangeLog(m_dao, tx, documentId);
+        if (!rebuilt)
+            co_return rebuilt.failure();
+        co_return Result<void>{};
+    };
+    auto done = co_await m_dao.db().transaction<void>(std::move(body));
+    if (!done)
+        co_return done.failure();
+    co_return RejectedDiscard(*outcome);
+}
+
+Result<ChangeEntry> CrdtDocumentRepositoryImpl::pendingChangeEntry(const DbChangeLogEntry &row,
+                                                                   const CrdtDocument *document)
+{
+    if (!document)
+        return rowToChangeEntry(row, nullptr);
+    const auto json = nlohmann::ordered_json::parse(row.operation, nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return Failure::decoding("Change operation is not a JSON object: " + row.operation);
+    auto operation = CrdtOperation::fromJson(json);
+    if (!operation)
+        return operation.failure();
+    auto hlc = Hlc::parse(row.hlc);
+    if (!hlc)
+        return hlc.failure();
+    return ChangeEntry{.hlc = std::move(hlc).value(),
+                       .createdAt = document->meta.createdAt,
+                       .ownerId = document->meta.ownerId,
+                       .documentId = row.documentId,
+                       .documentType = row.documentType,
+                       .operation = std::move(operation).value(),
+                       .entityId = document->meta.entityId,
+                       .parentDocumentId = document->meta.parentDocumentId,
+                       .parentMap = document->meta.parentMap};
+}
+
+QCoro::Task<Result<std::vector<ChangeEntry>>>
+CrdtDocumentRepositoryImpl::localChangesBeyondSnapshot(DbExecutor &executor,
+                                                       std::optional<Hlc> frontier,
+                                                       std::string localNodeId, std::string orgId)
+{
+    auto rows = co_await m_dao.localChangesBeyondSnapshot(executor, std::move(frontier),
+                                                          std::move(localNodeId), std::move(orgId));
+    if (!rows)
+        co_return rows.failure();
+    if (rows.value().empty())
+        co_return std::vector<ChangeEntry>{};
+    std::vector<std::string> ids;
+    std::set<std::string, std::less<>> seen;
+    for (const auto &row : rows.value())
+        if (seen.insert(row.documentId).second)
+            ids.push_back(row.documentId);
+    auto stored = co_await m_dao.getDocumentsByIds(executor, std::move(ids));
+    if (!stored)
+        co_return stored.failure();
+    std::map<std::string, CrdtDocument, std::less<>> documents;
+    for (const auto &row : stored.value()) {
+        auto decoded = CrdtDao::decodeDocument(row);
+        if (!decoded)
+            co_return decoded.failure();
+        documents.insert_or_assign(row.id, std::move(decoded).value());
+    }
+    std::vector<ChangeEntry> changes;
+    changes.reserve(rows.value().size());
+    for (const auto &row : rows.value()) {
+        const auto it = documents.find(row.documentId);
+        auto change = pendingChangeEntry(row, it == documents.end() ? nullptr : &it->second);
+        if (!change)
+            co_return change.failure();
+        changes.push_back(std::move(change).value());
+    }
+    co_return changes;
+}
+
+QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::replayLocalChange(DbExecutor &executor,
+                                                                        ChangeEntry change,
+                                                                        std::string orgId)
+{
+    IngressContext direct{&executor, nullptr};
+    auto stored = co_await getDocument(direct, change.documentId);
+    if (!stored)
+        co_return stored.failure();
+    CrdtDocument document = [&] {
+        if (stored.value())
+            return std::move(*stored.value());
+        CrdtMeta meta;
+        meta.createdAt = change.createdAt;
+        meta.updatedAt = Hlc{};
+        meta.entityId = change.entityId;
+        meta.ownerId = change.ownerId;
+        meta.parentDocumentId = change.parentDocumentId;
+        meta.parentMap = change.parentMap;
+        return CrdtDocument(change.documentId, std::move(meta), change.documentType);
+    }();
+    auto applied = applyCrdtOperationInPlace(document, change);
+    if (!applied)
+        co_return applied;
+    auto merged = co_await mergeDocumentAndAppendChange(direct, std::move(document),
+                                                        std::move(change), std::move(orgId));
+    if (!merged)
+        co_return merged.failure();
+    co_return Result<void>{};
+}
+
+QCoro::Task<Result<std::int64_t>> CrdtDocumentRepositoryImpl::installSnapshotBaseline(
+    std::string serverHash, VersionVector frontier, std::string localNodeId, std::string orgId,
+    std::int64_t sourceGeneration, nlohmann::ordered_json documentEntries)
+{
+    auto decoded = co_await SnapshotBaselineDecoder::decodeBaseline(std::move(documentEntries));
+    if (!decoded)
+        co_return decoded.failure();
+    auto checked = SnapshotBaselineDecoder::verifyChecksum(serverHash, decoded.value().hash);
+    if (!checked)
+        co_return checked.failure();
+    auto bundles = std::make_shared<std::vector<SnapshotRowBundle>>();
+    bundles->reserve(decoded.value().documents.size());
+    for (auto &document : decoded.value().documents) {
+        auto row = CrdtDao::documentRow(document.document, orgId, document.canonicalJson);
+        if (!row)
+            co_return row.failure();
+        bundles->push_back(SnapshotRowBundle{std::move(document.canonicalJson),
+                                             std::move(row).value(), document.document.type});
+    }
+    const std::int64_t stateBytes = decoded.value().stateBytes;
+    auto kept = std::make_shared<std::int64_t>(0);
+    std::function<QCoro::Task<Result<void>>(DbTransaction &)> body =
+        [this, serverHash = std::move(serverHash), frontier = std::move(frontier),
+         localNodeId = std::move(localNodeId), orgId = std::move(orgId), sourceGeneration,
+         stateBytes, bundles, kept](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+        std::optional<Hlc> ownFrontier;
+        if (const Hlc *stamp = frontier.find(localNodeId))
+            ownFrontier = *stamp;
+        auto own = co_await localChangesBeyondSnapshot(tx, ownFrontier, localNodeId, orgId);
+        if (!own)
+            co_return own.failure();
+        auto cleared = co_await m_dao.clearReplicaForOrg(tx, orgId);
+        if (!cleared)
+            co_return cleared;
+        std::vector<std::string> ids;
+        ids.reserve(bundles->size());
+        for (const auto &bundle : *bundles)
+            ids.push_back(bundle.document.id);
+        // What is left under these ids after the clear belongs to another organisation (or to
+        // none). Another organisation's document is never written over by this one's baseline.
+        auto owners = co_await m_dao.getOrgIdsForDocuments(tx, std::move(ids));
+        if (!owners)
+            co_return owners.failure();
+        std::vector<SnapshotRowBundle> accepted;
+        accepted.reserve(bundles->size());
+        for (auto &bundle : *bundles) {
+            const auto owner = owners.value().find(bundle.document.id);
+            if (owner != owners.value().end() && owner->second && !owner->second->empty() &&
+                *owner->second != orgId) {
+                m_log.warning("Snapshot baseline of " + orgId + " refuses document " +
+                              bundle.document.id + ": it belongs to another organisation");
+                continue;
+            }
+            accepted.push_back(std::move(bundle));
+        }
+        VersionVector generationFrontier = frontier;
+        auto generation = co_await m_snapshots.beginSnapshotGeneration(
+            tx, std::move(generationFrontier), orgId, serverHash, sourceGeneration, stateBytes);
+        if (!generation)
+            co_return generation.failure();
+        auto written =
+            co_await m_snapshots.writeSnapshotBaseline(tx, std::move(accepted), generation.value());
+        if (!written)
+            co_return written;
+        for (auto &change : own.value()) {
+            auto replayed = co_await replayLocalChange(tx, std::move(change), orgId);
+            if (!replayed)
+                co_return replayed;
+        }
+        VersionVector storedFrontier = frontier;
+        auto persisted = co_await m_snapshots.persistSnapshotFrontier(
+            tx, orgId, std::move(storedFrontier), sourceGeneration);
+        if (!persisted)
+            co_return persisted;
+        auto ready = co_await m_snapshots.markSnapshotReady(tx, generation.value());
+        if (!ready)
+            co_return ready;
+        *kept = static_cast<std::int64_t>(own.value().size());
+        co_return Result<void>{};
+    };
+    auto done = co_await m_dao.db().transaction<void>(std::move(body));
+    if (!done)
+        co_return done.failure();
+    co_return std::int64_t(*kept);
+}
+
+QCoro::Task<Result<std::int64_t>>
+CrdtDocumentRepositoryImpl::snapshotGenerationForOrg(std::string orgId)
+{
+    co_return co_await m_snapshots.latestSnapshotGenerationForOrg(m_dao.db(), std::move(orgId));
+}
+
+QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::wipeLocalState()
+{
+    co_return co_await m_dao.wipeAll(m_dao.db());
+}
+
+QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::wipeLocalState(IngressContext &ingress)
+{
+    auto written = co_await writeOutIfActive(ingress);
+    if (!written)
+        co_return written;
+    co_return co_await m_dao.wipeAll(*ingress.executor);
+}
+
+QCoro::Task<Result<std::vector<SyncHoleState>>>
+CrdtDocumentRepositoryImpl::recordSyncHoles(IngressContext &ingress, std::vector<SyncHole> holes,
+                                            std::string orgScope, std::string remotePeerId)
+{
+    SyncHoleDao dao(*ingress.executor);
+    if (isActive(ingress.buffer)) {
+        // A hole this chunk resolved and now records again is deleted at once, so that the
+        // write-out does not delete the newly recorded hole.
+        auto taken = ingress.buffer->takeResolved(remotePeerId, orgScope, holes);
+        if (!taken.empty()) {
+            auto resolved = co_await dao.resolveSyncHoles(std::move(taken), orgScope, remotePeerId);
+            if (!resolved)
+                co_return resolved.failure();
+        }
+    }
+    co_return co_await dao.recordSyncHoles(std::move(holes), std::move(orgScope),
+                                           std::move(remotePeerId));
+}
+
+QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::resolveSyncHoles(IngressContext &ingress,
+                                                                       std::vector<SyncHole> holes,
+                                                                       std::string orgScope,
+                                                                       std::string remotePeerId)
+{
+    if (isActive(ingress.buffer)) {
+        ingress.buffer->resolveHoles(remotePeerId, orgScope, holes);
+        co_return Result<void>{};
+    }
+    SyncHoleDao dao(*ingress.executor);
+    co_return co_await dao.resolveSyncHoles(std::move(holes), std::move(orgScope),
+                                            std::move(remotePeerId));
 }
 
 } // namespace zavro

@@ -2,6 +2,8 @@
 
 #include "data/repositories/crdt/crdt_document_repository.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
+#include "data/services/zavro_db/dao/crdt_quarantine_dao.h"
+#include "data/services/zavro_db/dao/crdt_snapshot_dao.h"
 
 #include "core/log/zavro_logger.h"
 
@@ -50,6 +52,38 @@ public:
     getChangesByKeys(std::vector<std::string> keys) override;
     QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
     getOrgIdsForDocuments(std::vector<std::string> documentIds) override;
+    QCoro::Task<Result<std::vector<CrdtDocument>>>
+    getAllDocuments(IngressContext &ingress) override;
+    QCoro::Task<Result<std::vector<ChangeEntry>>>
+    getChangesSince(IngressContext &ingress, std::map<std::string, Hlc> versionVector,
+                    std::optional<std::string> orgId) override;
+
+    QCoro::Task<Result<void>> markChangesQuarantined(std::vector<std::string> keys) override;
+    QCoro::Task<Result<void>> markChangesQuarantined(IngressContext &ingress,
+                                                     std::vector<std::string> keys) override;
+    QCoro::Task<Result<std::vector<std::string>>> getQuarantinedKeys() override;
+    QCoro::Task<Result<RejectedDiscard>> discardRejectedOwnDocument(std::string documentId,
+                                                                    std::string nodeId) override;
+
+    QCoro::Task<Result<std::vector<SyncHoleState>>>
+    recordSyncHoles(IngressContext &ingress, std::vector<SyncHole> holes, std::string orgScope,
+                    std::string remotePeerId) override;
+    QCoro::Task<Result<void>> resolveSyncHoles(IngressContext &ingress, std::vector<SyncHole> holes,
+                                               std::string orgScope,
+                                               std::string remotePeerId) override;
+
+    QCoro::Task<Result<std::int64_t>>
+    installSnapshotBaseline(std::string serverHash, VersionVector frontier, std::string localNodeId,
+                            std::string orgId, std::int64_t sourceGeneration,
+                            nlohmann::ordered_json documentEntries) override;
+    QCoro::Task<Result<std::int64_t>> snapshotGenerationForOrg(std::string orgId) override;
+    QCoro::Task<Result<void>> wipeLocalState() override;
+    QCoro::Task<Result<void>> wipeLocalState(IngressContext &ingress) override;
+
+    /// A logged own change as a change entry: identity and placement from the stored document's
+    /// metadata when there is one, else from the change alone.
+    static Result<ChangeEntry> pendingChangeEntry(const DbChangeLogEntry &row,
+                                                  const CrdtDocument *document);
 
     /// The changes a merge made, compared with the stored document.
     static std::vector<ChangeEntry> computeLocalChanges(const CrdtDocument &merged,
@@ -64,10 +98,19 @@ private:
                                          CrdtDocument document);
     bool isActive(const IngressWriteBuffer *buffer) const;
     QCoro::Task<Result<void>> writeOut(DbExecutor &executor, IngressWriteBuffer &buffer);
-    QCoro::Task<Result<std::vector<ChangeEntry>>> toChanges(std::vector<DbChangeLogEntry> rows);
+    QCoro::Task<Result<std::vector<ChangeEntry>>> toChanges(DbExecutor &executor,
+                                                            std::vector<DbChangeLogEntry> rows);
+    QCoro::Task<Result<void>> writeOutIfActive(IngressContext &ingress);
+    QCoro::Task<Result<std::vector<ChangeEntry>>>
+    localChangesBeyondSnapshot(DbExecutor &executor, std::optional<Hlc> frontier,
+                               std::string localNodeId, std::string orgId);
+    QCoro::Task<Result<void>> replayLocalChange(DbExecutor &executor, ChangeEntry change,
+                                                std::string orgId);
     IngressWriteBuffer::Loader loaderFor(DbExecutor &executor, std::string id);
 
     CrdtDao &m_dao;
+    CrdtQuarantineDao m_quarantine{m_dao};
+    CrdtSnapshotDao m_snapshots{m_dao};
     DispatchHook m_dispatch;
     PersistHook m_persist;
     int m_localWritesInFlight = 0;

@@ -94,14 +94,43 @@ IngressWriteBuffer::Drained IngressWriteBuffer::drain()
     for (const auto &id : m_dirtyIds)
         drained.documents.push_back(m_bufferedDocuments.at(id));
     drained.changes = std::move(m_changes);
+    drained.holes = std::move(m_resolvedHoles);
     m_dirtyIds = {};
     m_changes = {};
+    m_resolvedHoles = {};
     return drained;
+}
+
+void IngressWriteBuffer::resolveHoles(const std::string &remotePeerId, const std::string &orgScope,
+                                      const std::vector<SyncHole> &holes)
+{
+    for (const auto &hole : holes) {
+        ResolvedSyncHole record{hole, orgScope, remotePeerId};
+        if (std::find(m_resolvedHoles.begin(), m_resolvedHoles.end(), record) ==
+            m_resolvedHoles.end())
+            m_resolvedHoles.push_back(std::move(record));
+    }
+}
+
+std::vector<SyncHole> IngressWriteBuffer::takeResolved(const std::string &remotePeerId,
+                                                       const std::string &orgScope,
+                                                       const std::vector<SyncHole> &holes)
+{
+    std::vector<SyncHole> taken;
+    for (const auto &hole : holes) {
+        const ResolvedSyncHole record{hole, orgScope, remotePeerId};
+        const auto it = std::find(m_resolvedHoles.begin(), m_resolvedHoles.end(), record);
+        if (it == m_resolvedHoles.end())
+            continue;
+        m_resolvedHoles.erase(it);
+        taken.push_back(hole);
+    }
+    return taken;
 }
 
 IngressBufferCheckpoint IngressWriteBuffer::checkpoint() const
 {
-    return {m_bufferedDocuments, m_dirtyIds, m_changes};
+    return {m_bufferedDocuments, m_dirtyIds, m_changes, m_resolvedHoles};
 }
 
 void IngressWriteBuffer::restore(IngressBufferCheckpoint checkpoint)
@@ -109,6 +138,7 @@ void IngressWriteBuffer::restore(IngressBufferCheckpoint checkpoint)
     m_bufferedDocuments = std::move(checkpoint.bufferedDocuments);
     m_dirtyIds = std::move(checkpoint.dirtyIds);
     m_changes = std::move(checkpoint.changes);
+    m_resolvedHoles = std::move(checkpoint.resolvedHoles);
 }
 
 } // namespace zavro

@@ -26,6 +26,7 @@ struct IngressBufferCheckpoint
     std::unordered_map<std::string, std::shared_ptr<CrdtDocument>> bufferedDocuments;
     std::vector<std::string> dirtyIds;
     std::vector<QueuedChange> changes;
+    std::vector<ResolvedSyncHole> resolvedHoles;
 };
 
 /// The buffer of one ingress chunk: documents merged by the chunk and changes queued for the
@@ -54,11 +55,22 @@ public:
     void replaceClean(CrdtDocument document);
     void queueChange(QueuedChange change) { m_changes.push_back(std::move(change)); }
 
-    bool hasWrites() const { return !m_dirtyIds.empty() || !m_changes.empty(); }
+    /// Queues the holes' deletion for the write-out; a hole resolved twice is queued once.
+    void resolveHoles(const std::string &remotePeerId, const std::string &orgScope,
+                      const std::vector<SyncHole> &holes);
+    /// Takes back queued resolutions of these holes; the holes that had one, in order.
+    std::vector<SyncHole> takeResolved(const std::string &remotePeerId, const std::string &orgScope,
+                                       const std::vector<SyncHole> &holes);
+
+    bool hasWrites() const
+    {
+        return !m_dirtyIds.empty() || !m_changes.empty() || !m_resolvedHoles.empty();
+    }
     struct Drained
     {
         std::vector<std::shared_ptr<CrdtDocument>> documents;
         std::vector<QueuedChange> changes;
+        std::vector<ResolvedSyncHole> holes;
     };
     Drained drain();
     IngressBufferCheckpoint checkpoint() const;
@@ -77,6 +89,8 @@ private:
     std::unordered_map<std::string, std::shared_ptr<CrdtDocument>> m_bufferedDocuments;
     std::vector<std::string> m_dirtyIds;
     std::vector<QueuedChange> m_changes;
+    /// In the order of their first resolution.
+    std::vector<ResolvedSyncHole> m_resolvedHoles;
 };
 
 /// The explicit context of work done on behalf of one ingress chunk (or of its change-by-change

@@ -1,12 +1,14 @@
 #include "data/services/zavro_db/dao/crdt_dao.h"
 
 #include "data/services/zavro_db/crdt_document_projection.h"
+#include "data/services/zavro_db/dao/crdt_snapshot_dao.h"
 #include "data/services/zavro_db/db_value_codec.h"
 #include "data/services/zavro_db/tables/document_tables.h"
 #include "data/services/zavro_db/tables/sync_tables.h"
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <set>
 
 namespace zavro {
@@ -65,6 +67,60 @@ std::vector<std::string> distinctInOrder(const std::vector<std::string> &values)
         if (seen.insert(value).second)
             out.push_back(value);
     return out;
+}
+
+SqlArgs valuesOf(const ColumnValues &values)
+{
+    SqlArgs args;
+    args.reserve(values.size());
+    for (const auto &value : values)
+        args.push_back(value.value);
+    return args;
+}
+
+std::optional<std::string> textValueOf(const ColumnValues &values, std::string_view column)
+{
+    for (const auto &value : values)
+        if (value.column == column)
+            if (const auto *text = std::get_if<std::string>(&value.value))
+                return *text;
+    return std::nullopt;
+}
+
+QCoro::Task<Result<SqlArgs>> selectIds(DbExecutor &ex, const char *sql, SqlArgs args)
+{
+    auto rows = co_await ex.customSelect(std::string{sql}, std::move(args));
+    if (!rows)
+        co_return rows.failure();
+    SqlArgs ids;
+    ids.reserve(rows.value().size());
+    for (const auto &row : rows.value())
+        ids.push_back(row.values().front());
+    co_return ids;
+}
+
+/// Deletes the rows whose `column` is one of `ids`, a chunk per statement, so that an
+/// organisation of any size stays below SQLite's limit of bound variables.
+QCoro::Task<Result<void>> deleteByIds(DbExecutor &ex, const TableDescription &table,
+                                      const char *column, SqlArgs ids)
+{
+    for (const auto &chunk : chunkSqlArgs(ids, 0, documentIdChunk)) {
+        std::string where = std::string{column} + " IN (" + sqlPlaceholders(chunk.size()) + ")";
+        auto deleted = co_await ex.deleteWhere(table, std::move(where), chunk);
+        if (!deleted)
+            co_return deleted.failure();
+    }
+    co_return Result<void>{};
+}
+
+QCoro::Task<Result<void>> deleteWhereOrg(DbExecutor &ex, const TableDescription &table,
+                                         const char *column, std::string orgId)
+{
+    SqlArgs args{std::move(orgId)};
+    auto deleted = co_await ex.deleteWhere(table, std::string{column} + " = ?", std::move(args));
+    if (!deleted)
+        co_return deleted.failure();
+    co_return Result<void>{};
 }
 
 std::function<Result<DbDocument>(const SqlRow &)> readDocument()
@@ -182,6 +238,16 @@ const TableDescription &CrdtDao::changeLogDescription()
     static const DescribedTable table(changeLogTable, "ChangeLogTableCompanion");
     return table.table();
 }
+const TableDescription &CrdtDao::syncPeerDescription()
+{
+    static const DescribedTable table(syncPeerTable, "SyncPeerTableCompanion");
+    return table.table();
+}
+const TableDescription &CrdtDao::syncHoleDescription()
+{
+    static const DescribedTable table(syncHoleTable, "SyncHoleTableCompanion");
+    return table.table();
+}
 const TableDescription &CrdtDao::hlcStateDescription()
 {
     static const DescribedTable table(hlcStateTable, "HlcStateTableCompanion");
@@ -292,9 +358,11 @@ QCoro::Task<Result<std::vector<DbDocument>>> CrdtDao::getAllDocuments(DbExecutor
     co_return co_await ex.select<DbDocument>(std::move(sql), SqlArgs{}, read);
 }
 
-Stream<std::vector<CrdtDocument>> CrdtDao::watchDocuments(std::string sql, SqlArgs args)
+Stream<std::vector<CrdtDocument>> CrdtDao::watchDocuments(std::string sql, SqlArgs args,
+                                                          std::string key)
 {
-    return m_db.watch<CrdtDocument>(std::move(sql), std::move(args), TableSet{"documents"},
+    TableSet tables{"documents", std::move(key)};
+    return m_db.watch<CrdtDocument>(std::move(sql), std::move(args), std::move(tables),
                                     [](const SqlRow &row) -> Result<CrdtDocument> {
                                         auto doc = DbDocument::fromRow(row);
                                         if (!doc)
@@ -305,13 +373,16 @@ Stream<std::vector<CrdtDocument>> CrdtDao::watchDocuments(std::string sql, SqlAr
 
 Stream<std::vector<CrdtDocument>> CrdtDao::watchDocumentRows(std::string id)
 {
-    return watchDocuments("SELECT * FROM documents WHERE id = ?", SqlArgs{std::move(id)});
+    std::string key = documentIdKey(id);
+    return watchDocuments("SELECT * FROM documents WHERE id = ?", SqlArgs{std::move(id)},
+                          std::move(key));
 }
 
 Stream<std::vector<CrdtDocument>> CrdtDao::watchDocumentsByType(std::string type,
                                                                 std::optional<std::string> entityId,
                                                                 bool includeDeleted)
 {
+    std::string key = entityId ? documentTypeEntityKey(type, *entityId) : documentTypeKey(type);
     std::string sql = "SELECT * FROM documents WHERE type = ?";
     SqlArgs args{std::move(type)};
     if (entityId) {
@@ -320,12 +391,13 @@ Stream<std::vector<CrdtDocument>> CrdtDao::watchDocumentsByType(std::string type
     }
     if (!includeDeleted)
         sql += " AND is_deleted = 0";
-    return watchDocuments(std::move(sql), std::move(args));
+    return watchDocuments(std::move(sql), std::move(args), std::move(key));
 }
 
 Stream<std::vector<CrdtDocument>>
 CrdtDao::watchDocumentsByParent(std::string parentId, std::optional<std::string> parentMap)
 {
+    std::string key = documentParentKey(parentId);
     std::string sql = "SELECT * FROM documents WHERE parent_id = ?";
     SqlArgs args{std::move(parentId)};
     if (parentMap) {
@@ -333,14 +405,19 @@ CrdtDao::watchDocumentsByParent(std::string parentId, std::optional<std::string>
         args.emplace_back(std::move(*parentMap));
     }
     sql += " AND is_deleted = 0";
-    return watchDocuments(std::move(sql), std::move(args));
+    return watchDocuments(std::move(sql), std::move(args), std::move(key));
 }
 
 QCoro::Task<Result<void>> CrdtDao::upsertDocument(DbExecutor &ex, DocumentRowBundle bundle)
 {
+    std::vector<DocumentRowBundle> written{bundle};
+    auto keys = co_await documentKeys(ex, written);
+    if (!keys)
+        co_return keys.failure();
     // One batch is one savepoint: row, child deletes and child inserts land together or not at all.
+    // The row goes in by a raw statement, so only the live queries of its keys re-run.
     std::function<void(DbBatch &)> build = [bundle = std::move(bundle)](DbBatch &batch) {
-        batch.upsert(documentDescription(), bundle.document, {"id"});
+        batch.customStatement(documentUpsertSql(bundle.document), valuesOf(bundle.document));
         batch.deleteWhere(documentTagDescription(), "document_id = ?", SqlArgs{bundle.id});
         batch.deleteWhere(documentPlayerDescription(), "document_id = ?", SqlArgs{bundle.id});
         for (const auto &tag : bundle.tags)
@@ -351,7 +428,10 @@ QCoro::Task<Result<void>> CrdtDao::upsertDocument(DbExecutor &ex, DocumentRowBun
                          {{"document_id", bundle.id}, {"player_id", player}},
                          InsertMode::InsertOrReplace);
     };
-    co_return co_await ex.batch(std::move(build));
+    auto done = co_await ex.batch(std::move(build));
+    if (done)
+        ex.markTablesUpdated(keys.value());
+    co_return done;
 }
 
 QCoro::Task<Result<void>> CrdtDao::appendChange(DbExecutor &ex, ChangeEntry change,
@@ -372,13 +452,14 @@ QCoro::Task<Result<void>> CrdtDao::appendChange(DbExecutor &ex, ChangeEntry chan
                 co_return advanced;
         }
         if (orgId && !orgId->empty()) {
-            ColumnValues values{{"org_id", *orgId}};
-            std::string where = "id = ? AND org_id IS NULL";
-            SqlArgs args{change.documentId};
-            auto updated = co_await tx.update(documentDescription(), std::move(values),
-                                              std::move(where), std::move(args));
+            // The organisation is not part of the document's state: only the queries of its id
+            // hear of it, not every open document query.
+            std::string sql = "UPDATE documents SET org_id = ? WHERE id = ? AND org_id IS NULL";
+            SqlArgs args{*orgId, change.documentId};
+            auto updated = co_await tx.customStatement(std::move(sql), std::move(args));
             if (!updated)
                 co_return updated.failure();
+            tx.markTablesUpdated(TableSet{documentIdKey(change.documentId)});
         }
         co_return Result<void>{};
     };
@@ -457,9 +538,10 @@ QCoro::Task<Result<void>> CrdtDao::reassignDocumentOrg(DbExecutor &ex, std::stri
 
 QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
                                                      std::vector<QueuedChange> changes,
-                                                     std::vector<DocumentRowBundle> rows)
+                                                     std::vector<DocumentRowBundle> rows,
+                                                     std::vector<ResolvedSyncHole> holes)
 {
-    if (changes.empty() && rows.empty())
+    if (changes.empty() && rows.empty() && holes.empty())
         co_return Result<void>{};
     std::vector<std::string> ids;
     for (const auto &row : rows)
@@ -478,9 +560,15 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
             it->second.end())
             it->second.push_back(queued.entry.documentId);
     }
+    auto keys = co_await documentKeys(ex, rows);
+    if (!keys)
+        co_return keys.failure();
+    for (const auto &[org, docIds] : assignments)
+        for (const auto &id : docIds)
+            keys.value().insert(documentIdKey(id));
     std::function<void(DbBatch &)> build = [&](DbBatch &batch) {
         for (const auto &row : rows)
-            batch.upsert(documentDescription(), row.document, {"id"});
+            batch.customStatement(documentUpsertSql(row.document), valuesOf(row.document));
         for (const auto &chunk : chunkSqlArgs(textArgs(ids), 0, documentIdChunk)) {
             const std::string where = "document_id IN (" + sqlPlaceholders(chunk.size()) + ")";
             batch.deleteWhere(documentTagDescription(), where, chunk);
@@ -499,13 +587,25 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
             batch.insert(changeLogDescription(), changeLogCompanion(queued.entry, queued.orgId),
                          InsertMode::InsertOrIgnore);
         for (const auto &[org, docIds] : assignments)
-            for (const auto &chunk : chunkSqlArgs(textArgs(docIds), 1, documentIdChunk + 1))
-                batch.update(documentDescription(), {{"org_id", org}},
-                             "id IN (" + sqlPlaceholders(chunk.size()) + ") AND org_id IS NULL",
-                             chunk);
+            for (const auto &chunk : chunkSqlArgs(textArgs(docIds), 1, documentIdChunk + 1)) {
+                SqlArgs args{org};
+                args.insert(args.end(), chunk.begin(), chunk.end());
+                batch.customStatement("UPDATE documents SET org_id = ? WHERE id IN (" +
+                                          sqlPlaceholders(chunk.size()) + ") AND org_id IS NULL",
+                                      std::move(args));
+            }
+        for (const auto &resolved : holes)
+            batch.deleteWhere(
+                syncHoleDescription(),
+                "remote_peer_id = ? AND org_scope = ? AND hlc = ? AND document_id = ?",
+                SqlArgs{resolved.remotePeerId, resolved.orgScope, resolved.hole.hlc,
+                        resolved.hole.documentId});
     };
     // The batch runs `build` before its first suspension, so the captures outlive it.
-    co_return co_await ex.batch(std::move(build));
+    auto done = co_await ex.batch(std::move(build));
+    if (done)
+        ex.markTablesUpdated(keys.value());
+    co_return done;
 }
 
 QCoro::Task<Result<std::vector<DbChangeLogEntry>>>
@@ -576,6 +676,194 @@ CrdtDao::getOrgIdsForDocuments(DbExecutor &ex, std::vector<std::string> document
         }
     }
     co_return result;
+}
+
+std::string CrdtDao::documentIdKey(std::string_view id)
+{
+    return "documents#id=" + std::string{id};
+}
+
+std::string CrdtDao::documentTypeKey(std::string_view type)
+{
+    return "documents#type=" + std::string{type};
+}
+
+std::string CrdtDao::documentTypeEntityKey(std::string_view type, std::string_view entityId)
+{
+    return documentTypeKey(type) + "#entity=" + std::string{entityId};
+}
+
+std::string CrdtDao::documentParentKey(std::string_view parentId)
+{
+    return "documents#parent=" + std::string{parentId};
+}
+
+std::string CrdtDao::documentUpsertSql(const ColumnValues &values)
+{
+    std::string columns;
+    std::string updates;
+    for (const auto &value : values) {
+        const std::string name = quoteSqlIdentifier(value.column);
+        columns += (columns.empty() ? "" : ", ") + name;
+        if (value.column == "id")
+            continue;
+        updates += (updates.empty() ? "" : ", ") + name + " = excluded." + name;
+    }
+    std::string sql = "INSERT INTO documents (" + columns + ") VALUES (" +
+                      sqlPlaceholders(values.size()) + ") ON CONFLICT (id) DO ";
+    return sql + (updates.empty() ? "NOTHING" : "UPDATE SET " + updates);
+}
+
+QCoro::Task<Result<TableSet>> CrdtDao::documentKeys(DbExecutor &ex,
+                                                    const std::vector<DocumentRowBundle> &rows)
+{
+    TableSet keys;
+    const auto addKeys = [&keys](const std::optional<std::string> &id,
+                                 const std::optional<std::string> &type,
+                                 const std::optional<std::string> &entity,
+                                 const std::optional<std::string> &parent) {
+        if (id)
+            keys.insert(documentIdKey(*id));
+        if (type) {
+            keys.insert(documentTypeKey(*type));
+            if (entity)
+                keys.insert(documentTypeEntityKey(*type, *entity));
+        }
+        if (parent)
+            keys.insert(documentParentKey(*parent));
+    };
+    std::vector<std::string> ids;
+    ids.reserve(rows.size());
+    for (const auto &row : rows) {
+        ids.push_back(row.id);
+        addKeys(row.id, textValueOf(row.document, "type"), textValueOf(row.document, "entity_id"),
+                textValueOf(row.document, "parent_id"));
+    }
+    // A write can move a document out of a list (another entity or parent), so the queries of
+    // what the row says now hear of it too.
+    for (const auto &chunk : chunkSqlArgs(textArgs(ids), 0, documentIdChunk)) {
+        std::string sql = "SELECT id, type, entity_id, parent_id FROM documents WHERE id IN (" +
+                          sqlPlaceholders(chunk.size()) + ")";
+        auto stored = co_await ex.customSelect(std::move(sql), chunk);
+        if (!stored)
+            co_return stored.failure();
+        for (const auto &row : stored.value()) {
+            auto type = optionalTextOf(row, "type");
+            auto entity = optionalTextOf(row, "entity_id");
+            auto parent = optionalTextOf(row, "parent_id");
+            if (!type || !entity || !parent)
+                co_return Failure::decoding("Stored document row is not readable");
+            addKeys(std::nullopt, type.value(), entity.value(), parent.value());
+        }
+    }
+    co_return keys;
+}
+
+QCoro::Task<Result<std::vector<DbChangeLogEntry>>>
+CrdtDao::localChangesBeyondSnapshot(DbExecutor &ex, std::optional<Hlc> frontier, std::string nodeId,
+                                    std::string orgId)
+{
+    std::string sql = "SELECT * FROM change_log WHERE org_id = ? AND node_id = ? AND "
+                      "quarantined_at IS NULL";
+    SqlArgs args{std::move(orgId), std::move(nodeId)};
+    if (frontier) {
+        // The fixed-width text form orders like the stamps themselves.
+        sql += " AND hlc > ?";
+        args.emplace_back(frontier->toString());
+    }
+    sql += " ORDER BY hlc, id";
+    auto read = readChange();
+    co_return co_await ex.select<DbChangeLogEntry>(std::move(sql), std::move(args), read);
+}
+
+QCoro::Task<Result<std::vector<DbChangeLogEntry>>> CrdtDao::rebuildChanges(DbExecutor &ex,
+                                                                           std::string documentId)
+{
+    std::string sql = "SELECT * FROM change_log WHERE document_id = ? AND (quarantine_reason IS "
+                      "NULL OR quarantine_reason <> ?) ORDER BY hlc, id";
+    SqlArgs args{std::move(documentId), std::string{"ingress_apply_failed"}};
+    auto read = readChange();
+    co_return co_await ex.select<DbChangeLogEntry>(std::move(sql), std::move(args), read);
+}
+
+constexpr const char *documentIdColumn = "document_id";
+constexpr const char *idColumn = "id";
+constexpr const char *orgIdColumn = "org_id";
+constexpr const char *orgScopeColumn = "org_scope";
+constexpr const char *generationIdColumn = "generation_id";
+constexpr const char *orgDocumentIdsSql = "SELECT id FROM documents WHERE org_id = ?";
+constexpr const char *orgGenerationIdsSql =
+    "SELECT id FROM crdt_snapshot_generations WHERE org_scope = ?";
+
+QCoro::Task<Result<void>> CrdtDao::clearReplicaForOrg(DbExecutor &ex, std::string orgId)
+{
+    // Named arguments: GCC 12 cannot place an initializer list of a co_await expression in the
+    // coroutine frame.
+    SqlArgs orgArgs{orgId};
+    auto documentIds = co_await selectIds(ex, orgDocumentIdsSql, orgArgs);
+    if (!documentIds)
+        co_return documentIds.failure();
+    if (!documentIds.value().empty()) {
+        auto tags = co_await deleteByIds(ex, documentTagDescription(), documentIdColumn,
+                                         documentIds.value());
+        if (!tags)
+            co_return tags;
+        auto players = co_await deleteByIds(ex, documentPlayerDescription(), documentIdColumn,
+                                            documentIds.value());
+        if (!players)
+            co_return players;
+        auto rows = co_await deleteByIds(ex, documentDescription(), idColumn, documentIds.value());
+        if (!rows)
+            co_return rows;
+    }
+    auto changes = co_await deleteWhereOrg(ex, changeLogDescription(), orgIdColumn, orgId);
+    if (!changes)
+        co_return changes;
+    auto holes = co_await deleteWhereOrg(ex, syncHoleDescription(), orgScopeColumn, orgId);
+    if (!holes)
+        co_return holes;
+    auto peers = co_await deleteWhereOrg(ex, syncPeerDescription(), orgIdColumn, orgId);
+    if (!peers)
+        co_return peers;
+    auto generationIds = co_await selectIds(ex, orgGenerationIdsSql, orgArgs);
+    if (!generationIds)
+        co_return generationIds.failure();
+    if (!generationIds.value().empty()) {
+        auto documents = co_await deleteByIds(ex, crdtSnapshotDocumentDescription(),
+                                              generationIdColumn, generationIds.value());
+        if (!documents)
+            co_return documents;
+        auto consolidated = co_await deleteByIds(ex, crdtConsolidatedChangeDescription(),
+                                                 generationIdColumn, generationIds.value());
+        if (!consolidated)
+            co_return consolidated;
+        auto generations = co_await deleteByIds(ex, crdtSnapshotGenerationDescription(), idColumn,
+                                                generationIds.value());
+        if (!generations)
+            co_return generations;
+    }
+    co_return co_await deleteWhereOrg(ex, crdtSnapshotFrontierDescription(), orgScopeColumn, orgId);
+}
+
+QCoro::Task<Result<void>> CrdtDao::wipeAll(DbExecutor &ex)
+{
+    std::function<void(DbBatch &)> build = [](DbBatch &batch) {
+        const std::array<const TableDescription *, 10> tables{
+            &documentTagDescription(),
+            &documentPlayerDescription(),
+            &documentDescription(),
+            &changeLogDescription(),
+            &syncHoleDescription(),
+            &syncPeerDescription(),
+            &crdtConsolidatedChangeDescription(),
+            &crdtSnapshotDocumentDescription(),
+            &crdtSnapshotGenerationDescription(),
+            &crdtSnapshotFrontierDescription(),
+        };
+        for (const TableDescription *table : tables)
+            batch.deleteWhere(*table, {});
+    };
+    co_return co_await ex.batch(std::move(build));
 }
 
 } // namespace zavro

@@ -7,6 +7,7 @@
 #include "crdt/clock/local_clock_seed_source.h"
 #include "crdt/document/crdt_document.h"
 #include "data/services/zavro_db/column_slot.h"
+#include "data/services/zavro_db/dao/sync_hole_dao.h"
 #include "data/services/zavro_db/table_description.h"
 #include "data/services/zavro_db/zavro_db.h"
 
@@ -16,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zavro {
@@ -78,6 +80,15 @@ struct QueuedChange
     std::optional<std::string> orgId;
 };
 
+/// A sync hole filled by an ingress chunk, deleted when the chunk's buffer is written out.
+struct ResolvedSyncHole
+{
+    SyncHole hole;
+    std::string orgScope;
+    std::string remotePeerId;
+    bool operator==(const ResolvedSyncHole &) const = default;
+};
+
 /// Access to the CRDT tables. Every operation runs on the executor it is given: the database, or
 /// the caller's open transaction, so that it joins the caller's unit of work.
 class CrdtDao : public LocalClockSeedSource
@@ -92,6 +103,8 @@ public:
     static const TableDescription &documentPlayerDescription();
     static const TableDescription &changeLogDescription();
     static const TableDescription &hlcStateDescription();
+    static const TableDescription &syncPeerDescription();
+    static const TableDescription &syncHoleDescription();
 
     /// The insert record of a change; `org_id` is left out without an organisation.
     static ColumnValues changeLogCompanion(const ChangeEntry &change,
@@ -132,7 +145,8 @@ public:
 
     /// Writes a drained ingress buffer in one batch inside the current transaction.
     QCoro::Task<Result<void>> writeIngressBatch(DbExecutor &ex, std::vector<QueuedChange> changes,
-                                                std::vector<DocumentRowBundle> rows);
+                                                std::vector<DocumentRowBundle> rows,
+                                                std::vector<ResolvedSyncHole> holes = {});
 
     QCoro::Task<Result<std::vector<DbChangeLogEntry>>>
     getChangesSince(DbExecutor &ex, std::map<std::string, Hlc> versionVector,
@@ -142,11 +156,43 @@ public:
     QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
     getOrgIdsForDocuments(DbExecutor &ex, std::vector<std::string> documentIds);
 
+    /// The organisation's own live changes of `nodeId` after its frontier stamp (all of them
+    /// without one), by stamp then log id.
+    QCoro::Task<Result<std::vector<DbChangeLogEntry>>>
+    localChangesBeyondSnapshot(DbExecutor &ex, std::optional<Hlc> frontier, std::string nodeId,
+                               std::string orgId);
+    /// The rows a rebuild of the document applies: all but the failed receptions, by stamp then
+    /// log id.
+    QCoro::Task<Result<std::vector<DbChangeLogEntry>>> rebuildChanges(DbExecutor &ex,
+                                                                      std::string documentId);
+
+    /// Removes everything stored for one organisation: its documents with their child rows, its
+    /// change log (quarantined rows too), holes, peers, generations with their snapshot and
+    /// consolidated rows, and frontiers. Rows of other organisations and rows without one stay;
+    /// so does the clock state. Opens no transaction: the caller's makes it atomic.
+    QCoro::Task<Result<void>> clearReplicaForOrg(DbExecutor &ex, std::string orgId);
+    /// Empties the document, sync and snapshot tables in one transaction; the clock state stays.
+    QCoro::Task<Result<void>> wipeAll(DbExecutor &ex);
+
+    /// The names a document's live queries listen to besides "documents": a write of one
+    /// document re-runs only the queries of its id, its type (and entity) and its parent. A write
+    /// that notes the whole "documents" table re-runs all of them.
+    static std::string documentIdKey(std::string_view id);
+    static std::string documentTypeKey(std::string_view type);
+    static std::string documentTypeEntityKey(std::string_view type, std::string_view entityId);
+    static std::string documentParentKey(std::string_view parentId);
+    /// The insert of a documents record that, on a conflict of its id, updates its other columns.
+    static std::string documentUpsertSql(const ColumnValues &values);
+
     /// Statements run by `getDocumentsByIds`, for callers that check the batching.
     std::int64_t documentReadStatements() const { return m_documentReadStatements; }
 
 private:
-    Stream<std::vector<CrdtDocument>> watchDocuments(std::string sql, SqlArgs args);
+    Stream<std::vector<CrdtDocument>> watchDocuments(std::string sql, SqlArgs args,
+                                                     std::string key);
+    /// The watch keys of these documents as stored now and as `rows` will store them.
+    QCoro::Task<Result<TableSet>> documentKeys(DbExecutor &ex,
+                                               const std::vector<DocumentRowBundle> &rows);
 
     ZavroDb &m_db;
     std::int64_t m_documentReadStatements = 0;

@@ -1,5 +1,6 @@
 #include "data/services/zavro_db/schema/zavro_schema.h"
 
+#include "data/services/zavro_db/dao/crdt_document_rebuild.h"
 #include "data/services/zavro_db/schema/schema_upgrade.h"
 #include "data/services/zavro_db/tables/account_tables.h"
 #include "data/services/zavro_db/tables/document_tables.h"
@@ -119,7 +120,22 @@ const char *schemaEntityName(const SchemaEntity &entity)
     return std::visit([](const auto *definition) { return definition->name; }, entity);
 }
 
-Result<void> migrateZavroSchema(SQLite::Database &db) { return migrateZavroSchema(db, {}); }
+Result<void> migrateZavroSchema(SQLite::Database &db)
+{
+    return migrateZavroSchema(db, defaultSchemaMigrationOptions());
+}
+
+SchemaMigrationOptions defaultSchemaMigrationOptions()
+{
+    SchemaMigrationOptions options;
+    options.rebuildDocumentsFromChangeLog = [](SQLite::Database &db) -> Result<void> {
+        auto rebuilt = rematerializeCrdtDocumentsOnConnection(db);
+        if (!rebuilt)
+            return rebuilt.failure();
+        return {};
+    };
+    return options;
+}
 
 Result<void> migrateZavroSchema(SQLite::Database &db, const SchemaMigrationOptions &options)
 {

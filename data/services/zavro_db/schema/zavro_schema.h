@@ -52,11 +52,15 @@ struct SchemaMigrationOptions {
     std::function<Result<void>(int bound)> beforeUpgradeStep;
 };
 
+/// The App's seams: the rebuild of step 34 is the document store's rebuild from the change log.
+SchemaMigrationOptions defaultSchemaMigrationOptions();
+
 /// Brings the open file to version 35 and switches foreign keys on. Reads PRAGMA user_version:
 /// 0 creates every table and index; any other version than 35 runs each upgrade step whose bound
 /// is above it, in the steps' order. Foreign keys are switched on afterwards, at every call, and
 /// user_version is set to 35 only when all of that succeeded. A failure leaves user_version as it
 /// was; each step is written so that running it again after a failure changes nothing.
+/// The one-argument form uses `defaultSchemaMigrationOptions()`.
 Result<void> migrateZavroSchema(SQLite::Database &db);
 Result<void> migrateZavroSchema(SQLite::Database &db, const SchemaMigrationOptions &options);
 

@@ -233,3 +233,129 @@ TEST_F(CrdtDocumentRepositoryTest, WatchesEmitNoneThenTheDocumentAndDropDeletedO
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CrdtDocumentRepositoryTest, AWriteReRunsOnlyTheQueriesOfItsIdTypeAndParent)
+{
+    std::vector<std::size_t> sessions, scenes, underP1, underP2;
+    const auto count = [](std::vector<std::size_t> &into) {
+        return [&into](const std::vector<CrdtDocument> &list) { into.push_back(list.size()); };
+    };
+    auto a = m_repo.watchDocumentsByType("session", std::nullopt, false).listen(count(sessions));
+    auto b = m_repo.watchDocumentsByType("scene", std::nullopt, false).listen(count(scenes));
+    auto c = m_repo.watchDocumentsByParent("p1", std::nullopt).listen(count(underP1));
+    auto d = m_repo.watchDocumentsByParent("p2", std::nullopt).listen(count(underP2));
+    ASSERT_TRUE(runUntil([&] {
+        return sessions.size() == 1 && scenes.size() == 1 && underP1.size() == 1 &&
+               underP2.size() == 1;
+    }));
+
+    auto scene = CrdtDocument("sc1", CrdtMeta{h(1), h(1), "e1", "u1", "p1", "scenes"}, "scene");
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(scene, "title", "A", h(2)))).ok());
+    ASSERT_TRUE(runUntil([&] { return scenes.size() == 2 && underP1.size() == 2; }));
+    // An unchanged list of the same type is emitted again.
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(doc("s1"), "title", "S", h(3)))).ok());
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(doc("s1"), "title", "T", h(4)))).ok());
+    ASSERT_TRUE(runUntil([&] { return sessions.size() == 3; }));
+
+    // Moving the scene to another parent tells both parents' queries.
+    scene.meta.parentDocumentId = "p2";
+    ASSERT_TRUE(runTask(m_dao.upsertDocument(m_db, CrdtDao::documentRow(scene).value())).ok());
+    ASSERT_TRUE(runUntil([&] { return underP1.size() == 3 && underP2.size() == 2; }));
+    EXPECT_EQ(underP1.back(), 0u);
+    EXPECT_EQ(underP2.back(), 1u);
+
+    // Queries re-run in order, so once the last scene write is seen every earlier re-run has been
+    // delivered: the session query ran only for its own two writes.
+    EXPECT_EQ(sessions, (std::vector<std::size_t>{0, 1, 1}));
+    EXPECT_EQ(scenes.size(), 3u);
+    EXPECT_EQ(underP2.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CrdtDocumentRepositoryTest, HolesFilledInAChunkGoWithItsWriteOutAndItsRollbacks)
+{
+    const std::vector<SyncHole> holes{{"h1", "d1"}, {"h2", "d2"}, {"h3", "d3"}};
+    ASSERT_TRUE(runTask(SyncHoleDao(m_db).recordSyncHoles(holes, "o1", "cloud")).ok());
+    ASSERT_TRUE(runTask(SyncHoleDao(m_db).recordSyncHoles({holes[2]}, "o1", "cloud")).ok());
+    // Group bodies are named: GCC 12 miscompiles lambda temporaries inside a co_await.
+    IngressBody keep = [this, holes](IngressContext &group) -> QCoro::Task<Result<void>> {
+        std::vector<SyncHole> first{holes[0]};
+        co_return co_await m_repo.resolveSyncHoles(group, first, "o1", "cloud");
+    };
+    IngressBody undo = [this, holes](IngressContext &group) -> QCoro::Task<Result<void>> {
+        std::vector<SyncHole> second{holes[1]};
+        auto resolved = co_await m_repo.resolveSyncHoles(group, second, "o1", "cloud");
+        if (!resolved)
+            co_return resolved;
+        co_return Failure::cancelled("rollback");
+    };
+    IngressBody chunk = [&](IngressContext &ctx) -> QCoro::Task<Result<void>> {
+        auto kept = co_await m_repo.runIngressGroup(ctx, keep, 1);
+        if (!kept)
+            co_return kept;
+        auto undone = co_await m_repo.runIngressGroup(ctx, undo, 1);
+        EXPECT_FALSE(undone.ok());
+        // Still in the database until the write-out.
+        const auto stored =
+            runTask(ctx.executor->customSelect("SELECT count(*) FROM sync_holes")).value();
+        EXPECT_EQ(stored.front().values()[0], SqlValue{std::int64_t{3}});
+        std::vector<SyncHole> third{holes[2]};
+        auto resolved = co_await m_repo.resolveSyncHoles(ctx, third, "o1", "cloud");
+        if (!resolved)
+            co_return resolved;
+        auto recorded = co_await m_repo.recordSyncHoles(ctx, third, "o1", "cloud");
+        if (!recorded)
+            co_return recorded.failure();
+        // Recorded anew, not counted up: the queued resolution was carried out first.
+        EXPECT_EQ(recorded.value().front().retryCount, 1);
+        co_return Result<void>{};
+    };
+    const auto ran = runTask(m_repo.runIngressChunk(chunk, std::vector<std::string>{}));
+    ASSERT_TRUE(ran.ok()) << ran.failure().toString();
+    const auto left = runTask(m_db.customSelect("SELECT hlc FROM sync_holes ORDER BY hlc")).value();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].values()[0], SqlValue{std::string{"h2"}});
+    EXPECT_EQ(left[1].values()[0], SqlValue{std::string{"h3"}});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CrdtDocumentRepositoryTest, ReadsAndMarksInsideAChunkSeeWhatItBuffered)
+{
+    IngressBody chunk = [this](IngressContext &ctx) -> QCoro::Task<Result<void>> {
+        auto a = fieldChange("s1", "a", "1", h(2, "peer"));
+        auto b = fieldChange("s2", "b", "2", h(3, "peer"));
+        std::vector<ChangeEntry> first{a, b};
+        for (const auto &change : first) {
+            auto applied = co_await m_repo.applyChangeAndAppend(ctx, change, "o1");
+            if (!applied)
+                co_return applied;
+        }
+        auto documents = co_await m_repo.getAllDocuments(ctx);
+        EXPECT_TRUE(documents.ok() && documents.value().size() == 2);
+        std::map<std::string, Hlc> none;
+        auto changes = co_await m_repo.getChangesSince(ctx, none, std::string{"o1"});
+        EXPECT_TRUE(changes.ok() && changes.value().size() == 2);
+        auto c = fieldChange("s1", "c", "3", h(4, "peer"));
+        auto applied = co_await m_repo.applyChangeAndAppend(ctx, c, "o1");
+        if (!applied)
+            co_return applied;
+        // The key of a change still in the buffer exists as a row when it is marked.
+        std::vector<std::string> keys{changeKeyOf(c)};
+        co_return co_await m_repo.markChangesQuarantined(ctx, keys);
+    };
+    ASSERT_TRUE(runTask(m_repo.runIngressChunk(chunk, {"s1", "s2"})).ok());
+    const auto keys = runTask(m_repo.getQuarantinedKeys()).value();
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{changeKeyOf(fieldChange("s1", "c", "3", h(4, "peer")))}));
+    EXPECT_EQ(field("s1", "c"), "3");
+}
+
+} // namespace
