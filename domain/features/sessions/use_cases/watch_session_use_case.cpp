@@ -234,7 +234,10 @@ struct WatchSessionUseCase::Core : std::enable_shared_from_this<WatchSessionUseC
     {
         std::optional<Result<std::string>> answer;
         try {
-            answer.emplace(co_await repo->getVideoPlaybackUrl(mediaId));
+            // The call stands apart from the co_await: GCC 12 destroys temporary arguments of a
+            // call inside a co_await expression twice.
+            auto pending = repo->getVideoPlaybackUrl(mediaId);
+            answer.emplace(co_await std::move(pending));
         } catch (const std::exception &e) {
             if (const auto core = weak.lock())
                 core->log.warning("cloud playback URL request failed for " + mediaId + "; retrying",
