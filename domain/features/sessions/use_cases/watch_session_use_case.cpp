@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 #include <map>
 #include <set>
@@ -64,6 +65,17 @@ std::string optionalText(const std::optional<std::string> &text)
     return text ? *text : std::string{"null"};
 }
 
+Failure failureOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return Failure::unknown(e.what());
+    } catch (...) {
+        return Failure::unknown("unknown error");
+    }
+}
+
 TagCategory fallbackCategory()
 {
     return TagCategory{"uncategorized", "Uncategorized", fallbackGrey, true, std::nullopt};
@@ -96,9 +108,13 @@ std::uint32_t parseTagColor(const std::string &colorHex)
     std::string digits = colorHex;
     if (!digits.empty() && digits.front() == '#')
         digits.erase(0, 1);
+    // Only hexadecimal digits: the number parser would also take a "0x" prefix or blanks.
+    const bool hex = !digits.empty() && digits.size() <= 16 &&
+                     std::all_of(digits.begin(), digits.end(),
+                                 [](unsigned char c) { return std::isxdigit(c) != 0; });
     bool ok = false;
-    const qulonglong parsed = QString::fromStdString(digits).toULongLong(&ok, 16);
-    if (!ok || digits.empty())
+    const qulonglong parsed = hex ? QString::fromStdString(digits).toULongLong(&ok, 16) : 0;
+    if (!ok)
         return fallbackGrey;
     if (digits.size() == 6)
         return 0xFF000000u | static_cast<std::uint32_t>(parsed & 0xFFFFFFu);
@@ -592,16 +608,21 @@ Stream<Result<Session>> WatchSessionUseCase::call(WatchSessionRequest request)
                 const auto core = weak.lock();
                 if (!core || !latest->complete())
                     return;
+                std::optional<Result<Session>> result;
                 try {
-                    if (auto result = core->evaluate(request, *latest))
-                        out->add(*result);
+                    result = core->evaluate(request, *latest);
                 } catch (...) {
-                    out->addError(std::current_exception());
+                    result = Result<Session>(failureOf(std::current_exception()));
                 }
+                if (result)
+                    out->add(*result);
                 core->settle();
             };
         };
-        auto passError = [out](std::exception_ptr error) { out->addError(std::move(error)); };
+        // Errors travel as values; the stream itself never fails.
+        auto passError = [out](std::exception_ptr error) {
+            out->add(Result<Session>(failureOf(error)));
+        };
         auto &subs = upstream.subscriptions;
         subs.push_back(
             core->inputs.watchDocument(request.sessionId)

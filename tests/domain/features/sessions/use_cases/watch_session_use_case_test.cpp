@@ -16,6 +16,8 @@
 
 #include <QRandomGenerator>
 
+#include <stdexcept>
+
 using namespace zavro;
 using namespace std::chrono;
 using zavro::test::DocumentBuilder;
@@ -343,6 +345,22 @@ TEST_F(WatchSessionUseCaseTest, AMissingSessionIsAnErrorUntilItsDocumentExists)
     ASSERT_EQ(m_results.size(), 2u);
     EXPECT_EQ(lastSession().name, "Derby");
     EXPECT_EQ(lastSession().sessionId, sessionId);
+}
+
+TEST_F(WatchSessionUseCaseTest, AFailingInputArrivesAsAnErrorValueAndTheWatchGoesOn)
+{
+    m_withServer = false;
+    setSession({});
+    listen();
+    m_children.addError(std::make_exception_ptr(std::runtime_error("database is locked")));
+    ASSERT_EQ(m_results.size(), 2u);
+    ASSERT_FALSE(m_results[1].ok());
+    EXPECT_EQ(m_results[1].failure().kind(), FailureKind::Unknown);
+    EXPECT_EQ(m_results[1].failure().message(), "database is locked");
+
+    m_children.add({});
+    ASSERT_EQ(m_results.size(), 3u);
+    EXPECT_TRUE(m_results[2].ok());
 }
 
 TEST_F(WatchSessionUseCaseTest, ARequestAnsweredAtOnceStillEmitsInOrder)
