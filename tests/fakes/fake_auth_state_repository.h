@@ -1,0 +1,46 @@
+#pragma once
+
+#include "domain/features/account/auth_state_repository.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zavro::test {
+
+/// An in-memory auth-state repository: tests publish sessions with `setSession`, and it behaves as
+/// the real one does towards its listeners (an equal session publishes nothing).
+class FakeAuthStateRepository final : public AuthStateRepository
+{
+public:
+    FakeAuthStateRepository() : m_states(std::optional<AuthState>{}) {}
+
+    /// Signs in (a session) or out (none).
+    void setSession(const std::optional<ServerAuthSession> &session)
+    {
+        const auto &current = m_states.value();
+        if ((current ? std::optional(current->session) : std::nullopt) == session)
+            return;
+        m_states.add(session ? std::optional(AuthState{*session}) : std::nullopt);
+    }
+
+    std::optional<AuthState> current() const override { return m_states.value(); }
+    Stream<std::optional<AuthState>> watch() const override { return m_states.stream(); }
+    Stream<std::optional<std::string>> watchToken() const override
+    {
+        return authTokenStream(watch());
+    }
+    Stream<std::optional<std::string>> watchUserId() const override
+    {
+        return authUserIdStream(watch());
+    }
+    Stream<std::vector<std::string>> watchOrgIds() const override
+    {
+        return authOrgIdsStream(watch());
+    }
+
+private:
+    BehaviorSubject<std::optional<AuthState>> m_states;
+};
+
+} // namespace zavro::test
