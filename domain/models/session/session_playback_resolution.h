@@ -29,6 +29,12 @@ struct SessionPlaybackResolution
     bool operator==(const SessionPlaybackResolution &) const = default;
 };
 
+/// The text form for logs. URLs appear as their host (and port) only: a signed cloud URL carries
+/// its credentials in the query, and a log line must never hold them.
+std::string sessionPlaybackResolutionText(const SessionPlaybackResolution &resolution);
+/// The host (and port) of a URL, "null" for none, "<no host>" for a text without one.
+std::string urlHostText(const std::optional<std::string> &url);
+
 /// The media server's view of its two remote sources; each unknown until its first report.
 struct MediaSourceHealth
 {

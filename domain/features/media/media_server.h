@@ -1,0 +1,50 @@
+#pragma once
+
+#include "domain/models/session/media.h"
+#include "domain/models/session/session_enums.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace zavro {
+
+/// What the proxy format of one video is built from: its on-demand and live sources and the
+/// further remotes the media server may fall back to.
+struct ProxyHlsRequest
+{
+    std::string mediaId;
+    /// "HlsHevc" or "HlsH264".
+    std::string type;
+    std::optional<std::string> vodSource;
+    std::optional<std::string> liveSource;
+    MediaSource primarySource = MediaSource::Recorder;
+    /// Else the last path segment of the on-demand source.
+    std::optional<std::string> vodPlaylistName;
+    std::map<MediaSource, std::string> additionalRemotes;
+
+    bool operator==(const ProxyHlsRequest &) const = default;
+};
+
+/// The loopback HTTP server that serves a video's playlists and segments to the player, from the
+/// box, the cloud or the local cache. Main thread only; the session watch asks it whether a local
+/// copy exists and builds each video's format through it.
+class MediaServer
+{
+public:
+    virtual ~MediaServer() = default;
+
+    /// A local copy of the media id that the server can serve in that format. Never fails.
+    virtual bool hasLocalSnapshot(const std::string &mediaId,
+                                  const std::string &type = "HlsHevc") const = 0;
+    /// The format that plays the local copy: the loopback URL "/<media id>/<type>/vod.m3u8", the
+    /// header "x-media-id" and no remote URLs.
+    virtual MediaFormat localHlsMediaFormat(const std::string &mediaId,
+                                            const std::string &type) const = 0;
+    /// The format that proxies the given remotes; none when it has neither an on-demand nor a
+    /// live source.
+    virtual std::optional<MediaFormat>
+    proxyHlsMediaFormat(const ProxyHlsRequest &request) const = 0;
+};
+
+} // namespace zavro

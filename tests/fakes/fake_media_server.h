@@ -1,0 +1,50 @@
+#pragma once
+
+#include "domain/features/media/media_server.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zavro {
+
+/// A media server that records the formats it was asked for; its formats name their inputs so
+/// tests can tell them apart.
+class FakeMediaServer : public MediaServer
+{
+public:
+    bool hasLocalSnapshot(const std::string &mediaId, const std::string &) const override
+    {
+        return snapshots.contains(mediaId);
+    }
+    MediaFormat localHlsMediaFormat(const std::string &mediaId,
+                                    const std::string &type) const override
+    {
+        return MediaFormat{type,
+                           "http://127.0.0.1:7000/" + mediaId + "/" + type + "/vod.m3u8",
+                           {},
+                           std::nullopt,
+                           std::map<std::string, std::string>{{"x-media-id", mediaId}}};
+    }
+    std::optional<MediaFormat> proxyHlsMediaFormat(const ProxyHlsRequest &request) const override
+    {
+        proxyRequests.push_back(request);
+        if (!request.vodSource && !request.liveSource)
+            return std::nullopt;
+        MediaFormat format;
+        format.type = request.type;
+        format.url = "http://127.0.0.1:7000/" + request.mediaId + "/" + request.type + "/proxy";
+        const auto primary = request.liveSource ? *request.liveSource : *request.vodSource;
+        format.remoteUrls.push_back({primary, request.primarySource});
+        for (const auto &[source, url] : request.additionalRemotes)
+            format.remoteUrls.push_back({url, source});
+        if (request.liveSource)
+            format.liveUrl = "http://127.0.0.1:7000/" + request.mediaId + "/live";
+        return format;
+    }
+
+    std::set<std::string> snapshots;
+    mutable std::vector<ProxyHlsRequest> proxyRequests;
+};
+
+} // namespace zavro

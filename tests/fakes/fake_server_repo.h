@@ -1,0 +1,119 @@
+#pragma once
+
+#include "domain/features/account/server_repo.h"
+
+#include <coroutine>
+#include <deque>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zavro {
+
+/// A cloud API that answers playback URL requests when the test says so: every request waits
+/// until `answer` or `fail` resumes it, in the test's own call, so nothing needs the event loop.
+/// With `answerAtOnce` set, requests complete before they ever suspend.
+class FakeServerRepo : public ServerRepo
+{
+public:
+    struct Call
+    {
+        std::string videoId;
+        std::optional<Result<std::string>> answer;
+        std::exception_ptr error;
+        std::coroutine_handle<> waiting;
+        bool done = false;
+    };
+
+    FakeServerRepo() = default;
+    FakeServerRepo(const FakeServerRepo &) = delete;
+    FakeServerRepo &operator=(const FakeServerRepo &) = delete;
+    /// Ends every request still waiting, so no coroutine frame is left suspended forever.
+    ~FakeServerRepo() override
+    {
+        for (std::size_t i = 0; i < m_calls.size(); ++i) {
+            if (!m_calls[i].done && m_calls[i].waiting)
+                answer(i, Failure::cancelled("fake server repository destroyed"));
+        }
+    }
+
+    QCoro::Task<Result<std::string>> getVideoPlaybackUrl(std::string videoId) override
+    {
+        m_calls.push_back(Call{videoId, std::nullopt, nullptr, {}, false});
+        const std::size_t index = m_calls.size() - 1;
+        if (answerAtOnce) {
+            m_calls[index].done = true;
+            co_return *answerAtOnce;
+        }
+        co_await Suspend{this, index};
+        Call &call = m_calls[index];
+        if (call.error)
+            std::rethrow_exception(call.error);
+        co_return *call.answer;
+    }
+
+    /// Resumes request `index` with `answer`.
+    void answer(std::size_t index, Result<std::string> answer)
+    {
+        m_calls.at(index).answer = std::move(answer);
+        resume(index);
+    }
+    /// Resumes request `index` by throwing.
+    void fail(std::size_t index, const std::string &what)
+    {
+        m_calls.at(index).error = std::make_exception_ptr(std::runtime_error(what));
+        resume(index);
+    }
+    /// Answers the newest open request.
+    void answerLast(Result<std::string> answer) { this->answer(lastOpen(), std::move(answer)); }
+
+    std::size_t callCount() const { return m_calls.size(); }
+    std::size_t openCount() const
+    {
+        std::size_t open = 0;
+        for (const auto &call : m_calls)
+            open += call.done ? 0 : 1;
+        return open;
+    }
+    const Call &call(std::size_t index) const { return m_calls.at(index); }
+
+    std::optional<Result<std::string>> answerAtOnce;
+
+private:
+    struct Suspend
+    {
+        FakeServerRepo *repo;
+        std::size_t index;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            repo->m_calls[index].waiting = handle;
+        }
+        void await_resume() const noexcept {}
+    };
+
+    std::size_t lastOpen() const
+    {
+        for (std::size_t i = m_calls.size(); i-- > 0;) {
+            if (!m_calls[i].done)
+                return i;
+        }
+        throw std::logic_error("no open playback URL request");
+    }
+
+    void resume(std::size_t index)
+    {
+        Call &call = m_calls.at(index);
+        if (call.done || !call.waiting)
+            throw std::logic_error("request is not waiting");
+        call.done = true;
+        std::exchange(call.waiting, {}).resume();
+    }
+
+    // A deque: resuming one call may start another, which must not move the waiting ones.
+    std::deque<Call> m_calls;
+};
+
+} // namespace zavro
