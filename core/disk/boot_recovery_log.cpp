@@ -1,6 +1,7 @@
 #include "core/disk/boot_recovery_log.h"
 
 #include "core/log/log_sanitizer.h"
+#include "core/time/iso_time.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -30,7 +31,7 @@ BootRecoveryLog BootRecoveryLog::inDirectory(const std::string &supportDirectory
 void BootRecoveryLog::append(const std::string &message)
 {
     // Messages carry error texts from the failed start-up; those can hold credentials.
-    appendNow(isoUtcText(m_clock()) + " " + LogSanitizer::text(message) + "\n");
+    appendNow(formatIsoTimeUtc(m_clock()) + " " + LogSanitizer::text(message) + "\n");
 }
 
 bool BootRecoveryLog::appendNow(const std::string &line)

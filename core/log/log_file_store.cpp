@@ -1,6 +1,7 @@
 #include "core/log/log_file_store.h"
 
 #include "core/log/ecma_pattern.h"
+#include "core/time/iso_time.h"
 
 #include <nlohmann/json.hpp>
 #include <zip.h>
@@ -532,7 +533,7 @@ Result<void> LogFileStore::exportTo(const std::string &target, const Json &metad
     Json diagnostics = metadata.is_object() ? metadata : Json::object();
     for (const char *key : {"bytes", "files", "from", "to"})
         diagnostics[key] = (*listed)[key];
-    diagnostics["exportedAt"] = isoUtcText(now);
+    diagnostics["exportedAt"] = formatIsoTimeUtc(now);
     diagnostics["includedFiles"] = included;
     diagnostics["rotatedDuringExport"] = rotated;
     diagnostics["incompleteLastLines"] = incomplete;

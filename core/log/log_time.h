@@ -10,9 +10,6 @@ namespace zavro {
 using WallClock = std::function<std::chrono::system_clock::time_point()>;
 WallClock systemWallClock();
 
-/// UTC as ISO-8601: date, "T", time with three digits of milliseconds, three more digits of
-/// microseconds when they are not zero, and "Z" ("2024-03-01T10:00:00.123Z").
-std::string isoUtcText(std::chrono::system_clock::time_point time);
 /// The UTC date "YYYY-MM-DD" of a time.
 std::string utcDayText(std::chrono::system_clock::time_point time);
 /// 00:00 UTC of the day of `time`.

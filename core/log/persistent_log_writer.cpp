@@ -2,6 +2,7 @@
 
 #include "core/log/log_file_store.h"
 #include "core/log/log_sanitizer.h"
+#include "core/time/iso_time.h"
 
 #include <nlohmann/json.hpp>
 
@@ -196,7 +197,7 @@ void PersistentLogWriter::enqueue(const std::string &level, const std::string &c
                                   const std::optional<std::string> &stack)
 {
     const auto time = now();
-    Json record = {{"time", isoUtcText(time)}, {"seq", ++m_sequence},    {"run", m_run},
+    Json record = {{"time", formatIsoTimeUtc(time)}, {"seq", ++m_sequence},    {"run", m_run},
                    {"level", level},           {"component", component}, {"message", message}};
     if (exception)
         record["exception"] = *exception;

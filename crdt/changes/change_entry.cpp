@@ -67,20 +67,19 @@ Result<ChangeEntry> ChangeEntry::fromWireJson(const nlohmann::ordered_json &json
     auto operation = CrdtOperation::fromWireJson(*operationJson, hlc.value(), envelopeOnly);
     if (!operation)
         return operation.failure();
-    auto entityId = readOptionalText(json, "entity_id");
-    if (!entityId)
-        return entityId.failure();
-    auto parentDocumentId = readOptionalText(json, "parent_document_id");
-    if (!parentDocumentId)
-        return parentDocumentId.failure();
-    auto parentMap = readOptionalText(json, "parent_map");
-    if (!parentMap)
-        return parentMap.failure();
-    return ChangeEntry{std::move(hlc).value(),          std::move(createdAt).value(),
-                       owner->get<std::string>(),       std::move(documentId).value(),
-                       std::move(documentType).value(), std::move(operation).value(),
-                       std::move(entityId).value(),     std::move(parentDocumentId).value(),
-                       std::move(parentMap).value()};
+    auto placement = readDocumentPlacement(json);
+    if (!placement)
+        return placement.failure();
+    auto &[entityId, parentDocumentId, parentMap] = placement.value();
+    return ChangeEntry{std::move(hlc).value(),
+                       std::move(createdAt).value(),
+                       owner->get<std::string>(),
+                       std::move(documentId).value(),
+                       std::move(documentType).value(),
+                       std::move(operation).value(),
+                       std::move(entityId),
+                       std::move(parentDocumentId),
+                       std::move(parentMap)};
 }
 
 } // namespace zavro

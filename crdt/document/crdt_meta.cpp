@@ -34,18 +34,13 @@ Result<CrdtMeta> CrdtMeta::fromJson(const nlohmann::ordered_json &json)
     auto ownerId = readText(json, "owner_id");
     if (!ownerId)
         return ownerId.failure();
-    auto entityId = readOptionalText(json, "entity_id");
-    if (!entityId)
-        return entityId.failure();
-    auto parentDocumentId = readOptionalText(json, "parent_document_id");
-    if (!parentDocumentId)
-        return parentDocumentId.failure();
-    auto parentMap = readOptionalText(json, "parent_map");
-    if (!parentMap)
-        return parentMap.failure();
-    return CrdtMeta{std::move(createdAt).value(),        std::move(updatedAt).value(),
-                    std::move(entityId).value(),         std::move(ownerId).value(),
-                    std::move(parentDocumentId).value(), std::move(parentMap).value()};
+    auto placement = readDocumentPlacement(json);
+    if (!placement)
+        return placement.failure();
+    auto &[entityId, parentDocumentId, parentMap] = placement.value();
+    return CrdtMeta{std::move(createdAt).value(), std::move(updatedAt).value(),
+                    std::move(entityId),          std::move(ownerId).value(),
+                    std::move(parentDocumentId),  std::move(parentMap)};
 }
 
 } // namespace zavro

@@ -42,6 +42,21 @@ Result<std::optional<std::string>> readOptionalText(const nlohmann::ordered_json
     return std::optional<std::string>{value->get<std::string>()};
 }
 
+Result<DocumentPlacement> readDocumentPlacement(const nlohmann::ordered_json &object)
+{
+    auto entityId = readOptionalText(object, "entity_id");
+    if (!entityId)
+        return entityId.failure();
+    auto parentDocumentId = readOptionalText(object, "parent_document_id");
+    if (!parentDocumentId)
+        return parentDocumentId.failure();
+    auto parentMap = readOptionalText(object, "parent_map");
+    if (!parentMap)
+        return parentMap.failure();
+    return DocumentPlacement{std::move(entityId).value(), std::move(parentDocumentId).value(),
+                             std::move(parentMap).value()};
+}
+
 Result<bool> readBool(const nlohmann::ordered_json &object, const char *key)
 {
     const auto *value = member(object, key);
@@ -104,6 +119,9 @@ void appendMember(nlohmann::ordered_json &object, std::string key, nlohmann::ord
                                                                       std::move(value));
 }
 
-nlohmann::ordered_json emptyObject() { return nlohmann::ordered_json::object(); }
+nlohmann::ordered_json emptyObject()
+{
+    return nlohmann::ordered_json::object();
+}
 
 } // namespace zavro

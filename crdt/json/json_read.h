@@ -18,6 +18,15 @@ Result<std::string> readText(const nlohmann::ordered_json &object, const char *k
 /// Absent or null is nothing; any other non-text fails.
 Result<std::optional<std::string>> readOptionalText(const nlohmann::ordered_json &object,
                                                     const char *key);
+/// Where a document hangs: the optional "entity_id", "parent_document_id" and "parent_map" that a
+/// change and a document's meta both carry.
+struct DocumentPlacement
+{
+    std::optional<std::string> entityId;
+    std::optional<std::string> parentDocumentId;
+    std::optional<std::string> parentMap;
+};
+Result<DocumentPlacement> readDocumentPlacement(const nlohmann::ordered_json &object);
 Result<bool> readBool(const nlohmann::ordered_json &object, const char *key);
 Result<std::int64_t> readStrictInt(const nlohmann::ordered_json &object, const char *key);
 /// A text member read with `Hlc::parse`.

@@ -1,7 +1,7 @@
 #include "domain/crdt/crdt_materializer.h"
 
 #include "domain/crdt/document_field_reader.h"
-#include "domain/crdt/iso_time.h"
+#include "core/time/iso_time.h"
 #include "domain/models/session/session_duration_defaults.h"
 
 #include "crdt/json/json_read.h"

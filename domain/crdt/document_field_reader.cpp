@@ -1,6 +1,6 @@
 #include "domain/crdt/document_field_reader.h"
 
-#include "domain/crdt/iso_time.h"
+#include "core/time/iso_time.h"
 
 #include <nlohmann/json.hpp>
 

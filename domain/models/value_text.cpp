@@ -1,6 +1,6 @@
 #include "domain/models/value_text.h"
 
-#include "domain/crdt/iso_time.h"
+#include "core/time/iso_time.h"
 
 #include <sstream>
 

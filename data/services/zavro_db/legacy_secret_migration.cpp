@@ -1,6 +1,7 @@
 #include "data/services/zavro_db/legacy_secret_migration.h"
 
 #include "core/platform/secure_store.h"
+#include "data/services/zavro_db/dao/guest_live_ref_dao.h"
 #include "data/services/zavro_db/dao/server_dao.h"
 #include "data/services/zavro_db/db_connection.h"
 #include "data/services/zavro_db/db_value_codec.h"
@@ -136,6 +137,18 @@ QCoro::Task<Result<std::int64_t>> migrateLegacySecrets(DbExecutor &db, SecureSto
     if (firstFailure)
         co_return *firstFailure;
     co_return moved.value();
+}
+
+QCoro::Task<Result<std::int64_t>> migrateLegacySecretsAtOpen(ZavroDb &db, SecureStore &store)
+{
+    const auto columns = co_await migrateLegacySecrets(db, store);
+    GuestLiveRefDao guests(db, store);
+    const auto guestKeys = co_await guests.migrateLegacyKeys();
+    if (!columns)
+        co_return columns.failure();
+    if (!guestKeys)
+        co_return guestKeys.failure();
+    co_return columns.value() + guestKeys.value();
 }
 
 } // namespace zavro

@@ -1,27 +1,29 @@
 #include "data/services/zavro_db/user_setting_record.h"
 
+#include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/db_value_codec.h"
 #include "data/services/zavro_db/legacy_secret_migration.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
+#include "data/services/zavro_db/tables/account_tables.h"
 
-#include <array>
+#include <nlohmann/json.hpp>
 
 namespace zavro {
 
 namespace {
 
-constexpr std::array userSettingColumns = {
-    ColumnDescription{.name = "key", .required = true},
-    ColumnDescription{.name = "value", .required = true},
-};
+bool isSecretSettingKey(std::string_view key)
+{
+    return key.starts_with(recorderTokenKeyPrefix) || key.starts_with(shareSigningKeyKeyPrefix);
+}
 
 } // namespace
 
 const TableDescription &userSettingTableDescription()
 {
-    static const TableDescription table{"user_settings", "UserSettingTableCompanion",
-                                        userSettingColumns};
-    return table;
+    static const TypedTable typed(userSettingTable, "UserSettingTableCompanion");
+    return typed.description();
 }
 
 Result<DbUserSetting> DbUserSetting::fromRow(const SqlRow &row)
@@ -39,8 +41,7 @@ std::string DbUserSetting::toString() const
 {
     RecordText text("DbUserSetting");
     text.field("key", key);
-    const std::string_view name(key);
-    if (name.starts_with(recorderTokenKeyPrefix) || name.starts_with(shareSigningKeyKeyPrefix))
+    if (isSecretSettingKey(key))
         text.secret("value");
     else
         text.field("value", value);
@@ -55,6 +56,28 @@ Result<ColumnValues> UserSettingTableCompanion::toColumns() const
             return put.failure();
     }
     return columns;
+}
+
+namespace {
+
+const auto dbUserSettingFields = [](auto &r, auto &v) {
+    v.field("key", r.key);
+    if (isSecretSettingKey(r.key))
+        v.secret("value", r.value);
+    else
+        v.field("value", r.value);
+};
+
+} // namespace
+
+nlohmann::ordered_json DbUserSetting::toJson() const
+{
+    return writeRecordJson(*this, dbUserSettingFields);
+}
+
+Result<DbUserSetting> DbUserSetting::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbUserSetting>(json, dbUserSettingFields);
 }
 
 } // namespace zavro

@@ -5,6 +5,8 @@
 #include "data/services/zavro_db/sql_value.h"
 #include "data/services/zavro_db/table_description.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <string>
 
 namespace zavro {
@@ -20,6 +22,9 @@ struct DbUserSetting
     static Result<DbUserSetting> fromRow(const SqlRow &row);
     /// Values under the secret families print masked.
     std::string toString() const;
+    /// The JSON form: camel-case keys, date-times as epoch milliseconds, secrets masked.
+    nlohmann::ordered_json toJson() const;
+    static Result<DbUserSetting> fromJson(const nlohmann::ordered_json &json);
     bool operator==(const DbUserSetting &) const = default;
 };
 

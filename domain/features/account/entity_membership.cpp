@@ -51,14 +51,10 @@ Result<std::set<MemberRole>> decodeRoles(const nlohmann::ordered_json &json)
 const char *memberRoleName(MemberRole role)
 {
     switch (role) {
-    case MemberRole::Trainer:
-        return "trainer";
-    case MemberRole::Betreuer:
-        return "betreuer";
-    case MemberRole::Spieler:
-        return "spieler";
-    case MemberRole::Eltern:
-        return "eltern";
+    case MemberRole::Trainer: return "trainer";
+    case MemberRole::Betreuer: return "betreuer";
+    case MemberRole::Spieler: return "spieler";
+    case MemberRole::Eltern: return "eltern";
     }
     return "trainer";
 }
@@ -82,12 +78,9 @@ std::optional<MemberRole> memberRoleFromWire(std::string_view name)
 const char *taggingModeName(TaggingMode mode)
 {
     switch (mode) {
-    case TaggingMode::Full:
-        return "full";
-    case TaggingMode::LiveOnly:
-        return "liveOnly";
-    case TaggingMode::None:
-        return "none";
+    case TaggingMode::Full: return "full";
+    case TaggingMode::LiveOnly: return "liveOnly";
+    case TaggingMode::None: return "none";
     }
     return "full";
 }
@@ -234,10 +227,12 @@ std::string OrgClaim::toString() const
 std::size_t std::hash<zavro::EntityMembership>::operator()(
     const zavro::EntityMembership &membership) const noexcept
 {
-    return std::hash<std::string>{}(membership.toJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    return std::hash<std::string>{}(
+        membership.toJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 std::size_t std::hash<zavro::OrgClaim>::operator()(const zavro::OrgClaim &claim) const noexcept
 {
-    return std::hash<std::string>{}(claim.toJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    return std::hash<std::string>{}(
+        claim.toJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }

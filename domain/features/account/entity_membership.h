@@ -86,14 +86,12 @@ struct OrgClaim
 
 } // namespace zavro
 
-template <>
-struct std::hash<zavro::EntityMembership>
+template <> struct std::hash<zavro::EntityMembership>
 {
     std::size_t operator()(const zavro::EntityMembership &membership) const noexcept;
 };
 
-template <>
-struct std::hash<zavro::OrgClaim>
+template <> struct std::hash<zavro::OrgClaim>
 {
     std::size_t operator()(const zavro::OrgClaim &claim) const noexcept;
 };

@@ -32,8 +32,7 @@ Result<std::string> recordText(const nlohmann::ordered_json &object, const char 
     return Failure::decoding(std::string{"missing required key "} + key);
 }
 
-std::optional<std::string> recordOptionalText(const nlohmann::ordered_json &object,
-                                              const char *key)
+std::optional<std::string> recordOptionalText(const nlohmann::ordered_json &object, const char *key)
 {
     if (const auto *value = present(object, key))
         return textForm(*value);

@@ -1,6 +1,6 @@
 #include "domain/features/account/membership_hint.h"
 
-#include "domain/crdt/iso_time.h"
+#include "core/time/iso_time.h"
 #include "domain/features/account/json_record_fields.h"
 #include "domain/models/value_text.h"
 

@@ -90,11 +90,10 @@ Result<ServerAuthSession> ServerAuthSession::fromJson(const nlohmann::ordered_js
         const char *key;
         std::string *member;
     };
-    for (const auto &[key, member] : {Required{"token", &session.token},
-                                      Required{"refresh_token", &session.refreshToken},
-                                      Required{"user_id", &session.userId},
-                                      Required{"name", &session.name},
-                                      Required{"email", &session.email}}) {
+    for (const auto &[key, member] :
+         {Required{"token", &session.token}, Required{"refresh_token", &session.refreshToken},
+          Required{"user_id", &session.userId}, Required{"name", &session.name},
+          Required{"email", &session.email}}) {
         auto text = recordText(json, key);
         if (!text)
             return text.failure();

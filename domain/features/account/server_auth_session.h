@@ -72,8 +72,7 @@ struct AuthState
 
 } // namespace zavro
 
-template <>
-struct std::hash<zavro::ServerAuthSession>
+template <> struct std::hash<zavro::ServerAuthSession>
 {
     std::size_t operator()(const zavro::ServerAuthSession &session) const noexcept;
 };

@@ -6,8 +6,7 @@ namespace zavro {
 
 FixedPermissionContextSource::FixedPermissionContextSource(PermissionContext context)
     : m_context(std::move(context))
-{
-}
+{}
 
 Stream<PermissionContext> FixedPermissionContextSource::watch() const
 {

@@ -7,11 +7,16 @@ namespace zavro {
 
 namespace {
 
-Decision allow() { return Decision::allowed(); }
-Decision deny(DenialReason reason) { return Decision::denied(reason); }
+Decision allow()
+{
+    return Decision::allowed();
+}
+Decision deny(DenialReason reason)
+{
+    return Decision::denied(reason);
+}
 
-template <typename Scope>
-const Scope &expect(const PermissionScope &scope, Permission permission)
+template <typename Scope> const Scope &expect(const PermissionScope &scope, Permission permission)
 {
     if (const auto *expected = std::get_if<Scope>(&scope))
         return *expected;
@@ -31,12 +36,9 @@ struct Subject
 
     Subject(const PermissionContext &ctx, const std::string &entityId,
             std::optional<std::string> recorder = std::nullopt)
-        : context(ctx),
-          membership(ctx.membershipFor(entityId)),
-          boxAdminOfTeam(ctx.isBoxAdminForEntity(entityId)),
-          recorderId(std::move(recorder))
-    {
-    }
+        : context(ctx), membership(ctx.membershipFor(entityId)),
+          boxAdminOfTeam(ctx.isBoxAdminForEntity(entityId)), recorderId(std::move(recorder))
+    {}
 
     bool isMember() const { return membership.has_value(); }
     bool isTeamAdministrator() const { return membership && membership->isTeamAdministrator(); }
@@ -47,10 +49,7 @@ struct Subject
     {
         return membership ? membership->taggingMode : TaggingMode::None;
     }
-    bool boxAdminOfRecorder() const
-    {
-        return recorderId && context.isBoxAdminFor(*recorderId);
-    }
+    bool boxAdminOfRecorder() const { return recorderId && context.isBoxAdminFor(*recorderId); }
     bool recorderConnected() const
     {
         return recorderId && !recorderId->empty() &&
@@ -108,8 +107,7 @@ Decision decideApp(const PermissionContext &context, Permission permission)
         return context.isSuperAdmin || context.debugEnabled
                    ? allow()
                    : deny(DenialReason::SuperAdminRequired);
-    case Permission::UseRollingCloudPlayback:
-        return allow();
+    case Permission::UseRollingCloudPlayback: return allow();
     case Permission::ViewServerSideMembershipHint:
         if (!context.userId)
             return deny(DenialReason::NotAuthenticated);
@@ -119,8 +117,7 @@ Decision decideApp(const PermissionContext &context, Permission permission)
         return deny(DenialReason::NotMember);
     case Permission::ViewMyHighlights:
         return context.userId ? allow() : deny(DenialReason::NotAuthenticated);
-    default:
-        break;
+    default: break;
     }
     throw std::logic_error("not an app permission");
 }
@@ -143,14 +140,12 @@ Decision decideEntity(const PermissionContext &context, Permission permission,
         return team.isStaff() ? allow() : deny(DenialReason::InsufficientRole);
     case Permission::PairRecorderToEntity:
         return context.boxAdminFor.empty() ? deny(DenialReason::NotBoxAdmin) : allow();
-    case Permission::AcceptOpponentShare:
-        return teamAdministratorRule(team);
+    case Permission::AcceptOpponentShare: return teamAdministratorRule(team);
     case Permission::CreateSession:
         if (team.boxAdminOfTeam)
             return allow();
         return teamAdministratorRule(team);
-    default:
-        break;
+    default: break;
     }
     throw std::logic_error("not an entity permission");
 }
@@ -176,8 +171,7 @@ Decision decideSessionAccess(const PermissionContext &context, Permission permis
         if (team.isPlayerOnly())
             return scope.released ? allow() : deny(DenialReason::NotReleased);
         return allow();
-    default:
-        break;
+    default: break;
     }
     throw std::logic_error("not a session access permission");
 }
@@ -193,8 +187,7 @@ Decision decideSession(const PermissionContext &context, Permission permission,
             return allow();
         return teamAdministratorRule(session);
     case Permission::ShareSession:
-    case Permission::ViewTacticsBoards:
-        return teamAdministratorRule(session);
+    case Permission::ViewTacticsBoards: return teamAdministratorRule(session);
     case Permission::ViewSessionSceneList:
         if (!session.isMember())
             return deny(DenialReason::NotMember);
@@ -256,8 +249,7 @@ Decision decideSession(const PermissionContext &context, Permission permission,
         if (!session.isMember())
             return deny(DenialReason::NotMember);
         return session.isStaff() ? allow() : deny(DenialReason::InsufficientRole);
-    default:
-        break;
+    default: break;
     }
     throw std::logic_error("not a session permission");
 }
@@ -272,8 +264,7 @@ Decision decideScene(const PermissionContext &context, Permission permission,
             return allow();
         if (scope.visibility == SceneVisibility::Private)
             return privateSceneRule(context, scope);
-        return team.isMember() && !team.isPlayerOnly() ? allow()
-                                                       : deny(DenialReason::NotMember);
+        return team.isMember() && !team.isPlayerOnly() ? allow() : deny(DenialReason::NotMember);
     case Permission::EditScene:
         if (isSceneOwner(context, scope) || team.boxAdminOfTeam)
             return allow();
@@ -283,11 +274,9 @@ Decision decideScene(const PermissionContext &context, Permission permission,
             return deny(DenialReason::InsufficientRole);
         if (!team.canTag())
             return deny(DenialReason::MembershipDisabled);
-        return team.taggingMode() == TaggingMode::Full
-                   ? allow()
-                   : deny(DenialReason::TaggingModeRestricted);
-    default:
-        break;
+        return team.taggingMode() == TaggingMode::Full ? allow()
+                                                       : deny(DenialReason::TaggingModeRestricted);
+    default: break;
     }
     throw std::logic_error("not a scene permission");
 }

@@ -2,7 +2,7 @@
 
 #include "tests/domain/crdt/document_builder.h"
 
-#include "domain/crdt/iso_time.h"
+#include "core/time/iso_time.h"
 
 #include "core/log/log_hub.h"
 

@@ -1,31 +1,18 @@
 #include "data/services/zavro_db/dao/download_origin_dao.h"
 
+#include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
+#include "data/services/zavro_db/tables/download_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
 
-#include <array>
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 
 namespace zavro {
 
 namespace {
-
-constexpr std::array downloadOriginColumns = {
-    ColumnDescription{.name = "session_id", .required = true},
-    ColumnDescription{.name = "origin", .required = true},
-    ColumnDescription{.name = "marked_at", .required = true},
-    ColumnDescription{.name = "evicted_at", .nullable = true},
-};
-
-constexpr std::array downloadStateColumns = {
-    ColumnDescription{.name = "media_id", .required = true},
-    ColumnDescription{.name = "session_id", .required = true},
-    ColumnDescription{.name = "status", .required = true},
-    ColumnDescription{.name = "progress"},
-    ColumnDescription{.name = "total_bytes"},
-    ColumnDescription{.name = "downloaded_bytes"},
-    ColumnDescription{.name = "updated_at", .nullable = true},
-};
 
 std::int64_t nowMilliseconds()
 {
@@ -47,16 +34,14 @@ constexpr const char *recordOriginSql =
 
 const TableDescription &downloadOriginTableDescription()
 {
-    static const TableDescription table{"download_origin_v1", "DownloadOriginTableCompanion",
-                                        downloadOriginColumns};
-    return table;
+    static const TypedTable typed(downloadOriginTable, "DownloadOriginTableCompanion");
+    return typed.description();
 }
 
 const TableDescription &downloadStateTableDescription()
 {
-    static const TableDescription table{"download_state_v2", "DownloadStateTableCompanion",
-                                        downloadStateColumns};
-    return table;
+    static const TypedTable typed(downloadStateTable, "DownloadStateTableCompanion");
+    return typed.description();
 }
 
 Result<DbDownloadOrigin> DbDownloadOrigin::fromRow(const SqlRow &row)
@@ -207,6 +192,51 @@ QCoro::Task<Result<std::vector<DbDownloadOrigin>>> DownloadOriginDao::evictableO
         "ORDER BY o.marked_at ASC";
     const SqlArgs args;
     co_return co_await m_db.select<DbDownloadOrigin>(sql, args, read);
+}
+
+namespace {
+
+const auto dbDownloadOriginFields = [](auto &r, auto &v) {
+    v.field("sessionId", r.sessionId)
+        .field("origin", r.origin)
+        .field("markedAt", r.markedAt)
+        .field("evictedAt", r.evictedAt);
+};
+
+} // namespace
+
+nlohmann::ordered_json DbDownloadOrigin::toJson() const
+{
+    return writeRecordJson(*this, dbDownloadOriginFields);
+}
+
+Result<DbDownloadOrigin> DbDownloadOrigin::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbDownloadOrigin>(json, dbDownloadOriginFields);
+}
+
+namespace {
+
+const auto dbDownloadStateFields = [](auto &r, auto &v) {
+    v.field("mediaId", r.mediaId)
+        .field("sessionId", r.sessionId)
+        .field("status", r.status)
+        .field("progress", r.progress)
+        .field("totalBytes", r.downloadedBytesInTotalBytes)
+        .field("downloadedBytes", r.downloadedBytes)
+        .field("updatedAt", r.updatedAt);
+};
+
+} // namespace
+
+nlohmann::ordered_json DbDownloadState::toJson() const
+{
+    return writeRecordJson(*this, dbDownloadStateFields);
+}
+
+Result<DbDownloadState> DbDownloadState::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbDownloadState>(json, dbDownloadStateFields);
 }
 
 } // namespace zavro

@@ -6,6 +6,8 @@
 #include "data/services/zavro_db/sql_value.h"
 #include "data/services/zavro_db/table_description.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <QCoro/QCoroTask>
 
 #include <cstdint>
@@ -33,6 +35,9 @@ struct DbDownloadOrigin
 
     static Result<DbDownloadOrigin> fromRow(const SqlRow &row);
     std::string toString() const;
+    /// The JSON form: camel-case keys, date-times as epoch milliseconds, secrets masked.
+    nlohmann::ordered_json toJson() const;
+    static Result<DbDownloadOrigin> fromJson(const nlohmann::ordered_json &json);
     bool operator==(const DbDownloadOrigin &) const = default;
 };
 
@@ -61,6 +66,9 @@ struct DbDownloadState
 
     static Result<DbDownloadState> fromRow(const SqlRow &row);
     std::string toString() const;
+    /// The JSON form: camel-case keys, date-times as epoch milliseconds, secrets masked.
+    nlohmann::ordered_json toJson() const;
+    static Result<DbDownloadState> fromJson(const nlohmann::ordered_json &json);
     bool operator==(const DbDownloadState &) const = default;
 };
 

@@ -1,23 +1,17 @@
 #include "data/services/zavro_db/dao/entity_dao.h"
 
-#include <array>
+#include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
+#include "data/services/zavro_db/tables/account_tables.h"
+
+#include <nlohmann/json.hpp>
 
 namespace zavro {
 
-namespace {
-
-constexpr std::array entityColumns = {
-    ColumnDescription{.name = "id", .required = true},
-    ColumnDescription{.name = "value", .required = true},
-    ColumnDescription{.name = "last_server_sync_at", .required = true},
-};
-
-} // namespace
-
 const TableDescription &entityTableDescription()
 {
-    static const TableDescription table{"entity_table", "EntityTableCompanion", entityColumns};
-    return table;
+    static const TypedTable typed(entityTable, "EntityTableCompanion");
+    return typed.description();
 }
 
 Result<DbEntity> DbEntity::fromRow(const SqlRow &row)
@@ -42,6 +36,24 @@ Result<ColumnValues> EntityTableCompanion::toColumns() const
             return put.failure();
     }
     return columns;
+}
+
+namespace {
+
+const auto dbEntityFields = [](auto &r, auto &v) {
+    v.field("id", r.id).field("value", r.value).field("lastServerSyncAt", r.lastServerSyncAt);
+};
+
+} // namespace
+
+nlohmann::ordered_json DbEntity::toJson() const
+{
+    return writeRecordJson(*this, dbEntityFields);
+}
+
+Result<DbEntity> DbEntity::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbEntity>(json, dbEntityFields);
 }
 
 } // namespace zavro

@@ -6,6 +6,8 @@
 #include "data/services/zavro_db/sql_value.h"
 #include "data/services/zavro_db/table_description.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <string>
 
 namespace zavro {
@@ -22,6 +24,9 @@ struct DbEntity
     DbDateTime lastServerSyncAt;
 
     static Result<DbEntity> fromRow(const SqlRow &row);
+    /// The JSON form: camel-case keys, date-times as epoch milliseconds, secrets masked.
+    nlohmann::ordered_json toJson() const;
+    static Result<DbEntity> fromJson(const nlohmann::ordered_json &json);
     bool operator==(const DbEntity &) const = default;
 };
 

@@ -1,33 +1,18 @@
 #include "data/services/zavro_db/dao/entity_visibility_dao.h"
 
+#include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/db_connection.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
+#include "data/services/zavro_db/tables/download_tables.h"
+#include "data/services/zavro_db/tables/visibility_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
 
 #include <nlohmann/json.hpp>
 
-#include <array>
-
 namespace zavro {
 
 namespace {
-
-constexpr std::array entityVisibilityColumns = {
-    ColumnDescription{.name = "entity_id", .required = true},
-    ColumnDescription{.name = "status", .required = true},
-    ColumnDescription{.name = "first_seen_at", .required = true},
-    ColumnDescription{.name = "decided_at", .required = true},
-    ColumnDescription{.name = "first_seen_via_recorder_id", .nullable = true},
-    ColumnDescription{.name = "display_name_cache", .required = true},
-};
-
-constexpr std::array knownRecorderColumns = {
-    ColumnDescription{.name = "recorder_id", .required = true},
-    ColumnDescription{.name = "first_connected_at", .required = true},
-    ColumnDescription{.name = "last_connected_at", .required = true},
-    ColumnDescription{.name = "display_name", .required = true},
-    ColumnDescription{.name = "last_seen_entity_ids_json"},
-};
 
 const TableSet visibilityTables{"entity_visibility_v1"};
 const TableSet recorderTables{"known_recorders_v1"};
@@ -36,16 +21,14 @@ const TableSet recorderTables{"known_recorders_v1"};
 
 const TableDescription &entityVisibilityTableDescription()
 {
-    static const TableDescription table{"entity_visibility_v1", "EntityVisibilityTableCompanion",
-                                        entityVisibilityColumns};
-    return table;
+    static const TypedTable typed(entityVisibilityTable, "EntityVisibilityTableCompanion");
+    return typed.description();
 }
 
 const TableDescription &knownRecordersTableDescription()
 {
-    static const TableDescription table{"known_recorders_v1", "KnownRecordersTableCompanion",
-                                        knownRecorderColumns};
-    return table;
+    static const TypedTable typed(knownRecordersTable, "KnownRecordersTableCompanion");
+    return typed.description();
 }
 
 Result<DbEntityVisibility> DbEntityVisibility::fromRow(const SqlRow &row)
@@ -144,6 +127,14 @@ QCoro::Task<Result<void>> EntityVisibilityDao::markVisibleIfAbsent(std::string e
                                                                    std::string displayName,
                                                                    DbDateTime at)
 {
+    co_return co_await markVisibleIfAbsent(m_db, std::move(entityId), std::move(displayName), at);
+}
+
+QCoro::Task<Result<void>> EntityVisibilityDao::markVisibleIfAbsent(DbExecutor &executor,
+                                                                   std::string entityId,
+                                                                   std::string displayName,
+                                                                   DbDateTime at)
+{
     EntityVisibilityTableCompanion record;
     record.entityId = entityId;
     record.status = std::string("visible");
@@ -154,8 +145,8 @@ QCoro::Task<Result<void>> EntityVisibilityDao::markVisibleIfAbsent(std::string e
     auto columns = record.toColumns();
     if (!columns)
         co_return columns.failure();
-    auto inserted = co_await m_db.insert(entityVisibilityTableDescription(), columns.value(),
-                                         InsertMode::InsertOrIgnore);
+    auto inserted = co_await executor.insert(entityVisibilityTableDescription(), columns.value(),
+                                             InsertMode::InsertOrIgnore);
     if (!inserted)
         co_return inserted.failure();
     co_return Result<void>();
@@ -305,6 +296,51 @@ Stream<std::vector<DbKnownRecorder>> EntityVisibilityDao::watchAllRecorders()
 {
     return m_db.watch<DbKnownRecorder>("SELECT * FROM known_recorders_v1", {}, recorderTables,
                                        &DbKnownRecorder::fromRow);
+}
+
+namespace {
+
+const auto dbEntityVisibilityFields = [](auto &r, auto &v) {
+    v.field("entityId", r.entityId)
+        .field("status", r.status)
+        .field("firstSeenAt", r.firstSeenAt)
+        .field("decidedAt", r.decidedAt)
+        .field("firstSeenViaRecorderId", r.firstSeenViaRecorderId)
+        .field("displayNameCache", r.displayNameCache);
+};
+
+} // namespace
+
+nlohmann::ordered_json DbEntityVisibility::toJson() const
+{
+    return writeRecordJson(*this, dbEntityVisibilityFields);
+}
+
+Result<DbEntityVisibility> DbEntityVisibility::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbEntityVisibility>(json, dbEntityVisibilityFields);
+}
+
+namespace {
+
+const auto dbKnownRecorderFields = [](auto &r, auto &v) {
+    v.field("recorderId", r.recorderId)
+        .field("firstConnectedAt", r.firstConnectedAt)
+        .field("lastConnectedAt", r.lastConnectedAt)
+        .field("displayName", r.displayName)
+        .field("lastSeenEntityIdsJson", r.lastSeenEntityIdsJson);
+};
+
+} // namespace
+
+nlohmann::ordered_json DbKnownRecorder::toJson() const
+{
+    return writeRecordJson(*this, dbKnownRecorderFields);
+}
+
+Result<DbKnownRecorder> DbKnownRecorder::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbKnownRecorder>(json, dbKnownRecorderFields);
 }
 
 } // namespace zavro

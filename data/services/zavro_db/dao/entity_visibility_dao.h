@@ -7,6 +7,8 @@
 #include "data/services/zavro_db/sql_value.h"
 #include "data/services/zavro_db/table_description.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <QCoro/QCoroTask>
 
 #include <optional>
@@ -15,6 +17,7 @@
 
 namespace zavro {
 
+class DbExecutor;
 class ZavroDb;
 
 const TableDescription &entityVisibilityTableDescription();
@@ -34,6 +37,9 @@ struct DbEntityVisibility
     bool isHidden() const { return status == "hidden"; }
     static Result<DbEntityVisibility> fromRow(const SqlRow &row);
     std::string toString() const;
+    /// The JSON form: camel-case keys, date-times as epoch milliseconds, secrets masked.
+    nlohmann::ordered_json toJson() const;
+    static Result<DbEntityVisibility> fromJson(const nlohmann::ordered_json &json);
     bool operator==(const DbEntityVisibility &) const = default;
 };
 
@@ -61,6 +67,9 @@ struct DbKnownRecorder
 
     static Result<DbKnownRecorder> fromRow(const SqlRow &row);
     std::string toString() const;
+    /// The JSON form: camel-case keys, date-times as epoch milliseconds, secrets masked.
+    nlohmann::ordered_json toJson() const;
+    static Result<DbKnownRecorder> fromJson(const nlohmann::ordered_json &json);
     bool operator==(const DbKnownRecorder &) const = default;
 };
 
@@ -84,6 +93,9 @@ public:
     /// A visible row unless the entity already has one (insert-or-ignore).
     QCoro::Task<Result<void>> markVisibleIfAbsent(std::string entityId, std::string displayName,
                                                   DbDateTime at);
+    /// The same inside a caller's transaction.
+    static QCoro::Task<Result<void>> markVisibleIfAbsent(DbExecutor &executor, std::string entityId,
+                                                         std::string displayName, DbDateTime at);
     /// Insert-or-update of all six columns; first_seen_at = decided_at = `at`.
     QCoro::Task<Result<void>> upsert(std::string entityId, std::string status,
                                      std::string displayName, std::optional<std::string> recorderId,

@@ -2,9 +2,13 @@
 
 #include "core/platform/secure_store.h"
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/latest_async_map.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/sharing_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QByteArray>
 
@@ -34,6 +38,24 @@ const std::string keyWhere =
 SqlArgs keyArgs(const DbGuestLiveRef &ref)
 {
     return {toSqlValue(ref.ownSessionId), toSqlValue(ref.boxMdns), toSqlValue(ref.boxSessionId)};
+}
+
+// The rows with their keys from the store.
+QCoro::Task<Result<std::vector<DbGuestLiveRef>>> withKeys(std::vector<DbGuestLiveRef> refs,
+                                                          SecureStore *store)
+{
+    for (auto &ref : refs) {
+        // A key an older version left in the column is still read as it is.
+        if (!ref.guestKey.empty())
+            continue;
+        auto key = co_await store->read(
+            GuestLiveRefDao::secureKeyName(ref.ownSessionId, ref.boxMdns, ref.boxSessionId));
+        if (!key)
+            co_return key.failure();
+        if (key->has_value())
+            ref.guestKey = **key;
+    }
+    co_return refs;
 }
 
 } // namespace
@@ -135,19 +157,7 @@ QCoro::Task<Result<std::vector<DbGuestLiveRef>>> GuestLiveRefDao::readWithKeys(s
     auto rows = co_await m_db.select<DbGuestLiveRef>(std::move(sql), std::move(args), reader());
     if (!rows)
         co_return rows.failure();
-    std::vector<DbGuestLiveRef> refs = std::move(rows).value();
-    for (auto &ref : refs) {
-        // A key an older version left in the column is still read as it is.
-        if (!ref.guestKey.empty())
-            continue;
-        auto key = co_await m_secureStore.read(
-            secureKeyName(ref.ownSessionId, ref.boxMdns, ref.boxSessionId));
-        if (!key)
-            co_return key.failure();
-        if (key->has_value())
-            ref.guestKey = **key;
-    }
-    co_return refs;
+    co_return co_await withKeys(std::move(rows).value(), &m_secureStore);
 }
 
 QCoro::Task<Result<std::vector<DbGuestLiveRef>>> GuestLiveRefDao::getAll()
@@ -162,6 +172,20 @@ GuestLiveRefDao::getForSession(std::string ownSessionId)
                       "ORDER BY rowid";
     SqlArgs args{toSqlValue(ownSessionId)};
     co_return co_await readWithKeys(std::move(sql), std::move(args));
+}
+
+Stream<std::vector<DbGuestLiveRef>> GuestLiveRefDao::watchForSession(std::string ownSessionId)
+{
+    auto rows =
+        m_db.watch<DbGuestLiveRef>("SELECT * FROM \"guest_live_refs_v1\" WHERE "
+                                   "\"own_session_id\" = ? ORDER BY rowid",
+                                   {toSqlValue(ownSessionId)}, {"guest_live_refs_v1"}, reader());
+    // The store is the process's one secure store, which outlives every listener.
+    SecureStore *store = &m_secureStore;
+    std::function<QCoro::Task<Result<std::vector<DbGuestLiveRef>>>(std::vector<DbGuestLiveRef>)>
+        complete =
+            [store](std::vector<DbGuestLiveRef> refs) { return withKeys(std::move(refs), store); };
+    return latestAsyncMap(std::move(rows), std::move(complete));
 }
 
 QCoro::Task<Result<void>> GuestLiveRefDao::remove(std::string boxMdns, std::string boxSessionId,
@@ -247,6 +271,33 @@ QCoro::Task<Result<std::int64_t>> GuestLiveRefDao::migrateLegacyKeys()
         moved += *updated;
     }
     co_return moved;
+}
+
+namespace {
+
+const auto dbGuestLiveRefFields = [](auto &r, auto &v) {
+    v.field("ownSessionId", r.ownSessionId)
+        .field("boxMdns", r.boxMdns)
+        .field("boxNodeId", r.boxNodeId)
+        .field("boxSessionId", r.boxSessionId)
+        .secret("guestKey", r.guestKey)
+        .field("wifiSsid", r.wifiSsid)
+        .secret("shareToken", r.shareToken)
+        .field("title", r.title)
+        .field("createdAt", r.createdAt)
+        .field("lastSeenAt", r.lastSeenAt);
+};
+
+} // namespace
+
+nlohmann::ordered_json DbGuestLiveRef::toJson() const
+{
+    return writeRecordJson(*this, dbGuestLiveRefFields);
+}
+
+Result<DbGuestLiveRef> DbGuestLiveRef::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbGuestLiveRef>(json, dbGuestLiveRefFields);
 }
 
 } // namespace zavro

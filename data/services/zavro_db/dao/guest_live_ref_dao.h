@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/result/result.h"
+#include "core/stream/stream.h"
 #include "data/services/zavro_db/column_slot.h"
 #include "data/services/zavro_db/db_value_codec.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <QCoro/QCoroTask>
 
@@ -35,6 +38,9 @@ struct DbGuestLiveRef
     /// The row as stored: `guestKey` is the column's text (empty unless an old version wrote it).
     static Result<DbGuestLiveRef> fromRow(const SqlRow &row);
     std::string toString() const;
+    /// The JSON form: camel-case keys, date-times as epoch milliseconds, secrets masked.
+    nlohmann::ordered_json toJson() const;
+    static Result<DbGuestLiveRef> fromJson(const nlohmann::ordered_json &json);
     bool operator==(const DbGuestLiveRef &) const = default;
 };
 
@@ -73,6 +79,9 @@ public:
     QCoro::Task<Result<void>> upsert(DbGuestLiveRef ref);
     QCoro::Task<Result<std::vector<DbGuestLiveRef>>> getAll();
     QCoro::Task<Result<std::vector<DbGuestLiveRef>>> getForSession(std::string ownSessionId);
+    /// getForSession as a live query: the rows with their keys now and after every change of the
+    /// table; a failed key read arrives as a stream error.
+    Stream<std::vector<DbGuestLiveRef>> watchForSession(std::string ownSessionId);
     QCoro::Task<Result<void>> remove(std::string boxMdns, std::string boxSessionId,
                                      std::string ownSessionId);
     /// Deletes the rows last seen before `before` (compared as instants) with their keys; the

@@ -1,9 +1,12 @@
 #include "data/services/zavro_db/dao/imported_session_dao.h"
 
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/sharing_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -289,6 +292,45 @@ QCoro::Task<Result<void>> ImportedSessionDao::clearAll()
     if (!removed)
         co_return removed.failure();
     co_return Result<void>{};
+}
+
+namespace {
+
+const auto dbImportedSessionFields = [](auto &r, auto &v) {
+    v.field("sessionId", r.sessionId)
+        .field("code", r.code)
+        .field("sourceCreator", r.sourceCreator)
+        .field("importedAt", r.importedAt)
+        .field("lastMetadataRefreshAt", r.lastMetadataRefreshAt)
+        .field("sessionName", r.sessionName)
+        .field("sessionDate", r.sessionDate)
+        .field("sport", r.sport)
+        .field("homeEntityId", r.homeEntityId)
+        .field("homeEntityName", r.homeEntityName)
+        .field("awayEntityId", r.awayEntityId)
+        .field("awayEntityName", r.awayEntityName)
+        .field("recorderId", r.recorderId)
+        .field("metadataUpdatedAt", r.metadataUpdatedAt)
+        .field("videosJson", r.videosJson)
+        .secret("shareToken", r.shareToken)
+        .field("eventsJson", r.eventsJson)
+        .field("shareStatus", r.shareStatus)
+        .field("lastRevision", r.lastRevision)
+        .field("lastSuccessAt", r.lastSuccessAt)
+        .field("lastCheckedAt", r.lastCheckedAt)
+        .field("terminalReason", r.terminalReason);
+};
+
+} // namespace
+
+nlohmann::ordered_json DbImportedSession::toJson() const
+{
+    return writeRecordJson(*this, dbImportedSessionFields);
+}
+
+Result<DbImportedSession> DbImportedSession::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbImportedSession>(json, dbImportedSessionFields);
 }
 
 } // namespace zavro

@@ -1,9 +1,12 @@
 #include "data/services/zavro_db/dao/pending_session_share_dao.h"
 
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/sharing_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
+
+#include <nlohmann/json.hpp>
 
 namespace zavro {
 
@@ -196,6 +199,34 @@ PendingSessionShareDao::watchForSession(std::string sessionId)
         "SELECT * FROM \"pending_session_shares_v1\" WHERE \"session_id\" = ? "
         "ORDER BY \"created_at\" DESC, rowid DESC",
         {toSqlValue(sessionId)}, {std::string(table().name())}, reader());
+}
+
+namespace {
+
+const auto dbPendingSessionShareFields = [](auto &r, auto &v) {
+    v.secret("token", r.token)
+        .field("shareId", r.shareId)
+        .field("shortCode", r.shortCode)
+        .field("sessionId", r.sessionId)
+        .field("audience", r.audience)
+        .field("expiresPreset", r.expiresPreset)
+        .field("status", r.status)
+        .field("attempts", r.attempts)
+        .field("lastAttemptAt", r.lastAttemptAt)
+        .field("lastError", r.lastError)
+        .field("createdAt", r.createdAt);
+};
+
+} // namespace
+
+nlohmann::ordered_json DbPendingSessionShare::toJson() const
+{
+    return writeRecordJson(*this, dbPendingSessionShareFields);
+}
+
+Result<DbPendingSessionShare> DbPendingSessionShare::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbPendingSessionShare>(json, dbPendingSessionShareFields);
 }
 
 } // namespace zavro

@@ -5,6 +5,8 @@
 #include "data/services/zavro_db/column_slot.h"
 #include "data/services/zavro_db/db_value_codec.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <QCoro/QCoroTask>
 
 #include <cstdint>
@@ -42,6 +44,9 @@ struct DbPendingSessionShare
 
     static Result<DbPendingSessionShare> fromRow(const SqlRow &row);
     std::string toString() const;
+    /// The JSON form: camel-case keys, date-times as epoch milliseconds, secrets masked.
+    nlohmann::ordered_json toJson() const;
+    static Result<DbPendingSessionShare> fromJson(const nlohmann::ordered_json &json);
     bool operator==(const DbPendingSessionShare &) const = default;
 };
 

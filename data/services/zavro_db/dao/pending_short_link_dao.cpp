@@ -1,9 +1,12 @@
 #include "data/services/zavro_db/dao/pending_short_link_dao.h"
 
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/sharing_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
+
+#include <nlohmann/json.hpp>
 
 namespace zavro {
 
@@ -105,6 +108,29 @@ QCoro::Task<Result<void>> PendingShortLinkDao::remove(std::string code)
     if (!removed)
         co_return removed.failure();
     co_return Result<void>{};
+}
+
+namespace {
+
+const auto dbPendingShortLinkFields = [](auto &r, auto &v) {
+    v.field("code", r.code)
+        .field("longUrl", r.longUrl)
+        .field("createdAt", r.createdAt)
+        .field("attempts", r.attempts)
+        .field("lastAttemptAt", r.lastAttemptAt)
+        .field("lastError", r.lastError);
+};
+
+} // namespace
+
+nlohmann::ordered_json DbPendingShortLink::toJson() const
+{
+    return writeRecordJson(*this, dbPendingShortLinkFields);
+}
+
+Result<DbPendingShortLink> DbPendingShortLink::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbPendingShortLink>(json, dbPendingShortLinkFields);
 }
 
 } // namespace zavro

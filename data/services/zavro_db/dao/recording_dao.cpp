@@ -1,24 +1,17 @@
 #include "data/services/zavro_db/dao/recording_dao.h"
 
+#include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/db_value_codec.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
+#include "data/services/zavro_db/tables/account_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
 
 #include <nlohmann/json.hpp>
 
-#include <array>
-
 namespace zavro {
 
 namespace {
-
-constexpr std::array recordingColumns = {
-    ColumnDescription{.name = "uuid", .required = true},
-    ColumnDescription{.name = "recorder_id", .required = true},
-    ColumnDescription{.name = "entity_id", .required = true},
-    ColumnDescription{.name = "session_id", .required = true},
-    ColumnDescription{.name = "value", .required = true},
-};
 
 constexpr std::string_view boxRecorderId = "box";
 
@@ -26,9 +19,8 @@ constexpr std::string_view boxRecorderId = "box";
 
 const TableDescription &recordingTableDescription()
 {
-    static const TableDescription table{"recording_table", "RecordingTableCompanion",
-                                        recordingColumns};
-    return table;
+    static const TypedTable typed(recordingTable, "RecordingTableCompanion");
+    return typed.description();
 }
 
 Result<DbRecording> DbRecording::fromRow(const SqlRow &row)
@@ -124,6 +116,28 @@ QCoro::Task<Result<std::vector<DbRecording>>> RecordingDao::getAll()
     const std::string sql = "SELECT * FROM recording_table";
     const SqlArgs args{};
     co_return co_await m_db.select<DbRecording>(sql, args, read);
+}
+
+namespace {
+
+const auto dbRecordingFields = [](auto &r, auto &v) {
+    v.field("uuid", r.uuid)
+        .field("recorderId", r.recorderId)
+        .field("entityId", r.entityId)
+        .field("sessionId", r.sessionId)
+        .field("value", r.value);
+};
+
+} // namespace
+
+nlohmann::ordered_json DbRecording::toJson() const
+{
+    return writeRecordJson(*this, dbRecordingFields);
+}
+
+Result<DbRecording> DbRecording::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbRecording>(json, dbRecordingFields);
 }
 
 } // namespace zavro

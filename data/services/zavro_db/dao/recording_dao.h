@@ -5,6 +5,8 @@
 #include "data/services/zavro_db/sql_value.h"
 #include "data/services/zavro_db/table_description.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <QCoro/QCoroTask>
 
 #include <string>
@@ -28,6 +30,9 @@ struct DbRecording
 
     static Result<DbRecording> fromRow(const SqlRow &row);
     std::string toString() const;
+    /// The JSON form: camel-case keys, date-times as epoch milliseconds, secrets masked.
+    nlohmann::ordered_json toJson() const;
+    static Result<DbRecording> fromJson(const nlohmann::ordered_json &json);
     bool operator==(const DbRecording &) const = default;
 };
 

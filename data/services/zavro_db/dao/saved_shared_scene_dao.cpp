@@ -1,9 +1,12 @@
 #include "data/services/zavro_db/dao/saved_shared_scene_dao.h"
 
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/sharing_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 
@@ -130,6 +133,34 @@ QCoro::Task<Result<void>> SavedSharedSceneDao::clearAll()
     if (!removed)
         co_return removed.failure();
     co_return Result<void>{};
+}
+
+namespace {
+
+const auto dbSavedSharedSceneFields = [](auto &r, auto &v) {
+    v.field("code", r.code)
+        .field("longUrl", r.longUrl)
+        .field("sessionId", r.sessionId)
+        .field("videoId", r.videoId)
+        .field("sceneStart", r.sceneStart)
+        .field("sceneDuration", r.sceneDuration)
+        .field("title", r.title)
+        .field("creator", r.creator)
+        .field("thumbUrl", r.thumbUrl)
+        .field("savedAt", r.savedAt)
+        .field("lastOpenedAt", r.lastOpenedAt);
+};
+
+} // namespace
+
+nlohmann::ordered_json DbSavedSharedScene::toJson() const
+{
+    return writeRecordJson(*this, dbSavedSharedSceneFields);
+}
+
+Result<DbSavedSharedScene> DbSavedSharedScene::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbSavedSharedScene>(json, dbSavedSharedSceneFields);
 }
 
 } // namespace zavro

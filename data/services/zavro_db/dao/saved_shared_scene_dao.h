@@ -5,6 +5,8 @@
 #include "data/services/zavro_db/column_slot.h"
 #include "data/services/zavro_db/db_value_codec.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <QCoro/QCoroTask>
 
 #include <cstdint>
@@ -34,6 +36,9 @@ struct DbSavedSharedScene
 
     static Result<DbSavedSharedScene> fromRow(const SqlRow &row);
     std::string toString() const;
+    /// The JSON form: camel-case keys, date-times as epoch milliseconds, secrets masked.
+    nlohmann::ordered_json toJson() const;
+    static Result<DbSavedSharedScene> fromJson(const nlohmann::ordered_json &json);
     bool operator==(const DbSavedSharedScene &) const = default;
 };
 

@@ -1,9 +1,15 @@
 #include "data/services/zavro_db/dao/server_dao.h"
 
 #include "core/platform/secure_store.h"
+#include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/db_value_codec.h"
+#include "data/services/zavro_db/latest_async_map.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
+#include "data/services/zavro_db/tables/account_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
+
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <set>
@@ -12,23 +18,49 @@ namespace zavro {
 
 namespace {
 
-constexpr std::array serverAuthSessionColumns = {
-    ColumnDescription{.name = "user_id", .required = true},
-    ColumnDescription{.name = "token", .required = true, .secret = true},
-    ColumnDescription{.name = "refresh_token", .required = true, .secret = true},
-    ColumnDescription{.name = "user_data", .required = true},
-    ColumnDescription{.name = "org_id", .nullable = true},
-};
-
 constexpr std::string_view tableName = "server_auth_session_table";
+
+// The one stored row with both tokens: each is the store's, or a legacy clear value that the
+// open-time migration has not moved yet (a failed move is retried at the next open).
+QCoro::Task<Result<std::optional<DbServerAuthSession>>>
+sessionWithTokens(std::vector<DbServerAuthSession> rows, SecureStore *store)
+{
+    if (rows.size() > 1)
+        co_return Failure::decoding("server_auth_session_table holds more than one row");
+    if (rows.empty())
+        co_return std::optional<DbServerAuthSession>{};
+    DbServerAuthSession session = rows.front();
+    auto legacyToken = legacyTokenOf(session.token);
+    if (!legacyToken)
+        co_return legacyToken.failure();
+    auto legacyRefresh = legacyTokenOf(session.refreshToken);
+    if (!legacyRefresh)
+        co_return legacyRefresh.failure();
+    if (!legacyToken.value()) {
+        auto stored = co_await store->read(sessionTokenStoreKey(session.userId));
+        if (!stored)
+            co_return stored.failure();
+        if (!stored.value())
+            co_return Failure::notFound("The access token of the stored session is missing");
+        session.token = *stored.value();
+    }
+    if (!legacyRefresh.value()) {
+        auto stored = co_await store->read(sessionRefreshTokenStoreKey(session.userId));
+        if (!stored)
+            co_return stored.failure();
+        if (!stored.value())
+            co_return Failure::notFound("The refresh token of the stored session is missing");
+        session.refreshToken = *stored.value();
+    }
+    co_return std::optional<DbServerAuthSession>{session};
+}
 
 } // namespace
 
 const TableDescription &serverAuthSessionTableDescription()
 {
-    static const TableDescription table{tableName, "ServerAuthSessionTableCompanion",
-                                        serverAuthSessionColumns};
-    return table;
+    static const TypedTable typed(serverAuthSessionTable, "ServerAuthSessionTableCompanion");
+    return typed.description();
 }
 
 std::string sessionTokenStoreKey(std::string_view userId)
@@ -99,7 +131,7 @@ std::string ServerAuthSessionTableCompanion::toString() const
                          columns ? columns.value() : ColumnValues{});
 }
 
-ServerDao::ServerDao(DbExecutor &db, SecureStore &store) : m_db(db), m_store(store) {}
+ServerDao::ServerDao(ZavroDb &db, SecureStore &store) : m_db(db), m_store(store) {}
 
 QCoro::Task<Result<std::vector<DbServerAuthSession>>> ServerDao::storedRows()
 {
@@ -114,36 +146,22 @@ QCoro::Task<Result<std::optional<DbServerAuthSession>>> ServerDao::getSession()
     auto rows = co_await storedRows();
     if (!rows)
         co_return rows.failure();
-    if (rows.value().size() > 1)
-        co_return Failure::decoding("server_auth_session_table holds more than one row");
-    if (rows.value().empty())
-        co_return std::optional<DbServerAuthSession>{};
-    DbServerAuthSession session = rows.value().front();
-    // Each token is the store's, or a legacy clear value that the open-time migration has not
-    // moved yet (it runs once, so a failed move is retried at the next open).
-    auto legacyToken = legacyTokenOf(session.token);
-    if (!legacyToken)
-        co_return legacyToken.failure();
-    auto legacyRefresh = legacyTokenOf(session.refreshToken);
-    if (!legacyRefresh)
-        co_return legacyRefresh.failure();
-    if (!legacyToken.value()) {
-        auto stored = co_await m_store.read(sessionTokenStoreKey(session.userId));
-        if (!stored)
-            co_return stored.failure();
-        if (!stored.value())
-            co_return Failure::notFound("The access token of the stored session is missing");
-        session.token = *stored.value();
-    }
-    if (!legacyRefresh.value()) {
-        auto stored = co_await m_store.read(sessionRefreshTokenStoreKey(session.userId));
-        if (!stored)
-            co_return stored.failure();
-        if (!stored.value())
-            co_return Failure::notFound("The refresh token of the stored session is missing");
-        session.refreshToken = *stored.value();
-    }
-    co_return std::optional<DbServerAuthSession>{session};
+    co_return co_await sessionWithTokens(std::move(rows).value(), &m_store);
+}
+
+Stream<std::optional<DbServerAuthSession>> ServerDao::watchSession()
+{
+    auto rows = m_db.watch<DbServerAuthSession>("SELECT * FROM server_auth_session_table", {},
+                                                {"server_auth_session_table"},
+                                                &DbServerAuthSession::fromRow);
+    // The store is the process's one secure store, which outlives every listener.
+    SecureStore *store = &m_store;
+    std::function<QCoro::Task<Result<std::optional<DbServerAuthSession>>>(
+        std::vector<DbServerAuthSession>)>
+        complete = [store](std::vector<DbServerAuthSession> sessions) {
+            return sessionWithTokens(std::move(sessions), store);
+        };
+    return latestAsyncMap(std::move(rows), std::move(complete));
 }
 
 QCoro::Task<Result<DbServerAuthSession>>
@@ -231,6 +249,28 @@ QCoro::Task<Result<void>> ServerDao::deleteSession()
     if (firstFailure)
         co_return *firstFailure;
     co_return Result<void>();
+}
+
+namespace {
+
+const auto dbServerAuthSessionFields = [](auto &r, auto &v) {
+    v.field("userId", r.userId)
+        .secret("token", r.token)
+        .secret("refreshToken", r.refreshToken)
+        .field("userData", r.userData)
+        .field("orgId", r.orgId);
+};
+
+} // namespace
+
+nlohmann::ordered_json DbServerAuthSession::toJson() const
+{
+    return writeRecordJson(*this, dbServerAuthSessionFields);
+}
+
+Result<DbServerAuthSession> DbServerAuthSession::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbServerAuthSession>(json, dbServerAuthSessionFields);
 }
 
 } // namespace zavro

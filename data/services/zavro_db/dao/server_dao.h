@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/result/result.h"
+#include "core/stream/stream.h"
 #include "data/services/zavro_db/column_slot.h"
 #include "data/services/zavro_db/sql_value.h"
 #include "data/services/zavro_db/table_description.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <QCoro/QCoroTask>
 
@@ -13,8 +16,8 @@
 
 namespace zavro {
 
-class DbExecutor;
 class SecureStore;
+class ZavroDb;
 
 /// The change record of `server_auth_session_table` as the typed layer writes it.
 const TableDescription &serverAuthSessionTableDescription();
@@ -44,6 +47,9 @@ struct DbServerAuthSession
     /// The row as stored: token columns as they are in the file (normally empty).
     static Result<DbServerAuthSession> fromRow(const SqlRow &row);
     std::string toString() const;
+    /// The JSON form: camel-case keys, date-times as epoch milliseconds, secrets masked.
+    nlohmann::ordered_json toJson() const;
+    static Result<DbServerAuthSession> fromJson(const nlohmann::ordered_json &json);
     bool operator==(const DbServerAuthSession &) const = default;
 };
 
@@ -66,10 +72,13 @@ struct ServerAuthSessionTableCompanion
 class ServerDao
 {
 public:
-    ServerDao(DbExecutor &db, SecureStore &store);
+    ServerDao(ZavroDb &db, SecureStore &store);
 
     /// The one stored session with both tokens, or none. More than one row is a failure.
     QCoro::Task<Result<std::optional<DbServerAuthSession>>> getSession();
+    /// getSession as a live query: the session (tokens filled in from the secure store) or none,
+    /// now and after every change of the table. A failed read arrives as a stream error.
+    Stream<std::optional<DbServerAuthSession>> watchSession();
     /// Replaces the stored session by the given one (all four required columns present) and
     /// returns it as stored, tokens filled in. Tokens of a replaced other user leave the store.
     QCoro::Task<Result<DbServerAuthSession>> replaceSession(ServerAuthSessionTableCompanion record);
@@ -80,7 +89,7 @@ public:
 private:
     QCoro::Task<Result<std::vector<DbServerAuthSession>>> storedRows();
 
-    DbExecutor &m_db;
+    ZavroDb &m_db;
     SecureStore &m_store;
 };
 

@@ -1,28 +1,20 @@
 #include "data/services/zavro_db/dao/session_settings_dao.h"
 
+#include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/db_value_codec.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
+#include "data/services/zavro_db/tables/account_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
 
-#include <array>
+#include <nlohmann/json.hpp>
 
 namespace zavro {
 
-namespace {
-
-constexpr std::array sessionSettingsColumns = {
-    ColumnDescription{.name = "session_id", .required = true},
-    ColumnDescription{.name = "automatic_download", .nullable = true},
-    ColumnDescription{.name = "download_profile", .nullable = true},
-};
-
-} // namespace
-
 const TableDescription &sessionSettingsTableDescription()
 {
-    static const TableDescription table{"session_settings_table", "SessionSettingsTableCompanion",
-                                        sessionSettingsColumns};
-    return table;
+    static const TypedTable typed(sessionSettingsTable, "SessionSettingsTableCompanion");
+    return typed.description();
 }
 
 Result<DbSessionSettings> DbSessionSettings::fromRow(const SqlRow &row)
@@ -103,6 +95,26 @@ QCoro::Task<Result<void>> SessionSettingsDao::deleteAll()
     if (!deleted)
         co_return deleted.failure();
     co_return Result<void>();
+}
+
+namespace {
+
+const auto dbSessionSettingsFields = [](auto &r, auto &v) {
+    v.field("sessionId", r.sessionId)
+        .field("automaticDownload", r.automaticDownload)
+        .field("downloadProfile", r.downloadProfile);
+};
+
+} // namespace
+
+nlohmann::ordered_json DbSessionSettings::toJson() const
+{
+    return writeRecordJson(*this, dbSessionSettingsFields);
+}
+
+Result<DbSessionSettings> DbSessionSettings::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbSessionSettings>(json, dbSessionSettingsFields);
 }
 
 } // namespace zavro

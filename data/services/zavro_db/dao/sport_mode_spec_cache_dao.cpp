@@ -1,9 +1,12 @@
 #include "data/services/zavro_db/dao/sport_mode_spec_cache_dao.h"
 
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/sport_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
+
+#include <nlohmann/json.hpp>
 
 namespace zavro {
 
@@ -78,6 +81,24 @@ QCoro::Task<Result<void>> SportModeSpecCacheDao::upsert(std::string modeId, std:
     std::vector<std::string_view> key{"mode_id"};
     co_return co_await m_db.upsert(table().description(), std::move(columns).value(),
                                    std::move(key));
+}
+
+namespace {
+
+const auto dbSportModeSpecFields = [](auto &r, auto &v) {
+    v.field("modeId", r.modeId).field("specJson", r.specJson).field("updatedAt", r.updatedAt);
+};
+
+} // namespace
+
+nlohmann::ordered_json DbSportModeSpec::toJson() const
+{
+    return writeRecordJson(*this, dbSportModeSpecFields);
+}
+
+Result<DbSportModeSpec> DbSportModeSpec::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbSportModeSpec>(json, dbSportModeSpecFields);
 }
 
 } // namespace zavro

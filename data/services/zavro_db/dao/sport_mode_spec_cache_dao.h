@@ -4,6 +4,8 @@
 #include "data/services/zavro_db/column_slot.h"
 #include "data/services/zavro_db/db_value_codec.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <QCoro/QCoroTask>
 
 #include <cstdint>
@@ -24,6 +26,9 @@ struct DbSportModeSpec
 
     static Result<DbSportModeSpec> fromRow(const SqlRow &row);
     std::string toString() const;
+    /// The JSON form: camel-case keys, date-times as epoch milliseconds, secrets masked.
+    nlohmann::ordered_json toJson() const;
+    static Result<DbSportModeSpec> fromJson(const nlohmann::ordered_json &json);
     bool operator==(const DbSportModeSpec &) const = default;
 };
 

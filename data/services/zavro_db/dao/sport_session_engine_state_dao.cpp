@@ -1,9 +1,12 @@
 #include "data/services/zavro_db/dao/sport_session_engine_state_dao.h"
 
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/sport_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
+
+#include <nlohmann/json.hpp>
 
 namespace zavro {
 
@@ -201,6 +204,32 @@ SportSessionEngineStateDao::upsertInputs(std::string sessionId, std::int64_t ver
         co_return done.failure();
     m_db.markTablesUpdated({std::string(table().name())});
     co_return Result<void>{};
+}
+
+namespace {
+
+const auto dbSportSessionEngineStateFields = [](auto &r, auto &v) {
+    v.field("sessionId", r.sessionId)
+        .field("engineStateVersion", r.engineStateVersion)
+        .field("engineStatus", r.engineStatus)
+        .field("engineStateJson", r.engineStateJson)
+        .field("partiesJson", r.partiesJson)
+        .field("sportModeSpecJson", r.sportModeSpecJson)
+        .field("uiManifestJson", r.uiManifestJson)
+        .field("updatedAt", r.updatedAt);
+};
+
+} // namespace
+
+nlohmann::ordered_json DbSportSessionEngineState::toJson() const
+{
+    return writeRecordJson(*this, dbSportSessionEngineStateFields);
+}
+
+Result<DbSportSessionEngineState>
+DbSportSessionEngineState::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbSportSessionEngineState>(json, dbSportSessionEngineStateFields);
 }
 
 } // namespace zavro

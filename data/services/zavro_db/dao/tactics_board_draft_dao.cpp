@@ -1,9 +1,12 @@
 #include "data/services/zavro_db/dao/tactics_board_draft_dao.h"
 
 #include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/tables/sport_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
+
+#include <nlohmann/json.hpp>
 
 namespace zavro {
 
@@ -98,6 +101,24 @@ QCoro::Task<Result<void>> TacticsBoardDraftDao::wipeLocalState()
     if (!removed)
         co_return removed.failure();
     co_return Result<void>{};
+}
+
+namespace {
+
+const auto dbTacticsBoardDraftFields = [](auto &r, auto &v) {
+    v.field("boardId", r.boardId).field("layoutJson", r.layoutJson).field("updatedAt", r.updatedAt);
+};
+
+} // namespace
+
+nlohmann::ordered_json DbTacticsBoardDraft::toJson() const
+{
+    return writeRecordJson(*this, dbTacticsBoardDraftFields);
+}
+
+Result<DbTacticsBoardDraft> DbTacticsBoardDraft::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbTacticsBoardDraft>(json, dbTacticsBoardDraftFields);
 }
 
 } // namespace zavro

@@ -1,28 +1,21 @@
 #include "data/services/zavro_db/dao/tagging_focus_dao.h"
 
+#include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
+#include "data/services/zavro_db/tables/tagging_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
 
-#include <array>
+#include <nlohmann/json.hpp>
+
 #include <set>
 
 namespace zavro {
 
-namespace {
-
-constexpr std::array taggingFocusColumns = {
-    ColumnDescription{.name = "entity_id", .required = true},
-    ColumnDescription{.name = "category_uuid", .required = true},
-    ColumnDescription{.name = "updated_at", .required = true},
-};
-
-} // namespace
-
 const TableDescription &taggingFocusTableDescription()
 {
-    static const TableDescription table{"tagging_focus_v1", "TaggingFocusTableCompanion",
-                                        taggingFocusColumns};
-    return table;
+    static const TypedTable typed(taggingFocusTable, "TaggingFocusTableCompanion");
+    return typed.description();
 }
 
 Result<DbTaggingFocus> DbTaggingFocus::fromRow(const SqlRow &row)
@@ -105,6 +98,26 @@ QCoro::Task<Result<void>> TaggingFocusDao::clearForEntity(std::string entityId)
     if (!deleted)
         co_return deleted.failure();
     co_return Result<void>();
+}
+
+namespace {
+
+const auto dbTaggingFocusFields = [](auto &r, auto &v) {
+    v.field("entityId", r.entityId)
+        .field("categoryUuid", r.categoryUuid)
+        .field("updatedAt", r.updatedAt);
+};
+
+} // namespace
+
+nlohmann::ordered_json DbTaggingFocus::toJson() const
+{
+    return writeRecordJson(*this, dbTaggingFocusFields);
+}
+
+Result<DbTaggingFocus> DbTaggingFocus::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbTaggingFocus>(json, dbTaggingFocusFields);
 }
 
 } // namespace zavro

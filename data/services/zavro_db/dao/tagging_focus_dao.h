@@ -7,6 +7,8 @@
 #include "data/services/zavro_db/sql_value.h"
 #include "data/services/zavro_db/table_description.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <QCoro/QCoroTask>
 
 #include <string>
@@ -27,6 +29,9 @@ struct DbTaggingFocus
 
     static Result<DbTaggingFocus> fromRow(const SqlRow &row);
     std::string toString() const;
+    /// The JSON form: camel-case keys, date-times as epoch milliseconds, secrets masked.
+    nlohmann::ordered_json toJson() const;
+    static Result<DbTaggingFocus> fromJson(const nlohmann::ordered_json &json);
     bool operator==(const DbTaggingFocus &) const = default;
 };
 

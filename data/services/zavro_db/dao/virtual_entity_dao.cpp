@@ -1,29 +1,21 @@
 #include "data/services/zavro_db/dao/virtual_entity_dao.h"
 
+#include "data/services/zavro_db/dao/typed_table.h"
+#include "data/services/zavro_db/record_json.h"
 #include "data/services/zavro_db/record_text.h"
+#include "data/services/zavro_db/tables/visibility_tables.h"
 #include "data/services/zavro_db/zavro_db.h"
 
-#include <array>
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 
 namespace zavro {
 
-namespace {
-
-constexpr std::array virtualEntityColumns = {
-    ColumnDescription{.name = "id", .required = true},
-    ColumnDescription{.name = "kind", .required = true},
-    ColumnDescription{.name = "display_name", .required = true},
-    ColumnDescription{.name = "created_at", .required = true},
-};
-
-} // namespace
-
 const TableDescription &virtualEntityTableDescription()
 {
-    static const TableDescription table{"virtual_entities_v1", "VirtualEntityTableCompanion",
-                                        virtualEntityColumns};
-    return table;
+    static const TypedTable typed(virtualEntityTable, "VirtualEntityTableCompanion");
+    return typed.description();
 }
 
 Result<DbVirtualEntity> DbVirtualEntity::fromRow(const SqlRow &row)
@@ -81,6 +73,27 @@ QCoro::Task<Result<void>> VirtualEntityDao::ensure()
     if (!inserted)
         co_return inserted.failure();
     co_return Result<void>();
+}
+
+namespace {
+
+const auto dbVirtualEntityFields = [](auto &r, auto &v) {
+    v.field("id", r.id)
+        .field("kind", r.kind)
+        .field("displayName", r.displayName)
+        .field("createdAt", r.createdAt);
+};
+
+} // namespace
+
+nlohmann::ordered_json DbVirtualEntity::toJson() const
+{
+    return writeRecordJson(*this, dbVirtualEntityFields);
+}
+
+Result<DbVirtualEntity> DbVirtualEntity::fromJson(const nlohmann::ordered_json &json)
+{
+    return readRecordJson<DbVirtualEntity>(json, dbVirtualEntityFields);
 }
 
 } // namespace zavro

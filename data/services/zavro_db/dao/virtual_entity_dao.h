@@ -6,6 +6,8 @@
 #include "data/services/zavro_db/sql_value.h"
 #include "data/services/zavro_db/table_description.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <QCoro/QCoroTask>
 
 #include <string>
@@ -32,6 +34,9 @@ struct DbVirtualEntity
 
     static Result<DbVirtualEntity> fromRow(const SqlRow &row);
     std::string toString() const;
+    /// The JSON form: camel-case keys, date-times as epoch milliseconds, secrets masked.
+    nlohmann::ordered_json toJson() const;
+    static Result<DbVirtualEntity> fromJson(const nlohmann::ordered_json &json);
     bool operator==(const DbVirtualEntity &) const = default;
 };
 

@@ -15,7 +15,7 @@ constexpr ColumnDefinition pendingShortLinkColumns[] = {
 constexpr const char *pendingShortLinkKey[] = {"code"};
 
 constexpr ColumnDefinition pendingSessionShareColumns[] = {
-    textColumn("token"),
+    textColumn("token").asSecret(),
     textColumn("share_id").orNull(),
     textColumn("short_code"),
     textColumn("session_id"),
@@ -60,7 +60,7 @@ constexpr ColumnDefinition importedSessionColumns[] = {
     textColumn("recorder_id").orNull(),
     dateTimeColumn("metadata_updated_at"),
     textColumn("videos_json"),
-    textColumn("share_token").orNull(),
+    textColumn("share_token").orNull().asSecret(),
     textColumn("events_json").withDefault("'[]'"),
     textColumn("share_status").withDefault("'active'"),
     textColumn("last_revision").orNull(),

@@ -32,7 +32,7 @@ TEST(DbDateTime, WritesTheFileForm)
         {DbDateTime::local(at(2024, 3, 1, 15, 30, 0), -minutes{330}),
          "2024-03-01T10:00:00.000 -05:30"},
         {DbDateTime::utc(at(12345, 1, 2, 3, 4, 5)), "+012345-01-02T03:04:05.000Z"},
-        {DbDateTime::utc(at(-1, 1, 2, 3, 4, 5)), "-0001-01-02T03:04:05.000Z"},
+        {DbDateTime::utc(at(-1, 1, 2, 3, 4, 5)), "-000001-01-02T03:04:05.000Z"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -67,6 +67,8 @@ TEST(DbDateTime, ReadsOffsetsAsLocalAndEverythingElseAsUtc)
         {"2024-03-01T10:00:00+0100", DbDateTime::local(at(2024, 3, 1, 9, 0, 0), hours{1})},
         {"2024-03-01T10:00:00 -02", DbDateTime::local(at(2024, 3, 1, 12, 0, 0), -hours{2})},
         {"2024-03-01", DbDateTime::utc(at(2024, 3, 1, 0, 0, 0))},
+        {"-0001-01-02T03:04:05Z", DbDateTime::utc(at(-1, 1, 2, 3, 4, 5))}, // older files
+        {"2024-03-01T10:00:00 +24:00", std::nullopt},
         {"2024-02-30T10:00:00Z", std::nullopt}, // no such day
         {"2024-03-01T25:00:00Z", std::nullopt},
         {"yesterday", std::nullopt},

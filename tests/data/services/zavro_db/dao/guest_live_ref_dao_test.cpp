@@ -133,3 +133,29 @@ TEST(GuestLiveRefKeyName, KeepsTheThreeKeyValuesApart)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GuestLiveRefDaoTest, TheLiveRowsOfASessionCarryTheirKeys)
+{
+    auto refs = dao();
+    std::vector<std::vector<std::string>> seen;
+    auto subscription =
+        refs.watchForSession("session_own").listen([&](const std::vector<DbGuestLiveRef> &rows) {
+            std::vector<std::string> keys;
+            for (const auto &row : rows)
+                keys.push_back(row.guestKey);
+            seen.push_back(keys);
+        });
+    ASSERT_TRUE(zavro::test::runUntil([&] { return seen.size() == 1; }));
+    ASSERT_TRUE(runTask(refs.upsert(ref("bs_1", "k1"))).ok());
+    ASSERT_TRUE(zavro::test::runUntil([&] { return seen.size() == 2; }));
+    ASSERT_TRUE(runTask(refs.upsert(ref("bs_2", "k2"))).ok());
+    ASSERT_TRUE(zavro::test::runUntil([&] { return seen.size() == 3; }));
+    ASSERT_TRUE(runTask(refs.remove("box-a.local", "bs_1", "session_own")).ok());
+    ASSERT_TRUE(zavro::test::runUntil([&] { return seen.size() == 4; }));
+    const std::vector<std::vector<std::string>> expected{{}, {"k1"}, {"k1", "k2"}, {"k2"}};
+    EXPECT_EQ(seen, expected);
+}
+
+} // namespace

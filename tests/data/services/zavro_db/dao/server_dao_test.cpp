@@ -179,3 +179,36 @@ TEST_F(ServerDaoTest, AnEncryptedLegacyTokenIsRefusedNotHandedOut)
     ASSERT_TRUE(runTask(m_db->customStatement(insert)).ok());
     EXPECT_FALSE(runTask(m_dao.getSession()).ok());
 }
+
+TEST_F(ServerDaoTest, TheLiveSessionCarriesTheStoredTokensThroughEverySignInAndOut)
+{
+    std::vector<std::optional<std::string>> tokens;
+    auto subscription =
+        m_dao.watchSession().listen([&](const std::optional<DbServerAuthSession> &stored) {
+            tokens.push_back(stored ? std::optional(stored->token + "|" + stored->refreshToken)
+                                    : std::nullopt);
+        });
+    ASSERT_TRUE(zavro::test::runUntil([&] { return tokens.size() == 1; }));
+    ASSERT_TRUE(runTask(m_dao.replaceSession(session("u1", "tok-one"))).ok());
+    ASSERT_TRUE(zavro::test::runUntil([&] { return tokens.size() == 2; }));
+    ASSERT_TRUE(runTask(m_dao.replaceSession(session("u2", "tok-two"))).ok());
+    ASSERT_TRUE(zavro::test::runUntil([&] { return tokens.size() == 3; }));
+    ASSERT_TRUE(runTask(m_dao.deleteSession()).ok());
+    ASSERT_TRUE(zavro::test::runUntil([&] { return tokens.size() == 4; }));
+    const std::vector<std::optional<std::string>> expected{std::nullopt, "tok-one|refresh-tok-one",
+                                                           "tok-two|refresh-tok-two", std::nullopt};
+    EXPECT_EQ(tokens, expected);
+}
+
+TEST_F(ServerDaoTest, AnUnreadableStoreFailsTheLiveSessionInsteadOfDroppingItsTokens)
+{
+    ASSERT_TRUE(runTask(m_dao.replaceSession(session("u1", "tok-one"))).ok());
+    m_store.failReadsWith(Failure::unknown("keychain locked"));
+    bool failed = false;
+    std::optional<DbServerAuthSession> delivered;
+    auto subscription = m_dao.watchSession().listen(
+        [&](const std::optional<DbServerAuthSession> &stored) { delivered = stored; },
+        [&](std::exception_ptr) { failed = true; });
+    ASSERT_TRUE(zavro::test::runUntil([&] { return failed; }));
+    EXPECT_FALSE(delivered.has_value());
+}

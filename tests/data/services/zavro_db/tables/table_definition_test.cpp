@@ -58,5 +58,6 @@ TEST(TableDefinition, CredentialColumnsAreMarkedSecret)
     }
     EXPECT_EQ(secret,
         (std::set<std::string>{"guest_live_refs_v1.guest_key", "guest_live_refs_v1.share_token",
+            "imported_sessions_v1.share_token", "pending_session_shares_v1.token",
             "server_auth_session_table.refresh_token", "server_auth_session_table.token"}));
 }
