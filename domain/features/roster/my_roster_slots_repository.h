@@ -8,12 +8,15 @@
 
 namespace zavro {
 
-/// The roster slots the signed-in user holds.
+/// The roster slots (players) of the signed-in user.
 class MyRosterSlotsRepository
 {
 public:
     virtual ~MyRosterSlotsRepository() = default;
-    /// The slot ids; none while not yet known.
+
+    /// The user's roster slot ids, replaying the latest value to each new listener: none while
+    /// not yet known (after a sign-in, until the roster refresh answers), the empty set when
+    /// nobody is signed in.
     virtual Stream<std::optional<std::set<std::string>>> watchMySlotIds() = 0;
 };
 

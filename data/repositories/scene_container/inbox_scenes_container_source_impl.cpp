@@ -1,0 +1,49 @@
+#include "data/repositories/scene_container/inbox_scenes_container_source_impl.h"
+
+#include "data/repositories/scene_container/container_source_streams.h"
+#include "data/services/zavro_db/dao/saved_shared_scene_dao.h"
+
+namespace zavro {
+
+namespace {
+
+constexpr const char *unsupported =
+    "InboxScenesContainerSourceImpl only handles InboxScenesContainerRef";
+
+using SavedScenes = std::vector<DbSavedSharedScene>;
+
+} // namespace
+
+InboxScenesContainerSourceImpl::InboxScenesContainerSourceImpl(SavedSharedSceneDao &savedScenes)
+    : m_savedScenes(savedScenes)
+{}
+
+Stream<std::vector<ContainerScene>>
+InboxScenesContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
+{
+    if (!ref.as<InboxScenesContainerRef>())
+        return noScenes();
+    return map(m_savedScenes.watchAll(),
+               [](const SavedScenes &) { return std::vector<ContainerScene>{}; });
+}
+
+Stream<Result<ContainerHeader>>
+InboxScenesContainerSourceImpl::watchHeader(const SceneContainerRef &ref)
+{
+    if (!ref.as<InboxScenesContainerRef>())
+        return unsupportedHeader(unsupported);
+    return map(m_savedScenes.watchAll(), [](const SavedScenes &saved) -> Result<ContainerHeader> {
+        ContainerHeader header;
+        header.title = "Inbox";
+        header.subtitle = saved.size() == 1 ? "1 Szene" : std::to_string(saved.size()) + " Szenen";
+        header.iconKind = ContainerHeaderIconKind::Inbox;
+        return header;
+    });
+}
+
+ContainerCapabilities InboxScenesContainerSourceImpl::capabilitiesFor(const SceneContainerRef &)
+{
+    return ContainerCapabilities::readOnly();
+}
+
+} // namespace zavro

@@ -1,0 +1,90 @@
+#include "domain/features/stats/session_tag_stats.h"
+
+#include <gtest/gtest.h>
+
+using namespace zavro;
+
+namespace {
+
+SceneTagDefinition definition(std::string id, std::string label, bool counts = true,
+                              bool deleted = false)
+{
+    SceneTagDefinition d;
+    d.id = std::move(id);
+    d.label = std::move(label);
+    d.categoryId = "cat-" + d.id;
+    d.countsForStats = counts;
+    d.deleted = deleted;
+    return d;
+}
+
+ContainerScene scene(std::set<std::string> tags, bool deleted = false)
+{
+    ContainerScene s;
+    s.id = "scene";
+    s.videoSource = InSessionVideoSource{"session_1", "v1"};
+    s.tags = std::move(tags);
+    s.isDeleted = deleted;
+    return s;
+}
+
+TagStatEntry row(std::string id, std::string label, std::int64_t count)
+{
+    return TagStatEntry{id, std::move(label), count, "cat-" + id};
+}
+
+TEST(SessionTagStats, CountsUndeletedScenesPerCountingLiveDefinition)
+{
+    const std::vector<SceneTagDefinition> definitions = {
+        definition("a", "Angriff"),
+        definition("b", "Block"),
+        definition("gone", "Gelöscht", true, true),
+        definition("quiet", "Intern", false),     // excluded, used
+        definition("unused", "Ungenutzt", false), // excluded, unused
+        definition("dead", "Tot", false, true),   // deleted: not excluded either
+        definition("never", "Nie"),               // counts, no scene carries it
+    };
+    const std::vector<ContainerScene> scenes = {
+        scene({"a", "b"}),
+        scene({"a", "gone", "quiet", "undefined"}),
+        scene({"a", "b"}, true), // deleted scene
+        scene({"gone"}),
+    };
+    const auto stats = computeSessionTagStats(definitions, scenes);
+    EXPECT_EQ(stats, (SessionTagStats{{row("a", "Angriff", 2), row("b", "Block", 1)}, 2}))
+        << stats.toString();
+}
+
+TEST(SessionTagStats, WithoutScenesHasNoRowsButStillCountsExcludedDefinitions)
+{
+    const auto stats =
+        computeSessionTagStats({definition("a", "A"), definition("q", "Q", false)}, {});
+    EXPECT_EQ(stats, (SessionTagStats{{}, 1}));
+}
+
+TEST(SessionTagStats, OrdersByCountThenLabelInUtf16Order)
+{
+    const std::vector<SceneTagDefinition> definitions = {
+        definition("b", "b"), definition("x", "x"), definition("a", "a"),
+        definition("angle", "angle"), definition("zone", "Zone")};
+    std::vector<ContainerScene> scenes;
+    for (int i = 0; i < 5; ++i)
+        scenes.push_back(scene({"x"}));
+    for (int i = 0; i < 3; ++i)
+        scenes.push_back(scene({"b", "a"}));
+    for (int i = 0; i < 2; ++i)
+        scenes.push_back(scene({"angle", "zone"}));
+    const auto stats = computeSessionTagStats(definitions, scenes);
+    EXPECT_EQ(stats.entries,
+              (std::vector<TagStatEntry>{row("x", "x", 5), row("a", "a", 3), row("b", "b", 3),
+                                         row("zone", "Zone", 2), row("angle", "angle", 2)}));
+}
+
+TEST(SessionTagStats, ALaterDefinitionWithTheSameIdGivesTheLabel)
+{
+    auto renamed = definition("a", "Neu");
+    const auto stats = computeSessionTagStats({definition("a", "Alt"), renamed}, {scene({"a"})});
+    EXPECT_EQ(stats.entries, (std::vector<TagStatEntry>{row("a", "Neu", 1)}));
+}
+
+} // namespace
