@@ -21,11 +21,11 @@
 #include "domain/features/account/watch_entity_memberships_use_case.h"
 #include "domain/features/account/watch_membership_hint_use_case.h"
 #include "domain/features/box/expected_box_disconnect_notifier.h"
-#include "domain/features/box/online_state_repository.h"
+#include "domain/features/online/online_state_repository.h"
 #include "domain/features/box/reestablish_box_connection_use_case.h"
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
 #include "domain/features/entities/watch_entities_use_case.h"
-#include "domain/features/media_server/media_server.h"
+#include "domain/features/media/media_server.h"
 #include "domain/features/roster/my_roster_slots_repository.h"
 #include "domain/features/settings/settings_repo.h"
 #include "domain/features/sync/sync_manager.h"
@@ -115,6 +115,17 @@ public:
     QCoro::Task<Result<void>> start() override { co_return Result<void>{}; }
     QCoro::Task<Result<void>> pause() override { co_return Result<void>{}; }
     QCoro::Task<Result<void>> resume() override { co_return Result<void>{}; }
+    bool hasLocalSnapshot(const std::string &, const std::string &) const override { return false; }
+    MediaFormat localHlsMediaFormat(const std::string &, const std::string &type) const override
+    {
+        MediaFormat format;
+        format.type = type;
+        return format;
+    }
+    std::optional<MediaFormat> proxyHlsMediaFormat(const ProxyHlsRequest &) const override
+    {
+        return std::nullopt;
+    }
 };
 class AbsentBoxReconnect final : public ReestablishBoxConnectionUseCase
 {

@@ -4,7 +4,7 @@
 #include "core/state/bloc.h"
 #include "domain/features/account/server_auth_session.h"
 #include "domain/features/box/box_discovery_status.h"
-#include "domain/features/box/online_state.h"
+#include "domain/features/online/online_state.h"
 #include "domain/models/entity/entity.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/result/failure.h"
-#include "domain/features/box/online_state.h"
+#include "domain/features/online/online_state.h"
 
 namespace zavro {
 

@@ -13,6 +13,9 @@ namespace zavro {
 class FakeMediaServer : public MediaServer
 {
 public:
+    QCoro::Task<Result<void>> start() override { co_return Result<void>{}; }
+    QCoro::Task<Result<void>> pause() override { co_return Result<void>{}; }
+    QCoro::Task<Result<void>> resume() override { co_return Result<void>{}; }
     bool hasLocalSnapshot(const std::string &mediaId, const std::string &) const override
     {
         return snapshots.contains(mediaId);

@@ -11,6 +11,7 @@ public:
     FakeOnlineStateRepository() : m_state(online(std::nullopt)) {}
     explicit FakeOnlineStateRepository(OnlineState initial) : m_state(std::move(initial)) {}
     Stream<OnlineState> watch() override { return m_state.stream(); }
+    QCoro::Task<> refreshNow(std::string) override { co_return; }
     void set(OnlineState state) { m_state.add(std::move(state)); }
 
     static OnlineState online(std::optional<ConnectedRecorderInfo> box = std::nullopt)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/result/result.h"
 #include "domain/models/session/media.h"
 #include "domain/models/session/session_enums.h"
+
+#include <QCoro/QCoroTask>
 
 #include <map>
 #include <optional>
@@ -33,6 +36,14 @@ class MediaServer
 {
 public:
     virtual ~MediaServer() = default;
+
+    /// Binds the loopback listener; a failure when no port of its range is free. The lifecycle
+    /// steps run one after the other.
+    virtual QCoro::Task<Result<void>> start() = 0;
+    /// Closes the listener while the App is hidden.
+    virtual QCoro::Task<Result<void>> pause() = 0;
+    /// Rebinds when the listener no longer accepts connections, or binds when it is not bound.
+    virtual QCoro::Task<Result<void>> resume() = 0;
 
     /// A local copy of the media id that the server can serve in that format. Never fails.
     virtual bool hasLocalSnapshot(const std::string &mediaId,

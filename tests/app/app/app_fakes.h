@@ -3,11 +3,11 @@
 #include "core/stream/stream.h"
 #include "domain/features/account/reestablish_server_session_use_case.h"
 #include "domain/features/box/expected_box_disconnect_notifier.h"
-#include "domain/features/box/online_state_repository.h"
+#include "domain/features/online/online_state_repository.h"
 #include "domain/features/box/reestablish_box_connection_use_case.h"
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
 #include "domain/features/entities/watch_entities_use_case.h"
-#include "domain/features/media_server/media_server.h"
+#include "domain/features/media/media_server.h"
 #include "domain/features/roster/my_roster_slots_repository.h"
 #include "domain/features/settings/settings_repo.h"
 #include "domain/features/sync/sync_manager.h"
@@ -47,6 +47,17 @@ public:
     {
         calls.push_back("resume");
         co_return Result<void>{};
+    }
+    bool hasLocalSnapshot(const std::string &, const std::string &) const override { return false; }
+    MediaFormat localHlsMediaFormat(const std::string &, const std::string &type) const override
+    {
+        MediaFormat format;
+        format.type = type;
+        return format;
+    }
+    std::optional<MediaFormat> proxyHlsMediaFormat(const ProxyHlsRequest &) const override
+    {
+        return std::nullopt;
     }
 };
 
