@@ -4,6 +4,11 @@
 JOBS ?= $(shell nproc)
 # The compiler cache, when it is installed; the presets read it from the environment.
 export ZAVRO_CCACHE := $(shell command -v ccache 2>/dev/null)
+# Paths are hashed relative to the checkout, so a fresh clone elsewhere reuses what an earlier
+# build of the same sources compiled.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+export CCACHE_MAXSIZE := 20G
 FUZZ_SECONDS ?= 60
 
 deps:
