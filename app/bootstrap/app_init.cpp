@@ -27,7 +27,7 @@ QCoro::Task<std::shared_ptr<SecureStore>> reachableSecureStore(std::shared_ptr<S
     static const ZavroLogger log("AppInit");
     log.warning("The secure store cannot be reached; secrets are kept in memory for this run only",
                 probe.failure());
-    co_return std::make_shared<InMemorySecureStore>();
+    co_return InMemorySecureStore::forThisRunOnly();
 }
 
 } // namespace

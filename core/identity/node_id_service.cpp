@@ -62,6 +62,11 @@ QCoro::Task<Result<NodeIdService>> NodeIdService::init(std::shared_ptr<KeyValueS
     auto secret = std::move(stored).value();
     const auto clearCopy = keyValueStore->getString(installSecretKey);
 
+    if (!secret && clearCopy && !secureStore->keepsSecretsAcrossRuns()) {
+        // The store would forget it at exit: the clear copy stays the lasting one until a
+        // keychain is reachable again.
+        co_return NodeIdService(std::move(*nodeId), std::string(*clearCopy));
+    }
     if (!secret) {
         // An older version kept the secret in clear; it moves, so the cloud's record of this
         // device stays valid. Only once the secure store holds it may the clear copy go.
@@ -72,7 +77,7 @@ QCoro::Task<Result<NodeIdService>> NodeIdService::init(std::shared_ptr<KeyValueS
                                   "writing the install secret to the secure store");
     }
     // Also a copy left behind when an earlier start stopped between the move and the deletion.
-    if (clearCopy) {
+    if (clearCopy && secureStore->keepsSecretsAcrossRuns()) {
         const auto removed = co_await keyValueStore->remove(installSecretKey);
         if (!removed)
             co_return withContext(removed.failure(),

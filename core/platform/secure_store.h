@@ -15,6 +15,10 @@ class SecureStore
 {
 public:
     virtual ~SecureStore() = default;
+    /// False for a stand-in that forgets everything when the process ends (no keychain was
+    /// reachable). Secrets kept elsewhere must not be moved into such a store: the move would
+    /// delete the only lasting copy.
+    virtual bool keepsSecretsAcrossRuns() const { return true; }
 
     /// The stored secret, none when the key is absent, or the failure of the platform store.
     virtual QCoro::Task<Result<std::optional<std::string>>> read(std::string key) = 0;

@@ -141,6 +141,10 @@ QCoro::Task<Result<std::int64_t>> migrateLegacySecrets(DbExecutor &db, SecureSto
 
 QCoro::Task<Result<std::int64_t>> migrateLegacySecretsAtOpen(ZavroDb &db, SecureStore &store)
 {
+    // Blanking the columns for a store that forgets at exit would lose the secrets; the readers
+    // still take the legacy values, and the move happens at a start with a keychain.
+    if (!store.keepsSecretsAcrossRuns())
+        co_return std::int64_t{0};
     const auto columns = co_await migrateLegacySecrets(db, store);
     GuestLiveRefDao guests(db, store);
     const auto guestKeys = co_await guests.migrateLegacyKeys();

@@ -83,6 +83,18 @@ TEST_F(NodeIdServiceTest, AClearLegacySecretMovesIntoTheSecureStoreAndTheClearCo
     EXPECT_FALSE(m_keyValues->getString("node_install_secret").has_value());
 }
 
+TEST_F(NodeIdServiceTest, AStoreThatForgetsAtExitLeavesTheClearLegacySecretInPlace)
+{
+    m_keyValues = std::make_shared<InMemoryKeyValueStore>(std::map<std::string, std::string>{
+        {"node_id", "device_0123456789ab"}, {"node_install_secret", legacySecret}});
+    m_secrets = InMemorySecureStore::forThisRunOnly();
+    const auto service = init();
+    ASSERT_TRUE(service.ok()) << service.failure().toString();
+    EXPECT_EQ(service->installSecret(), legacySecret);
+    EXPECT_TRUE(m_secrets->values().empty());
+    EXPECT_EQ(m_keyValues->getString("node_install_secret"), legacySecret);
+}
+
 TEST_F(NodeIdServiceTest, AClearCopyLeftBesideTheSecureSecretIsDeleted)
 {
     runTask(m_secrets->write("node_install_secret", "secure-secret")).value();

@@ -111,4 +111,16 @@ TEST_F(LegacySecretMigrationTest, AStoreThatRefusesLeavesEverySecretReadableForT
     EXPECT_EQ(runTask(migrateLegacySecretsAtOpen(*m_db, m_store)).value(), 5);
 }
 
+TEST_F(LegacySecretMigrationTest, AStoreThatForgetsAtExitGetsNothingAndTheColumnsKeepTheirSecrets)
+{
+    const auto forgetful = InMemorySecureStore::forThisRunOnly();
+    EXPECT_EQ(runTask(migrateLegacySecretsAtOpen(*m_db, *forgetful)).value(), 0);
+    EXPECT_TRUE(forgetful->values().empty());
+    const auto session = runTask(ServerDao(*m_db, *forgetful).getSession());
+    ASSERT_TRUE(session.ok() && session->has_value());
+    EXPECT_EQ((*session)->token, "legacy-access-Q7f3a1");
+    // A later start with a keychain still finds all of them to move.
+    EXPECT_EQ(runTask(migrateLegacySecretsAtOpen(*m_db, m_store)).value(), 5);
+}
+
 } // namespace
