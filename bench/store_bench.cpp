@@ -159,6 +159,7 @@ void ingressChunks(benchmark::State &state)
 /// entities, so a write concerns one of them. Mode 1: all 100 watch the whole type, so a write
 /// concerns every one. Mode 2: as mode 0, but each write is announced for the whole documents
 /// table, which re-runs all 100 queries, as every write did before queries listened by key.
+/// Equal queries share one run, so mode 1 sends one statement a write and decodes one row.
 void watchReEmission(benchmark::State &state)
 {
     Store store(10'000, "scene");
@@ -177,6 +178,7 @@ void watchReEmission(benchmark::State &state)
     spinUntil(
         [&] { return std::all_of(emitted.begin(), emitted.end(), [](auto e) { return e > 0; }); });
     std::int64_t n = 10;
+    const std::int64_t runsBefore = store.db.liveQueryRuns();
     for (auto _ : state) {
         const int k = static_cast<int>(n % watches);
         const auto id = numbered("doc", k + watches * ((n / watches) % 100));
@@ -203,6 +205,8 @@ void watchReEmission(benchmark::State &state)
         total += e;
     state.counters["emissions/write"] =
         static_cast<double>(total - watches) / static_cast<double>(state.iterations());
+    state.counters["queries/write"] = static_cast<double>(store.db.liveQueryRuns() - runsBefore) /
+                                      static_cast<double>(state.iterations());
 }
 
 } // namespace

@@ -39,6 +39,20 @@ Stream<U> mapStream(Stream<T> source, std::function<U(const T &)> transform)
     return Stream<U>(core);
 }
 
+/// Every row decoded, in their order; fails with the first that does not decode.
+Result<std::vector<CrdtDocument>> decodeRows(const std::vector<DbDocument> &rows)
+{
+    std::vector<CrdtDocument> documents;
+    documents.reserve(rows.size());
+    for (const auto &row : rows) {
+        auto decoded = CrdtDao::decodeDocument(row);
+        if (!decoded)
+            return decoded.failure();
+        documents.push_back(std::move(decoded).value());
+    }
+    return documents;
+}
+
 /// The empty document a change of a not yet known document starts from.
 CrdtDocument emptyDocumentFor(const ChangeEntry &change)
 {
@@ -259,15 +273,8 @@ CrdtDocumentRepositoryImpl::reassignDocumentOrg(std::string documentId,
 QCoro::Task<Result<std::optional<CrdtDocument>>>
 CrdtDocumentRepositoryImpl::getDocument(std::string id)
 {
-    auto row = co_await m_dao.getDocument(m_dao.db(), id);
-    if (!row)
-        co_return row.failure();
-    if (!row.value())
-        co_return std::optional<CrdtDocument>{};
-    auto decoded = CrdtDao::decodeDocument(*row.value());
-    if (!decoded)
-        co_return decoded.failure();
-    co_return std::optional<CrdtDocument>{std::move(decoded).value()};
+    IngressContext direct{&m_dao.db(), nullptr};
+    co_return co_await getDocument(direct, std::move(id));
 }
 
 QCoro::Task<Result<std::optional<CrdtDocument>>>
@@ -288,23 +295,16 @@ CrdtDocumentRepositoryImpl::getDocument(IngressContext &ingress, std::string id)
 
 QCoro::Task<Result<std::vector<CrdtDocument>>> CrdtDocumentRepositoryImpl::getAllDocuments()
 {
-    auto rows = co_await m_dao.getAllDocuments(m_dao.db());
-    if (!rows)
-        co_return rows.failure();
-    std::vector<CrdtDocument> documents;
-    for (const auto &row : rows.value()) {
-        auto decoded = CrdtDao::decodeDocument(row);
-        if (!decoded)
-            co_return decoded.failure();
-        documents.push_back(std::move(decoded).value());
-    }
-    co_return documents;
+    IngressContext direct{&m_dao.db(), nullptr};
+    co_return co_await getAllDocuments(direct);
 }
 
 Stream<std::optional<CrdtDocument>> CrdtDocumentRepositoryImpl::watchDocument(std::string id)
 {
+    auto key = SharedDocumentQueries::keyOf("id", {id});
     return mapStream<std::vector<CrdtDocument>, std::optional<CrdtDocument>>(
-        m_dao.watchDocumentRows(std::move(id)), [](const std::vector<CrdtDocument> &documents) {
+        m_liveQueries.watch(std::move(key), m_dao.watchDocumentRows(std::move(id))),
+        [](const std::vector<CrdtDocument> &documents) {
             return documents.empty() ? std::optional<CrdtDocument>{}
                                      : std::optional<CrdtDocument>{documents.front()};
         });
@@ -313,14 +313,20 @@ Stream<std::optional<CrdtDocument>> CrdtDocumentRepositoryImpl::watchDocument(st
 Stream<std::vector<CrdtDocument>> CrdtDocumentRepositoryImpl::watchDocumentsByType(
     std::string type, std::optional<std::string> entityId, bool includeDeleted)
 {
-    return m_dao.watchDocumentsByType(std::move(type), std::move(entityId), includeDeleted);
+    auto key = SharedDocumentQueries::keyOf(
+        "type", {type, entityId, std::string_view(includeDeleted ? "deleted too" : "live")});
+    return m_liveQueries.watch(
+        std::move(key),
+        m_dao.watchDocumentsByType(std::move(type), std::move(entityId), includeDeleted));
 }
 
 Stream<std::vector<CrdtDocument>>
 CrdtDocumentRepositoryImpl::watchDocumentsByParent(std::string parentId,
                                                    std::optional<std::string> parentMap)
 {
-    return m_dao.watchDocumentsByParent(std::move(parentId), std::move(parentMap));
+    auto key = SharedDocumentQueries::keyOf("parent", {parentId, parentMap});
+    return m_liveQueries.watch(
+        std::move(key), m_dao.watchDocumentsByParent(std::move(parentId), std::move(parentMap)));
 }
 
 QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeOut(DbExecutor &executor,
@@ -554,11 +560,8 @@ QCoro::Task<Result<std::vector<ChangeEntry>>>
 CrdtDocumentRepositoryImpl::getChangesSince(std::map<std::string, Hlc> versionVector,
                                             std::optional<std::string> orgId)
 {
-    auto rows =
-        co_await m_dao.getChangesSince(m_dao.db(), std::move(versionVector), std::move(orgId));
-    if (!rows)
-        co_return rows.failure();
-    co_return co_await toChanges(m_dao.db(), std::move(rows).value());
+    IngressContext direct{&m_dao.db(), nullptr};
+    co_return co_await getChangesSince(direct, std::move(versionVector), std::move(orgId));
 }
 
 QCoro::Task<Result<std::vector<ChangeEntry>>>
@@ -594,15 +597,7 @@ CrdtDocumentRepositoryImpl::getAllDocuments(IngressContext &ingress)
     auto rows = co_await m_dao.getAllDocuments(*ingress.executor);
     if (!rows)
         co_return rows.failure();
-    std::vector<CrdtDocument> documents;
-    documents.reserve(rows.value().size());
-    for (const auto &row : rows.value()) {
-        auto decoded = CrdtDao::decodeDocument(row);
-        if (!decoded)
-            co_return decoded.failure();
-        documents.push_back(std::move(decoded).value());
-    }
-    co_return documents;
+    co_return decodeRows(rows.value());
 }
 
 QCoro::Task<Result<std::vector<ChangeEntry>>>
@@ -623,8 +618,8 @@ CrdtDocumentRepositoryImpl::getChangesSince(IngressContext &ingress,
 QCoro::Task<Result<void>>
 CrdtDocumentRepositoryImpl::markChangesQuarantined(std::vector<std::string> keys)
 {
-    co_return co_await m_quarantine.markChangesQuarantined(m_dao.db(), std::move(keys),
-                                                           std::nullopt);
+    IngressContext direct{&m_dao.db(), nullptr};
+    co_return co_await markChangesQuarantined(direct, std::move(keys));
 }
 
 QCoro::Task<Result<void>>
@@ -670,26 +665,17 @@ CrdtDocumentRepositoryImpl::discardRejectedOwnDocument(std::string documentId, s
 Result<ChangeEntry> CrdtDocumentRepositoryImpl::pendingChangeEntry(const DbChangeLogEntry &row,
                                                                    const CrdtDocument *document)
 {
-    if (!document)
-        return rowToChangeEntry(row, nullptr);
-    const auto json = nlohmann::ordered_json::parse(row.operation, nullptr, false);
-    if (json.is_discarded() || !json.is_object())
-        return Failure::decoding("Change operation is not a JSON object: " + row.operation);
-    auto operation = CrdtOperation::fromJson(json);
-    if (!operation)
-        return operation.failure();
-    auto hlc = Hlc::parse(row.hlc);
-    if (!hlc)
-        return hlc.failure();
-    return ChangeEntry{.hlc = std::move(hlc).value(),
-                       .createdAt = document->meta.createdAt,
-                       .ownerId = document->meta.ownerId,
-                       .documentId = row.documentId,
-                       .documentType = row.documentType,
-                       .operation = std::move(operation).value(),
-                       .entityId = document->meta.entityId,
-                       .parentDocumentId = document->meta.parentDocumentId,
-                       .parentMap = document->meta.parentMap};
+    auto change = rowToChangeEntry(row, nullptr);
+    if (!change || !document)
+        return change;
+    // Identity and placement as the stored document has them.
+    ChangeEntry &entry = change.value();
+    entry.createdAt = document->meta.createdAt;
+    entry.ownerId = document->meta.ownerId;
+    entry.entityId = document->meta.entityId;
+    entry.parentDocumentId = document->meta.parentDocumentId;
+    entry.parentMap = document->meta.parentMap;
+    return change;
 }
 
 QCoro::Task<Result<std::vector<ChangeEntry>>>
@@ -711,13 +697,12 @@ CrdtDocumentRepositoryImpl::localChangesBeyondSnapshot(DbExecutor &executor,
     auto stored = co_await m_dao.getDocumentsByIds(executor, std::move(ids));
     if (!stored)
         co_return stored.failure();
+    auto decoded = decodeRows(stored.value());
+    if (!decoded)
+        co_return decoded.failure();
     std::map<std::string, CrdtDocument, std::less<>> documents;
-    for (const auto &row : stored.value()) {
-        auto decoded = CrdtDao::decodeDocument(row);
-        if (!decoded)
-            co_return decoded.failure();
-        documents.insert_or_assign(row.id, std::move(decoded).value());
-    }
+    for (std::size_t i = 0; i < stored.value().size(); ++i)
+        documents.insert_or_assign(stored.value()[i].id, std::move(decoded.value()[i]));
     std::vector<ChangeEntry> changes;
     changes.reserve(rows.value().size());
     for (const auto &row : rows.value()) {
@@ -854,7 +839,8 @@ CrdtDocumentRepositoryImpl::snapshotGenerationForOrg(std::string orgId)
 
 QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::wipeLocalState()
 {
-    co_return co_await m_dao.wipeAll(m_dao.db());
+    IngressContext direct{&m_dao.db(), nullptr};
+    co_return co_await wipeLocalState(direct);
 }
 
 QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::wipeLocalState(IngressContext &ingress)

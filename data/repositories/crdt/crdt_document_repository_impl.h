@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/repositories/crdt/crdt_document_repository.h"
+#include "data/repositories/crdt/shared_document_queries.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
 #include "data/services/zavro_db/dao/crdt_quarantine_dao.h"
 #include "data/services/zavro_db/dao/crdt_snapshot_dao.h"
@@ -92,6 +93,8 @@ public:
                                                 const DbDocument *document);
     /// Local writes between their start and their end (the ingress waits for zero).
     int localWritesInFlight() const { return m_localWritesInFlight; }
+    /// The shared runs behind the live queries.
+    const SharedDocumentQueries &liveQueries() const { return m_liveQueries; }
 
 private:
     QCoro::Task<Result<void>> writeLocal(DbExecutor &executor, IngressWriteBuffer *buffer,
@@ -114,6 +117,7 @@ private:
     DispatchHook m_dispatch;
     PersistHook m_persist;
     int m_localWritesInFlight = 0;
+    SharedDocumentQueries m_liveQueries;
     ZavroLogger m_log{"CrdtDocumentRepository"};
 };
 

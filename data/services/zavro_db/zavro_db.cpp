@@ -108,6 +108,7 @@ public:
     // Main thread only.
     std::uint64_t nextTransactionId = 1;
     std::vector<std::shared_ptr<DbWatch>> watches;
+    std::int64_t liveQueryRuns = 0;
     QObject context;
     bool closedOnMain = false;
 
@@ -245,6 +246,7 @@ void rerunWatch(const std::shared_ptr<DbWatch> &watch)
     }
     watch->running = true;
     watch->dirty = false;
+    ++engine->liveQueryRuns;
     auto promise = std::make_shared<QPromise<Result<std::vector<SqlRow>>>>();
     auto future = promise->future();
     promise->start();
@@ -646,6 +648,11 @@ ZavroDb::~ZavroDb()
 {
     m_engine->closedOnMain = true;
     m_engine->close();
+}
+
+std::int64_t ZavroDb::liveQueryRuns() const
+{
+    return m_engine->liveQueryRuns;
 }
 
 Stream<std::vector<SqlRow>> ZavroDb::watchRows(std::string sql, SqlArgs args, TableSet tables)

@@ -319,6 +319,10 @@ public:
 
     /// The raw rows of a live query.
     Stream<std::vector<SqlRow>> watchRows(std::string sql, SqlArgs args, TableSet tables);
+
+    /// Statements run for live queries so far (first runs and re-runs), for callers that check
+    /// how often a query ran; a re-run is counted when it is sent to the database thread.
+    std::int64_t liveQueryRuns() const;
 };
 
 } // namespace zavro

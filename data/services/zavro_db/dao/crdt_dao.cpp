@@ -358,29 +358,24 @@ QCoro::Task<Result<std::vector<DbDocument>>> CrdtDao::getAllDocuments(DbExecutor
     co_return co_await ex.select<DbDocument>(std::move(sql), SqlArgs{}, read);
 }
 
-Stream<std::vector<CrdtDocument>> CrdtDao::watchDocuments(std::string sql, SqlArgs args,
-                                                          std::string key)
+Stream<std::vector<DbDocument>> CrdtDao::watchDocuments(std::string sql, SqlArgs args,
+                                                        std::string key)
 {
     TableSet tables{"documents", std::move(key)};
-    return m_db.watch<CrdtDocument>(std::move(sql), std::move(args), std::move(tables),
-                                    [](const SqlRow &row) -> Result<CrdtDocument> {
-                                        auto doc = DbDocument::fromRow(row);
-                                        if (!doc)
-                                            return doc.failure();
-                                        return decodeDocument(doc.value());
-                                    });
+    return m_db.watch<DbDocument>(std::move(sql), std::move(args), std::move(tables),
+                                  readDocument());
 }
 
-Stream<std::vector<CrdtDocument>> CrdtDao::watchDocumentRows(std::string id)
+Stream<std::vector<DbDocument>> CrdtDao::watchDocumentRows(std::string id)
 {
     std::string key = documentIdKey(id);
     return watchDocuments("SELECT * FROM documents WHERE id = ?", SqlArgs{std::move(id)},
                           std::move(key));
 }
 
-Stream<std::vector<CrdtDocument>> CrdtDao::watchDocumentsByType(std::string type,
-                                                                std::optional<std::string> entityId,
-                                                                bool includeDeleted)
+Stream<std::vector<DbDocument>> CrdtDao::watchDocumentsByType(std::string type,
+                                                              std::optional<std::string> entityId,
+                                                              bool includeDeleted)
 {
     std::string key = entityId ? documentTypeEntityKey(type, *entityId) : documentTypeKey(type);
     std::string sql = "SELECT * FROM documents WHERE type = ?";
@@ -394,7 +389,7 @@ Stream<std::vector<CrdtDocument>> CrdtDao::watchDocumentsByType(std::string type
     return watchDocuments(std::move(sql), std::move(args), std::move(key));
 }
 
-Stream<std::vector<CrdtDocument>>
+Stream<std::vector<DbDocument>>
 CrdtDao::watchDocumentsByParent(std::string parentId, std::optional<std::string> parentMap)
 {
     std::string key = documentParentKey(parentId);

@@ -123,12 +123,14 @@ public:
                                                                    std::vector<std::string> ids);
     QCoro::Task<Result<std::vector<DbDocument>>> getAllDocuments(DbExecutor &ex);
 
-    Stream<std::vector<CrdtDocument>> watchDocumentRows(std::string id);
-    Stream<std::vector<CrdtDocument>> watchDocumentsByType(std::string type,
-                                                           std::optional<std::string> entityId,
-                                                           bool includeDeleted);
-    Stream<std::vector<CrdtDocument>> watchDocumentsByParent(std::string parentId,
-                                                             std::optional<std::string> parentMap);
+    /// The live row queries behind the repository's streams: the rows as stored, undecoded, so
+    /// that the repository decodes each result once for all its listeners.
+    Stream<std::vector<DbDocument>> watchDocumentRows(std::string id);
+    Stream<std::vector<DbDocument>> watchDocumentsByType(std::string type,
+                                                         std::optional<std::string> entityId,
+                                                         bool includeDeleted);
+    Stream<std::vector<DbDocument>> watchDocumentsByParent(std::string parentId,
+                                                           std::optional<std::string> parentMap);
 
     /// Writes the row (insert, or update of the columns it holds) and replaces its child rows, in
     /// one (nested) transaction.
@@ -188,8 +190,8 @@ public:
     std::int64_t documentReadStatements() const { return m_documentReadStatements; }
 
 private:
-    Stream<std::vector<CrdtDocument>> watchDocuments(std::string sql, SqlArgs args,
-                                                     std::string key);
+    Stream<std::vector<DbDocument>> watchDocuments(std::string sql, SqlArgs args,
+                                                   std::string key);
     /// The watch keys of these documents as stored now and as `rows` will store them.
     QCoro::Task<Result<TableSet>> documentKeys(DbExecutor &ex,
                                                const std::vector<DocumentRowBundle> &rows);

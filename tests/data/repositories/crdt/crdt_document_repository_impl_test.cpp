@@ -359,3 +359,245 @@ TEST_F(CrdtDocumentRepositoryTest, ReadsAndMarksInsideAChunkSeeWhatItBuffered)
 }
 
 } // namespace
+
+namespace {
+
+/// What one listener of a list query saw: per emission the title of each document by id.
+struct Seen
+{
+    std::vector<std::map<std::string, std::string>> emissions;
+    int failures = 0;
+    Subscription subscription;
+};
+
+std::map<std::string, std::string> titles(const std::vector<CrdtDocument> &documents)
+{
+    std::map<std::string, std::string> byId;
+    for (const auto &d : documents) {
+        const auto *title = d.fields.find("title");
+        byId[d.id] = title ? title->value.get().get<std::string>() : "<none>";
+    }
+    return byId;
+}
+
+void listen(Seen &seen, const Stream<std::vector<CrdtDocument>> &stream)
+{
+    seen.subscription = stream.listen(
+        [&seen](const std::vector<CrdtDocument> &list) { seen.emissions.push_back(titles(list)); },
+        [&seen](std::exception_ptr) { ++seen.failures; });
+}
+
+class SharedLiveQueryTest : public CrdtDocumentRepositoryTest
+{
+protected:
+    void SetUp() override
+    {
+        write("s1", "A", 2);
+        write("s2", "B", 2);
+    }
+    void write(const std::string &id, const std::string &title, std::int64_t at)
+    {
+        ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(doc(id), "title", title, h(at)))).ok());
+    }
+    Stream<std::vector<CrdtDocument>> sessions()
+    {
+        return m_repo.watchDocumentsByType("session", "e1", false);
+    }
+    std::int64_t decoded() const { return m_repo.liveQueries().decodedRows(); }
+};
+
+TEST_F(SharedLiveQueryTest, TwoEqualQueriesRunAndDecodeOncePerWrite)
+{
+    const auto runs = m_db.liveQueryRuns();
+    Seen a, b;
+    listen(a, sessions());
+    ASSERT_TRUE(runUntil([&] { return a.emissions.size() == 1; }));
+    // A stream that joins an open run gets its current result at once, without a query.
+    listen(b, sessions());
+    EXPECT_EQ(b.emissions.size(), 1u);
+    EXPECT_EQ(m_db.liveQueryRuns(), runs + 1);
+    EXPECT_EQ(m_repo.liveQueries().openRuns(), 1u);
+
+    const auto before = decoded();
+    write("s1", "C", 3);
+    ASSERT_TRUE(runUntil([&] { return a.emissions.size() == 2 && b.emissions.size() == 2; }));
+    EXPECT_EQ(m_db.liveQueryRuns(), runs + 2);
+    // Only the written row is decoded again; the other keeps its document.
+    EXPECT_EQ(decoded(), before + 1);
+    EXPECT_EQ(a.emissions, b.emissions);
+    EXPECT_EQ(a.emissions.back(), (std::map<std::string, std::string>{{"s1", "C"}, {"s2", "B"}}));
+}
+
+TEST_F(SharedLiveQueryTest, TheRunLastsUntilItsLastListenerLeaves)
+{
+    Seen a, b;
+    listen(a, sessions());
+    listen(b, sessions());
+    ASSERT_TRUE(runUntil([&] { return a.emissions.size() == 1 && b.emissions.size() == 1; }));
+
+    a.subscription.cancel();
+    const auto runs = m_db.liveQueryRuns();
+    write("s1", "C", 3);
+    ASSERT_TRUE(runUntil([&] { return b.emissions.size() == 2; }));
+    EXPECT_EQ(m_db.liveQueryRuns(), runs + 1);
+    EXPECT_EQ(a.emissions.size(), 1u);
+
+    b.subscription.cancel();
+    EXPECT_EQ(m_repo.liveQueries().openRuns(), 0u);
+    // The write's notification goes out when it commits: no query is sent for it.
+    write("s2", "D", 4);
+    EXPECT_EQ(m_db.liveQueryRuns(), runs + 1);
+
+    // A new listener starts a new run and reads what is stored now.
+    Seen c;
+    listen(c, sessions());
+    ASSERT_TRUE(runUntil([&] { return c.emissions.size() == 1; }));
+    EXPECT_EQ(m_db.liveQueryRuns(), runs + 2);
+    EXPECT_EQ(c.emissions.back(), (std::map<std::string, std::string>{{"s1", "C"}, {"s2", "D"}}));
+}
+
+template<typename T>
+Subscription counting(const Stream<T> &stream, int &emissions)
+{
+    return stream.listen([&emissions](const T &) { ++emissions; });
+}
+
+TEST_F(SharedLiveQueryTest, OnlyTheSameKindWithTheSameArgumentsIsShared)
+{
+    using Watch = std::function<Subscription(CrdtDocumentRepositoryImpl &, int &)>;
+    const auto byType = [](std::string type, std::optional<std::string> entity, bool deleted) {
+        return Watch([=](CrdtDocumentRepositoryImpl &repo, int &n) {
+            return counting(repo.watchDocumentsByType(type, entity, deleted), n);
+        });
+    };
+    const auto byParent = [](std::string parent, std::optional<std::string> map) {
+        return Watch([=](CrdtDocumentRepositoryImpl &repo, int &n) {
+            return counting(repo.watchDocumentsByParent(parent, map), n);
+        });
+    };
+    const auto byId = [](std::string id) {
+        return Watch([=](CrdtDocumentRepositoryImpl &repo, int &n) {
+            return counting(repo.watchDocument(id), n);
+        });
+    };
+    struct Case
+    {
+        const char *name;
+        Watch first;
+        Watch second;
+        std::size_t runs;
+    };
+    const std::vector<Case> cases{
+        {"same type and entity", byType("session", "e1", false), byType("session", "e1", false),
+         1},
+        {"other entity", byType("session", "e1", false), byType("session", "e2", false), 2},
+        {"no entity and an empty one", byType("session", std::nullopt, false),
+         byType("session", "", false), 2},
+        {"with deleted ones", byType("session", "e1", false), byType("session", "e1", true), 2},
+        {"same parent and map", byParent("e1", "scenes"), byParent("e1", "scenes"), 1},
+        {"parent with and without map", byParent("e1", std::nullopt), byParent("e1", "scenes"),
+         2},
+        {"type and parent of one name", byType("e1", std::nullopt, false),
+         byParent("e1", std::nullopt), 2},
+        {"same document", byId("s1"), byId("s1"), 1},
+        {"other document", byId("s1"), byId("s2"), 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto runs = m_db.liveQueryRuns();
+        int first = 0;
+        int second = 0;
+        auto a = c.first(m_repo, first);
+        auto b = c.second(m_repo, second);
+        ASSERT_TRUE(runUntil([&] { return first == 1 && second == 1; }));
+        EXPECT_EQ(m_repo.liveQueries().openRuns(), c.runs);
+        EXPECT_EQ(m_db.liveQueryRuns() - runs, static_cast<std::int64_t>(c.runs));
+        a.cancel();
+        b.cancel();
+        EXPECT_EQ(m_repo.liveQueries().openRuns(), 0u);
+    }
+}
+
+TEST_F(SharedLiveQueryTest, ListenersMayLeaveAndJoinDuringAnEmission)
+{
+    Seen b, c;
+    std::vector<std::size_t> a;
+    Subscription first = sessions().listen([&](const std::vector<CrdtDocument> &list) {
+        a.push_back(list.size());
+        if (a.size() == 2) {
+            b.subscription.cancel();
+            listen(c, sessions());
+        }
+    });
+    listen(b, sessions());
+    ASSERT_TRUE(runUntil([&] { return a.size() == 1 && b.emissions.size() == 1; }));
+
+    write("s1", "C", 3);
+    ASSERT_TRUE(runUntil([&] { return a.size() == 2; }));
+    // Left before its turn: not handed the result. Joined meanwhile: handed it once.
+    EXPECT_EQ(b.emissions.size(), 1u);
+    ASSERT_EQ(c.emissions.size(), 1u);
+    EXPECT_EQ(c.emissions[0], (std::map<std::string, std::string>{{"s1", "C"}, {"s2", "B"}}));
+
+    write("s2", "D", 4);
+    ASSERT_TRUE(runUntil([&] { return a.size() == 3 && c.emissions.size() == 2; }));
+    EXPECT_EQ(b.emissions.size(), 1u);
+}
+
+TEST_F(SharedLiveQueryTest, TheLastListenerLeavingDuringAnEmissionStopsTheRun)
+{
+    Seen b;
+    int calls = 0;
+    Subscription first;
+    first = sessions().listen([&](const std::vector<CrdtDocument> &) {
+        if (++calls == 2) {
+            b.subscription.cancel();
+            first.cancel();
+        }
+    });
+    listen(b, sessions());
+    ASSERT_TRUE(runUntil([&] { return calls == 1 && b.emissions.size() == 1; }));
+
+    write("s1", "C", 3);
+    ASSERT_TRUE(runUntil([&] { return calls == 2; }));
+    EXPECT_EQ(b.emissions.size(), 1u);
+    EXPECT_EQ(m_repo.liveQueries().openRuns(), 0u);
+    const auto runs = m_db.liveQueryRuns();
+    write("s2", "D", 4);
+    EXPECT_EQ(m_db.liveQueryRuns(), runs);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(SharedLiveQueryTest, AnUndecodableRowFailsEveryListenerUntilItIsRepaired)
+{
+    Seen a;
+    listen(a, sessions());
+    ASSERT_TRUE(runUntil([&] { return a.emissions.size() == 1; }));
+    const auto stored =
+        runTask(m_db.customSelect("SELECT crdt_state FROM documents WHERE id = 's2'")).value();
+    const SqlValue state = stored.front().values()[0];
+    const auto setState = [&](SqlValue value) {
+        ASSERT_TRUE(runTask(m_db.customStatement(
+                                "UPDATE documents SET crdt_state = ? WHERE id = 's2'", {value}))
+                        .ok());
+        m_db.markTablesUpdated(TableSet{"documents"});
+    };
+
+    setState(SqlValue{std::string{"not json"}});
+    ASSERT_TRUE(runUntil([&] { return a.failures == 1; }));
+    // A stream joining now is handed the failure, not the last good result.
+    Seen b;
+    listen(b, sessions());
+    EXPECT_EQ(b.failures, 1);
+    EXPECT_TRUE(b.emissions.empty());
+
+    const auto before = decoded();
+    setState(state);
+    ASSERT_TRUE(runUntil([&] { return a.emissions.size() == 2 && b.emissions.size() == 1; }));
+    EXPECT_EQ(a.emissions.back(), (std::map<std::string, std::string>{{"s1", "A"}, {"s2", "B"}}));
+    EXPECT_EQ(b.emissions.back(), a.emissions.back());
+    // The failed run kept what it had decoded before, so the repaired state decodes nothing anew.
+    EXPECT_EQ(decoded(), before);
+}
+
+} // namespace
