@@ -22,8 +22,9 @@ namespace zavro {
 /// A stream's first listener joins the query's run, starting it when none is open, and receives
 /// the run's current result at once when there is one (else its first result, like every other
 /// listener). After that it receives every result of the run, also one equal to the one before.
-/// The last listener of the last stream stops the run and with it the database watch. Main thread
-/// only.
+/// A further listener of the same stream object waits for the next result, as with any live
+/// query. The last listener of the last stream stops the run and with it the database watch.
+/// Listeners receive the shared documents by reference and copy what they keep. Main thread only.
 class SharedDocumentQueries
 {
 public:
