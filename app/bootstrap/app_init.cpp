@@ -4,6 +4,7 @@
 #include "app/di/data_registration.h"
 #include "app/di/domain_registration.h"
 #include "app/di/init_environment.h"
+#include "app/di/session_registration.h"
 #include "core/config/app_config.h"
 #include "core/config/init_zavro_base.h"
 #include "core/locator/service_locator.h"
@@ -58,6 +59,7 @@ QCoro::Task<> initDependencies(ServiceLocator &locator, InitEnvironment environm
 
     stage("Initializing domain services");
     co_await initZavroDomain(locator);
+    startRemoteSessionDeletionListener(locator);
 
     stage("Initializing app services");
     co_await initAppInjections(locator);

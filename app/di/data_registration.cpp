@@ -1,6 +1,8 @@
 #include "app/di/data_registration.h"
 
 #include "app/di/init_environment.h"
+#include "app/di/session_registration.h"
+#include "app/di/shared_ownership.h"
 #include "core/config/app_globals.h"
 #include "core/config/source_globals.h"
 #include "core/locator/service_locator.h"
@@ -36,13 +38,6 @@ namespace zavro {
 
 namespace {
 
-/// An instance that holds a reference to `owner` keeps it alive for as long as it lives.
-template <typename T, typename Owner>
-std::shared_ptr<T> keepingAlive(T *instance, std::shared_ptr<Owner> owner)
-{
-    return std::shared_ptr<T>(instance, [owner = std::move(owner)](T *p) { delete p; });
-}
-
 template <typename Dao> void registerDao(ServiceLocator &locator)
 {
     locator.registerLazySingleton<Dao>([&locator] {
@@ -57,7 +52,7 @@ template <typename Dao> void registerSecretDao(ServiceLocator &locator)
     locator.registerLazySingleton<Dao>([&locator] {
         auto db = locator.get<ZavroDb>();
         auto store = locator.get<SecureStore>();
-        return std::shared_ptr<Dao>(new Dao(*db, *store), [db, store](Dao *dao) { delete dao; });
+        return keepingAlive(new Dao(*db, *store), db, store);
     });
 }
 
@@ -122,12 +117,17 @@ QCoro::Task<> initZavroData(ServiceLocator &locator, InitEnvironment environment
 
     locator.registerLazySingleton<CrdtMaterializer>(
         [] { return std::make_shared<CrdtMaterializer>(); });
-    // The one gateway to shared documents, over the one CrdtDao: the interface and the
+    // The one gateway to shared documents, over the one CrdtDao: the interfaces and the
     // implementation give the same instance.
     locator.registerLazySingletonAs<CrdtDocumentRepository, CrdtDocumentRepositoryImpl>([&locator] {
         auto dao = locator.get<CrdtDao>();
         return keepingAlive(new CrdtDocumentRepositoryImpl(*dao), dao);
     });
+    locator.registerLazySingleton<DocumentRepository>(
+        [&locator]() -> std::shared_ptr<DocumentRepository> {
+            return locator.get<CrdtDocumentRepository>();
+        });
+    registerSessionRepositories(locator);
 }
 
 } // namespace zavro

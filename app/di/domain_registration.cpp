@@ -1,5 +1,6 @@
 #include "app/di/domain_registration.h"
 
+#include "app/di/session_registration.h"
 #include "core/locator/service_locator.h"
 
 #include <functional>
@@ -11,11 +12,13 @@ namespace {
 
 using FeatureRegistration = std::function<QCoro::Task<>(ServiceLocator &)>;
 
-/// The feature registration functions in their order. The features' use cases belong to
-/// subsystems that do not exist yet; each adds its function here at its place.
+/// The feature registration functions in their order. Features of subsystems that do not exist
+/// yet add their function here at its place: signed-out start, cloud account, box link, release
+/// notes, connectivity, inbox and teams come before the sessions; downloads between sessions and
+/// tags; collections, sync, sharing and the membership hint after them.
 std::vector<FeatureRegistration> featureRegistrations()
 {
-    return {};
+    return {initSessions, initTags};
 }
 
 } // namespace

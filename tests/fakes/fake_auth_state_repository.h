@@ -26,18 +26,6 @@ public:
 
     std::optional<AuthState> current() const override { return m_states.value(); }
     Stream<std::optional<AuthState>> watch() const override { return m_states.stream(); }
-    Stream<std::optional<std::string>> watchToken() const override
-    {
-        return authTokenStream(watch());
-    }
-    Stream<std::optional<std::string>> watchUserId() const override
-    {
-        return authUserIdStream(watch());
-    }
-    Stream<std::vector<std::string>> watchOrgIds() const override
-    {
-        return authOrgIdsStream(watch());
-    }
 
 private:
     BehaviorSubject<std::optional<AuthState>> m_states;

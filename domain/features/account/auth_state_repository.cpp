@@ -42,4 +42,19 @@ Stream<std::vector<std::string>> authOrgIdsStream(Stream<std::optional<AuthState
     return distinct(map(std::move(states), authStateOrgIds));
 }
 
+Stream<std::optional<std::string>> AuthStateRepository::watchToken() const
+{
+    return authTokenStream(watch());
+}
+
+Stream<std::optional<std::string>> AuthStateRepository::watchUserId() const
+{
+    return authUserIdStream(watch());
+}
+
+Stream<std::vector<std::string>> AuthStateRepository::watchOrgIds() const
+{
+    return authOrgIdsStream(watch());
+}
+
 } // namespace zavro

@@ -22,19 +22,20 @@ public:
     virtual std::optional<AuthState> current() const = 0;
     /// Replayed: a new listener first receives the latest state.
     virtual Stream<std::optional<AuthState>> watch() const = 0;
-    /// The access token, none when signed out; consecutive equal values are dropped.
-    virtual Stream<std::optional<std::string>> watchToken() const = 0;
+    /// The access token, none when signed out; consecutive equal values are dropped. Derived
+    /// from `watch()` unless an implementation has a better source.
+    virtual Stream<std::optional<std::string>> watchToken() const;
     /// The user id, none when signed out; consecutive equal values are dropped.
-    virtual Stream<std::optional<std::string>> watchUserId() const = 0;
+    virtual Stream<std::optional<std::string>> watchUserId() const;
     /// The organisation ids of `authStateOrgIds`; consecutive equal lists are dropped.
-    virtual Stream<std::vector<std::string>> watchOrgIds() const = 0;
+    virtual Stream<std::vector<std::string>> watchOrgIds() const;
 };
 
 /// The organisation ids the auth-state streams publish: empty when signed out; the org claims'
 /// ids sorted ascending when the session has claims; else the one `orgId`, else empty.
 std::vector<std::string> authStateOrgIds(const std::optional<AuthState> &state);
 
-/// The three derived streams of an auth-state stream, for implementations of the repository.
+/// The three derived streams of an auth-state stream.
 Stream<std::optional<std::string>> authTokenStream(Stream<std::optional<AuthState>> states);
 Stream<std::optional<std::string>> authUserIdStream(Stream<std::optional<AuthState>> states);
 Stream<std::vector<std::string>> authOrgIdsStream(Stream<std::optional<AuthState>> states);

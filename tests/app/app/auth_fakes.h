@@ -25,18 +25,6 @@ class UnreadableAuthStates final : public AuthStateRepository
 public:
     std::optional<AuthState> current() const override { return std::nullopt; }
     Stream<std::optional<AuthState>> watch() const override { return m_never.stream(); }
-    Stream<std::optional<std::string>> watchToken() const override
-    {
-        return authTokenStream(watch());
-    }
-    Stream<std::optional<std::string>> watchUserId() const override
-    {
-        return authUserIdStream(watch());
-    }
-    Stream<std::vector<std::string>> watchOrgIds() const override
-    {
-        return authOrgIdsStream(watch());
-    }
 
 private:
     StreamController<std::optional<AuthState>> m_never;

@@ -15,6 +15,7 @@
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/features/permissions/permission_service.h"
+#include "tests/app/di/registered_app_test.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -24,36 +25,7 @@
 using namespace zavro;
 using namespace zavro::test;
 
-namespace {
-
-class RegistrationTest : public testing::Test
-{
-protected:
-    /// One start of the App's initialisation over the same directory and stores.
-    void initialise(ServiceLocator &locator)
-    {
-        locator.registerSingleton(std::make_shared<AppConfig>());
-        InitEnvironment environment;
-        environment.appDir = m_dir.path().toStdString();
-        environment.openKeyValueStore = [store = m_keyValues] { return opened(store); };
-        environment.openSecureStore = [store = m_secrets] { return store; };
-        environment.openDatabase = [](const std::string &path) {
-            return std::make_shared<ZavroDb>(path);
-        };
-        runTask(initDependencies(locator, std::move(environment)));
-    }
-
-    static QCoro::Task<std::shared_ptr<KeyValueStore>> opened(std::shared_ptr<KeyValueStore> store)
-    {
-        co_return store;
-    }
-
-    QTemporaryDir m_dir;
-    std::shared_ptr<InMemoryKeyValueStore> m_keyValues = std::make_shared<InMemoryKeyValueStore>();
-    std::shared_ptr<InMemorySecureStore> m_secrets = std::make_shared<InMemorySecureStore>();
-};
-
-} // namespace
+using RegistrationTest = RegisteredAppTest;
 
 TEST_F(RegistrationTest, InterfaceAndImplementationResolveToOneInstance)
 {

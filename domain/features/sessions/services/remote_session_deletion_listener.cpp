@@ -9,8 +9,8 @@
 namespace zavro {
 
 RemoteSessionDeletionListener::RemoteSessionDeletionListener(DocumentRepository &documents,
-                                                             DeleteLocalSessionUseCase &deleteLocal)
-    : m_documents(documents), m_deleteLocal(deleteLocal)
+                                                             DeleteLocalSessionLookup deleteLocal)
+    : m_documents(documents), m_deleteLocal(std::move(deleteLocal))
 {}
 
 RemoteSessionDeletionListener::~RemoteSessionDeletionListener()
@@ -52,8 +52,14 @@ void RemoteSessionDeletionListener::onSessions(const std::vector<CrdtDocument> &
 QCoro::Task<> RemoteSessionDeletionListener::removeLocalCopy(std::string sessionId)
 {
     const ZavroLogger log = m_log;
+    // Looked up afresh each time: the downloads register their remover after this listener.
+    const auto deleteLocal = m_deleteLocal ? m_deleteLocal() : nullptr;
+    if (!deleteLocal) {
+        log.warning("session " + sessionId + " was deleted; nothing can remove local copies yet");
+        co_return;
+    }
     log.info("session " + sessionId + " was deleted, removing its local copy");
-    auto removed = co_await m_deleteLocal.call(sessionId);
+    auto removed = co_await deleteLocal->call(sessionId);
     if (!removed)
         log.warning("local copy of deleted session " + sessionId +
                     " not removed: " + removed.failure().toString());

@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +19,9 @@ class DeleteLocalSessionUseCase;
 class DocumentRepository;
 struct CrdtDocument;
 
+/// Finds the remover of local copies at the moment one is needed; null while none is registered.
+using DeleteLocalSessionLookup = std::function<std::shared_ptr<DeleteLocalSessionUseCase>()>;
+
 /// Removes the local copy of every session that gets deleted (on another device, or here) while
 /// the application runs. Sessions already deleted when it starts keep their copy. Started once at
 /// start-up; lives for the process; main thread only.
@@ -24,7 +29,7 @@ class RemoteSessionDeletionListener
 {
 public:
     RemoteSessionDeletionListener(DocumentRepository &documents,
-                                  DeleteLocalSessionUseCase &deleteLocal);
+                                  DeleteLocalSessionLookup deleteLocal);
     ~RemoteSessionDeletionListener();
 
     /// Idempotent.
@@ -35,7 +40,7 @@ private:
     QCoro::Task<> removeLocalCopy(std::string sessionId);
 
     DocumentRepository &m_documents;
-    DeleteLocalSessionUseCase &m_deleteLocal;
+    DeleteLocalSessionLookup m_deleteLocal;
     Subscription m_subscription;
     bool m_started = false;
     /// None until the first list: that one only sets the baseline.

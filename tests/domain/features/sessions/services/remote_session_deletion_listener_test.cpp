@@ -60,8 +60,15 @@ class RemoteSessionDeletionListenerTest : public testing::Test
 {
 protected:
     SessionListStore m_store;
-    test::FakeDeleteLocalSessionUseCase m_deleteLocal;
-    RemoteSessionDeletionListener m_listener{m_store, m_deleteLocal};
+    std::shared_ptr<test::FakeDeleteLocalSessionUseCase> m_deleteLocalService =
+        std::make_shared<test::FakeDeleteLocalSessionUseCase>();
+    test::FakeDeleteLocalSessionUseCase &m_deleteLocal = *m_deleteLocalService;
+    // Whether the remover is registered yet, as the lookup sees it.
+    bool m_registered = true;
+    RemoteSessionDeletionListener m_listener{
+        m_store, [this]() -> std::shared_ptr<DeleteLocalSessionUseCase> {
+            return m_registered ? m_deleteLocalService : nullptr;
+        }};
 };
 
 } // namespace
@@ -92,4 +99,17 @@ TEST_F(RemoteSessionDeletionListenerTest, StreamErrorsAndFailedRemovalsAreOnlyLo
     m_store.lists.add({session("s1", true), session("s2")});
     m_store.lists.add({session("s1", true), session("s2", true)});
     EXPECT_EQ(m_deleteLocal.calls, (std::vector<std::string>{"s1", "s2"}));
+}
+
+TEST_F(RemoteSessionDeletionListenerTest, LooksTheRemoverUpAtEachDeletion)
+{
+    m_registered = false;
+    m_listener.start();
+    m_store.lists.add({session("s1"), session("s2")});
+    m_store.lists.add({session("s1", true), session("s2")});
+    EXPECT_TRUE(m_deleteLocal.calls.empty());
+
+    m_registered = true;
+    m_store.lists.add({session("s1", true), session("s2", true)});
+    EXPECT_EQ(m_deleteLocal.calls, (std::vector<std::string>{"s2"}));
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/bootstrap/app_init.h"
+#include "app/di/init_environment.h"
+#include "core/config/app_config.h"
+#include "core/locator/service_locator.h"
+#include "core/platform/in_memory_key_value_store.h"
+#include "core/platform/in_memory_secure_store.h"
+#include "data/services/zavro_db/zavro_db.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace zavro::test {
+
+/// Runs the App's real initialisation over a temporary directory, a database on disk there and
+/// stores in memory that outlive one start.
+class RegisteredAppTest : public testing::Test
+{
+protected:
+    /// One start of the App's initialisation over the same directory and stores.
+    void initialise(ServiceLocator &locator)
+    {
+        locator.registerSingleton(std::make_shared<AppConfig>());
+        InitEnvironment environment;
+        environment.appDir = m_dir.path().toStdString();
+        environment.openKeyValueStore = [store = m_keyValues] { return opened(store); };
+        environment.openSecureStore = [store = m_secrets] { return store; };
+        environment.openDatabase = [](const std::string &path) {
+            return std::make_shared<ZavroDb>(path);
+        };
+        runTask(initDependencies(locator, std::move(environment)));
+    }
+
+    static QCoro::Task<std::shared_ptr<KeyValueStore>> opened(std::shared_ptr<KeyValueStore> store)
+    {
+        co_return store;
+    }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<InMemoryKeyValueStore> m_keyValues = std::make_shared<InMemoryKeyValueStore>();
+    std::shared_ptr<InMemorySecureStore> m_secrets = std::make_shared<InMemorySecureStore>();
+};
+
+} // namespace zavro::test
