@@ -53,8 +53,10 @@ void PresentationMirror::dispose()
     m_fromHost.setHandler({});
     m_tasks.close();
     m_pending.reset();
-    m_player->dispose();
-    m_viewport->dispose();
+    if (m_player)
+        m_player->dispose();
+    if (m_viewport)
+        m_viewport->dispose();
 }
 
 MethodReply PresentationMirror::handle(const MethodCall &call)
@@ -109,13 +111,19 @@ QCoro::Task<bool> PresentationMirror::apply(PresentationSnapshotEnvelope envelop
     const auto alive = m_alive;
     const PresentationSnapshot &snapshot = envelope.snapshot;
     const PresentationViewportSnapshot &viewport = snapshot.viewport;
+    // Without a player nothing is on screen, so nothing counts as applied.
+    if (!m_player)
+        co_return false;
 
-    m_viewport->setMode(viewport.mode);
-    m_viewport->allowBorder(viewport.allowBorders);
-    const bool noContentSize = viewport.contentSize.width == 0 && viewport.contentSize.height == 0;
-    m_viewport->updateContent(noContentSize ? snapshot.video.size : viewport.contentSize,
-                              viewport.maxRotation);
-    m_viewport->setView(viewport.transformation);
+    if (m_viewport) {
+        m_viewport->setMode(viewport.mode);
+        m_viewport->allowBorder(viewport.allowBorders);
+        const bool noContentSize =
+            viewport.contentSize.width == 0 && viewport.contentSize.height == 0;
+        m_viewport->updateContent(noContentSize ? snapshot.video.size : viewport.contentSize,
+                                  viewport.maxRotation);
+        m_viewport->setView(viewport.transformation);
+    }
 
     const std::string signature = snapshot.videoSignature();
     const milliseconds target = envelope.currentTargetPosition(m_now());

@@ -33,7 +33,9 @@ public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
 
     /// `fromHost` is where the host's calls arrive (the mirror installs its handler there);
-    /// `toHost` carries the mirror's own calls.
+    /// `toHost` carries the mirror's own calls. Without a player (no video library in this
+    /// build) the mirror still answers the host and reports its surface, but applies nothing:
+    /// its surface stays black and no snapshot is acknowledged.
     PresentationMirror(MethodChannel &fromHost, MethodChannel &toHost,
                        std::unique_ptr<ZavroVideoPlayerController> player,
                        std::unique_ptr<ZavroViewPortController> viewport, Parser parse,
@@ -49,7 +51,9 @@ public:
 
     std::int64_t appliedRevision() const { return m_appliedRevision; }
     bool isDraining() const { return m_draining; }
-    ZavroVideoPlayerController &player() { return *m_player; }
+    /// The mirror's player; null when it runs without one.
+    ZavroVideoPlayerController *player() { return m_player.get(); }
+    ZavroViewPortController *viewport() { return m_viewport.get(); }
 
     /// The answer to one call from the host: "snapshot" is taken, everything else ignored.
     MethodReply handle(const MethodCall &call);

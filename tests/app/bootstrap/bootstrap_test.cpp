@@ -1,6 +1,7 @@
 #include "app/bootstrap/bootstrap.h"
 
 #include "app/bootstrap/app_init.h"
+#include "app/bootstrap/entry_points.h"
 #include "app/di/init_environment.h"
 #include "app/features/rescue/splash_rescue_cubit.h"
 #include "core/async/uncaught_error.h"
@@ -325,6 +326,37 @@ TEST(BootstrapRecoveryText, LongTextsAreCutAfter240Characters)
         EXPECT_EQ(cut.ends_with("\u2026"), c.cut);
         if (!c.cut) {
             EXPECT_EQ(cut, c.text);
+        }
+    }
+}
+
+TEST_F(BootstrapTest, TheMainEntryRunsStartUpAndFailsOnlyWhenStartUpFailed)
+{
+    struct Case
+    {
+        const char *name;
+        std::exception_ptr initError;
+        bool started;
+    };
+    const Case cases[] = {
+        {"all well", nullptr, true},
+        {"database full: the rescue screen runs", diskFullDatabaseError(), true},
+        {"other init failure", std::make_exception_ptr(std::runtime_error("no package info")),
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_locator.reset();
+        m_init = [error = c.initError](ServiceLocator &, std::optional<std::string>) {
+            return error ? fail(error) : succeed();
+        };
+        EngineContext context;
+        context.locator = &m_locator;
+        context.bootstrapSeams = [this] { return seams(); };
+        const auto running = runTask(findEntryPoint("main")(std::move(context)));
+        EXPECT_EQ(running.ok(), c.started);
+        if (running.ok()) {
+            EXPECT_TRUE(*running); // the start-up stays alive with what it started
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "app/features/presentation/presentation_mirror.h"
 
+#include "tests/app/features/presentation/fake_video_player.h"
 #include "tests/core/async/gate.h"
 
 #include <gtest/gtest.h>
@@ -11,92 +12,14 @@
 
 using namespace zavro;
 using namespace std::chrono_literals;
+using test::FakePlayer;
+using test::FakeViewPort;
 using test::Gate;
+using test::PlayerLog;
 
 namespace {
 
 const auto sentAt = std::chrono::system_clock::time_point{1'700'000'000'000ms};
-
-struct PlayerLog
-{
-    std::vector<std::string> loads; // video ids
-    std::vector<std::optional<std::chrono::milliseconds>> loadSeeks;
-    std::vector<std::chrono::milliseconds> seeks;
-    std::vector<double> speeds;
-    bool muted = false;
-    bool playing = false;
-    std::chrono::milliseconds position{0};
-    double speed = 1.0;
-    Gate *loadGate = nullptr;
-    bool failLoads = false;
-    std::chrono::milliseconds landsShortBy{0};
-    std::vector<VideoSize> contentSizes;
-    bool disposed = false;
-};
-
-class FakePlayer : public ZavroVideoPlayerController
-{
-public:
-    explicit FakePlayer(PlayerLog &log) : m_log(log) {}
-    QCoro::Task<Result<void>> load(VideoInfo video, std::optional<std::chrono::milliseconds> seek,
-                                   bool) override
-    {
-        // The player may be gone when the load ends; the log outlives it.
-        PlayerLog &log = m_log;
-        log.loads.push_back(video.id);
-        log.loadSeeks.push_back(seek);
-        if (auto *gate = std::exchange(log.loadGate, nullptr))
-            co_await *gate;
-        if (log.failLoads)
-            co_return Failure::playbackOpen("no such video");
-        log.position = seek.value_or(0ms) - log.landsShortBy;
-        co_return Result<void>{};
-    }
-    void toggleMuting(bool mute) override { m_log.muted = mute; }
-    std::chrono::milliseconds position() const override { return m_log.position; }
-    double playbackSpeed() const override { return m_log.speed; }
-    QCoro::Task<> setPlaybackSpeed(double speed) override
-    {
-        m_log.speeds.push_back(speed);
-        m_log.speed = speed;
-        co_return;
-    }
-    bool isPlaying() const override { return m_log.playing; }
-    QCoro::Task<> play() override
-    {
-        m_log.playing = true;
-        co_return;
-    }
-    QCoro::Task<> pause() override
-    {
-        m_log.playing = false;
-        co_return;
-    }
-    QCoro::Task<> seekTo(std::chrono::milliseconds position) override
-    {
-        m_log.seeks.push_back(position);
-        m_log.position = position;
-        co_return;
-    }
-    void dispose() override { m_log.disposed = true; }
-
-private:
-    PlayerLog &m_log;
-};
-
-class FakeViewPort : public ZavroViewPortController
-{
-public:
-    explicit FakeViewPort(PlayerLog &log) : m_log(log) {}
-    void setMode(ViewMode) override {}
-    void allowBorder(bool) override {}
-    void updateContent(VideoSize size, double) override { m_log.contentSizes.push_back(size); }
-    void setView(ViewTransformation) override {}
-    void dispose() override {}
-
-private:
-    PlayerLog &m_log;
-};
 
 PresentationSnapshotEnvelope envelope(std::int64_t revision, std::string videoId,
                                       std::chrono::milliseconds position, bool playing)
@@ -359,7 +282,7 @@ TEST(PresentationSnapshotEnvelope, ExtrapolatesOnlyWhilePlayingAndNeverBackwards
 TEST(PresentationSnapshot, SignatureChangesWithEverySourceField)
 {
     const auto base = envelope(1, "a", 0ms, false).snapshot;
-    EXPECT_EQ(base.videoSignature(), "a|http://127.0.0.1:8249/v/a.m3u8|||handle-1|");
+    EXPECT_EQ(base.videoSignature(), "a|http://127.0.0.1:8249/v/a.m3u8|null|null|handle-1|null");
     auto moved = base;
     moved.position = 5000ms;
     moved.isPlaying = true;
@@ -370,5 +293,5 @@ TEST(PresentationSnapshot, SignatureChangesWithEverySourceField)
     auto restarted = base;
     restarted.video.startTime = sentAt;
     EXPECT_EQ(restarted.videoSignature(),
-              "a|http://127.0.0.1:8249/v/a.m3u8||2023-11-14T22:13:20.000Z|handle-1|");
+              "a|http://127.0.0.1:8249/v/a.m3u8|null|2023-11-14T22:13:20.000Z|handle-1|null");
 }

@@ -1,0 +1,77 @@
+#include "app/bootstrap/entry_points.h"
+
+#include "app/di/init_environment.h"
+#include "app/shared/channels/method_channel.h"
+#include "core/config/init_zavro_base.h"
+#include "core/log/zavro_logger.h"
+
+#include <array>
+
+namespace zavro {
+
+namespace {
+
+constexpr std::array<NamedEntryPoint, 2> entries{{
+    {"main", &appMain},
+    {"presentationMain", &presentationMain},
+}};
+
+/// The engine's core set-up without the native video library, for a build whose video library
+/// brings no secondary-engine start-up: the second engine still reads the same preferences.
+QCoro::Task<> initBaseWithoutVideoLibrary(ServiceLocator &locator)
+{
+    const auto directory = platformSupportDirectory();
+    if (!directory)
+        throw FailureException(Failure::notAvailable("application support directory"));
+    co_await initZavroBase(locator, InitEnvironment::production(*directory).openKeyValueStore);
+}
+
+} // namespace
+
+std::span<const NamedEntryPoint> entryPoints()
+{
+    return entries;
+}
+
+EntryPoint findEntryPoint(std::string_view name)
+{
+    for (const auto &entry : entries) {
+        if (entry.name == name)
+            return entry.run;
+    }
+    return nullptr;
+}
+
+QCoro::Task<Result<RunningEntry>> appMain(EngineContext context)
+{
+    if (!context.locator || !context.bootstrapSeams)
+        co_return Failure::unknown("the main engine was started without its parts");
+    auto bootstrap = std::make_shared<Bootstrap>(*context.locator, context.bootstrapSeams());
+    if (co_await bootstrap->run() == BootstrapEnd::Failed)
+        co_return Failure::unknown("start-up failed");
+    co_return RunningEntry(std::move(bootstrap));
+}
+
+QCoro::Task<Result<RunningEntry>> presentationMain(EngineContext context)
+{
+    if (!context.toHost || !context.fromHost)
+        co_return Failure::unknown("the presentation engine was started without its channels");
+    PresentationMirrorEnvironment environment;
+    environment.engine = context.engine;
+    environment.window = context.window;
+    environment.locator = context.locator;
+    environment.fromHost = &context.fromHost->channel(PresentationMirror::channelName);
+    environment.toHost = &context.toHost->channel(PresentationMirror::channelName);
+    environment.video = std::move(context.video);
+    if (!environment.video.initSecondaryEngine) {
+        // TODO: the native video library's start-up for a second engine comes with the video
+        // player; until then only the core set-up runs and the mirror has no player.
+        environment.video.initSecondaryEngine = &initBaseWithoutVideoLibrary;
+    }
+    auto running = co_await runPresentationMirrorApp(std::move(environment));
+    if (!running)
+        co_return running.failure();
+    co_return RunningEntry(std::shared_ptr<RunningPresentationMirror>(std::move(running).value()));
+}
+
+} // namespace zavro

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/features/presentation/zavro_view_port_controller.h"
+#include "tests/core/async/gate.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zavro::test {
+
+/// What the fake player and viewport were asked to do; outlives both, so a test can read it
+/// after the mirror released them.
+struct PlayerLog
+{
+    std::vector<std::string> loads; // video ids
+    std::vector<std::optional<std::chrono::milliseconds>> loadSeeks;
+    std::vector<std::chrono::milliseconds> seeks;
+    std::vector<double> speeds;
+    bool muted = false;
+    bool playing = false;
+    std::chrono::milliseconds position{0};
+    double speed = 1.0;
+    Gate *loadGate = nullptr;
+    bool failLoads = false;
+    std::chrono::milliseconds landsShortBy{0};
+    std::vector<VideoSize> contentSizes;
+    bool disposed = false;
+};
+
+class FakePlayer : public ZavroVideoPlayerController
+{
+public:
+    explicit FakePlayer(PlayerLog &log) : m_log(log) {}
+    QCoro::Task<Result<void>> load(VideoInfo video, std::optional<std::chrono::milliseconds> seek,
+                                   bool) override
+    {
+        // The player may be gone when the load ends; the log outlives it.
+        PlayerLog &log = m_log;
+        log.loads.push_back(video.id);
+        log.loadSeeks.push_back(seek);
+        if (auto *gate = std::exchange(log.loadGate, nullptr))
+            co_await *gate;
+        if (log.failLoads)
+            co_return Failure::playbackOpen("no such video");
+        log.position = seek.value_or(std::chrono::milliseconds{0}) - log.landsShortBy;
+        co_return Result<void>{};
+    }
+    void toggleMuting(bool mute) override { m_log.muted = mute; }
+    std::chrono::milliseconds position() const override { return m_log.position; }
+    double playbackSpeed() const override { return m_log.speed; }
+    QCoro::Task<> setPlaybackSpeed(double speed) override
+    {
+        m_log.speeds.push_back(speed);
+        m_log.speed = speed;
+        co_return;
+    }
+    bool isPlaying() const override { return m_log.playing; }
+    QCoro::Task<> play() override
+    {
+        m_log.playing = true;
+        co_return;
+    }
+    QCoro::Task<> pause() override
+    {
+        m_log.playing = false;
+        co_return;
+    }
+    QCoro::Task<> seekTo(std::chrono::milliseconds position) override
+    {
+        m_log.seeks.push_back(position);
+        m_log.position = position;
+        co_return;
+    }
+    void dispose() override { m_log.disposed = true; }
+
+private:
+    PlayerLog &m_log;
+};
+
+class FakeViewPort : public ZavroViewPortController
+{
+public:
+    explicit FakeViewPort(PlayerLog &log) : m_log(log) {}
+    void setMode(ViewMode) override {}
+    void allowBorder(bool) override {}
+    void updateContent(VideoSize size, double) override { m_log.contentSizes.push_back(size); }
+    void setView(ViewTransformation) override {}
+    void dispose() override {}
+
+private:
+    PlayerLog &m_log;
+};
+
+} // namespace zavro::test
