@@ -69,38 +69,10 @@ const auto consolidatedFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbCrdtSnapshotGeneration::toJson() const
-{
-    return writeRecordJson(*this, generationFields);
-}
-Result<DbCrdtSnapshotGeneration> DbCrdtSnapshotGeneration::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbCrdtSnapshotGeneration>(json, generationFields);
-}
-nlohmann::ordered_json DbCrdtSnapshotDocument::toJson() const
-{
-    return writeRecordJson(*this, snapshotDocumentFields);
-}
-Result<DbCrdtSnapshotDocument> DbCrdtSnapshotDocument::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbCrdtSnapshotDocument>(json, snapshotDocumentFields);
-}
-nlohmann::ordered_json DbCrdtSnapshotFrontier::toJson() const
-{
-    return writeRecordJson(*this, frontierFields);
-}
-Result<DbCrdtSnapshotFrontier> DbCrdtSnapshotFrontier::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbCrdtSnapshotFrontier>(json, frontierFields);
-}
-nlohmann::ordered_json DbCrdtConsolidatedChange::toJson() const
-{
-    return writeRecordJson(*this, consolidatedFields);
-}
-Result<DbCrdtConsolidatedChange> DbCrdtConsolidatedChange::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbCrdtConsolidatedChange>(json, consolidatedFields);
-}
+ZAVRO_RECORD_JSON_FORMS(DbCrdtSnapshotGeneration, generationFields)
+ZAVRO_RECORD_JSON_FORMS(DbCrdtSnapshotDocument, snapshotDocumentFields)
+ZAVRO_RECORD_JSON_FORMS(DbCrdtSnapshotFrontier, frontierFields)
+ZAVRO_RECORD_JSON_FORMS(DbCrdtConsolidatedChange, consolidatedFields)
 
 const TableDescription &crdtSnapshotGenerationDescription()
 {
@@ -319,7 +291,7 @@ QCoro::Task<Result<void>> CrdtSnapshotDao::persistSnapshotFrontier(DbExecutor &e
                 "SELECT * FROM crdt_snapshot_frontiers WHERE org_scope = ? AND node_id = ?";
             SqlArgs args{orgId, node};
             std::function<Result<DbCrdtSnapshotFrontier>(const SqlRow &)> read =
-                [](const SqlRow &row) { return DbCrdtSnapshotFrontier::fromRow(row); };
+                &DbCrdtSnapshotFrontier::fromRow;
             auto stored = co_await tx.selectOptional<DbCrdtSnapshotFrontier>(std::move(sql),
                                                                              std::move(args), read);
             if (!stored)
@@ -386,26 +358,12 @@ QCoro::Task<Result<VersionVector>>
 CrdtSnapshotDao::mergeSnapshotFrontier(DbExecutor &ex, VersionVector vector,
                                        std::optional<std::string> orgId)
 {
-    std::string sql = "SELECT * FROM crdt_snapshot_frontiers";
-    SqlArgs args;
-    if (orgId) {
-        sql += " WHERE org_scope = ?";
-        args.emplace_back(*orgId);
-    }
-    std::function<Result<DbCrdtSnapshotFrontier>(const SqlRow &)> read = [](const SqlRow &row) {
-        return DbCrdtSnapshotFrontier::fromRow(row);
-    };
-    auto rows = co_await ex.select<DbCrdtSnapshotFrontier>(std::move(sql), std::move(args), read);
+    auto [sql, args] = snapshotFrontierSelect(orgId);
+    auto rows = co_await ex.customSelect(std::move(sql), std::move(args));
     if (!rows)
         co_return rows.failure();
-    for (const auto &row : rows.value()) {
-        auto hlc = Hlc::parse(row.hlc);
-        if (!hlc)
-            co_return hlc.failure();
-        VersionVector one;
-        one.set(row.nodeId, std::move(hlc).value());
-        raiseVersionVector(vector, one);
-    }
+    if (auto raised = raiseVersionVectorByRows(vector, rows.value(), "hlc"); !raised)
+        co_return raised.failure();
     co_return VersionVector(vector);
 }
 
@@ -416,9 +374,8 @@ CrdtSnapshotDao::readySnapshotDocument(DbExecutor &ex, std::string documentId)
                       "ON g.id = d.generation_id WHERE d.document_id = ? AND g.status = ? "
                       "ORDER BY g.source_generation DESC, g.id DESC LIMIT 1";
     SqlArgs args{std::move(documentId), std::string{snapshotReadyStatus}};
-    std::function<Result<DbCrdtSnapshotDocument>(const SqlRow &)> read = [](const SqlRow &row) {
-        return DbCrdtSnapshotDocument::fromRow(row);
-    };
+    std::function<Result<DbCrdtSnapshotDocument>(const SqlRow &)> read =
+        &DbCrdtSnapshotDocument::fromRow;
     co_return co_await ex.selectOptional<DbCrdtSnapshotDocument>(std::move(sql), std::move(args),
                                                                  read);
 }
@@ -427,18 +384,16 @@ QCoro::Task<Result<std::vector<DbCrdtSnapshotGeneration>>>
 CrdtSnapshotDao::generations(DbExecutor &ex)
 {
     std::string sql = "SELECT * FROM crdt_snapshot_generations ORDER BY id";
-    std::function<Result<DbCrdtSnapshotGeneration>(const SqlRow &)> read = [](const SqlRow &row) {
-        return DbCrdtSnapshotGeneration::fromRow(row);
-    };
+    std::function<Result<DbCrdtSnapshotGeneration>(const SqlRow &)> read =
+        &DbCrdtSnapshotGeneration::fromRow;
     co_return co_await ex.select<DbCrdtSnapshotGeneration>(std::move(sql), SqlArgs{}, read);
 }
 
 QCoro::Task<Result<std::vector<DbCrdtSnapshotFrontier>>> CrdtSnapshotDao::frontiers(DbExecutor &ex)
 {
     std::string sql = "SELECT * FROM crdt_snapshot_frontiers ORDER BY org_scope, node_id";
-    std::function<Result<DbCrdtSnapshotFrontier>(const SqlRow &)> read = [](const SqlRow &row) {
-        return DbCrdtSnapshotFrontier::fromRow(row);
-    };
+    std::function<Result<DbCrdtSnapshotFrontier>(const SqlRow &)> read =
+        &DbCrdtSnapshotFrontier::fromRow;
     co_return co_await ex.select<DbCrdtSnapshotFrontier>(std::move(sql), SqlArgs{}, read);
 }
 

@@ -32,16 +32,34 @@ constexpr const char *recordOriginSql =
 
 } // namespace
 
-const TableDescription &downloadOriginTableDescription()
+namespace {
+
+const TypedTable &originTable()
 {
     static const TypedTable typed(downloadOriginTable, "DownloadOriginTableCompanion");
-    return typed.description();
+    return typed;
 }
+
+} // namespace
+
+const TableDescription &downloadOriginTableDescription()
+{
+    return originTable().description();
+}
+
+namespace {
+
+const TypedTable &stateTable()
+{
+    static const TypedTable typed(downloadStateTable, "DownloadStateTableCompanion");
+    return typed;
+}
+
+} // namespace
 
 const TableDescription &downloadStateTableDescription()
 {
-    static const TypedTable typed(downloadStateTable, "DownloadStateTableCompanion");
-    return typed.description();
+    return stateTable().description();
 }
 
 Result<DbDownloadOrigin> DbDownloadOrigin::fromRow(const SqlRow &row)
@@ -157,28 +175,14 @@ DownloadOriginDao::findBySession(std::string sessionId)
 
 QCoro::Task<Result<void>> DownloadOriginDao::deleteForSession(std::string sessionId)
 {
-    const std::string where = "session_id = ?";
-    const SqlArgs whereArgs{sessionId};
-    auto deleted = co_await m_db.deleteWhere(downloadOriginTableDescription(), where, whereArgs);
-    if (!deleted)
-        co_return deleted.failure();
-    co_return Result<void>();
+    return originTable().deleteWhere(m_db, "session_id = ?", {sessionId});
 }
 
 QCoro::Task<Result<void>> DownloadOriginDao::markEvicted(std::string sessionId, std::int64_t at)
 {
     DownloadOriginTableCompanion record;
     record.evictedAt = std::optional<std::int64_t>{at};
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    const std::string where = "session_id = ?";
-    const SqlArgs whereArgs{sessionId};
-    auto updated =
-        co_await m_db.update(downloadOriginTableDescription(), columns.value(), where, whereArgs);
-    if (!updated)
-        co_return updated.failure();
-    co_return Result<void>();
+    return originTable().updateWhere(m_db, record.toColumns(), "session_id = ?", {sessionId});
 }
 
 QCoro::Task<Result<std::vector<DbDownloadOrigin>>> DownloadOriginDao::evictableOrderedByMarkedAt()
@@ -205,15 +209,7 @@ const auto dbDownloadOriginFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbDownloadOrigin::toJson() const
-{
-    return writeRecordJson(*this, dbDownloadOriginFields);
-}
-
-Result<DbDownloadOrigin> DbDownloadOrigin::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbDownloadOrigin>(json, dbDownloadOriginFields);
-}
+ZAVRO_RECORD_JSON_FORMS(DbDownloadOrigin, dbDownloadOriginFields)
 
 namespace {
 
@@ -229,14 +225,6 @@ const auto dbDownloadStateFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbDownloadState::toJson() const
-{
-    return writeRecordJson(*this, dbDownloadStateFields);
-}
-
-Result<DbDownloadState> DbDownloadState::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbDownloadState>(json, dbDownloadStateFields);
-}
+ZAVRO_RECORD_JSON_FORMS(DbDownloadState, dbDownloadStateFields)
 
 } // namespace zavro

@@ -20,11 +20,6 @@ const TypedTable &table()
     return typed;
 }
 
-std::function<Result<DbImportedSession>(const SqlRow &)> reader()
-{
-    return [](const SqlRow &row) { return DbImportedSession::fromRow(row); };
-}
-
 DbDateTime epoch()
 {
     return DbDateTime::utc(DbInstant{});
@@ -131,7 +126,8 @@ QCoro::Task<Result<std::vector<DbImportedSession>>> ImportedSessionDao::activeSh
     std::string sql = "SELECT * FROM \"imported_sessions_v1\" WHERE \"share_token\" IS NOT NULL "
                       "AND \"share_status\" = ? AND \"terminal_reason\" IS NULL";
     SqlArgs args{toSqlValue(std::string("active"))};
-    co_return co_await m_db.select<DbImportedSession>(std::move(sql), std::move(args), reader());
+    co_return co_await m_db.select<DbImportedSession>(std::move(sql), std::move(args),
+                                                      &DbImportedSession::fromRow);
 }
 
 QCoro::Task<Result<std::optional<DbImportedSession>>>
@@ -139,27 +135,15 @@ ImportedSessionDao::findBySessionId(std::string sessionId)
 {
     std::string sql = "SELECT * FROM \"imported_sessions_v1\" WHERE \"session_id\" = ?";
     SqlArgs args{toSqlValue(sessionId)};
-    auto rows = co_await m_db.select<DbImportedSession>(std::move(sql), std::move(args), reader());
-    if (!rows)
-        co_return rows.failure();
-    if (rows->empty())
-        co_return std::optional<DbImportedSession>{};
-    co_return std::optional<DbImportedSession>{rows->front()};
+    return m_db.selectOptional<DbImportedSession>(std::move(sql), std::move(args),
+                                                  &DbImportedSession::fromRow);
 }
 
 QCoro::Task<Result<void>> ImportedSessionDao::markShareChecked(std::string sessionId)
 {
     ImportedSessionTableCompanion record;
     record.lastCheckedAt = std::optional<DbDateTime>(dbUtcNow());
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    SqlArgs args{toSqlValue(sessionId)};
-    const auto updated = co_await m_db.update(table().description(), std::move(columns).value(),
-                                              "\"session_id\" = ?", std::move(args));
-    if (!updated)
-        co_return updated.failure();
-    co_return Result<void>{};
+    co_return co_await updateBySessionId(std::move(sessionId), std::move(record));
 }
 
 QCoro::Task<Result<void>>
@@ -170,32 +154,20 @@ ImportedSessionDao::setShareStatus(std::string sessionId, std::string status,
     record.shareStatus = std::move(status);
     if (terminalReason)
         record.terminalReason = std::optional<std::string>(std::move(terminalReason));
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    SqlArgs args{toSqlValue(sessionId)};
-    const auto updated = co_await m_db.update(table().description(), std::move(columns).value(),
-                                              "\"session_id\" = ?", std::move(args));
-    if (!updated)
-        co_return updated.failure();
-    co_return Result<void>{};
+    co_return co_await updateBySessionId(std::move(sessionId), std::move(record));
+}
+
+QCoro::Task<Result<void>>
+ImportedSessionDao::updateBySessionId(std::string sessionId, ImportedSessionTableCompanion record)
+{
+    return table().updateWhere(m_db, record.toColumns(), "\"session_id\" = ?",
+                               {toSqlValue(sessionId)});
 }
 
 QCoro::Task<Result<void>> ImportedSessionDao::upsertKeeping(ImportedSessionTableCompanion record,
                                                             std::vector<std::string_view> updated)
 {
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    const auto valid = validateIntegrity(table().description(), *columns, WriteKind::Insert);
-    if (!valid)
-        co_return valid.failure();
-    auto sql = table().upsertUpdatingSql(*columns, {"session_id"}, updated);
-    const auto done = co_await m_db.customStatement(std::move(sql), argsOf(*columns));
-    if (!done)
-        co_return done.failure();
-    m_db.markTablesUpdated({std::string(table().name())});
-    co_return Result<void>{};
+    return table().upsertUpdating(m_db, record.toColumns(), {"session_id"}, updated);
 }
 
 QCoro::Task<Result<void>>
@@ -276,22 +248,19 @@ Stream<std::vector<DbImportedSession>> ImportedSessionDao::watchAll()
 {
     return m_db.watch<DbImportedSession>(
         "SELECT * FROM \"imported_sessions_v1\" ORDER BY \"imported_at\" DESC, rowid DESC", {},
-        {std::string(table().name())}, reader());
+        {std::string(table().name())}, &DbImportedSession::fromRow);
 }
 
 Stream<std::vector<DbImportedSession>> ImportedSessionDao::watchBySessionId(std::string sessionId)
 {
     return m_db.watch<DbImportedSession>(
         "SELECT * FROM \"imported_sessions_v1\" WHERE \"session_id\" = ?", {toSqlValue(sessionId)},
-        {std::string(table().name())}, reader());
+        {std::string(table().name())}, &DbImportedSession::fromRow);
 }
 
 QCoro::Task<Result<void>> ImportedSessionDao::clearAll()
 {
-    const auto removed = co_await m_db.deleteWhere(table().description(), {});
-    if (!removed)
-        co_return removed.failure();
-    co_return Result<void>{};
+    return table().deleteWhere(m_db);
 }
 
 namespace {
@@ -323,14 +292,6 @@ const auto dbImportedSessionFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbImportedSession::toJson() const
-{
-    return writeRecordJson(*this, dbImportedSessionFields);
-}
-
-Result<DbImportedSession> DbImportedSession::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbImportedSession>(json, dbImportedSessionFields);
-}
+ZAVRO_RECORD_JSON_FORMS(DbImportedSession, dbImportedSessionFields)
 
 } // namespace zavro

@@ -18,11 +18,6 @@ const TypedTable &table()
     return typed;
 }
 
-std::function<Result<DbPendingSessionShare>(const SqlRow &)> reader()
-{
-    return [](const SqlRow &row) { return DbPendingSessionShare::fromRow(row); };
-}
-
 } // namespace
 
 std::string_view sessionShareAudienceWord(SessionShareAudience audience)
@@ -105,12 +100,7 @@ QCoro::Task<Result<void>> PendingSessionShareDao::enqueue(std::string token, std
     record.audience = std::string(sessionShareAudienceWord(audience));
     record.expiresPreset = std::string(sessionShareExpiresPresetWord(expiresPreset));
     record.createdAt = dbUtcNow();
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    std::vector<std::string_view> key{"token"};
-    co_return co_await m_db.upsert(table().description(), std::move(columns).value(),
-                                   std::move(key));
+    return table().upsertOn(m_db, record.toColumns(), {"token"});
 }
 
 QCoro::Task<Result<void>> PendingSessionShareDao::markAttempt(std::string token,
@@ -133,15 +123,7 @@ QCoro::Task<Result<void>> PendingSessionShareDao::markAttempt(std::string token,
 QCoro::Task<Result<void>>
 PendingSessionShareDao::updateRow(std::string token, PendingSessionShareTableCompanion record)
 {
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    SqlArgs args{toSqlValue(token)};
-    const auto updated = co_await m_db.update(table().description(), std::move(columns).value(),
-                                              "\"token\" = ?", std::move(args));
-    if (!updated)
-        co_return updated.failure();
-    co_return Result<void>{};
+    return table().updateWhere(m_db, record.toColumns(), "\"token\" = ?", {toSqlValue(token)});
 }
 
 QCoro::Task<Result<void>> PendingSessionShareDao::markFailed(std::string token)
@@ -174,7 +156,7 @@ QCoro::Task<Result<std::vector<DbPendingSessionShare>>> PendingSessionShareDao::
                       "ORDER BY \"created_at\" ASC, rowid ASC";
     SqlArgs args{toSqlValue(std::string("pending"))};
     co_return co_await m_db.select<DbPendingSessionShare>(std::move(sql), std::move(args),
-                                                          reader());
+                                                          &DbPendingSessionShare::fromRow);
 }
 
 QCoro::Task<Result<void>> PendingSessionShareDao::setShortCode(std::string token,
@@ -198,7 +180,7 @@ PendingSessionShareDao::watchForSession(std::string sessionId)
     return m_db.watch<DbPendingSessionShare>(
         "SELECT * FROM \"pending_session_shares_v1\" WHERE \"session_id\" = ? "
         "ORDER BY \"created_at\" DESC, rowid DESC",
-        {toSqlValue(sessionId)}, {std::string(table().name())}, reader());
+        {toSqlValue(sessionId)}, {std::string(table().name())}, &DbPendingSessionShare::fromRow);
 }
 
 namespace {
@@ -219,14 +201,6 @@ const auto dbPendingSessionShareFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbPendingSessionShare::toJson() const
-{
-    return writeRecordJson(*this, dbPendingSessionShareFields);
-}
-
-Result<DbPendingSessionShare> DbPendingSessionShare::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbPendingSessionShare>(json, dbPendingSessionShareFields);
-}
+ZAVRO_RECORD_JSON_FORMS(DbPendingSessionShare, dbPendingSessionShareFields)
 
 } // namespace zavro

@@ -76,12 +76,7 @@ QCoro::Task<Result<void>> PendingShortLinkDao::enqueue(std::string code, std::st
     record.code = std::move(code);
     record.longUrl = std::move(longUrl);
     record.createdAt = dbUtcNow();
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    std::vector<std::string_view> key{"code"};
-    co_return co_await m_db.upsert(table().description(), std::move(columns).value(),
-                                   std::move(key));
+    return table().upsertOn(m_db, record.toColumns(), {"code"});
 }
 
 QCoro::Task<Result<void>> PendingShortLinkDao::markAttempt(std::string code, std::string errorText)
@@ -102,12 +97,7 @@ QCoro::Task<Result<void>> PendingShortLinkDao::markAttempt(std::string code, std
 
 QCoro::Task<Result<void>> PendingShortLinkDao::remove(std::string code)
 {
-    SqlArgs args{toSqlValue(code)};
-    const auto removed =
-        co_await m_db.deleteWhere(table().description(), "\"code\" = ?", std::move(args));
-    if (!removed)
-        co_return removed.failure();
-    co_return Result<void>{};
+    return table().deleteWhere(m_db, "\"code\" = ?", {toSqlValue(code)});
 }
 
 namespace {
@@ -123,14 +113,6 @@ const auto dbPendingShortLinkFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbPendingShortLink::toJson() const
-{
-    return writeRecordJson(*this, dbPendingShortLinkFields);
-}
-
-Result<DbPendingShortLink> DbPendingShortLink::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbPendingShortLink>(json, dbPendingShortLinkFields);
-}
+ZAVRO_RECORD_JSON_FORMS(DbPendingShortLink, dbPendingShortLinkFields)
 
 } // namespace zavro

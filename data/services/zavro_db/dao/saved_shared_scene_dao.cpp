@@ -103,25 +103,16 @@ QCoro::Task<Result<void>> SavedSharedSceneDao::upsert(std::string code, std::str
     record.thumbUrl = std::move(thumbUrl);
     record.savedAt = now;
     record.lastOpenedAt = now;
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    const auto valid = validateIntegrity(table().description(), *columns, WriteKind::Insert);
-    if (!valid)
-        co_return valid.failure();
-    auto sql = table().upsertKeepingSql(*columns, {"code"}, {"saved_at"});
-    const auto done = co_await m_db.customStatement(std::move(sql), argsOf(*columns));
-    if (!done)
-        co_return done.failure();
-    m_db.markTablesUpdated({std::string(table().name())});
-    co_return Result<void>{};
+    // A saved scene keeps the time it was first saved. The name lists are locals: a braced list in
+    // the awaited call itself trips GCC 12's coroutine lowering.
+    const std::initializer_list<std::string_view> key{"code"};
+    const std::initializer_list<std::string_view> keep{"saved_at"};
+    co_return co_await table().upsertKeeping(m_db, record.toColumns(), key, keep);
 }
 
 Stream<std::vector<DbSavedSharedScene>> SavedSharedSceneDao::watchAll()
 {
-    std::function<Result<DbSavedSharedScene>(const SqlRow &)> read = [](const SqlRow &row) {
-        return DbSavedSharedScene::fromRow(row);
-    };
+    std::function<Result<DbSavedSharedScene>(const SqlRow &)> read = &DbSavedSharedScene::fromRow;
     return m_db.watch<DbSavedSharedScene>(
         "SELECT * FROM \"saved_shared_scenes_v1\" ORDER BY \"saved_at\" DESC, rowid DESC", {},
         {std::string(table().name())}, std::move(read));
@@ -129,10 +120,7 @@ Stream<std::vector<DbSavedSharedScene>> SavedSharedSceneDao::watchAll()
 
 QCoro::Task<Result<void>> SavedSharedSceneDao::clearAll()
 {
-    const auto removed = co_await m_db.deleteWhere(table().description(), {});
-    if (!removed)
-        co_return removed.failure();
-    co_return Result<void>{};
+    return table().deleteWhere(m_db);
 }
 
 namespace {
@@ -153,14 +141,6 @@ const auto dbSavedSharedSceneFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbSavedSharedScene::toJson() const
-{
-    return writeRecordJson(*this, dbSavedSharedSceneFields);
-}
-
-Result<DbSavedSharedScene> DbSavedSharedScene::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbSavedSharedScene>(json, dbSavedSharedSceneFields);
-}
+ZAVRO_RECORD_JSON_FORMS(DbSavedSharedScene, dbSavedSharedSceneFields)
 
 } // namespace zavro

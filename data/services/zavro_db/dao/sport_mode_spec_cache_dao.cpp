@@ -58,9 +58,7 @@ QCoro::Task<Result<std::optional<std::string>>> SportModeSpecCacheDao::find(std:
 {
     std::string sql = "SELECT * FROM \"sport_mode_specs_v1\" WHERE \"mode_id\" = ?";
     SqlArgs args{toSqlValue(modeId)};
-    std::function<Result<DbSportModeSpec>(const SqlRow &)> read = [](const SqlRow &row) {
-        return DbSportModeSpec::fromRow(row);
-    };
+    std::function<Result<DbSportModeSpec>(const SqlRow &)> read = &DbSportModeSpec::fromRow;
     auto rows = co_await m_db.select<DbSportModeSpec>(std::move(sql), std::move(args), read);
     if (!rows)
         co_return rows.failure();
@@ -75,12 +73,7 @@ QCoro::Task<Result<void>> SportModeSpecCacheDao::upsert(std::string modeId, std:
     record.modeId = std::move(modeId);
     record.specJson = std::move(specJson);
     record.updatedAt = dbLocalNow();
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    std::vector<std::string_view> key{"mode_id"};
-    co_return co_await m_db.upsert(table().description(), std::move(columns).value(),
-                                   std::move(key));
+    return table().upsertOn(m_db, record.toColumns(), {"mode_id"});
 }
 
 namespace {
@@ -91,14 +84,6 @@ const auto dbSportModeSpecFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbSportModeSpec::toJson() const
-{
-    return writeRecordJson(*this, dbSportModeSpecFields);
-}
-
-Result<DbSportModeSpec> DbSportModeSpec::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbSportModeSpec>(json, dbSportModeSpecFields);
-}
+ZAVRO_RECORD_JSON_FORMS(DbSportModeSpec, dbSportModeSpecFields)
 
 } // namespace zavro

@@ -5,6 +5,8 @@
 #include "data/services/zavro_db/db_value_codec.h"
 #include "data/services/zavro_db/table_description.h"
 
+#include <QCoro/QCoroTask>
+
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 
 namespace zavro {
 
+class DbExecutor;
 struct TableDefinition;
 
 /// The typed layer's view of a declared table: its columns plus SQLite's implicit `rowid`, which
@@ -40,6 +43,30 @@ public:
     std::string upsertUpdatingSql(const ColumnValues &values,
                                   std::initializer_list<std::string_view> key,
                                   const std::vector<std::string_view> &updated) const;
+
+    /// Writes a change record by `sql`, an upsert built from its columns, once they pass the
+    /// insert checks; live queries on the table re-run.
+    QCoro::Task<Result<void>> upsert(DbExecutor &db, ColumnValues columns, std::string sql) const;
+    /// `upsert` by `upsertKeepingSql`, or the failure of building the record's columns.
+    QCoro::Task<Result<void>> upsertKeeping(DbExecutor &db, Result<ColumnValues> columns,
+                                            std::initializer_list<std::string_view> key,
+                                            std::initializer_list<std::string_view> keep,
+                                            std::string_view updateWhere = {}) const;
+    /// `upsert` by `upsertUpdatingSql`, or the failure of building the record's columns.
+    QCoro::Task<Result<void>> upsertUpdating(DbExecutor &db, Result<ColumnValues> columns,
+                                             std::initializer_list<std::string_view> key,
+                                             const std::vector<std::string_view> &updated) const;
+    /// Sets the present columns on the rows `where` selects (constant SQL over `whereArgs`).
+    QCoro::Task<Result<void>> updateWhere(DbExecutor &db, Result<ColumnValues> columns,
+                                          std::string where, SqlArgs whereArgs) const;
+    /// Inserts a change record or, on a conflict of `conflictColumns`, updates its other present
+    /// columns; or the failure of building its columns.
+    QCoro::Task<Result<void>>
+    upsertOn(DbExecutor &db, Result<ColumnValues> columns,
+             std::initializer_list<std::string_view> conflictColumns) const;
+    /// Deletes the rows `where` selects (constant SQL over `whereArgs`); every row without one.
+    QCoro::Task<Result<void>> deleteWhere(DbExecutor &db, std::string where = {},
+                                          SqlArgs whereArgs = {}) const;
 
 private:
     std::vector<ColumnDescription> m_columns;
