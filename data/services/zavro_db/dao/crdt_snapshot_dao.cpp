@@ -69,10 +69,10 @@ const auto consolidatedFields = [](auto &r, auto &v) {
 
 } // namespace
 
-ZAVRO_RECORD_JSON_FORMS(DbCrdtSnapshotGeneration, generationFields)
-ZAVRO_RECORD_JSON_FORMS(DbCrdtSnapshotDocument, snapshotDocumentFields)
-ZAVRO_RECORD_JSON_FORMS(DbCrdtSnapshotFrontier, frontierFields)
-ZAVRO_RECORD_JSON_FORMS(DbCrdtConsolidatedChange, consolidatedFields)
+ZAVRO_ROW_RECORD_FORMS(DbCrdtSnapshotGeneration, generationFields)
+ZAVRO_ROW_RECORD_FORMS(DbCrdtSnapshotDocument, snapshotDocumentFields)
+ZAVRO_ROW_RECORD_FORMS(DbCrdtSnapshotFrontier, frontierFields)
+ZAVRO_ROW_RECORD_FORMS(DbCrdtConsolidatedChange, consolidatedFields)
 
 const TableDescription &crdtSnapshotGenerationDescription()
 {
@@ -89,102 +89,6 @@ const TableDescription &crdtSnapshotFrontierDescription()
 const TableDescription &crdtConsolidatedChangeDescription()
 {
     return consolidatedTable().description();
-}
-
-Result<DbCrdtSnapshotGeneration> DbCrdtSnapshotGeneration::fromRow(const SqlRow &row)
-{
-    DbCrdtSnapshotGeneration r;
-    return RowReader(row)
-        .integer(r.id, "id")
-        .text(r.orgScope, "org_scope")
-        .integer(r.sourceGeneration, "source_generation")
-        .text(r.frontier, "frontier")
-        .text(r.sha256, "sha256")
-        .integer(r.stateBytes, "state_bytes")
-        .text(r.status, "status")
-        .dateTime(r.createdAt, "created_at")
-        .dateTime(r.readyAt, "ready_at")
-        .finish(r);
-}
-
-std::string DbCrdtSnapshotGeneration::toString() const
-{
-    return RecordText("DbCrdtSnapshotGeneration")
-        .field("id", id)
-        .field("orgScope", orgScope)
-        .field("sourceGeneration", sourceGeneration)
-        .field("frontier", frontier)
-        .field("sha256", sha256)
-        .field("stateBytes", stateBytes)
-        .field("status", status)
-        .field("createdAt", createdAt)
-        .field("readyAt", readyAt)
-        .text();
-}
-
-Result<DbCrdtSnapshotDocument> DbCrdtSnapshotDocument::fromRow(const SqlRow &row)
-{
-    DbCrdtSnapshotDocument r;
-    return RowReader(row)
-        .integer(r.generationId, "generation_id")
-        .text(r.documentId, "document_id")
-        .text(r.documentType, "document_type")
-        .text(r.crdtState, "crdt_state")
-        .integer(r.stateBytes, "state_bytes")
-        .finish(r);
-}
-
-std::string DbCrdtSnapshotDocument::toString() const
-{
-    return RecordText("DbCrdtSnapshotDocument")
-        .field("generationId", generationId)
-        .field("documentId", documentId)
-        .field("documentType", documentType)
-        .field("crdtState", crdtState)
-        .field("stateBytes", stateBytes)
-        .text();
-}
-
-Result<DbCrdtSnapshotFrontier> DbCrdtSnapshotFrontier::fromRow(const SqlRow &row)
-{
-    DbCrdtSnapshotFrontier r;
-    return RowReader(row)
-        .text(r.orgScope, "org_scope")
-        .text(r.nodeId, "node_id")
-        .text(r.hlc, "hlc")
-        .integer(r.snapshotGeneration, "snapshot_generation")
-        .finish(r);
-}
-
-std::string DbCrdtSnapshotFrontier::toString() const
-{
-    return RecordText("DbCrdtSnapshotFrontier")
-        .field("orgScope", orgScope)
-        .field("nodeId", nodeId)
-        .field("hlc", hlc)
-        .field("snapshotGeneration", snapshotGeneration)
-        .text();
-}
-
-Result<DbCrdtConsolidatedChange> DbCrdtConsolidatedChange::fromRow(const SqlRow &row)
-{
-    DbCrdtConsolidatedChange r;
-    return RowReader(row)
-        .text(r.hlc, "hlc")
-        .text(r.documentId, "document_id")
-        .integer(r.generationId, "generation_id")
-        .dateTime(r.consolidatedAt, "consolidated_at")
-        .finish(r);
-}
-
-std::string DbCrdtConsolidatedChange::toString() const
-{
-    return RecordText("DbCrdtConsolidatedChange")
-        .field("hlc", hlc)
-        .field("documentId", documentId)
-        .field("generationId", generationId)
-        .field("consolidatedAt", consolidatedAt)
-        .text();
 }
 
 Result<ColumnValues> CrdtSnapshotGenerationTableCompanion::toColumns() const

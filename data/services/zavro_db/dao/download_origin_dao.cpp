@@ -30,10 +30,6 @@ constexpr const char *recordOriginSql =
     "WHEN excluded.origin = 'manual' THEN 'manual' ELSE origin END, "
     "marked_at = excluded.marked_at, evicted_at = NULL";
 
-} // namespace
-
-namespace {
-
 const TypedTable &originTable()
 {
     static const TypedTable typed(downloadOriginTable, "DownloadOriginTableCompanion");
@@ -47,19 +43,10 @@ const TableDescription &downloadOriginTableDescription()
     return originTable().description();
 }
 
-namespace {
-
-const TypedTable &stateTable()
-{
-    static const TypedTable typed(downloadStateTable, "DownloadStateTableCompanion");
-    return typed;
-}
-
-} // namespace
-
 const TableDescription &downloadStateTableDescription()
 {
-    return stateTable().description();
+    static const TypedTable typed(downloadStateTable, "DownloadStateTableCompanion");
+    return typed.description();
 }
 
 Result<DbDownloadOrigin> DbDownloadOrigin::fromRow(const SqlRow &row)

@@ -17,10 +17,6 @@ namespace {
 const TableSet visibilityTables{"entity_visibility_v1"};
 const TableSet recorderTables{"known_recorders_v1"};
 
-} // namespace
-
-namespace {
-
 const TypedTable &visibilityTable()
 {
     static const TypedTable typed(entityVisibilityTable, "EntityVisibilityTableCompanion");
@@ -34,19 +30,10 @@ const TableDescription &entityVisibilityTableDescription()
     return visibilityTable().description();
 }
 
-namespace {
-
-const TypedTable &recordersTable()
-{
-    static const TypedTable typed(knownRecordersTable, "KnownRecordersTableCompanion");
-    return typed;
-}
-
-} // namespace
-
 const TableDescription &knownRecordersTableDescription()
 {
-    return recordersTable().description();
+    static const TypedTable typed(knownRecordersTable, "KnownRecordersTableCompanion");
+    return typed.description();
 }
 
 Result<DbEntityVisibility> DbEntityVisibility::fromRow(const SqlRow &row)

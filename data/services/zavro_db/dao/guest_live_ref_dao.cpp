@@ -60,23 +60,6 @@ const TableDescription &guestLiveRefDescription()
     return table().description();
 }
 
-Result<DbGuestLiveRef> DbGuestLiveRef::fromRow(const SqlRow &row)
-{
-    DbGuestLiveRef r;
-    return RowReader(row)
-        .text(r.ownSessionId, "own_session_id")
-        .text(r.boxMdns, "box_mdns")
-        .text(r.boxNodeId, "box_node_id")
-        .text(r.boxSessionId, "box_session_id")
-        .text(r.guestKey, "guest_key")
-        .text(r.wifiSsid, "wifi_ssid")
-        .text(r.shareToken, "share_token")
-        .text(r.title, "title")
-        .dateTime(r.createdAt, "created_at")
-        .dateTime(r.lastSeenAt, "last_seen_at")
-        .finish(r);
-}
-
 std::string DbGuestLiveRef::toString() const
 {
     // The guest reference's own text form shows this mask; the row's matches it.
@@ -283,6 +266,11 @@ const auto dbGuestLiveRefFields = [](auto &r, auto &v) {
 };
 
 } // namespace
+
+Result<DbGuestLiveRef> DbGuestLiveRef::fromRow(const SqlRow &row)
+{
+    return readRecordRow<DbGuestLiveRef>(row, dbGuestLiveRefFields);
+}
 
 ZAVRO_RECORD_JSON_FORMS(DbGuestLiveRef, dbGuestLiveRefFields)
 

@@ -32,66 +32,6 @@ const TableDescription &importedSessionDescription()
     return table().description();
 }
 
-Result<DbImportedSession> DbImportedSession::fromRow(const SqlRow &row)
-{
-    DbImportedSession r;
-    return RowReader(row)
-        .text(r.sessionId, "session_id")
-        .text(r.code, "code")
-        .text(r.sourceCreator, "source_creator")
-        .dateTime(r.importedAt, "imported_at")
-        .dateTime(r.lastMetadataRefreshAt, "last_metadata_refresh_at")
-        .text(r.sessionName, "session_name")
-        .dateTime(r.sessionDate, "session_date")
-        .text(r.sport, "sport")
-        .text(r.homeEntityId, "home_entity_id")
-        .text(r.homeEntityName, "home_entity_name")
-        .text(r.awayEntityId, "away_entity_id")
-        .text(r.awayEntityName, "away_entity_name")
-        .text(r.recorderId, "recorder_id")
-        .dateTime(r.metadataUpdatedAt, "metadata_updated_at")
-        .text(r.videosJson, "videos_json")
-        .text(r.shareToken, "share_token")
-        .text(r.eventsJson, "events_json")
-        .text(r.shareStatus, "share_status")
-        .text(r.lastRevision, "last_revision")
-        .dateTime(r.lastSuccessAt, "last_success_at")
-        .dateTime(r.lastCheckedAt, "last_checked_at")
-        .text(r.terminalReason, "terminal_reason")
-        .finish(r);
-}
-
-std::string DbImportedSession::toString() const
-{
-    RecordText text("DbImportedSession");
-    text.field("sessionId", sessionId)
-        .field("code", code)
-        .field("sourceCreator", sourceCreator)
-        .field("importedAt", importedAt)
-        .field("lastMetadataRefreshAt", lastMetadataRefreshAt)
-        .field("sessionName", sessionName)
-        .field("sessionDate", sessionDate)
-        .field("sport", sport)
-        .field("homeEntityId", homeEntityId)
-        .field("homeEntityName", homeEntityName)
-        .field("awayEntityId", awayEntityId)
-        .field("awayEntityName", awayEntityName)
-        .field("recorderId", recorderId)
-        .field("metadataUpdatedAt", metadataUpdatedAt)
-        .field("videosJson", videosJson);
-    if (shareToken)
-        text.secret("shareToken");
-    else
-        text.field("shareToken", shareToken);
-    return text.field("eventsJson", eventsJson)
-        .field("shareStatus", shareStatus)
-        .field("lastRevision", lastRevision)
-        .field("lastSuccessAt", lastSuccessAt)
-        .field("lastCheckedAt", lastCheckedAt)
-        .field("terminalReason", terminalReason)
-        .text();
-}
-
 Result<ColumnValues> ImportedSessionTableCompanion::toColumns() const
 {
     return ColumnWriter()
@@ -292,6 +232,6 @@ const auto dbImportedSessionFields = [](auto &r, auto &v) {
 
 } // namespace
 
-ZAVRO_RECORD_JSON_FORMS(DbImportedSession, dbImportedSessionFields)
+ZAVRO_ROW_RECORD_FORMS(DbImportedSession, dbImportedSessionFields)
 
 } // namespace zavro

@@ -35,41 +35,6 @@ const TableDescription &pendingSessionShareDescription()
     return table().description();
 }
 
-Result<DbPendingSessionShare> DbPendingSessionShare::fromRow(const SqlRow &row)
-{
-    DbPendingSessionShare record;
-    return RowReader(row)
-        .text(record.token, "token")
-        .text(record.shareId, "share_id")
-        .text(record.shortCode, "short_code")
-        .text(record.sessionId, "session_id")
-        .text(record.audience, "audience")
-        .text(record.expiresPreset, "expires_preset")
-        .text(record.status, "status")
-        .integer(record.attempts, "attempts")
-        .dateTime(record.lastAttemptAt, "last_attempt_at")
-        .text(record.lastError, "last_error")
-        .dateTime(record.createdAt, "created_at")
-        .finish(record);
-}
-
-std::string DbPendingSessionShare::toString() const
-{
-    return RecordText("DbPendingSessionShare")
-        .secret("token")
-        .field("shareId", shareId)
-        .field("shortCode", shortCode)
-        .field("sessionId", sessionId)
-        .field("audience", audience)
-        .field("expiresPreset", expiresPreset)
-        .field("status", status)
-        .field("attempts", attempts)
-        .field("lastAttemptAt", lastAttemptAt)
-        .field("lastError", lastError)
-        .field("createdAt", createdAt)
-        .text();
-}
-
 Result<ColumnValues> PendingSessionShareTableCompanion::toColumns() const
 {
     return ColumnWriter()
@@ -201,6 +166,6 @@ const auto dbPendingSessionShareFields = [](auto &r, auto &v) {
 
 } // namespace
 
-ZAVRO_RECORD_JSON_FORMS(DbPendingSessionShare, dbPendingSessionShareFields)
+ZAVRO_ROW_RECORD_FORMS(DbPendingSessionShare, dbPendingSessionShareFields)
 
 } // namespace zavro

@@ -25,31 +25,6 @@ const TableDescription &pendingShortLinkDescription()
     return table().description();
 }
 
-Result<DbPendingShortLink> DbPendingShortLink::fromRow(const SqlRow &row)
-{
-    DbPendingShortLink record;
-    return RowReader(row)
-        .text(record.code, "code")
-        .text(record.longUrl, "long_url")
-        .dateTime(record.createdAt, "created_at")
-        .integer(record.attempts, "attempts")
-        .dateTime(record.lastAttemptAt, "last_attempt_at")
-        .text(record.lastError, "last_error")
-        .finish(record);
-}
-
-std::string DbPendingShortLink::toString() const
-{
-    return RecordText("DbPendingShortLink")
-        .field("code", code)
-        .field("longUrl", longUrl)
-        .field("createdAt", createdAt)
-        .field("attempts", attempts)
-        .field("lastAttemptAt", lastAttemptAt)
-        .field("lastError", lastError)
-        .text();
-}
-
 Result<ColumnValues> PendingShortLinkTableCompanion::toColumns() const
 {
     return ColumnWriter()
@@ -113,6 +88,6 @@ const auto dbPendingShortLinkFields = [](auto &r, auto &v) {
 
 } // namespace
 
-ZAVRO_RECORD_JSON_FORMS(DbPendingShortLink, dbPendingShortLinkFields)
+ZAVRO_ROW_RECORD_FORMS(DbPendingShortLink, dbPendingShortLinkFields)
 
 } // namespace zavro

@@ -15,10 +15,6 @@ namespace {
 
 constexpr std::string_view boxRecorderId = "box";
 
-} // namespace
-
-namespace {
-
 const TypedTable &table()
 {
     static const TypedTable typed(recordingTable, "RecordingTableCompanion");

@@ -27,41 +27,6 @@ const TableDescription &savedSharedSceneDescription()
     return table().description();
 }
 
-Result<DbSavedSharedScene> DbSavedSharedScene::fromRow(const SqlRow &row)
-{
-    DbSavedSharedScene record;
-    return RowReader(row)
-        .text(record.code, "code")
-        .text(record.longUrl, "long_url")
-        .text(record.sessionId, "session_id")
-        .text(record.videoId, "video_id")
-        .real(record.sceneStart, "scene_start")
-        .real(record.sceneDuration, "scene_duration")
-        .text(record.title, "title")
-        .text(record.creator, "creator")
-        .text(record.thumbUrl, "thumb_url")
-        .dateTime(record.savedAt, "saved_at")
-        .dateTime(record.lastOpenedAt, "last_opened_at")
-        .finish(record);
-}
-
-std::string DbSavedSharedScene::toString() const
-{
-    return RecordText("DbSavedSharedScene")
-        .field("code", code)
-        .field("longUrl", longUrl)
-        .field("sessionId", sessionId)
-        .field("videoId", videoId)
-        .field("sceneStart", sceneStart)
-        .field("sceneDuration", sceneDuration)
-        .field("title", title)
-        .field("creator", creator)
-        .field("thumbUrl", thumbUrl)
-        .field("savedAt", savedAt)
-        .field("lastOpenedAt", lastOpenedAt)
-        .text();
-}
-
 Result<ColumnValues> SavedSharedSceneTableCompanion::toColumns() const
 {
     return ColumnWriter()
@@ -141,6 +106,6 @@ const auto dbSavedSharedSceneFields = [](auto &r, auto &v) {
 
 } // namespace
 
-ZAVRO_RECORD_JSON_FORMS(DbSavedSharedScene, dbSavedSharedSceneFields)
+ZAVRO_ROW_RECORD_FORMS(DbSavedSharedScene, dbSavedSharedSceneFields)
 
 } // namespace zavro

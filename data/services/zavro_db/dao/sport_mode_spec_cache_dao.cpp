@@ -25,25 +25,6 @@ const TableDescription &sportModeSpecCacheDescription()
     return table().description();
 }
 
-Result<DbSportModeSpec> DbSportModeSpec::fromRow(const SqlRow &row)
-{
-    DbSportModeSpec r;
-    return RowReader(row)
-        .text(r.modeId, "mode_id")
-        .text(r.specJson, "spec_json")
-        .dateTime(r.updatedAt, "updated_at")
-        .finish(r);
-}
-
-std::string DbSportModeSpec::toString() const
-{
-    return RecordText("DbSportModeSpec")
-        .field("modeId", modeId)
-        .field("specJson", specJson)
-        .field("updatedAt", updatedAt)
-        .text();
-}
-
 Result<ColumnValues> SportModeSpecCacheTableCompanion::toColumns() const
 {
     return ColumnWriter()
@@ -84,6 +65,6 @@ const auto dbSportModeSpecFields = [](auto &r, auto &v) {
 
 } // namespace
 
-ZAVRO_RECORD_JSON_FORMS(DbSportModeSpec, dbSportModeSpecFields)
+ZAVRO_ROW_RECORD_FORMS(DbSportModeSpec, dbSportModeSpecFields)
 
 } // namespace zavro

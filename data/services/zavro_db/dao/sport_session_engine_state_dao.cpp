@@ -31,35 +31,6 @@ const TableDescription &sportSessionEngineStateDescription()
     return table().description();
 }
 
-Result<DbSportSessionEngineState> DbSportSessionEngineState::fromRow(const SqlRow &row)
-{
-    DbSportSessionEngineState r;
-    return RowReader(row)
-        .text(r.sessionId, "session_id")
-        .integer(r.engineStateVersion, "engine_state_version")
-        .text(r.engineStatus, "engine_status")
-        .text(r.engineStateJson, "engine_state_json")
-        .text(r.partiesJson, "parties_json")
-        .text(r.sportModeSpecJson, "sport_mode_spec_json")
-        .text(r.uiManifestJson, "ui_manifest_json")
-        .dateTime(r.updatedAt, "updated_at")
-        .finish(r);
-}
-
-std::string DbSportSessionEngineState::toString() const
-{
-    return RecordText("DbSportSessionEngineState")
-        .field("sessionId", sessionId)
-        .field("engineStateVersion", engineStateVersion)
-        .field("engineStatus", engineStatus)
-        .field("engineStateJson", engineStateJson)
-        .field("partiesJson", partiesJson)
-        .field("sportModeSpecJson", sportModeSpecJson)
-        .field("uiManifestJson", uiManifestJson)
-        .field("updatedAt", updatedAt)
-        .text();
-}
-
 Result<ColumnValues> SportSessionEngineStateTableCompanion::toColumns() const
 {
     return ColumnWriter()
@@ -188,6 +159,6 @@ const auto dbSportSessionEngineStateFields = [](auto &r, auto &v) {
 
 } // namespace
 
-ZAVRO_RECORD_JSON_FORMS(DbSportSessionEngineState, dbSportSessionEngineStateFields)
+ZAVRO_ROW_RECORD_FORMS(DbSportSessionEngineState, dbSportSessionEngineStateFields)
 
 } // namespace zavro

@@ -25,25 +25,6 @@ const TableDescription &tacticsBoardDraftDescription()
     return table().description();
 }
 
-Result<DbTacticsBoardDraft> DbTacticsBoardDraft::fromRow(const SqlRow &row)
-{
-    DbTacticsBoardDraft r;
-    return RowReader(row)
-        .text(r.boardId, "board_id")
-        .text(r.layoutJson, "layout_json")
-        .dateTime(r.updatedAt, "updated_at")
-        .finish(r);
-}
-
-std::string DbTacticsBoardDraft::toString() const
-{
-    return RecordText("DbTacticsBoardDraft")
-        .field("boardId", boardId)
-        .field("layoutJson", layoutJson)
-        .field("updatedAt", updatedAt)
-        .text();
-}
-
 Result<ColumnValues> TacticsBoardDraftTableCompanion::toColumns() const
 {
     return ColumnWriter()
@@ -91,6 +72,6 @@ const auto dbTacticsBoardDraftFields = [](auto &r, auto &v) {
 
 } // namespace
 
-ZAVRO_RECORD_JSON_FORMS(DbTacticsBoardDraft, dbTacticsBoardDraftFields)
+ZAVRO_ROW_RECORD_FORMS(DbTacticsBoardDraft, dbTacticsBoardDraftFields)
 
 } // namespace zavro

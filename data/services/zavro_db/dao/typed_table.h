@@ -3,6 +3,8 @@
 #include "core/result/result.h"
 #include "data/services/zavro_db/column_slot.h"
 #include "data/services/zavro_db/db_value_codec.h"
+#include "data/services/zavro_db/record_json.h"
+#include "data/services/zavro_db/record_text.h"
 #include "data/services/zavro_db/table_description.h"
 
 #include <QCoro/QCoroTask>
@@ -100,6 +102,57 @@ private:
     std::optional<Failure> m_failure;
 };
 
+/// The column a record field is stored in: the field name in snake case ("lastSeenAt" is
+/// "last_seen_at").
+std::string columnNameOf(std::string_view fieldName);
+
+/// Reads a row into a record by the record's field list, the one its JSON forms use (see
+/// writeRecordJson): each field reads the column `columnNameOf` its name. The first failure sticks.
+class RowFieldReader
+{
+public:
+    explicit RowFieldReader(const SqlRow &row) : m_reader(row) {}
+
+    template <typename T> RowFieldReader &field(std::string_view name, T &value)
+    {
+        read(value, columnNameOf(name));
+        return *this;
+    }
+    template <typename T> RowFieldReader &secret(std::string_view name, T &value)
+    {
+        return field(name, value);
+    }
+    template <typename T> Result<T> finish(T record) const
+    {
+        return m_reader.finish(std::move(record));
+    }
+
+private:
+    void read(std::string &value, const std::string &column) { m_reader.text(value, column); }
+    void read(std::optional<std::string> &value, const std::string &column)
+    {
+        m_reader.text(value, column);
+    }
+    void read(std::int64_t &value, const std::string &column) { m_reader.integer(value, column); }
+    void read(double &value, const std::string &column) { m_reader.real(value, column); }
+    void read(DbDateTime &value, const std::string &column) { m_reader.dateTime(value, column); }
+    void read(std::optional<DbDateTime> &value, const std::string &column)
+    {
+        m_reader.dateTime(value, column);
+    }
+
+    RowReader m_reader;
+};
+
+template <typename Record, typename Fields>
+Result<Record> readRecordRow(const SqlRow &row, const Fields &fields)
+{
+    Record record;
+    RowFieldReader reader(row);
+    fields(record, reader);
+    return reader.finish(std::move(record));
+}
+
 /// Collects the present slots of a change record in column order; the first failure sticks.
 class ColumnWriter
 {
@@ -128,3 +181,16 @@ DbDateTime dbUtcNow();
 DbDateTime dbLocalNow();
 
 } // namespace zavro
+
+/// Defines a row record's `fromRow`, `toString`, `toJson` and `fromJson` over its one field list:
+/// the columns, the text form and the JSON form name the same fields in the same order.
+#define ZAVRO_ROW_RECORD_FORMS(Record, fields)                                                     \
+    Result<Record> Record::fromRow(const SqlRow &row)                                              \
+    {                                                                                              \
+        return readRecordRow<Record>(row, fields);                                                 \
+    }                                                                                              \
+    std::string Record::toString() const                                                           \
+    {                                                                                              \
+        return writeRecordText(#Record, *this, fields);                                            \
+    }                                                                                              \
+    ZAVRO_RECORD_JSON_FORMS(Record, fields)
