@@ -70,8 +70,23 @@ const auto consolidatedFields = [](auto &r, auto &v) {
 } // namespace
 
 ZAVRO_ROW_RECORD_FORMS(DbCrdtSnapshotGeneration, generationFields)
+
+Result<ColumnValues> CrdtSnapshotGenerationTableCompanion::toColumns() const
+{
+    return generationTable().columnsOf(*this, generationFields);
+}
 ZAVRO_ROW_RECORD_FORMS(DbCrdtSnapshotDocument, snapshotDocumentFields)
+
+Result<ColumnValues> CrdtSnapshotDocumentTableCompanion::toColumns() const
+{
+    return documentTable().columnsOf(*this, snapshotDocumentFields);
+}
 ZAVRO_ROW_RECORD_FORMS(DbCrdtSnapshotFrontier, frontierFields)
+
+Result<ColumnValues> CrdtSnapshotFrontierTableCompanion::toColumns() const
+{
+    return frontierTable().columnsOf(*this, frontierFields);
+}
 ZAVRO_ROW_RECORD_FORMS(DbCrdtConsolidatedChange, consolidatedFields)
 
 const TableDescription &crdtSnapshotGenerationDescription()
@@ -89,44 +104,6 @@ const TableDescription &crdtSnapshotFrontierDescription()
 const TableDescription &crdtConsolidatedChangeDescription()
 {
     return consolidatedTable().description();
-}
-
-Result<ColumnValues> CrdtSnapshotGenerationTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("id", id)
-        .put("org_scope", orgScope)
-        .put("source_generation", sourceGeneration)
-        .put("frontier", frontier)
-        .put("sha256", sha256)
-        .put("state_bytes", stateBytes)
-        .put("status", status)
-        .put("created_at", createdAt)
-        .put("ready_at", readyAt)
-        .finish();
-}
-
-Result<ColumnValues> CrdtSnapshotDocumentTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("generation_id", generationId)
-        .put("document_id", documentId)
-        .put("document_type", documentType)
-        .put("crdt_state", crdtState)
-        .put("state_bytes", stateBytes)
-        .put("rowid", rowid)
-        .finish();
-}
-
-Result<ColumnValues> CrdtSnapshotFrontierTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("org_scope", orgScope)
-        .put("node_id", nodeId)
-        .put("hlc", hlc)
-        .put("snapshot_generation", snapshotGeneration)
-        .put("rowid", rowid)
-        .finish();
 }
 
 QCoro::Task<Result<std::int64_t>>

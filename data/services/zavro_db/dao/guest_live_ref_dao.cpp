@@ -78,23 +78,6 @@ std::string DbGuestLiveRef::toString() const
         .text();
 }
 
-Result<ColumnValues> GuestLiveRefTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("own_session_id", ownSessionId)
-        .put("box_mdns", boxMdns)
-        .put("box_node_id", boxNodeId)
-        .put("box_session_id", boxSessionId)
-        .put("guest_key", guestKey)
-        .put("wifi_ssid", wifiSsid)
-        .put("share_token", shareToken)
-        .put("title", title)
-        .put("created_at", createdAt)
-        .put("last_seen_at", lastSeenAt)
-        .put("rowid", rowid)
-        .finish();
-}
-
 std::string GuestLiveRefDao::secureKeyName(const std::string &ownSessionId,
                                            const std::string &boxMdns,
                                            const std::string &boxSessionId)
@@ -273,5 +256,10 @@ Result<DbGuestLiveRef> DbGuestLiveRef::fromRow(const SqlRow &row)
 }
 
 ZAVRO_RECORD_JSON_FORMS(DbGuestLiveRef, dbGuestLiveRefFields)
+
+Result<ColumnValues> GuestLiveRefTableCompanion::toColumns() const
+{
+    return table().columnsOf(*this, dbGuestLiveRefFields);
+}
 
 } // namespace zavro

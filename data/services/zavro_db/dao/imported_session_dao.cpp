@@ -32,35 +32,6 @@ const TableDescription &importedSessionDescription()
     return table().description();
 }
 
-Result<ColumnValues> ImportedSessionTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("session_id", sessionId)
-        .put("code", code)
-        .put("source_creator", sourceCreator)
-        .put("imported_at", importedAt)
-        .put("last_metadata_refresh_at", lastMetadataRefreshAt)
-        .put("session_name", sessionName)
-        .put("session_date", sessionDate)
-        .put("sport", sport)
-        .put("home_entity_id", homeEntityId)
-        .put("home_entity_name", homeEntityName)
-        .put("away_entity_id", awayEntityId)
-        .put("away_entity_name", awayEntityName)
-        .put("recorder_id", recorderId)
-        .put("metadata_updated_at", metadataUpdatedAt)
-        .put("videos_json", videosJson)
-        .put("share_token", shareToken)
-        .put("events_json", eventsJson)
-        .put("share_status", shareStatus)
-        .put("last_revision", lastRevision)
-        .put("last_success_at", lastSuccessAt)
-        .put("last_checked_at", lastCheckedAt)
-        .put("terminal_reason", terminalReason)
-        .put("rowid", rowid)
-        .finish();
-}
-
 QCoro::Task<Result<std::vector<DbImportedSession>>> ImportedSessionDao::activeShareImports()
 {
     std::string sql = "SELECT * FROM \"imported_sessions_v1\" WHERE \"share_token\" IS NOT NULL "
@@ -233,5 +204,10 @@ const auto dbImportedSessionFields = [](auto &r, auto &v) {
 } // namespace
 
 ZAVRO_ROW_RECORD_FORMS(DbImportedSession, dbImportedSessionFields)
+
+Result<ColumnValues> ImportedSessionTableCompanion::toColumns() const
+{
+    return table().columnsOf(*this, dbImportedSessionFields);
+}
 
 } // namespace zavro

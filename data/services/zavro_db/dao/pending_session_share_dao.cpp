@@ -35,24 +35,6 @@ const TableDescription &pendingSessionShareDescription()
     return table().description();
 }
 
-Result<ColumnValues> PendingSessionShareTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("token", token)
-        .put("share_id", shareId)
-        .put("short_code", shortCode)
-        .put("session_id", sessionId)
-        .put("audience", audience)
-        .put("expires_preset", expiresPreset)
-        .put("status", status)
-        .put("attempts", attempts)
-        .put("last_attempt_at", lastAttemptAt)
-        .put("last_error", lastError)
-        .put("created_at", createdAt)
-        .put("rowid", rowid)
-        .finish();
-}
-
 QCoro::Task<Result<void>> PendingSessionShareDao::enqueue(std::string token, std::string shortCode,
                                                           std::string sessionId,
                                                           SessionShareAudience audience,
@@ -167,5 +149,10 @@ const auto dbPendingSessionShareFields = [](auto &r, auto &v) {
 } // namespace
 
 ZAVRO_ROW_RECORD_FORMS(DbPendingSessionShare, dbPendingSessionShareFields)
+
+Result<ColumnValues> PendingSessionShareTableCompanion::toColumns() const
+{
+    return table().columnsOf(*this, dbPendingSessionShareFields);
+}
 
 } // namespace zavro

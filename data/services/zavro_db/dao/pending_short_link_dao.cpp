@@ -25,19 +25,6 @@ const TableDescription &pendingShortLinkDescription()
     return table().description();
 }
 
-Result<ColumnValues> PendingShortLinkTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("code", code)
-        .put("long_url", longUrl)
-        .put("created_at", createdAt)
-        .put("attempts", attempts)
-        .put("last_attempt_at", lastAttemptAt)
-        .put("last_error", lastError)
-        .put("rowid", rowid)
-        .finish();
-}
-
 QCoro::Task<Result<std::vector<DbPendingShortLink>>> PendingShortLinkDao::all()
 {
     std::function<Result<DbPendingShortLink>(const SqlRow &)> read = DbPendingShortLink::fromRow;
@@ -89,5 +76,10 @@ const auto dbPendingShortLinkFields = [](auto &r, auto &v) {
 } // namespace
 
 ZAVRO_ROW_RECORD_FORMS(DbPendingShortLink, dbPendingShortLinkFields)
+
+Result<ColumnValues> PendingShortLinkTableCompanion::toColumns() const
+{
+    return table().columnsOf(*this, dbPendingShortLinkFields);
+}
 
 } // namespace zavro

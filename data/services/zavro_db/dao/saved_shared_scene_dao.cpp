@@ -27,24 +27,6 @@ const TableDescription &savedSharedSceneDescription()
     return table().description();
 }
 
-Result<ColumnValues> SavedSharedSceneTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("code", code)
-        .put("long_url", longUrl)
-        .put("session_id", sessionId)
-        .put("video_id", videoId)
-        .put("scene_start", sceneStart)
-        .put("scene_duration", sceneDuration)
-        .put("title", title)
-        .put("creator", creator)
-        .put("thumb_url", thumbUrl)
-        .put("saved_at", savedAt)
-        .put("last_opened_at", lastOpenedAt)
-        .put("rowid", rowid)
-        .finish();
-}
-
 QCoro::Task<Result<void>> SavedSharedSceneDao::upsert(std::string code, std::string longUrl,
                                                       std::string sessionId, std::string videoId,
                                                       double sceneStart, double sceneDuration,
@@ -107,5 +89,10 @@ const auto dbSavedSharedSceneFields = [](auto &r, auto &v) {
 } // namespace
 
 ZAVRO_ROW_RECORD_FORMS(DbSavedSharedScene, dbSavedSharedSceneFields)
+
+Result<ColumnValues> SavedSharedSceneTableCompanion::toColumns() const
+{
+    return table().columnsOf(*this, dbSavedSharedSceneFields);
+}
 
 } // namespace zavro

@@ -25,16 +25,6 @@ const TableDescription &sportModeSpecCacheDescription()
     return table().description();
 }
 
-Result<ColumnValues> SportModeSpecCacheTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("mode_id", modeId)
-        .put("spec_json", specJson)
-        .put("updated_at", updatedAt)
-        .put("rowid", rowid)
-        .finish();
-}
-
 QCoro::Task<Result<std::optional<std::string>>> SportModeSpecCacheDao::find(std::string modeId)
 {
     std::string sql = "SELECT * FROM \"sport_mode_specs_v1\" WHERE \"mode_id\" = ?";
@@ -66,5 +56,10 @@ const auto dbSportModeSpecFields = [](auto &r, auto &v) {
 } // namespace
 
 ZAVRO_ROW_RECORD_FORMS(DbSportModeSpec, dbSportModeSpecFields)
+
+Result<ColumnValues> SportModeSpecCacheTableCompanion::toColumns() const
+{
+    return table().columnsOf(*this, dbSportModeSpecFields);
+}
 
 } // namespace zavro

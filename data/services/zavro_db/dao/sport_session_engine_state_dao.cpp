@@ -31,21 +31,6 @@ const TableDescription &sportSessionEngineStateDescription()
     return table().description();
 }
 
-Result<ColumnValues> SportSessionEngineStateTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("session_id", sessionId)
-        .put("engine_state_version", engineStateVersion)
-        .put("engine_status", engineStatus)
-        .put("engine_state_json", engineStateJson)
-        .put("parties_json", partiesJson)
-        .put("sport_mode_spec_json", sportModeSpecJson)
-        .put("ui_manifest_json", uiManifestJson)
-        .put("updated_at", updatedAt)
-        .put("rowid", rowid)
-        .finish();
-}
-
 QCoro::Task<Result<std::optional<DbSportSessionEngineState>>>
 SportSessionEngineStateDao::findBySession(std::string sessionId)
 {
@@ -160,5 +145,10 @@ const auto dbSportSessionEngineStateFields = [](auto &r, auto &v) {
 } // namespace
 
 ZAVRO_ROW_RECORD_FORMS(DbSportSessionEngineState, dbSportSessionEngineStateFields)
+
+Result<ColumnValues> SportSessionEngineStateTableCompanion::toColumns() const
+{
+    return table().columnsOf(*this, dbSportSessionEngineStateFields);
+}
 
 } // namespace zavro

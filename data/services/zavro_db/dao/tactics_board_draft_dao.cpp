@@ -25,16 +25,6 @@ const TableDescription &tacticsBoardDraftDescription()
     return table().description();
 }
 
-Result<ColumnValues> TacticsBoardDraftTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("board_id", boardId)
-        .put("layout_json", layoutJson)
-        .put("updated_at", updatedAt)
-        .put("rowid", rowid)
-        .finish();
-}
-
 QCoro::Task<Result<std::optional<DbTacticsBoardDraft>>>
 TacticsBoardDraftDao::get(std::string boardId)
 {
@@ -73,5 +63,10 @@ const auto dbTacticsBoardDraftFields = [](auto &r, auto &v) {
 } // namespace
 
 ZAVRO_ROW_RECORD_FORMS(DbTacticsBoardDraft, dbTacticsBoardDraftFields)
+
+Result<ColumnValues> TacticsBoardDraftTableCompanion::toColumns() const
+{
+    return table().columnsOf(*this, dbTacticsBoardDraftFields);
+}
 
 } // namespace zavro

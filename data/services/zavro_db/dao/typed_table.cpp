@@ -213,21 +213,6 @@ RowReader &RowReader::dateTime(std::optional<DbDateTime> &field, std::string_vie
     return *this;
 }
 
-std::string columnNameOf(std::string_view fieldName)
-{
-    std::string column;
-    column.reserve(fieldName.size() + 4);
-    for (const char c : fieldName) {
-        if (c >= 'A' && c <= 'Z') {
-            column += '_';
-            column += char(c - 'A' + 'a');
-        } else {
-            column += c;
-        }
-    }
-    return column;
-}
-
 DbDateTime dbUtcNow()
 {
     const auto now =

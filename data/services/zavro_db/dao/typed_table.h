@@ -70,6 +70,12 @@ public:
     QCoro::Task<Result<void>> deleteWhere(DbExecutor &db, std::string where = {},
                                           SqlArgs whereArgs = {}) const;
 
+    /// The present slots of a change record by the field list of its row record (see
+    /// readRecordRow), in the list's order and each in the column `columnNameOf` its name, then
+    /// its `rowid` slot when it has one. A field without a column of this table fails.
+    template <typename Companion, typename Fields>
+    Result<ColumnValues> columnsOf(const Companion &record, const Fields &fields) const;
+
 private:
     std::vector<ColumnDescription> m_columns;
     TableDescription m_description;
@@ -101,10 +107,6 @@ private:
     const SqlRow &m_row;
     std::optional<Failure> m_failure;
 };
-
-/// The column a record field is stored in: the field name in snake case ("lastSeenAt" is
-/// "last_seen_at").
-std::string columnNameOf(std::string_view fieldName);
 
 /// Reads a row into a record by the record's field list, the one its JSON forms use (see
 /// writeRecordJson): each field reads the column `columnNameOf` its name. The first failure sticks.
@@ -174,6 +176,56 @@ private:
     ColumnValues m_columns;
     Result<void> m_result;
 };
+
+namespace detail {
+
+// The visitor behind TypedTable::columnsOf.
+class CompanionColumns
+{
+public:
+    explicit CompanionColumns(const TypedTable &table) : m_table(table) {}
+
+    template <typename T> CompanionColumns &field(std::string_view name, const ColumnSlot<T> &slot)
+    {
+        if (m_failure)
+            return *this;
+        // The declared name outlives the change record; the computed one does not.
+        if (const auto *column = m_table.description().findColumn(columnNameOf(name)))
+            m_writer.put(column->name, slot);
+        else
+            m_failure = Failure::validation(
+                {{std::string(name), {"is not a column of " + std::string(m_table.name())}}});
+        return *this;
+    }
+    template <typename T> CompanionColumns &secret(std::string_view name, const ColumnSlot<T> &slot)
+    {
+        return field(name, slot);
+    }
+    ColumnWriter &writer() { return m_writer; }
+    Result<ColumnValues> finish() const
+    {
+        if (m_failure)
+            return *m_failure;
+        return m_writer.finish();
+    }
+
+private:
+    const TypedTable &m_table;
+    ColumnWriter m_writer;
+    std::optional<Failure> m_failure;
+};
+
+} // namespace detail
+
+template <typename Companion, typename Fields>
+Result<ColumnValues> TypedTable::columnsOf(const Companion &record, const Fields &fields) const
+{
+    detail::CompanionColumns columns(*this);
+    fields(record, columns);
+    if constexpr (requires { record.rowid; })
+        columns.writer().put("rowid", record.rowid);
+    return columns.finish();
+}
 
 /// The current time as the application tables store it: UTC, in whole milliseconds.
 DbDateTime dbUtcNow();
