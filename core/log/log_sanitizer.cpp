@@ -52,7 +52,7 @@ const QRegularExpression &queryPattern()
 const QRegularExpression &bearerPattern()
 {
     static const QRegularExpression pattern =
-        ecmaPattern(R"re(\b(Bearer|Basic)\s+[^\s,"\x27}]+)re", true);
+        SecretRedactor::schemeCredentialPattern(R"re(^\s,"\x27})re", false);
     return pattern;
 }
 
@@ -183,9 +183,7 @@ QString sanitizedOnce(const QString &input)
                       [](const QRegularExpressionMatch &m) { return strippedUrl(m.captured(0)); });
     out = redactSensitiveUrl(out);
     out = replaceEach(out, queryPattern(), mask);
-    out = replaceEach(out, bearerPattern(), [](const QRegularExpressionMatch &m) {
-        return m.captured(1) + QStringLiteral(" [REDACTED]");
-    });
+    out = SecretRedactor::maskSchemeCredentials(out, bearerPattern());
     out = replaceEach(out, SecretRedactor::jwtPattern(),
                       [](const QRegularExpressionMatch &) { return QStringLiteral("[REDACTED]"); });
     out = SecretRedactor::text(out);

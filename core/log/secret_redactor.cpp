@@ -28,7 +28,7 @@ const QRegularExpression &pairPattern()
 const QRegularExpression &bearerPattern()
 {
     static const QRegularExpression pattern =
-        ecmaPattern(R"re(\b(Bearer|Basic)\s+(?!\[REDACTED\])[^\s,;"'}\\]+)re", true);
+        SecretRedactor::schemeCredentialPattern(R"re(^\s,;"'}\\)re", true);
     return pattern;
 }
 
@@ -122,9 +122,7 @@ QString SecretRedactor::text(const QString &input)
     QString out = replaceEach(input, pairPattern(), [](const QRegularExpressionMatch &m) {
         return m.captured(1) + m.captured(2) + m.captured(3) + maskedValue(m.captured(4));
     });
-    out = replaceEach(out, bearerPattern(), [](const QRegularExpressionMatch &m) {
-        return m.captured(1) + QStringLiteral(" [REDACTED]");
-    });
+    out = maskSchemeCredentials(out, bearerPattern());
     return replaceEach(out, jwtPattern(), [](const QRegularExpressionMatch &) {
         return QStringLiteral("[REDACTED]");
     });
@@ -140,6 +138,33 @@ const QRegularExpression &SecretRedactor::jwtPattern()
     static const QRegularExpression pattern =
         ecmaPattern(R"re(\beyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+)re");
     return pattern;
+}
+
+QRegularExpression SecretRedactor::schemeCredentialPattern(std::string_view valueChars,
+                                                           bool skipMasked)
+{
+    const std::string value = "[" + std::string(valueChars) + "]";
+    const std::string unmasked = skipMasked ? R"re((?!\[REDACTED\]))re" : "";
+    // The scheme word as an Authorization header writes it takes any value, "Bearer abc" included.
+    // Scheme words are case-insensitive on the wire, so "bearer" and "BASIC" are credentials too,
+    // but in running text they are mostly plain words ("loading basic navigation state"): there
+    // the value must look like a token, at least four characters holding a digit, one of the
+    // token symbols "+/=._~-", or a small letter followed by a capital (as base64 nearly always
+    // does).
+    const std::string pattern = R"re(\b(?:(Bearer|Basic)\s+)re" + unmasked + value +
+                                R"re(+|([Bb][Ee][Aa][Rr][Ee][Rr]|[Bb][Aa][Ss][Ii][Cc])\s+)re" +
+                                unmasked + "(?=" + value + "{4})(?=" + value +
+                                R"re(*?(?:[0-9+/=._~-]|[a-z][A-Z])))re" + value + "+)";
+    return ecmaPattern(pattern);
+}
+
+QString SecretRedactor::maskSchemeCredentials(const QString &text,
+                                              const QRegularExpression &pattern)
+{
+    return replaceEach(text, pattern, [](const QRegularExpressionMatch &m) {
+        const QString scheme = m.capturedLength(1) > 0 ? m.captured(1) : m.captured(2);
+        return scheme + QStringLiteral(" [REDACTED]");
+    });
 }
 
 nlohmann::ordered_json SecretRedactor::redact(const nlohmann::ordered_json &value, int depth)

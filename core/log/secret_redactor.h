@@ -29,7 +29,8 @@ public:
     /// A redacted copy of plain data; values under sensitive keys become "[REDACTED]", texts pass
     /// through `text`, other values are kept. The top value has depth 0.
     static nlohmann::ordered_json redact(const nlohmann::ordered_json &value, int depth = 0);
-    /// Header name to value, same order; a sensitive header keeps only its Bearer/Basic scheme word.
+    /// Header name to value, same order; a sensitive header keeps only its Bearer/Basic scheme
+    /// word.
     static nlohmann::ordered_json headers(const nlohmann::ordered_json &headers);
     /// Lower-cased with "-" read as "_": one of the known secret names, or containing "secret",
     /// "password" or "passwd", or ending with "_token".
@@ -37,6 +38,15 @@ public:
 
     /// The JSON-web-token pattern, shared with the log sanitizer.
     static const QRegularExpression &jwtPattern();
+    /// A Bearer or Basic credential in running text, its value a run of `valueChars` (the members
+    /// of a character class, negated with a leading "^"). "Bearer" and "Basic" written as a header
+    /// writes them take any value; the words in any other case only a token-like value, so that
+    /// "basic settings" stays text. With `skipMasked` a "[REDACTED]" value is no match. Compiled
+    /// on each call: keep the result.
+    static QRegularExpression schemeCredentialPattern(std::string_view valueChars, bool skipMasked);
+    /// `text` with each match of a `schemeCredentialPattern` replaced by its scheme word as
+    /// written, one space and "[REDACTED]".
+    static QString maskSchemeCredentials(const QString &text, const QRegularExpression &pattern);
 };
 
 /// Masks the share, claim and invitation tokens (16 characters or more) in URL paths and the

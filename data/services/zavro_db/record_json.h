@@ -111,3 +111,16 @@ Result<Record> readRecordJson(const nlohmann::ordered_json &json, const Fields &
 }
 
 } // namespace zavro
+
+/// Defines `Record::toJson` and `Record::fromJson` over one field list (see writeRecordJson);
+/// every row record has both, and they differ only in the record and its list. Use it inside
+/// namespace zavro, where the record is declared.
+#define ZAVRO_RECORD_JSON_FORMS(Record, fields)                                                    \
+    nlohmann::ordered_json Record::toJson() const                                                  \
+    {                                                                                              \
+        return writeRecordJson(*this, fields);                                                     \
+    }                                                                                              \
+    Result<Record> Record::fromJson(const nlohmann::ordered_json &json)                            \
+    {                                                                                              \
+        return readRecordJson<Record>(json, fields);                                               \
+    }

@@ -26,8 +26,7 @@ public:
     RecordText &field(std::string_view name, double value);
     RecordText &field(std::string_view name, bool value);
     RecordText &field(std::string_view name, const DbDateTime &value);
-    template<typename T>
-    RecordText &field(std::string_view name, const std::optional<T> &value)
+    template <typename T> RecordText &field(std::string_view name, const std::optional<T> &value)
     {
         if (!value)
             return raw(name, "null");
@@ -42,5 +41,45 @@ private:
     std::string m_text;
     bool m_first = true;
 };
+
+/// Walks a record's field list (see writeRecordJson) into its text form: a secret prints
+/// `secretMask`, an absent optional secret "null", as the record's JSON form writes it.
+class RecordTextFields
+{
+public:
+    explicit RecordTextFields(std::string_view recordName) : m_text(recordName) {}
+
+    template <typename T> RecordTextFields &field(std::string_view name, const T &value)
+    {
+        m_text.field(name, value);
+        return *this;
+    }
+    RecordTextFields &secret(std::string_view name, const std::string &)
+    {
+        m_text.secret(name);
+        return *this;
+    }
+    RecordTextFields &secret(std::string_view name, const std::optional<std::string> &value)
+    {
+        if (value)
+            m_text.secret(name);
+        else
+            m_text.field(name, value);
+        return *this;
+    }
+
+    std::string text() const { return m_text.text(); }
+
+private:
+    RecordText m_text;
+};
+
+template <typename Record, typename Fields>
+std::string writeRecordText(std::string_view recordName, const Record &record, const Fields &fields)
+{
+    RecordTextFields text(recordName);
+    fields(record, text);
+    return text.text();
+}
 
 } // namespace zavro

@@ -31,6 +31,21 @@ std::string camelCaseOf(std::string_view sqlName)
     return out;
 }
 
+std::string columnNameOf(std::string_view fieldName)
+{
+    std::string column;
+    column.reserve(fieldName.size() + 4);
+    for (const char c : fieldName) {
+        if (c >= 'A' && c <= 'Z') {
+            column += '_';
+            column += static_cast<char>(c - 'A' + 'a');
+        } else {
+            column += c;
+        }
+    }
+    return column;
+}
+
 std::string companionText(const TableDescription &table, const ColumnValues &values)
 {
     RecordText text(table.companionName);

@@ -33,6 +33,8 @@ struct TableDescription
 
 /// `user_id` → `userId`: the record field name of a column.
 std::string camelCaseOf(std::string_view sqlName);
+/// `lastSeenAt` → `last_seen_at`: the column a record field is stored in.
+std::string columnNameOf(std::string_view fieldName);
 
 /// The diagnostic text of a change record: "UserSettingTableCompanion(key: Value(a), value:
 /// Value.absent())", secret columns masked.

@@ -70,14 +70,6 @@ const auto dbUserSettingFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbUserSetting::toJson() const
-{
-    return writeRecordJson(*this, dbUserSettingFields);
-}
-
-Result<DbUserSetting> DbUserSetting::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbUserSetting>(json, dbUserSettingFields);
-}
+ZAVRO_RECORD_JSON_FORMS(DbUserSetting, dbUserSettingFields)
 
 } // namespace zavro

@@ -71,6 +71,24 @@ Decision teamAdministratorRule(const Subject &subject)
     return deny(DenialReason::InsufficientRole);
 }
 
+/// A member tags when the membership allows tagging and its mode reaches `needed`: live tagging
+/// needs any mode but none, full tagging needs the full mode.
+Decision taggingRule(const Subject &subject, TaggingMode needed)
+{
+    if (!subject.canTag())
+        return deny(DenialReason::MembershipDisabled);
+    const TaggingMode mode = subject.taggingMode();
+    const bool reached =
+        needed == TaggingMode::Full ? mode == TaggingMode::Full : mode != TaggingMode::None;
+    return reached ? allow() : deny(DenialReason::TaggingModeRestricted);
+}
+
+/// The permission belongs to no rule of the group it was dispatched to: a fault of the dispatch.
+[[noreturn]] Decision outsideGroup(const char *group, Permission permission)
+{
+    throw std::logic_error(std::string{permissionName(permission)} + " is not " + group);
+}
+
 /// A non-member tags only without an account (working with the box alone) or on a community box.
 Decision taggingWithoutMembership(const Subject &subject)
 {
@@ -117,9 +135,8 @@ Decision decideApp(const PermissionContext &context, Permission permission)
         return deny(DenialReason::NotMember);
     case Permission::ViewMyHighlights:
         return context.userId ? allow() : deny(DenialReason::NotAuthenticated);
-    default: break;
+    default: return outsideGroup("an app permission", permission);
     }
-    throw std::logic_error("not an app permission");
 }
 
 Decision decideEntity(const PermissionContext &context, Permission permission,
@@ -145,25 +162,23 @@ Decision decideEntity(const PermissionContext &context, Permission permission,
         if (team.boxAdminOfTeam)
             return allow();
         return teamAdministratorRule(team);
-    default: break;
+    default: return outsideGroup("an entity permission", permission);
     }
-    throw std::logic_error("not an entity permission");
 }
 
 Decision decideSessionAccess(const PermissionContext &context, Permission permission,
                              const SessionAccessScope &scope)
 {
     const Subject team(context, scope.entityId);
+    // A box admin of the team sees its sessions, released or not.
+    if (team.boxAdminOfTeam)
+        return allow();
     switch (permission) {
     case Permission::ViewSessionInList:
-        if (team.boxAdminOfTeam)
-            return allow();
         if (team.isPlayerOnly() && !scope.released)
             return deny(DenialReason::NotReleased);
         return allow();
     case Permission::ViewReleasedSessionVideo:
-        if (team.boxAdminOfTeam)
-            return allow();
         if (!context.userId)
             return deny(DenialReason::NotAuthenticated);
         if (!team.isMember())
@@ -171,9 +186,8 @@ Decision decideSessionAccess(const PermissionContext &context, Permission permis
         if (team.isPlayerOnly())
             return scope.released ? allow() : deny(DenialReason::NotReleased);
         return allow();
-    default: break;
+    default: return outsideGroup("a session access permission", permission);
     }
-    throw std::logic_error("not a session access permission");
 }
 
 Decision decideSession(const PermissionContext &context, Permission permission,
@@ -208,21 +222,13 @@ Decision decideSession(const PermissionContext &context, Permission permission,
             return allow();
         if (!session.isMember())
             return taggingWithoutMembership(session);
-        if (!session.canTag())
-            return deny(DenialReason::MembershipDisabled);
-        return session.taggingMode() == TaggingMode::None
-                   ? deny(DenialReason::TaggingModeRestricted)
-                   : allow();
+        return taggingRule(session, TaggingMode::LiveOnly);
     case Permission::CreateSceneInSession:
         if (session.boxAdminOfRecorder())
             return allow();
         if (!session.isMember())
             return taggingWithoutMembership(session);
-        if (!session.canTag())
-            return deny(DenialReason::MembershipDisabled);
-        return session.taggingMode() == TaggingMode::Full
-                   ? allow()
-                   : deny(DenialReason::TaggingModeRestricted);
+        return taggingRule(session, TaggingMode::Full);
     case Permission::EditSessionAction:
         if (session.boxAdminOfRecorder())
             return allow();
@@ -230,11 +236,7 @@ Decision decideSession(const PermissionContext &context, Permission permission,
             return deny(DenialReason::NotMember);
         if (!session.isTeamAdministrator())
             return deny(DenialReason::InsufficientRole);
-        if (!session.canTag())
-            return deny(DenialReason::MembershipDisabled);
-        return session.taggingMode() == TaggingMode::Full
-                   ? allow()
-                   : deny(DenialReason::TaggingModeRestricted);
+        return taggingRule(session, TaggingMode::Full);
     case Permission::JoinVoiceChannel:
         if (!session.recorderConnected())
             return deny(DenialReason::RecorderNotConnected);
@@ -249,36 +251,32 @@ Decision decideSession(const PermissionContext &context, Permission permission,
         if (!session.isMember())
             return deny(DenialReason::NotMember);
         return session.isStaff() ? allow() : deny(DenialReason::InsufficientRole);
-    default: break;
+    default: return outsideGroup("a session permission", permission);
     }
-    throw std::logic_error("not a session permission");
 }
 
 Decision decideScene(const PermissionContext &context, Permission permission,
                      const SceneScope &scope)
 {
     const Subject team(context, scope.entityId);
+    // A box admin of the team sees and edits every scene of it, private ones included.
+    if (team.boxAdminOfTeam)
+        return allow();
     switch (permission) {
     case Permission::ViewScene:
-        if (team.boxAdminOfTeam)
-            return allow();
         if (scope.visibility == SceneVisibility::Private)
             return privateSceneRule(context, scope);
         return team.isMember() && !team.isPlayerOnly() ? allow() : deny(DenialReason::NotMember);
     case Permission::EditScene:
-        if (isSceneOwner(context, scope) || team.boxAdminOfTeam)
+        if (isSceneOwner(context, scope))
             return allow();
         if (!team.isMember())
             return deny(DenialReason::NotSceneOwner);
         if (!team.isTeamAdministrator())
             return deny(DenialReason::InsufficientRole);
-        if (!team.canTag())
-            return deny(DenialReason::MembershipDisabled);
-        return team.taggingMode() == TaggingMode::Full ? allow()
-                                                       : deny(DenialReason::TaggingModeRestricted);
-    default: break;
+        return taggingRule(team, TaggingMode::Full);
+    default: return outsideGroup("a scene permission", permission);
     }
-    throw std::logic_error("not a scene permission");
 }
 
 Decision decideRecorder(const PermissionContext &context, const RecorderScope &scope)

@@ -21,7 +21,10 @@ TEST(LogSanitizer, StripsCodesUrlsQueriesAndCredentialsFromATextLine)
         {"open https://h/claim/ABCDEFGHIJKLMNOPQ?x=1", "open https://h/claim/[REDACTED]"},
         {"bad http://[::1/x here", "bad [REDACTED_URL] here"},
         {"/items?user=bob&page=2 x", "/items?user=[REDACTED]&page=[REDACTED] x"},
-        {"sent bearer abc,def", "sent bearer [REDACTED],def"},
+        {"sent bearer abc1,def", "sent bearer [REDACTED],def"},
+        {"sent Bearer abc;def", "sent Bearer [REDACTED]"},
+        {"Start loading basic navigation state...", "Start loading basic navigation state..."},
+        {"Authorization: basic settings", "Authorization: [REDACTED]"},
         {"id eyJa.b.c", "id [REDACTED]"},
         // Only the strict pass catches a value with an unterminated quote.
         {"password=\"abc", "password=[REDACTED]"},

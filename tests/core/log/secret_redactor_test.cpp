@@ -41,6 +41,17 @@ TEST(SecretRedactor, MasksEveryKindOfSecretInATextAndKeepsTheRest)
         {"token=abc&page=2;set_cookie=1,x", "token=[REDACTED]&page=2;set_cookie=[REDACTED],x"},
         {"sent Bearer abc123 to host, basic dXNlcg==",
          "sent Bearer [REDACTED] to host, basic [REDACTED]"},
+        // A scheme word in another case is a credential only before a token-like value.
+        {"BEARER ABC123DEF bearer x-1y basic dTpw", "BEARER [REDACTED] bearer [REDACTED] basic "
+                                                    "[REDACTED]"},
+        {"Start loading basic navigation state...", "Start loading basic navigation state..."},
+        {"Start loading basic settings state", "Start loading basic settings state"},
+        {"a bearer of bad news, BASIC MODE, basic v1 view",
+         "a bearer of bad news, BASIC MODE, basic v1 view"},
+        // After an authorization key the whole value goes, whatever its case or shape.
+        {"authorization: bearer abc", "authorization: [REDACTED]"},
+        {"PROXY-AUTHORIZATION=basic settings", "PROXY-AUTHORIZATION=[REDACTED]"},
+        {R"({"Authorization":"Basic dXNlcg=="})", R"({"Authorization":"[REDACTED]"})"},
         {"jwt eyJhbGc.eyJzdWI.sig_1-x end", "jwt [REDACTED] end"},
         {"xeyJhbGc.eyJzdWI.sig", "xeyJhbGc.eyJzdWI.sig"},
         // ECMAScript white space includes the no-break and em spaces.

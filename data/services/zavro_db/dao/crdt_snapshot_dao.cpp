@@ -69,38 +69,25 @@ const auto consolidatedFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbCrdtSnapshotGeneration::toJson() const
+ZAVRO_ROW_RECORD_FORMS(DbCrdtSnapshotGeneration, generationFields)
+
+Result<ColumnValues> CrdtSnapshotGenerationTableCompanion::toColumns() const
 {
-    return writeRecordJson(*this, generationFields);
+    return generationTable().columnsOf(*this, generationFields);
 }
-Result<DbCrdtSnapshotGeneration> DbCrdtSnapshotGeneration::fromJson(const nlohmann::ordered_json &json)
+ZAVRO_ROW_RECORD_FORMS(DbCrdtSnapshotDocument, snapshotDocumentFields)
+
+Result<ColumnValues> CrdtSnapshotDocumentTableCompanion::toColumns() const
 {
-    return readRecordJson<DbCrdtSnapshotGeneration>(json, generationFields);
+    return documentTable().columnsOf(*this, snapshotDocumentFields);
 }
-nlohmann::ordered_json DbCrdtSnapshotDocument::toJson() const
+ZAVRO_ROW_RECORD_FORMS(DbCrdtSnapshotFrontier, frontierFields)
+
+Result<ColumnValues> CrdtSnapshotFrontierTableCompanion::toColumns() const
 {
-    return writeRecordJson(*this, snapshotDocumentFields);
+    return frontierTable().columnsOf(*this, frontierFields);
 }
-Result<DbCrdtSnapshotDocument> DbCrdtSnapshotDocument::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbCrdtSnapshotDocument>(json, snapshotDocumentFields);
-}
-nlohmann::ordered_json DbCrdtSnapshotFrontier::toJson() const
-{
-    return writeRecordJson(*this, frontierFields);
-}
-Result<DbCrdtSnapshotFrontier> DbCrdtSnapshotFrontier::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbCrdtSnapshotFrontier>(json, frontierFields);
-}
-nlohmann::ordered_json DbCrdtConsolidatedChange::toJson() const
-{
-    return writeRecordJson(*this, consolidatedFields);
-}
-Result<DbCrdtConsolidatedChange> DbCrdtConsolidatedChange::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbCrdtConsolidatedChange>(json, consolidatedFields);
-}
+ZAVRO_ROW_RECORD_FORMS(DbCrdtConsolidatedChange, consolidatedFields)
 
 const TableDescription &crdtSnapshotGenerationDescription()
 {
@@ -117,140 +104,6 @@ const TableDescription &crdtSnapshotFrontierDescription()
 const TableDescription &crdtConsolidatedChangeDescription()
 {
     return consolidatedTable().description();
-}
-
-Result<DbCrdtSnapshotGeneration> DbCrdtSnapshotGeneration::fromRow(const SqlRow &row)
-{
-    DbCrdtSnapshotGeneration r;
-    return RowReader(row)
-        .integer(r.id, "id")
-        .text(r.orgScope, "org_scope")
-        .integer(r.sourceGeneration, "source_generation")
-        .text(r.frontier, "frontier")
-        .text(r.sha256, "sha256")
-        .integer(r.stateBytes, "state_bytes")
-        .text(r.status, "status")
-        .dateTime(r.createdAt, "created_at")
-        .dateTime(r.readyAt, "ready_at")
-        .finish(r);
-}
-
-std::string DbCrdtSnapshotGeneration::toString() const
-{
-    return RecordText("DbCrdtSnapshotGeneration")
-        .field("id", id)
-        .field("orgScope", orgScope)
-        .field("sourceGeneration", sourceGeneration)
-        .field("frontier", frontier)
-        .field("sha256", sha256)
-        .field("stateBytes", stateBytes)
-        .field("status", status)
-        .field("createdAt", createdAt)
-        .field("readyAt", readyAt)
-        .text();
-}
-
-Result<DbCrdtSnapshotDocument> DbCrdtSnapshotDocument::fromRow(const SqlRow &row)
-{
-    DbCrdtSnapshotDocument r;
-    return RowReader(row)
-        .integer(r.generationId, "generation_id")
-        .text(r.documentId, "document_id")
-        .text(r.documentType, "document_type")
-        .text(r.crdtState, "crdt_state")
-        .integer(r.stateBytes, "state_bytes")
-        .finish(r);
-}
-
-std::string DbCrdtSnapshotDocument::toString() const
-{
-    return RecordText("DbCrdtSnapshotDocument")
-        .field("generationId", generationId)
-        .field("documentId", documentId)
-        .field("documentType", documentType)
-        .field("crdtState", crdtState)
-        .field("stateBytes", stateBytes)
-        .text();
-}
-
-Result<DbCrdtSnapshotFrontier> DbCrdtSnapshotFrontier::fromRow(const SqlRow &row)
-{
-    DbCrdtSnapshotFrontier r;
-    return RowReader(row)
-        .text(r.orgScope, "org_scope")
-        .text(r.nodeId, "node_id")
-        .text(r.hlc, "hlc")
-        .integer(r.snapshotGeneration, "snapshot_generation")
-        .finish(r);
-}
-
-std::string DbCrdtSnapshotFrontier::toString() const
-{
-    return RecordText("DbCrdtSnapshotFrontier")
-        .field("orgScope", orgScope)
-        .field("nodeId", nodeId)
-        .field("hlc", hlc)
-        .field("snapshotGeneration", snapshotGeneration)
-        .text();
-}
-
-Result<DbCrdtConsolidatedChange> DbCrdtConsolidatedChange::fromRow(const SqlRow &row)
-{
-    DbCrdtConsolidatedChange r;
-    return RowReader(row)
-        .text(r.hlc, "hlc")
-        .text(r.documentId, "document_id")
-        .integer(r.generationId, "generation_id")
-        .dateTime(r.consolidatedAt, "consolidated_at")
-        .finish(r);
-}
-
-std::string DbCrdtConsolidatedChange::toString() const
-{
-    return RecordText("DbCrdtConsolidatedChange")
-        .field("hlc", hlc)
-        .field("documentId", documentId)
-        .field("generationId", generationId)
-        .field("consolidatedAt", consolidatedAt)
-        .text();
-}
-
-Result<ColumnValues> CrdtSnapshotGenerationTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("id", id)
-        .put("org_scope", orgScope)
-        .put("source_generation", sourceGeneration)
-        .put("frontier", frontier)
-        .put("sha256", sha256)
-        .put("state_bytes", stateBytes)
-        .put("status", status)
-        .put("created_at", createdAt)
-        .put("ready_at", readyAt)
-        .finish();
-}
-
-Result<ColumnValues> CrdtSnapshotDocumentTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("generation_id", generationId)
-        .put("document_id", documentId)
-        .put("document_type", documentType)
-        .put("crdt_state", crdtState)
-        .put("state_bytes", stateBytes)
-        .put("rowid", rowid)
-        .finish();
-}
-
-Result<ColumnValues> CrdtSnapshotFrontierTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("org_scope", orgScope)
-        .put("node_id", nodeId)
-        .put("hlc", hlc)
-        .put("snapshot_generation", snapshotGeneration)
-        .put("rowid", rowid)
-        .finish();
 }
 
 QCoro::Task<Result<std::int64_t>>
@@ -319,7 +172,7 @@ QCoro::Task<Result<void>> CrdtSnapshotDao::persistSnapshotFrontier(DbExecutor &e
                 "SELECT * FROM crdt_snapshot_frontiers WHERE org_scope = ? AND node_id = ?";
             SqlArgs args{orgId, node};
             std::function<Result<DbCrdtSnapshotFrontier>(const SqlRow &)> read =
-                [](const SqlRow &row) { return DbCrdtSnapshotFrontier::fromRow(row); };
+                &DbCrdtSnapshotFrontier::fromRow;
             auto stored = co_await tx.selectOptional<DbCrdtSnapshotFrontier>(std::move(sql),
                                                                              std::move(args), read);
             if (!stored)
@@ -386,26 +239,12 @@ QCoro::Task<Result<VersionVector>>
 CrdtSnapshotDao::mergeSnapshotFrontier(DbExecutor &ex, VersionVector vector,
                                        std::optional<std::string> orgId)
 {
-    std::string sql = "SELECT * FROM crdt_snapshot_frontiers";
-    SqlArgs args;
-    if (orgId) {
-        sql += " WHERE org_scope = ?";
-        args.emplace_back(*orgId);
-    }
-    std::function<Result<DbCrdtSnapshotFrontier>(const SqlRow &)> read = [](const SqlRow &row) {
-        return DbCrdtSnapshotFrontier::fromRow(row);
-    };
-    auto rows = co_await ex.select<DbCrdtSnapshotFrontier>(std::move(sql), std::move(args), read);
+    auto [sql, args] = snapshotFrontierSelect(orgId);
+    auto rows = co_await ex.customSelect(std::move(sql), std::move(args));
     if (!rows)
         co_return rows.failure();
-    for (const auto &row : rows.value()) {
-        auto hlc = Hlc::parse(row.hlc);
-        if (!hlc)
-            co_return hlc.failure();
-        VersionVector one;
-        one.set(row.nodeId, std::move(hlc).value());
-        raiseVersionVector(vector, one);
-    }
+    if (auto raised = raiseVersionVectorByRows(vector, rows.value(), "hlc"); !raised)
+        co_return raised.failure();
     co_return VersionVector(vector);
 }
 
@@ -416,9 +255,8 @@ CrdtSnapshotDao::readySnapshotDocument(DbExecutor &ex, std::string documentId)
                       "ON g.id = d.generation_id WHERE d.document_id = ? AND g.status = ? "
                       "ORDER BY g.source_generation DESC, g.id DESC LIMIT 1";
     SqlArgs args{std::move(documentId), std::string{snapshotReadyStatus}};
-    std::function<Result<DbCrdtSnapshotDocument>(const SqlRow &)> read = [](const SqlRow &row) {
-        return DbCrdtSnapshotDocument::fromRow(row);
-    };
+    std::function<Result<DbCrdtSnapshotDocument>(const SqlRow &)> read =
+        &DbCrdtSnapshotDocument::fromRow;
     co_return co_await ex.selectOptional<DbCrdtSnapshotDocument>(std::move(sql), std::move(args),
                                                                  read);
 }
@@ -427,18 +265,16 @@ QCoro::Task<Result<std::vector<DbCrdtSnapshotGeneration>>>
 CrdtSnapshotDao::generations(DbExecutor &ex)
 {
     std::string sql = "SELECT * FROM crdt_snapshot_generations ORDER BY id";
-    std::function<Result<DbCrdtSnapshotGeneration>(const SqlRow &)> read = [](const SqlRow &row) {
-        return DbCrdtSnapshotGeneration::fromRow(row);
-    };
+    std::function<Result<DbCrdtSnapshotGeneration>(const SqlRow &)> read =
+        &DbCrdtSnapshotGeneration::fromRow;
     co_return co_await ex.select<DbCrdtSnapshotGeneration>(std::move(sql), SqlArgs{}, read);
 }
 
 QCoro::Task<Result<std::vector<DbCrdtSnapshotFrontier>>> CrdtSnapshotDao::frontiers(DbExecutor &ex)
 {
     std::string sql = "SELECT * FROM crdt_snapshot_frontiers ORDER BY org_scope, node_id";
-    std::function<Result<DbCrdtSnapshotFrontier>(const SqlRow &)> read = [](const SqlRow &row) {
-        return DbCrdtSnapshotFrontier::fromRow(row);
-    };
+    std::function<Result<DbCrdtSnapshotFrontier>(const SqlRow &)> read =
+        &DbCrdtSnapshotFrontier::fromRow;
     co_return co_await ex.select<DbCrdtSnapshotFrontier>(std::move(sql), SqlArgs{}, read);
 }
 

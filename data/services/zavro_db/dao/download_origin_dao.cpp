@@ -30,12 +30,17 @@ constexpr const char *recordOriginSql =
     "WHEN excluded.origin = 'manual' THEN 'manual' ELSE origin END, "
     "marked_at = excluded.marked_at, evicted_at = NULL";
 
+const TypedTable &originTable()
+{
+    static const TypedTable typed(downloadOriginTable, "DownloadOriginTableCompanion");
+    return typed;
+}
+
 } // namespace
 
 const TableDescription &downloadOriginTableDescription()
 {
-    static const TypedTable typed(downloadOriginTable, "DownloadOriginTableCompanion");
-    return typed.description();
+    return originTable().description();
 }
 
 const TableDescription &downloadStateTableDescription()
@@ -157,28 +162,14 @@ DownloadOriginDao::findBySession(std::string sessionId)
 
 QCoro::Task<Result<void>> DownloadOriginDao::deleteForSession(std::string sessionId)
 {
-    const std::string where = "session_id = ?";
-    const SqlArgs whereArgs{sessionId};
-    auto deleted = co_await m_db.deleteWhere(downloadOriginTableDescription(), where, whereArgs);
-    if (!deleted)
-        co_return deleted.failure();
-    co_return Result<void>();
+    return originTable().deleteWhere(m_db, "session_id = ?", {sessionId});
 }
 
 QCoro::Task<Result<void>> DownloadOriginDao::markEvicted(std::string sessionId, std::int64_t at)
 {
     DownloadOriginTableCompanion record;
     record.evictedAt = std::optional<std::int64_t>{at};
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    const std::string where = "session_id = ?";
-    const SqlArgs whereArgs{sessionId};
-    auto updated =
-        co_await m_db.update(downloadOriginTableDescription(), columns.value(), where, whereArgs);
-    if (!updated)
-        co_return updated.failure();
-    co_return Result<void>();
+    return originTable().updateWhere(m_db, record.toColumns(), "session_id = ?", {sessionId});
 }
 
 QCoro::Task<Result<std::vector<DbDownloadOrigin>>> DownloadOriginDao::evictableOrderedByMarkedAt()
@@ -205,15 +196,7 @@ const auto dbDownloadOriginFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbDownloadOrigin::toJson() const
-{
-    return writeRecordJson(*this, dbDownloadOriginFields);
-}
-
-Result<DbDownloadOrigin> DbDownloadOrigin::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbDownloadOrigin>(json, dbDownloadOriginFields);
-}
+ZAVRO_RECORD_JSON_FORMS(DbDownloadOrigin, dbDownloadOriginFields)
 
 namespace {
 
@@ -229,14 +212,6 @@ const auto dbDownloadStateFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbDownloadState::toJson() const
-{
-    return writeRecordJson(*this, dbDownloadStateFields);
-}
-
-Result<DbDownloadState> DbDownloadState::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbDownloadState>(json, dbDownloadStateFields);
-}
+ZAVRO_RECORD_JSON_FORMS(DbDownloadState, dbDownloadStateFields)
 
 } // namespace zavro

@@ -46,14 +46,6 @@ const auto dbEntityFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbEntity::toJson() const
-{
-    return writeRecordJson(*this, dbEntityFields);
-}
-
-Result<DbEntity> DbEntity::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbEntity>(json, dbEntityFields);
-}
+ZAVRO_RECORD_JSON_FORMS(DbEntity, dbEntityFields)
 
 } // namespace zavro

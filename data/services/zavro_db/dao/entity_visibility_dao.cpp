@@ -17,12 +17,17 @@ namespace {
 const TableSet visibilityTables{"entity_visibility_v1"};
 const TableSet recorderTables{"known_recorders_v1"};
 
+const TypedTable &visibilityTable()
+{
+    static const TypedTable typed(entityVisibilityTable, "EntityVisibilityTableCompanion");
+    return typed;
+}
+
 } // namespace
 
 const TableDescription &entityVisibilityTableDescription()
 {
-    static const TypedTable typed(entityVisibilityTable, "EntityVisibilityTableCompanion");
-    return typed.description();
+    return visibilityTable().description();
 }
 
 const TableDescription &knownRecordersTableDescription()
@@ -164,11 +169,7 @@ QCoro::Task<Result<void>> EntityVisibilityDao::upsert(std::string entityId, std:
     record.decidedAt = at;
     record.firstSeenViaRecorderId = recorderId;
     record.displayNameCache = displayName;
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    const std::vector<std::string_view> conflict{"entity_id"};
-    co_return co_await m_db.upsert(entityVisibilityTableDescription(), columns.value(), conflict);
+    return visibilityTable().upsertOn(m_db, record.toColumns(), {"entity_id"});
 }
 
 QCoro::Task<Result<void>> EntityVisibilityDao::updateStatus(std::string entityId,
@@ -177,16 +178,7 @@ QCoro::Task<Result<void>> EntityVisibilityDao::updateStatus(std::string entityId
     EntityVisibilityTableCompanion record;
     record.status = status;
     record.decidedAt = at;
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    const std::string where = "entity_id = ?";
-    const SqlArgs whereArgs{entityId};
-    auto updated =
-        co_await m_db.update(entityVisibilityTableDescription(), columns.value(), where, whereArgs);
-    if (!updated)
-        co_return updated.failure();
-    co_return Result<void>();
+    return visibilityTable().updateWhere(m_db, record.toColumns(), "entity_id = ?", {entityId});
 }
 
 QCoro::Task<Result<std::optional<DbEntityVisibility>>>
@@ -311,15 +303,7 @@ const auto dbEntityVisibilityFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbEntityVisibility::toJson() const
-{
-    return writeRecordJson(*this, dbEntityVisibilityFields);
-}
-
-Result<DbEntityVisibility> DbEntityVisibility::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbEntityVisibility>(json, dbEntityVisibilityFields);
-}
+ZAVRO_RECORD_JSON_FORMS(DbEntityVisibility, dbEntityVisibilityFields)
 
 namespace {
 
@@ -333,14 +317,6 @@ const auto dbKnownRecorderFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbKnownRecorder::toJson() const
-{
-    return writeRecordJson(*this, dbKnownRecorderFields);
-}
-
-Result<DbKnownRecorder> DbKnownRecorder::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbKnownRecorder>(json, dbKnownRecorderFields);
-}
+ZAVRO_RECORD_JSON_FORMS(DbKnownRecorder, dbKnownRecorderFields)
 
 } // namespace zavro

@@ -22,11 +22,6 @@ const TypedTable &table()
     return typed;
 }
 
-std::function<Result<DbGuestLiveRef>(const SqlRow &)> reader()
-{
-    return [](const SqlRow &row) { return DbGuestLiveRef::fromRow(row); };
-}
-
 std::string percentEncoded(const std::string &text)
 {
     return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
@@ -65,23 +60,6 @@ const TableDescription &guestLiveRefDescription()
     return table().description();
 }
 
-Result<DbGuestLiveRef> DbGuestLiveRef::fromRow(const SqlRow &row)
-{
-    DbGuestLiveRef r;
-    return RowReader(row)
-        .text(r.ownSessionId, "own_session_id")
-        .text(r.boxMdns, "box_mdns")
-        .text(r.boxNodeId, "box_node_id")
-        .text(r.boxSessionId, "box_session_id")
-        .text(r.guestKey, "guest_key")
-        .text(r.wifiSsid, "wifi_ssid")
-        .text(r.shareToken, "share_token")
-        .text(r.title, "title")
-        .dateTime(r.createdAt, "created_at")
-        .dateTime(r.lastSeenAt, "last_seen_at")
-        .finish(r);
-}
-
 std::string DbGuestLiveRef::toString() const
 {
     // The guest reference's own text form shows this mask; the row's matches it.
@@ -98,23 +76,6 @@ std::string DbGuestLiveRef::toString() const
         .field("createdAt", createdAt)
         .field("lastSeenAt", lastSeenAt)
         .text();
-}
-
-Result<ColumnValues> GuestLiveRefTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("own_session_id", ownSessionId)
-        .put("box_mdns", boxMdns)
-        .put("box_node_id", boxNodeId)
-        .put("box_session_id", boxSessionId)
-        .put("guest_key", guestKey)
-        .put("wifi_ssid", wifiSsid)
-        .put("share_token", shareToken)
-        .put("title", title)
-        .put("created_at", createdAt)
-        .put("last_seen_at", lastSeenAt)
-        .put("rowid", rowid)
-        .finish();
 }
 
 std::string GuestLiveRefDao::secureKeyName(const std::string &ownSessionId,
@@ -143,18 +104,17 @@ QCoro::Task<Result<void>> GuestLiveRefDao::upsert(DbGuestLiveRef ref)
     record.title = ref.title;
     record.createdAt = ref.createdAt;
     record.lastSeenAt = ref.lastSeenAt;
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    std::vector<std::string_view> conflict{"own_session_id", "box_mdns", "box_session_id"};
-    co_return co_await m_db.upsert(table().description(), std::move(columns).value(),
-                                   std::move(conflict));
+    // A local: a braced list in the awaited call itself trips GCC 12's coroutine lowering.
+    const std::initializer_list<std::string_view> naturalKey{"own_session_id", "box_mdns",
+                                                             "box_session_id"};
+    co_return co_await table().upsertOn(m_db, record.toColumns(), naturalKey);
 }
 
 QCoro::Task<Result<std::vector<DbGuestLiveRef>>> GuestLiveRefDao::readWithKeys(std::string sql,
                                                                                SqlArgs args)
 {
-    auto rows = co_await m_db.select<DbGuestLiveRef>(std::move(sql), std::move(args), reader());
+    auto rows = co_await m_db.select<DbGuestLiveRef>(std::move(sql), std::move(args),
+                                                     &DbGuestLiveRef::fromRow);
     if (!rows)
         co_return rows.failure();
     co_return co_await withKeys(std::move(rows).value(), &m_secureStore);
@@ -176,10 +136,10 @@ GuestLiveRefDao::getForSession(std::string ownSessionId)
 
 Stream<std::vector<DbGuestLiveRef>> GuestLiveRefDao::watchForSession(std::string ownSessionId)
 {
-    auto rows =
-        m_db.watch<DbGuestLiveRef>("SELECT * FROM \"guest_live_refs_v1\" WHERE "
-                                   "\"own_session_id\" = ? ORDER BY rowid",
-                                   {toSqlValue(ownSessionId)}, {"guest_live_refs_v1"}, reader());
+    auto rows = m_db.watch<DbGuestLiveRef>("SELECT * FROM \"guest_live_refs_v1\" WHERE "
+                                           "\"own_session_id\" = ? ORDER BY rowid",
+                                           {toSqlValue(ownSessionId)}, {"guest_live_refs_v1"},
+                                           &DbGuestLiveRef::fromRow);
     // The store is the process's one secure store, which outlives every listener.
     SecureStore *store = &m_secureStore;
     std::function<QCoro::Task<Result<std::vector<DbGuestLiveRef>>>(std::vector<DbGuestLiveRef>)>
@@ -204,7 +164,7 @@ QCoro::Task<Result<std::int64_t>> GuestLiveRefDao::removeStale(DbDateTime before
     // Stored texts may carry a local offset (older rows) or microseconds, so text order is not
     // time order: compare parsed instants.
     std::string sql = "SELECT * FROM \"guest_live_refs_v1\"";
-    auto rows = co_await m_db.select<DbGuestLiveRef>(std::move(sql), {}, reader());
+    auto rows = co_await m_db.select<DbGuestLiveRef>(std::move(sql), {}, &DbGuestLiveRef::fromRow);
     if (!rows)
         co_return rows.failure();
     std::vector<DbGuestLiveRef> stale;
@@ -244,7 +204,7 @@ QCoro::Task<Result<std::int64_t>> GuestLiveRefDao::removeStale(DbDateTime before
 QCoro::Task<Result<std::int64_t>> GuestLiveRefDao::migrateLegacyKeys()
 {
     std::string sql = "SELECT * FROM \"guest_live_refs_v1\" WHERE \"guest_key\" <> ''";
-    auto rows = co_await m_db.select<DbGuestLiveRef>(std::move(sql), {}, reader());
+    auto rows = co_await m_db.select<DbGuestLiveRef>(std::move(sql), {}, &DbGuestLiveRef::fromRow);
     if (!rows)
         co_return rows.failure();
     if (rows->empty())
@@ -290,14 +250,16 @@ const auto dbGuestLiveRefFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbGuestLiveRef::toJson() const
+Result<DbGuestLiveRef> DbGuestLiveRef::fromRow(const SqlRow &row)
 {
-    return writeRecordJson(*this, dbGuestLiveRefFields);
+    return readRecordRow<DbGuestLiveRef>(row, dbGuestLiveRefFields);
 }
 
-Result<DbGuestLiveRef> DbGuestLiveRef::fromJson(const nlohmann::ordered_json &json)
+ZAVRO_RECORD_JSON_FORMS(DbGuestLiveRef, dbGuestLiveRefFields)
+
+Result<ColumnValues> GuestLiveRefTableCompanion::toColumns() const
 {
-    return readRecordJson<DbGuestLiveRef>(json, dbGuestLiveRefFields);
+    return table().columnsOf(*this, dbGuestLiveRefFields);
 }
 
 } // namespace zavro

@@ -20,11 +20,6 @@ const TypedTable &table()
     return typed;
 }
 
-std::function<Result<DbImportedSession>(const SqlRow &)> reader()
-{
-    return [](const SqlRow &row) { return DbImportedSession::fromRow(row); };
-}
-
 DbDateTime epoch()
 {
     return DbDateTime::utc(DbInstant{});
@@ -37,101 +32,13 @@ const TableDescription &importedSessionDescription()
     return table().description();
 }
 
-Result<DbImportedSession> DbImportedSession::fromRow(const SqlRow &row)
-{
-    DbImportedSession r;
-    return RowReader(row)
-        .text(r.sessionId, "session_id")
-        .text(r.code, "code")
-        .text(r.sourceCreator, "source_creator")
-        .dateTime(r.importedAt, "imported_at")
-        .dateTime(r.lastMetadataRefreshAt, "last_metadata_refresh_at")
-        .text(r.sessionName, "session_name")
-        .dateTime(r.sessionDate, "session_date")
-        .text(r.sport, "sport")
-        .text(r.homeEntityId, "home_entity_id")
-        .text(r.homeEntityName, "home_entity_name")
-        .text(r.awayEntityId, "away_entity_id")
-        .text(r.awayEntityName, "away_entity_name")
-        .text(r.recorderId, "recorder_id")
-        .dateTime(r.metadataUpdatedAt, "metadata_updated_at")
-        .text(r.videosJson, "videos_json")
-        .text(r.shareToken, "share_token")
-        .text(r.eventsJson, "events_json")
-        .text(r.shareStatus, "share_status")
-        .text(r.lastRevision, "last_revision")
-        .dateTime(r.lastSuccessAt, "last_success_at")
-        .dateTime(r.lastCheckedAt, "last_checked_at")
-        .text(r.terminalReason, "terminal_reason")
-        .finish(r);
-}
-
-std::string DbImportedSession::toString() const
-{
-    RecordText text("DbImportedSession");
-    text.field("sessionId", sessionId)
-        .field("code", code)
-        .field("sourceCreator", sourceCreator)
-        .field("importedAt", importedAt)
-        .field("lastMetadataRefreshAt", lastMetadataRefreshAt)
-        .field("sessionName", sessionName)
-        .field("sessionDate", sessionDate)
-        .field("sport", sport)
-        .field("homeEntityId", homeEntityId)
-        .field("homeEntityName", homeEntityName)
-        .field("awayEntityId", awayEntityId)
-        .field("awayEntityName", awayEntityName)
-        .field("recorderId", recorderId)
-        .field("metadataUpdatedAt", metadataUpdatedAt)
-        .field("videosJson", videosJson);
-    if (shareToken)
-        text.secret("shareToken");
-    else
-        text.field("shareToken", shareToken);
-    return text.field("eventsJson", eventsJson)
-        .field("shareStatus", shareStatus)
-        .field("lastRevision", lastRevision)
-        .field("lastSuccessAt", lastSuccessAt)
-        .field("lastCheckedAt", lastCheckedAt)
-        .field("terminalReason", terminalReason)
-        .text();
-}
-
-Result<ColumnValues> ImportedSessionTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("session_id", sessionId)
-        .put("code", code)
-        .put("source_creator", sourceCreator)
-        .put("imported_at", importedAt)
-        .put("last_metadata_refresh_at", lastMetadataRefreshAt)
-        .put("session_name", sessionName)
-        .put("session_date", sessionDate)
-        .put("sport", sport)
-        .put("home_entity_id", homeEntityId)
-        .put("home_entity_name", homeEntityName)
-        .put("away_entity_id", awayEntityId)
-        .put("away_entity_name", awayEntityName)
-        .put("recorder_id", recorderId)
-        .put("metadata_updated_at", metadataUpdatedAt)
-        .put("videos_json", videosJson)
-        .put("share_token", shareToken)
-        .put("events_json", eventsJson)
-        .put("share_status", shareStatus)
-        .put("last_revision", lastRevision)
-        .put("last_success_at", lastSuccessAt)
-        .put("last_checked_at", lastCheckedAt)
-        .put("terminal_reason", terminalReason)
-        .put("rowid", rowid)
-        .finish();
-}
-
 QCoro::Task<Result<std::vector<DbImportedSession>>> ImportedSessionDao::activeShareImports()
 {
     std::string sql = "SELECT * FROM \"imported_sessions_v1\" WHERE \"share_token\" IS NOT NULL "
                       "AND \"share_status\" = ? AND \"terminal_reason\" IS NULL";
     SqlArgs args{toSqlValue(std::string("active"))};
-    co_return co_await m_db.select<DbImportedSession>(std::move(sql), std::move(args), reader());
+    co_return co_await m_db.select<DbImportedSession>(std::move(sql), std::move(args),
+                                                      &DbImportedSession::fromRow);
 }
 
 QCoro::Task<Result<std::optional<DbImportedSession>>>
@@ -139,27 +46,15 @@ ImportedSessionDao::findBySessionId(std::string sessionId)
 {
     std::string sql = "SELECT * FROM \"imported_sessions_v1\" WHERE \"session_id\" = ?";
     SqlArgs args{toSqlValue(sessionId)};
-    auto rows = co_await m_db.select<DbImportedSession>(std::move(sql), std::move(args), reader());
-    if (!rows)
-        co_return rows.failure();
-    if (rows->empty())
-        co_return std::optional<DbImportedSession>{};
-    co_return std::optional<DbImportedSession>{rows->front()};
+    return m_db.selectOptional<DbImportedSession>(std::move(sql), std::move(args),
+                                                  &DbImportedSession::fromRow);
 }
 
 QCoro::Task<Result<void>> ImportedSessionDao::markShareChecked(std::string sessionId)
 {
     ImportedSessionTableCompanion record;
     record.lastCheckedAt = std::optional<DbDateTime>(dbUtcNow());
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    SqlArgs args{toSqlValue(sessionId)};
-    const auto updated = co_await m_db.update(table().description(), std::move(columns).value(),
-                                              "\"session_id\" = ?", std::move(args));
-    if (!updated)
-        co_return updated.failure();
-    co_return Result<void>{};
+    co_return co_await updateBySessionId(std::move(sessionId), std::move(record));
 }
 
 QCoro::Task<Result<void>>
@@ -170,32 +65,20 @@ ImportedSessionDao::setShareStatus(std::string sessionId, std::string status,
     record.shareStatus = std::move(status);
     if (terminalReason)
         record.terminalReason = std::optional<std::string>(std::move(terminalReason));
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    SqlArgs args{toSqlValue(sessionId)};
-    const auto updated = co_await m_db.update(table().description(), std::move(columns).value(),
-                                              "\"session_id\" = ?", std::move(args));
-    if (!updated)
-        co_return updated.failure();
-    co_return Result<void>{};
+    co_return co_await updateBySessionId(std::move(sessionId), std::move(record));
+}
+
+QCoro::Task<Result<void>>
+ImportedSessionDao::updateBySessionId(std::string sessionId, ImportedSessionTableCompanion record)
+{
+    return table().updateWhere(m_db, record.toColumns(), "\"session_id\" = ?",
+                               {toSqlValue(sessionId)});
 }
 
 QCoro::Task<Result<void>> ImportedSessionDao::upsertKeeping(ImportedSessionTableCompanion record,
                                                             std::vector<std::string_view> updated)
 {
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    const auto valid = validateIntegrity(table().description(), *columns, WriteKind::Insert);
-    if (!valid)
-        co_return valid.failure();
-    auto sql = table().upsertUpdatingSql(*columns, {"session_id"}, updated);
-    const auto done = co_await m_db.customStatement(std::move(sql), argsOf(*columns));
-    if (!done)
-        co_return done.failure();
-    m_db.markTablesUpdated({std::string(table().name())});
-    co_return Result<void>{};
+    return table().upsertUpdating(m_db, record.toColumns(), {"session_id"}, updated);
 }
 
 QCoro::Task<Result<void>>
@@ -276,22 +159,19 @@ Stream<std::vector<DbImportedSession>> ImportedSessionDao::watchAll()
 {
     return m_db.watch<DbImportedSession>(
         "SELECT * FROM \"imported_sessions_v1\" ORDER BY \"imported_at\" DESC, rowid DESC", {},
-        {std::string(table().name())}, reader());
+        {std::string(table().name())}, &DbImportedSession::fromRow);
 }
 
 Stream<std::vector<DbImportedSession>> ImportedSessionDao::watchBySessionId(std::string sessionId)
 {
     return m_db.watch<DbImportedSession>(
         "SELECT * FROM \"imported_sessions_v1\" WHERE \"session_id\" = ?", {toSqlValue(sessionId)},
-        {std::string(table().name())}, reader());
+        {std::string(table().name())}, &DbImportedSession::fromRow);
 }
 
 QCoro::Task<Result<void>> ImportedSessionDao::clearAll()
 {
-    const auto removed = co_await m_db.deleteWhere(table().description(), {});
-    if (!removed)
-        co_return removed.failure();
-    co_return Result<void>{};
+    return table().deleteWhere(m_db);
 }
 
 namespace {
@@ -323,14 +203,11 @@ const auto dbImportedSessionFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbImportedSession::toJson() const
-{
-    return writeRecordJson(*this, dbImportedSessionFields);
-}
+ZAVRO_ROW_RECORD_FORMS(DbImportedSession, dbImportedSessionFields)
 
-Result<DbImportedSession> DbImportedSession::fromJson(const nlohmann::ordered_json &json)
+Result<ColumnValues> ImportedSessionTableCompanion::toColumns() const
 {
-    return readRecordJson<DbImportedSession>(json, dbImportedSessionFields);
+    return table().columnsOf(*this, dbImportedSessionFields);
 }
 
 } // namespace zavro

@@ -138,6 +138,8 @@ public:
 private:
     QCoro::Task<Result<void>> upsertKeeping(ImportedSessionTableCompanion record,
                                             std::vector<std::string_view> updated);
+    QCoro::Task<Result<void>> updateBySessionId(std::string sessionId,
+                                                ImportedSessionTableCompanion record);
 
     ZavroDb &m_db;
 };

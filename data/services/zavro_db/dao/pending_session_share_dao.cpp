@@ -18,11 +18,6 @@ const TypedTable &table()
     return typed;
 }
 
-std::function<Result<DbPendingSessionShare>(const SqlRow &)> reader()
-{
-    return [](const SqlRow &row) { return DbPendingSessionShare::fromRow(row); };
-}
-
 } // namespace
 
 std::string_view sessionShareAudienceWord(SessionShareAudience audience)
@@ -40,59 +35,6 @@ const TableDescription &pendingSessionShareDescription()
     return table().description();
 }
 
-Result<DbPendingSessionShare> DbPendingSessionShare::fromRow(const SqlRow &row)
-{
-    DbPendingSessionShare record;
-    return RowReader(row)
-        .text(record.token, "token")
-        .text(record.shareId, "share_id")
-        .text(record.shortCode, "short_code")
-        .text(record.sessionId, "session_id")
-        .text(record.audience, "audience")
-        .text(record.expiresPreset, "expires_preset")
-        .text(record.status, "status")
-        .integer(record.attempts, "attempts")
-        .dateTime(record.lastAttemptAt, "last_attempt_at")
-        .text(record.lastError, "last_error")
-        .dateTime(record.createdAt, "created_at")
-        .finish(record);
-}
-
-std::string DbPendingSessionShare::toString() const
-{
-    return RecordText("DbPendingSessionShare")
-        .secret("token")
-        .field("shareId", shareId)
-        .field("shortCode", shortCode)
-        .field("sessionId", sessionId)
-        .field("audience", audience)
-        .field("expiresPreset", expiresPreset)
-        .field("status", status)
-        .field("attempts", attempts)
-        .field("lastAttemptAt", lastAttemptAt)
-        .field("lastError", lastError)
-        .field("createdAt", createdAt)
-        .text();
-}
-
-Result<ColumnValues> PendingSessionShareTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("token", token)
-        .put("share_id", shareId)
-        .put("short_code", shortCode)
-        .put("session_id", sessionId)
-        .put("audience", audience)
-        .put("expires_preset", expiresPreset)
-        .put("status", status)
-        .put("attempts", attempts)
-        .put("last_attempt_at", lastAttemptAt)
-        .put("last_error", lastError)
-        .put("created_at", createdAt)
-        .put("rowid", rowid)
-        .finish();
-}
-
 QCoro::Task<Result<void>> PendingSessionShareDao::enqueue(std::string token, std::string shortCode,
                                                           std::string sessionId,
                                                           SessionShareAudience audience,
@@ -105,12 +47,7 @@ QCoro::Task<Result<void>> PendingSessionShareDao::enqueue(std::string token, std
     record.audience = std::string(sessionShareAudienceWord(audience));
     record.expiresPreset = std::string(sessionShareExpiresPresetWord(expiresPreset));
     record.createdAt = dbUtcNow();
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    std::vector<std::string_view> key{"token"};
-    co_return co_await m_db.upsert(table().description(), std::move(columns).value(),
-                                   std::move(key));
+    return table().upsertOn(m_db, record.toColumns(), {"token"});
 }
 
 QCoro::Task<Result<void>> PendingSessionShareDao::markAttempt(std::string token,
@@ -133,15 +70,7 @@ QCoro::Task<Result<void>> PendingSessionShareDao::markAttempt(std::string token,
 QCoro::Task<Result<void>>
 PendingSessionShareDao::updateRow(std::string token, PendingSessionShareTableCompanion record)
 {
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    SqlArgs args{toSqlValue(token)};
-    const auto updated = co_await m_db.update(table().description(), std::move(columns).value(),
-                                              "\"token\" = ?", std::move(args));
-    if (!updated)
-        co_return updated.failure();
-    co_return Result<void>{};
+    return table().updateWhere(m_db, record.toColumns(), "\"token\" = ?", {toSqlValue(token)});
 }
 
 QCoro::Task<Result<void>> PendingSessionShareDao::markFailed(std::string token)
@@ -174,7 +103,7 @@ QCoro::Task<Result<std::vector<DbPendingSessionShare>>> PendingSessionShareDao::
                       "ORDER BY \"created_at\" ASC, rowid ASC";
     SqlArgs args{toSqlValue(std::string("pending"))};
     co_return co_await m_db.select<DbPendingSessionShare>(std::move(sql), std::move(args),
-                                                          reader());
+                                                          &DbPendingSessionShare::fromRow);
 }
 
 QCoro::Task<Result<void>> PendingSessionShareDao::setShortCode(std::string token,
@@ -198,7 +127,7 @@ PendingSessionShareDao::watchForSession(std::string sessionId)
     return m_db.watch<DbPendingSessionShare>(
         "SELECT * FROM \"pending_session_shares_v1\" WHERE \"session_id\" = ? "
         "ORDER BY \"created_at\" DESC, rowid DESC",
-        {toSqlValue(sessionId)}, {std::string(table().name())}, reader());
+        {toSqlValue(sessionId)}, {std::string(table().name())}, &DbPendingSessionShare::fromRow);
 }
 
 namespace {
@@ -219,14 +148,11 @@ const auto dbPendingSessionShareFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbPendingSessionShare::toJson() const
-{
-    return writeRecordJson(*this, dbPendingSessionShareFields);
-}
+ZAVRO_ROW_RECORD_FORMS(DbPendingSessionShare, dbPendingSessionShareFields)
 
-Result<DbPendingSessionShare> DbPendingSessionShare::fromJson(const nlohmann::ordered_json &json)
+Result<ColumnValues> PendingSessionShareTableCompanion::toColumns() const
 {
-    return readRecordJson<DbPendingSessionShare>(json, dbPendingSessionShareFields);
+    return table().columnsOf(*this, dbPendingSessionShareFields);
 }
 
 } // namespace zavro

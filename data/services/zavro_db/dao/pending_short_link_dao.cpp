@@ -25,44 +25,6 @@ const TableDescription &pendingShortLinkDescription()
     return table().description();
 }
 
-Result<DbPendingShortLink> DbPendingShortLink::fromRow(const SqlRow &row)
-{
-    DbPendingShortLink record;
-    return RowReader(row)
-        .text(record.code, "code")
-        .text(record.longUrl, "long_url")
-        .dateTime(record.createdAt, "created_at")
-        .integer(record.attempts, "attempts")
-        .dateTime(record.lastAttemptAt, "last_attempt_at")
-        .text(record.lastError, "last_error")
-        .finish(record);
-}
-
-std::string DbPendingShortLink::toString() const
-{
-    return RecordText("DbPendingShortLink")
-        .field("code", code)
-        .field("longUrl", longUrl)
-        .field("createdAt", createdAt)
-        .field("attempts", attempts)
-        .field("lastAttemptAt", lastAttemptAt)
-        .field("lastError", lastError)
-        .text();
-}
-
-Result<ColumnValues> PendingShortLinkTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("code", code)
-        .put("long_url", longUrl)
-        .put("created_at", createdAt)
-        .put("attempts", attempts)
-        .put("last_attempt_at", lastAttemptAt)
-        .put("last_error", lastError)
-        .put("rowid", rowid)
-        .finish();
-}
-
 QCoro::Task<Result<std::vector<DbPendingShortLink>>> PendingShortLinkDao::all()
 {
     std::function<Result<DbPendingShortLink>(const SqlRow &)> read = DbPendingShortLink::fromRow;
@@ -76,12 +38,7 @@ QCoro::Task<Result<void>> PendingShortLinkDao::enqueue(std::string code, std::st
     record.code = std::move(code);
     record.longUrl = std::move(longUrl);
     record.createdAt = dbUtcNow();
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    std::vector<std::string_view> key{"code"};
-    co_return co_await m_db.upsert(table().description(), std::move(columns).value(),
-                                   std::move(key));
+    return table().upsertOn(m_db, record.toColumns(), {"code"});
 }
 
 QCoro::Task<Result<void>> PendingShortLinkDao::markAttempt(std::string code, std::string errorText)
@@ -102,12 +59,7 @@ QCoro::Task<Result<void>> PendingShortLinkDao::markAttempt(std::string code, std
 
 QCoro::Task<Result<void>> PendingShortLinkDao::remove(std::string code)
 {
-    SqlArgs args{toSqlValue(code)};
-    const auto removed =
-        co_await m_db.deleteWhere(table().description(), "\"code\" = ?", std::move(args));
-    if (!removed)
-        co_return removed.failure();
-    co_return Result<void>{};
+    return table().deleteWhere(m_db, "\"code\" = ?", {toSqlValue(code)});
 }
 
 namespace {
@@ -123,14 +75,11 @@ const auto dbPendingShortLinkFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbPendingShortLink::toJson() const
-{
-    return writeRecordJson(*this, dbPendingShortLinkFields);
-}
+ZAVRO_ROW_RECORD_FORMS(DbPendingShortLink, dbPendingShortLinkFields)
 
-Result<DbPendingShortLink> DbPendingShortLink::fromJson(const nlohmann::ordered_json &json)
+Result<ColumnValues> PendingShortLinkTableCompanion::toColumns() const
 {
-    return readRecordJson<DbPendingShortLink>(json, dbPendingShortLinkFields);
+    return table().columnsOf(*this, dbPendingShortLinkFields);
 }
 
 } // namespace zavro

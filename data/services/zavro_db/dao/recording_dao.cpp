@@ -15,12 +15,17 @@ namespace {
 
 constexpr std::string_view boxRecorderId = "box";
 
+const TypedTable &table()
+{
+    static const TypedTable typed(recordingTable, "RecordingTableCompanion");
+    return typed;
+}
+
 } // namespace
 
 const TableDescription &recordingTableDescription()
 {
-    static const TypedTable typed(recordingTable, "RecordingTableCompanion");
-    return typed.description();
+    return table().description();
 }
 
 Result<DbRecording> DbRecording::fromRow(const SqlRow &row)
@@ -102,12 +107,7 @@ QCoro::Task<Result<void>> RecordingDao::upsertAll(std::vector<RecordingTableComp
 
 QCoro::Task<Result<void>> RecordingDao::deleteByUuid(std::string uuid)
 {
-    const std::string where = "uuid = ?";
-    const SqlArgs whereArgs{uuid};
-    auto deleted = co_await m_db.deleteWhere(recordingTableDescription(), where, whereArgs);
-    if (!deleted)
-        co_return deleted.failure();
-    co_return Result<void>();
+    return table().deleteWhere(m_db, "uuid = ?", {uuid});
 }
 
 QCoro::Task<Result<std::vector<DbRecording>>> RecordingDao::getAll()
@@ -130,14 +130,6 @@ const auto dbRecordingFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbRecording::toJson() const
-{
-    return writeRecordJson(*this, dbRecordingFields);
-}
-
-Result<DbRecording> DbRecording::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbRecording>(json, dbRecordingFields);
-}
+ZAVRO_RECORD_JSON_FORMS(DbRecording, dbRecordingFields)
 
 } // namespace zavro

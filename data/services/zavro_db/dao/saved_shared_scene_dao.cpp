@@ -27,59 +27,6 @@ const TableDescription &savedSharedSceneDescription()
     return table().description();
 }
 
-Result<DbSavedSharedScene> DbSavedSharedScene::fromRow(const SqlRow &row)
-{
-    DbSavedSharedScene record;
-    return RowReader(row)
-        .text(record.code, "code")
-        .text(record.longUrl, "long_url")
-        .text(record.sessionId, "session_id")
-        .text(record.videoId, "video_id")
-        .real(record.sceneStart, "scene_start")
-        .real(record.sceneDuration, "scene_duration")
-        .text(record.title, "title")
-        .text(record.creator, "creator")
-        .text(record.thumbUrl, "thumb_url")
-        .dateTime(record.savedAt, "saved_at")
-        .dateTime(record.lastOpenedAt, "last_opened_at")
-        .finish(record);
-}
-
-std::string DbSavedSharedScene::toString() const
-{
-    return RecordText("DbSavedSharedScene")
-        .field("code", code)
-        .field("longUrl", longUrl)
-        .field("sessionId", sessionId)
-        .field("videoId", videoId)
-        .field("sceneStart", sceneStart)
-        .field("sceneDuration", sceneDuration)
-        .field("title", title)
-        .field("creator", creator)
-        .field("thumbUrl", thumbUrl)
-        .field("savedAt", savedAt)
-        .field("lastOpenedAt", lastOpenedAt)
-        .text();
-}
-
-Result<ColumnValues> SavedSharedSceneTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("code", code)
-        .put("long_url", longUrl)
-        .put("session_id", sessionId)
-        .put("video_id", videoId)
-        .put("scene_start", sceneStart)
-        .put("scene_duration", sceneDuration)
-        .put("title", title)
-        .put("creator", creator)
-        .put("thumb_url", thumbUrl)
-        .put("saved_at", savedAt)
-        .put("last_opened_at", lastOpenedAt)
-        .put("rowid", rowid)
-        .finish();
-}
-
 QCoro::Task<Result<void>> SavedSharedSceneDao::upsert(std::string code, std::string longUrl,
                                                       std::string sessionId, std::string videoId,
                                                       double sceneStart, double sceneDuration,
@@ -103,25 +50,16 @@ QCoro::Task<Result<void>> SavedSharedSceneDao::upsert(std::string code, std::str
     record.thumbUrl = std::move(thumbUrl);
     record.savedAt = now;
     record.lastOpenedAt = now;
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    const auto valid = validateIntegrity(table().description(), *columns, WriteKind::Insert);
-    if (!valid)
-        co_return valid.failure();
-    auto sql = table().upsertKeepingSql(*columns, {"code"}, {"saved_at"});
-    const auto done = co_await m_db.customStatement(std::move(sql), argsOf(*columns));
-    if (!done)
-        co_return done.failure();
-    m_db.markTablesUpdated({std::string(table().name())});
-    co_return Result<void>{};
+    // A saved scene keeps the time it was first saved. The name lists are locals: a braced list in
+    // the awaited call itself trips GCC 12's coroutine lowering.
+    const std::initializer_list<std::string_view> key{"code"};
+    const std::initializer_list<std::string_view> keep{"saved_at"};
+    co_return co_await table().upsertKeeping(m_db, record.toColumns(), key, keep);
 }
 
 Stream<std::vector<DbSavedSharedScene>> SavedSharedSceneDao::watchAll()
 {
-    std::function<Result<DbSavedSharedScene>(const SqlRow &)> read = [](const SqlRow &row) {
-        return DbSavedSharedScene::fromRow(row);
-    };
+    std::function<Result<DbSavedSharedScene>(const SqlRow &)> read = &DbSavedSharedScene::fromRow;
     return m_db.watch<DbSavedSharedScene>(
         "SELECT * FROM \"saved_shared_scenes_v1\" ORDER BY \"saved_at\" DESC, rowid DESC", {},
         {std::string(table().name())}, std::move(read));
@@ -129,10 +67,7 @@ Stream<std::vector<DbSavedSharedScene>> SavedSharedSceneDao::watchAll()
 
 QCoro::Task<Result<void>> SavedSharedSceneDao::clearAll()
 {
-    const auto removed = co_await m_db.deleteWhere(table().description(), {});
-    if (!removed)
-        co_return removed.failure();
-    co_return Result<void>{};
+    return table().deleteWhere(m_db);
 }
 
 namespace {
@@ -153,14 +88,11 @@ const auto dbSavedSharedSceneFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbSavedSharedScene::toJson() const
-{
-    return writeRecordJson(*this, dbSavedSharedSceneFields);
-}
+ZAVRO_ROW_RECORD_FORMS(DbSavedSharedScene, dbSavedSharedSceneFields)
 
-Result<DbSavedSharedScene> DbSavedSharedScene::fromJson(const nlohmann::ordered_json &json)
+Result<ColumnValues> SavedSharedSceneTableCompanion::toColumns() const
 {
-    return readRecordJson<DbSavedSharedScene>(json, dbSavedSharedSceneFields);
+    return table().columnsOf(*this, dbSavedSharedSceneFields);
 }
 
 } // namespace zavro

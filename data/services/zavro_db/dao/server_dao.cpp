@@ -263,14 +263,6 @@ const auto dbServerAuthSessionFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbServerAuthSession::toJson() const
-{
-    return writeRecordJson(*this, dbServerAuthSessionFields);
-}
-
-Result<DbServerAuthSession> DbServerAuthSession::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbServerAuthSession>(json, dbServerAuthSessionFields);
-}
+ZAVRO_RECORD_JSON_FORMS(DbServerAuthSession, dbServerAuthSessionFields)
 
 } // namespace zavro

@@ -11,10 +11,19 @@
 
 namespace zavro {
 
-const TableDescription &sessionSettingsTableDescription()
+namespace {
+
+const TypedTable &table()
 {
     static const TypedTable typed(sessionSettingsTable, "SessionSettingsTableCompanion");
-    return typed.description();
+    return typed;
+}
+
+} // namespace
+
+const TableDescription &sessionSettingsTableDescription()
+{
+    return table().description();
 }
 
 Result<DbSessionSettings> DbSessionSettings::fromRow(const SqlRow &row)
@@ -67,34 +76,17 @@ QCoro::Task<Result<void>> SessionSettingsDao::setAutomaticDownload(std::string s
 {
     SessionSettingsTableCompanion record;
     record.automaticDownload = std::optional<bool>{false};
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    const std::string where = "session_id = ?";
-    const SqlArgs whereArgs{sessionId};
-    auto updated =
-        co_await m_db.update(sessionSettingsTableDescription(), columns.value(), where, whereArgs);
-    if (!updated)
-        co_return updated.failure();
-    co_return Result<void>();
+    return table().updateWhere(m_db, record.toColumns(), "session_id = ?", {sessionId});
 }
 
 QCoro::Task<Result<void>> SessionSettingsDao::upsert(SessionSettingsTableCompanion record)
 {
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    const std::vector<std::string_view> conflict{"session_id"};
-    co_return co_await m_db.upsert(sessionSettingsTableDescription(), columns.value(), conflict);
+    return table().upsertOn(m_db, record.toColumns(), {"session_id"});
 }
 
 QCoro::Task<Result<void>> SessionSettingsDao::deleteAll()
 {
-    const std::string where = "";
-    auto deleted = co_await m_db.deleteWhere(sessionSettingsTableDescription(), where);
-    if (!deleted)
-        co_return deleted.failure();
-    co_return Result<void>();
+    return table().deleteWhere(m_db);
 }
 
 namespace {
@@ -107,14 +99,6 @@ const auto dbSessionSettingsFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbSessionSettings::toJson() const
-{
-    return writeRecordJson(*this, dbSessionSettingsFields);
-}
-
-Result<DbSessionSettings> DbSessionSettings::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbSessionSettings>(json, dbSessionSettingsFields);
-}
+ZAVRO_RECORD_JSON_FORMS(DbSessionSettings, dbSessionSettingsFields)
 
 } // namespace zavro

@@ -25,42 +25,11 @@ const TableDescription &sportModeSpecCacheDescription()
     return table().description();
 }
 
-Result<DbSportModeSpec> DbSportModeSpec::fromRow(const SqlRow &row)
-{
-    DbSportModeSpec r;
-    return RowReader(row)
-        .text(r.modeId, "mode_id")
-        .text(r.specJson, "spec_json")
-        .dateTime(r.updatedAt, "updated_at")
-        .finish(r);
-}
-
-std::string DbSportModeSpec::toString() const
-{
-    return RecordText("DbSportModeSpec")
-        .field("modeId", modeId)
-        .field("specJson", specJson)
-        .field("updatedAt", updatedAt)
-        .text();
-}
-
-Result<ColumnValues> SportModeSpecCacheTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("mode_id", modeId)
-        .put("spec_json", specJson)
-        .put("updated_at", updatedAt)
-        .put("rowid", rowid)
-        .finish();
-}
-
 QCoro::Task<Result<std::optional<std::string>>> SportModeSpecCacheDao::find(std::string modeId)
 {
     std::string sql = "SELECT * FROM \"sport_mode_specs_v1\" WHERE \"mode_id\" = ?";
     SqlArgs args{toSqlValue(modeId)};
-    std::function<Result<DbSportModeSpec>(const SqlRow &)> read = [](const SqlRow &row) {
-        return DbSportModeSpec::fromRow(row);
-    };
+    std::function<Result<DbSportModeSpec>(const SqlRow &)> read = &DbSportModeSpec::fromRow;
     auto rows = co_await m_db.select<DbSportModeSpec>(std::move(sql), std::move(args), read);
     if (!rows)
         co_return rows.failure();
@@ -75,12 +44,7 @@ QCoro::Task<Result<void>> SportModeSpecCacheDao::upsert(std::string modeId, std:
     record.modeId = std::move(modeId);
     record.specJson = std::move(specJson);
     record.updatedAt = dbLocalNow();
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    std::vector<std::string_view> key{"mode_id"};
-    co_return co_await m_db.upsert(table().description(), std::move(columns).value(),
-                                   std::move(key));
+    return table().upsertOn(m_db, record.toColumns(), {"mode_id"});
 }
 
 namespace {
@@ -91,14 +55,11 @@ const auto dbSportModeSpecFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbSportModeSpec::toJson() const
-{
-    return writeRecordJson(*this, dbSportModeSpecFields);
-}
+ZAVRO_ROW_RECORD_FORMS(DbSportModeSpec, dbSportModeSpecFields)
 
-Result<DbSportModeSpec> DbSportModeSpec::fromJson(const nlohmann::ordered_json &json)
+Result<ColumnValues> SportModeSpecCacheTableCompanion::toColumns() const
 {
-    return readRecordJson<DbSportModeSpec>(json, dbSportModeSpecFields);
+    return table().columnsOf(*this, dbSportModeSpecFields);
 }
 
 } // namespace zavro

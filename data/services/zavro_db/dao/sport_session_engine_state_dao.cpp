@@ -19,10 +19,10 @@ const TypedTable &table()
     return typed;
 }
 
-std::function<Result<DbSportSessionEngineState>(const SqlRow &)> reader()
-{
-    return [](const SqlRow &row) { return DbSportSessionEngineState::fromRow(row); };
-}
+// The guard of the writes that only move the engine state forward.
+constexpr std::string_view storedIsOlder =
+    "\"sport_session_engine_state_v1\".\"engine_state_version\" < "
+    "excluded.\"engine_state_version\"";
 
 } // namespace
 
@@ -31,62 +31,13 @@ const TableDescription &sportSessionEngineStateDescription()
     return table().description();
 }
 
-Result<DbSportSessionEngineState> DbSportSessionEngineState::fromRow(const SqlRow &row)
-{
-    DbSportSessionEngineState r;
-    return RowReader(row)
-        .text(r.sessionId, "session_id")
-        .integer(r.engineStateVersion, "engine_state_version")
-        .text(r.engineStatus, "engine_status")
-        .text(r.engineStateJson, "engine_state_json")
-        .text(r.partiesJson, "parties_json")
-        .text(r.sportModeSpecJson, "sport_mode_spec_json")
-        .text(r.uiManifestJson, "ui_manifest_json")
-        .dateTime(r.updatedAt, "updated_at")
-        .finish(r);
-}
-
-std::string DbSportSessionEngineState::toString() const
-{
-    return RecordText("DbSportSessionEngineState")
-        .field("sessionId", sessionId)
-        .field("engineStateVersion", engineStateVersion)
-        .field("engineStatus", engineStatus)
-        .field("engineStateJson", engineStateJson)
-        .field("partiesJson", partiesJson)
-        .field("sportModeSpecJson", sportModeSpecJson)
-        .field("uiManifestJson", uiManifestJson)
-        .field("updatedAt", updatedAt)
-        .text();
-}
-
-Result<ColumnValues> SportSessionEngineStateTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("session_id", sessionId)
-        .put("engine_state_version", engineStateVersion)
-        .put("engine_status", engineStatus)
-        .put("engine_state_json", engineStateJson)
-        .put("parties_json", partiesJson)
-        .put("sport_mode_spec_json", sportModeSpecJson)
-        .put("ui_manifest_json", uiManifestJson)
-        .put("updated_at", updatedAt)
-        .put("rowid", rowid)
-        .finish();
-}
-
 QCoro::Task<Result<std::optional<DbSportSessionEngineState>>>
 SportSessionEngineStateDao::findBySession(std::string sessionId)
 {
     std::string sql = "SELECT * FROM \"sport_session_engine_state_v1\" WHERE \"session_id\" = ?";
     SqlArgs args{toSqlValue(sessionId)};
-    auto rows =
-        co_await m_db.select<DbSportSessionEngineState>(std::move(sql), std::move(args), reader());
-    if (!rows)
-        co_return rows.failure();
-    if (rows->empty())
-        co_return std::optional<DbSportSessionEngineState>{};
-    co_return std::optional<DbSportSessionEngineState>{rows->front()};
+    return m_db.selectOptional<DbSportSessionEngineState>(std::move(sql), std::move(args),
+                                                          &DbSportSessionEngineState::fromRow);
 }
 
 Stream<std::vector<DbSportSessionEngineState>>
@@ -94,47 +45,41 @@ SportSessionEngineStateDao::watchBySession(std::string sessionId)
 {
     return m_db.watch<DbSportSessionEngineState>(
         "SELECT * FROM \"sport_session_engine_state_v1\" WHERE \"session_id\" = ?",
-        {toSqlValue(sessionId)}, {std::string(table().name())}, reader());
+        {toSqlValue(sessionId)}, {std::string(table().name())},
+        &DbSportSessionEngineState::fromRow);
 }
 
 QCoro::Task<Result<void>>
-SportSessionEngineStateDao::updateColumn(std::string sessionId,
-                                         SportSessionEngineStateTableCompanion record)
+SportSessionEngineStateDao::updateColumn(std::string sessionId, TextSlot column, std::string json)
 {
+    SportSessionEngineStateTableCompanion record;
+    record.*column = std::optional<std::string>(std::move(json));
     record.updatedAt = dbLocalNow();
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    SqlArgs args{toSqlValue(sessionId)};
-    const auto updated = co_await m_db.update(table().description(), std::move(columns).value(),
-                                              "\"session_id\" = ?", std::move(args));
-    if (!updated)
-        co_return updated.failure();
-    co_return Result<void>{};
+    return table().updateWhere(m_db, record.toColumns(), "\"session_id\" = ?",
+                               {toSqlValue(sessionId)});
 }
 
 QCoro::Task<Result<void>> SportSessionEngineStateDao::updateParties(std::string sessionId,
                                                                     std::string partiesJson)
 {
-    SportSessionEngineStateTableCompanion record;
-    record.partiesJson = std::optional<std::string>(std::move(partiesJson));
-    co_return co_await updateColumn(std::move(sessionId), std::move(record));
+    return updateColumn(std::move(sessionId), &SportSessionEngineStateTableCompanion::partiesJson,
+                        std::move(partiesJson));
 }
 
 QCoro::Task<Result<void>> SportSessionEngineStateDao::updateSpec(std::string sessionId,
                                                                  std::string specJson)
 {
-    SportSessionEngineStateTableCompanion record;
-    record.sportModeSpecJson = std::optional<std::string>(std::move(specJson));
-    co_return co_await updateColumn(std::move(sessionId), std::move(record));
+    return updateColumn(std::move(sessionId),
+                        &SportSessionEngineStateTableCompanion::sportModeSpecJson,
+                        std::move(specJson));
 }
 
 QCoro::Task<Result<void>> SportSessionEngineStateDao::upsertManifest(std::string sessionId,
                                                                      std::string manifestJson)
 {
-    SportSessionEngineStateTableCompanion record;
-    record.uiManifestJson = std::optional<std::string>(std::move(manifestJson));
-    co_return co_await updateColumn(std::move(sessionId), std::move(record));
+    return updateColumn(std::move(sessionId),
+                        &SportSessionEngineStateTableCompanion::uiManifestJson,
+                        std::move(manifestJson));
 }
 
 QCoro::Task<Result<void>> SportSessionEngineStateDao::upsertIfNewer(std::string sessionId,
@@ -148,21 +93,7 @@ QCoro::Task<Result<void>> SportSessionEngineStateDao::upsertIfNewer(std::string 
     record.engineStatus = std::move(status);
     record.engineStateJson = std::move(stateJson);
     record.updatedAt = dbLocalNow();
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    const auto valid = validateIntegrity(table().description(), *columns, WriteKind::Insert);
-    if (!valid)
-        co_return valid.failure();
-    auto sql =
-        table().upsertKeepingSql(*columns, {"session_id"}, {},
-                                 "\"sport_session_engine_state_v1\".\"engine_state_version\" < "
-                                 "excluded.\"engine_state_version\"");
-    const auto done = co_await m_db.customStatement(std::move(sql), argsOf(*columns));
-    if (!done)
-        co_return done.failure();
-    m_db.markTablesUpdated({std::string(table().name())});
-    co_return Result<void>{};
+    return table().upsertKeeping(m_db, record.toColumns(), {"session_id"}, {}, storedIsOlder);
 }
 
 QCoro::Task<Result<void>>
@@ -181,14 +112,10 @@ SportSessionEngineStateDao::upsertInputs(std::string sessionId, std::int64_t ver
     auto columns = record.toColumns();
     if (!columns)
         co_return columns.failure();
-    const auto valid = validateIntegrity(table().description(), *columns, WriteKind::Insert);
-    if (!valid)
-        co_return valid.failure();
     // One statement decides per column: the state only moves forward, the inputs always do.
     std::string sql = insertSql(table().description(), *columns, InsertMode::Insert) +
                       " ON CONFLICT (\"session_id\") DO UPDATE SET ";
-    const std::string newer = "\"sport_session_engine_state_v1\".\"engine_state_version\" < "
-                              "excluded.\"engine_state_version\"";
+    const std::string newer{storedIsOlder};
     bool first = true;
     for (const char *column : {"engine_state_version", "engine_status", "engine_state_json"}) {
         const auto quoted = quoteSqlIdentifier(column);
@@ -199,11 +126,7 @@ SportSessionEngineStateDao::upsertInputs(std::string sessionId, std::int64_t ver
     }
     sql += ", \"parties_json\" = excluded.\"parties_json\", \"sport_mode_spec_json\" = "
            "excluded.\"sport_mode_spec_json\", \"updated_at\" = excluded.\"updated_at\"";
-    const auto done = co_await m_db.customStatement(std::move(sql), argsOf(*columns));
-    if (!done)
-        co_return done.failure();
-    m_db.markTablesUpdated({std::string(table().name())});
-    co_return Result<void>{};
+    co_return co_await table().upsert(m_db, std::move(columns).value(), std::move(sql));
 }
 
 namespace {
@@ -221,15 +144,11 @@ const auto dbSportSessionEngineStateFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbSportSessionEngineState::toJson() const
-{
-    return writeRecordJson(*this, dbSportSessionEngineStateFields);
-}
+ZAVRO_ROW_RECORD_FORMS(DbSportSessionEngineState, dbSportSessionEngineStateFields)
 
-Result<DbSportSessionEngineState>
-DbSportSessionEngineState::fromJson(const nlohmann::ordered_json &json)
+Result<ColumnValues> SportSessionEngineStateTableCompanion::toColumns() const
 {
-    return readRecordJson<DbSportSessionEngineState>(json, dbSportSessionEngineStateFields);
+    return table().columnsOf(*this, dbSportSessionEngineStateFields);
 }
 
 } // namespace zavro

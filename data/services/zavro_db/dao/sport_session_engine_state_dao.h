@@ -80,8 +80,11 @@ public:
                                            std::string partiesJson, std::string specJson);
 
 private:
-    QCoro::Task<Result<void>> updateColumn(std::string sessionId,
-                                           SportSessionEngineStateTableCompanion record);
+    using TextSlot =
+        ColumnSlot<std::optional<std::string>> SportSessionEngineStateTableCompanion::*;
+    /// Sets one JSON text column of the session's row, stamping `updated_at`.
+    QCoro::Task<Result<void>> updateColumn(std::string sessionId, TextSlot column,
+                                           std::string json);
 
     ZavroDb &m_db;
 };

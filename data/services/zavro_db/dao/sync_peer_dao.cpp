@@ -91,41 +91,16 @@ Result<VersionVector> localVersionVector(DbConnection &connection,
                                   {*orgId})
               : connection.select(
                     "SELECT node_id, MAX(hlc) AS max_hlc FROM change_log GROUP BY node_id");
+    // One row per node in the log; frontiers of several scopes may name one node, and the newest
+    // stamp of a node wins wherever it comes from.
     VersionVector vector;
-    for (const auto &row : logRows) {
-        auto node = readColumn<std::string>(row, "node_id", readSqlText);
-        auto hlcText = readColumn<std::string>(row, "max_hlc", readSqlText);
-        if (!node)
-            return node.failure();
-        if (!hlcText)
-            return hlcText.failure();
-        auto hlc = Hlc::parse(hlcText.value());
-        if (!hlc)
-            return hlc.failure();
-        vector.set(std::move(node).value(), std::move(hlc).value());
-    }
-    const auto frontierRows =
-        orgId
-            ? connection.select(
-                  "SELECT node_id, hlc FROM crdt_snapshot_frontiers WHERE org_scope = ?", {*orgId})
-            : connection.select("SELECT node_id, hlc FROM crdt_snapshot_frontiers");
-    VersionVector frontiers;
-    for (const auto &row : frontierRows) {
-        auto node = readColumn<std::string>(row, "node_id", readSqlText);
-        auto hlcText = readColumn<std::string>(row, "hlc", readSqlText);
-        if (!node)
-            return node.failure();
-        if (!hlcText)
-            return hlcText.failure();
-        auto hlc = Hlc::parse(hlcText.value());
-        if (!hlc)
-            return hlc.failure();
-        // Frontiers of several scopes may name one node: keep the newest of them.
-        VersionVector one;
-        one.set(std::move(node).value(), std::move(hlc).value());
-        raiseVersionVector(frontiers, one);
-    }
-    raiseVersionVector(vector, frontiers);
+    if (auto logged = raiseVersionVectorByRows(vector, logRows, "max_hlc"); !logged)
+        return logged.failure();
+    const auto [frontierSql, frontierArgs] = snapshotFrontierSelect(orgId);
+    if (auto covered =
+            raiseVersionVectorByRows(vector, connection.select(frontierSql, frontierArgs), "hlc");
+        !covered)
+        return covered.failure();
     return vector;
 }
 
@@ -168,6 +143,33 @@ void raiseVersionVector(VersionVector &into, const VersionVector &other)
         if (!present || hlc.compareTo(*present) > 0)
             into.set(node, hlc);
     }
+}
+
+Result<void> raiseVersionVectorByRows(VersionVector &into, const std::vector<SqlRow> &rows,
+                                      std::string_view hlcColumn)
+{
+    for (const auto &row : rows) {
+        auto node = readColumn<std::string>(row, "node_id", readSqlText);
+        auto hlcText = readColumn<std::string>(row, hlcColumn, readSqlText);
+        if (!node)
+            return node.failure();
+        if (!hlcText)
+            return hlcText.failure();
+        auto hlc = Hlc::parse(hlcText.value());
+        if (!hlc)
+            return hlc.failure();
+        VersionVector one;
+        one.set(std::move(node).value(), std::move(hlc).value());
+        raiseVersionVector(into, one);
+    }
+    return {};
+}
+
+std::pair<std::string, SqlArgs> snapshotFrontierSelect(const std::optional<std::string> &orgId)
+{
+    if (orgId)
+        return {"SELECT node_id, hlc FROM crdt_snapshot_frontiers WHERE org_scope = ?", {*orgId}};
+    return {"SELECT node_id, hlc FROM crdt_snapshot_frontiers", {}};
 }
 
 QCoro::Task<Result<std::optional<DbSyncPeer>>> SyncPeerDao::getSyncPeer(std::string peerId)

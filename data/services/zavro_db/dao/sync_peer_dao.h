@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zavro {
 
@@ -40,6 +43,14 @@ std::string encodeVersionVector(const VersionVector &vector);
 Result<VersionVector> decodeVersionVector(const std::string &text);
 /// `into` raised, node by node, to `other` where that is newer; new nodes are appended.
 void raiseVersionVector(VersionVector &into, const VersionVector &other);
+/// `into` raised to the stamp of each row, its node id in "node_id" and its HLC text in
+/// `hlcColumn`; a row that does not read or a stamp that does not parse fails, and `into` may
+/// then hold the rows before it.
+Result<void> raiseVersionVectorByRows(VersionVector &into, const std::vector<SqlRow> &rows,
+                                      std::string_view hlcColumn);
+/// The select of the snapshot frontiers' "node_id" and "hlc" with its arguments: of every
+/// organisation, or of one. Several scopes may name one node.
+std::pair<std::string, SqlArgs> snapshotFrontierSelect(const std::optional<std::string> &orgId);
 
 /// Version vectors, scan cursors and the local version vector. Works on the database or on an
 /// open transaction, whichever it is given; main thread only.

@@ -25,49 +25,13 @@ const TableDescription &tacticsBoardDraftDescription()
     return table().description();
 }
 
-Result<DbTacticsBoardDraft> DbTacticsBoardDraft::fromRow(const SqlRow &row)
-{
-    DbTacticsBoardDraft r;
-    return RowReader(row)
-        .text(r.boardId, "board_id")
-        .text(r.layoutJson, "layout_json")
-        .dateTime(r.updatedAt, "updated_at")
-        .finish(r);
-}
-
-std::string DbTacticsBoardDraft::toString() const
-{
-    return RecordText("DbTacticsBoardDraft")
-        .field("boardId", boardId)
-        .field("layoutJson", layoutJson)
-        .field("updatedAt", updatedAt)
-        .text();
-}
-
-Result<ColumnValues> TacticsBoardDraftTableCompanion::toColumns() const
-{
-    return ColumnWriter()
-        .put("board_id", boardId)
-        .put("layout_json", layoutJson)
-        .put("updated_at", updatedAt)
-        .put("rowid", rowid)
-        .finish();
-}
-
 QCoro::Task<Result<std::optional<DbTacticsBoardDraft>>>
 TacticsBoardDraftDao::get(std::string boardId)
 {
     std::string sql = "SELECT * FROM \"tactics_board_drafts_v1\" WHERE \"board_id\" = ?";
     SqlArgs args{toSqlValue(boardId)};
-    std::function<Result<DbTacticsBoardDraft>(const SqlRow &)> read = [](const SqlRow &row) {
-        return DbTacticsBoardDraft::fromRow(row);
-    };
-    auto rows = co_await m_db.select<DbTacticsBoardDraft>(std::move(sql), std::move(args), read);
-    if (!rows)
-        co_return rows.failure();
-    if (rows->empty())
-        co_return std::optional<DbTacticsBoardDraft>{};
-    co_return std::optional<DbTacticsBoardDraft>{rows->front()};
+    return m_db.selectOptional<DbTacticsBoardDraft>(std::move(sql), std::move(args),
+                                                    &DbTacticsBoardDraft::fromRow);
 }
 
 QCoro::Task<Result<void>> TacticsBoardDraftDao::upsert(std::string boardId, std::string layoutJson,
@@ -77,30 +41,17 @@ QCoro::Task<Result<void>> TacticsBoardDraftDao::upsert(std::string boardId, std:
     record.boardId = std::move(boardId);
     record.layoutJson = std::move(layoutJson);
     record.updatedAt = at;
-    auto columns = record.toColumns();
-    if (!columns)
-        co_return columns.failure();
-    std::vector<std::string_view> key{"board_id"};
-    co_return co_await m_db.upsert(table().description(), std::move(columns).value(),
-                                   std::move(key));
+    return table().upsertOn(m_db, record.toColumns(), {"board_id"});
 }
 
 QCoro::Task<Result<void>> TacticsBoardDraftDao::clear(std::string boardId)
 {
-    SqlArgs args{toSqlValue(boardId)};
-    const auto removed =
-        co_await m_db.deleteWhere(table().description(), "\"board_id\" = ?", std::move(args));
-    if (!removed)
-        co_return removed.failure();
-    co_return Result<void>{};
+    return table().deleteWhere(m_db, "\"board_id\" = ?", {toSqlValue(boardId)});
 }
 
 QCoro::Task<Result<void>> TacticsBoardDraftDao::wipeLocalState()
 {
-    const auto removed = co_await m_db.deleteWhere(table().description(), {});
-    if (!removed)
-        co_return removed.failure();
-    co_return Result<void>{};
+    return table().deleteWhere(m_db);
 }
 
 namespace {
@@ -111,14 +62,11 @@ const auto dbTacticsBoardDraftFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbTacticsBoardDraft::toJson() const
-{
-    return writeRecordJson(*this, dbTacticsBoardDraftFields);
-}
+ZAVRO_ROW_RECORD_FORMS(DbTacticsBoardDraft, dbTacticsBoardDraftFields)
 
-Result<DbTacticsBoardDraft> DbTacticsBoardDraft::fromJson(const nlohmann::ordered_json &json)
+Result<ColumnValues> TacticsBoardDraftTableCompanion::toColumns() const
 {
-    return readRecordJson<DbTacticsBoardDraft>(json, dbTacticsBoardDraftFields);
+    return table().columnsOf(*this, dbTacticsBoardDraftFields);
 }
 
 } // namespace zavro

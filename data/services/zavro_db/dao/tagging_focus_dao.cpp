@@ -12,10 +12,19 @@
 
 namespace zavro {
 
-const TableDescription &taggingFocusTableDescription()
+namespace {
+
+const TypedTable &table()
 {
     static const TypedTable typed(taggingFocusTable, "TaggingFocusTableCompanion");
-    return typed.description();
+    return typed;
+}
+
+} // namespace
+
+const TableDescription &taggingFocusTableDescription()
+{
+    return table().description();
 }
 
 Result<DbTaggingFocus> DbTaggingFocus::fromRow(const SqlRow &row)
@@ -92,12 +101,7 @@ QCoro::Task<Result<void>> TaggingFocusDao::replaceForEntity(std::string entityId
 
 QCoro::Task<Result<void>> TaggingFocusDao::clearForEntity(std::string entityId)
 {
-    const std::string where = "entity_id = ?";
-    const SqlArgs whereArgs{entityId};
-    auto deleted = co_await m_db.deleteWhere(taggingFocusTableDescription(), where, whereArgs);
-    if (!deleted)
-        co_return deleted.failure();
-    co_return Result<void>();
+    return table().deleteWhere(m_db, "entity_id = ?", {entityId});
 }
 
 namespace {
@@ -110,14 +114,6 @@ const auto dbTaggingFocusFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbTaggingFocus::toJson() const
-{
-    return writeRecordJson(*this, dbTaggingFocusFields);
-}
-
-Result<DbTaggingFocus> DbTaggingFocus::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbTaggingFocus>(json, dbTaggingFocusFields);
-}
+ZAVRO_RECORD_JSON_FORMS(DbTaggingFocus, dbTaggingFocusFields)
 
 } // namespace zavro

@@ -1,6 +1,7 @@
 #include "data/services/zavro_db/dao/typed_table.h"
 
 #include "data/services/zavro_db/tables/table_definition.h"
+#include "data/services/zavro_db/zavro_db.h"
 
 #include <QDateTime>
 
@@ -77,6 +78,73 @@ std::string TypedTable::upsertUpdatingSql(const ColumnValues &values,
         sets += (sets.empty() ? "" : ", ") + quoted + " = excluded." + quoted;
     }
     return sql + (sets.empty() ? ") DO NOTHING" : ") DO UPDATE SET " + sets);
+}
+
+QCoro::Task<Result<void>> TypedTable::upsert(DbExecutor &db, ColumnValues columns,
+                                             std::string sql) const
+{
+    const auto valid = validateIntegrity(m_description, columns, WriteKind::Insert);
+    if (!valid)
+        co_return valid.failure();
+    const auto done = co_await db.customStatement(std::move(sql), argsOf(columns));
+    if (!done)
+        co_return done.failure();
+    db.markTablesUpdated({std::string(name())});
+    co_return Result<void>{};
+}
+
+// The three writers below are no coroutines: they read the name lists, which live only as long
+// as the caller's statement, before anything waits.
+QCoro::Task<Result<void>> TypedTable::upsertKeeping(DbExecutor &db, Result<ColumnValues> columns,
+                                                    std::initializer_list<std::string_view> key,
+                                                    std::initializer_list<std::string_view> keep,
+                                                    std::string_view updateWhere) const
+{
+    if (!columns)
+        return detail::readyDbResult<void>(columns.failure());
+    auto sql = upsertKeepingSql(*columns, key, keep, updateWhere);
+    return upsert(db, std::move(columns).value(), std::move(sql));
+}
+
+QCoro::Task<Result<void>>
+TypedTable::upsertUpdating(DbExecutor &db, Result<ColumnValues> columns,
+                           std::initializer_list<std::string_view> key,
+                           const std::vector<std::string_view> &updated) const
+{
+    if (!columns)
+        return detail::readyDbResult<void>(columns.failure());
+    auto sql = upsertUpdatingSql(*columns, key, updated);
+    return upsert(db, std::move(columns).value(), std::move(sql));
+}
+
+QCoro::Task<Result<void>>
+TypedTable::upsertOn(DbExecutor &db, Result<ColumnValues> columns,
+                     std::initializer_list<std::string_view> conflictColumns) const
+{
+    if (!columns)
+        return detail::readyDbResult<void>(columns.failure());
+    return db.upsert(m_description, std::move(columns).value(), conflictColumns);
+}
+
+QCoro::Task<Result<void>> TypedTable::updateWhere(DbExecutor &db, Result<ColumnValues> columns,
+                                                  std::string where, SqlArgs whereArgs) const
+{
+    if (!columns)
+        co_return columns.failure();
+    const auto updated =
+        co_await db.update(m_description, std::move(columns).value(), where, std::move(whereArgs));
+    if (!updated)
+        co_return updated.failure();
+    co_return Result<void>{};
+}
+
+QCoro::Task<Result<void>> TypedTable::deleteWhere(DbExecutor &db, std::string where,
+                                                  SqlArgs whereArgs) const
+{
+    const auto removed = co_await db.deleteWhere(m_description, where, std::move(whereArgs));
+    if (!removed)
+        co_return removed.failure();
+    co_return Result<void>{};
 }
 
 namespace {

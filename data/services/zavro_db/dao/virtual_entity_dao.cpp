@@ -86,14 +86,6 @@ const auto dbVirtualEntityFields = [](auto &r, auto &v) {
 
 } // namespace
 
-nlohmann::ordered_json DbVirtualEntity::toJson() const
-{
-    return writeRecordJson(*this, dbVirtualEntityFields);
-}
-
-Result<DbVirtualEntity> DbVirtualEntity::fromJson(const nlohmann::ordered_json &json)
-{
-    return readRecordJson<DbVirtualEntity>(json, dbVirtualEntityFields);
-}
+ZAVRO_RECORD_JSON_FORMS(DbVirtualEntity, dbVirtualEntityFields)
 
 } // namespace zavro
