@@ -4,6 +4,7 @@
 #include "app/shared/channels/method_channel.h"
 #include "core/locator/service_locator.h"
 #include "core/result/failure.h"
+#include "tests/support/quick_items.h"
 #include "tests/app/features/presentation/fake_video_player.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_artifacts.h"
@@ -33,18 +34,6 @@ struct LibraryLog
     std::vector<std::string> viewIds;
     QPointer<QQuickItem> slot;
 };
-
-QQuickItem *findInItems(QQuickItem *item, const QString &key)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == key)
-        return item;
-    for (auto *child : item->childItems())
-        if (auto *found = findInItems(child, key))
-            return found;
-    return nullptr;
-}
 
 // The presentation engine as a host makes it: an engine, a window, a locator and both directions
 // of the surface channel; the host side counts what the mirror sends.

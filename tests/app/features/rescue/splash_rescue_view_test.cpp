@@ -1,6 +1,7 @@
 #include "app/features/rescue/splash_rescue_cubit.h"
 
 #include "core/disk/boot_recovery_log.h"
+#include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_artifacts.h"
 
@@ -25,18 +26,6 @@ namespace {
 QCoro::Task<RescueActionResult> runDirectly(RescueAction action)
 {
     co_return co_await action();
-}
-
-QQuickItem *findInItems(QQuickItem *item, const QString &key)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == key)
-        return item;
-    for (auto *child : item->childItems())
-        if (auto *found = findInItems(child, key))
-            return found;
-    return nullptr;
 }
 
 class SplashRescueViewTest : public testing::Test
