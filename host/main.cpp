@@ -133,14 +133,24 @@ int main(int argc, char **argv)
             QCoreApplication::exit(1);
         }
     };
-    zavro::Bootstrap bootstrap(locator, std::move(seams));
+    // The main entry is the guarded start-up; what it leaves running lives until the process ends.
+    zavro::RunningEntry running;
+    zavro::EngineContext context;
+    context.engine = &engine;
+    context.locator = &locator;
+    context.toHost = &channels;
+    context.bootstrapSeams = [seams = std::move(seams)] { return seams; };
     // A start that fails ends the process instead of leaving it without a window: the error has
     // been captured and written to the persistent log by then.
-    QCoro::connect(bootstrap.run(), &app, [](zavro::BootstrapEnd end) {
-        if (end == zavro::BootstrapEnd::Failed) {
-            std::fprintf(stderr, "Zavro could not start; see the log for the reason.\n");
-            QCoreApplication::exit(1);
-        }
-    });
+    QCoro::connect(zavro::findEntryPoint("main")(std::move(context)), &app,
+                   [&running](zavro::Result<zavro::RunningEntry> started) {
+                       if (!started) {
+                           std::fprintf(stderr,
+                                        "Zavro could not start; see the log for the reason.\n");
+                           QCoreApplication::exit(1);
+                           return;
+                       }
+                       running = std::move(started).value();
+                   });
     return QGuiApplication::exec();
 }
