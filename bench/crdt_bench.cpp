@@ -23,7 +23,10 @@ std::string named(const char *prefix, int i)
 
 const Hlc created{1700000000000, 0, "dev_a"};
 
-CrdtMeta meta() { return CrdtMeta{created, created, "e1", "u1", std::nullopt, std::nullopt}; }
+CrdtMeta meta()
+{
+    return CrdtMeta{created, created, "e1", "u1", std::nullopt, std::nullopt};
+}
 
 enum class Kind { FieldSet, SetAdd, MapPut, Mixed };
 

@@ -35,14 +35,12 @@ const TableDescription sampleTable{"samples", "SampleTableCompanion", sampleColu
 
 const DbDateTime sampleTime = DbDateTime::utc(DbInstant{std::chrono::seconds{1709287200}});
 
-template<typename T>
-QCoro::Task<> storeInto(QCoro::Task<T> task, std::optional<T> &out)
+template <typename T> QCoro::Task<> storeInto(QCoro::Task<T> task, std::optional<T> &out)
 {
     out.emplace(co_await std::move(task));
 }
 
-template<typename T>
-T await(QCoro::Task<T> task)
+template <typename T> T await(QCoro::Task<T> task)
 {
     std::optional<T> out;
     auto store = storeInto(std::move(task), out);

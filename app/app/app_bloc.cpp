@@ -7,11 +7,11 @@
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/reestablish_server_session_use_case.h"
 #include "domain/features/box/expected_box_disconnect_notifier.h"
-#include "domain/features/online/online_state_repository.h"
 #include "domain/features/box/reestablish_box_connection_use_case.h"
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
 #include "domain/features/entities/watch_entities_use_case.h"
 #include "domain/features/media/media_server.h"
+#include "domain/features/online/online_state_repository.h"
 #include "domain/features/sync/sync_manager.h"
 #include "domain/notifications/notification_service.h"
 

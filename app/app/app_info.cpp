@@ -2,6 +2,9 @@
 
 namespace zavro {
 
-QString appDisplayName() { return QStringLiteral("Zavro"); }
+QString appDisplayName()
+{
+    return QStringLiteral("Zavro");
+}
 
 } // namespace zavro

@@ -221,16 +221,16 @@ void registerSessionRepositories(ServiceLocator &locator)
         return keepingAlive(new TagCategoryRepositoryImpl(*documents, *materializer, *clock, *auth),
                             documents, materializer, clock, auth);
     });
-    locator.registerLazySingletonAs<SceneTagDefinitionRepository,
-                                    SceneTagDefinitionRepositoryImpl>([&locator] {
-        auto documents = locator.get<CrdtDocumentRepository>();
-        auto materializer = locator.get<CrdtMaterializer>();
-        auto clock = locator.get<HlcClock>();
-        auto auth = locator.get<AuthStateRepository>();
-        return keepingAlive(
-            new SceneTagDefinitionRepositoryImpl(*documents, *materializer, *clock, *auth),
-            documents, materializer, clock, auth);
-    });
+    locator.registerLazySingletonAs<SceneTagDefinitionRepository, SceneTagDefinitionRepositoryImpl>(
+        [&locator] {
+            auto documents = locator.get<CrdtDocumentRepository>();
+            auto materializer = locator.get<CrdtMaterializer>();
+            auto clock = locator.get<HlcClock>();
+            auto auth = locator.get<AuthStateRepository>();
+            return keepingAlive(
+                new SceneTagDefinitionRepositoryImpl(*documents, *materializer, *clock, *auth),
+                documents, materializer, clock, auth);
+        });
     locator.registerLazySingleton<PendingSessionDeletions>(
         [&locator]() -> std::shared_ptr<PendingSessionDeletions> {
             return std::make_shared<PendingSessionDeletionService>(
@@ -292,12 +292,11 @@ QCoro::Task<> initSessions(ServiceLocator &locator)
     registerOver<CommitSessionDeletionsUseCase, PendingSessionDeletions>(locator);
     locator.registerLazySingleton<RemoteSessionDeletionListener>([&locator] {
         auto documents = locator.get<DocumentRepository>();
-        return keepingAlive(new RemoteSessionDeletionListener(
-                                *documents,
-                                [&locator] {
-                                    return locator.getIfRegistered<DeleteLocalSessionUseCase>();
-                                }),
-                            documents);
+        return keepingAlive(
+            new RemoteSessionDeletionListener(
+                *documents,
+                [&locator] { return locator.getIfRegistered<DeleteLocalSessionUseCase>(); }),
+            documents);
     });
     registerOver<SetSessionPlayerAccessUseCase, SessionRepository>(locator);
     registerOver<SetSessionPlayerAudioUseCase, SessionRepository>(locator);

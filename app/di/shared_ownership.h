@@ -10,9 +10,8 @@ namespace zavro {
 template <typename T, typename... Owners>
 std::shared_ptr<T> keepingAlive(T *instance, std::shared_ptr<Owners>... owners)
 {
-    return std::shared_ptr<T>(instance, [held = std::make_tuple(std::move(owners)...)](T *p) {
-        delete p;
-    });
+    return std::shared_ptr<T>(instance,
+                              [held = std::make_tuple(std::move(owners)...)](T *p) { delete p; });
 }
 
 } // namespace zavro

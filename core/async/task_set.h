@@ -23,11 +23,7 @@ public:
     /// Takes a task that has already begun (QCoro tasks start eagerly). After close() the task is
     /// not tracked, but its exception is still reported.
     void start(QCoro::Task<> task);
-    template<typename T>
-    void start(QCoro::Task<T> task)
-    {
-        start(discardResult(std::move(task)));
-    }
+    template <typename T> void start(QCoro::Task<T> task) { start(discardResult(std::move(task))); }
 
     /// Forgets every running task; later calls to start() only report errors.
     void close();
@@ -38,11 +34,7 @@ public:
     struct State;
 
 private:
-    template<typename T>
-    static QCoro::Task<> discardResult(QCoro::Task<T> task)
-    {
-        co_await task;
-    }
+    template <typename T> static QCoro::Task<> discardResult(QCoro::Task<T> task) { co_await task; }
 
     std::shared_ptr<State> m_state;
 };

@@ -76,8 +76,7 @@ class ManualTimer final : public OneShotTimer
 public:
     ManualTimer(std::weak_ptr<ManualTimerSource::Queue> queue, std::uint64_t id)
         : m_queue(std::move(queue)), m_id(id)
-    {
-    }
+    {}
     ~ManualTimer() override
     {
         if (auto queue = m_queue.lock())
@@ -131,9 +130,9 @@ void ManualTimerSource::advance(std::chrono::milliseconds by)
         for (auto it = queue->entries.begin(); it != queue->entries.end(); ++it) {
             if (!it->second.active || it->second.due > target)
                 continue;
-            if (next == queue->entries.end() || it->second.due < next->second.due
-                || (it->second.due == next->second.due
-                    && it->second.startOrder < next->second.startOrder)) {
+            if (next == queue->entries.end() || it->second.due < next->second.due ||
+                (it->second.due == next->second.due &&
+                 it->second.startOrder < next->second.startOrder)) {
                 next = it;
             }
         }

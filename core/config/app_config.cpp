@@ -19,8 +19,8 @@ bool isLoopbackHost(const QString &host)
 {
     static const QRegularExpression ipv4Loopback(
         QStringLiteral("^127\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
-    return host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0
-           || host == QLatin1String("::1") || ipv4Loopback.match(host).hasMatch();
+    return host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 ||
+           host == QLatin1String("::1") || ipv4Loopback.match(host).hasMatch();
 }
 
 Result<std::string> baseUrlSetting(const char *name, std::string text)
@@ -33,8 +33,8 @@ Result<std::string> baseUrlSetting(const char *name, std::string text)
     const auto scheme = url.scheme().toLower();
     // Plain http only reaches a server on this machine (a local test server); anything else is
     // https.
-    if (scheme != QLatin1String("https")
-        && !(scheme == QLatin1String("http") && isLoopbackHost(url.host())))
+    if (scheme != QLatin1String("https") &&
+        !(scheme == QLatin1String("http") && isLoopbackHost(url.host())))
         return invalidSetting(name, "must be an https URL");
     if (!url.userInfo().isEmpty())
         return invalidSetting(name, "must not carry credentials");

@@ -34,8 +34,7 @@ std::int64_t buildNumberOf(const std::string &text)
     return number;
 }
 
-template<typename Globals>
-std::shared_ptr<Globals> globalsIn(ServiceLocator &locator)
+template <typename Globals> std::shared_ptr<Globals> globalsIn(ServiceLocator &locator)
 {
     if (!locator.isRegistered<Globals>())
         locator.registerSingleton(std::make_shared<Globals>());
@@ -80,8 +79,8 @@ QCoro::Task<> initGlobalsData(ServiceLocator &locator, std::string environment, 
     globals->setAppVersion(version + " (" + build + ")");
     globals->setAppBuildNumber(buildNumberOf(build));
     globals->setEnvironment(environment);
-    globals->setUserAgent("Zavro/" + version + "+" + build + " (" + std::string(platformName) + "; "
-                          + environment + ")");
+    globals->setUserAgent("Zavro/" + version + "+" + build + " (" + std::string(platformName) +
+                          "; " + environment + ")");
 }
 
 QCoro::Task<> initAppGlobals(ServiceLocator &locator, std::filesystem::path appDir)

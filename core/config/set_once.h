@@ -16,8 +16,7 @@ public:
 
 /// One field of the per-engine globals: set exactly once during start-up, then only read. Both a
 /// second set and a read before the first throw GlobalsError naming the field.
-template<typename T>
-class SetOnce
+template <typename T> class SetOnce
 {
 public:
     /// `name` is the field's full name, such as "BaseGlobals.uuid"; it must outlive the field.

@@ -17,8 +17,7 @@ nlohmann::ordered_json DiagnosticsMetadata::toJson() const
 }
 
 DiagnosticsExport::DiagnosticsExport(PersistentLogWriter &writer, DiagnosticsMetadata metadata)
-    : m_writer(writer),
-      m_metadata(std::move(metadata))
+    : m_writer(writer), m_metadata(std::move(metadata))
 {}
 
 std::string DiagnosticsExport::proposedFileName(std::chrono::system_clock::time_point now)

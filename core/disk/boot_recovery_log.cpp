@@ -16,9 +16,7 @@ namespace zavro {
 namespace fs = std::filesystem;
 
 BootRecoveryLog::BootRecoveryLog(std::string path, ErrorHandler onError, WallClock clock)
-    : m_path(std::move(path)),
-      m_onError(std::move(onError)),
-      m_clock(std::move(clock))
+    : m_path(std::move(path)), m_onError(std::move(onError)), m_clock(std::move(clock))
 {}
 
 BootRecoveryLog BootRecoveryLog::inDirectory(const std::string &supportDirectory,

@@ -37,7 +37,8 @@ std::optional<std::int64_t> DiskProbe::freeBytesFor(const std::string &path)
 std::optional<std::int64_t> DiskProbe::freeBytesOn(const std::string &path)
 {
     struct statvfs volume
-    {};
+    {
+    };
     if (::statvfs(path.c_str(), &volume) != 0)
         return std::nullopt;
     const auto bytes =

@@ -9,20 +9,11 @@
 
 namespace zavro {
 
-enum class ReportLevel {
-    Debug,
-    Info,
-    Warning,
-    Error,
-    Fatal
-};
+enum class ReportLevel { Debug, Info, Warning, Error, Fatal };
 /// "debug", "info", "warning", "error", "fatal".
 const char *reportLevelName(ReportLevel level);
 
-enum class BreadcrumbType {
-    Log,
-    Error
-};
+enum class BreadcrumbType { Log, Error };
 /// "log", "error".
 const char *breadcrumbTypeName(BreadcrumbType type);
 

@@ -31,8 +31,8 @@ QCoro::Task<> createAsync(std::weak_ptr<ServiceLocatorState> weakState, std::typ
 {
     auto instance = co_await factory();
     if (!instance)
-        throw ServiceLocatorError("ServiceLocator: the factory of " + typeName
-                                  + " gave no instance");
+        throw ServiceLocatorError("ServiceLocator: the factory of " + typeName +
+                                  " gave no instance");
     const auto state = weakState.lock();
     if (!state || state->generation != generation || !state->registrations.contains(type)) {
         if (dispose)
@@ -64,8 +64,8 @@ std::string ServiceLocator::typeName(const std::type_index &type)
 void ServiceLocator::add(std::type_index type, ServiceRegistration registration, bool created)
 {
     if (m_state->registrations.contains(type))
-        throw ServiceLocatorError("ServiceLocator: " + registration.typeName
-                                  + " is already registered");
+        throw ServiceLocatorError("ServiceLocator: " + registration.typeName +
+                                  " is already registered");
     if (created)
         registration.createdAt = m_state->nextCreation++;
     m_state->registrations.emplace(type, std::move(registration));
@@ -89,29 +89,27 @@ std::shared_ptr<void> ServiceLocator::instance(std::type_index type)
         throw ServiceNotRegistered("ServiceLocator: " + typeName(type) + " is not registered");
     auto &registration = it->second;
     switch (registration.lifetime) {
-    case ServiceLifetime::Singleton:
-        return registration.instance;
+    case ServiceLifetime::Singleton: return registration.instance;
     case ServiceLifetime::AsyncLazySingleton:
         if (!registration.instance)
-            throw ServiceNotReady("ServiceLocator: " + registration.typeName
-                                  + " is not ready yet; wait for it with getAsync");
+            throw ServiceNotReady("ServiceLocator: " + registration.typeName +
+                                  " is not ready yet; wait for it with getAsync");
         return registration.instance;
     case ServiceLifetime::Factory: {
         auto created = registration.factory();
         if (!created)
-            throw ServiceLocatorError("ServiceLocator: the factory of " + registration.typeName
-                                      + " gave no instance");
+            throw ServiceLocatorError("ServiceLocator: the factory of " + registration.typeName +
+                                      " gave no instance");
         return created;
     }
-    case ServiceLifetime::LazySingleton:
-        break;
+    case ServiceLifetime::LazySingleton: break;
     }
     if (registration.instance)
         return registration.instance;
     // A factory that (through others) looks its own type up would recurse without end.
     if (registration.creating)
-        throw ServiceLocatorError("ServiceLocator: " + registration.typeName
-                                  + " is looked up while it is being created (a dependency cycle)");
+        throw ServiceLocatorError("ServiceLocator: " + registration.typeName +
+                                  " is looked up while it is being created (a dependency cycle)");
     registration.creating = true;
     const auto generation = m_state->generation;
     std::shared_ptr<void> created;
@@ -126,12 +124,12 @@ std::shared_ptr<void> ServiceLocator::instance(std::type_index type)
     // The factory may have registered more services; look the registration up afresh.
     const auto again = m_state->registrations.find(type);
     if (generation != m_state->generation || again == m_state->registrations.end())
-        throw ServiceLocatorError("ServiceLocator: reset while " + typeName(type)
-                                  + " was being created");
+        throw ServiceLocatorError("ServiceLocator: reset while " + typeName(type) +
+                                  " was being created");
     again->second.creating = false;
     if (!created)
-        throw ServiceLocatorError("ServiceLocator: the factory of " + again->second.typeName
-                                  + " gave no instance");
+        throw ServiceLocatorError("ServiceLocator: the factory of " + again->second.typeName +
+                                  " gave no instance");
     again->second.instance = created;
     again->second.createdAt = m_state->nextCreation++;
     return created;
@@ -158,10 +156,10 @@ QCoro::Task<std::shared_ptr<void>> ServiceLocator::instanceAsync(std::type_index
     const auto generation = state->generation;
     co_await *registration.creation;
     const auto after = state->registrations.find(type);
-    if (state->generation != generation || after == state->registrations.end()
-        || !after->second.instance)
-        throw ServiceLocatorError("ServiceLocator: reset while " + typeName(type)
-                                  + " was being created");
+    if (state->generation != generation || after == state->registrations.end() ||
+        !after->second.instance)
+        throw ServiceLocatorError("ServiceLocator: reset while " + typeName(type) +
+                                  " was being created");
     co_return std::shared_ptr<void>(after->second.instance);
 }
 

@@ -77,12 +77,9 @@ struct ServiceLocatorState
 class ServiceLocator
 {
 public:
-    template<typename T>
-    using Factory = std::function<std::shared_ptr<T>()>;
-    template<typename T>
-    using AsyncFactory = std::function<QCoro::Task<std::shared_ptr<T>>()>;
-    template<typename T>
-    using Dispose = std::function<void(T &)>;
+    template <typename T> using Factory = std::function<std::shared_ptr<T>()>;
+    template <typename T> using AsyncFactory = std::function<QCoro::Task<std::shared_ptr<T>>()>;
+    template <typename T> using Dispose = std::function<void(T &)>;
 
     ServiceLocator();
     ~ServiceLocator();
@@ -90,7 +87,7 @@ public:
     ServiceLocator &operator=(const ServiceLocator &) = delete;
 
     /// An instance made by the caller. Registering a type twice throws ServiceLocatorError.
-    template<typename T>
+    template <typename T>
     void registerSingleton(std::shared_ptr<T> instance, Dispose<T> dispose = {})
     {
         if (!instance)
@@ -102,8 +99,7 @@ public:
     }
 
     /// Created by `factory` at the first lookup, then kept; `dispose` (optional) runs on reset.
-    template<typename T>
-    void registerLazySingleton(Factory<T> factory, Dispose<T> dispose = {})
+    template <typename T> void registerLazySingleton(Factory<T> factory, Dispose<T> dispose = {})
     {
         auto registration =
             makeRegistration<T>(detail::ServiceLifetime::LazySingleton, std::move(dispose));
@@ -116,7 +112,7 @@ public:
     /// Created by an asynchronous factory at the first asynchronous lookup; every lookup that
     /// arrives meanwhile waits for that one creation. A factory that throws hands its exception to
     /// every waiting lookup, and the next lookup tries again.
-    template<typename T>
+    template <typename T>
     void registerLazySingletonAsync(AsyncFactory<T> factory, Dispose<T> dispose = {})
     {
         auto registration =
@@ -129,8 +125,7 @@ public:
     }
 
     /// A new instance from `factory` at every lookup; the locator keeps none.
-    template<typename T>
-    void registerFactory(Factory<T> factory)
+    template <typename T> void registerFactory(Factory<T> factory)
     {
         auto registration = makeRegistration<T>(detail::ServiceLifetime::Factory, {});
         registration.factory = [factory = std::move(factory)]() -> std::shared_ptr<void> {
@@ -141,7 +136,7 @@ public:
 
     /// `Impl` lazily from `factory`, and `Interface` as a lazy lookup of `Impl`: both give the one
     /// instance, whichever is looked up first. Disposal belongs to `Impl`.
-    template<typename Interface, typename Impl>
+    template <typename Interface, typename Impl>
     void registerLazySingletonAs(Factory<Impl> factory, Dispose<Impl> dispose = {})
     {
         static_assert(std::is_base_of_v<Interface, Impl>, "Impl must implement Interface");
@@ -153,54 +148,42 @@ public:
     /// Drops the registration of `T` (running its disposal when it has an instance), so that a
     /// newer one can take its place; nothing happens when `T` is not registered. Callers that hold
     /// the old instance keep it.
-    template<typename T>
-    void unregister()
-    {
-        remove(typeid(T));
-    }
+    template <typename T> void unregister() { remove(typeid(T)); }
 
-    template<typename T>
-    bool isRegistered() const
+    template <typename T> bool isRegistered() const
     {
         return m_state->registrations.contains(typeid(T));
     }
 
     /// The instance of `T`, creating a lazy one; throws ServiceNotRegistered for an unregistered
     /// type and ServiceNotReady for an asynchronous one that is not ready yet.
-    template<typename T>
-    std::shared_ptr<T> get()
+    template <typename T> std::shared_ptr<T> get()
     {
         return std::static_pointer_cast<T>(instance(typeid(T)));
     }
 
     /// As get(), but null when `T` is not registered.
-    template<typename T>
-    std::shared_ptr<T> getIfRegistered()
+    template <typename T> std::shared_ptr<T> getIfRegistered()
     {
         return isRegistered<T>() ? get<T>() : nullptr;
     }
 
     /// The instance of `T`, waiting for (and starting) an asynchronous creation; other lifetimes
     /// answer at once.
-    template<typename T>
-    QCoro::Task<std::shared_ptr<T>> getAsync()
+    template <typename T> QCoro::Task<std::shared_ptr<T>> getAsync()
     {
         auto instance = co_await instanceAsync(typeid(T));
         co_return std::static_pointer_cast<T>(std::move(instance));
     }
 
     /// Waits until the registration of `T` has its instance (starting its creation if needed).
-    template<typename T>
-    QCoro::Task<> waitUntilReady()
-    {
-        co_await instanceAsync(typeid(T));
-    }
+    template <typename T> QCoro::Task<> waitUntilReady() { co_await instanceAsync(typeid(T)); }
 
     /// Disposes and drops every registration (see the class comment).
     void reset();
 
 private:
-    template<typename T>
+    template <typename T>
     static detail::ServiceRegistration makeRegistration(detail::ServiceLifetime lifetime,
                                                         Dispose<T> dispose)
     {
@@ -214,7 +197,7 @@ private:
         return registration;
     }
 
-    template<typename T>
+    template <typename T>
     static QCoro::Task<std::shared_ptr<void>> upcastTask(QCoro::Task<std::shared_ptr<T>> task)
     {
         co_return co_await std::move(task);

@@ -13,8 +13,14 @@ constexpr std::string_view whiteSpaceMembers =
     "\\x{3000}\\x{FEFF}";
 constexpr std::string_view wordMembers = "A-Za-z0-9_";
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char otherCase(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : char(c - 'A' + 'a'); }
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+char otherCase(char c)
+{
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : char(c - 'A' + 'a');
+}
 
 // Copies one escape sequence starting at pattern[i] (a backslash) into out, translating the class
 // escapes; returns the index after it. Inside a class the members are inlined.

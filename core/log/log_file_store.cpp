@@ -36,7 +36,10 @@ Failure fileFailure(const std::string &message)
 {
     return Failure::unknown("Log file operation failed (" + message + ")");
 }
-Failure argumentFailure(const std::string &message) { return Failure::validation({}, message); }
+Failure argumentFailure(const std::string &message)
+{
+    return Failure::validation({}, message);
+}
 
 const QRegularExpression &ownedNamePattern()
 {
@@ -45,7 +48,10 @@ const QRegularExpression &ownedNamePattern()
     return pattern;
 }
 
-std::string dayText(LogFileStore::TimePoint time) { return utcDayText(time); }
+std::string dayText(LogFileStore::TimePoint time)
+{
+    return utcDayText(time);
+}
 
 class Fd
 {
@@ -168,13 +174,12 @@ LogFileStore::acquireLock(const fs::path &supportDirectory)
 }
 
 LogFileStore::LogFileStore(std::string supportDirectory, std::string run)
-    : m_supportDirectory(std::move(supportDirectory)),
-      m_run(std::move(run))
+    : m_supportDirectory(std::move(supportDirectory)), m_run(std::move(run))
 {}
 
 LogFileStore::~LogFileStore() = default;
 
-template<typename F>
+template <typename F>
 static auto underLock(const fs::path &supportDirectory, F &&action) -> decltype(action())
 {
     auto lock = LogFileStore::Lock::acquire(supportDirectory);
@@ -298,7 +303,8 @@ Result<void> LogFileStore::appendUnlocked(const std::vector<std::string> &record
         if (!part.valid())
             return osFailure(errno);
         struct stat info
-        {};
+        {
+        };
         if (::fstat(part.get(), &info) != 0)
             return osFailure(errno);
         size = info.st_size;

@@ -16,7 +16,10 @@ LogHook &hookSlot()
     return hook;
 }
 
-std::string redacted(std::string_view text) { return SecretRedactor::text(redactSensitiveUrl(text)); }
+std::string redacted(std::string_view text)
+{
+    return SecretRedactor::text(redactSensitiveUrl(text));
+}
 
 // What leaves the process through the console, the history and the viewer stream is redacted,
 // exception and stack texts included; the observer redacts on its own, with the stricter pass.
@@ -38,8 +41,8 @@ void printToConsole(const LogRecord &record)
     localtime_r(&seconds, &local);
     char stamp[16];
     std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
-    std::string line = std::string(stamp) + " [" + logLevelName(record.level) + "] " + record.title + ": " +
-                       record.message;
+    std::string line = std::string(stamp) + " [" + logLevelName(record.level) + "] " +
+                       record.title + ": " + record.message;
     if (record.exception)
         line += " | " + record.exception->typeName + ": " + record.exception->text;
     if (record.stackTrace)
@@ -69,7 +72,10 @@ void LogHub::setTitle(const std::string &key, std::string title)
     m_titles.emplace_back(key, std::move(title));
 }
 
-void LogHub::setObserver(std::shared_ptr<LogObserver> observer) { m_observer = std::move(observer); }
+void LogHub::setObserver(std::shared_ptr<LogObserver> observer)
+{
+    m_observer = std::move(observer);
+}
 
 void LogHub::handle(LogRecord record)
 {
@@ -106,11 +112,23 @@ void LogHub::handleError(const ErrorInfo &error, std::optional<std::string> stac
     handle(std::move(record));
 }
 
-std::vector<LogRecord> LogHub::history() const { return {m_history.begin(), m_history.end()}; }
-void LogHub::clearHistory() { m_history.clear(); }
+std::vector<LogRecord> LogHub::history() const
+{
+    return {m_history.begin(), m_history.end()};
+}
+void LogHub::clearHistory()
+{
+    m_history.clear();
+}
 
-void setLogHook(LogHook hook) { hookSlot() = std::move(hook); }
-const LogHook &logHook() { return hookSlot(); }
+void setLogHook(LogHook hook)
+{
+    hookSlot() = std::move(hook);
+}
+const LogHook &logHook()
+{
+    return hookSlot();
+}
 
 void initLogging()
 {

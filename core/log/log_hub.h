@@ -41,7 +41,10 @@ public:
     void setEnabled(bool enabled) { m_enabled = enabled; }
     void setConsoleEnabled(bool enabled) { m_console = enabled; }
     /// Keys the hub drops; none by default.
-    void setKeyFilter(std::function<bool(const std::string &key)> accept) { m_accept = std::move(accept); }
+    void setKeyFilter(std::function<bool(const std::string &key)> accept)
+    {
+        m_accept = std::move(accept);
+    }
     void setTitle(const std::string &key, std::string title);
 
     Stream<LogRecord> records() const { return m_stream.stream(); }
@@ -60,9 +63,9 @@ private:
 
 /// Called after every record a `ZavroLogger` logs, on the caller's thread; start-up installs the
 /// error-report bridge here once all services are registered.
-using LogHook = std::function<void(const std::string &component, LogLevel level, const std::string &message,
-                                   const std::optional<ErrorInfo> &exception,
-                                   const std::optional<std::string> &stackTrace)>;
+using LogHook = std::function<void(
+    const std::string &component, LogLevel level, const std::string &message,
+    const std::optional<ErrorInfo> &exception, const std::optional<std::string> &stackTrace)>;
 void setLogHook(LogHook hook);
 const LogHook &logHook();
 

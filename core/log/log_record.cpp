@@ -15,8 +15,8 @@ namespace {
 std::string demangledName(const std::type_info &type)
 {
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                      &std::free);
+    std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
     std::string text = status == 0 && name ? name.get() : type.name();
     // "zavro::SocketException" reads as "SocketException" in logs.
     if (text.starts_with("zavro::"))
@@ -39,11 +39,13 @@ const char *logLevelName(LogLevel level)
     return "info";
 }
 
-ErrorInfo::ErrorInfo(const Failure &failure) : typeName(failure.kindName()), text(failure.toString()) {}
+ErrorInfo::ErrorInfo(const Failure &failure)
+    : typeName(failure.kindName()), text(failure.toString())
+{}
 
-ErrorInfo::ErrorInfo(const std::exception &exception) : typeName(demangledName(typeid(exception))), text(exception.what())
-{
-}
+ErrorInfo::ErrorInfo(const std::exception &exception)
+    : typeName(demangledName(typeid(exception))), text(exception.what())
+{}
 
 ErrorInfo ErrorInfo::of(const std::exception_ptr &error)
 {

@@ -21,9 +21,11 @@ struct ErrorInfo
     std::string typeName;
     std::string text;
 
-    ErrorInfo(std::string typeName, std::string text) : typeName(std::move(typeName)), text(std::move(text)) {}
-    ErrorInfo(const Failure &failure);           // NOLINT: a failure is the usual attachment
-    ErrorInfo(const std::exception &exception);  // NOLINT
+    ErrorInfo(std::string typeName, std::string text)
+        : typeName(std::move(typeName)), text(std::move(text))
+    {}
+    ErrorInfo(const Failure &failure);          // NOLINT: a failure is the usual attachment
+    ErrorInfo(const std::exception &exception); // NOLINT
     static ErrorInfo of(const std::exception_ptr &error);
     bool operator==(const ErrorInfo &) const = default;
 };

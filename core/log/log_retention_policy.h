@@ -3,8 +3,8 @@
 #include "core/log/log_time.h"
 
 #include <chrono>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 
 namespace zavro {
 

@@ -38,7 +38,10 @@ std::int64_t epochMs(system_clock::time_point time)
 }
 
 // GCC 12 mis-compiles braced JSON built inside a co_await expression; coroutines take this.
-Json emptyArguments() { return Json::object(); }
+Json emptyArguments()
+{
+    return Json::object();
+}
 
 // Below this, a "Log entries dropped" record has room again.
 constexpr std::size_t dropReportBelowBytes = 500000;
@@ -75,10 +78,8 @@ PersistentLogWriter::PersistentLogWriter(std::string supportDirectory,
                                          Options options)
     : m_supportDirectory(std::move(supportDirectory)),
       m_run(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()),
-      m_onFailure(std::move(onFailure)),
-      m_clock(std::move(options.clock)),
-      m_handlerFactory(std::move(options.handlerFactory)),
-      m_inbox(std::make_shared<Inbox>())
+      m_onFailure(std::move(onFailure)), m_clock(std::move(options.clock)),
+      m_handlerFactory(std::move(options.handlerFactory)), m_inbox(std::make_shared<Inbox>())
 {
     if (!m_handlerFactory) {
         m_handlerFactory = [](const std::string &directory, const std::string &run) {
@@ -105,8 +106,14 @@ PersistentLogWriter::~PersistentLogWriter()
         m_worker->abandon();
 }
 
-PersistentLogWriter *PersistentLogWriter::instance() { return instanceSlot(); }
-void PersistentLogWriter::setInstance(PersistentLogWriter *writer) { instanceSlot() = writer; }
+PersistentLogWriter *PersistentLogWriter::instance()
+{
+    return instanceSlot();
+}
+void PersistentLogWriter::setInstance(PersistentLogWriter *writer)
+{
+    instanceSlot() = writer;
+}
 
 QCoro::Task<Result<std::unique_ptr<PersistentLogWriter>>>
 PersistentLogWriter::start(std::string supportDirectory,
@@ -197,8 +204,9 @@ void PersistentLogWriter::enqueue(const std::string &level, const std::string &c
                                   const std::optional<std::string> &stack)
 {
     const auto time = now();
-    Json record = {{"time", formatIsoTimeUtc(time)}, {"seq", ++m_sequence},    {"run", m_run},
-                   {"level", level},           {"component", component}, {"message", message}};
+    Json record = {
+        {"time", formatIsoTimeUtc(time)}, {"seq", ++m_sequence}, {"run", m_run}, {"level", level},
+        {"component", component},         {"message", message}};
     if (exception)
         record["exception"] = *exception;
     if (stack)

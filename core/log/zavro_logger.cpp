@@ -14,7 +14,10 @@ std::string ZavroLogger::redact(std::string_view message)
     return SecretRedactor::text(redactSensitiveUrl(message));
 }
 
-void ZavroLogger::verbose(std::string_view message) const { log(message, std::nullopt, std::nullopt, LogLevel::Verbose); }
+void ZavroLogger::verbose(std::string_view message) const
+{
+    log(message, std::nullopt, std::nullopt, LogLevel::Verbose);
+}
 
 void ZavroLogger::debug(std::string_view message, std::optional<ErrorInfo> exception,
                         std::optional<std::string> stackTrace) const
@@ -40,10 +43,12 @@ void ZavroLogger::error(std::string_view message, std::optional<ErrorInfo> excep
     log(message, std::move(exception), std::move(stackTrace), LogLevel::Error);
 }
 
-void ZavroLogger::failure(std::string_view message, bool expected, std::optional<ErrorInfo> exception,
+void ZavroLogger::failure(std::string_view message, bool expected,
+                          std::optional<ErrorInfo> exception,
                           std::optional<std::string> stackTrace) const
 {
-    log(message, std::move(exception), std::move(stackTrace), expected ? LogLevel::Warning : LogLevel::Error);
+    log(message, std::move(exception), std::move(stackTrace),
+        expected ? LogLevel::Warning : LogLevel::Error);
 }
 
 void ZavroLogger::log(std::string_view message, std::optional<ErrorInfo> exception,

@@ -29,15 +29,16 @@ public:
     void error(std::string_view message, std::optional<ErrorInfo> exception = std::nullopt,
                std::optional<std::string> stackTrace = std::nullopt) const;
     /// Warning when `expected` (see isExpectedFailure), else error.
-    void failure(std::string_view message, bool expected, std::optional<ErrorInfo> exception = std::nullopt,
+    void failure(std::string_view message, bool expected,
+                 std::optional<ErrorInfo> exception = std::nullopt,
                  std::optional<std::string> stackTrace = std::nullopt) const;
 
     /// The redaction every message gets.
     static std::string redact(std::string_view message);
 
 private:
-    void log(std::string_view message, std::optional<ErrorInfo> exception, std::optional<std::string> stackTrace,
-             LogLevel level) const;
+    void log(std::string_view message, std::optional<ErrorInfo> exception,
+             std::optional<std::string> stackTrace, LogLevel level) const;
 
     std::string m_id;
     LogHub *m_hub;

@@ -19,7 +19,7 @@ struct DeleteLater
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
-template<typename JobT>
+template <typename JobT>
 std::unique_ptr<JobT, DeleteLater> makeJob(const std::string &service, const std::string &key)
 {
     std::unique_ptr<JobT, DeleteLater> job(new JobT(QString::fromStdString(service)));
@@ -45,17 +45,14 @@ QCoro::Task<> runJob(QKeychain::Job *job)
 // The failure for a job's error; the key is named, the secret never.
 Failure failureOf(const QKeychain::Job &job, const char *action, const std::string &key)
 {
-    const auto message = std::string("Cannot ") + action + " " + key
-                         + " in the secure store: " + job.errorString().toStdString();
+    const auto message = std::string("Cannot ") + action + " " + key +
+                         " in the secure store: " + job.errorString().toStdString();
     switch (job.error()) {
     case QKeychain::AccessDenied:
-    case QKeychain::AccessDeniedByUser:
-        return Failure::permissionDenied(message);
+    case QKeychain::AccessDeniedByUser: return Failure::permissionDenied(message);
     case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented:
-        return Failure::notAvailable("secure store", message);
-    default:
-        return Failure::unknown(message);
+    case QKeychain::NotImplemented: return Failure::notAvailable("secure store", message);
+    default: return Failure::unknown(message);
     }
 }
 

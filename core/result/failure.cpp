@@ -16,7 +16,10 @@ struct Failure::Data
 
 namespace {
 
-const Failure::Data &dataOf(const std::shared_ptr<const Failure::Data> &data) { return *data; }
+const Failure::Data &dataOf(const std::shared_ptr<const Failure::Data> &data)
+{
+    return *data;
+}
 
 // Dart-like text of plain data, as failures print their details: {key: value, ...}, [a, b].
 std::string plainText(const nlohmann::ordered_json &value)
@@ -115,9 +118,18 @@ const char *scenePlaybackUnavailableReasonName(ScenePlaybackUnavailableReason re
 
 Failure::Failure(std::shared_ptr<const Data> data) : m_data(std::move(data)) {}
 
-FailureKind Failure::kind() const { return dataOf(m_data).kind; }
-const std::optional<std::string> &Failure::message() const { return dataOf(m_data).message; }
-const FailureDetails &Failure::details() const { return dataOf(m_data).details; }
+FailureKind Failure::kind() const
+{
+    return dataOf(m_data).kind;
+}
+const std::optional<std::string> &Failure::message() const
+{
+    return dataOf(m_data).message;
+}
+const FailureDetails &Failure::details() const
+{
+    return dataOf(m_data).details;
+}
 
 const nlohmann::ordered_json *Failure::supportData() const
 {
@@ -133,10 +145,8 @@ bool Failure::isExpected() const
     case FailureKind::Network:
     case FailureKind::Cancelled:
     case FailureKind::SourceUnavailable:
-    case FailureKind::KeycloakUnreachable:
-        return true;
-    default:
-        return false;
+    case FailureKind::KeycloakUnreachable: return true;
+    default: return false;
     }
 }
 
@@ -155,7 +165,8 @@ std::string Failure::toString() const
 Failure Failure::withSupportData(const nlohmann::ordered_json &extra) const
 {
     const auto &data = dataOf(m_data);
-    nlohmann::ordered_json merged = data.supportData ? *data.supportData : nlohmann::ordered_json::object();
+    nlohmann::ordered_json merged =
+        data.supportData ? *data.supportData : nlohmann::ordered_json::object();
     if (extra.is_object()) {
         for (const auto &[key, value] : extra.items())
             merged[key] = value;
@@ -165,41 +176,64 @@ Failure Failure::withSupportData(const nlohmann::ordered_json &extra) const
 
 Failure Failure::make(FailureKind kind, std::optional<std::string> message, FailureDetails details)
 {
-    return Failure(std::make_shared<const Data>(Data{kind, std::move(message), std::move(details), std::nullopt}));
+    return Failure(std::make_shared<const Data>(
+        Data{kind, std::move(message), std::move(details), std::nullopt}));
 }
 
 Failure Failure::make(FailureKind kind, std::optional<std::string> message, FailureDetails details,
                       const nlohmann::ordered_json &supportData)
 {
-    return Failure(std::make_shared<const Data>(Data{kind, std::move(message), std::move(details), supportData}));
+    return Failure(std::make_shared<const Data>(
+        Data{kind, std::move(message), std::move(details), supportData}));
 }
 
-Failure Failure::unknown(std::optional<std::string> m) { return make(FailureKind::Unknown, std::move(m)); }
-Failure Failure::network(std::optional<std::string> m) { return make(FailureKind::Network, std::move(m)); }
+Failure Failure::unknown(std::optional<std::string> m)
+{
+    return make(FailureKind::Unknown, std::move(m));
+}
+Failure Failure::network(std::optional<std::string> m)
+{
+    return make(FailureKind::Network, std::move(m));
+}
 Failure Failure::server(int statusCode, std::string statusMessage, std::optional<std::string> m)
 {
-    return make(FailureKind::Server, std::move(m), ServerDetails{statusCode, std::move(statusMessage)});
+    return make(FailureKind::Server, std::move(m),
+                ServerDetails{statusCode, std::move(statusMessage)});
 }
-Failure Failure::unauthorized(std::optional<std::string> m) { return make(FailureKind::Unauthorized, std::move(m)); }
+Failure Failure::unauthorized(std::optional<std::string> m)
+{
+    return make(FailureKind::Unauthorized, std::move(m));
+}
 Failure Failure::permissionDenied(std::optional<std::string> m)
 {
     return make(FailureKind::PermissionDenied, std::move(m));
 }
-Failure Failure::notFound(std::optional<std::string> m) { return make(FailureKind::NotFound, std::move(m)); }
+Failure Failure::notFound(std::optional<std::string> m)
+{
+    return make(FailureKind::NotFound, std::move(m));
+}
 Failure Failure::conflict(std::optional<std::string> code, std::optional<std::string> m)
 {
     return make(FailureKind::Conflict, std::move(m), ConflictDetails{std::move(code)});
 }
-Failure Failure::validation(std::map<std::string, std::vector<std::string>> fieldErrors, std::optional<std::string> m)
+Failure Failure::validation(std::map<std::string, std::vector<std::string>> fieldErrors,
+                            std::optional<std::string> m)
 {
     return make(FailureKind::Validation, std::move(m), ValidationDetails{std::move(fieldErrors)});
 }
-Failure Failure::rateLimited(std::optional<std::chrono::milliseconds> retryAfter, std::optional<std::string> m)
+Failure Failure::rateLimited(std::optional<std::chrono::milliseconds> retryAfter,
+                             std::optional<std::string> m)
 {
     return make(FailureKind::RateLimited, std::move(m), RateLimitedDetails{retryAfter});
 }
-Failure Failure::decoding(std::optional<std::string> m) { return make(FailureKind::Decoding, std::move(m)); }
-Failure Failure::cancelled(std::optional<std::string> m) { return make(FailureKind::Cancelled, std::move(m)); }
+Failure Failure::decoding(std::optional<std::string> m)
+{
+    return make(FailureKind::Decoding, std::move(m));
+}
+Failure Failure::cancelled(std::optional<std::string> m)
+{
+    return make(FailureKind::Cancelled, std::move(m));
+}
 Failure Failure::notAvailable(std::string subject, std::optional<std::string> m)
 {
     return make(FailureKind::NotAvailable, std::move(m), NotAvailableDetails{std::move(subject)});
@@ -216,13 +250,16 @@ Failure Failure::invalidCredentials(std::optional<std::string> m)
 {
     return make(FailureKind::InvalidCredentials, std::move(m));
 }
-Failure Failure::emailTaken(std::optional<std::string> m) { return make(FailureKind::EmailTaken, std::move(m)); }
+Failure Failure::emailTaken(std::optional<std::string> m)
+{
+    return make(FailureKind::EmailTaken, std::move(m));
+}
 Failure Failure::keycloakUnreachable(std::optional<std::string> m)
 {
     return make(FailureKind::KeycloakUnreachable, std::move(m));
 }
-Failure Failure::parkedAccountChanges(std::optional<std::string> accountLabel, std::int64_t unsyncedChanges,
-                                      std::optional<std::string> m)
+Failure Failure::parkedAccountChanges(std::optional<std::string> accountLabel,
+                                      std::int64_t unsyncedChanges, std::optional<std::string> m)
 {
     return make(FailureKind::ParkedAccountChanges, std::move(m),
                 ParkedAccountChangesDetails{std::move(accountLabel), unsyncedChanges});
@@ -231,8 +268,12 @@ Failure Failure::sourceUnavailable(std::optional<int> statusCode, std::optional<
 {
     return make(FailureKind::SourceUnavailable, std::move(m), SourceUnavailableDetails{statusCode});
 }
-Failure Failure::playbackOpen(std::optional<std::string> m) { return make(FailureKind::PlaybackOpen, std::move(m)); }
-Failure Failure::liveStreamUnavailable(LiveStreamUnavailableReason reason, std::optional<int> lastStatus)
+Failure Failure::playbackOpen(std::optional<std::string> m)
+{
+    return make(FailureKind::PlaybackOpen, std::move(m));
+}
+Failure Failure::liveStreamUnavailable(LiveStreamUnavailableReason reason,
+                                       std::optional<int> lastStatus)
 {
     return make(FailureKind::LiveStreamUnavailable,
                 std::string("Live stream probe failed: ") + liveStreamUnavailableReasonName(reason),
@@ -262,16 +303,28 @@ Failure Failure::mobileDataDownloadBlocked(std::optional<std::string> m)
 {
     return make(FailureKind::MobileDataDownloadBlocked, std::move(m));
 }
-Failure Failure::diskNearFull(std::optional<std::string> m) { return make(FailureKind::DiskNearFull, std::move(m)); }
+Failure Failure::diskNearFull(std::optional<std::string> m)
+{
+    return make(FailureKind::DiskNearFull, std::move(m));
+}
 Failure Failure::storageBudgetExceeded(std::int64_t shortBy, std::optional<std::string> m)
 {
-    return make(FailureKind::StorageBudgetExceeded, std::move(m), StorageBudgetExceededDetails{shortBy});
+    return make(FailureKind::StorageBudgetExceeded, std::move(m),
+                StorageBudgetExceededDetails{shortBy});
 }
 
-FailureException::FailureException(Failure failure) : m_failure(std::move(failure)), m_text(m_failure.toString()) {}
+FailureException::FailureException(Failure failure)
+    : m_failure(std::move(failure)), m_text(m_failure.toString())
+{}
 
-bool isExpectedFailure(const Failure *failure) { return failure && failure->isExpected(); }
-bool isExpectedFailure(const Failure &failure) { return failure.isExpected(); }
+bool isExpectedFailure(const Failure *failure)
+{
+    return failure && failure->isExpected();
+}
+bool isExpectedFailure(const Failure &failure)
+{
+    return failure.isExpected();
+}
 
 bool isExpectedFailure(const std::exception &error)
 {

@@ -55,7 +55,13 @@ enum class FailureKind {
 /// The class name of a kind as it appears in text forms and logs ("NetworkFailure", "Cancelled").
 const char *failureKindName(FailureKind kind);
 
-enum class LiveStreamUnavailableReason { NetworkError, AuthorizationFailed, UpstreamGone, Timeout, NoReachableSource };
+enum class LiveStreamUnavailableReason {
+    NetworkError,
+    AuthorizationFailed,
+    UpstreamGone,
+    Timeout,
+    NoReachableSource
+};
 enum class ScenePlaybackUnavailableReason {
     OutsideKnownTime,
     NotDownloaded,
@@ -114,13 +120,14 @@ struct StorageBudgetExceededDetails
     std::int64_t shortBy = 0;
 };
 
-using FailureDetails = std::variant<std::monostate, ServerDetails, ConflictDetails, ValidationDetails,
-                                    RateLimitedDetails, NotAvailableDetails, ParkedAccountChangesDetails,
-                                    SourceUnavailableDetails, LiveStreamUnavailableDetails,
-                                    ScenePlaybackUnavailableDetails, StorageBudgetExceededDetails>;
+using FailureDetails =
+    std::variant<std::monostate, ServerDetails, ConflictDetails, ValidationDetails,
+                 RateLimitedDetails, NotAvailableDetails, ParkedAccountChangesDetails,
+                 SourceUnavailableDetails, LiveStreamUnavailableDetails,
+                 ScenePlaybackUnavailableDetails, StorageBudgetExceededDetails>;
 
-/// A typed description of what went wrong. Immutable and cheap to copy: copies share one object, and
-/// two failures are the same only when they are copies of one (`isSameAs`); there is no value
+/// A typed description of what went wrong. Immutable and cheap to copy: copies share one object,
+/// and two failures are the same only when they are copies of one (`isSameAs`); there is no value
 /// equality, so a new failure with equal fields is always a new state for a container.
 class Failure
 {
@@ -131,24 +138,21 @@ public:
     /// Diagnostic details for logs and support; null when the failure was made without them.
     const nlohmann::ordered_json *supportData() const;
     const FailureDetails &details() const;
-    template<typename D>
-    const D *detailsAs() const
-    {
-        return std::get_if<D>(&details());
-    }
+    template <typename D> const D *detailsAs() const { return std::get_if<D>(&details()); }
     /// The kind carries the expected-in-the-field marker.
     bool isExpected() const;
     bool isSameAs(const Failure &other) const { return m_data == other.m_data; }
     /// "NetworkFailure(message: ..., supportData: ...)", with "null" for what is missing.
     std::string toString() const;
 
-    /// A copy with more diagnostic details (merged over the present ones); the kind and fields stay.
+    /// A copy with more diagnostic details (merged over the present ones); the kind and fields
+    /// stay.
     Failure withSupportData(const nlohmann::ordered_json &extra) const;
 
     static Failure make(FailureKind kind, std::optional<std::string> message = std::nullopt,
                         FailureDetails details = {});
-    static Failure make(FailureKind kind, std::optional<std::string> message, FailureDetails details,
-                        const nlohmann::ordered_json &supportData);
+    static Failure make(FailureKind kind, std::optional<std::string> message,
+                        FailureDetails details, const nlohmann::ordered_json &supportData);
 
     static Failure unknown(std::optional<std::string> message = std::nullopt);
     static Failure network(std::optional<std::string> message = std::nullopt);
@@ -165,27 +169,33 @@ public:
                                std::optional<std::string> message = std::nullopt);
     static Failure decoding(std::optional<std::string> message = std::nullopt);
     static Failure cancelled(std::optional<std::string> message = std::nullopt);
-    static Failure notAvailable(std::string subject, std::optional<std::string> message = std::nullopt);
+    static Failure notAvailable(std::string subject,
+                                std::optional<std::string> message = std::nullopt);
     static Failure unsupportedOperation(std::optional<std::string> message = std::nullopt);
     static Failure wrongCredentials(std::optional<std::string> message = std::nullopt);
     static Failure invalidCredentials(std::optional<std::string> message = std::nullopt);
     static Failure emailTaken(std::optional<std::string> message = std::nullopt);
     static Failure keycloakUnreachable(std::optional<std::string> message = std::nullopt);
-    static Failure parkedAccountChanges(std::optional<std::string> accountLabel, std::int64_t unsyncedChanges,
+    static Failure parkedAccountChanges(std::optional<std::string> accountLabel,
+                                        std::int64_t unsyncedChanges,
                                         std::optional<std::string> message = std::nullopt);
-    static Failure sourceUnavailable(std::optional<int> statusCode, std::optional<std::string> message = std::nullopt);
+    static Failure sourceUnavailable(std::optional<int> statusCode,
+                                     std::optional<std::string> message = std::nullopt);
     static Failure playbackOpen(std::optional<std::string> message = std::nullopt);
-    static Failure liveStreamUnavailable(LiveStreamUnavailableReason reason, std::optional<int> lastStatus = std::nullopt);
-    static Failure scenePlaybackUnavailable(ScenePlaybackUnavailableReason reason,
-                                            std::chrono::milliseconds requestedPosition,
-                                            std::optional<std::chrono::milliseconds> availableUntil = std::nullopt,
-                                            std::optional<std::string> message = std::nullopt);
+    static Failure liveStreamUnavailable(LiveStreamUnavailableReason reason,
+                                         std::optional<int> lastStatus = std::nullopt);
+    static Failure
+    scenePlaybackUnavailable(ScenePlaybackUnavailableReason reason,
+                             std::chrono::milliseconds requestedPosition,
+                             std::optional<std::chrono::milliseconds> availableUntil = std::nullopt,
+                             std::optional<std::string> message = std::nullopt);
     static Failure unsupportedVideoResolution(std::optional<std::string> message = std::nullopt);
     static Failure downloadSourceNotReady(std::optional<std::string> message = std::nullopt);
     static Failure noDownloadSource(std::optional<std::string> message = std::nullopt);
     static Failure mobileDataDownloadBlocked(std::optional<std::string> message = std::nullopt);
     static Failure diskNearFull(std::optional<std::string> message = std::nullopt);
-    static Failure storageBudgetExceeded(std::int64_t shortBy, std::optional<std::string> message = std::nullopt);
+    static Failure storageBudgetExceeded(std::int64_t shortBy,
+                                         std::optional<std::string> message = std::nullopt);
 
     struct Data;
 
@@ -194,7 +204,8 @@ private:
     std::shared_ptr<const Data> m_data;
 };
 
-/// A thrown Failure, for the few edges (stream errors, task exceptions) that carry one as an exception.
+/// A thrown Failure, for the few edges (stream errors, task exceptions) that carry one as an
+/// exception.
 class FailureException : public std::exception
 {
 public:

@@ -12,8 +12,7 @@ namespace zavro {
 
 /// The outcome of every repository call and use case: a value or a `Failure`.
 /// `Result<void>` carries no value; a default-constructed one is a success.
-template<typename T>
-class [[nodiscard]] Result
+template <typename T> class [[nodiscard]] Result
 {
 public:
     using value_type = T;
@@ -61,22 +60,20 @@ public:
     T &&operator*() && { return std::move(*this).value(); }
 
     /// The result of `transform` for a value; on an error the same failure, `transform` not called.
-    template<typename F>
-    auto when(F &&transform) const & -> std::invoke_result_t<F, const T &>
+    template <typename F> auto when(F &&transform) const & -> std::invoke_result_t<F, const T &>
     {
         if (!hasValue())
             return std::get<1>(m_state);
         return std::forward<F>(transform)(std::get<0>(m_state));
     }
-    template<typename F>
-    auto when(F &&transform) && -> std::invoke_result_t<F, T &&>
+    template <typename F> auto when(F &&transform) && -> std::invoke_result_t<F, T &&>
     {
         if (!hasValue())
             return std::get<1>(m_state);
         return std::forward<F>(transform)(std::get<0>(std::move(m_state)));
     }
     /// Maps the value, keeping the failure.
-    template<typename F>
+    template <typename F>
     auto map(F &&transform) const & -> Result<std::invoke_result_t<F, const T &>>
     {
         if (!hasValue())
@@ -88,8 +85,7 @@ private:
     std::variant<T, Failure> m_state;
 };
 
-template<>
-class [[nodiscard]] Result<void>
+template <> class [[nodiscard]] Result<void>
 {
 public:
     using value_type = void;
@@ -111,8 +107,7 @@ public:
             throw std::logic_error("Cannot get failure from value result");
         return *m_failure;
     }
-    template<typename F>
-    auto when(F &&transform) const -> std::invoke_result_t<F>
+    template <typename F> auto when(F &&transform) const -> std::invoke_result_t<F>
     {
         if (!hasValue())
             return *m_failure;
@@ -124,7 +119,7 @@ private:
 };
 
 /// Both values as a pair when both succeeded; else the first failure, in argument order.
-template<typename A, typename B>
+template <typename A, typename B>
 Result<std::pair<A, B>> combine(const Result<A> &first, const Result<B> &second)
 {
     if (!first.hasValue())
@@ -135,7 +130,7 @@ Result<std::pair<A, B>> combine(const Result<A> &first, const Result<B> &second)
 }
 
 /// The text form for logs: "Success(" value ")" or "Error(" failure ")".
-template<typename T, typename Show>
+template <typename T, typename Show>
 std::string resultText(const Result<T> &result, Show &&showValue)
 {
     if (!result.hasValue())

@@ -26,15 +26,13 @@ enum class EventConcurrency {
 
 namespace detail {
 
-template<typename E, typename Event>
-struct EventIndex
+template <typename E, typename Event> struct EventIndex
 {
     static_assert(std::is_same_v<E, Event>, "a handler takes the Bloc's event type");
     static constexpr std::size_t value = 0;
 };
 
-template<typename E, typename... Alternatives>
-struct EventIndex<E, std::variant<Alternatives...>>
+template <typename E, typename... Alternatives> struct EventIndex<E, std::variant<Alternatives...>>
 {
     static constexpr std::size_t value = [] {
         constexpr bool matches[] = {std::is_same_v<E, Alternatives>...};
@@ -52,17 +50,14 @@ struct EventIndex<E, std::variant<Alternatives...>>
                   "a handler takes exactly one of the event kinds");
 };
 
-template<typename Event>
-struct IsVariant : std::false_type
+template <typename Event> struct IsVariant : std::false_type
 {
 };
-template<typename... Alternatives>
-struct IsVariant<std::variant<Alternatives...>> : std::true_type
+template <typename... Alternatives> struct IsVariant<std::variant<Alternatives...>> : std::true_type
 {
 };
 
-template<typename Event>
-std::size_t eventIndexOf(const Event &event)
+template <typename Event> std::size_t eventIndexOf(const Event &event)
 {
     if constexpr (IsVariant<Event>::value)
         return event.index();
@@ -70,8 +65,7 @@ std::size_t eventIndexOf(const Event &event)
         return 0;
 }
 
-template<typename E, typename Event>
-E &&takeEvent(Event &&event)
+template <typename E, typename Event> E &&takeEvent(Event &&event)
 {
     if constexpr (std::is_same_v<E, std::remove_cvref_t<Event>>)
         return std::move(event);
@@ -88,14 +82,12 @@ E &&takeEvent(Event &&event)
 /// the uncaught-error handler and the queue goes on. After close() events are ignored and the
 /// queue is dropped. Event is one event type or a std::variant of event kinds, each with one
 /// handler registered in the subclass's constructor with on(). Main thread only.
-template<typename Event, typename State>
-class Bloc : public StateContainer<State>
+template <typename Event, typename State> class Bloc : public StateContainer<State>
 {
 public:
     explicit Bloc(State initial, QObject *parent = nullptr)
         : StateContainer<State>(std::move(initial), parent)
-    {
-    }
+    {}
     ~Bloc() override { StateContainerBase::close(); }
 
     /// Queues `event`. When the queue is idle its handler starts before add() returns (and a
@@ -114,7 +106,7 @@ public:
 protected:
     /// Registers the handler of one event kind, a member function taking the event by value:
     /// `on(&SessionPageBloc::onOpened)`. A coroutine handler returns QCoro::Task<>.
-    template<typename Derived, typename Arg>
+    template <typename Derived, typename Arg>
     void on(QCoro::Task<> (Derived::*handler)(Arg),
             EventConcurrency concurrency = EventConcurrency::Sequential)
     {
@@ -129,8 +121,7 @@ protected:
                     },
                     concurrency};
     }
-    template<typename Derived, typename Arg>
-    void on(void (Derived::*handler)(Arg))
+    template <typename Derived, typename Arg> void on(void (Derived::*handler)(Arg))
     {
         using E = std::remove_cvref_t<Arg>;
         auto *self = static_cast<Derived *>(this);

@@ -6,8 +6,7 @@ namespace zavro {
 
 /// A method-driven state container: its public methods are the user's verbs and end in
 /// setState(). Subclasses add Q_OBJECT, their properties and invokables.
-template<typename State>
-class Cubit : public StateContainer<State>
+template <typename State> class Cubit : public StateContainer<State>
 {
 public:
     using StateContainer<State>::StateContainer;

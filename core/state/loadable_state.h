@@ -12,15 +12,13 @@
 namespace zavro {
 
 /// The data is being loaded; the usual first state of a container.
-template<typename T>
-struct LoadableLoading
+template <typename T> struct LoadableLoading
 {
     bool operator==(const LoadableLoading &) const = default;
 };
 
 /// The data is there; `isMutating` is true while the container changes it (deleting downloads).
-template<typename T>
-struct LoadableLoaded
+template <typename T> struct LoadableLoaded
 {
     T data;
     bool isMutating = false;
@@ -31,8 +29,7 @@ struct LoadableLoaded
 };
 
 /// Loading failed.
-template<typename T>
-struct LoadableFailed
+template <typename T> struct LoadableFailed
 {
     Failure failure;
 
@@ -43,12 +40,12 @@ struct LoadableFailed
 
 /// The state of a screen that loads one piece of data. The kinds of different data types are
 /// different types and never compare.
-template<typename T>
+template <typename T>
 using LoadableState = std::variant<LoadableLoading<T>, LoadableLoaded<T>, LoadableFailed<T>>;
 
 /// The result of exactly one callback: `onLoading()`, `onLoaded(data, isMutating)` or
 /// `onFailed(failure)`, in their common result type.
-template<typename T, typename OnLoading, typename OnLoaded, typename OnFailed>
+template <typename T, typename OnLoading, typename OnLoaded, typename OnFailed>
 auto fold(const LoadableState<T> &state, OnLoading &&onLoading, OnLoaded &&onLoaded,
           OnFailed &&onFailed)
     -> std::common_type_t<std::invoke_result_t<OnLoading>,
@@ -69,7 +66,7 @@ std::string loadableTypeName(const std::type_info &type);
 
 /// The text form for logs: "LoadableLoading<T>()", "LoadableLoaded<T>(data, isMutating: false)",
 /// "LoadableFailed<T>(failure)", with `showData` for the data's text.
-template<typename T, typename ShowData>
+template <typename T, typename ShowData>
 std::string loadableText(const LoadableState<T> &state, ShowData &&showData,
                          std::string_view typeName = {})
 {
@@ -78,8 +75,8 @@ std::string loadableText(const LoadableState<T> &state, ShowData &&showData,
     return fold(
         state, [&] { return "LoadableLoading<" + type + ">()"; },
         [&](const T &data, bool isMutating) {
-            return "LoadableLoaded<" + type + ">(" + std::string(showData(data))
-                   + ", isMutating: " + (isMutating ? "true" : "false") + ")";
+            return "LoadableLoaded<" + type + ">(" + std::string(showData(data)) +
+                   ", isMutating: " + (isMutating ? "true" : "false") + ")";
         },
         [&](const Failure &failure) {
             return "LoadableFailed<" + type + ">(" + failure.toString() + ")";

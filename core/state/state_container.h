@@ -9,14 +9,12 @@ namespace zavro {
 
 /// A state container over a plain value State with `operator==`. The state is replaced as a
 /// whole, so a view never sees half a change.
-template<typename State>
-class StateContainer : public StateContainerBase
+template <typename State> class StateContainer : public StateContainerBase
 {
 public:
     explicit StateContainer(State initial, QObject *parent = nullptr)
         : StateContainerBase(parent), m_state(std::move(initial))
-    {
-    }
+    {}
     ~StateContainer() override { StateContainerBase::close(); }
 
     const State &state() const { return m_state; }

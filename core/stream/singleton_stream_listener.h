@@ -9,8 +9,7 @@ namespace zavro {
 
 /// Holds at most one subscription and replaces it on every bind: the box connection binds its
 /// listener to the "sync" push channel each time it subscribes to it. Main thread only.
-template<typename T>
-class SingletonStreamListener
+template <typename T> class SingletonStreamListener
 {
 public:
     /// Cancels the held subscription first, so only the new one receives values.

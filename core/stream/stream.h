@@ -20,9 +20,9 @@ public:
     Subscription() = default;
     explicit Subscription(std::function<void()> cancel)
         : m_cancel(cancel ? std::make_shared<std::function<void()>>(std::move(cancel)) : nullptr)
-    {
-    }
-    Subscription(Subscription &&other) noexcept : m_cancel(std::exchange(other.m_cancel, nullptr)) {}
+    {}
+    Subscription(Subscription &&other) noexcept : m_cancel(std::exchange(other.m_cancel, nullptr))
+    {}
     Subscription &operator=(Subscription &&other) noexcept
     {
         if (this != &other) {
@@ -74,17 +74,18 @@ private:
     friend class Subscription;
     explicit SubscriptionRef(std::weak_ptr<std::function<void()>> cancel)
         : m_cancel(std::move(cancel))
-    {
-    }
+    {}
     std::weak_ptr<std::function<void()>> m_cancel;
 };
 
-inline SubscriptionRef Subscription::ref() const { return SubscriptionRef(m_cancel); }
+inline SubscriptionRef Subscription::ref() const
+{
+    return SubscriptionRef(m_cancel);
+}
 
 namespace detail {
 
-template<typename T>
-struct StreamCore : std::enable_shared_from_this<StreamCore<T>>
+template <typename T> struct StreamCore : std::enable_shared_from_this<StreamCore<T>>
 {
     struct Listener
     {
@@ -113,10 +114,12 @@ struct StreamCore : std::enable_shared_from_this<StreamCore<T>>
         return n;
     }
 
-    Subscription listen(std::function<void(const T &)> onData, std::function<void(std::exception_ptr)> onError,
+    Subscription listen(std::function<void(const T &)> onData,
+                        std::function<void(std::exception_ptr)> onError,
                         std::function<void()> onDone)
     {
-        auto listener = std::make_shared<Listener>(Listener{std::move(onData), std::move(onError), std::move(onDone)});
+        auto listener = std::make_shared<Listener>(
+            Listener{std::move(onData), std::move(onError), std::move(onDone)});
         if (done) {
             if (listener->onDone)
                 listener->onDone();
@@ -192,8 +195,7 @@ struct StreamCore : std::enable_shared_from_this<StreamCore<T>>
 
 /// A read-only view of a broadcast source of values. Delivery is synchronous, on the thread that
 /// adds (always the main thread here). Copies share the source.
-template<typename T>
-class Stream
+template <typename T> class Stream
 {
 public:
     Stream() : m_core(std::make_shared<detail::StreamCore<T>>()) { m_core->done = true; }
@@ -212,8 +214,7 @@ private:
 };
 
 /// The writing side of a stream. Closing ends every listener with onDone.
-template<typename T>
-class StreamController
+template <typename T> class StreamController
 {
 public:
     StreamController() : m_core(std::make_shared<detail::StreamCore<T>>()) {}
@@ -226,16 +227,21 @@ public:
     void close() { m_core->close(); }
     bool isClosed() const { return m_core->done; }
     bool hasListener() const { return m_core->activeCount() > 0; }
-    void setOnListen(std::function<void()> onFirstListen) { m_core->onFirstListen = std::move(onFirstListen); }
-    void setOnCancel(std::function<void()> onLastCancel) { m_core->onLastCancel = std::move(onLastCancel); }
+    void setOnListen(std::function<void()> onFirstListen)
+    {
+        m_core->onFirstListen = std::move(onFirstListen);
+    }
+    void setOnCancel(std::function<void()> onLastCancel)
+    {
+        m_core->onLastCancel = std::move(onLastCancel);
+    }
 
 protected:
     std::shared_ptr<detail::StreamCore<T>> m_core;
 };
 
 /// A stream that holds its latest value and hands it to every new listener first.
-template<typename T>
-class BehaviorSubject : public StreamController<T>
+template <typename T> class BehaviorSubject : public StreamController<T>
 {
 public:
     BehaviorSubject() { this->m_core->replayLatest = true; }

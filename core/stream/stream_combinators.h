@@ -39,7 +39,7 @@ inline void releaseUpstream(Upstream &upstream)
 /// `start(out)` subscribes to the sources and returns what must live while `out` has listeners.
 /// The source callbacks hold `out` strongly: a derived stream stays alive while it is subscribed,
 /// even when nobody keeps the Stream value itself.
-template<typename T, typename Start>
+template <typename T, typename Start>
 Stream<T> derivedStream(Start start, std::optional<T> greeting = std::nullopt)
 {
     auto core = std::make_shared<StreamCore<T>>();
@@ -65,8 +65,7 @@ Stream<T> derivedStream(Start start, std::optional<T> greeting = std::nullopt)
 
 /// Ends `out` and lets go of its sources at once: a source that is still open must not keep a
 /// finished stream alive through its callbacks.
-template<typename T>
-void endDerived(const std::shared_ptr<StreamCore<T>> &out)
+template <typename T> void endDerived(const std::shared_ptr<StreamCore<T>> &out)
 {
     out->close();
     if (out->onLastCancel)
@@ -76,8 +75,8 @@ void endDerived(const std::shared_ptr<StreamCore<T>> &out)
 } // namespace detail
 
 /// Each value of `source` through `transform` (called as const).
-template<typename T, typename F,
-         typename R = std::decay_t<std::invoke_result_t<const F &, const T &>>>
+template <typename T, typename F,
+          typename R = std::decay_t<std::invoke_result_t<const F &, const T &>>>
 Stream<R> map(Stream<T> source, F transform)
 {
     return detail::derivedStream<R>([source = std::move(source), transform = std::move(transform)](
@@ -101,8 +100,7 @@ Stream<R> map(Stream<T> source, F transform)
 }
 
 /// `source` without values equal to the one delivered just before; the first always passes.
-template<typename T>
-Stream<T> distinct(Stream<T> source)
+template <typename T> Stream<T> distinct(Stream<T> source)
 {
     return detail::derivedStream<T>(
         [source = std::move(source)](const std::shared_ptr<detail::StreamCore<T>> &out) {
@@ -123,8 +121,7 @@ Stream<T> distinct(Stream<T> source)
 }
 
 /// `initial` to every new listener first, then the values of `source`.
-template<typename T>
-Stream<T> startWith(Stream<T> source, T initial)
+template <typename T> Stream<T> startWith(Stream<T> source, T initial)
 {
     return detail::derivedStream<T>(
         [source = std::move(source)](const std::shared_ptr<detail::StreamCore<T>> &out) {
@@ -140,8 +137,8 @@ Stream<T> startWith(Stream<T> source, T initial)
 
 /// `combine(a, b)` of the latest values of both, once both have delivered one and then on every
 /// value of either. Ends when both have ended, or when one ends before it ever delivered.
-template<typename A, typename B, typename F,
-         typename R = std::decay_t<std::invoke_result_t<const F &, const A &, const B &>>>
+template <typename A, typename B, typename F,
+          typename R = std::decay_t<std::invoke_result_t<const F &, const A &, const B &>>>
 Stream<R> combineLatest(Stream<A> first, Stream<B> second, F combine)
 {
     struct Latest
@@ -193,8 +190,7 @@ Stream<R> combineLatest(Stream<A> first, Stream<B> second, F combine)
 /// The latest values of all `sources`, in their order, once each has delivered one and then on
 /// every value of any. Ends when all have ended, or when one ends before it ever delivered; an
 /// empty list gives an ended stream.
-template<typename T>
-Stream<std::vector<T>> combineLatest(std::vector<Stream<T>> sources)
+template <typename T> Stream<std::vector<T>> combineLatest(std::vector<Stream<T>> sources)
 {
     if (sources.empty())
         return Stream<std::vector<T>>();
@@ -237,7 +233,7 @@ Stream<std::vector<T>> combineLatest(std::vector<Stream<T>> sources)
 /// The last value of every burst of `source`: a value is delivered once `quiet` has passed
 /// without a newer one. When `source` ends, a value still waiting is delivered first. Errors pass
 /// at once. Timers come from `timers`; tests hand in a ManualTimerSource.
-template<typename T>
+template <typename T>
 Stream<T> debounce(Stream<T> source, std::chrono::milliseconds quiet,
                    std::shared_ptr<TimerSource> timers = qtTimerSource())
 {

@@ -30,7 +30,7 @@ Failure streamErrorToFailure(const std::exception_ptr &error, const ZavroLogger 
 
 /// Listens with the standard error path: a stream error is logged (see ListenSafeOptions), turned
 /// into a Failure and handed to `onFailure`. An error does not end the subscription.
-template<typename T>
+template <typename T>
 [[nodiscard]] Subscription
 listenSafe(const Stream<T> &stream, std::function<void(const T &)> onData,
            std::function<void(const Failure &)> onFailure, ListenSafeOptions options = {})
@@ -49,7 +49,7 @@ listenSafe(const Stream<T> &stream, std::function<void(const T &)> onData,
 /// Listens to a stream of results: a value goes to `onValue`; a failure is logged as a warning
 /// under `label` and goes to `onFailure`; a stream error is logged at error level under `label`
 /// and goes to `onFailure` as a Failure.
-template<typename T>
+template <typename T>
 [[nodiscard]] Subscription listenResult(const Stream<Result<T>> &stream, std::string label,
                                         ZavroLogger log, std::function<void(const T &)> onValue,
                                         std::function<void(const Failure &)> onFailure)

@@ -29,8 +29,7 @@ Q_SIGNALS:
 /// A value-change notifier fed by a stream: every value of the stream becomes its value, and its
 /// listeners hear of it only when the value differs from the current one. The root view hands one
 /// over the AppBloc state stream to the router as its refresh signal. Main thread only.
-template<typename T>
-class StreamValueListenable : public StreamValueListenableBase
+template <typename T> class StreamValueListenable : public StreamValueListenableBase
 {
 public:
     /// Subscribes at once; a stream error is logged as a warning and otherwise ignored.

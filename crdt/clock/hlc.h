@@ -38,12 +38,14 @@ struct Hlc
 };
 
 /// Newer of two stamps, `a` when equal.
-inline const Hlc &newerOf(const Hlc &a, const Hlc &b) { return b.compareTo(a) > 0 ? b : a; }
+inline const Hlc &newerOf(const Hlc &a, const Hlc &b)
+{
+    return b.compareTo(a) > 0 ? b : a;
+}
 
 } // namespace zavro
 
-template<>
-struct std::hash<zavro::Hlc>
+template <> struct std::hash<zavro::Hlc>
 {
     std::size_t operator()(const zavro::Hlc &hlc) const noexcept;
 };

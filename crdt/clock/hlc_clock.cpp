@@ -87,7 +87,10 @@ Result<HlcClock> HlcClock::create(std::string nodeId, std::optional<Hlc> initial
     return HlcClock(std::move(state), std::move(clock));
 }
 
-Hlc HlcClock::next() { return m_state.now(m_clock->currentTimeMs()); }
+Hlc HlcClock::next()
+{
+    return m_state.now(m_clock->currentTimeMs());
+}
 
 Result<Hlc> HlcClock::observeRemote(const Hlc &remote)
 {

@@ -9,7 +9,7 @@ namespace zavro {
 
 namespace {
 
-template<typename V, typename ToJson>
+template <typename V, typename ToJson>
 nlohmann::ordered_json containerJson(const InsertionOrderedMap<V> &map, ToJson &&toJson)
 {
     auto json = emptyObject();
@@ -19,7 +19,7 @@ nlohmann::ordered_json containerJson(const InsertionOrderedMap<V> &map, ToJson &
 }
 
 // Reads one container: absent or null is empty, else each member with `read`.
-template<typename V, typename Read>
+template <typename V, typename Read>
 Result<InsertionOrderedMap<V>> containerFromJson(const nlohmann::ordered_json &json,
                                                  const char *key, Read &&read)
 {

@@ -13,8 +13,7 @@ namespace zavro {
 /// A map from text keys that keeps the order in which keys were first inserted and never removes
 /// a key (CRDT containers only grow). Lookup and insertion are constant time on average, so one
 /// change to a large document costs what the change touches.
-template<typename V>
-class InsertionOrderedMap
+template <typename V> class InsertionOrderedMap
 {
 public:
     using Entry = std::pair<std::string, V>;
@@ -32,8 +31,7 @@ public:
     bool contains(std::string_view key) const { return find(key) != nullptr; }
 
     /// The value under `key`, inserted from `make()` at the end when the key is new.
-    template<typename Make>
-    V &findOrInsert(std::string_view key, Make &&make)
+    template <typename Make> V &findOrInsert(std::string_view key, Make &&make)
     {
         if (V *present = find(key))
             return *present;

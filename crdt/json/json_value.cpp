@@ -23,9 +23,15 @@ JsonValue::JsonValue(nlohmann::ordered_json &&value)
                               : std::make_shared<const nlohmann::ordered_json>(std::move(value)))
 {}
 
-const nlohmann::ordered_json &JsonValue::get() const { return m_value ? *m_value : sharedNull(); }
+const nlohmann::ordered_json &JsonValue::get() const
+{
+    return m_value ? *m_value : sharedNull();
+}
 
-bool JsonValue::isNull() const { return !m_value; }
+bool JsonValue::isNull() const
+{
+    return !m_value;
+}
 
 bool JsonValue::operator==(const JsonValue &other) const
 {

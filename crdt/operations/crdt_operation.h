@@ -71,17 +71,13 @@ public:
         std::variant<FieldSetOperation, FlagSetOperation, SetAddOperation, SetRemoveOperation,
                      MapPutOperation, MapRemoveOperation, AddSetAddOperation>;
 
-    template<typename K>
+    template <typename K>
     requires std::is_constructible_v<Kind, K &&> CrdtOperation(K &&kind)
         : m_kind(std::forward<K>(kind))
     {}
 
     const Kind &kind() const { return m_kind; }
-    template<typename K>
-    const K *as() const
-    {
-        return std::get_if<K>(&m_kind);
-    }
+    template <typename K> const K *as() const { return std::get_if<K>(&m_kind); }
     /// The JSON "type": "field_set", "flag_set", "set_add", "set_remove", "map_put", "map_remove",
     /// "add_set_add".
     std::string_view typeName() const;

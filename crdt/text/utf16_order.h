@@ -10,6 +10,9 @@ namespace zavro {
 /// first). A malformed byte counts as the code point of its own value, so any input has an order.
 int compareUtf16(std::string_view a, std::string_view b);
 
-inline bool lessUtf16(std::string_view a, std::string_view b) { return compareUtf16(a, b) < 0; }
+inline bool lessUtf16(std::string_view a, std::string_view b)
+{
+    return compareUtf16(a, b) < 0;
+}
 
 } // namespace zavro

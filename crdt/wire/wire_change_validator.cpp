@@ -32,8 +32,14 @@ std::optional<std::string_view> requiredChildType(std::string_view map)
     return std::nullopt;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAsciiAlnum(char c) { return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool isAsciiAlnum(char c)
+{
+    return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // Exactly 13 digits ":" 6 digits ":" and a non-empty node id without ":", the whole text.
 bool matchesCanonicalStamp(std::string_view text)
@@ -79,7 +85,10 @@ bool hasString(const Json &object, const char *key)
     return it != object.end() && it->is_string() && !it->get_ref<const std::string &>().empty();
 }
 
-bool has(const Json &object, const char *key) { return object.find(key) != object.end(); }
+bool has(const Json &object, const char *key)
+{
+    return object.find(key) != object.end();
+}
 
 bool validMapPut(const Json &operation)
 {

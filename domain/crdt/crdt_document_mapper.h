@@ -8,8 +8,7 @@ namespace zavro {
 
 /// Turns one shared document into a light read-only view, for screens that need a few fields of
 /// many documents. Mappers hold no state and do not check the document type.
-template <typename View>
-class CrdtDocumentMapper
+template <typename View> class CrdtDocumentMapper
 {
 public:
     virtual ~CrdtDocumentMapper() = default;

@@ -1,7 +1,7 @@
 #include "domain/crdt/crdt_materializer.h"
 
-#include "domain/crdt/document_field_reader.h"
 #include "core/time/iso_time.h"
+#include "domain/crdt/document_field_reader.h"
 #include "domain/models/session/session_duration_defaults.h"
 
 #include "crdt/json/json_read.h"
@@ -170,8 +170,8 @@ std::vector<T> CrdtMaterializer::readEach(const std::vector<CrdtDocument> &docum
             continue;
         auto model = read(document);
         if (!model) {
-            m_log.warning("Skipping " + document.type + " " + document.id + ": "
-                          + model.failure().toString());
+            m_log.warning("Skipping " + document.type + " " + document.id + ": " +
+                          model.failure().toString());
             continue;
         }
         if constexpr (std::is_same_v<std::decay_t<decltype(*model)>, std::optional<T>>) {
@@ -234,8 +234,8 @@ Result<std::vector<VideoV2>> CrdtMaterializer::sessionVideos(const CrdtDocument 
     std::vector<VideoV2> videos;
     for (const auto &entry : sessionVideoEntries(document)) {
         ZAVRO_READ(video, materializeVideo(entry.get()));
-        if (video.storageState == VideoStorageState::Purged
-            || !isTimelineUsable(video.timelineStatus))
+        if (video.storageState == VideoStorageState::Purged ||
+            !isTimelineUsable(video.timelineStatus))
             continue;
         videos.push_back(std::move(video));
     }
@@ -249,8 +249,8 @@ Result<SessionV2> CrdtMaterializer::materializeSession(const CrdtDocument &docum
         for (const auto &[key, child] : scenes->active()) {
             auto scene = materializeScene(*child);
             if (!scene) {
-                m_log.warning("Skipping scene " + child->id + " of session " + document.id + ": "
-                              + scene.failure().toString());
+                m_log.warning("Skipping scene " + child->id + " of session " + document.id + ": " +
+                              scene.failure().toString());
                 continue;
             }
             if (!scene->deleted)
@@ -269,8 +269,8 @@ CrdtMaterializer::materializeSessionWithChildren(const CrdtDocument &document,
         if (child.type == "scene") {
             auto scene = materializeScene(child);
             if (!scene) {
-                m_log.warning("Skipping scene " + child.id + " of session " + document.id + ": "
-                              + scene.failure().toString());
+                m_log.warning("Skipping scene " + child.id + " of session " + document.id + ": " +
+                              scene.failure().toString());
                 continue;
             }
             if (!scene->deleted)
@@ -278,8 +278,8 @@ CrdtMaterializer::materializeSessionWithChildren(const CrdtDocument &document,
         } else if (child.type == "session_action") {
             auto action = materializeSessionAction(child);
             if (!action) {
-                m_log.warning("Skipping session action " + child.id + " of session " + document.id
-                              + ": " + action.failure().toString());
+                m_log.warning("Skipping session action " + child.id + " of session " + document.id +
+                              ": " + action.failure().toString());
                 continue;
             }
             session.sessionActions.push_back(std::move(action).value());
@@ -315,13 +315,12 @@ Result<VideoV2> CrdtMaterializer::materializeVideo(const Json &entry) const
         if (const auto url = fields.lenientText("thumbnailUrl"); url && !url->empty())
             video.thumbnailStage = stageOfUrl(*url);
     }
-    if (!video.thumbnailStage
-        && (video.storageState == VideoStorageState::Local
-            || video.storageState == VideoStorageState::Cloud
-            || video.storageState == VideoStorageState::Both))
+    if (!video.thumbnailStage && (video.storageState == VideoStorageState::Local ||
+                                  video.storageState == VideoStorageState::Cloud ||
+                                  video.storageState == VideoStorageState::Both))
         video.thumbnailStage = ThumbnailStage::Official;
-    if (video.storageState == VideoStorageState::Local
-        || video.storageState == VideoStorageState::Recording || namedStage) {
+    if (video.storageState == VideoStorageState::Local ||
+        video.storageState == VideoStorageState::Recording || namedStage) {
         ZAVRO_READ(thumbnailUrl, fields.strictText("thumbnailUrl"));
         video.thumbnailUrl = std::move(thumbnailUrl);
     }
@@ -350,8 +349,8 @@ Result<VideoV2> CrdtMaterializer::materializeVideo(const Json &entry) const
         if (std::isfinite(*scale) && *scale > 0.0)
             video.timelineScale = *scale;
         else
-            m_log.warning("Ignoring timelineScale " + std::to_string(*scale) + " of video "
-                          + video.id);
+            m_log.warning("Ignoring timelineScale " + std::to_string(*scale) + " of video " +
+                          video.id);
     }
     ZAVRO_READ(status, fields.strictText("timelineStatus"));
     video.timelineStatus = videoTimelineStatusFromWire(status);
@@ -394,8 +393,8 @@ std::set<std::string> CrdtMaterializer::purgedVideoIdsOf(const CrdtDocument &doc
     std::set<std::string> ids;
     for (const auto &entry : sessionVideoEntries(document)) {
         const auto *storage = member(entry.get(), "storageState");
-        if (!storage || !storage->is_string()
-            || storage->get_ref<const std::string &>() != "purged")
+        if (!storage || !storage->is_string() ||
+            storage->get_ref<const std::string &>() != "purged")
             continue;
         if (auto id = nonEmptyText(member(entry.get(), "id")))
             ids.insert(std::move(*id));
@@ -500,9 +499,9 @@ bool CrdtMaterializer::sessionScheduledStartNeedsUtcMigration(const CrdtDocument
     if (!parsed || parsed->hasZone)
         return false;
     const auto *format = document.fields.find("scheduledStartFormat");
-    const bool markedUtc = format && format->value.get().is_string()
-                           && format->value.get().get_ref<const std::string &>() == "utc"
-                           && format->hlc.compareTo(start->hlc) >= 0;
+    const bool markedUtc = format && format->value.get().is_string() &&
+                           format->value.get().get_ref<const std::string &>() == "utc" &&
+                           format->hlc.compareTo(start->hlc) >= 0;
     return !markedUtc;
 }
 
@@ -527,8 +526,8 @@ CrdtMaterializer::sceneTime(const CrdtDocument &document) const
         return documentCreationTime(document);
     const auto parsed = parseIsoTime(*text);
     if (!parsed)
-        return Failure::decoding("Format error: timestamp of " + document.type + " " + document.id
-                                 + " is not an ISO-8601 time: " + *text);
+        return Failure::decoding("Format error: timestamp of " + document.type + " " + document.id +
+                                 " is not an ISO-8601 time: " + *text);
     return parsed->time;
 }
 
@@ -599,8 +598,8 @@ CrdtMaterializer::materializeContainerScene(const CrdtDocument &document,
         const auto position = video->timelineMapping().positionForSessionTime(time);
         scene.startSeconds =
             static_cast<double>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(position).count())
-            / 1000.0;
+                std::chrono::duration_cast<std::chrono::milliseconds>(position).count()) /
+            1000.0;
     }
     ZAVRO_READ(duration, fields.strictInt("durationMs"));
     scene.durationSeconds = duration ? static_cast<double>(*duration) / 1000.0 : 0.0;

@@ -35,8 +35,8 @@ const Json *DocumentFieldReader::value(std::string_view key) const
 
 Failure DocumentFieldReader::typeError(std::string_view key, const char *expected) const
 {
-    return Failure::decoding("Type error: " + std::string{key} + " of " + m_where + " is not "
-                             + expected);
+    return Failure::decoding("Type error: " + std::string{key} + " of " + m_where + " is not " +
+                             expected);
 }
 
 Result<std::optional<std::string>> DocumentFieldReader::strictText(std::string_view key) const

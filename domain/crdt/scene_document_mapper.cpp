@@ -1,7 +1,7 @@
 #include "domain/crdt/scene_document_mapper.h"
 
-#include "domain/crdt/document_field_reader.h"
 #include "core/time/iso_time.h"
+#include "domain/crdt/document_field_reader.h"
 
 namespace zavro {
 

@@ -40,8 +40,7 @@ std::string valueText(const std::optional<std::string> &text)
 
 namespace {
 
-template <typename C>
-std::string joined(const C &texts, char open, char close)
+template <typename C> std::string joined(const C &texts, char open, char close)
 {
     std::string out(1, open);
     bool first = true;

@@ -12,7 +12,8 @@
 namespace zavro::test {
 
 /// Spins the event loop until `done` holds; false (and a test failure) at the deadline.
-bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds{5});
+bool runUntil(const std::function<bool()> &done,
+              std::chrono::milliseconds timeout = std::chrono::seconds{5});
 
 /// Thrown out of runTask when the task did not finish in time.
 struct TaskTimeout : std::runtime_error
@@ -21,15 +22,13 @@ struct TaskTimeout : std::runtime_error
 };
 
 /// What a task ended with: its value or its exception.
-template<typename T>
-struct TaskOutcome
+template <typename T> struct TaskOutcome
 {
     bool done = false;
     std::optional<T> value;
     std::exception_ptr error;
 };
-template<>
-struct TaskOutcome<void>
+template <> struct TaskOutcome<void>
 {
     bool done = false;
     std::exception_ptr error;
@@ -39,7 +38,7 @@ namespace detail {
 
 // Writes the outcome into shared state instead of returning it: the result type need not have a
 // default value, and an exception is handed back instead of escaping into the event loop.
-template<typename T>
+template <typename T>
 QCoro::Task<> driveTask(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> outcome)
 {
     try {
@@ -57,7 +56,7 @@ QCoro::Task<> driveTask(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> out
 
 /// Runs a coroutine to its end on the event loop and returns its result, rethrowing what it threw;
 /// fails the test and throws TaskTimeout at the deadline. Only tests spin the loop like this.
-template<typename T>
+template <typename T>
 T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds{5})
 {
     auto outcome = std::make_shared<TaskOutcome<T>>();
@@ -71,8 +70,9 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::
 }
 
 /// Like runTask, but hands back the exception instead of throwing it.
-template<typename T>
-TaskOutcome<T> runForOutcome(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds{5})
+template <typename T>
+TaskOutcome<T> runForOutcome(QCoro::Task<T> task,
+                             std::chrono::milliseconds timeout = std::chrono::seconds{5})
 {
     TaskOutcome<T> outcome;
     try {

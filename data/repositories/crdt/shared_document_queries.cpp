@@ -93,8 +93,7 @@ class QueryRun : public std::enable_shared_from_this<QueryRun>
 public:
     QueryRun(std::shared_ptr<QueryRegistry> registry, std::string key)
         : m_registry(std::move(registry)), m_key(std::move(key))
-    {
-    }
+    {}
 
     void start(const Stream<std::vector<DbDocument>> &rows);
     std::shared_ptr<Member> attach(std::shared_ptr<DocumentsCore> core);
@@ -209,8 +208,8 @@ SharedDocumentQueries::SharedDocumentQueries() : m_registry(std::make_shared<Reg
 
 SharedDocumentQueries::~SharedDocumentQueries() = default;
 
-Stream<std::vector<CrdtDocument>>
-SharedDocumentQueries::watch(std::string key, Stream<std::vector<DbDocument>> rows)
+Stream<std::vector<CrdtDocument>> SharedDocumentQueries::watch(std::string key,
+                                                               Stream<std::vector<DbDocument>> rows)
 {
     auto core = std::make_shared<DocumentsCore>();
     std::weak_ptr<DocumentsCore> weakCore = core;
@@ -252,8 +251,9 @@ SharedDocumentQueries::watch(std::string key, Stream<std::vector<DbDocument>> ro
     return Stream<std::vector<CrdtDocument>>(core);
 }
 
-std::string SharedDocumentQueries::keyOf(
-    std::string_view kind, std::initializer_list<std::optional<std::string_view>> arguments)
+std::string
+SharedDocumentQueries::keyOf(std::string_view kind,
+                             std::initializer_list<std::optional<std::string_view>> arguments)
 {
     // Each argument carries its length, so no text can pass for two arguments or for none.
     std::string key(kind);

@@ -5,8 +5,8 @@
 #include "data/services/zavro_db/sql_value.h"
 
 #include <optional>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -15,8 +15,7 @@ namespace zavro {
 /// One column value of a change record (a table's `...Companion`): absent, or present with a
 /// value. On insert an absent column takes its SQL default (or NULL); on update it keeps its
 /// stored value. A nullable column's slot holds a `std::optional`, so "present NULL" is a value.
-template<typename T>
-class ColumnSlot
+template <typename T> class ColumnSlot
 {
 public:
     ColumnSlot() = default;
@@ -45,17 +44,14 @@ using ColumnValues = std::vector<ColumnValue>;
 
 namespace detail {
 
-template<typename T>
-struct IsOptional : std::false_type
+template <typename T> struct IsOptional : std::false_type
 {
 };
-template<typename T>
-struct IsOptional<std::optional<T>> : std::true_type
+template <typename T> struct IsOptional<std::optional<T>> : std::true_type
 {
 };
 
-template<typename T>
-Result<SqlValue> encodeColumn(const T &value)
+template <typename T> Result<SqlValue> encodeColumn(const T &value)
 {
     if constexpr (std::is_same_v<T, DbDateTime>)
         return toSqlValue(value);
@@ -67,7 +63,7 @@ Result<SqlValue> encodeColumn(const T &value)
 
 /// Appends a present slot to `columns`; an absent slot adds nothing. Fails only when the value
 /// cannot be stored (a local date-time whose offset has seconds).
-template<typename T>
+template <typename T>
 Result<void> putColumn(ColumnValues &columns, std::string_view column, const ColumnSlot<T> &slot)
 {
     if (!slot.isPresent())

@@ -68,7 +68,7 @@ Result<nlohmann::ordered_json> readSqlJson(const SqlValue &value, std::string_vi
 
 /// Reads one column of a row by its SQL name, optionally prefixed by a table alias and a dot.
 /// `readColumn` fails when the column is missing or NULL; `readOptionalColumn` gives none for NULL.
-template<typename T, typename Read>
+template <typename T, typename Read>
 Result<T> readColumn(const SqlRow &row, std::string_view column, Read read,
                      std::string_view alias = {})
 {
@@ -82,7 +82,7 @@ Result<T> readColumn(const SqlRow &row, std::string_view column, Read read,
     return read(*value, name);
 }
 
-template<typename T, typename Read>
+template <typename T, typename Read>
 Result<std::optional<T>> readOptionalColumn(const SqlRow &row, std::string_view column, Read read,
                                             std::string_view alias = {})
 {

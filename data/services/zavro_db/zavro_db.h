@@ -54,8 +54,7 @@ QCoro::Task<Result<void>> beginDbTransaction(std::shared_ptr<DbEngine> engine,
 QCoro::Task<Result<void>> endDbTransaction(std::shared_ptr<DbEngine> engine,
                                            std::shared_ptr<DbTxState> tx, bool commit);
 
-template<typename R>
-QCoro::Task<Result<R>> readyDbResult(Result<R> result)
+template <typename R> QCoro::Task<Result<R>> readyDbResult(Result<R> result)
 {
     co_return result;
 }
@@ -129,7 +128,7 @@ public:
     /// Runs `work` with the connection on the database thread. `work` must only use what it
     /// captured by value. `writes` names the tables it changes: live queries on them re-run after
     /// it (after the end of the enclosing transaction).
-    template<typename R>
+    template <typename R>
     QCoro::Task<Result<R>> run(std::function<Result<R>(DbConnection &)> work, TableSet writes = {})
     {
         auto engine = m_engine;
@@ -164,7 +163,7 @@ public:
     QCoro::Task<Result<void>> customStatement(std::string sql, SqlArgs args = {});
     QCoro::Task<Result<std::vector<SqlRow>>> customSelect(std::string sql, SqlArgs args = {});
     /// The rows of a query read into records by `read`; the first unreadable row fails the call.
-    template<typename T>
+    template <typename T>
     QCoro::Task<Result<std::vector<T>>> select(std::string sql, SqlArgs args,
                                                std::function<Result<T>(const SqlRow &)> read)
     {
@@ -174,9 +173,9 @@ public:
         co_return readRows(rows.value(), read);
     }
     /// The first row of a query read into a record, or none when the query finds nothing.
-    template<typename T>
-    QCoro::Task<Result<std::optional<T>>> selectOptional(std::string sql, SqlArgs args,
-                                                         std::function<Result<T>(const SqlRow &)> read)
+    template <typename T>
+    QCoro::Task<Result<std::optional<T>>>
+    selectOptional(std::string sql, SqlArgs args, std::function<Result<T>(const SqlRow &)> read)
     {
         auto rows = co_await select<T>(std::move(sql), std::move(args), std::move(read));
         if (!rows)
@@ -195,14 +194,14 @@ public:
     /// through the `DbTransaction` it is given; statements of the database issued meanwhile wait
     /// for the end of the transaction, so a body must not await them. The body (and what it
     /// captured) is kept until it has finished.
-    template<typename T>
+    template <typename T>
     QCoro::Task<Result<T>> transaction(std::function<QCoro::Task<Result<T>>(DbTransaction &)> body);
 
     /// Re-runs the live queries on these tables, for callers that changed them by raw statements.
     /// Inside a transaction they are announced at its end.
     void markTablesUpdated(const TableSet &tables);
 
-    template<typename T>
+    template <typename T>
     static Result<std::vector<T>> readRows(const std::vector<SqlRow> &rows,
                                            const std::function<Result<T>(const SqlRow &)> &read)
     {
@@ -222,7 +221,7 @@ protected:
         : m_engine(std::move(engine)), m_tx(std::move(tx))
     {}
 
-    template<typename R>
+    template <typename R>
     static Result<R> runWork(const std::function<Result<R>(DbConnection &)> &work,
                              DbConnection *connection, const Failure *failure)
     {
@@ -248,7 +247,7 @@ public:
     {}
 };
 
-template<typename T>
+template <typename T>
 QCoro::Task<Result<T>>
 DbExecutor::transaction(std::function<QCoro::Task<Result<T>>(DbTransaction &)> body)
 {
@@ -288,7 +287,7 @@ public:
     /// `tables` through the typed operations (or marked by markTablesUpdated) commits. Errors
     /// arrive as a FailureException; the query keeps running. Re-runs while one is in flight
     /// collapse into one.
-    template<typename T>
+    template <typename T>
     Stream<std::vector<T>> watch(std::string sql, SqlArgs args, TableSet tables,
                                  std::function<Result<T>(const SqlRow &)> read)
     {

@@ -5,12 +5,9 @@ namespace zavro {
 const char *sceneVisibilityName(SceneVisibility visibility)
 {
     switch (visibility) {
-    case SceneVisibility::Public:
-        return "public";
-    case SceneVisibility::Entity:
-        return "entity";
-    case SceneVisibility::Private:
-        return "private";
+    case SceneVisibility::Public: return "public";
+    case SceneVisibility::Entity: return "entity";
+    case SceneVisibility::Private: return "private";
     }
     return "public";
 }

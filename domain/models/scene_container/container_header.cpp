@@ -7,14 +7,10 @@ namespace zavro {
 const char *containerHeaderIconKindName(ContainerHeaderIconKind kind)
 {
     switch (kind) {
-    case ContainerHeaderIconKind::Session:
-        return "session";
-    case ContainerHeaderIconKind::Inbox:
-        return "inbox";
-    case ContainerHeaderIconKind::Collection:
-        return "collection";
-    case ContainerHeaderIconKind::Opponent:
-        return "opponent";
+    case ContainerHeaderIconKind::Session: return "session";
+    case ContainerHeaderIconKind::Inbox: return "inbox";
+    case ContainerHeaderIconKind::Collection: return "collection";
+    case ContainerHeaderIconKind::Opponent: return "opponent";
     }
     return "session";
 }

@@ -23,10 +23,8 @@ bool isUnreserved(unsigned char c)
     case '*':
     case '\'':
     case '(':
-    case ')':
-        return true;
-    default:
-        return false;
+    case ')': return true;
+    default: return false;
     }
 }
 
@@ -73,8 +71,8 @@ bool isValidUtf8(std::string_view text)
                 return false;
             codePoint = (codePoint << 6) | (next & 0x3F);
         }
-        if ((length == 3 && (codePoint < 0x800 || (codePoint >= 0xD800 && codePoint <= 0xDFFF)))
-            || (length == 4 && (codePoint < 0x10000 || codePoint > 0x10FFFF)))
+        if ((length == 3 && (codePoint < 0x800 || (codePoint >= 0xD800 && codePoint <= 0xDFFF))) ||
+            (length == 4 && (codePoint < 0x10000 || codePoint > 0x10FFFF)))
             return false;
         i += length;
     }
@@ -98,8 +96,8 @@ std::vector<std::string_view> splitAtColons(std::string_view text)
 
 Failure badLocation(std::string_view location, const std::string &why)
 {
-    return Failure::validation({}, "Invalid scene container location \"" + std::string{location}
-                                       + "\": " + why);
+    return Failure::validation({}, "Invalid scene container location \"" + std::string{location} +
+                                       "\": " + why);
 }
 
 void combineHash(std::size_t &seed, std::string_view part)
@@ -177,14 +175,14 @@ bool SceneContainerRef::isInboxScopedSession() const
 std::string SceneContainerRef::toLocation() const
 {
     if (const auto *ref = as<SessionContainerRef>())
-        return "session:" + encodeUriComponent(ref->entityId) + ":"
-               + encodeUriComponent(ref->sessionId);
+        return "session:" + encodeUriComponent(ref->entityId) + ":" +
+               encodeUriComponent(ref->sessionId);
     if (const auto *ref = as<CollectionContainerRef>())
-        return "collection:" + encodeUriComponent(ref->entityId) + ":"
-               + encodeUriComponent(ref->collectionId);
+        return "collection:" + encodeUriComponent(ref->entityId) + ":" +
+               encodeUriComponent(ref->collectionId);
     if (const auto *ref = as<OpponentContainerRef>())
-        return "opponent:" + encodeUriComponent(ref->entityId) + ":"
-               + encodeUriComponent(ref->opponentEntityId);
+        return "opponent:" + encodeUriComponent(ref->entityId) + ":" +
+               encodeUriComponent(ref->opponentEntityId);
     if (const auto *ref = as<MyScenesContainerRef>())
         return "my_scenes:" + encodeUriComponent(ref->entityId);
     return "inbox";

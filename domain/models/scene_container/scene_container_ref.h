@@ -60,11 +60,7 @@ public:
     SceneContainerRef(InboxScenesContainerRef ref) : m_kind(ref) {}
 
     const Kind &kind() const { return m_kind; }
-    template <typename K>
-    const K *as() const
-    {
-        return std::get_if<K>(&m_kind);
-    }
+    template <typename K> const K *as() const { return std::get_if<K>(&m_kind); }
     const std::string &entityId() const;
     /// A session of another organisation shared into the inbox.
     bool isInboxScopedSession() const;
@@ -93,8 +89,7 @@ std::optional<std::string> decodeUriComponent(std::string_view text);
 
 } // namespace zavro
 
-template <>
-struct std::hash<zavro::SceneContainerRef>
+template <> struct std::hash<zavro::SceneContainerRef>
 {
     std::size_t operator()(const zavro::SceneContainerRef &ref) const noexcept
     {

@@ -77,12 +77,9 @@ constexpr std::array<std::pair<VideoTimelineSource, const char *>, 10> timelineS
 const char *sessionTypeName(SessionType type)
 {
     switch (type) {
-    case SessionType::Game:
-        return "game";
-    case SessionType::Training:
-        return "training";
-    case SessionType::Analysis:
-        return "analysis";
+    case SessionType::Game: return "game";
+    case SessionType::Training: return "training";
+    case SessionType::Analysis: return "analysis";
     }
     return "game";
 }
@@ -90,14 +87,10 @@ const char *sessionTypeName(SessionType type)
 const char *sessionStatusName(SessionStatus status)
 {
     switch (status) {
-    case SessionStatus::Planned:
-        return "planned";
-    case SessionStatus::Live:
-        return "live";
-    case SessionStatus::Finished:
-        return "finished";
-    case SessionStatus::Archived:
-        return "archived";
+    case SessionStatus::Planned: return "planned";
+    case SessionStatus::Live: return "live";
+    case SessionStatus::Finished: return "finished";
+    case SessionStatus::Archived: return "archived";
     }
     return "planned";
 }
@@ -124,12 +117,9 @@ const char *videoStorageStateName(VideoStorageState state)
 const char *thumbnailStageName(ThumbnailStage stage)
 {
     switch (stage) {
-    case ThumbnailStage::Initial:
-        return "initial";
-    case ThumbnailStage::SessionPlusFive:
-        return "sessionPlusFive";
-    case ThumbnailStage::Official:
-        return "official";
+    case ThumbnailStage::Initial: return "initial";
+    case ThumbnailStage::SessionPlusFive: return "sessionPlusFive";
+    case ThumbnailStage::Official: return "official";
     }
     return "initial";
 }
@@ -137,18 +127,12 @@ const char *thumbnailStageName(ThumbnailStage stage)
 const char *videoTimelineStatusName(VideoTimelineStatus status)
 {
     switch (status) {
-    case VideoTimelineStatus::NotRequired:
-        return "notRequired";
-    case VideoTimelineStatus::Analyzing:
-        return "analyzing";
-    case VideoTimelineStatus::NeedsConfirmation:
-        return "needsConfirmation";
-    case VideoTimelineStatus::Suggested:
-        return "suggested";
-    case VideoTimelineStatus::Confirmed:
-        return "confirmed";
-    case VideoTimelineStatus::Failed:
-        return "failed";
+    case VideoTimelineStatus::NotRequired: return "notRequired";
+    case VideoTimelineStatus::Analyzing: return "analyzing";
+    case VideoTimelineStatus::NeedsConfirmation: return "needsConfirmation";
+    case VideoTimelineStatus::Suggested: return "suggested";
+    case VideoTimelineStatus::Confirmed: return "confirmed";
+    case VideoTimelineStatus::Failed: return "failed";
     }
     return "confirmed";
 }
@@ -156,26 +140,16 @@ const char *videoTimelineStatusName(VideoTimelineStatus status)
 const char *videoTimelineSourceName(VideoTimelineSource source)
 {
     switch (source) {
-    case VideoTimelineSource::RecorderAppClock:
-        return "recorderAppClock";
-    case VideoTimelineSource::ProviderTime:
-        return "providerTime";
-    case VideoTimelineSource::ContainerCreationTime:
-        return "containerCreationTime";
-    case VideoTimelineSource::EmbeddedTimecode:
-        return "embeddedTimecode";
-    case VideoTimelineSource::HlsProgramDateTime:
-        return "hlsProgramDateTime";
-    case VideoTimelineSource::SessionStartFallback:
-        return "sessionStartFallback";
-    case VideoTimelineSource::AudioCorrelation:
-        return "audioCorrelation";
-    case VideoTimelineSource::ManualOneAnchor:
-        return "manualOneAnchor";
-    case VideoTimelineSource::ManualTwoAnchor:
-        return "manualTwoAnchor";
-    case VideoTimelineSource::Legacy:
-        return "legacy";
+    case VideoTimelineSource::RecorderAppClock: return "recorderAppClock";
+    case VideoTimelineSource::ProviderTime: return "providerTime";
+    case VideoTimelineSource::ContainerCreationTime: return "containerCreationTime";
+    case VideoTimelineSource::EmbeddedTimecode: return "embeddedTimecode";
+    case VideoTimelineSource::HlsProgramDateTime: return "hlsProgramDateTime";
+    case VideoTimelineSource::SessionStartFallback: return "sessionStartFallback";
+    case VideoTimelineSource::AudioCorrelation: return "audioCorrelation";
+    case VideoTimelineSource::ManualOneAnchor: return "manualOneAnchor";
+    case VideoTimelineSource::ManualTwoAnchor: return "manualTwoAnchor";
+    case VideoTimelineSource::Legacy: return "legacy";
     }
     return "legacy";
 }

@@ -27,8 +27,8 @@ Result<std::optional<double>> coordinate(const Json &entry, const char *key)
         const auto &text = it->get_ref<const std::string &>();
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (text.empty() || error != std::errc{} || end != text.data() + text.size())
-            return Failure::decoding(std::string{"tactics figure "} + key
-                                     + " is not a number: " + text);
+            return Failure::decoding(std::string{"tactics figure "} + key +
+                                     " is not a number: " + text);
     } else {
         return std::optional<double>{};
     }
@@ -71,14 +71,10 @@ std::optional<std::int64_t> numberOf(const Json &entry)
 const char *tacticsFigureKindName(TacticsFigureKind kind)
 {
     switch (kind) {
-    case TacticsFigureKind::Home:
-        return "home";
-    case TacticsFigureKind::Away:
-        return "away";
-    case TacticsFigureKind::Ball:
-        return "ball";
-    case TacticsFigureKind::Marker:
-        return "marker";
+    case TacticsFigureKind::Home: return "home";
+    case TacticsFigureKind::Away: return "away";
+    case TacticsFigureKind::Ball: return "ball";
+    case TacticsFigureKind::Marker: return "marker";
     }
     return "marker";
 }

@@ -40,8 +40,7 @@ struct Tag
 
 } // namespace zavro
 
-template <>
-struct std::hash<zavro::Tag>
+template <> struct std::hash<zavro::Tag>
 {
     std::size_t operator()(const zavro::Tag &tag) const noexcept
     {

@@ -4,8 +4,8 @@
 #include "app/shared/channels/method_channel.h"
 #include "core/locator/service_locator.h"
 #include "core/result/failure.h"
-#include "tests/support/quick_items.h"
 #include "tests/app/features/presentation/fake_video_player.h"
+#include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_artifacts.h"
 

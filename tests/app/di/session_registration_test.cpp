@@ -138,8 +138,9 @@ TEST_F(SessionRegistrationTest, ASessionAndASceneWrittenThroughTheUseCasesAreSee
 
 TEST_F(SessionRegistrationTest, RepositoryInterfacesAndImplementationsAreOneInstance)
 {
-    EXPECT_EQ(m_locator.get<TagCategoryRepository>().get(),
-              static_cast<TagCategoryRepository *>(m_locator.get<TagCategoryRepositoryImpl>().get()));
+    EXPECT_EQ(
+        m_locator.get<TagCategoryRepository>().get(),
+        static_cast<TagCategoryRepository *>(m_locator.get<TagCategoryRepositoryImpl>().get()));
     EXPECT_EQ(m_locator.get<SceneTagDefinitionRepository>().get(),
               static_cast<SceneTagDefinitionRepository *>(
                   m_locator.get<SceneTagDefinitionRepositoryImpl>().get()));

@@ -71,7 +71,7 @@ TEST(InitZavroBase, FillsTheGlobalsFromThePackageAndTheBuildNumber)
         SCOPED_TRACE(c.build);
         ServiceLocator locator;
         runTask(initZavroBase(locator, openerOf(std::make_shared<InMemoryKeyValueStore>()),
-                                 "staging", PackageInfo{"2.4.0", c.build}));
+                              "staging", PackageInfo{"2.4.0", c.build}));
         const auto globals = locator.get<BaseGlobals>();
         const std::string build = c.build;
         EXPECT_EQ(globals->releaseVersion(), "2.4.0+" + build);

@@ -17,7 +17,7 @@ using namespace std::chrono;
 
 namespace {
 
-template<typename T>
+template <typename T>
 QCoro::Task<std::optional<Result<T>>> optionalResult(QCoro::Task<Result<T>> task)
 {
     co_return co_await std::move(task);

@@ -1,7 +1,7 @@
 #include "core/error_report/recording_error_reporter.h"
 
-#include "core/log/zavro_logger.h"
 #include "core/log/secret_redactor.h"
+#include "core/log/zavro_logger.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,8 @@ protected:
         LogHub::instance().setObserver(m_observer);
         LogHub::instance().clearHistory();
         setLogHook([this](const std::string &component, LogLevel level, const std::string &message,
-                          const std::optional<ErrorInfo> &exception, const std::optional<std::string> &) {
+                          const std::optional<ErrorInfo> &exception,
+                          const std::optional<std::string> &) {
             m_hooked.push_back({component, level, message, exception.has_value()});
         });
     }

@@ -11,7 +11,8 @@ TEST(Failure, TextFormShowsKindMessageAndSupportData)
     EXPECT_EQ(Failure::notFound().toString(), "NotFoundFailure(message: null, supportData: null)");
     const auto failure = Failure::make(FailureKind::Unknown, "boom", {},
                                        nlohmann::ordered_json{{"status", 500}, {"body", "oops"}});
-    EXPECT_EQ(failure.toString(), "UnknownFailure(message: boom, supportData: {status: 500, body: oops})");
+    EXPECT_EQ(failure.toString(),
+              "UnknownFailure(message: boom, supportData: {status: 500, body: oops})");
 }
 
 TEST(Failure, EveryKindHasItsOwnName)
@@ -36,7 +37,8 @@ TEST(Failure, KindsCarryTheirFields)
     const auto parked = Failure::parkedAccountChanges("Coach", 12);
     ASSERT_NE(parked.detailsAs<ParkedAccountChangesDetails>(), nullptr);
     EXPECT_EQ(parked.detailsAs<ParkedAccountChangesDetails>()->unsyncedChanges, 12);
-    const auto live = Failure::liveStreamUnavailable(LiveStreamUnavailableReason::UpstreamGone, 502);
+    const auto live =
+        Failure::liveStreamUnavailable(LiveStreamUnavailableReason::UpstreamGone, 502);
     EXPECT_EQ(live.message(), "Live stream probe failed: upstreamGone");
     EXPECT_EQ(live.detailsAs<LiveStreamUnavailableDetails>()->lastStatus, 502);
     EXPECT_EQ(Failure::server(503, "").detailsAs<ServerDetails>()->statusCode, 503);
@@ -56,7 +58,8 @@ TEST(IsExpectedFailure, TellsFieldNoiseFromFaults)
 
 TEST(IsCancelledConnectionAttempt, OnlyMatchesTheCancelledSocketText)
 {
-    EXPECT_TRUE(isCancelledConnectionAttempt(SocketException("Connection attempt cancelled, host: 10.0.0.1")));
+    EXPECT_TRUE(isCancelledConnectionAttempt(
+        SocketException("Connection attempt cancelled, host: 10.0.0.1")));
     EXPECT_FALSE(isCancelledConnectionAttempt(SocketException("Connection refused")));
     EXPECT_FALSE(isCancelledConnectionAttempt(std::runtime_error("Connection attempt cancelled")));
 }
@@ -64,7 +67,8 @@ TEST(IsCancelledConnectionAttempt, OnlyMatchesTheCancelledSocketText)
 TEST(FailureFromException, KeepsAThrownFailureAndWrapsTheRest)
 {
     const auto failure = Failure::notFound("x");
-    EXPECT_TRUE(failureFromException(std::make_exception_ptr(FailureException(failure))).isSameAs(failure));
+    EXPECT_TRUE(
+        failureFromException(std::make_exception_ptr(FailureException(failure))).isSameAs(failure));
     const auto wrapped = failureFromException(std::make_exception_ptr(std::runtime_error("bad")));
     EXPECT_EQ(wrapped.kind(), FailureKind::Unknown);
     EXPECT_EQ(wrapped.message(), "bad");

@@ -64,13 +64,15 @@ TEST(Result, WhenOnAnErrorNeverRunsTheTransformAndKeepsTheSameFailure)
     EXPECT_FALSE(called);
     EXPECT_TRUE(mapped.failure().isSameAs(failure));
 
-    const Result<std::string> ok = Result<int>(4).when([](int v) -> Result<std::string> { return std::to_string(v); });
+    const Result<std::string> ok =
+        Result<int>(4).when([](int v) -> Result<std::string> { return std::to_string(v); });
     EXPECT_EQ(ok.value(), "4");
 }
 
 TEST(Result, TextFormNamesTheVariant)
 {
     EXPECT_EQ(resultText(Result<int>(7), [](int v) { return std::to_string(v); }), "Success(7)");
-    EXPECT_EQ(resultText(Result<int>(Failure::cancelled()), [](int v) { return std::to_string(v); }),
-              "Error(Cancelled(message: null, supportData: null))");
+    EXPECT_EQ(
+        resultText(Result<int>(Failure::cancelled()), [](int v) { return std::to_string(v); }),
+        "Error(Cancelled(message: null, supportData: null))");
 }

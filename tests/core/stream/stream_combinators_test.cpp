@@ -11,8 +11,7 @@ using namespace zavro;
 namespace {
 
 // What one listener saw: values, error count and whether the stream ended.
-template<typename T>
-struct Seen
+template <typename T> struct Seen
 {
     std::vector<T> values;
     int errors = 0;

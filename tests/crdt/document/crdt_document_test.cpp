@@ -9,7 +9,10 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Hlc h(std::int64_t millis, std::int64_t counter = 0) { return Hlc{millis, counter, "n"}; }
+Hlc h(std::int64_t millis, std::int64_t counter = 0)
+{
+    return Hlc{millis, counter, "n"};
+}
 
 CrdtDocument scene(const std::string &id = "sc_1", const std::string &type = "scene")
 {

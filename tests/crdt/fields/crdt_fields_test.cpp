@@ -11,7 +11,10 @@ using namespace zavro;
 using Json = nlohmann::ordered_json;
 
 namespace {
-Hlc h(std::int64_t millis, std::int64_t counter = 0) { return Hlc{millis, counter, "n"}; }
+Hlc h(std::int64_t millis, std::int64_t counter = 0)
+{
+    return Hlc{millis, counter, "n"};
+}
 } // namespace
 
 TEST(LwwRegister, OtherWinsOnlyWithANewerStamp)

@@ -18,9 +18,9 @@ public:
 
     DocumentBuilder(std::string id, std::string type)
         : m_document(
-            std::move(id),
-            CrdtMeta{stamp(0), stamp(5), std::nullopt, "user-1", std::nullopt, std::nullopt},
-            std::move(type))
+              std::move(id),
+              CrdtMeta{stamp(0), stamp(5), std::nullopt, "user-1", std::nullopt, std::nullopt},
+              std::move(type))
     {}
 
     static Hlc stamp(std::int64_t afterCreation)

@@ -71,8 +71,8 @@ TEST(SceneDocumentMapper, ToleratesABadTimestampButNotAWrongKind)
 
     const auto unparsable =
         mapper.fromDocument(DocumentBuilder("scene_1", "scene").field("timestamp", "soon")).value();
-    EXPECT_EQ(unparsable.time, std::chrono::system_clock::time_point{}
-                                   + std::chrono::milliseconds{DocumentBuilder::createdMillis});
+    EXPECT_EQ(unparsable.time, std::chrono::system_clock::time_point{} +
+                                   std::chrono::milliseconds{DocumentBuilder::createdMillis});
     EXPECT_FALSE(mapper.fromDocument(DocumentBuilder("scene_1", "scene").field("notes", 1)));
 
     const EntityDocumentMapper entities;

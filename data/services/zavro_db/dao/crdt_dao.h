@@ -190,8 +190,7 @@ public:
     std::int64_t documentReadStatements() const { return m_documentReadStatements; }
 
 private:
-    Stream<std::vector<DbDocument>> watchDocuments(std::string sql, SqlArgs args,
-                                                   std::string key);
+    Stream<std::vector<DbDocument>> watchDocuments(std::string sql, SqlArgs args, std::string key);
     /// The watch keys of these documents as stored now and as `rows` will store them.
     QCoro::Task<Result<TableSet>> documentKeys(DbExecutor &ex,
                                                const std::vector<DocumentRowBundle> &rows);

@@ -35,15 +35,16 @@ const ZavroLogger &logger()
 }
 
 /// A step's own failure that is not an SQLite exception (the document rebuild's result).
-struct StepFailure : std::runtime_error {
+struct StepFailure : std::runtime_error
+{
     explicit StepFailure(Failure stepFailure)
-            : std::runtime_error(stepFailure.toString()), failure(std::move(stepFailure))
-    {
-    }
+        : std::runtime_error(stepFailure.toString()), failure(std::move(stepFailure))
+    {}
     Failure failure;
 };
 
-struct StepContext {
+struct StepContext
+{
     SQLite::Database &db;
     const SchemaMigrationOptions &options;
 };
@@ -86,7 +87,7 @@ void createIndexIfMissing(SQLite::Database &db, const IndexDefinition &index)
 }
 
 void addColumnIfMissing(SQLite::Database &db, const TableDefinition &table, const char *column,
-    const std::set<std::string> &present)
+                        const std::set<std::string> &present)
 {
     if (present.contains(column))
         return;
@@ -130,8 +131,8 @@ void rebuildTable(SQLite::Database &db, const TableDefinition &table)
         try {
             std::vector<std::string> dependents;
             SQLite::Statement query(db,
-                "SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type IN "
-                "('index', 'trigger', 'view') AND sql IS NOT NULL");
+                                    "SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type IN "
+                                    "('index', 'trigger', 'view') AND sql IS NOT NULL");
             query.bind(1, table.name);
             while (query.executeStep())
                 dependents.push_back(query.getColumn(0).getString());
@@ -145,7 +146,7 @@ void rebuildTable(SQLite::Database &db, const TableDefinition &table)
             db.exec("DROP TABLE IF EXISTS \"" + copyName + "\"");
             db.exec(createTableSql(table, copyName));
             db.exec("INSERT INTO \"" + copyName + "\" (" + columnList + ") SELECT " + columnList +
-                " FROM \"" + table.name + "\"");
+                    " FROM \"" + table.name + "\"");
             db.exec(std::string{"DROP TABLE \""} + table.name + "\"");
             db.exec("ALTER TABLE \"" + copyName + "\" RENAME TO \"" + table.name + "\"");
             for (const auto &sql : dependents)
@@ -174,7 +175,7 @@ void step4(StepContext &c)
 void step5(StepContext &c)
 {
     for (const auto *table :
-        {&documentTable, &documentTagTable, &documentPlayerTable, &changeLogTable, &syncPeerTable})
+         {&documentTable, &documentTagTable, &documentPlayerTable, &changeLogTable, &syncPeerTable})
         createTable(c.db, *table);
     c.db.exec(
         "CREATE TABLE IF NOT EXISTS pending_changes (id INTEGER NOT NULL PRIMARY KEY "
@@ -186,7 +187,10 @@ void step5(StepContext &c)
         createTable(c.db, *table);
 }
 
-void step6(StepContext &c) { createTable(c.db, periodTemplateTable); }
+void step6(StepContext &c)
+{
+    createTable(c.db, periodTemplateTable);
+}
 
 // A stored sign-in of that age is discarded.
 void step7(StepContext &c)
@@ -209,7 +213,10 @@ void step9(StepContext &c)
     createTable(c.db, recordingTable);
 }
 
-void step10(StepContext &c) { createTable(c.db, pendingShortLinkTable); }
+void step10(StepContext &c)
+{
+    createTable(c.db, pendingShortLinkTable);
+}
 
 void step11(StepContext &c)
 {
@@ -238,11 +245,11 @@ void step14(StepContext &c)
 {
     createTable(c.db, entityVisibilityTable);
     createTable(c.db, knownRecordersTable);
-    SQLite::Statement seed(c.db,
-        "INSERT OR IGNORE INTO entity_visibility_v1 (entity_id, status, first_seen_at, "
-        "decided_at,  first_seen_via_recorder_id, display_name_cache) SELECT id, "
-        "'visible', ?, ?, NULL, COALESCE(title, '') FROM documents WHERE type = "
-        "'entity' AND is_deleted = 0");
+    SQLite::Statement seed(
+        c.db, "INSERT OR IGNORE INTO entity_visibility_v1 (entity_id, status, first_seen_at, "
+              "decided_at,  first_seen_via_recorder_id, display_name_cache) SELECT id, "
+              "'visible', ?, ?, NULL, COALESCE(title, '') FROM documents WHERE type = "
+              "'entity' AND is_deleted = 0");
     const auto now = utcNowText();
     seed.bind(1, now);
     seed.bind(2, now);
@@ -260,7 +267,7 @@ void step15(StepContext &c)
 void step16(StepContext &c)
 {
     for (const char *table : {"document_tags", "document_players", "documents", "change_log",
-             "sync_peers", "pending_changes"}) {
+                              "sync_peers", "pending_changes"}) {
         if (hasTable(c.db, table))
             c.db.exec(std::string{"DELETE FROM "} + table);
     }
@@ -270,15 +277,18 @@ void step17(StepContext &c)
 {
     createTable(c.db, downloadOriginTable);
     c.db.exec(idxDownloadOriginEvict.sql);
-    SQLite::Statement copy(c.db,
-        "INSERT OR IGNORE INTO download_origin_v1 (session_id, origin, marked_at, "
-        "evicted_at) SELECT session_id, 'manual', ?, NULL FROM "
-        "session_settings_table WHERE automatic_download = 1");
+    SQLite::Statement copy(
+        c.db, "INSERT OR IGNORE INTO download_origin_v1 (session_id, origin, marked_at, "
+              "evicted_at) SELECT session_id, 'manual', ?, NULL FROM "
+              "session_settings_table WHERE automatic_download = 1");
     copy.bind(1, static_cast<std::int64_t>(nowMillis()));
     copy.exec();
 }
 
-void step18(StepContext &c) { createTable(c.db, sportSessionEngineStateTable); }
+void step18(StepContext &c)
+{
+    createTable(c.db, sportSessionEngineStateTable);
+}
 
 // Gives existing documents and changes the organisation of the stored sign-in and moves sync_peers
 // to its per-organisation key. Runs in one savepoint; when an older start left sync_peers_v18
@@ -325,7 +335,10 @@ void step20(StepContext &c)
         c.db.exec("ALTER TABLE sport_session_engine_state_v1 ADD COLUMN ui_manifest_json TEXT");
 }
 
-void step21(StepContext &c) { c.db.exec("DROP TABLE IF EXISTS pending_changes"); }
+void step21(StepContext &c)
+{
+    c.db.exec("DROP TABLE IF EXISTS pending_changes");
+}
 
 void step22(StepContext &c)
 {
@@ -344,7 +357,10 @@ void step23(StepContext &c)
     }
 }
 
-void step24(StepContext &c) { createTable(c.db, sportModeSpecCacheTable); }
+void step24(StepContext &c)
+{
+    createTable(c.db, sportModeSpecCacheTable);
+}
 
 void step25(StepContext &c)
 {
@@ -375,9 +391,9 @@ void step27(StepContext &c)
 {
     if (hasTable(c.db, "imported_sessions_v1")) {
         for (const char *column : {"share_token", "events_json", "share_status", "last_revision",
-                 "last_success_at", "last_checked_at", "terminal_reason"})
-            addColumnIfMissing(
-                c.db, importedSessionTable, column, columnsOf(c.db, "imported_sessions_v1"));
+                                   "last_success_at", "last_checked_at", "terminal_reason"})
+            addColumnIfMissing(c.db, importedSessionTable, column,
+                               columnsOf(c.db, "imported_sessions_v1"));
         rebuildTable(c.db, importedSessionTable);
     }
     createTable(c.db, pendingSessionShareTable);
@@ -413,7 +429,7 @@ void step35(StepContext &c)
         addColumnIfMissing(c.db, syncPeerTable, "snapshot_generation", peerColumns);
     }
     for (const auto *table : {&crdtSnapshotFrontierTable, &crdtSnapshotGenerationTable,
-             &crdtSnapshotDocumentTable, &crdtConsolidatedChangeTable}) {
+                              &crdtSnapshotDocumentTable, &crdtConsolidatedChangeTable}) {
         if (!hasTable(c.db, table->name))
             createTable(c.db, *table);
     }
@@ -451,9 +467,9 @@ void step33(StepContext &c)
 // The rebuild runs in a transaction of its own, so this step has no savepoint around it.
 void step34(StepContext &c)
 {
-    SQLite::Statement query(c.db,
-        "SELECT name FROM sqlite_master WHERE type='table' AND name IN ('documents', "
-        "'change_log', 'document_tags', 'document_players')");
+    SQLite::Statement query(
+        c.db, "SELECT name FROM sqlite_master WHERE type='table' AND name IN ('documents', "
+              "'change_log', 'document_tags', 'document_players')");
     int found = 0;
     while (query.executeStep())
         ++found;
@@ -468,7 +484,8 @@ void step34(StepContext &c)
         throw StepFailure(rebuilt.failure());
 }
 
-struct UpgradeStep {
+struct UpgradeStep
+{
     int bound;
     void (*run)(StepContext &);
     bool inSavepoint;
@@ -477,38 +494,14 @@ struct UpgradeStep {
 // The order of the bounds, except that 35 runs between 29 and 30: the snapshot columns of
 // sync_peers come before the hole cursors, as in the table's declaration.
 constexpr UpgradeStep upgradeSteps[] = {
-    {4, step4, true},
-    {5, step5, true},
-    {6, step6, true},
-    {7, step7, true},
-    {8, step8, true},
-    {9, step9, true},
-    {10, step10, true},
-    {11, step11, true},
-    {12, step12, true},
-    {13, step13, true},
-    {14, step14, true},
-    {15, step15, true},
-    {16, step16, true},
-    {17, step17, true},
-    {18, step18, true},
-    {19, step19, true},
-    {20, step20, true},
-    {21, step21, true},
-    {22, step22, true},
-    {23, step23, true},
-    {24, step24, true},
-    {25, step25, true},
-    {26, step26, true},
-    {27, step27, false},
-    {28, step28, true},
-    {29, step29, true},
-    {35, step35, true},
-    {30, step30, true},
-    {31, step31, true},
-    {32, step32, true},
-    {33, step33, true},
-    {34, step34, false},
+    {4, step4, true},   {5, step5, true},   {6, step6, true},   {7, step7, true},
+    {8, step8, true},   {9, step9, true},   {10, step10, true}, {11, step11, true},
+    {12, step12, true}, {13, step13, true}, {14, step14, true}, {15, step15, true},
+    {16, step16, true}, {17, step17, true}, {18, step18, true}, {19, step19, true},
+    {20, step20, true}, {21, step21, true}, {22, step22, true}, {23, step23, true},
+    {24, step24, true}, {25, step25, true}, {26, step26, true}, {27, step27, false},
+    {28, step28, true}, {29, step29, true}, {35, step35, true}, {30, step30, true},
+    {31, step31, true}, {32, step32, true}, {33, step33, true}, {34, step34, false},
 };
 
 void runStep(SQLite::Database &db, const UpgradeStep &step, StepContext &context)
@@ -539,11 +532,11 @@ Failure schemaFailure(const std::exception &error, std::string_view context)
     return Failure::unknown(message);
 }
 
-Result<void> upgradeZavroSchema(
-    SQLite::Database &db, int fromVersion, const SchemaMigrationOptions &options)
+Result<void> upgradeZavroSchema(SQLite::Database &db, int fromVersion,
+                                const SchemaMigrationOptions &options)
 {
     logger().info("Upgrading database from version " + std::to_string(fromVersion) +
-        " to version " + std::to_string(zavroSchemaVersion) + "...");
+                  " to version " + std::to_string(zavroSchemaVersion) + "...");
     StepContext context{db, options};
     for (const auto &step : upgradeSteps) {
         if (fromVersion >= step.bound)

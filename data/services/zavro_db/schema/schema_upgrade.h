@@ -17,8 +17,8 @@ struct SchemaMigrationOptions;
 /// guarded (table, column and index tests, IF NOT EXISTS, OR IGNORE) and runs inside a savepoint
 /// of its own where SQLite allows it, so a failed upgrade can be started again from the same
 /// stored version. Does not touch user_version.
-Result<void> upgradeZavroSchema(
-    SQLite::Database &db, int fromVersion, const SchemaMigrationOptions &options);
+Result<void> upgradeZavroSchema(SQLite::Database &db, int fromVersion,
+                                const SchemaMigrationOptions &options);
 
 /// The failure a schema statement's exception stands for; a full disk is its own kind.
 Failure schemaFailure(const std::exception &error, std::string_view context);

@@ -19,16 +19,20 @@
 
 namespace zavro {
 
-constinit const IndexDefinition idxDocumentsTypeEntity{"idx_documents_type_entity", "documents",
+constinit const IndexDefinition idxDocumentsTypeEntity{
+    "idx_documents_type_entity", "documents",
     "CREATE INDEX idx_documents_type_entity ON documents (type, entity_id)"};
-constinit const IndexDefinition idxDocumentsParent{"idx_documents_parent", "documents",
+constinit const IndexDefinition idxDocumentsParent{
+    "idx_documents_parent", "documents",
     "CREATE INDEX idx_documents_parent ON documents (parent_id)"};
-constinit const IndexDefinition idxChangeLogNodeHlc{"idx_change_log_node_hlc", "change_log",
+constinit const IndexDefinition idxChangeLogNodeHlc{
+    "idx_change_log_node_hlc", "change_log",
     "CREATE INDEX idx_change_log_node_hlc ON change_log (node_id, hlc)"};
-constinit const IndexDefinition uxChangeLogHlcDocument{"ux_change_log_hlc_document", "change_log",
+constinit const IndexDefinition uxChangeLogHlcDocument{
+    "ux_change_log_hlc_document", "change_log",
     "CREATE UNIQUE INDEX ux_change_log_hlc_document ON change_log (hlc, document_id)"};
-constinit const IndexDefinition idxDownloadOriginEvict{"idx_download_origin_evict",
-    "download_origin_v1",
+constinit const IndexDefinition idxDownloadOriginEvict{
+    "idx_download_origin_evict", "download_origin_v1",
     "CREATE INDEX IF NOT EXISTS idx_download_origin_evict ON download_origin_v1(origin, marked_at) "
     "WHERE evicted_at IS NULL"};
 
@@ -102,7 +106,10 @@ Result<void> createFreshSchema(SQLite::Database &db)
 
 } // namespace
 
-std::span<const TableDefinition *const> allTables() { return tableRegistry; }
+std::span<const TableDefinition *const> allTables()
+{
+    return tableRegistry;
+}
 
 std::vector<SchemaEntity> allSchemaEntities()
 {

@@ -18,7 +18,8 @@ namespace zavro {
 constexpr int zavroSchemaVersion = 35;
 
 /// One index of the schema: its name, the table it indexes and its statement, word for word.
-struct IndexDefinition {
+struct IndexDefinition
+{
     const char *name = nullptr;
     const char *table = nullptr;
     const char *sql = nullptr;
@@ -44,7 +45,8 @@ std::vector<SchemaEntity> allSchemaEntities();
 const char *schemaEntityName(const SchemaEntity &entity);
 
 /// Seams of the migration for the parts that live elsewhere and for tests.
-struct SchemaMigrationOptions {
+struct SchemaMigrationOptions
+{
     /// Rebuilds every document from the change log in a transaction of its own (the document
     /// store's work). Without it the rebuild step of version 34 is skipped with a warning.
     std::function<Result<void>(SQLite::Database &)> rebuildDocumentsFromChangeLog;

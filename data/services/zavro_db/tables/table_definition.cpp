@@ -40,13 +40,10 @@ const char *sqlTypeOf(ColumnKind kind)
 {
     switch (kind) {
     case ColumnKind::Integer:
-    case ColumnKind::Boolean:
-        return "INTEGER";
-    case ColumnKind::Real:
-        return "REAL";
+    case ColumnKind::Boolean: return "INTEGER";
+    case ColumnKind::Real: return "REAL";
     case ColumnKind::Text:
-    case ColumnKind::DateTime:
-        break;
+    case ColumnKind::DateTime: break;
     }
     return "TEXT";
 }

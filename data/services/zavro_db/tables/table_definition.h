@@ -14,7 +14,8 @@ enum class ColumnConverter { None, JsonValue, UserData };
 
 /// One column of a table declaration. Built as constant data with the small modifiers below, e.g.
 /// `text("org_id").orNull()`.
-struct ColumnDefinition {
+struct ColumnDefinition
+{
     const char *name = nullptr;
     ColumnKind kind = ColumnKind::Text;
     bool nullable = false;
@@ -87,7 +88,8 @@ using ColumnNames = std::span<const char *const>;
 
 /// A table declaration: its SQL name, columns in declaration order, primary key and unique keys.
 /// The primary key is empty when a column carries `autoincrementKey`.
-struct TableDefinition {
+struct TableDefinition
+{
     const char *name = nullptr;
     std::span<const ColumnDefinition> columns;
     ColumnNames primaryKey;

@@ -456,8 +456,7 @@ TEST_F(SharedLiveQueryTest, TheRunLastsUntilItsLastListenerLeaves)
     EXPECT_EQ(c.emissions.back(), (std::map<std::string, std::string>{{"s1", "C"}, {"s2", "D"}}));
 }
 
-template<typename T>
-Subscription counting(const Stream<T> &stream, int &emissions)
+template <typename T> Subscription counting(const Stream<T> &stream, int &emissions)
 {
     return stream.listen([&emissions](const T &) { ++emissions; });
 }
@@ -488,15 +487,13 @@ TEST_F(SharedLiveQueryTest, OnlyTheSameKindWithTheSameArgumentsIsShared)
         std::size_t runs;
     };
     const std::vector<Case> cases{
-        {"same type and entity", byType("session", "e1", false), byType("session", "e1", false),
-         1},
+        {"same type and entity", byType("session", "e1", false), byType("session", "e1", false), 1},
         {"other entity", byType("session", "e1", false), byType("session", "e2", false), 2},
         {"no entity and an empty one", byType("session", std::nullopt, false),
          byType("session", "", false), 2},
         {"with deleted ones", byType("session", "e1", false), byType("session", "e1", true), 2},
         {"same parent and map", byParent("e1", "scenes"), byParent("e1", "scenes"), 1},
-        {"parent with and without map", byParent("e1", std::nullopt), byParent("e1", "scenes"),
-         2},
+        {"parent with and without map", byParent("e1", std::nullopt), byParent("e1", "scenes"), 2},
         {"type and parent of one name", byType("e1", std::nullopt, false),
          byParent("e1", std::nullopt), 2},
         {"same document", byId("s1"), byId("s1"), 1},

@@ -2,8 +2,8 @@
 
 #include "data/services/zavro_db/db_connection.h"
 #include "data/services/zavro_db/db_failure.h"
-#include "tests/support/run_task.h"
 #include "tests/data/services/zavro_db/person_table.h"
+#include "tests/support/run_task.h"
 
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
@@ -15,10 +15,10 @@
 #include <fstream>
 
 using namespace zavro;
-using zavro::test::runTask;
 using zavro::test::DbPerson;
 using zavro::test::personTable;
 using zavro::test::PersonTableCompanion;
+using zavro::test::runTask;
 
 namespace {
 
@@ -360,8 +360,7 @@ TEST_F(ZavroDbTest, OnlyAFullDatabaseIsADiskFullFailure)
     ASSERT_TRUE(failure.has_value());
     EXPECT_TRUE(isDiskFull(*failure));
 
-    const auto constraint =
-        runTask(db->customStatement("INSERT INTO people (name) VALUES (NULL)"));
+    const auto constraint = runTask(db->customStatement("INSERT INTO people (name) VALUES (NULL)"));
     ASSERT_FALSE(constraint.ok());
     EXPECT_FALSE(isDiskFull(constraint.failure()));
 }

@@ -89,7 +89,8 @@ TEST_F(CrdtSnapshotDaoTest, DeletingAGenerationCascadesToItsDocumentsOnly)
 TEST_F(CrdtSnapshotDaoTest, StoredRowsSurviveTheirJsonForm)
 {
     const auto id =
-        runTask(m_dao.beginSnapshotGeneration(*m_db, vv({{"n1", h(5)}}), "o1", "ab", 3, 10)).value();
+        runTask(m_dao.beginSnapshotGeneration(*m_db, vv({{"n1", h(5)}}), "o1", "ab", 3, 10))
+            .value();
     ASSERT_TRUE(runTask(m_dao.markSnapshotReady(*m_db, id)).ok());
     const auto generation = runTask(m_dao.generations(*m_db)).value().front();
     const auto json = generation.toJson();

@@ -69,25 +69,25 @@ std::map<std::string, Rows> normalisedSchema(SQLite::Database &db)
 {
     std::map<std::string, Rows> schema;
     // The steps empty the old document tables of files from versions 5 to 12 but keep them.
-    for (const auto &table : rows(db,
-             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN "
-             "('document_table', 'change_log_table')")) {
+    for (const auto &table :
+         rows(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN "
+                  "('document_table', 'change_log_table')")) {
         const auto &name = table[0];
-        SQLite::Statement columns(db,
-            "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) "
-            "ORDER BY name");
+        SQLite::Statement columns(
+            db, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) "
+                "ORDER BY name");
         columns.bind(1, name);
         auto &entry = schema["table " + name];
         while (columns.executeStep())
-            entry.push_back(
-                {text(columns.getColumn(0)), text(columns.getColumn(1)), text(columns.getColumn(2)),
-                    text(columns.getColumn(3)), text(columns.getColumn(4))});
+            entry.push_back({text(columns.getColumn(0)), text(columns.getColumn(1)),
+                             text(columns.getColumn(2)), text(columns.getColumn(3)),
+                             text(columns.getColumn(4))});
         SQLite::Statement keys(
             db, "SELECT \"table\", \"from\", \"to\", on_delete FROM pragma_foreign_key_list(?)");
         keys.bind(1, name);
         while (keys.executeStep())
             entry.push_back({"fk", text(keys.getColumn(0)), text(keys.getColumn(1)),
-                text(keys.getColumn(2)), text(keys.getColumn(3))});
+                             text(keys.getColumn(2)), text(keys.getColumn(3))});
         SQLite::Statement indexes(db, "SELECT name, \"unique\", partial FROM pragma_index_list(?)");
         indexes.bind(1, name);
         while (indexes.executeStep()) {
@@ -103,8 +103,8 @@ std::map<std::string, Rows> normalisedSchema(SQLite::Database &db)
 }
 
 /// The entries in which two schemas differ, empty when they are equal.
-std::string schemaDifference(
-    const std::map<std::string, Rows> &actual, const std::map<std::string, Rows> &expected)
+std::string schemaDifference(const std::map<std::string, Rows> &actual,
+                             const std::map<std::string, Rows> &expected)
 {
     std::string out;
     for (const auto &[name, entry] : actual) {
@@ -121,14 +121,18 @@ std::string schemaDifference(
     return out;
 }
 
-int userVersion(SQLite::Database &db) { return db.execAndGet("PRAGMA user_version").getInt(); }
+int userVersion(SQLite::Database &db)
+{
+    return db.execAndGet("PRAGMA user_version").getInt();
+}
 
-class ZavroSchemaTest : public testing::Test {
+class ZavroSchemaTest : public testing::Test
+{
 protected:
     SQLite::Database open(const char *name = "zavro_db.sqlite") const
     {
-        return SQLite::Database(
-            m_dir.filePath(name).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        return SQLite::Database(m_dir.filePath(name).toStdString(),
+                                SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     }
     /// A new file loaded from the script of an older version; each call gets a file of its own.
     SQLite::Database openFixture(int version)
@@ -183,7 +187,7 @@ TEST_F(ZavroSchemaTest, TheRegistryCreatesWhatTheFileHolds)
         registered.push_back(schemaEntityName(entity));
     std::vector<std::string> stored;
     for (const auto &row :
-        rows(db, "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'"))
+         rows(db, "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'"))
         stored.push_back(row[0]);
     EXPECT_EQ(stored, registered);
     EXPECT_EQ(allTables().size() + 4, registered.size());
@@ -197,8 +201,8 @@ TEST_F(ZavroSchemaTest, AFailedCreateLeavesTheNewFileEmpty)
     const auto created = migrateZavroSchema(db);
     ASSERT_FALSE(created.ok());
     EXPECT_EQ(masterDump(db),
-        "view|documents|documents|CREATE VIEW documents AS SELECT 1 AS type, 2 AS "
-        "entity_id, 3 AS parent_id\n");
+              "view|documents|documents|CREATE VIEW documents AS SELECT 1 AS type, 2 AS "
+              "entity_id, 3 AS parent_id\n");
     EXPECT_EQ(userVersion(db), 0);
 }
 
@@ -299,8 +303,8 @@ TEST_F(ZavroSchemaTest, AConflictingObjectFailsTheUpgradeAndARerunCompletesOnceI
     // The steps before it stayed applied.
     EXPECT_EQ(
         rows(db,
-            "SELECT name FROM sqlite_master WHERE name IN ('tactics_board_drafts_v1', "
-            "'crdt_snapshot_generations', 'guest_live_refs_v1', 'tagging_focus_v1') ORDER BY name")
+             "SELECT name FROM sqlite_master WHERE name IN ('tactics_board_drafts_v1', "
+             "'crdt_snapshot_generations', 'guest_live_refs_v1', 'tagging_focus_v1') ORDER BY name")
             .size(),
         4u);
 
@@ -309,12 +313,13 @@ TEST_F(ZavroSchemaTest, AConflictingObjectFailsTheUpgradeAndARerunCompletesOnceI
     ASSERT_TRUE(again.ok()) << again.failure().toString();
     EXPECT_EQ(schemaDifference(normalisedSchema(db), upgradedTarget()), "");
     EXPECT_EQ(rows(db, "SELECT peer_id, org_id, scan_cursor FROM sync_peers"),
-        (Rows{{"cloud", "org-1", "{\"n1\":\"h1\"}"}}));
+              (Rows{{"cloud", "org-1", "{\"n1\":\"h1\"}"}}));
 }
 
 TEST_F(ZavroSchemaTest, StepsRunInTheirOrderAndOnlyAboveTheStoredVersion)
 {
-    struct Case {
+    struct Case
+    {
         int version;
         std::vector<int> steps;
     };
@@ -341,7 +346,8 @@ TEST_F(ZavroSchemaTest, StepsRunInTheirOrderAndOnlyAboveTheStoredVersion)
 
 TEST_F(ZavroSchemaTest, TheDocumentRebuildRunsFrom33OnlyWithAllFourDocumentTables)
 {
-    struct Case {
+    struct Case
+    {
         int version;
         const char *dropTable;
         int rebuilds;
@@ -406,15 +412,15 @@ TEST_F(ZavroSchemaTest, From13EveryEntityThatIsNotDeletedIsSeededVisible)
     auto db = openFixture(13);
     const auto before = QDateTime::currentDateTimeUtc().addSecs(-1);
     ASSERT_TRUE(migrateZavroSchema(db).ok());
-    const auto seeded = rows(db,
-        "SELECT entity_id, status, display_name_cache, first_seen_via_recorder_id, "
-        "first_seen_at = decided_at, first_seen_at FROM entity_visibility_v1 "
-        "ORDER BY entity_id");
+    const auto seeded =
+        rows(db, "SELECT entity_id, status, display_name_cache, first_seen_via_recorder_id, "
+                 "first_seen_at = decided_at, first_seen_at FROM entity_visibility_v1 "
+                 "ORDER BY entity_id");
     ASSERT_EQ(seeded.size(), 2u);
     EXPECT_EQ(std::vector(seeded[0].begin(), seeded[0].end() - 1),
-        (std::vector<std::string>{"team-a", "visible", "Team A", "NULL", "1"}));
+              (std::vector<std::string>{"team-a", "visible", "Team A", "NULL", "1"}));
     EXPECT_EQ(std::vector(seeded[1].begin(), seeded[1].end() - 1),
-        (std::vector<std::string>{"team-untitled", "visible", "", "NULL", "1"}));
+              (std::vector<std::string>{"team-untitled", "visible", "", "NULL", "1"}));
     const auto seenAt =
         QDateTime::fromString(QString::fromStdString(seeded[0][5]), Qt::ISODateWithMs);
     EXPECT_TRUE(seeded[0][5].ends_with("Z"));
@@ -436,7 +442,7 @@ TEST_F(ZavroSchemaTest, From16MarkedSessionsBecomeManualDownloads)
         rows(db, "SELECT session_id, origin, evicted_at, marked_at FROM download_origin_v1");
     ASSERT_EQ(origins.size(), 1u);
     EXPECT_EQ(std::vector(origins[0].begin(), origins[0].end() - 1),
-        (std::vector<std::string>{"s-marked", "manual", "NULL"}));
+              (std::vector<std::string>{"s-marked", "manual", "NULL"}));
     const auto markedAt = std::stoll(origins[0][3]);
     EXPECT_GE(markedAt, before);
     EXPECT_LE(markedAt, after);
@@ -444,7 +450,8 @@ TEST_F(ZavroSchemaTest, From16MarkedSessionsBecomeManualDownloads)
 
 TEST_F(ZavroSchemaTest, From16DocumentsChangesAndTheCloudPeerTakeTheSignInOrganisation)
 {
-    struct Case {
+    struct Case
+    {
         const char *signInOrg; // null: the sign-in has no organisation; "none": nobody is signed in
         std::string documentOrg;
         std::string cloudPeerOrg;
@@ -466,12 +473,12 @@ TEST_F(ZavroSchemaTest, From16DocumentsChangesAndTheCloudPeerTakeTheSignInOrgani
             EXPECT_EQ(rows(db, "SELECT DISTINCT org_id FROM documents"), (Rows{{c.documentOrg}}));
             EXPECT_EQ(rows(db, "SELECT DISTINCT org_id FROM change_log"), (Rows{{c.documentOrg}}));
             EXPECT_EQ(rows(db,
-                          "SELECT peer_id, org_id, version_vector, last_sync_at, peer_type FROM "
-                          "sync_peers "
-                          "ORDER BY peer_id"),
-                (Rows{{"box-7", "", "{}", "NULL", "box"},
-                    {"cloud", c.cloudPeerOrg, "{\"n1\":\"h1\"}", "2024-03-01T10:00:00.000Z",
-                        "dizuvorare"}}));
+                           "SELECT peer_id, org_id, version_vector, last_sync_at, peer_type FROM "
+                           "sync_peers "
+                           "ORDER BY peer_id"),
+                      (Rows{{"box-7", "", "{}", "NULL", "box"},
+                            {"cloud", c.cloudPeerOrg, "{\"n1\":\"h1\"}", "2024-03-01T10:00:00.000Z",
+                             "dizuvorare"}}));
             EXPECT_EQ(
                 rows(db, "SELECT name FROM sqlite_master WHERE name = 'sync_peers_v18'").size(),
                 0u);
@@ -483,21 +490,22 @@ TEST_F(ZavroSchemaTest, From24TypesAreRenamedAndDuplicateChangesRemoved)
 {
     auto db = openFixture(24);
     ASSERT_TRUE(migrateZavroSchema(db).ok());
-    EXPECT_EQ(rows(db, "SELECT id, type FROM documents ORDER BY id"),
+    EXPECT_EQ(
+        rows(db, "SELECT id, type FROM documents ORDER BY id"),
         (Rows{{"cat-1", "tag_category"}, {"def-1", "scene_tag_definition"}, {"scene-1", "scene"}}));
     // Of the rows sharing hlc and document only the one with the smallest id stays.
     EXPECT_EQ(rows(db, "SELECT id, document_type, operation FROM change_log ORDER BY id"),
-        (Rows{{"1", "tag_category", "{}"}, {"2", "scene_tag_definition", "{}"},
-            {"5", "scene_tag_definition", "{}"}}));
+              (Rows{{"1", "tag_category", "{}"},
+                    {"2", "scene_tag_definition", "{}"},
+                    {"5", "scene_tag_definition", "{}"}}));
     EXPECT_THROW(
         db.exec("INSERT INTO change_log (hlc, node_id, document_id, document_type, operation) "
                 "VALUES ('h1', 'n1', 'cat-1', 'tag_category', '{}')"),
         SQLite::Exception);
-    EXPECT_EQ(rows(db,
-                  "SELECT org_id, scan_cursor, applied_version_vector, snapshot_generation, "
-                  "hole_cursor_hlc "
-                  "FROM sync_peers"),
-        (Rows{{"org-1", "NULL", "NULL", "0", "NULL"}}));
+    EXPECT_EQ(rows(db, "SELECT org_id, scan_cursor, applied_version_vector, snapshot_generation, "
+                       "hole_cursor_hlc "
+                       "FROM sync_peers"),
+              (Rows{{"org-1", "NULL", "NULL", "0", "NULL"}}));
 }
 
 TEST_F(ZavroSchemaTest, From24ImportedSessionsAreRebuiltWithTheirRowsKept)
@@ -506,18 +514,18 @@ TEST_F(ZavroSchemaTest, From24ImportedSessionsAreRebuiltWithTheirRowsKept)
     ASSERT_TRUE(migrateZavroSchema(db).ok());
     EXPECT_EQ(
         rows(db,
-            "SELECT session_id, code, source_creator, session_name, sport, videos_json, "
-            "share_token, "
-            "events_json, share_status, last_revision, terminal_reason FROM imported_sessions_v1"),
+             "SELECT session_id, code, source_creator, session_name, sport, videos_json, "
+             "share_token, "
+             "events_json, share_status, last_revision, terminal_reason FROM imported_sessions_v1"),
         (Rows{{"sess-9", "code-9", "Coach", "Cup final", "handball", "[{\"id\":\"v1\"}]", "NULL",
-            "[]", "active", "NULL", "NULL"}}));
+               "[]", "active", "NULL", "NULL"}}));
     // The rebuilt table carries the current definition, column order included.
-    EXPECT_EQ(
-        rows(db, "SELECT sql FROM sqlite_master WHERE name = 'imported_sessions_v1'")[0][0] + ";",
-        createTableSql(*allTables()[22])
-            .replace(0, std::string{"CREATE TABLE IF NOT EXISTS"}.size(), "CREATE TABLE"));
+    EXPECT_EQ(rows(db, "SELECT sql FROM sqlite_master WHERE name = 'imported_sessions_v1'")[0][0] +
+                  ";",
+              createTableSql(*allTables()[22])
+                  .replace(0, std::string{"CREATE TABLE IF NOT EXISTS"}.size(), "CREATE TABLE"));
     EXPECT_EQ(rows(db,
-                  "SELECT session_id, engine_state_version, parties_json, sport_mode_spec_json, "
-                  "ui_manifest_json FROM sport_session_engine_state_v1"),
-        (Rows{{"sess-9", "3", "[]", "NULL", "NULL"}}));
+                   "SELECT session_id, engine_state_version, parties_json, sport_mode_spec_json, "
+                   "ui_manifest_json FROM sport_session_engine_state_v1"),
+              (Rows{{"sess-9", "3", "[]", "NULL", "NULL"}}));
 }

@@ -14,7 +14,8 @@ using namespace zavro;
 
 TEST(TableDefinition, RequiredColumnsAreNotNullWithoutDefaultAndNotTheRowIdKey)
 {
-    struct Case {
+    struct Case
+    {
         const TableDefinition &table;
         const char *column;
         bool required;
@@ -40,10 +41,10 @@ TEST(TableDefinition, RequiredColumnsAreNotNullWithoutDefaultAndNotTheRowIdKey)
 TEST(TableDefinition, AnAddedColumnIsDeclaredAsInTheCreateStatement)
 {
     EXPECT_EQ(addColumnSql(syncPeerTable, *findColumn(syncPeerTable, "snapshot_generation")),
-        "ALTER TABLE \"sync_peers\" ADD COLUMN \"snapshot_generation\" INTEGER NOT NULL "
-        "DEFAULT 0;");
+              "ALTER TABLE \"sync_peers\" ADD COLUMN \"snapshot_generation\" INTEGER NOT NULL "
+              "DEFAULT 0;");
     EXPECT_EQ(columnDefinitionSql(*findColumn(sceneTagDefinitionTable, "is_deleted")),
-        "\"is_deleted\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_deleted\" IN (0, 1))");
+              "\"is_deleted\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_deleted\" IN (0, 1))");
 }
 
 // Diagnostic text forms mask exactly these; a mark lost here puts a credential into the logs.
@@ -57,7 +58,8 @@ TEST(TableDefinition, CredentialColumnsAreMarkedSecret)
         }
     }
     EXPECT_EQ(secret,
-        (std::set<std::string>{"guest_live_refs_v1.guest_key", "guest_live_refs_v1.share_token",
-            "imported_sessions_v1.share_token", "pending_session_shares_v1.token",
-            "server_auth_session_table.refresh_token", "server_auth_session_table.token"}));
+              (std::set<std::string>{
+                  "guest_live_refs_v1.guest_key", "guest_live_refs_v1.share_token",
+                  "imported_sessions_v1.share_token", "pending_session_shares_v1.token",
+                  "server_auth_session_table.refresh_token", "server_auth_session_table.token"}));
 }
