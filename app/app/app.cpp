@@ -458,3 +458,5 @@ void App::dispose()
 }
 
 } // namespace zavro
+
+#include "moc_app.cpp"

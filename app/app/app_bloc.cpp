@@ -262,3 +262,5 @@ void AppBloc::onOnlineState(const OnlineState &online)
 }
 
 } // namespace zavro
+
+#include "moc_app_bloc.cpp"

@@ -19,3 +19,5 @@ void MacTitleBarSync::syncColor(std::uint32_t argb)
 }
 
 } // namespace zavro
+
+#include "moc_mac_title_bar_sync.cpp"

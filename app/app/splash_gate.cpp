@@ -122,3 +122,5 @@ QCoro::Task<> SplashGate::presentEntryMessages()
 }
 
 } // namespace zavro
+
+#include "moc_splash_gate.cpp"

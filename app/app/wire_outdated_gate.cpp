@@ -52,3 +52,5 @@ void WireOutdatedGate::openUpdateFlow()
 }
 
 } // namespace zavro
+
+#include "moc_wire_outdated_gate.cpp"

@@ -47,8 +47,8 @@ PermissionContextProvider::PermissionContextProvider(Inputs inputs, QObject *par
         publish();
     }));
     bag(m_inputs.rosterSlots->watchMySlotIds().listen(
-        [this](const std::optional<std::set<std::string>> &slots) {
-            m_latest->ownRosterSlotIds = slots;
+        [this](const std::optional<std::set<std::string>> &slotIds) {
+            m_latest->ownRosterSlotIds = slotIds;
             publish();
         }));
     m_subscribing = false;

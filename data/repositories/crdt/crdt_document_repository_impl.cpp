@@ -112,7 +112,7 @@ std::vector<ChangeEntry> CrdtDocumentRepositoryImpl::computeLocalChanges(const C
                                                                          const CrdtDocument *s)
 {
     std::vector<ChangeEntry> changes;
-    const auto emit = [&](const Hlc &hlc, CrdtOperation operation) {
+    const auto append = [&](const Hlc &hlc, CrdtOperation operation) {
         changes.push_back(ChangeEntry{.hlc = hlc,
                                       .createdAt = m.meta.createdAt,
                                       .ownerId = m.meta.ownerId,
@@ -126,24 +126,24 @@ std::vector<ChangeEntry> CrdtDocumentRepositoryImpl::computeLocalChanges(const C
     for (const auto &[name, reg] : m.fields) {
         const LwwRegister *old = s ? s->fields.find(name) : nullptr;
         if (!old || !sameHlc(old->hlc, reg.hlc))
-            emit(reg.hlc, FieldSetOperation{name, reg.value, reg.hlc});
+            append(reg.hlc, FieldSetOperation{name, reg.value, reg.hlc});
     }
     for (const auto &[name, flag] : m.flags) {
         const LwwFlag *old = s ? s->flags.find(name) : nullptr;
         if (!old || !sameHlc(old->hlc, flag.hlc))
-            emit(flag.hlc, FlagSetOperation{name, flag.value, flag.hlc});
+            append(flag.hlc, FlagSetOperation{name, flag.value, flag.hlc});
     }
     for (const auto &[name, set] : m.sets) {
         const SimpleOrSet *old = s ? s->sets.find(name) : nullptr;
         for (const auto &[element, hlc] : set.adds()) {
             const Hlc *was = old ? old->adds().find(element) : nullptr;
             if (!was || !sameHlc(*was, hlc))
-                emit(hlc, SetAddOperation{name, element, hlc});
+                append(hlc, SetAddOperation{name, element, hlc});
         }
         for (const auto &[element, hlc] : set.removes()) {
             const Hlc *was = old ? old->removes().find(element) : nullptr;
             if (!was || !sameHlc(*was, hlc))
-                emit(hlc, SetRemoveOperation{name, element, hlc});
+                append(hlc, SetRemoveOperation{name, element, hlc});
         }
     }
     for (const auto &[name, set] : m.addSets) {
@@ -151,7 +151,7 @@ std::vector<ChangeEntry> CrdtDocumentRepositoryImpl::computeLocalChanges(const C
         for (const auto &[id, entry] : set.entries()) {
             const AddOnlySetEntry *was = old ? old->entries().find(id) : nullptr;
             if (!was || was->hlc.compareTo(entry.hlc) < 0)
-                emit(entry.hlc, AddSetAddOperation{name, id, entry.element});
+                append(entry.hlc, AddSetAddOperation{name, id, entry.element});
         }
     }
     for (const auto &[name, map] : m.maps) {
@@ -161,11 +161,11 @@ std::vector<ChangeEntry> CrdtDocumentRepositoryImpl::computeLocalChanges(const C
             if (entry.document) {
                 const Hlc &updated = entry.document->meta.updatedAt;
                 if (!was || !was->document || !sameHlc(was->document->meta.updatedAt, updated))
-                    emit(updated, MapPutOperation{name, key, entry.document});
+                    append(updated, MapPutOperation{name, key, entry.document});
             }
             if (entry.deleted.value) {
                 if (!was || !sameHlc(was->deleted.hlc, entry.deleted.hlc))
-                    emit(entry.deleted.hlc, MapRemoveOperation{name, key, entry.deleted.hlc});
+                    append(entry.deleted.hlc, MapRemoveOperation{name, key, entry.deleted.hlc});
             }
         }
     }

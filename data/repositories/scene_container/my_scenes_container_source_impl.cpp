@@ -39,15 +39,16 @@ MyScenesContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
                                    });
     return combineLatest(
         std::move(documents), m_mySlotIds(),
-        [materializer](const std::pair<Documents, Documents> &lists, const SlotIds &slots) {
-            if (!slots || slots->empty())
+        [materializer](const std::pair<Documents, Documents> &lists, const SlotIds &slotIds) {
+            if (!slotIds || slotIds->empty())
                 return std::vector<ContainerScene>{};
             return scenesOfSessions(
                 *materializer, lists.first, firstVideosBySession(*materializer, lists.second),
                 [&](const CrdtDocument &scene, const std::string &) {
                     const auto carried = materializer->rosterSlotIdsOf(scene);
-                    return std::any_of(carried.begin(), carried.end(),
-                                       [&](const std::string &id) { return slots->contains(id); });
+                    return std::any_of(carried.begin(), carried.end(), [&](const std::string &id) {
+                        return slotIds->contains(id);
+                    });
                 });
         });
 }

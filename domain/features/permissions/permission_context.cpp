@@ -136,12 +136,12 @@ Result<PermissionContext> PermissionContext::fromJson(const nlohmann::ordered_js
             return hint.failure();
         context.serverMembershipHint = std::move(hint).value();
     }
-    auto slots = decodeSet(json, "own_roster_slot_ids");
-    if (!slots)
-        return slots.failure();
-    // Absent means the empty context's value; only an explicit null says the slots are unknown.
+    auto slotIds = decodeSet(json, "own_roster_slot_ids");
+    if (!slotIds)
+        return slotIds.failure();
+    // Absent means the empty context's value; only an explicit null says the slotIds are unknown.
     if (json.contains("own_roster_slot_ids"))
-        context.ownRosterSlotIds = *slots;
+        context.ownRosterSlotIds = *slotIds;
     context.personalEntityId = recordOptionalText(json, "personal_entity_id");
     return context;
 }

@@ -161,10 +161,10 @@ public:
 class FakeRosterSlots : public MyRosterSlotsRepository
 {
 public:
-    BehaviorSubject<std::optional<std::set<std::string>>> slots;
+    BehaviorSubject<std::optional<std::set<std::string>>> slotIds;
     Stream<std::optional<std::set<std::string>>> watchMySlotIds() override
     {
-        return slots.stream();
+        return slotIds.stream();
     }
 };
 

@@ -14,7 +14,7 @@ namespace {
 struct ProviderInputs
 {
     std::shared_ptr<FakeAuthStateRepository> auth = std::make_shared<FakeAuthStateRepository>();
-    std::shared_ptr<FakeRosterSlots> slots = std::make_shared<FakeRosterSlots>();
+    std::shared_ptr<FakeRosterSlots> rosterSlots = std::make_shared<FakeRosterSlots>();
     std::shared_ptr<FakeSettingsRepo> settings = std::make_shared<FakeSettingsRepo>();
     std::shared_ptr<FakeDiscovery> discovery = std::make_shared<FakeDiscovery>();
     std::shared_ptr<FakeEntities> entities = std::make_shared<FakeEntities>();
@@ -23,7 +23,7 @@ struct ProviderInputs
 
     PermissionContextProvider::Inputs inputs() const
     {
-        return {auth, slots, settings, discovery, entities, hint, memberships};
+        return {auth, rosterSlots, settings, discovery, entities, hint, memberships};
     }
 };
 
@@ -99,7 +99,7 @@ TEST(PermissionContextProvider, TakesTheAccountAndSettingsFieldsFromTheirSources
 
 TEST(PermissionContextProvider, HasAContextAtOnceWhenNoInputHasDeliveredYet)
 {
-    ProviderInputs in; // slots and teams never deliver: offline at the pitch
+    ProviderInputs in; // roster slots and teams never deliver: offline at the pitch
     in.auth->setSession(sessionOf("user-1"));
     PermissionContextProvider provider(in.inputs());
 
@@ -128,7 +128,7 @@ TEST(PermissionContextProvider, PublishesEachChangedContextOnceAndTreatsUnlistab
     EXPECT_TRUE(provider.current().boxAdminEntities.empty());
     EXPECT_EQ(provider.current().boxAdminFor, std::set<std::string>{"rec-1"});
 
-    in.slots->slots.add(std::set<std::string>{"slot-1"});
+    in.rosterSlots->slotIds.add(std::set<std::string>{"slot-1"});
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen.back().ownRosterSlotIds, std::set<std::string>{"slot-1"});
 

@@ -59,7 +59,7 @@ struct Who
         context.boxAdminEntities.insert("team");
         return *this;
     }
-    Who &slots(std::set<std::string> ids)
+    Who &rosterSlots(std::set<std::string> ids)
     {
         context.ownRosterSlotIds = std::move(ids);
         return *this;
@@ -116,9 +116,9 @@ const PermissionScope released = SessionAccessScope{"team", true};
 const PermissionScope box = RecorderScope{"box"};
 
 PermissionScope scene(SceneVisibility visibility, std::string owner = "someone-else",
-                      std::set<std::string> slots = {"slot-7"})
+                      std::set<std::string> slotIds = {"slot-7"})
 {
-    return SceneScope{"team", std::move(owner), visibility, std::move(slots)};
+    return SceneScope{"team", std::move(owner), visibility, std::move(slotIds)};
 }
 
 struct Case
@@ -329,11 +329,11 @@ TEST(PermissionService, ScenesFollowVisibilityOwnershipAndRosterSlots)
         {"non-member, public", nonMember(), P::ViewScene, scene(V::Public), denied(R::NotMember)},
         {"trainer, another's private, no slots", trainer(), P::ViewScene, scene(V::Private),
          denied(R::VisibilityRestricted)},
-        {"trainer, another's private, unknown slots", trainer().slots({}), P::ViewScene,
+        {"trainer, another's private, unknown slots", trainer().rosterSlots({}), P::ViewScene,
          scene(V::Private), denied(R::VisibilityRestricted)},
-        {"trainer, another's private, other slots", trainer().slots({"slot-1"}), P::ViewScene,
+        {"trainer, another's private, other slots", trainer().rosterSlots({"slot-1"}), P::ViewScene,
          scene(V::Private), denied(R::VisibilityRestricted)},
-        {"player holding the slot", player().slots({"slot-1", "slot-7"}), P::ViewScene,
+        {"player holding the slot", player().rosterSlots({"slot-1", "slot-7"}), P::ViewScene,
          scene(V::Private), allowed},
         {"owner", nonMember(), P::ViewScene, scene(V::Private, "user-1"), allowed},
         {"box admin of the team", signedOut().boxAdminOfTeam(), P::ViewScene, scene(V::Private),
