@@ -186,6 +186,9 @@ public:
     {
         m_s->disposed = true;
         m_s->output->close();
+        // As the engine does: nothing waits on a disposed engine.
+        for (auto &open : std::exchange(m_s->pendingOpens, {}))
+            open.fail(std::make_exception_ptr(FailureException(Failure::cancelled("disposed"))));
         co_return;
     }
     bool isPlaying() const override { return m_s->playing.value(); }

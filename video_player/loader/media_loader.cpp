@@ -317,9 +317,11 @@ void MediaLoader::invalidateRenderer(bool liveRenderer)
 
 void MediaLoader::supersede()
 {
+    // The waiters hear of the supersession before the players' own cancellations resume the
+    // load steps, which then find their generation stale.
+    abortCurrent(Failure::cancelled("Playback command superseded."));
     m_vod->supersedeLoad();
     m_live->supersedeLoad();
-    abortCurrent(Failure::cancelled("Playback command superseded."));
 }
 
 void MediaLoader::dispose()
