@@ -37,6 +37,7 @@ enum PropertyId : std::uint64_t {
     eofReachedId,
     widthId,
     heightId,
+    cacheTimeId,
 };
 
 milliseconds secondsToMs(double seconds)
@@ -189,6 +190,7 @@ public:
         mpv_observe_property(m_handle, eofReachedId, "eof-reached", MPV_FORMAT_FLAG);
         mpv_observe_property(m_handle, widthId, "dwidth", MPV_FORMAT_INT64);
         mpv_observe_property(m_handle, heightId, "dheight", MPV_FORMAT_INT64);
+        mpv_observe_property(m_handle, cacheTimeId, "demuxer-cache-time", MPV_FORMAT_DOUBLE);
         mpv_set_wakeup_callback(m_handle, &MpvEventPump::wakeup, &m_pump);
     }
 
@@ -544,6 +546,7 @@ private:
     std::map<std::uint64_t, Completer<std::optional<std::string>>> m_pendingProperties;
     std::int64_t m_currentEntry = -1;
     bool m_fileLoaded = false;
+    bool m_hasDuration = false;
     bool m_paused = true;
     double m_volume = 100;
     std::int64_t m_width = 0;

@@ -1,0 +1,106 @@
+#include "tests/support/run_task.h"
+#include "tests/video_player/player_test_support.h"
+#include "video_player/controller/zavro_video_player_controller_impl.h"
+#include "video_player/facility/mpv_facility.h"
+#include "video_player/lifecycle/app_lifecycle.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+
+using namespace zavro;
+using namespace zavro::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString fixtureDir = QStringLiteral(ZAVRO_FIXTURES_DIR "/video_player/hls/");
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(fixtureDir + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// Serves the checked-in HLS fixture on 127.0.0.1: the finished archive under /vod/ and, under
+/// /live/, a playlist without an end that grows by one segment per request.
+struct FixtureServer
+{
+    QHttpServer server;
+    quint16 port = 0;
+    int liveRequests = 0;
+
+    FixtureServer()
+    {
+        server.route("/vod/<arg>", [](const QString &name) { return serve(name); });
+        server.route("/live/<arg>", [this](const QString &name) {
+            if (name != QLatin1String("playlist.m3u8"))
+                return serve(name);
+            const int segments = std::min(3, 1 + liveRequests++);
+            QByteArray playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n"
+                                  "#EXT-X-MEDIA-SEQUENCE:0\n";
+            for (int i = 0; i < segments; ++i)
+                playlist += "#EXTINF:1.000000,\nsegment_" + QByteArray::number(i) + ".ts\n";
+            return QHttpServerResponse("application/vnd.apple.mpegurl", playlist);
+        });
+        port = server.listen(QHostAddress::LocalHost, 0);
+    }
+    static QHttpServerResponse serve(const QString &name)
+    {
+        const auto body = fixture(name);
+        if (body.isEmpty())
+            return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
+        const QByteArray type =
+            name.endsWith(QLatin1String(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t";
+        return QHttpServerResponse(type, body);
+    }
+    std::string url(const std::string &path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
+};
+
+struct RealPlayer
+{
+    FixtureServer server;
+    MpvFacility facility{MpvFacilityConfig{"null", "null", "debug", {}}};
+    ManualAppLifecycle lifecycle;
+    std::unique_ptr<ZavroVideoPlayerControllerImpl> controller;
+    RealPlayer()
+    {
+        controller = std::make_unique<ZavroVideoPlayerControllerImpl>(
+            PlaybackGate{}, "real",
+            VideoPlayerEnvironment{&facility, &lifecycle, PlayerClock::system(),
+                                   qtProbeHttpClient()});
+    }
+    ~RealPlayer() { runTask(controller->disposeAsync(), 20s); }
+};
+
+} // namespace
+
+TEST(MpvPlayback, PlaysSeeksReloadsReleasesAndDisposesTheFixture)
+{
+    LogCapture logs;
+    RealPlayer p;
+    ASSERT_NE(p.server.port, 0);
+    auto &c = *p.controller;
+    VideoInfo video{"fixture", {160, 90}};
+    video.vodUrl = p.server.url("/vod/playlist.m3u8?token=SECRETSIG123");
+    const auto loaded = runTask(c.load(video, std::nullopt, true), 20s);
+    ASSERT_TRUE(loaded.ok()) << loaded.failure().toString();
+    EXPECT_TRUE(runUntil([&] { return c.duration() > 0ms; }, 20s));
+    EXPECT_TRUE(runUntil([&] { return c.vodPlayer()->isPlaying(); }, 20s));
+    runTask(c.seekTo(2s));
+    EXPECT_TRUE(
+        runUntil([&] { return !c.isSeeking() && c.vodPlayer()->position() >= 1500ms; }, 20s));
+
+    runTask(c.vodPlayer()->reload(true, true), 20s);
+    EXPECT_TRUE(runUntil([&] { return c.vodPlayer()->duration() > 0ms; }, 20s));
+    runTask(c.vodPlayer()->releaseRenderer(), 20s);
+    EXPECT_EQ(c.vodPlayer()->status(), PlayerStatus::kNoSource);
+    EXPECT_EQ(logs.all().find("SECRETSIG123"), std::string::npos);
+    EXPECT_TRUE(logs.contains("[MPV]"));
+}
