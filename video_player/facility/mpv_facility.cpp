@@ -72,9 +72,12 @@ public:
     }
     void close()
     {
+        {
+            std::lock_guard callbackLock(m_callbackMutex);
+            m_onFrameReady = {};
+        }
         std::lock_guard lock(m_mutex);
         m_open = false;
-        m_onFrameReady = {};
         if (m_context) {
             mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
             mpv_render_context_free(m_context);
@@ -109,19 +112,20 @@ public:
     }
     void setFrameReadyCallback(std::function<void()> onFrameReady) override
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_callbackMutex);
         m_onFrameReady = std::move(onFrameReady);
     }
     bool isOpen() const override { return m_open; }
 
 private:
-    // Called on an engine thread; the lock orders it against close().
+    // Called on an engine thread, also while a render waits for it: it must not take the render
+    // lock, only the callback's own.
     static void onUpdate(void *self)
     {
         auto *output = static_cast<MpvVideoOutput *>(self);
         std::function<void()> callback;
         {
-            std::lock_guard lock(output->m_mutex);
+            std::lock_guard lock(output->m_callbackMutex);
             callback = output->m_onFrameReady;
         }
         if (callback)
@@ -129,6 +133,7 @@ private:
     }
 
     std::mutex m_mutex;
+    std::mutex m_callbackMutex;
     mpv_render_context *m_context = nullptr;
     std::function<void()> m_onFrameReady;
     std::atomic<bool> m_open{true};
