@@ -59,7 +59,10 @@ TEST_F(BootRecoveryLogTest, RotatesAtItsSizeKeepingOneOlderGeneration)
     std::ofstream(path("support/boot_recovery.log"), std::ios::trunc)
         << std::string(102398, 'x') << "\n";
     boot.append("under");
-    EXPECT_EQ(boot.readAll()->size(), 2u); // 102399 bytes: not rotated yet
+    // 102399 bytes: not rotated yet, the older generation is still the first one.
+    EXPECT_GT(std::filesystem::file_size(path("support/boot_recovery.log")), 102400u);
+    EXPECT_EQ(std::filesystem::file_size(path("support/boot_recovery.log.old")), 102400u);
+    EXPECT_EQ(boot.readAll()->back(), "2024-03-01T10:00:00.123Z under");
 }
 
 TEST_F(BootRecoveryLogTest, ReadsNonEmptyLinesAndClearsBothFiles)
