@@ -199,7 +199,7 @@ QString LogSanitizer::text(const QString &input)
     // Redaction fails closed: what a pattern could not look at, or what the cut may have split,
     // is judged by its shape.
     if (cut || incomplete)
-        out = SecretRedactor::maskTokenRuns(out);
+        out = SecretRedactor::maskTokenRuns(out, cut);
     if (cut)
         out += QStringLiteral("[truncated]");
     return out;

@@ -254,7 +254,7 @@ QString SecretRedactor::text(const QString &input)
         [](const QRegularExpressionMatch &) { return QStringLiteral("[REDACTED]"); }, &incomplete);
     // What a pattern could not look at, or what the cut may have split, is judged by its shape.
     if (cut || incomplete)
-        out = maskTokenRuns(out);
+        out = maskTokenRuns(out, cut);
     if (cut)
         out += QStringLiteral("[truncated]");
     return out;
@@ -365,7 +365,7 @@ QString SecretRedactor::leftUnits(const QString &text, qsizetype length)
     return text.left(length);
 }
 
-QString SecretRedactor::maskTokenRuns(const QString &text)
+QString SecretRedactor::maskTokenRuns(const QString &text, bool cutAtEnd)
 {
     QString out;
     out.reserve(text.size());
@@ -382,7 +382,7 @@ QString SecretRedactor::maskTokenRuns(const QString &text)
             tokenLike = tokenLike || c.isDigit() || !c.isLetter() ||
                         (c.isUpper() && i > start && text.at(i - 1).isLower());
         }
-        if (tokenLike && i - start >= minTokenRunLength)
+        if (tokenLike && (i - start >= minTokenRunLength || (cutAtEnd && i == text.size())))
             out += QStringLiteral("[REDACTED]");
         else
             out += QStringView(text).mid(start, i - start);

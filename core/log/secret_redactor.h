@@ -57,8 +57,10 @@ public:
     static QString leftUnits(const QString &text, qsizetype length);
     /// `text` with every run of `minTokenRunLength` or more token characters (letters, digits and
     /// "+/=._~%-") that holds a digit, a token symbol or a small letter before a capital replaced
-    /// by "[REDACTED]". No pattern engine: it always runs to the end.
-    static QString maskTokenRuns(const QString &text);
+    /// by "[REDACTED]". With `cutAtEnd` the text was cut right after its last run, which may be
+    /// the head of a longer token: that run goes when it holds one of those, however short. No
+    /// pattern engine: it always runs to the end.
+    static QString maskTokenRuns(const QString &text, bool cutAtEnd = false);
 
     /// The JSON-web-token pattern, shared with the log sanitizer.
     static const QRegularExpression &jwtPattern();
