@@ -1,6 +1,7 @@
 #include "host/rescue_window.h"
 
 #include "app/features/rescue/splash_rescue_cubit.h"
+#include "app/features/rescue/startup_failure_cubit.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -9,7 +10,12 @@
 namespace zavro {
 
 RescueWindow::RescueWindow(QQmlApplicationEngine &engine, SplashRescueCubit &cubit)
-    : m_engine(engine), m_cubit(cubit)
+    : m_engine(engine), m_cubit(cubit), m_source(QStringLiteral("qrc:/ZavroHost/RescueWindow.qml"))
+{}
+
+RescueWindow::RescueWindow(QQmlApplicationEngine &engine, StartupFailureCubit &cubit)
+    : m_engine(engine), m_cubit(cubit),
+      m_source(QStringLiteral("qrc:/ZavroHost/StartupFailureWindow.qml"))
 {}
 
 QQuickWindow *RescueWindow::window() const
@@ -21,7 +27,7 @@ Result<void> RescueWindow::open()
 {
     const auto before = m_engine.rootObjects().size();
     m_engine.setInitialProperties({{QStringLiteral("cubit"), QVariant::fromValue(&m_cubit)}});
-    m_engine.load(QUrl(QStringLiteral("qrc:/ZavroHost/RescueWindow.qml")));
+    m_engine.load(QUrl(m_source));
     const auto roots = m_engine.rootObjects();
     if (roots.size() == before)
         return Failure::unknown("the rescue window did not load");

@@ -40,7 +40,8 @@ protected:
         m_locator.registerSingleton<KeyValueStore>(std::make_shared<InMemoryKeyValueStore>());
         m_locator.registerSingleton<NotificationService>(std::make_shared<NotificationService>(
             std::vector<std::shared_ptr<NotificationPresenter>>{}));
-        m_locator.registerSingleton<OnlineStateRepository>(std::make_shared<FakeOnlineState>());
+        m_locator.registerSingleton<OnlineStateRepository>(
+            std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::NoStateYet{}));
         m_locator.registerSingleton<ReestablishBoxConnectionUseCase>(
             std::make_shared<FakeReestablishBox>());
         m_locator.registerSingleton<SyncManager>(m_sync);
