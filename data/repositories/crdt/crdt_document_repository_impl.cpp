@@ -224,7 +224,7 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::upsertDocumentAsBefore(Crd
                 co_return m.failure();
             merged = std::move(m).value();
         }
-        const auto changes = computeLocalChanges(merged, stored ? &*stored : nullptr);
+        std::vector<ChangeEntry> changes = computeLocalChanges(merged, stored ? &*stored : nullptr);
         auto bundle = CrdtDao::documentRow(merged);
         if (!bundle)
             co_return bundle.failure();
@@ -235,7 +235,9 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::upsertDocumentAsBefore(Crd
             co_return Result<void>{};
         LocalWriteContext context{*this, tx};
         for (const auto &change : changes) {
-            auto persisted = co_await persist(context, {change});
+            std::vector<ChangeEntry> one;
+            one.push_back(change);
+            auto persisted = co_await persist(context, std::move(one));
             if (!persisted)
                 co_return persisted;
         }

@@ -28,12 +28,12 @@ QCoro::Task<Result<void>> SceneTagDefinitionRepositoryImpl::save(SceneTagDefinit
 {
     HlcClock *clock = &m_clock;
     std::string id = definition.id;
-    co_return co_await m_documents.editDocument(
-        std::move(id),
+    DocumentEdit edit =
         [clock, definition = std::move(definition)](
             const std::optional<CrdtDocument> &stored) -> Result<std::optional<CrdtDocument>> {
-            return TagDefinitionDocument::write(stored, definition, *clock);
-        });
+        return TagDefinitionDocument::write(stored, definition, *clock);
+    };
+    co_return co_await m_documents.editDocument(std::move(id), std::move(edit));
 }
 
 QCoro::Task<Result<void>> SceneTagDefinitionRepositoryImpl::remove(std::string id)

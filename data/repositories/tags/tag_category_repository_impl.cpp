@@ -29,12 +29,12 @@ QCoro::Task<Result<void>> TagCategoryRepositoryImpl::save(SceneTagCategory categ
 {
     HlcClock *clock = &m_clock;
     std::string id = category.id;
-    co_return co_await m_documents.editDocument(
-        std::move(id),
+    DocumentEdit edit =
         [clock, category = std::move(category)](
             const std::optional<CrdtDocument> &stored) -> Result<std::optional<CrdtDocument>> {
-            return TagCategoryDocument::write(stored, category, *clock);
-        });
+        return TagCategoryDocument::write(stored, category, *clock);
+    };
+    co_return co_await m_documents.editDocument(std::move(id), std::move(edit));
 }
 
 QCoro::Task<Result<void>> TagCategoryRepositoryImpl::remove(std::string id)
