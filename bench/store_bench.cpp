@@ -215,26 +215,11 @@ void watchReEmission(benchmark::State &state)
 }
 
 /// A local save of a new seven-register tag definition into a store of 10k definitions, as the
-/// tag repository makes it. Mode 0: before the write read its row once (a read for the writer, two
-/// in the transaction, the persist hook once per change, each change appended with its own clock
-/// advance). Mode 1: now (one read inside the transaction, one hook call, one append batch).
+/// tag repository makes it: one read inside the write's transaction, one persist hook call, one
+/// append batch for its eight changes.
 void tagDefinitionSaves(benchmark::State &state)
 {
-    const bool before = state.range(0) == 0;
     Store store(10'000, std::string{TagDefinitionKeys::type});
-    if (before)
-        store.repo.setLocalChangeHandlers(
-            {},
-            [](LocalWriteContext &context,
-               std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
-                for (auto &change : changes) {
-                    auto appended =
-                        co_await context.repository.appendLocalChange(context, change, "o1");
-                    if (!appended)
-                        co_return appended;
-                }
-                co_return Result<void>{};
-            });
     auto clock = HlcClock::create("me").value();
     std::int64_t n = 0;
     for (auto _ : state) {
@@ -244,18 +229,11 @@ void tagDefinitionSaves(benchmark::State &state)
         definition.categoryId = "cat_1";
         definition.entityId = "entity1";
         definition.ownerId = "u1";
-        Result<void> saved;
-        if (before) {
-            auto stored = await(store.repo.getDocument(definition.id));
-            auto document = TagDefinitionDocument::write(stored.value(), definition, clock);
-            saved = await(store.repo.upsertDocumentAsBefore(std::move(*document)));
-        } else {
-            saved = await(store.repo.editDocument(
-                definition.id, [&](const std::optional<CrdtDocument> &stored) {
-                    return Result<std::optional<CrdtDocument>>{
-                        TagDefinitionDocument::write(stored, definition, clock)};
-                }));
-        }
+        const auto saved = await(
+            store.repo.editDocument(definition.id, [&](const std::optional<CrdtDocument> &stored) {
+                return Result<std::optional<CrdtDocument>>{
+                    TagDefinitionDocument::write(stored, definition, clock)};
+            }));
         if (!saved)
             state.SkipWithError(saved.failure().toString().c_str());
     }
@@ -264,7 +242,7 @@ void tagDefinitionSaves(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(tagDefinitionSaves)->ArgName("now")->Arg(0)->Arg(1)->UseRealTime();
+BENCHMARK(tagDefinitionSaves)->UseRealTime();
 BENCHMARK(localUpserts)->ArgName("documents")->Arg(10'000)->Arg(100'000)->UseRealTime();
 BENCHMARK(ingressChunks)
     ->ArgName("changes")

@@ -200,52 +200,6 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeLocal(DbExecutor &exe
     co_return Result<void>{};
 }
 
-QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::upsertDocumentAsBefore(CrdtDocument document)
-{
-    InFlight inFlight(m_localWritesInFlight);
-    PersistHook persist = m_persist;
-    std::function<QCoro::Task<Result<void>>(DbTransaction &)> body =
-        [this, document = std::move(document),
-         persist](DbTransaction &tx) -> QCoro::Task<Result<void>> {
-        auto row = co_await m_dao.getDocument(tx, document.id);
-        if (!row)
-            co_return row.failure();
-        std::optional<CrdtDocument> stored;
-        if (row.value()) {
-            auto decoded = CrdtDao::decodeDocument(*row.value());
-            if (!decoded)
-                co_return decoded.failure();
-            stored = std::move(decoded).value();
-        }
-        CrdtDocument merged = document;
-        if (stored) {
-            auto m = CrdtDocument::merge(*stored, document);
-            if (!m)
-                co_return m.failure();
-            merged = std::move(m).value();
-        }
-        std::vector<ChangeEntry> changes = computeLocalChanges(merged, stored ? &*stored : nullptr);
-        auto bundle = CrdtDao::documentRow(merged);
-        if (!bundle)
-            co_return bundle.failure();
-        auto written = co_await m_dao.upsertDocument(tx, std::move(bundle).value());
-        if (!written)
-            co_return written;
-        if (!persist)
-            co_return Result<void>{};
-        LocalWriteContext context{*this, tx};
-        for (const auto &change : changes) {
-            std::vector<ChangeEntry> one;
-            one.push_back(change);
-            auto persisted = co_await persist(context, std::move(one));
-            if (!persisted)
-                co_return persisted;
-        }
-        co_return Result<void>{};
-    };
-    co_return co_await m_dao.db().transaction<void>(std::move(body));
-}
-
 QCoro::Task<Result<void>>
 CrdtDocumentRepositoryImpl::appendLocalChange(LocalWriteContext &context, ChangeEntry change,
                                               std::optional<std::string> orgId)

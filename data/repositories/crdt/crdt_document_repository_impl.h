@@ -95,9 +95,6 @@ public:
 
     static Result<ChangeEntry> rowToChangeEntry(const DbChangeLogEntry &row,
                                                 const DbDocument *document);
-    /// The local write as it was before it read its row once: two reads in the transaction and
-    /// the persist hook once per change. Kept only for the store benchmark's before figure.
-    QCoro::Task<Result<void>> upsertDocumentAsBefore(CrdtDocument document);
     /// Local writes between their start and their end (the ingress waits for zero).
     int localWritesInFlight() const { return m_localWritesInFlight; }
     /// The shared runs behind the live queries.
