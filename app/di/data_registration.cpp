@@ -8,6 +8,7 @@
 #include "core/log/zavro_logger.h"
 #include "core/platform/secure_store.h"
 #include "core/result/failure.h"
+#include "data/repositories/crdt/change_log_persist_hook.h"
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
 #include "data/services/zavro_db/dao/download_origin_dao.h"
@@ -129,6 +130,8 @@ QCoro::Task<Result<void>> initZavroData(ServiceLocator &locator, InitEnvironment
         [&locator]() -> std::shared_ptr<DocumentRepository> {
             return locator.get<CrdtDocumentRepository>();
         });
+    // Until the sync engine installs its own hooks, every local write still logs its changes.
+    locator.get<CrdtDocumentRepository>()->setLocalChangeHandlers({}, changeLogPersistHook());
     co_return Result<void>{};
 }
 

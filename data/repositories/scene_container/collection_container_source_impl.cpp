@@ -2,9 +2,11 @@
 
 #include "data/repositories/crdt/crdt_document_repository.h"
 #include "data/repositories/scene_container/container_source_streams.h"
+#include "domain/documents/collection/collection_document.h"
+#include "domain/documents/scene/scene_document.h"
+#include "domain/documents/session/session_document.h"
 
 #include "domain/crdt/crdt_materializer.h"
-#include "domain/crdt/document_field_reader.h"
 
 #include "core/stream/switch_map.h"
 
@@ -33,19 +35,19 @@ struct SceneCriteria
 
 // A criterion is absent, null or a list of texts; anything else is bad data from a peer, which
 // the scenes stream reports instead of guessing.
-std::set<std::string> textSet(const Json &criteria, const char *key)
+std::set<std::string> textSet(const Json &criteria, std::string_view key)
 {
     const auto it = criteria.find(key);
     if (it == criteria.end() || it->is_null())
         return {};
     if (!it->is_array())
         throw FailureException(
-            Failure::decoding(std::string{"filterCriteria."} + key + " is not a list"));
+            Failure::decoding("filterCriteria." + std::string{key} + " is not a list"));
     std::set<std::string> values;
     for (const auto &element : *it) {
         if (!element.is_string())
             throw FailureException(
-                Failure::decoding(std::string{"filterCriteria."} + key + " holds a non-text"));
+                Failure::decoding("filterCriteria." + std::string{key} + " holds a non-text"));
         values.insert(element.get<std::string>());
     }
     return values;
@@ -63,9 +65,9 @@ SceneCriteria criteriaOf(const std::optional<std::string> &text)
     }
     if (!parsed.is_object())
         throw FailureException(Failure::decoding("filterCriteria is not an object"));
-    criteria.tags = textSet(parsed, "tags");
-    criteria.rosterSlotIds = textSet(parsed, "rosterSlotIds");
-    criteria.sessionIds = textSet(parsed, "sessionIds");
+    criteria.tags = textSet(parsed, CollectionKeys::criteriaTags);
+    criteria.rosterSlotIds = textSet(parsed, CollectionKeys::criteriaRosterSlotIds);
+    criteria.sessionIds = textSet(parsed, CollectionKeys::criteriaSessionIds);
     return criteria;
 }
 
@@ -130,14 +132,14 @@ CollectionContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
                     return sceneIds->contains(scene.id);
                 };
             }
-            return combineLatest(documents->watchDocumentsByType("scene"),
-                                 documents->watchDocumentsByType("session", entityId),
-                                 [materializer, keep](const std::vector<CrdtDocument> &scenes,
-                                                      const std::vector<CrdtDocument> &sessions) {
-                                     return scenesOfSessions(
-                                         *materializer, scenes,
-                                         firstVideosBySession(*materializer, sessions), keep);
-                                 });
+            return combineLatest(
+                documents->watchDocumentsByType(std::string{SceneKeys::type}),
+                documents->watchDocumentsByType(std::string{SessionKeys::type}, entityId),
+                [materializer, keep](const std::vector<CrdtDocument> &scenes,
+                                     const std::vector<CrdtDocument> &sessions) {
+                    return scenesOfSessions(*materializer, scenes,
+                                            firstVideosBySession(*materializer, sessions), keep);
+                });
         });
 }
 
@@ -156,14 +158,14 @@ CollectionContainerSourceImpl::watchHeader(const SceneContainerRef &ref)
             auto title = materializer->titleOf(*document);
             if (!title)
                 return title.failure();
-            const auto visibility = DocumentFieldReader(*document).strictText("visibility");
-            if (!visibility)
-                return visibility.failure();
+            const auto released = CollectionDocument::releasedToPlayersOf(*document);
+            if (!released)
+                return released.failure();
             ContainerHeader header;
             header.iconKind = ContainerHeaderIconKind::Collection;
             header.title = title.value().value_or("");
             // A collection without a title is not a collection to the readers: not released.
-            header.releasedToPlayers = title.value().has_value() && visibility.value() == "players";
+            header.releasedToPlayers = title.value().has_value() && released.value();
             return header;
         });
 }

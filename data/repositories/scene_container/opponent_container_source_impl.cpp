@@ -2,6 +2,8 @@
 
 #include "data/repositories/crdt/crdt_document_repository.h"
 #include "data/repositories/scene_container/container_source_streams.h"
+#include "domain/documents/scene/scene_document.h"
+#include "domain/documents/session/session_document.h"
 
 #include "domain/crdt/crdt_materializer.h"
 
@@ -36,13 +38,14 @@ OpponentContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
         return noScenes();
     const CrdtMaterializer *materializer = &m_materializer;
     return combineLatest(
-        m_documents.watchDocumentsByType("scene"),
-        m_documents.watchDocumentsByType("session", opponent->entityId),
+        m_documents.watchDocumentsByType(std::string{SceneKeys::type}),
+        m_documents.watchDocumentsByType(std::string{SessionKeys::type}, opponent->entityId),
         [materializer, opponentId = opponent->opponentEntityId](
             const std::vector<CrdtDocument> &scenes, const std::vector<CrdtDocument> &sessions) {
             std::vector<CrdtDocument> games;
             for (const auto &session : sessions) {
-                if (session.type == "session" && isOpponentGame(*materializer, session, opponentId))
+                if (session.type == SessionKeys::type &&
+                    isOpponentGame(*materializer, session, opponentId))
                     games.push_back(session);
             }
             return scenesOfSessions(*materializer, scenes,

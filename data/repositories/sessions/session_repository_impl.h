@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/documents/session/session_document.h"
 #include "domain/features/sessions/repositories/session_repository.h"
 
 #include <string_view>
@@ -30,7 +31,7 @@ public:
     QCoro::Task<Result<void>> setPlayerAccess(std::string sessionId, bool released) override;
 
 private:
-    QCoro::Task<Result<void>> setFlag(std::string sessionId, std::string key, bool value);
+    QCoro::Task<Result<void>> setFlag(std::string sessionId, SessionSwitch which, bool value);
 
     DocumentRepository &m_documents;
     const CrdtMaterializer &m_materializer;

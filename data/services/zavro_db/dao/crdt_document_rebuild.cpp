@@ -5,6 +5,9 @@
 #include "data/services/zavro_db/dao/crdt_quarantine_dao.h"
 #include "data/services/zavro_db/dao/crdt_snapshot_dao.h"
 #include "data/services/zavro_db/zavro_db.h"
+#include "domain/documents/action/session_action_document.h"
+#include "domain/documents/scene/scene_document.h"
+#include "domain/documents/tactics/tactics_board_document.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -182,7 +185,8 @@ const ZavroLogger &upgradeLogger()
 
 bool isChildDocumentType(std::string_view type)
 {
-    return type == "scene" || type == "session_action" || type == "tactics_board";
+    return type == SceneKeys::type || type == SessionActionKeys::type ||
+           type == TacticsBoardKeys::type;
 }
 
 Result<std::optional<DocumentRowBundle>>

@@ -72,11 +72,12 @@ protected:
         // Local writes are logged under the document's organisation, as the sync engine does.
         m_repo.setLocalChangeHandlers(
             {},
-            [this](LocalWriteContext &context, ChangeEntry change) -> QCoro::Task<Result<void>> {
-                std::optional<std::string> org = m_orgOf.contains(change.documentId)
-                                                     ? std::optional{m_orgOf[change.documentId]}
-                                                     : std::nullopt;
-                co_return co_await context.repository.appendLocalChange(context, change, org);
+            [this](LocalWriteContext &context,
+                   std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
+                const auto &id = changes.front().documentId;
+                std::optional<std::string> org =
+                    m_orgOf.contains(id) ? std::optional{m_orgOf[id]} : std::nullopt;
+                co_return co_await context.repository.appendLocalChanges(context, changes, org);
             });
     }
     void write(const CrdtDocument &d, const std::string &org)

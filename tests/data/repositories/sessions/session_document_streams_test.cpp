@@ -29,8 +29,9 @@ protected:
             [](const CommittedLocalWrite &, std::vector<ChangeEntry>) -> QCoro::Task<Result<void>> {
                 co_return Result<void>{};
             },
-            [](LocalWriteContext &context, ChangeEntry change) -> QCoro::Task<Result<void>> {
-                co_return co_await context.repository.appendLocalChange(context, change, "o1");
+            [](LocalWriteContext &context,
+               std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
+                co_return co_await context.repository.appendLocalChanges(context, changes, "o1");
             });
         WatchSessionInputs inputs;
         bindSessionDocumentStreams(inputs, m_repo);

@@ -28,15 +28,13 @@ protected:
     /// an older stamp still replaces it here and loses only when the store merges. The metadata,
     /// `updatedAt` included, stays as it is (callers that want it moved use `CrdtMeta::touch`).
     CrdtDocument withField(std::string_view name, JsonValue value, const Hlc &hlc) const;
-    /// The wrapped document with the flag "deleted" set true at `hlc`, unconditionally.
-    CrdtDocument withDeletedFlag(const Hlc &hlc) const;
+    /// The wrapped document with the flag `name` set to (value, hlc), unconditionally.
+    CrdtDocument withFlag(std::string_view name, bool value, const Hlc &hlc) const;
     /// The register `name` as text; none when missing or null; a failure for another kind.
     Result<std::optional<std::string>> textField(std::string_view name) const;
-    /// The flag "deleted"; false when there is none.
-    bool deletedFlag() const;
-    /// The register "durationMs" as an integer: an integer as it is, a real truncated towards
-    /// zero, a text holding a decimal integer converted; none for anything else.
-    std::optional<std::int64_t> durationMsField() const;
+    /// The register `name` as an integer: an integer as it is, a real truncated towards zero, a
+    /// text holding a decimal integer converted; none for anything else.
+    std::optional<std::int64_t> looseIntField(std::string_view name) const;
 
 private:
     CrdtDocument m_document;

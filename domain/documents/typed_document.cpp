@@ -1,4 +1,4 @@
-#include "domain/crdt/typed_document.h"
+#include "domain/documents/typed_document.h"
 
 #include "domain/crdt/document_field_reader.h"
 
@@ -15,10 +15,10 @@ CrdtDocument TypedDocument::withField(std::string_view name, JsonValue value, co
     return copy;
 }
 
-CrdtDocument TypedDocument::withDeletedFlag(const Hlc &hlc) const
+CrdtDocument TypedDocument::withFlag(std::string_view name, bool value, const Hlc &hlc) const
 {
     CrdtDocument copy = m_document;
-    copy.flags.set("deleted", LwwFlag{true, hlc});
+    copy.flags.set(std::string{name}, LwwFlag{value, hlc});
     return copy;
 }
 
@@ -27,14 +27,9 @@ Result<std::optional<std::string>> TypedDocument::textField(std::string_view nam
     return DocumentFieldReader(m_document).strictText(name);
 }
 
-bool TypedDocument::deletedFlag() const
+std::optional<std::int64_t> TypedDocument::looseIntField(std::string_view name) const
 {
-    return documentFlag(m_document, "deleted");
-}
-
-std::optional<std::int64_t> TypedDocument::durationMsField() const
-{
-    const auto *value = DocumentFieldReader(m_document).value("durationMs");
+    const auto *value = DocumentFieldReader(m_document).value(name);
     if (!value)
         return std::nullopt;
     if (value->is_number())
