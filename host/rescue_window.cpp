@@ -1,6 +1,7 @@
 #include "host/rescue_window.h"
 
 #include "app/features/rescue/splash_rescue_cubit.h"
+#include "app/shared/l10n/app_translator.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -19,6 +20,10 @@ QQuickWindow *RescueWindow::window() const
 
 Result<void> RescueWindow::open()
 {
+    // The rescue's language comes from the system, never from the settings it cannot read.
+    if (const auto language = AppTranslator::of(m_engine).setLanguage(m_cubit.language());
+        !language)
+        return language.failure();
     const auto before = m_engine.rootObjects().size();
     m_engine.setInitialProperties({{QStringLiteral("cubit"), QVariant::fromValue(&m_cubit)}});
     m_engine.load(QUrl(QStringLiteral("qrc:/ZavroHost/RescueWindow.qml")));
