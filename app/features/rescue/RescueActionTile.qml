@@ -31,6 +31,9 @@ Rectangle {
         anchors.margins: 12
         spacing: 12
         Text {
+            // A fixed column, so the titles line up whatever the glyph's width.
+            Layout.preferredWidth: 28
+            horizontalAlignment: Text.AlignHCenter
             text: root.glyph(root.kind)
             color: root.destructive ? root.theme.errorIcon : root.theme.onSurface
             font.pixelSize: 22
