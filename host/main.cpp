@@ -170,7 +170,8 @@ private:
         m_failure = std::make_unique<zavro::StartupFailureCubit>(std::move(failure));
         QObject::connect(m_failure.get(), &zavro::StartupFailureCubit::quitRequested,
                          [] { QCoreApplication::exit(1); });
-        m_rescueWindow = std::make_unique<zavro::RescueWindow>(m_engine, *m_failure);
+        m_rescueWindow = std::make_unique<zavro::RescueWindow>(
+            m_engine, *m_failure, zavro::rescueLanguageFor(preferredLanguages()));
         if (const auto opened = m_rescueWindow->open(); !opened) {
             std::fprintf(stderr, "%s\n", opened.failure().message().value_or("").c_str());
             QCoreApplication::exit(1);

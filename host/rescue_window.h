@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <string>
+
 class QObject;
 class QQmlApplicationEngine;
 class QQuickWindow;
@@ -21,7 +23,8 @@ class RescueWindow
 {
 public:
     RescueWindow(QQmlApplicationEngine &engine, SplashRescueCubit &cubit);
-    RescueWindow(QQmlApplicationEngine &engine, StartupFailureCubit &cubit);
+    /// `language` is "de" or "en".
+    RescueWindow(QQmlApplicationEngine &engine, StartupFailureCubit &cubit, std::string language);
 
     /// Loads the window; a failure when it did not load.
     Result<void> open();
@@ -31,6 +34,7 @@ private:
     QQmlApplicationEngine &m_engine;
     QObject &m_cubit;
     QString m_source;
+    std::string m_language;
     QPointer<QQuickWindow> m_window;
 };
 

@@ -10,6 +10,7 @@
 #include "app/routing/route_redirect.h"
 #include "app/shared/channels/method_channel.h"
 #include "app/shared/channels/window_channel.h"
+#include "app/shared/l10n/app_translator.h"
 #include "app/shared/permissions/permission_context_provider.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
@@ -33,6 +34,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QQmlEngine>
 
 namespace zavro {
@@ -97,6 +99,8 @@ struct App::Parts
     std::unique_ptr<WireOutdatedGate> wireOutdatedGate;
     std::unique_ptr<MethodChannel> ownWindowChannel;
     std::unique_ptr<MacTitleBarSync> titleBarSync;
+    // The engine's translator; the engine owns it and outlives the App.
+    QPointer<AppTranslator> translator;
     std::optional<BoxDiscoveryStatus> lastDiscovery;
     Subscription discovery;
     Subscription settingsSubscription;
@@ -108,6 +112,8 @@ App *App::run(QQmlEngine &engine, ServiceLocator &locator, AppHostHooks hooks)
     auto *app = new App(locator, std::move(hooks));
     app->setParent(&engine);
     engine.setProperty(appProperty, QVariant::fromValue<QObject *>(app));
+    app->m_parts->translator = &AppTranslator::of(engine);
+    app->applyLanguage();
     return app;
 }
 
@@ -238,7 +244,6 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     }
 
     m_settings = p.settings->current();
-    p.wireOutdatedGate->setEnglish(english());
     p.settingsSubscription =
         p.settings->watch().listen([this](const AppSettings &s) { applySettings(s); });
     appLog().info("App started at " + firstLocation);
@@ -284,9 +289,21 @@ void App::applySettings(const AppSettings &settings)
 {
     if (settings == m_settings)
         return;
+    const bool languageChanged = settings.language != m_settings.language;
     m_settings = settings;
-    m_parts->wireOutdatedGate->setEnglish(english());
+    if (languageChanged)
+        applyLanguage();
     Q_EMIT settingsChanged();
+}
+
+void App::applyLanguage()
+{
+    if (!m_parts->translator)
+        return;
+    // A language the App has no catalogue for keeps the one in use; the setting is the user's.
+    if (const auto applied = m_parts->translator->setLanguage(m_settings.language); !applied)
+        appLog().warning("The language " + m_settings.language +
+                         " has no catalogue: " + applied.failure().toString());
 }
 
 void App::windowHidden()

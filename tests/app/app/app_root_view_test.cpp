@@ -142,6 +142,24 @@ TEST_F(AppRootViewTest, CoversTheAppUntilItIsReadyThenShowsTheHomeRoute)
     screenshot(QStringLiteral("app_root_home_de"));
 }
 
+TEST_F(AppRootViewTest, SwitchesTheLanguageWhileRunningWhenTheSettingChanges)
+{
+    becomeReady();
+    const auto location = [&] {
+        return item("routing.placeholder_page.location")->property("text").toString();
+    };
+    EXPECT_EQ(location(), "Diese Seite ist noch leer: /home");
+
+    AppSettings english;
+    english.language = "en";
+    m_settings->settings.add(english);
+    EXPECT_EQ(location(), "This page is still empty: /home");
+    screenshot(QStringLiteral("app_root_home_en"));
+
+    m_settings->settings.add(AppSettings{});
+    EXPECT_EQ(location(), "Diese Seite ist noch leer: /home");
+}
+
 TEST_F(AppRootViewTest, BlocksTheAppWhileTheWireIsOutdatedAndOffersTheUpdateInEnglish)
 {
     becomeReady();

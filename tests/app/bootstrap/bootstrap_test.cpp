@@ -224,9 +224,8 @@ TEST_F(BootstrapTest, ADatabaseThatFillsUpDuringInitLeadsToTheRescueScreenWithIt
     SplashRescueCubit rescue({m_rescue->reason, m_rescue->supportDirectory, m_rescue->recoveryLog,
                               m_rescue->coordinate, "en"});
     EXPECT_TRUE(rescue.initDiskFull());
-    ASSERT_EQ(rescue.actions().size(), 3);
-    EXPECT_EQ(rescue.actions()[2].toMap().value(QStringLiteral("title")).toString(),
-              QStringLiteral("Reset app completely"));
+    ASSERT_EQ(rescue.actions()->rows().size(), 3u);
+    EXPECT_EQ(rescue.actions()->rows()[2].kind, RescueActionKind::Reset);
 }
 
 TEST_F(BootstrapTest, AFullDiskWithoutSupportDirectoryFailsTheStart)
