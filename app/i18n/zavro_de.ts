@@ -66,7 +66,7 @@
     <message numerus="yes">
         <source>The %n change(s) of %1 that were not uploaded will be deleted from this device for good. They cannot be restored.</source>
         <translation>
-            <numerusform>Die nicht hochgeladene Änderung von %1 wird endgültig von diesem Gerät gelöscht. Sie lassen sich nicht wiederherstellen.</numerusform>
+            <numerusform>Die nicht hochgeladene Änderung von %1 wird endgültig von diesem Gerät gelöscht. Sie lässt sich nicht wiederherstellen.</numerusform>
             <numerusform>Die %n nicht hochgeladenen Änderungen von %1 werden endgültig von diesem Gerät gelöscht. Sie lassen sich nicht wiederherstellen.</numerusform>
         </translation>
     </message>
@@ -182,6 +182,61 @@
     <message>
         <source>Quit Zavro and relaunch the app when you&apos;re done.</source>
         <translation>Beende Zavro und starte die App neu, wenn du fertig bist.</translation>
+    </message>
+</context>
+<context>
+    <name>StartupFailurePage</name>
+    <message>
+        <source>Zavro could not start</source>
+        <translation>Zavro konnte nicht starten</translation>
+    </message>
+    <message>
+        <source>The local database is damaged or unreadable</source>
+        <translation>Die lokale Datenbank ist beschädigt oder nicht lesbar</translation>
+    </message>
+    <message>
+        <source>Zavro cannot write to its data folder</source>
+        <translation>Zavro kann nicht in seinen Datenordner schreiben</translation>
+    </message>
+    <message>
+        <source>Zavro keeps your sessions, tags and settings in a database on this computer. That file cannot be read, so Zavro cannot start. You can move the damaged database aside and start with a fresh one: what is stored in the cloud is synced again, and the damaged file stays in the profile folder for support.</source>
+        <translation>Zavro speichert deine Sessions, Tags und Einstellungen in einer Datenbank auf diesem Computer. Diese Datei lässt sich nicht lesen, deshalb kann Zavro nicht starten. Du kannst die beschädigte Datenbank beiseitelegen und mit einer neuen beginnen: Was in der Cloud liegt, wird wieder synchronisiert, und die beschädigte Datei bleibt für den Support im Profilordner.</translation>
+    </message>
+    <message>
+        <source>Zavro saves its data in the profile folder, but nothing can be written there. Check that the folder exists, that your user may write to it and that the disk is not read-only, then start Zavro again.</source>
+        <translation>Zavro speichert seine Daten im Profilordner, dort lässt sich aber nichts schreiben. Prüfe, ob der Ordner existiert, ob dein Benutzer darin schreiben darf und ob das Laufwerk nicht schreibgeschützt ist, und starte Zavro dann erneut.</translation>
+    </message>
+    <message>
+        <source>An unexpected error stopped the start. Copy the details and send them to support; the log in the profile folder names the reason.</source>
+        <translation>Ein unerwarteter Fehler hat den Start verhindert. Kopiere die Details und schicke sie an den Support; das Protokoll im Profilordner nennt den Grund.</translation>
+    </message>
+    <message>
+        <source>The damaged database was moved to %1. Start Zavro again to begin with a fresh database.</source>
+        <translation>Die beschädigte Datenbank wurde nach %1 verschoben. Starte Zavro erneut, um mit einer neuen Datenbank zu beginnen.</translation>
+    </message>
+    <message>
+        <source>The database could not be moved aside: %1</source>
+        <translation>Die Datenbank konnte nicht beiseitegelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>The details are on the clipboard.</source>
+        <translation>Die Details sind in der Zwischenablage.</translation>
+    </message>
+    <message>
+        <source>Profile folder</source>
+        <translation>Profilordner</translation>
+    </message>
+    <message>
+        <source>Copy details</source>
+        <translation>Details kopieren</translation>
+    </message>
+    <message>
+        <source>Move the damaged database aside and start fresh</source>
+        <translation>Beschädigte Datenbank beiseitelegen und neu beginnen</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
     </message>
 </context>
 <context>

@@ -66,7 +66,7 @@
     <message numerus="yes">
         <source>The %n change(s) of %1 that were not uploaded will be deleted from this device for good. They cannot be restored.</source>
         <translation>
-            <numerusform>The change of %1 that was not uploaded will be deleted from this device for good. They cannot be restored.</numerusform>
+            <numerusform>The change of %1 that was not uploaded will be deleted from this device for good. It cannot be restored.</numerusform>
             <numerusform>The %n changes of %1 that were not uploaded will be deleted from this device for good. They cannot be restored.</numerusform>
         </translation>
     </message>
@@ -103,7 +103,7 @@
     <message numerus="yes">
         <source>Session expired — %n change(s) that were not uploaded yet stay on this device. Sign in again to upload them.</source>
         <translation>
-            <numerusform>Session expired — %n change that was not uploaded yet stays on this device. Sign in again to upload them.</numerusform>
+            <numerusform>Session expired — %n change that was not uploaded yet stays on this device. Sign in again to upload it.</numerusform>
             <numerusform>Session expired — %n changes that were not uploaded yet stay on this device. Sign in again to upload them.</numerusform>
         </translation>
     </message>
@@ -182,6 +182,61 @@
     <message>
         <source>Quit Zavro and relaunch the app when you&apos;re done.</source>
         <translation>Quit Zavro and relaunch the app when you&apos;re done.</translation>
+    </message>
+</context>
+<context>
+    <name>StartupFailurePage</name>
+    <message>
+        <source>Zavro could not start</source>
+        <translation>Zavro could not start</translation>
+    </message>
+    <message>
+        <source>The local database is damaged or unreadable</source>
+        <translation>The local database is damaged or unreadable</translation>
+    </message>
+    <message>
+        <source>Zavro cannot write to its data folder</source>
+        <translation>Zavro cannot write to its data folder</translation>
+    </message>
+    <message>
+        <source>Zavro keeps your sessions, tags and settings in a database on this computer. That file cannot be read, so Zavro cannot start. You can move the damaged database aside and start with a fresh one: what is stored in the cloud is synced again, and the damaged file stays in the profile folder for support.</source>
+        <translation>Zavro keeps your sessions, tags and settings in a database on this computer. That file cannot be read, so Zavro cannot start. You can move the damaged database aside and start with a fresh one: what is stored in the cloud is synced again, and the damaged file stays in the profile folder for support.</translation>
+    </message>
+    <message>
+        <source>Zavro saves its data in the profile folder, but nothing can be written there. Check that the folder exists, that your user may write to it and that the disk is not read-only, then start Zavro again.</source>
+        <translation>Zavro saves its data in the profile folder, but nothing can be written there. Check that the folder exists, that your user may write to it and that the disk is not read-only, then start Zavro again.</translation>
+    </message>
+    <message>
+        <source>An unexpected error stopped the start. Copy the details and send them to support; the log in the profile folder names the reason.</source>
+        <translation>An unexpected error stopped the start. Copy the details and send them to support; the log in the profile folder names the reason.</translation>
+    </message>
+    <message>
+        <source>The damaged database was moved to %1. Start Zavro again to begin with a fresh database.</source>
+        <translation>The damaged database was moved to %1. Start Zavro again to begin with a fresh database.</translation>
+    </message>
+    <message>
+        <source>The database could not be moved aside: %1</source>
+        <translation>The database could not be moved aside: %1</translation>
+    </message>
+    <message>
+        <source>The details are on the clipboard.</source>
+        <translation>The details are on the clipboard.</translation>
+    </message>
+    <message>
+        <source>Profile folder</source>
+        <translation>Profile folder</translation>
+    </message>
+    <message>
+        <source>Copy details</source>
+        <translation>Copy details</translation>
+    </message>
+    <message>
+        <source>Move the damaged database aside and start fresh</source>
+        <translation>Move the damaged database aside and start fresh</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quit</translation>
     </message>
 </context>
 <context>
