@@ -97,7 +97,7 @@ CollectionContainerSourceImpl::CollectionContainerSourceImpl(CrdtDocumentReposit
       m_materializer(materializer)
 {}
 
-Stream<std::vector<ContainerScene>>
+Stream<Result<std::vector<ContainerScene>>>
 CollectionContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
 {
     const auto *collection = ref.as<CollectionContainerRef>();
@@ -106,11 +106,11 @@ CollectionContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
     CrdtDocumentRepository *documents = &m_documents;
     const CrdtMaterializer *materializer = &m_materializer;
     const std::string entityId = collection->entityId;
-    return switchMap(
+    return asResults(switchMap(
         m_documents.watchDocument(collection->collectionId),
         [documents, materializer, entityId](const std::optional<CrdtDocument> &document) {
             if (!document || materializer->isDeleted(*document))
-                return noScenes();
+                return singleValue(std::vector<ContainerScene>{});
             const bool dynamic =
                 valueOrThrow(materializer->collectionTypeStringOf(*document)) == "dynamic";
             std::function<bool(const CrdtDocument &, const std::string &)> keep;
@@ -138,7 +138,7 @@ CollectionContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
                                          *materializer, scenes,
                                          firstVideosBySession(*materializer, sessions), keep);
                                  });
-        });
+        }));
 }
 
 Stream<Result<ContainerHeader>>
@@ -148,7 +148,7 @@ CollectionContainerSourceImpl::watchHeader(const SceneContainerRef &ref)
     if (!collection)
         return unsupportedHeader(unsupported);
     const CrdtMaterializer *materializer = &m_materializer;
-    return map(
+    return asResults(map(
         m_documents.watchDocument(collection->collectionId),
         [materializer](const std::optional<CrdtDocument> &document) -> Result<ContainerHeader> {
             if (!document || materializer->isDeleted(*document))
@@ -165,7 +165,7 @@ CollectionContainerSourceImpl::watchHeader(const SceneContainerRef &ref)
             // A collection without a title is not a collection to the readers: not released.
             header.releasedToPlayers = title.value().has_value() && visibility.value() == "players";
             return header;
-        });
+        }));
 }
 
 ContainerCapabilities CollectionContainerSourceImpl::capabilitiesFor(const SceneContainerRef &ref)
