@@ -3,6 +3,7 @@
 // to emit after a write while 100 queries are open.
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/documents/tag_definition/tag_definition_document.h"
 
@@ -102,7 +103,7 @@ struct Store
     }
 
     QTemporaryDir dir;
-    ZavroDb db{dir.filePath("store.sqlite").toStdString()};
+    ZavroDb db{dir.filePath("store.sqlite").toStdString(), appSchemaMigration()};
     CrdtDao dao{db};
     CrdtDocumentRepositoryImpl repo{dao};
 };

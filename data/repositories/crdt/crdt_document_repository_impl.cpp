@@ -4,6 +4,8 @@
 #include "data/repositories/crdt/snapshot_baseline_decoder.h"
 #include "data/services/zavro_db/dao/crdt_document_rebuild.h"
 
+#include "core/stream/stream_combinators.h"
+
 #include <nlohmann/json.hpp>
 
 #include <set>
@@ -11,28 +13,6 @@
 namespace zavro {
 
 namespace {
-
-/// A stream of `source`'s values passed through `transform`.
-template <typename T, typename U>
-Stream<U> mapStream(Stream<T> source, std::function<U(const T &)> transform)
-{
-    auto core = std::make_shared<detail::StreamCore<U>>();
-    std::weak_ptr<detail::StreamCore<U>> weakCore = core;
-    auto subscription = std::make_shared<Subscription>();
-    // While listened to, the source's listener keeps the mapped stream alive; the last cancel
-    // drops that listener and with it the reference.
-    core->onFirstListen = [source, transform, weakCore, subscription] {
-        auto self = weakCore.lock();
-        *subscription =
-            source.listen([self, transform](const T &value) { self->add(transform(value)); },
-                          [weakCore](std::exception_ptr error) {
-                              if (auto target = weakCore.lock())
-                                  target->addError(error);
-                          });
-    };
-    core->onLastCancel = [subscription] { subscription->cancel(); };
-    return Stream<U>(core);
-}
 
 /// Every row decoded, in their order; fails with the first that does not decode.
 Result<std::vector<CrdtDocument>> decodeRows(const std::vector<DbDocument> &rows)
@@ -255,12 +235,11 @@ QCoro::Task<Result<std::vector<CrdtDocument>>> CrdtDocumentRepositoryImpl::getAl
 Stream<std::optional<CrdtDocument>> CrdtDocumentRepositoryImpl::watchDocument(std::string id)
 {
     auto key = SharedDocumentQueries::keyOf("id", {id});
-    return mapStream<std::vector<CrdtDocument>, std::optional<CrdtDocument>>(
-        m_liveQueries.watch(std::move(key), m_dao.watchDocumentRows(std::move(id))),
-        [](const std::vector<CrdtDocument> &documents) {
-            return documents.empty() ? std::optional<CrdtDocument>{}
-                                     : std::optional<CrdtDocument>{documents.front()};
-        });
+    return map(m_liveQueries.watch(std::move(key), m_dao.watchDocumentRows(std::move(id))),
+               [](const std::vector<CrdtDocument> &documents) {
+                   return documents.empty() ? std::optional<CrdtDocument>{}
+                                            : std::optional<CrdtDocument>{documents.front()};
+               });
 }
 
 Stream<std::vector<CrdtDocument>> CrdtDocumentRepositoryImpl::watchDocumentsByType(

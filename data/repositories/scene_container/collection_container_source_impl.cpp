@@ -99,7 +99,7 @@ CollectionContainerSourceImpl::CollectionContainerSourceImpl(CrdtDocumentReposit
       m_materializer(materializer)
 {}
 
-Stream<std::vector<ContainerScene>>
+Stream<Result<std::vector<ContainerScene>>>
 CollectionContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
 {
     const auto *collection = ref.as<CollectionContainerRef>();
@@ -108,11 +108,11 @@ CollectionContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
     CrdtDocumentRepository *documents = &m_documents;
     const CrdtMaterializer *materializer = &m_materializer;
     const std::string entityId = collection->entityId;
-    return switchMap(
+    return asResults(switchMap(
         m_documents.watchDocument(collection->collectionId),
         [documents, materializer, entityId](const std::optional<CrdtDocument> &document) {
             if (!document || materializer->isDeleted(*document))
-                return noScenes();
+                return singleValue(std::vector<ContainerScene>{});
             const bool dynamic =
                 valueOrThrow(materializer->collectionTypeStringOf(*document)) == "dynamic";
             std::function<bool(const CrdtDocument &, const std::string &)> keep;
@@ -140,7 +140,7 @@ CollectionContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
                     return scenesOfSessions(*materializer, scenes,
                                             firstVideosBySession(*materializer, sessions), keep);
                 });
-        });
+        }));
 }
 
 Stream<Result<ContainerHeader>>
@@ -150,24 +150,24 @@ CollectionContainerSourceImpl::watchHeader(const SceneContainerRef &ref)
     if (!collection)
         return unsupportedHeader(unsupported);
     const CrdtMaterializer *materializer = &m_materializer;
-    return map(
-        m_documents.watchDocument(collection->collectionId),
-        [materializer](const std::optional<CrdtDocument> &document) -> Result<ContainerHeader> {
-            if (!document || materializer->isDeleted(*document))
-                return Failure::notFound("Collection not found");
-            auto title = materializer->titleOf(*document);
-            if (!title)
-                return title.failure();
-            const auto released = CollectionDocument::releasedToPlayersOf(*document);
-            if (!released)
-                return released.failure();
-            ContainerHeader header;
-            header.iconKind = ContainerHeaderIconKind::Collection;
-            header.title = title.value().value_or("");
-            // A collection without a title is not a collection to the readers: not released.
-            header.releasedToPlayers = title.value().has_value() && released.value();
-            return header;
-        });
+    return asResults(
+        map(m_documents.watchDocument(collection->collectionId),
+            [materializer](const std::optional<CrdtDocument> &document) -> Result<ContainerHeader> {
+                if (!document || materializer->isDeleted(*document))
+                    return Failure::notFound("Collection not found");
+                auto title = materializer->titleOf(*document);
+                if (!title)
+                    return title.failure();
+                const auto released = CollectionDocument::releasedToPlayersOf(*document);
+                if (!released)
+                    return released.failure();
+                ContainerHeader header;
+                header.iconKind = ContainerHeaderIconKind::Collection;
+                header.title = title.value().value_or("");
+                // A collection without a title is not a collection to the readers: not released.
+                header.releasedToPlayers = title.value().has_value() && released.value();
+                return header;
+            }));
 }
 
 ContainerCapabilities CollectionContainerSourceImpl::capabilitiesFor(const SceneContainerRef &ref)

@@ -6,9 +6,9 @@
 
 namespace zavro {
 
-Stream<std::vector<ContainerScene>> noScenes()
+Stream<Result<std::vector<ContainerScene>>> noScenes()
 {
-    return singleValue(std::vector<ContainerScene>{});
+    return singleValue(Result<std::vector<ContainerScene>>(std::vector<ContainerScene>{}));
 }
 
 Stream<Result<ContainerHeader>> unsupportedHeader(std::string message)

@@ -27,7 +27,7 @@ MyScenesContainerSourceImpl::MyScenesContainerSourceImpl(CrdtDocumentRepository 
     : m_documents(documents), m_mySlotIds(std::move(mySlotIds)), m_materializer(materializer)
 {}
 
-Stream<std::vector<ContainerScene>>
+Stream<Result<std::vector<ContainerScene>>>
 MyScenesContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
 {
     const auto *mine = ref.as<MyScenesContainerRef>();
@@ -40,7 +40,7 @@ MyScenesContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
         [](const Documents &scenes, const Documents &sessions) {
             return std::make_pair(scenes, sessions);
         });
-    return combineLatest(
+    return asResults(combineLatest(
         std::move(documents), m_mySlotIds(),
         [materializer](const std::pair<Documents, Documents> &lists, const SlotIds &slotIds) {
             if (!slotIds || slotIds->empty())
@@ -53,7 +53,7 @@ MyScenesContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
                         return slotIds->contains(id);
                     });
                 });
-        });
+        }));
 }
 
 Stream<Result<ContainerHeader>>

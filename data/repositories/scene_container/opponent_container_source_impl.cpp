@@ -30,14 +30,14 @@ OpponentContainerSourceImpl::OpponentContainerSourceImpl(CrdtDocumentRepository 
     : m_documents(documents), m_materializer(materializer)
 {}
 
-Stream<std::vector<ContainerScene>>
+Stream<Result<std::vector<ContainerScene>>>
 OpponentContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
 {
     const auto *opponent = ref.as<OpponentContainerRef>();
     if (!opponent)
         return noScenes();
     const CrdtMaterializer *materializer = &m_materializer;
-    return combineLatest(
+    return asResults(combineLatest(
         m_documents.watchDocumentsByType(std::string{SceneKeys::type}),
         m_documents.watchDocumentsByType(std::string{SessionKeys::type}, opponent->entityId),
         [materializer, opponentId = opponent->opponentEntityId](
@@ -50,7 +50,7 @@ OpponentContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
             }
             return scenesOfSessions(*materializer, scenes,
                                     firstVideosBySession(*materializer, games));
-        });
+        }));
 }
 
 Stream<Result<ContainerHeader>>
@@ -60,19 +60,19 @@ OpponentContainerSourceImpl::watchHeader(const SceneContainerRef &ref)
     if (!opponent)
         return unsupportedHeader(unsupported);
     const CrdtMaterializer *materializer = &m_materializer;
-    return map(
-        m_documents.watchDocument(opponent->opponentEntityId),
-        [materializer](const std::optional<CrdtDocument> &document) -> Result<ContainerHeader> {
-            if (!document || materializer->isDeleted(*document))
-                return Failure::notFound("Opponent entity not found");
-            auto name = materializer->nameOf(*document);
-            if (!name)
-                return name.failure();
-            ContainerHeader header;
-            header.title = name.value().value_or("");
-            header.iconKind = ContainerHeaderIconKind::Opponent;
-            return header;
-        });
+    return asResults(
+        map(m_documents.watchDocument(opponent->opponentEntityId),
+            [materializer](const std::optional<CrdtDocument> &document) -> Result<ContainerHeader> {
+                if (!document || materializer->isDeleted(*document))
+                    return Failure::notFound("Opponent entity not found");
+                auto name = materializer->nameOf(*document);
+                if (!name)
+                    return name.failure();
+                ContainerHeader header;
+                header.title = name.value().value_or("");
+                header.iconKind = ContainerHeaderIconKind::Opponent;
+                return header;
+            }));
 }
 
 ContainerCapabilities OpponentContainerSourceImpl::capabilitiesFor(const SceneContainerRef &)

@@ -44,27 +44,31 @@ Stream<Result<std::vector<SessionV2>>> SessionRepositoryImpl::watchAll(std::stri
             });
             return all;
         });
-    return combineLatest(sessions, m_visibility.watchVisibleEntityIds(),
-                         [entityId](const std::vector<SessionV2> &list,
-                                    const Ids &visible) -> Result<std::vector<SessionV2>> {
-                             if (!visible.contains(entityId))
-                                 return std::vector<SessionV2>{};
-                             return list;
-                         });
+    // The sources report a failed read as a stream error; it leaves here as a failure value.
+    return asResults(
+        combineLatest(sessions, m_visibility.watchVisibleEntityIds(),
+                      [entityId](const std::vector<SessionV2> &list, const Ids &visible) {
+                          if (!visible.contains(entityId))
+                              return std::vector<SessionV2>{};
+                          return list;
+                      }));
 }
 
-Stream<std::optional<SessionV2>> SessionRepositoryImpl::watchById(std::string sessionId)
+Stream<Result<std::optional<SessionV2>>> SessionRepositoryImpl::watchById(std::string sessionId)
 {
+    using Found = std::optional<SessionV2>;
     const CrdtMaterializer *materializer = &m_materializer;
     return map(
-        m_documents.watchDocument(std::move(sessionId)),
-        [materializer](const std::optional<CrdtDocument> &document) -> std::optional<SessionV2> {
+        asResults(m_documents.watchDocument(std::move(sessionId))),
+        [materializer](const Result<std::optional<CrdtDocument>> &document) -> Result<Found> {
             if (!document)
-                return std::nullopt;
-            auto session = materializer->materializeSession(*document);
+                return document.failure();
+            if (!document.value())
+                return Found{};
+            auto session = materializer->materializeSession(*document.value());
             if (!session)
-                throw FailureException(session.failure()); // a stream error
-            return std::move(session).value();
+                return session.failure();
+            return Found{std::move(session).value()};
         });
 }
 

@@ -23,7 +23,7 @@ public:
                           PendingSessionDeletions *pending = nullptr);
 
     Stream<Result<std::vector<SessionV2>>> watchAll(std::string entityId) override;
-    Stream<std::optional<SessionV2>> watchById(std::string sessionId) override;
+    Stream<Result<std::optional<SessionV2>>> watchById(std::string sessionId) override;
     QCoro::Task<Result<std::optional<SessionV2>>> findById(std::string sessionId) override;
     QCoro::Task<Result<void>> deleteSession(std::string sessionId) override;
     QCoro::Task<Result<void>> setUploadExcluded(std::string sessionId, bool excluded) override;

@@ -1,6 +1,7 @@
 #include "app/features/rescue/splash_rescue_cubit.h"
 
 #include "app/shared/l10n/app_translator.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "tests/app/features/rescue/rescue_test_dir.h"
 #include "tests/support/run_task.h"
@@ -45,7 +46,7 @@ protected:
     void ownUnconfirmedChanges(int n)
     {
         std::filesystem::create_directories(data());
-        ZavroDb db(data() + "/zavro_db.sqlite");
+        ZavroDb db(data() + "/zavro_db.sqlite", appSchemaMigration());
         ASSERT_TRUE(runTask(db.customStatement(
                                 "INSERT INTO hlc_state (node_id, last_hlc) VALUES ('device_a', "
                                 "'1700000000000:000000:device_a')"))

@@ -1,5 +1,6 @@
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/repositories/crdt/snapshot_baseline_decoder.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 
 #include "tests/support/run_task.h"
 
@@ -63,7 +64,7 @@ class SnapshotInstallationTest : public testing::Test
 {
 protected:
     QTemporaryDir m_dir;
-    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString()};
+    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration()};
     CrdtDao m_dao{m_db};
     CrdtDocumentRepositoryImpl m_repo{m_dao};
 

@@ -1,6 +1,7 @@
 #include "data/repositories/sessions/session_document_streams.h"
 
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "tests/domain/crdt/document_builder.h"
 #include "tests/fakes/fake_media_server.h"
 #include "tests/fakes/fake_online_state_repository.h"
@@ -51,7 +52,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString()};
+    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration()};
     CrdtDao m_dao{m_db};
     CrdtDocumentRepositoryImpl m_repo{m_dao};
     BehaviorSubject<std::vector<SceneTagCategory>> m_categories{std::vector<SceneTagCategory>{}};

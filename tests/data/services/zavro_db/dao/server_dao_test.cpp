@@ -2,6 +2,7 @@
 
 #include "core/platform/in_memory_secure_store.h"
 #include "data/services/zavro_db/legacy_secret_migration.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "tests/support/run_task.h"
 
@@ -45,7 +46,7 @@ protected:
 
     QTemporaryDir m_dir;
     InMemorySecureStore m_store;
-    std::unique_ptr<ZavroDb> m_db = std::make_unique<ZavroDb>(path());
+    std::unique_ptr<ZavroDb> m_db = std::make_unique<ZavroDb>(path(), appSchemaMigration());
     ServerDao m_dao{*m_db, m_store};
 };
 
