@@ -1,5 +1,7 @@
 #include "data/services/zavro_db/crdt_document_projection.h"
 
+#include "core/json/bounded_json.h"
+
 #include <nlohmann/json.hpp>
 
 namespace zavro {
@@ -51,7 +53,7 @@ CrdtDocumentProjection::fromDocument(const CrdtDocument &document,
     CrdtDocumentProjection projection;
     projection.entityId = deriveEntityId(document);
     projection.canonicalState =
-        canonicalState ? std::move(*canonicalState) : document.toJson(true).dump();
+        canonicalState ? std::move(*canonicalState) : BoundedJson::dump(document.toJson(true));
     projection.parentId =
         document.meta.parentDocumentId ? document.meta.parentDocumentId : projection.entityId;
     projection.parentMap = document.meta.parentMap;
