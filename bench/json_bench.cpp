@@ -53,7 +53,8 @@ BENCHMARK(BM_ParseWideObject)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-/// The console report, keeping each run's time per key for the closing ratios.
+/// The console report, keeping each run's CPU time per key for the closing ratios (CPU time, so
+/// that other load on the machine does not skew them).
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -61,7 +62,7 @@ public:
     {
         for (const auto &run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                m_perKey[run.complexity_n] = run.GetAdjustedRealTime() / run.complexity_n;
+                m_perKey[run.complexity_n] = run.GetAdjustedCPUTime() / run.complexity_n;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -73,7 +74,7 @@ public:
             return;
         for (const auto &[keys, perKey] : m_perKey) {
             if (keys != 10'000)
-                std::printf("time per key at %lld keys / at 10000 keys: %.2f (1.0 is linear)\n",
+                std::printf("CPU time per key at %lld keys / at 10000 keys: %.2f (1.0 is linear)\n",
                             static_cast<long long>(keys), perKey / base->second);
         }
     }
