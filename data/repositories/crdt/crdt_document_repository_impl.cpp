@@ -1,5 +1,6 @@
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 
+#include "core/json/bounded_json.h"
 #include "crdt/operations/apply_crdt_operation.h"
 #include "data/repositories/crdt/snapshot_baseline_decoder.h"
 #include "data/services/zavro_db/dao/crdt_document_rebuild.h"
@@ -436,10 +437,13 @@ CrdtDocumentRepositoryImpl::applyChangeAndAppend(IngressContext &ingress, Change
 Result<ChangeEntry> CrdtDocumentRepositoryImpl::rowToChangeEntry(const DbChangeLogEntry &row,
                                                                  const DbDocument *document)
 {
-    const auto json = nlohmann::ordered_json::parse(row.operation, nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    const auto json = BoundedJson::parse(row.operation);
+    if (!json)
+        return Failure::decoding("Change operation is not readable JSON: " +
+                                 json.failure().message().value_or(""));
+    if (!json->is_object())
         return Failure::decoding("Change operation is not a JSON object: " + row.operation);
-    auto operation = CrdtOperation::fromJson(json);
+    auto operation = CrdtOperation::fromJson(*json);
     if (!operation)
         return operation.failure();
     auto hlc = Hlc::parse(row.hlc);

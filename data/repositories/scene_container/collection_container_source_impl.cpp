@@ -1,5 +1,6 @@
 #include "data/repositories/scene_container/collection_container_source_impl.h"
 
+#include "core/json/bounded_json.h"
 #include "data/repositories/crdt/crdt_document_repository.h"
 #include "data/repositories/scene_container/container_source_streams.h"
 #include "domain/documents/collection/collection_document.h"
@@ -58,11 +59,12 @@ SceneCriteria criteriaOf(const std::optional<std::string> &text)
     SceneCriteria criteria;
     if (!text || text->empty())
         return criteria;
-    Json parsed = Json::parse(*text, nullptr, false);
-    if (parsed.is_discarded()) {
+    auto read = BoundedJson::parse(*text);
+    if (!read) {
         criteria.malformed = true;
         return criteria;
     }
+    const Json parsed = std::move(read).value();
     if (!parsed.is_object())
         throw FailureException(Failure::decoding("filterCriteria is not an object"));
     criteria.tags = textSet(parsed, CollectionKeys::criteriaTags);

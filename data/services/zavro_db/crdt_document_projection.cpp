@@ -1,5 +1,6 @@
 #include "data/services/zavro_db/crdt_document_projection.h"
 
+#include "core/json/bounded_json.h"
 #include "domain/documents/document_values.h"
 #include "domain/documents/scene/scene_document.h"
 #include "domain/documents/session/session_document.h"
@@ -56,7 +57,7 @@ CrdtDocumentProjection::fromDocument(const CrdtDocument &document,
     CrdtDocumentProjection projection;
     projection.entityId = deriveEntityId(document);
     projection.canonicalState =
-        canonicalState ? std::move(*canonicalState) : document.toJson(true).dump();
+        canonicalState ? std::move(*canonicalState) : BoundedJson::dump(document.toJson(true));
     projection.parentId =
         document.meta.parentDocumentId ? document.meta.parentDocumentId : projection.entityId;
     projection.parentMap = document.meta.parentMap;

@@ -1,5 +1,6 @@
 #include "domain/documents/collection/collection_document.h"
 
+#include "core/json/bounded_json.h"
 #include "core/time/iso_time.h"
 #include "domain/crdt/document_field_reader.h"
 #include "domain/documents/document_values.h"
@@ -19,9 +20,10 @@ using Json = nlohmann::ordered_json;
 Result<std::optional<FilterCriteria>> parseFilterCriteria(const std::string &text,
                                                           const std::string &where)
 {
-    Json decoded = Json::parse(text, nullptr, false);
-    if (decoded.is_discarded() || jsonDepth(decoded, maxJsonDepth + 1) > maxJsonDepth)
+    auto read = BoundedJson::parse(text);
+    if (!read)
         return std::optional<FilterCriteria>{};
+    const Json decoded = std::move(read).value();
     const auto typeError = [&](const std::string &what) {
         return Failure::decoding("Type error: filterCriteria of " + where + " " + what);
     };

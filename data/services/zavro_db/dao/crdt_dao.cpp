@@ -1,5 +1,6 @@
 #include "data/services/zavro_db/dao/crdt_dao.h"
 
+#include "core/json/bounded_json.h"
 #include "data/services/zavro_db/crdt_document_projection.h"
 #include "data/services/zavro_db/dao/crdt_snapshot_dao.h"
 #include "data/services/zavro_db/db_value_codec.h"
@@ -263,7 +264,7 @@ ColumnValues CrdtDao::changeLogCompanion(const ChangeEntry &change,
         {"node_id", change.hlc.nodeId},
         {"document_id", change.documentId},
         {"document_type", change.documentType},
-        {"operation", change.operation.toJson().dump()},
+        {"operation", BoundedJson::dump(change.operation.toJson())},
     };
     if (orgId)
         values.push_back({"org_id", *orgId});
@@ -309,12 +310,13 @@ Result<DocumentRowBundle> CrdtDao::documentRow(const CrdtDocument &document,
 
 Result<CrdtDocument> CrdtDao::decodeDocument(const DbDocument &row)
 {
-    const auto json = nlohmann::ordered_json::parse(row.crdtState, nullptr, false);
-    if (json.is_discarded())
-        return Failure::decoding("Stored state of document " + row.id + " is not JSON");
-    if (!json.is_object())
+    const auto json = BoundedJson::parse(row.crdtState, JsonLimits::documentState());
+    if (!json)
+        return Failure::decoding("Stored state of document " + row.id +
+                                 " is not JSON: " + json.failure().message().value_or(""));
+    if (!json->is_object())
         return Failure::decoding("Stored state of document " + row.id + " is not a JSON object");
-    return CrdtDocument::fromJson(json);
+    return CrdtDocument::fromJson(*json);
 }
 
 QCoro::Task<Result<std::optional<DbDocument>>> CrdtDao::getDocument(DbExecutor &ex, std::string id)
@@ -685,7 +687,7 @@ CrdtDao::getChangesSince(DbExecutor &ex, std::map<std::string, Hlc> versionVecto
             vector[node] = hlc.toString();
         sql += " AND NOT EXISTS (SELECT 1 FROM json_each(?) AS v WHERE v.key = change_log.node_id"
                " AND change_log.hlc <= v.value)";
-        args.emplace_back(vector.dump());
+        args.emplace_back(BoundedJson::dump(vector));
     }
     sql += " ORDER BY id";
     auto read = readChange();

@@ -1,5 +1,6 @@
 #include "data/services/zavro_db/dao/entity_visibility_dao.h"
 
+#include "core/json/bounded_json.h"
 #include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/db_connection.h"
 #include "data/services/zavro_db/record_json.h"
@@ -184,7 +185,7 @@ EntityVisibilityDao::recordRecorderConnect(std::string displayName,
     nlohmann::ordered_json ids = nlohmann::ordered_json::array();
     for (const auto &id : entityIds)
         ids.push_back(id);
-    const SqlArgs args{recorderId, time.value(), time.value(), displayName, ids.dump()};
+    const SqlArgs args{recorderId, time.value(), time.value(), displayName, BoundedJson::dump(ids)};
     // The lookup that tells whether the box is new and the write run in one job on the
     // database thread, so no other statement comes between them.
     std::function<Result<bool>(DbConnection &)> work = [args](DbConnection &connection) {
