@@ -56,6 +56,22 @@ StartupFailure describeStartupFailure(const Failure &failure,
         described.cause = StartupFailureCause::DataFolderNotWritable;
         return described;
     }
+    if (const auto *unavailable = failure.detailsAs<DatabaseUnavailableDetails>()) {
+        switch (unavailable->reason) {
+        case DatabaseUnavailableReason::Unreadable:
+            described.cause = StartupFailureCause::DatabaseUnreadable;
+            return described;
+        case DatabaseUnavailableReason::NotWritable:
+            described.cause = StartupFailureCause::DataFolderNotWritable;
+            return described;
+        case DatabaseUnavailableReason::NewerVersion:
+            described.cause = StartupFailureCause::DatabaseNewer;
+            return described;
+        case DatabaseUnavailableReason::Busy:
+            // Another program holds the file: nothing is damaged, the details say what.
+            return described;
+        }
+    }
     const auto code = sqliteCodeOf(failure);
     if ((code && *code != sqliteBusy && *code != sqliteLocked) ||
         (databasePath && isNoRegularFile(*databasePath)))

@@ -13,6 +13,9 @@ enum class StartupFailureCause {
     DatabaseUnreadable,
     /// Nothing can be written in the data folder.
     DataFolderNotWritable,
+    /// The database was written by a newer version of Zavro; it stays as it is until an update
+    /// opens it.
+    DatabaseNewer,
     /// Anything else; the details say what.
     Other
 };
@@ -31,8 +34,9 @@ struct StartupFailure
 };
 
 /// The failure window's account of `failure`. A data folder that takes no file is named first,
-/// since everything else follows from it; then a database failure other than a busy or locked
-/// file, or a database path that is not a regular file.
+/// since everything else follows from it; then the database's own account of why it could not
+/// open; then a database failure other than a busy or locked file, or a database path that is not
+/// a regular file.
 StartupFailure describeStartupFailure(const Failure &failure,
                                       const std::optional<std::string> &supportDirectory,
                                       const std::optional<std::string> &databasePath);

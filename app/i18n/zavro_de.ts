@@ -238,6 +238,14 @@
         <source>Quit</source>
         <translation>Beenden</translation>
     </message>
+    <message>
+        <source>The local database comes from a newer version of Zavro</source>
+        <translation>Die lokale Datenbank stammt von einer neueren Version von Zavro</translation>
+    </message>
+    <message>
+        <source>A newer version of Zavro has used this profile, and this version cannot read its database. Install the newer version to carry on; the database stays as it is.</source>
+        <translation>Eine neuere Version von Zavro hat dieses Profil verwendet, und diese Version kann seine Datenbank nicht lesen. Installiere die neuere Version, um weiterzumachen; die Datenbank bleibt unverändert.</translation>
+    </message>
 </context>
 <context>
     <name>WireOutdatedGate</name>

@@ -238,6 +238,14 @@
         <source>Quit</source>
         <translation>Quit</translation>
     </message>
+    <message>
+        <source>The local database comes from a newer version of Zavro</source>
+        <translation>The local database comes from a newer version of Zavro</translation>
+    </message>
+    <message>
+        <source>A newer version of Zavro has used this profile, and this version cannot read its database. Install the newer version to carry on; the database stays as it is.</source>
+        <translation>A newer version of Zavro has used this profile, and this version cannot read its database. Install the newer version to carry on; the database stays as it is.</translation>
+    </message>
 </context>
 <context>
     <name>WireOutdatedGate</name>

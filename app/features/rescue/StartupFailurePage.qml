@@ -20,6 +20,8 @@ Page {
             return qsTr("The local database is damaged or unreadable")
         case StartupFailureCubit.DataFolderNotWritable:
             return qsTr("Zavro cannot write to its data folder")
+        case StartupFailureCubit.DatabaseNewer:
+            return qsTr("The local database comes from a newer version of Zavro")
         default:
             return qsTr("Zavro could not start")
         }
@@ -30,6 +32,8 @@ Page {
             return qsTr("Zavro keeps your sessions, tags and settings in a database on this computer. That file cannot be read, so Zavro cannot start. You can move the damaged database aside and start with a fresh one: what is stored in the cloud is synced again, and the damaged file stays in the profile folder for support.")
         case StartupFailureCubit.DataFolderNotWritable:
             return qsTr("Zavro saves its data in the profile folder, but nothing can be written there. Check that the folder exists, that your user may write to it and that the disk is not read-only, then start Zavro again.")
+        case StartupFailureCubit.DatabaseNewer:
+            return qsTr("A newer version of Zavro has used this profile, and this version cannot read its database. Install the newer version to carry on; the database stays as it is.")
         default:
             return qsTr("An unexpected error stopped the start. Copy the details and send them to support; the log in the profile folder names the reason.")
         }

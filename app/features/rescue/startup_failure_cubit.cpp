@@ -31,6 +31,7 @@ StartupFailureCubit::Cause StartupFailureCubit::cause() const
     switch (m_failure.cause) {
     case StartupFailureCause::DatabaseUnreadable: return Cause::DatabaseUnreadable;
     case StartupFailureCause::DataFolderNotWritable: return Cause::DataFolderNotWritable;
+    case StartupFailureCause::DatabaseNewer: return Cause::DatabaseNewer;
     case StartupFailureCause::Other: return Cause::Other;
     }
     return Cause::Other;

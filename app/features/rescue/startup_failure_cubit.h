@@ -55,7 +55,7 @@ class StartupFailureCubit : public Cubit<StartupFailureState>
     Q_PROPERTY(bool copied READ copied NOTIFY stateChanged)
 
 public:
-    enum class Cause { DatabaseUnreadable, DataFolderNotWritable, Other };
+    enum class Cause { DatabaseUnreadable, DataFolderNotWritable, DatabaseNewer, Other };
     Q_ENUM(Cause)
 
     using Seams = StartupFailureSeams;

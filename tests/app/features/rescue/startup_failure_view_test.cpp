@@ -184,8 +184,8 @@ TEST_F(StartupFailureViewTest, EachDamagedProfileGivesTheFailureWindowThatNamesI
          StartupFailureCause::DatabaseUnreadable, "The local database is damaged or unreadable"},
         {"a read-only data folder", Damage::ReadOnlyFolder,
          StartupFailureCause::DataFolderNotWritable, "Zavro cannot write to its data folder"},
-        {"a newer schema version", Damage::NewerSchema, StartupFailureCause::DatabaseUnreadable,
-         "The local database is damaged or unreadable"},
+        {"a newer schema version", Damage::NewerSchema, StartupFailureCause::DatabaseNewer,
+         "The local database comes from a newer version of Zavro"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,10 +200,6 @@ TEST_F(StartupFailureViewTest, EachDamagedProfileGivesTheFailureWindowThatNamesI
         m_dir = QTemporaryDir();
         damage(c.damage);
         const auto outcome = startOnce();
-        if (c.damage == Damage::NewerSchema && outcome.end == BootstrapEnd::Running) {
-            std::printf("[ SKIPPED  ] %s: the database still opens a newer schema\n", c.name);
-            continue;
-        }
         ASSERT_EQ(outcome.end, BootstrapEnd::Failed);
         ASSERT_TRUE(outcome.failure);
         EXPECT_EQ(outcome.failure->cause, c.cause) << outcome.failure->details;
