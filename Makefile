@@ -10,6 +10,9 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_MAXSIZE := 20G
 FUZZ_SECONDS ?= 60
+# Inputs up to 1 MiB: deep nesting and the reader's size limits are out of reach of libFuzzer's
+# default cap of 4 KB.
+FUZZ_MAX_LEN ?= 1048576
 
 deps:
 	@scripts/install-deps
@@ -33,8 +36,9 @@ fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 	@for f in build/fuzz/fuzz/*_fuzz; do \
-	    echo "== $$f"; mkdir -p build/fuzz/corpus/$$(basename $$f); \
-	    $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 build/fuzz/corpus/$$(basename $$f) fuzz/corpus/$$(basename $$f) || exit 1; \
+	    name=$$(basename $$f); echo "== $$f"; mkdir -p build/fuzz/corpus/$$name; \
+	    $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=$(FUZZ_MAX_LEN) \
+	        -dict=fuzz/crdt_json.dict build/fuzz/corpus/$$name fuzz/corpus/$$name || exit 1; \
 	done
 
 clean:

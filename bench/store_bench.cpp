@@ -3,7 +3,11 @@
 // to emit after a write while 100 queries are open.
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
+#include "domain/documents/tag_definition/tag_definition_document.h"
+
+#include "crdt/clock/hlc_clock.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -91,13 +95,15 @@ struct Store
         if (!filled)
             throw std::runtime_error(filled.failure().toString());
         repo.setLocalChangeHandlers(
-            {}, [](LocalWriteContext &context, ChangeEntry change) -> QCoro::Task<Result<void>> {
-                co_return co_await context.repository.appendLocalChange(context, change, "o1");
+            {},
+            [](LocalWriteContext &context,
+               std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
+                co_return co_await context.repository.appendLocalChanges(context, changes, "o1");
             });
     }
 
     QTemporaryDir dir;
-    ZavroDb db{dir.filePath("store.sqlite").toStdString()};
+    ZavroDb db{dir.filePath("store.sqlite").toStdString(), appSchemaMigration()};
     CrdtDao dao{db};
     CrdtDocumentRepositoryImpl repo{dao};
 };
@@ -209,8 +215,35 @@ void watchReEmission(benchmark::State &state)
                                       static_cast<double>(state.iterations());
 }
 
+/// A local save of a new seven-register tag definition into a store of 10k definitions, as the
+/// tag repository makes it: one read inside the write's transaction, one persist hook call, one
+/// append batch for its eight changes.
+void tagDefinitionSaves(benchmark::State &state)
+{
+    Store store(10'000, std::string{TagDefinitionKeys::type});
+    auto clock = HlcClock::create("me").value();
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        SceneTagDefinition definition;
+        definition.id = numbered("tag", n++);
+        definition.label = numbered("Tag ", n);
+        definition.categoryId = "cat_1";
+        definition.entityId = "entity1";
+        definition.ownerId = "u1";
+        const auto saved = await(
+            store.repo.editDocument(definition.id, [&](const std::optional<CrdtDocument> &stored) {
+                return Result<std::optional<CrdtDocument>>{
+                    TagDefinitionDocument::write(stored, definition, clock)};
+            }));
+        if (!saved)
+            state.SkipWithError(saved.failure().toString().c_str());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 } // namespace
 
+BENCHMARK(tagDefinitionSaves)->UseRealTime();
 BENCHMARK(localUpserts)->ArgName("documents")->Arg(10'000)->Arg(100'000)->UseRealTime();
 BENCHMARK(ingressChunks)
     ->ArgName("changes")

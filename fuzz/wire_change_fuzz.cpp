@@ -1,5 +1,6 @@
 // Arbitrary bytes as one wire change: parse, validate, decode, encode again. Nothing may crash,
 // hang or leak, and every change that is accepted and decodes must round-trip exactly.
+#include "core/json/bounded_json.h"
 #include "crdt/changes/change_entry.h"
 #include "crdt/document/crdt_document.h"
 #include "crdt/operations/apply_crdt_operation.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 using Json = nlohmann::ordered_json;
 using namespace zavro;
@@ -40,7 +42,10 @@ void checkRoundTrip(const Json &change, bool envelopeOnly)
     if (!wire.ok())
         violated("a decoded change cannot be encoded");
     const std::string text = wire->dump();
-    const auto reread = ChangeEntry::fromWireJson(Json::parse(text), envelopeOnly);
+    const auto parsed = BoundedJson::parse(text);
+    if (!parsed.ok())
+        violated("an encoded change does not parse");
+    const auto reread = ChangeEntry::fromWireJson(*parsed, envelopeOnly);
     if (!reread.ok())
         violated("an encoded change does not decode");
     const auto again = reread->toWireJson(envelopeOnly);
@@ -59,7 +64,10 @@ void checkRoundTrip(const Json &change, bool envelopeOnly)
     const std::string once = document.toJson(true).dump();
     if (!applyCrdtOperationInPlace(document, *entry).ok() || document.toJson(true).dump() != once)
         violated("applying a change twice differs from once");
-    const auto stored = CrdtDocument::fromJson(Json::parse(once));
+    const auto storedJson = BoundedJson::parse(once);
+    if (!storedJson.ok())
+        violated("a document's JSON does not parse");
+    const auto stored = CrdtDocument::fromJson(*storedJson);
     if (!stored.ok() || stored->toJson(true).dump() != once)
         violated("a document does not round-trip through its JSON");
 }
@@ -68,10 +76,11 @@ void checkRoundTrip(const Json &change, bool envelopeOnly)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const auto change = Json::parse(data, data + size, nullptr, false);
-    if (change.is_discarded())
+    const auto change =
+        BoundedJson::parse(std::string_view(reinterpret_cast<const char *>(data), size));
+    if (!change.ok())
         return 0;
-    checkRoundTrip(change, false);
-    checkRoundTrip(change, true);
+    checkRoundTrip(*change, false);
+    checkRoundTrip(*change, true);
     return 0;
 }

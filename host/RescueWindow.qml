@@ -10,8 +10,13 @@ Window {
     width: 900
     height: 760
     visible: true
-    color: "#121417"
+    color: root.theme.background
     title: "Zavro"
+
+    // The rescue screen is always dark; the window shows its background before the first frame.
+    readonly property AppTheme theme: AppTheme {
+        dark: true
+    }
 
     SplashRescueApp {
         anchors.fill: parent

@@ -3,17 +3,21 @@
 #include "app/bootstrap/bootstrap.h"
 #include "app/bootstrap/entry_points.h"
 #include "app/features/rescue/splash_rescue_cubit.h"
+#include "app/features/rescue/startup_failure_cubit.h"
 #include "app/shared/channels/method_channel.h"
 #include "core/locator/service_locator.h"
 #include "host/main_window.h"
 #include "host/rescue_window.h"
+#include "host/single_instance.h"
 
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -84,6 +88,119 @@ int runEntry(zavro::EntryPoint entry)
     return code;
 }
 
+/// The main engine's host. The road runs one way: the profile is claimed for this process, the
+/// start-up sequence runs and answers how it ended, and the host opens the window of that end: the
+/// main window, the rescue screen or the failure window. Members are declared so that each view
+/// goes before what it shows.
+class MainHost
+{
+public:
+    MainHost()
+    {
+        m_engine.addImportPath(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../qml")));
+        m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+    }
+
+    QCoro::Task<> run()
+    {
+        // Everything below runs inside the event loop, so that an exit it asks for is taken.
+        QTimer loopStarted;
+        loopStarted.setSingleShot(true);
+        loopStarted.start(0);
+        co_await loopStarted;
+
+        const auto profile = zavro::platformSupportDirectory();
+        if (profile) {
+            auto claimed = co_await zavro::SingleInstance::claim(*profile);
+            if (claimed && !*claimed) {
+                // The running instance brings its window forward; this start is done.
+                QCoreApplication::exit(0);
+                co_return;
+            }
+            if (!claimed) {
+                std::fprintf(stderr, "Zavro could not start: %s\n",
+                             claimed.failure().message().value_or("").c_str());
+                QCoreApplication::exit(1);
+                co_return;
+            }
+            m_instance = std::move(claimed).value();
+            QObject::connect(m_instance.get(), &zavro::SingleInstance::activationRequested,
+                             [this] { bringForward(); });
+        }
+
+        m_started = co_await zavro::startMain(m_locator, zavro::BootstrapSeams::production());
+        switch (m_started.outcome.end) {
+        case zavro::BootstrapEnd::Running: openApp(); break;
+        case zavro::BootstrapEnd::RescueBeforeInit:
+        case zavro::BootstrapEnd::RescueAfterInit: openRescue(*m_started.outcome.rescue); break;
+        case zavro::BootstrapEnd::Failed: openFailure(*m_started.outcome.failure); break;
+        }
+    }
+
+    /// 1 when the start failed, whichever way the failure window was closed.
+    int exitCode(int loopCode) const { return m_failed ? 1 : loopCode; }
+
+private:
+    void openApp()
+    {
+        // The App is built over the services the start-up registered, before its root view loads.
+        zavro::App::run(m_engine, m_locator, zavro::AppHostHooks{&m_channels, {}, {}, {}});
+        if (const auto opened = m_window.open(); !opened)
+            openFailure(m_started.startup->failToOpen(opened.failure()));
+    }
+
+    void openRescue(zavro::RescueLaunch launch)
+    {
+        m_rescue = std::make_unique<zavro::SplashRescueCubit>(zavro::SplashRescueSetup{
+            launch.reason, launch.supportDirectory, launch.recoveryLog, launch.coordinate,
+            zavro::rescueLanguageFor(preferredLanguages())});
+        m_rescueWindow = std::make_unique<zavro::RescueWindow>(m_engine, *m_rescue);
+        if (const auto opened = m_rescueWindow->open(); !opened) {
+            std::fprintf(stderr, "%s\n", opened.failure().message().value_or("").c_str());
+            QCoreApplication::exit(1);
+        }
+    }
+
+    void openFailure(zavro::StartupFailure failure)
+    {
+        // The terminal line stays for a start from a shell; the window is for everyone else.
+        std::fprintf(stderr, "Zavro could not start; see the log for the reason.\n");
+        m_failed = true;
+        m_failure = std::make_unique<zavro::StartupFailureCubit>(std::move(failure));
+        QObject::connect(m_failure.get(), &zavro::StartupFailureCubit::quitRequested,
+                         [] { QCoreApplication::exit(1); });
+        m_rescueWindow = std::make_unique<zavro::RescueWindow>(
+            m_engine, *m_failure, zavro::rescueLanguageFor(preferredLanguages()));
+        if (const auto opened = m_rescueWindow->open(); !opened) {
+            std::fprintf(stderr, "%s\n", opened.failure().message().value_or("").c_str());
+            QCoreApplication::exit(1);
+        }
+    }
+
+    void bringForward()
+    {
+        QQuickWindow *shown = m_rescueWindow ? m_rescueWindow->window() : m_window.window();
+        if (!shown)
+            return;
+        shown->show();
+        shown->raise();
+        shown->requestActivate();
+    }
+
+    zavro::ServiceLocator m_locator;
+    std::unique_ptr<zavro::SplashRescueCubit> m_rescue;
+    std::unique_ptr<zavro::StartupFailureCubit> m_failure;
+    QQmlApplicationEngine m_engine;
+    zavro::MethodChannelRegistry m_channels;
+    zavro::MainWindow m_window{m_engine, m_channels};
+    std::unique_ptr<zavro::RescueWindow> m_rescueWindow;
+    std::unique_ptr<zavro::SingleInstance> m_instance;
+    // What the start-up leaves running lives until the process ends.
+    zavro::MainStart m_started;
+    bool m_failed = false;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -104,53 +221,7 @@ int main(int argc, char **argv)
         return runEntry(entry);
     }
 
-    // Declared before the engine: the views that show them are destroyed first.
-    zavro::ServiceLocator locator;
-    std::unique_ptr<zavro::SplashRescueCubit> rescue;
-
-    QQmlApplicationEngine engine;
-    engine.addImportPath(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../qml")));
-    engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
-
-    zavro::MethodChannelRegistry channels;
-    zavro::MainWindow window(engine, channels);
-    std::unique_ptr<zavro::RescueWindow> rescueWindow;
-
-    auto seams = zavro::BootstrapSeams::production();
-    seams.runApp = [&] {
-        // The App is built over the services the start-up registered, before its root view loads.
-        zavro::App::run(engine, locator, zavro::AppHostHooks{&channels, {}, {}, {}});
-        return window.open();
-    };
-    seams.runRescue = [&](zavro::RescueLaunch launch) {
-        rescue = std::make_unique<zavro::SplashRescueCubit>(zavro::SplashRescueSetup{
-            launch.reason, launch.supportDirectory, launch.recoveryLog, launch.coordinate,
-            zavro::rescueLanguageFor(preferredLanguages())});
-        rescueWindow = std::make_unique<zavro::RescueWindow>(engine, *rescue);
-        if (const auto opened = rescueWindow->open(); !opened) {
-            std::fprintf(stderr, "%s\n", opened.failure().message().value_or("").c_str());
-            QCoreApplication::exit(1);
-        }
-    };
-    // The main entry is the guarded start-up; what it leaves running lives until the process ends.
-    zavro::RunningEntry running;
-    zavro::EngineContext context;
-    context.engine = &engine;
-    context.locator = &locator;
-    context.toHost = &channels;
-    context.bootstrapSeams = [seams = std::move(seams)] { return seams; };
-    // A start that fails ends the process instead of leaving it without a window: the error has
-    // been captured and written to the persistent log by then.
-    QCoro::connect(zavro::findEntryPoint("main")(std::move(context)), &app,
-                   [&running](zavro::Result<zavro::RunningEntry> started) {
-                       if (!started) {
-                           std::fprintf(stderr,
-                                        "Zavro could not start; see the log for the reason.\n");
-                           QCoreApplication::exit(1);
-                           return;
-                       }
-                       running = std::move(started).value();
-                   });
-    return QGuiApplication::exec();
+    MainHost host;
+    QCoro::connect(host.run(), &app, [] {});
+    return host.exitCode(QGuiApplication::exec());
 }

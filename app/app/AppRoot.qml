@@ -23,6 +23,7 @@ Item {
     SplashGate {
         anchors.fill: parent
         gate: root.app.splash
+        overlayColor: root.theme.splash
 
         Rectangle {
             anchors.fill: parent
@@ -38,6 +39,7 @@ Item {
             anchors.fill: parent
             gate: root.app.wireOutdatedGate
             accent: root.theme.primary
+            scrim: root.theme.scrim
 
             RoutePlaceholderPage {
                 anchors.fill: parent

@@ -5,6 +5,7 @@ import Zavro
 Item {
     id: root
     required property SplashGateState gate
+    required property color overlayColor
     default property alias content: holder.data
 
     Item {
@@ -15,6 +16,7 @@ Item {
     // Once faded out it leaves the view for good.
     SplashOverlay {
         anchors.fill: parent
+        color: root.overlayColor
         visible: !root.gate.overlayGone
         shown: root.gate.overlayVisible
         onFadedOut: root.gate.overlayFadedOut()

@@ -8,7 +8,6 @@ Rectangle {
     signal fadedOut
 
     objectName: "app.splash.overlay"
-    color: "#252D33"
     opacity: root.shown ? 1 : 0
     onOpacityChanged: if (!root.shown && root.opacity === 0) root.fadedOut()
 

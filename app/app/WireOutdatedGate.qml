@@ -8,6 +8,7 @@ Item {
     id: root
     required property WireOutdatedGateState gate
     required property color accent
+    required property color scrim
     default property alias content: holder.data
 
     Item {
@@ -19,7 +20,7 @@ Item {
         objectName: "shared.wire_outdated.barrier"
         anchors.fill: parent
         visible: root.gate.wireOutdated
-        color: Qt.rgba(0, 0, 0, 0.54)
+        color: root.scrim
 
         // Nothing reaches the App while the card is shown.
         MouseArea {
@@ -52,21 +53,21 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
                     font.pixelSize: 20
-                    text: root.gate.title
+                    text: qsTr("App update required")
                 }
                 Label {
                     objectName: "shared.wire_outdated.message"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
-                    text: root.gate.message
+                    text: qsTr("This version of Zavro can no longer talk to the server. Please update the app so your data keeps syncing.")
                 }
                 Button {
                     objectName: "shared.wire_outdated.update_button"
                     anchors.horizontalCenter: parent.horizontalCenter
                     highlighted: true
                     icon.name: "external-link"
-                    text: root.gate.updateLabel
+                    text: qsTr("Update now")
                     onClicked: root.gate.openUpdateFlow()
                 }
             }

@@ -4,15 +4,16 @@
 #include "app/app/mac_title_bar_sync.h"
 #include "app/app/splash_gate.h"
 #include "app/app/wire_outdated_gate.h"
+#include "app/di/absent_services.h"
 #include "app/routing/app_router.h"
 #include "app/routing/app_router_controller.h"
 #include "app/routing/route_redirect.h"
 #include "app/shared/channels/method_channel.h"
 #include "app/shared/channels/window_channel.h"
+#include "app/shared/l10n/app_translator.h"
 #include "app/shared/permissions/permission_context_provider.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
-#include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/key_value_store.h"
 #include "core/stream/stream_combinators.h"
 #include "core/stream/stream_value_listenable.h"
@@ -33,6 +34,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QQmlEngine>
 
 namespace zavro {
@@ -72,129 +74,6 @@ bool isProBox(const std::optional<BoxDiscoveryStatus> &status)
     return false;
 }
 
-// Services of subsystems that are not part of this build yet. The App must still come up without
-// them: no box is ever found, no team is known, nothing goes online, sync never speaks, the
-// settings keep their defaults. Each one is logged once when it stands in.
-class AbsentBoxDiscovery final : public WatchBoxDiscoveryStatusUseCase
-{
-public:
-    Stream<BoxDiscoveryStatus> call() override { return m_status.stream(); }
-
-private:
-    BehaviorSubject<BoxDiscoveryStatus> m_status{BoxDiscoveryNotFound{}};
-};
-class AbsentEntities final : public WatchEntitiesUseCase
-{
-public:
-    Stream<Result<std::vector<Entity>>> call() override { return m_entities.stream(); }
-
-private:
-    BehaviorSubject<Result<std::vector<Entity>>> m_entities{std::vector<Entity>{}};
-};
-class AbsentSyncManager final : public SyncManager
-{
-public:
-    Stream<SyncConnectionState> dizuvorareConnectionState() override { return m_state.stream(); }
-    QCoro::Task<> repairAuthenticatedEntityVisibility() override { co_return; }
-
-private:
-    BehaviorSubject<SyncConnectionState> m_state{SyncConnectionState::Disconnected};
-};
-class AbsentOnlineState final : public OnlineStateRepository
-{
-public:
-    Stream<OnlineState> watch() override { return m_state.stream(); }
-    QCoro::Task<> refreshNow(std::string) override { co_return; }
-
-private:
-    StreamController<OnlineState> m_state;
-};
-class AbsentMediaServer final : public MediaServer
-{
-public:
-    QCoro::Task<Result<void>> start() override { co_return Result<void>{}; }
-    QCoro::Task<Result<void>> pause() override { co_return Result<void>{}; }
-    QCoro::Task<Result<void>> resume() override { co_return Result<void>{}; }
-    bool hasLocalSnapshot(const std::string &, const std::string &) const override { return false; }
-    MediaFormat localHlsMediaFormat(const std::string &, const std::string &type) const override
-    {
-        MediaFormat format;
-        format.type = type;
-        return format;
-    }
-    std::optional<MediaFormat> proxyHlsMediaFormat(const ProxyHlsRequest &) const override
-    {
-        return std::nullopt;
-    }
-};
-class AbsentBoxReconnect final : public ReestablishBoxConnectionUseCase
-{
-public:
-    QCoro::Task<Result<void>> call() override { co_return Result<void>{}; }
-};
-class AbsentExpectedDisconnect final : public ExpectedBoxDisconnectNotifier
-{
-public:
-    bool isExpected() const override { return false; }
-    void clear() override {}
-};
-class AbsentSettings final : public SettingsRepo
-{
-public:
-    AppSettings current() const override { return m_settings.value(); }
-    Stream<AppSettings> watch() override { return m_settings.stream(); }
-
-private:
-    BehaviorSubject<AppSettings> m_settings{AppSettings{}};
-};
-
-class AbsentAuthStates final : public AuthStateRepository
-{
-public:
-    std::optional<AuthState> current() const override { return std::nullopt; }
-    Stream<std::optional<AuthState>> watch() const override { return m_state.stream(); }
-
-private:
-    BehaviorSubject<std::optional<AuthState>> m_state{std::optional<AuthState>{}};
-};
-
-class AbsentRosterSlots final : public MyRosterSlotsRepository
-{
-public:
-    Stream<std::optional<std::set<std::string>>> watchMySlotIds() override
-    {
-        return m_slots.stream();
-    }
-
-private:
-    BehaviorSubject<std::optional<std::set<std::string>>> m_slots{std::nullopt};
-};
-class AbsentMembershipHint final : public WatchMembershipHintUseCase
-{
-public:
-    Stream<std::optional<MembershipHint>> call() override { return m_hint.stream(); }
-
-private:
-    BehaviorSubject<std::optional<MembershipHint>> m_hint{std::nullopt};
-};
-class AbsentMemberships final : public WatchEntityMembershipsUseCase
-{
-public:
-    Stream<std::vector<EntityMembership>> call() override { return m_memberships.stream(); }
-
-private:
-    BehaviorSubject<std::vector<EntityMembership>> m_memberships{std::vector<EntityMembership>{}};
-};
-
-template <typename Interface, typename Absent>
-std::shared_ptr<Interface> serviceOrAbsent(ServiceLocator &locator, const char *name)
-{
-    if (auto service = locator.getIfRegistered<Interface>())
-        return service;
-    appLog().warning(std::string{name} + " is not registered; the App runs without it");
-    return std::make_shared<Absent>();
-}
-
 bool systemPrefersDark()
 {
     // Qt 6.4 has no colour-scheme hint; the platform palette follows the system's appearance.
@@ -220,6 +99,8 @@ struct App::Parts
     std::unique_ptr<WireOutdatedGate> wireOutdatedGate;
     std::unique_ptr<MethodChannel> ownWindowChannel;
     std::unique_ptr<MacTitleBarSync> titleBarSync;
+    // The engine's translator; the engine owns it and outlives the App.
+    QPointer<AppTranslator> translator;
     std::optional<BoxDiscoveryStatus> lastDiscovery;
     Subscription discovery;
     Subscription settingsSubscription;
@@ -231,6 +112,8 @@ App *App::run(QQmlEngine &engine, ServiceLocator &locator, AppHostHooks hooks)
     auto *app = new App(locator, std::move(hooks));
     app->setParent(&engine);
     engine.setProperty(appProperty, QVariant::fromValue<QObject *>(app));
+    app->m_parts->translator = &AppTranslator::of(engine);
+    app->applyLanguage();
     return app;
 }
 
@@ -250,6 +133,7 @@ App *App::create(QQmlEngine *qmlEngine, QJSEngine *)
         appLog().warning("The root view was loaded before the App was run; it runs without "
                          "services");
         auto locator = std::make_shared<ServiceLocator>();
+        registerAbsentServices(*locator);
         app = run(*qmlEngine, *locator, {});
         app->m_parts->ownLocator = std::move(locator);
     }
@@ -263,33 +147,22 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
 {
     auto &p = *m_parts;
     auto timers = p.hooks.timers ? p.hooks.timers : qtTimerSource();
-    auto discovery = serviceOrAbsent<WatchBoxDiscoveryStatusUseCase, AbsentBoxDiscovery>(
-        locator, "WatchBoxDiscoveryStatusUseCase");
-    auto authStates =
-        serviceOrAbsent<AuthStateRepository, AbsentAuthStates>(locator, "AuthStateRepository");
-    auto entities =
-        serviceOrAbsent<WatchEntitiesUseCase, AbsentEntities>(locator, "WatchEntitiesUseCase");
-    auto sync = serviceOrAbsent<SyncManager, AbsentSyncManager>(locator, "SyncManager");
-    p.settings = serviceOrAbsent<SettingsRepo, AbsentSettings>(locator, "SettingsRepo");
-    auto preferences =
-        serviceOrAbsent<KeyValueStore, InMemoryKeyValueStore>(locator, "KeyValueStore");
-    auto notifications = locator.getIfRegistered<NotificationService>();
-    if (!notifications) {
-        appLog().warning("NotificationService is not registered; notifications are dropped");
-        notifications = std::make_shared<NotificationService>(
-            std::vector<std::shared_ptr<NotificationPresenter>>{});
-    }
+    // Every service is registered by now: the real ones by their subsystems, the rest as the
+    // stand-ins of `registerAbsentServices`.
+    auto discovery = locator.get<WatchBoxDiscoveryStatusUseCase>();
+    auto authStates = locator.get<AuthStateRepository>();
+    auto entities = locator.get<WatchEntitiesUseCase>();
+    auto sync = locator.get<SyncManager>();
+    p.settings = locator.get<SettingsRepo>();
 
     p.appBloc = std::make_unique<AppBloc>(AppBlocServices{
         authStates,
-        serviceOrAbsent<ExpectedBoxDisconnectNotifier, AbsentExpectedDisconnect>(
-            locator, "ExpectedBoxDisconnectNotifier"),
-        serviceOrAbsent<MediaServer, AbsentMediaServer>(locator, "MediaServer"),
-        preferences,
-        notifications,
-        serviceOrAbsent<OnlineStateRepository, AbsentOnlineState>(locator, "OnlineStateRepository"),
-        serviceOrAbsent<ReestablishBoxConnectionUseCase, AbsentBoxReconnect>(
-            locator, "ReestablishBoxConnectionUseCase"),
+        locator.get<ExpectedBoxDisconnectNotifier>(),
+        locator.get<MediaServer>(),
+        locator.get<KeyValueStore>(),
+        locator.get<NotificationService>(),
+        locator.get<OnlineStateRepository>(),
+        locator.get<ReestablishBoxConnectionUseCase>(),
         [&locator] { return locator.getIfRegistered<ReestablishServerSessionUseCase>(); },
         sync,
         entities,
@@ -300,15 +173,12 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     p.permissionContextProvider =
         std::make_shared<PermissionContextProvider>(PermissionContextProvider::Inputs{
             authStates,
-            serviceOrAbsent<MyRosterSlotsRepository, AbsentRosterSlots>(locator,
-                                                                        "MyRosterSlotsRepository"),
+            locator.get<MyRosterSlotsRepository>(),
             p.settings,
             discovery,
             entities,
-            serviceOrAbsent<WatchMembershipHintUseCase, AbsentMembershipHint>(
-                locator, "WatchMembershipHintUseCase"),
-            serviceOrAbsent<WatchEntityMembershipsUseCase, AbsentMemberships>(
-                locator, "WatchEntityMembershipsUseCase"),
+            locator.get<WatchMembershipHintUseCase>(),
+            locator.get<WatchEntityMembershipsUseCase>(),
         });
     registerPermissionContextProvider(locator, p.permissionContextProvider);
 
@@ -374,7 +244,6 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     }
 
     m_settings = p.settings->current();
-    p.wireOutdatedGate->setEnglish(english());
     p.settingsSubscription =
         p.settings->watch().listen([this](const AppSettings &s) { applySettings(s); });
     appLog().info("App started at " + firstLocation);
@@ -420,9 +289,21 @@ void App::applySettings(const AppSettings &settings)
 {
     if (settings == m_settings)
         return;
+    const bool languageChanged = settings.language != m_settings.language;
     m_settings = settings;
-    m_parts->wireOutdatedGate->setEnglish(english());
+    if (languageChanged)
+        applyLanguage();
     Q_EMIT settingsChanged();
+}
+
+void App::applyLanguage()
+{
+    if (!m_parts->translator)
+        return;
+    // A language the App has no catalogue for keeps the one in use; the setting is the user's.
+    if (const auto applied = m_parts->translator->setLanguage(m_settings.language); !applied)
+        appLog().warning("The language " + m_settings.language +
+                         " has no catalogue: " + applied.failure().toString());
 }
 
 void App::windowHidden()

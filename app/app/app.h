@@ -49,7 +49,8 @@ struct AppHostHooks
 /// The root of the App in one engine: owns the application-wide state containers (AppBloc, the
 /// permission context provider), the router and the gates around the routed page, and hands
 /// them to the root view `AppRoot`. Start-up runs it once every service is registered, through
-/// `App::run`. Main thread only; lives as long as its engine.
+/// `App::run`. Chooses the language of its engine's translator from the language setting. Main
+/// thread only; lives as long as its engine.
 class App : public QObject
 {
     Q_OBJECT
@@ -60,7 +61,6 @@ class App : public QObject
     Q_PROPERTY(zavro::SplashGate *splash READ splash CONSTANT)
     Q_PROPERTY(zavro::WireOutdatedGate *wireOutdatedGate READ wireOutdatedGate CONSTANT)
     Q_PROPERTY(zavro::MacTitleBarSync *titleBarSync READ titleBarSync CONSTANT)
-    Q_PROPERTY(bool english READ english NOTIFY settingsChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY settingsChanged)
     Q_PROPERTY(QString language READ language NOTIFY settingsChanged)
 public:
@@ -79,7 +79,6 @@ public:
     SplashGate *splash() const;
     WireOutdatedGate *wireOutdatedGate() const;
     MacTitleBarSync *titleBarSync() const;
-    bool english() const { return m_settings.language == "en"; }
     bool dark() const;
     QString language() const { return QString::fromStdString(m_settings.language); }
 
@@ -95,6 +94,7 @@ Q_SIGNALS:
 private:
     App(ServiceLocator &locator, AppHostHooks hooks);
     void applySettings(const AppSettings &settings);
+    void applyLanguage();
 
     struct Parts;
     std::unique_ptr<Parts> m_parts;

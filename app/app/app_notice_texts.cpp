@@ -2,45 +2,51 @@
 
 #include "app/shared/l10n/app_localizations.h"
 
+#include <QString>
+
+#include <algorithm>
+#include <limits>
+
 namespace zavro {
 
 std::string sessionExpiredMessage(std::optional<std::int64_t> parkedChanges,
                                   const AppLocalizations &l10n)
 {
     if (!parkedChanges)
-        return l10n.pick("Sitzung abgelaufen — bitte erneut anmelden.",
-                         "Session expired — please sign in again.");
-    const std::int64_t n = *parkedChanges;
-    if (l10n.isEnglish()) {
-        const std::string part =
-            n == 0   ? "changes that were not uploaded yet stay"
-            : n == 1 ? "1 change that was not uploaded yet stays"
-                     : std::to_string(n) + " changes that were not uploaded yet stay";
-        return "Session expired — " + part + " on this device. Sign in again to upload them.";
-    }
-    const std::string part = n == 0 ? "nicht hochgeladene Änderungen bleiben"
-                             : n == 1
-                                 ? "1 nicht hochgeladene Änderung bleibt"
-                                 : std::to_string(n) + " nicht hochgeladene Änderungen bleiben";
-    return "Sitzung abgelaufen — " + part +
-           " auf diesem Gerät. Melde dich erneut an, um sie hochzuladen.";
+        return l10n.translate("AppNoticeTexts", "Session expired — please sign in again.")
+            .toStdString();
+    // Without a count the message names no number at all; numerus forms cannot say that.
+    if (*parkedChanges == 0)
+        return l10n
+            .translate("AppNoticeTexts",
+                       "Session expired — changes that were not uploaded yet stay on this device. "
+                       "Sign in again to upload them.")
+            .toStdString();
+    const int count =
+        int(std::clamp<std::int64_t>(*parkedChanges, 0, std::numeric_limits<int>::max()));
+    return l10n
+        .translate("AppNoticeTexts",
+                   "Session expired — %n change(s) that were not uploaded yet stay on this "
+                   "device. Sign in again to upload them.",
+                   nullptr, count)
+        .toStdString();
 }
 
 std::string sessionExpiredAction(const AppLocalizations &l10n)
 {
-    return l10n.pick("Anmelden", "Sign in");
+    return l10n.translate("AppNoticeTexts", "Sign in").toStdString();
 }
 
 std::string updateAvailableTitle(const AppLocalizations &l10n)
 {
-    return l10n.pick("Update verfügbar", "Update available");
+    return l10n.translate("AppNoticeTexts", "Update available").toStdString();
 }
 
 std::string updateAvailableMessage(std::string_view version, const AppLocalizations &l10n)
 {
-    const std::string v{version};
-    return l10n.isEnglish() ? "Version " + v + " is ready to install."
-                            : "Version " + v + " steht zur Installation bereit.";
+    return l10n.translate("AppNoticeTexts", "Version %1 is ready to install.")
+        .arg(QString::fromUtf8(version.data(), qsizetype(version.size())))
+        .toStdString();
 }
 
 } // namespace zavro

@@ -4,7 +4,6 @@
 #include "domain/features/sync/sync_manager.h"
 
 #include <QObject>
-#include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <functional>
@@ -21,9 +20,6 @@ class WireOutdatedGate : public QObject
     QML_NAMED_ELEMENT(WireOutdatedGateState)
     QML_UNCREATABLE("the App makes its wire-outdated gate")
     Q_PROPERTY(bool wireOutdated READ wireOutdated NOTIFY changed)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(QString message READ message NOTIFY changed)
-    Q_PROPERTY(QString updateLabel READ updateLabel NOTIFY changed)
 public:
     /// `connectionStates` is the sync engine's replayed cloud connection state.
     WireOutdatedGate(Stream<SyncConnectionState> connectionStates,
@@ -31,12 +27,6 @@ public:
     ~WireOutdatedGate() override;
 
     bool wireOutdated() const { return m_wireOutdated; }
-    QString title() const;
-    QString message() const;
-    QString updateLabel() const;
-    /// The texts follow the catalogue: English when true, else German.
-    void setEnglish(bool english);
-
     Q_INVOKABLE void openUpdateFlow();
     void dispose() { m_subscription.cancel(); }
 
@@ -47,7 +37,6 @@ private:
     Subscription m_subscription;
     std::function<void()> m_openUpdateFlow;
     bool m_wireOutdated = false;
-    bool m_english = false;
 };
 
 } // namespace zavro

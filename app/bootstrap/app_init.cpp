@@ -1,5 +1,6 @@
 #include "app/bootstrap/app_init.h"
 
+#include "app/di/absent_services.h"
 #include "app/di/app_services_registration.h"
 #include "app/di/data_registration.h"
 #include "app/di/domain_registration.h"
@@ -11,6 +12,7 @@
 #include "core/log/zavro_logger.h"
 #include "core/platform/in_memory_secure_store.h"
 #include "core/platform/secure_store.h"
+#include "core/result/failure.h"
 
 namespace zavro {
 
@@ -31,9 +33,29 @@ QCoro::Task<std::shared_ptr<SecureStore>> reachableSecureStore(std::shared_ptr<S
     co_return InMemorySecureStore::forThisRunOnly();
 }
 
+/// Core's set-up and the secure store. Core reports a failure of the preferences by throwing
+/// it; start-up takes it as a value from here on.
+QCoro::Task<Result<void>> coreSetUp(ServiceLocator &locator, const InitEnvironment &environment)
+{
+    std::optional<Failure> failure;
+    try {
+        co_await initZavroBase(locator, environment.openKeyValueStore,
+                               locator.get<AppConfig>()->environment);
+    } catch (const FailureException &e) {
+        failure = e.failure();
+    }
+    if (failure)
+        co_return *failure;
+    if (!locator.isRegistered<SecureStore>()) {
+        auto secureStore = co_await reachableSecureStore(environment.openSecureStore());
+        locator.registerSingleton<SecureStore>(std::move(secureStore));
+    }
+    co_return Result<void>{};
+}
+
 } // namespace
 
-QCoro::Task<> initDependencies(ServiceLocator &locator, InitEnvironment environment)
+QCoro::Task<Result<void>> initDependencies(ServiceLocator &locator, InitEnvironment environment)
 {
     const auto stage = [&environment](const char *message) {
         if (environment.stage)
@@ -42,16 +64,15 @@ QCoro::Task<> initDependencies(ServiceLocator &locator, InitEnvironment environm
     stage("Initializing app paths");
     co_await initAppGlobals(locator, environment.appDir);
 
-    co_await initZavroBase(locator, environment.openKeyValueStore,
-                           locator.get<AppConfig>()->environment);
-    if (!locator.isRegistered<SecureStore>()) {
-        auto secureStore = co_await reachableSecureStore(environment.openSecureStore());
-        locator.registerSingleton<SecureStore>(std::move(secureStore));
-    }
+    auto core = co_await coreSetUp(locator, environment);
+    if (!core)
+        co_return core;
     stage("Core initialized");
 
     stage("Initializing data services");
-    co_await initZavroData(locator, environment);
+    auto data = co_await initZavroData(locator, environment);
+    if (!data)
+        co_return data;
 
     // The video player library belongs to a later subsystem; the stage stays in the record so
     // that the persistent log shows the same road.
@@ -59,10 +80,14 @@ QCoro::Task<> initDependencies(ServiceLocator &locator, InitEnvironment environm
 
     stage("Initializing domain services");
     co_await initZavroDomain(locator);
-    startRemoteSessionDeletionListener(locator);
 
     stage("Initializing app services");
-    co_await initAppInjections(locator);
+    auto services = co_await initAppInjections(locator);
+    if (!services)
+        co_return services;
+    registerAbsentServices(locator);
+    startRemoteSessionDeletionListener(locator);
+    co_return Result<void>{};
 }
 
 } // namespace zavro

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/result/result.h"
+
 #include <QCoro/QCoroTask>
 
 namespace zavro {
@@ -9,8 +11,8 @@ struct InitEnvironment;
 
 /// The order of initialisation, every step awaited: app paths, core (`initZavroBase` and the
 /// secure store), the data layer, the video player library, the features' use cases, then the app
-/// services. Needs `AppConfig` registered. A failure propagates to start-up; what was registered
-/// before it stays registered.
-QCoro::Task<> initDependencies(ServiceLocator &locator, InitEnvironment environment);
+/// services, and last the stand-ins of the subsystems not built yet. Needs `AppConfig` registered.
+/// The first failing step ends it with its failure; what was registered before stays registered.
+QCoro::Task<Result<void>> initDependencies(ServiceLocator &locator, InitEnvironment environment);
 
 } // namespace zavro

@@ -4,11 +4,13 @@
 #include "app/di/init_environment.h"
 #include "core/async/uncaught_error.h"
 #include "core/config/base_globals.h"
+#include "core/config/source_globals.h"
 #include "core/disk/boot_recovery_log.h"
 #include "core/disk/disk_probe.h"
 #include "core/locator/service_locator.h"
 #include "core/log/log_hub.h"
 #include "core/log/persistent_log_writer.h"
+#include "core/log/zavro_logger.h"
 #include "core/platform/platform_name.h"
 #include "core/result/failure.h"
 #include "data/services/zavro_db/db_failure.h"
@@ -44,17 +46,23 @@ QCoro::Task<RescueActionResult> coordinateThroughLogWriter(std::string directory
     co_return *slot;
 }
 
-QCoro::Task<> initInSupportDirectory(ServiceLocator &locator, std::optional<std::string> directory)
+QCoro::Task<Result<void>> initInSupportDirectory(ServiceLocator &locator,
+                                                 std::optional<std::string> directory)
 {
     if (!directory)
-        throw FailureException(
-            Failure::notAvailable("application-support directory", "no data directory"));
+        co_return Failure::notAvailable("application-support directory", "no data directory");
     auto environment = InitEnvironment::production(*directory);
     environment.stage = [](const std::string &message) {
         if (auto *writer = PersistentLogWriter::instance())
             writer->log("debug", "Bootstrap", message);
     };
-    co_await initDependencies(locator, std::move(environment));
+    co_return co_await initDependencies(locator, std::move(environment));
+}
+
+/// A failure carried as a value that is a full disk or a full database.
+bool isDiskFullFailure(const Failure &failure)
+{
+    return isDiskFull(failure) || failure.kind() == FailureKind::DiskNearFull;
 }
 
 void logThroughHub(LogLevel level, std::string message)
@@ -133,37 +141,64 @@ bool Bootstrap::isDiskFullError(const std::exception_ptr &error)
     }
 }
 
-QCoro::Task<BootstrapEnd> Bootstrap::run()
+QCoro::Task<BootstrapOutcome> Bootstrap::run()
 {
     // The one error boundary of the main engine: whatever escapes a task started and not awaited,
     // now or later, is reported here.
     setUncaughtErrorHandler([this](std::exception_ptr error) { m_errors.captureError(error); });
-    std::exception_ptr failure;
+    std::exception_ptr fault;
     try {
         co_return co_await steps();
     } catch (...) {
-        failure = std::current_exception();
+        fault = std::current_exception();
     }
-    m_errors.captureError(failure);
-    co_return BootstrapEnd::Failed;
+    // Only a programming fault gets here: every step reports its failure as a value.
+    m_errors.captureError(fault);
+    co_return BootstrapOutcome{BootstrapEnd::Failed, std::nullopt,
+                               describeStartupFailure(Failure::unknown(describeError(fault).text),
+                                                      supportDirectory(), databasePath())};
 }
 
-QCoro::Task<BootstrapEnd> Bootstrap::steps()
+StartupFailure Bootstrap::failToOpen(const Failure &failure)
+{
+    m_errors.captureError(std::make_exception_ptr(FailureException(failure)));
+    return describeStartupFailure(failure, supportDirectory(), databasePath());
+}
+
+BootstrapOutcome Bootstrap::failed(const Failure &failure)
+{
+    m_errors.captureError(std::make_exception_ptr(FailureException(failure)));
+    return BootstrapOutcome{BootstrapEnd::Failed, std::nullopt,
+                            describeStartupFailure(failure, supportDirectory(), databasePath())};
+}
+
+std::optional<std::string> Bootstrap::supportDirectory() const
+{
+    if (!m_bundle)
+        return std::nullopt;
+    return m_bundle->supportDirectory;
+}
+
+std::optional<std::string> Bootstrap::databasePath() const
+{
+    if (const auto globals = m_locator.getIfRegistered<SourceGlobals>())
+        return globals->dbFilepath().string();
+    return std::nullopt;
+}
+
+QCoro::Task<BootstrapOutcome> Bootstrap::steps()
 {
     initLogging();
     const auto onError = [this](std::exception_ptr error) { m_errors.captureError(error); };
     m_bundle = prepareRescue(m_seams.supportDirectory, onError);
 
     if (m_bundle) {
-        try {
-            std::function<void(const std::string &)> onFailure = [this](const std::string &text) {
-                m_errors.logWriterFailed(text);
-            };
-            auto starting =
-                m_seams.startLogWriter(m_bundle->supportDirectory, std::move(onFailure));
-            auto started = co_await std::move(starting);
-            if (!started)
-                throw FailureException(started.failure());
+        std::function<void(const std::string &)> onFailure = [this](const std::string &text) {
+            m_errors.logWriterFailed(text);
+        };
+        auto starting = m_seams.startLogWriter(m_bundle->supportDirectory, std::move(onFailure));
+        auto started = co_await std::move(starting);
+        if (started) {
             m_logWriter = std::move(started).value();
             PersistentLogWriter::setInstance(m_logWriter.get());
             const nlohmann::ordered_json context{
@@ -171,8 +206,9 @@ QCoro::Task<BootstrapEnd> Bootstrap::steps()
                 {"osVersion", QSysInfo::productVersion().toStdString()},
                 {"environment", "production"}};
             write("info", "Application starting", &context);
-        } catch (...) {
-            m_errors.captureError(std::current_exception());
+        } else {
+            // Start-up goes on without its persistent log; the hub still has the records.
+            m_errors.captureError(std::make_exception_ptr(FailureException(started.failure())));
         }
 
         const auto free =
@@ -182,47 +218,49 @@ QCoro::Task<BootstrapEnd> Bootstrap::steps()
             write("warning", "Disk space below startup minimum", &context);
             m_bundle->recoveryLog->append(
                 "disk_full reason=pre_flight free=" + std::to_string(*free) + "B");
-            m_seams.runRescue(rescueLaunch(RescueReason::PreFlightDiskFull));
-            co_return BootstrapEnd::RescueBeforeInit;
+            co_return rescue(BootstrapEnd::RescueBeforeInit, RescueReason::PreFlightDiskFull);
         }
     }
 
     auto config = m_seams.config();
     if (!config)
-        throw FailureException(config.failure());
+        co_return failed(config.failure());
     m_locator.registerSingleton(std::make_shared<AppConfig>(std::move(config).value()));
 
-    std::exception_ptr initFailure;
+    logThroughHub(LogLevel::Info, "Bootstrap: dependency initialization started");
+    // Built before the co_await: GCC 12 destroys a temporary of a conditional expression inside a
+    // co_await twice.
+    auto directory = supportDirectory();
+    std::optional<Failure> initFailure;
     try {
-        logThroughHub(LogLevel::Info, "Bootstrap: dependency initialization started");
-        // Built before the co_await: GCC 12 destroys a temporary of a conditional expression
-        // inside a co_await twice.
-        std::optional<std::string> directory;
-        if (m_bundle)
-            directory = m_bundle->supportDirectory;
-        co_await m_seams.init(m_locator, std::move(directory));
-        const auto globals = m_locator.getIfRegistered<BaseGlobals>();
-        const nlohmann::ordered_json context{
-            {"version", globals ? globals->releaseVersion() : std::string("unknown")},
-            {"environment", "production"}};
-        write("info", "Dependency initialization completed", &context);
+        auto initialised = co_await m_seams.init(m_locator, std::move(directory));
+        if (!initialised)
+            initFailure = initialised.failure();
     } catch (...) {
-        initFailure = std::current_exception();
+        // A platform error that escaped its edge; a full disk still leads to the rescue screen.
+        const auto error = std::current_exception();
+        if (!isDiskFullError(error))
+            throw;
+        initFailure = Failure::make(FailureKind::DiskNearFull, describeError(error).text);
     }
     if (initFailure) {
-        if (!isDiskFullError(initFailure) || !m_bundle) {
-            if (isDiskFullError(initFailure))
+        if (!isDiskFullFailure(*initFailure) || !m_bundle) {
+            if (isDiskFullFailure(*initFailure))
                 write("error", "Initialization failed: disk full", nullptr,
-                      describeError(initFailure).text);
-            std::rethrow_exception(initFailure);
+                      ErrorInfo(*initFailure).text);
+            co_return failed(*initFailure);
         }
-        const auto info = describeError(initFailure);
+        const ErrorInfo info(*initFailure);
         write("error", "Initialization failed: disk full", nullptr, info.text);
         m_bundle->recoveryLog->append("init_disk_full kind=" + info.typeName +
                                       " msg=" + truncateForRecoveryLog(info.text));
-        m_seams.runRescue(rescueLaunch(RescueReason::InitDiskFull));
-        co_return BootstrapEnd::RescueAfterInit;
+        co_return rescue(BootstrapEnd::RescueAfterInit, RescueReason::InitDiskFull);
     }
+    const auto globals = m_locator.getIfRegistered<BaseGlobals>();
+    const nlohmann::ordered_json context{
+        {"version", globals ? globals->releaseVersion() : std::string("unknown")},
+        {"environment", "production"}};
+    write("info", "Dependency initialization completed", &context);
 
     setLogHook([this](const std::string &component, LogLevel level, const std::string &message,
                       const std::optional<ErrorInfo> &exception,
@@ -230,14 +268,11 @@ QCoro::Task<BootstrapEnd> Bootstrap::steps()
         m_errors.bridgeRecord(component, level, message, exception, stackTrace);
     });
 
-    // Error reporting starts, then the recovery log of an earlier rescue is sent and the root
-    // view runs.
+    // Error reporting starts and the recovery log of an earlier rescue is sent; the host then
+    // runs the root view.
     m_errors.start(m_seams.reporting);
     m_errors.uploadAndClearRecoveryLog(m_bundle);
-    const auto ran = m_seams.runApp();
-    if (!ran)
-        throw FailureException(ran.failure());
-    co_return BootstrapEnd::Running;
+    co_return BootstrapOutcome{BootstrapEnd::Running, std::nullopt, std::nullopt};
 }
 
 void Bootstrap::write(const char *level, const std::string &message,
@@ -248,10 +283,12 @@ void Bootstrap::write(const char *level, const std::string &message,
         writer->log(level, "Bootstrap", message, context, exception);
 }
 
-RescueLaunch Bootstrap::rescueLaunch(RescueReason reason) const
+BootstrapOutcome Bootstrap::rescue(BootstrapEnd end, RescueReason reason) const
 {
-    return RescueLaunch{reason, m_bundle->supportDirectory, m_bundle->recoveryLog,
-                        m_seams.coordinateFor(m_bundle->supportDirectory)};
+    return BootstrapOutcome{end,
+                            RescueLaunch{reason, m_bundle->supportDirectory, m_bundle->recoveryLog,
+                                         m_seams.coordinateFor(m_bundle->supportDirectory)},
+                            std::nullopt};
 }
 
 } // namespace zavro

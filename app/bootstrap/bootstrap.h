@@ -2,6 +2,7 @@
 
 #include "app/bootstrap/bootstrap_error_capture.h"
 #include "app/bootstrap/rescue_bundle.h"
+#include "app/bootstrap/startup_failure.h"
 #include "app/features/rescue/rescue_models.h"
 #include "core/config/app_config.h"
 #include "core/result/result.h"
@@ -30,7 +31,7 @@ enum class BootstrapEnd {
     RescueBeforeInit,
     /// The initialisation failed on a full disk or a full database: the rescue screen.
     RescueAfterInit,
-    /// Any other failure: the error is captured and nothing runs.
+    /// Any other failure: the error is captured and the failure window explains it.
     Failed
 };
 const char *bootstrapEndName(BootstrapEnd end);
@@ -44,6 +45,17 @@ struct RescueLaunch
     RescueCoordinate coordinate;
 };
 
+/// How start-up ended, for the host to act on: it opens the main window, the rescue screen or the
+/// failure window.
+struct BootstrapOutcome
+{
+    BootstrapEnd end = BootstrapEnd::Failed;
+    /// With the two rescue ends.
+    std::optional<RescueLaunch> rescue;
+    /// With `Failed`.
+    std::optional<StartupFailure> failure;
+};
+
 /// Everything start-up reaches outside itself, so that tests can run each end state.
 struct BootstrapSeams
 {
@@ -55,13 +67,10 @@ struct BootstrapSeams
         std::string supportDirectory, std::function<void(const std::string &)> onFailure)>
         startLogWriter;
     std::function<Result<AppConfig>()> config;
-    /// The ordered initialisation of every service; throws what fails.
-    std::function<QCoro::Task<>(ServiceLocator &, std::optional<std::string> supportDirectory)>
+    /// The ordered initialisation of every service; the failure of the first step that fails.
+    std::function<QCoro::Task<Result<void>>(ServiceLocator &,
+                                            std::optional<std::string> supportDirectory)>
         init;
-    /// Runs the rescue screen as the whole UI.
-    std::function<void(RescueLaunch)> runRescue;
-    /// Builds and runs the root view; a failure ends start-up as failed.
-    std::function<Result<void>()> runApp;
     std::shared_ptr<ErrorReporter> reporter;
     ErrorReportingOptions reporting;
     /// Runs a rescue action while the persistent log has released its files; by default through
@@ -69,15 +78,15 @@ struct BootstrapSeams
     std::function<RescueCoordinate(std::string supportDirectory)> coordinateFor;
 
     /// The seams of the real program: the platform's directory, `DiskProbe`, the persistent log
-    /// writer, the configuration from the environment. `init`, `runRescue` and `runApp` are left
-    /// to the host.
+    /// writer, the configuration from the environment and the App's initialisation.
     static BootstrapSeams production();
 };
 
-/// The App's guarded start-up. `run()` brings the application up in order, reports every error
-/// that escapes it (and, through the uncaught-error handler it installs, every error that escapes
-/// later asynchronous work for the rest of the process) and ends in one of the four end states.
-/// It never throws and never waits for the user. Main thread; lives as long as the process.
+/// The App's guarded start-up. `run()` brings the services up in order, reports every error that
+/// escapes it (and, through the uncaught-error handler it installs, every error that escapes later
+/// asynchronous work for the rest of the process) and returns in which of the four end states it
+/// ended; the host then opens the window that belongs to it. It never throws, never waits for the
+/// user and calls nothing of the host. Main thread; lives as long as the process.
 class Bootstrap
 {
 public:
@@ -89,7 +98,10 @@ public:
     Bootstrap(const Bootstrap &) = delete;
     Bootstrap &operator=(const Bootstrap &) = delete;
 
-    QCoro::Task<BootstrapEnd> run();
+    QCoro::Task<BootstrapOutcome> run();
+    /// The host could not open the main window after a running start: reported as a start-up
+    /// error, and described for the failure window.
+    StartupFailure failToOpen(const Failure &failure);
 
     BootstrapErrorCapture &errors() { return m_errors; }
     const std::optional<RescueBundle> &rescueBundle() const { return m_bundle; }
@@ -99,12 +111,16 @@ public:
     static bool isDiskFullError(const std::exception_ptr &error);
 
 private:
-    QCoro::Task<BootstrapEnd> steps();
+    QCoro::Task<BootstrapOutcome> steps();
+    BootstrapOutcome failed(const Failure &failure);
+    std::optional<std::string> supportDirectory() const;
+    /// The database file, once the data layer's globals know it.
+    std::optional<std::string> databasePath() const;
     /// A stage record in the persistent log (component "Bootstrap"), when the writer runs.
     void write(const char *level, const std::string &message,
                const nlohmann::ordered_json *context = nullptr,
                const std::optional<std::string> &exception = std::nullopt);
-    RescueLaunch rescueLaunch(RescueReason reason) const;
+    BootstrapOutcome rescue(BootstrapEnd end, RescueReason reason) const;
 
     ServiceLocator &m_locator;
     BootstrapSeams m_seams;

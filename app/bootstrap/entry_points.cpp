@@ -42,14 +42,22 @@ EntryPoint findEntryPoint(std::string_view name)
     return nullptr;
 }
 
+QCoro::Task<MainStart> startMain(ServiceLocator &locator, BootstrapSeams seams)
+{
+    MainStart start;
+    start.startup = std::make_shared<Bootstrap>(locator, std::move(seams));
+    start.outcome = co_await start.startup->run();
+    co_return start;
+}
+
 QCoro::Task<Result<RunningEntry>> appMain(EngineContext context)
 {
     if (!context.locator || !context.bootstrapSeams)
         co_return Failure::unknown("the main engine was started without its parts");
-    auto bootstrap = std::make_shared<Bootstrap>(*context.locator, context.bootstrapSeams());
-    if (co_await bootstrap->run() == BootstrapEnd::Failed)
+    auto started = co_await startMain(*context.locator, context.bootstrapSeams());
+    if (started.outcome.end == BootstrapEnd::Failed)
         co_return Failure::unknown("start-up failed");
-    co_return RunningEntry(std::move(bootstrap));
+    co_return RunningEntry(std::move(started.startup));
 }
 
 QCoro::Task<Result<RunningEntry>> presentationMain(EngineContext context)

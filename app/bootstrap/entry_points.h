@@ -53,6 +53,15 @@ std::span<const NamedEntryPoint> entryPoints();
 /// The entry point of that name, or null.
 EntryPoint findEntryPoint(std::string_view name);
 
+/// The main engine's start-up as the host runs it: the start-up, which lives as long as the
+/// process, and how it ended.
+struct MainStart
+{
+    std::shared_ptr<Bootstrap> startup;
+    BootstrapOutcome outcome;
+};
+QCoro::Task<MainStart> startMain(ServiceLocator &locator, BootstrapSeams seams);
+
 /// "main": the guarded start-up of the main engine with the host's seams; a failure when it ends
 /// in the failed state. What runs is the start-up itself, which must live as long as the process.
 QCoro::Task<Result<RunningEntry>> appMain(EngineContext context);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/result/result.h"
+
 #include <QCoro/QCoroTask>
 
 namespace zavro {
@@ -9,8 +11,8 @@ class ServiceLocator;
 /// The last step of the initialisation: registers the app services in order and starts those
 /// that must run from the beginning. Of them exist today: the node identity (read or created in
 /// the stores, awaited), the hybrid logical clock, seeded from the database with the highest
-/// stamp this node issued before, and the permission service. A failure of an awaited step
-/// propagates (a full disk or database leads start-up to the rescue screen).
-QCoro::Task<> initAppInjections(ServiceLocator &locator);
+/// stamp this node issued before, and the permission service. The failure of an awaited step ends
+/// it (a full disk or database leads start-up to the rescue screen).
+QCoro::Task<Result<void>> initAppInjections(ServiceLocator &locator);
 
 } // namespace zavro

@@ -1,7 +1,6 @@
 #include "app/di/data_registration.h"
 
 #include "app/di/init_environment.h"
-#include "app/di/session_registration.h"
 #include "app/di/shared_ownership.h"
 #include "core/config/app_globals.h"
 #include "core/config/source_globals.h"
@@ -9,6 +8,7 @@
 #include "core/log/zavro_logger.h"
 #include "core/platform/secure_store.h"
 #include "core/result/failure.h"
+#include "data/repositories/crdt/change_log_persist_hook.h"
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
 #include "data/services/zavro_db/dao/download_origin_dao.h"
@@ -65,17 +65,18 @@ const ZavroLogger &logger()
 /// Secrets an earlier installation kept in clear columns move into the secure store before
 /// anything reads the database. A refusal of the store leaves them where they are for the next
 /// start, which is no reason to stop this one; a full disk is, and goes to the rescue screen.
-QCoro::Task<> moveLegacySecrets(ServiceLocator &locator)
+QCoro::Task<Result<void>> moveLegacySecrets(ServiceLocator &locator)
 {
     const auto db = locator.get<ZavroDb>();
     const auto store = locator.get<SecureStore>();
-    const auto moved = co_await migrateLegacySecretsAtOpen(*db, *store);
+    auto moved = co_await migrateLegacySecretsAtOpen(*db, *store);
     if (moved)
-        co_return;
+        co_return Result<void>{};
     if (isDiskFull(moved.failure()))
-        throw FailureException(moved.failure());
+        co_return moved.failure();
     logger().warning("Secrets of an earlier installation stay in the database until the next start",
                      moved.failure());
+    co_return Result<void>{};
 }
 
 } // namespace
@@ -109,11 +110,13 @@ QCoro::Task<> initServices(ServiceLocator &locator, InitEnvironment environment)
     co_return;
 }
 
-QCoro::Task<> initZavroData(ServiceLocator &locator, InitEnvironment environment)
+QCoro::Task<Result<void>> initZavroData(ServiceLocator &locator, InitEnvironment environment)
 {
     co_await initSourceGlobals(locator, locator.get<AppGlobals>()->appDir());
     co_await initServices(locator, std::move(environment));
-    co_await moveLegacySecrets(locator);
+    auto moved = co_await moveLegacySecrets(locator);
+    if (!moved)
+        co_return moved;
 
     locator.registerLazySingleton<CrdtMaterializer>(
         [] { return std::make_shared<CrdtMaterializer>(); });
@@ -127,7 +130,9 @@ QCoro::Task<> initZavroData(ServiceLocator &locator, InitEnvironment environment
         [&locator]() -> std::shared_ptr<DocumentRepository> {
             return locator.get<CrdtDocumentRepository>();
         });
-    registerSessionRepositories(locator);
+    // Until the sync engine installs its own hooks, every local write still logs its changes.
+    locator.get<CrdtDocumentRepository>()->setLocalChangeHandlers({}, changeLogPersistHook());
+    co_return Result<void>{};
 }
 
 } // namespace zavro

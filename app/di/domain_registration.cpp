@@ -1,6 +1,7 @@
 #include "app/di/domain_registration.h"
 
 #include "app/di/session_registration.h"
+#include "app/di/tag_registration.h"
 #include "core/locator/service_locator.h"
 
 #include <functional>

@@ -3,6 +3,7 @@
 #include "core/platform/qsettings_key_value_store.h"
 #include "core/platform/qt_keychain_secure_store.h"
 #include "core/result/failure.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 
 namespace zavro {
@@ -26,7 +27,7 @@ InitEnvironment InitEnvironment::production(std::filesystem::path appDir)
     environment.openKeyValueStore = [appDir] { return openPreferences(appDir); };
     environment.openSecureStore = [] { return std::make_shared<QtKeychainSecureStore>(); };
     environment.openDatabase = [](const std::string &path) {
-        return std::make_shared<ZavroDb>(path);
+        return std::make_shared<ZavroDb>(path, appSchemaMigration());
     };
     return environment;
 }

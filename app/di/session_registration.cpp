@@ -10,8 +10,6 @@
 #include "data/repositories/sessions/session_repository_impl.h"
 #include "data/repositories/tags/scene_tag_definition_repository_impl.h"
 #include "data/repositories/tags/tag_category_repository_impl.h"
-#include "data/repositories/tags/tagging_focus_repository_impl.h"
-#include "data/services/zavro_db/dao/tagging_focus_dao.h"
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/crdt/document_repository.h"
 #include "domain/features/account/auth_state_repository.h"
@@ -46,16 +44,8 @@
 #include "domain/features/sessions/use_cases/watch_session_use_case.h"
 #include "domain/features/sessions/use_cases/watch_sessions_use_case.h"
 #include "domain/features/sync/missing_document_reporter.h"
-#include "domain/features/tags/create_scene_tag_definition_use_case.h"
-#include "domain/features/tags/create_tag_category_use_case.h"
-#include "domain/features/tags/delete_scene_tag_definition_use_case.h"
-#include "domain/features/tags/delete_tag_category_use_case.h"
 #include "domain/features/tags/scene_tag_definition_scope_streams.h"
 #include "domain/features/tags/tag_category_scope_streams.h"
-#include "domain/features/tags/update_scene_tag_definition_use_case.h"
-#include "domain/features/tags/update_tag_category_use_case.h"
-#include "domain/features/tags/watch_scene_tag_definitions_use_case.h"
-#include "domain/features/tags/watch_tag_categories_use_case.h"
 
 namespace zavro {
 
@@ -195,42 +185,9 @@ template <typename UseCase> void registerOwnedWriter(ServiceLocator &locator)
     });
 }
 
-template <typename UseCase, typename Repository> void registerTagWriter(ServiceLocator &locator)
-{
-    locator.registerLazySingleton<UseCase>([&locator] {
-        auto repository = locator.get<Repository>();
-        auto auth = locator.get<AuthStateRepository>();
-        return keepingAlive(new UseCase(*repository, *auth), repository, auth);
-    });
-}
-
-} // namespace
-
+/// The data-layer services of sessions: the pending deletions and the session repository.
 void registerSessionRepositories(ServiceLocator &locator)
 {
-    locator.registerLazySingleton<TaggingFocusRepository>(
-        [&locator]() -> std::shared_ptr<TaggingFocusRepository> {
-            auto dao = locator.get<TaggingFocusDao>();
-            return keepingAlive(new TaggingFocusRepositoryImpl(*dao), dao);
-        });
-    locator.registerLazySingletonAs<TagCategoryRepository, TagCategoryRepositoryImpl>([&locator] {
-        auto documents = locator.get<CrdtDocumentRepository>();
-        auto materializer = locator.get<CrdtMaterializer>();
-        auto clock = locator.get<HlcClock>();
-        auto auth = locator.get<AuthStateRepository>();
-        return keepingAlive(new TagCategoryRepositoryImpl(*documents, *materializer, *clock, *auth),
-                            documents, materializer, clock, auth);
-    });
-    locator.registerLazySingletonAs<SceneTagDefinitionRepository, SceneTagDefinitionRepositoryImpl>(
-        [&locator] {
-            auto documents = locator.get<CrdtDocumentRepository>();
-            auto materializer = locator.get<CrdtMaterializer>();
-            auto clock = locator.get<HlcClock>();
-            auto auth = locator.get<AuthStateRepository>();
-            return keepingAlive(
-                new SceneTagDefinitionRepositoryImpl(*documents, *materializer, *clock, *auth),
-                documents, materializer, clock, auth);
-        });
     locator.registerLazySingleton<PendingSessionDeletions>(
         [&locator]() -> std::shared_ptr<PendingSessionDeletions> {
             return std::make_shared<PendingSessionDeletionService>(
@@ -255,8 +212,11 @@ void registerSessionRepositories(ServiceLocator &locator)
         });
 }
 
+} // namespace
+
 QCoro::Task<> initSessions(ServiceLocator &locator)
 {
+    registerSessionRepositories(locator);
     registerWatchSession(locator);
     registerDocumentWriter<DeleteEventUseCase>(locator);
     registerDocumentWriter<CreateSessionActionUseCase>(locator);
@@ -302,24 +262,6 @@ QCoro::Task<> initSessions(ServiceLocator &locator)
     registerOver<SetSessionPlayerAudioUseCase, SessionRepository>(locator);
     registerOver<SetSessionUploadExcludedUseCase, SessionRepository>(locator);
     registerDocumentReader<WatchSessionUploadExcludedUseCase>(locator);
-    co_return;
-}
-
-QCoro::Task<> initTags(ServiceLocator &locator)
-{
-    registerOver<WatchTagCategoriesUseCase, TagCategoryRepository>(locator);
-    registerTagWriter<CreateTagCategoryUseCase, TagCategoryRepository>(locator);
-    registerOver<UpdateTagCategoryUseCase, TagCategoryRepository>(locator);
-    locator.registerLazySingleton<DeleteTagCategoryUseCase>([&locator] {
-        auto categories = locator.get<TagCategoryRepository>();
-        auto definitions = locator.get<SceneTagDefinitionRepository>();
-        return keepingAlive(new DeleteTagCategoryUseCase(*categories, *definitions), categories,
-                            definitions);
-    });
-    registerOver<WatchSceneTagDefinitionsUseCase, SceneTagDefinitionRepository>(locator);
-    registerTagWriter<CreateSceneTagDefinitionUseCase, SceneTagDefinitionRepository>(locator);
-    registerOver<UpdateSceneTagDefinitionUseCase, SceneTagDefinitionRepository>(locator);
-    registerOver<DeleteSceneTagDefinitionUseCase, SceneTagDefinitionRepository>(locator);
     co_return;
 }
 

@@ -17,6 +17,6 @@ Page {
     Label {
         objectName: "routing.placeholder_page.location"
         anchors.centerIn: parent
-        text: qsTr("Diese Seite ist noch leer: %1").arg(root.location)
+        text: qsTr("This page is still empty: %1").arg(root.location)
     }
 }

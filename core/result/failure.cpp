@@ -86,6 +86,7 @@ const char *failureKindName(FailureKind kind)
     case FailureKind::MobileDataDownloadBlocked: return "MobileDataDownloadBlockedFailure";
     case FailureKind::DiskNearFull: return "DiskNearFullFailure";
     case FailureKind::StorageBudgetExceeded: return "StorageBudgetExceededFailure";
+    case FailureKind::DatabaseUnavailable: return "DatabaseUnavailableFailure";
     }
     return "UnknownFailure";
 }
@@ -114,6 +115,17 @@ const char *scenePlaybackUnavailableReasonName(ScenePlaybackUnavailableReason re
     case ScenePlaybackUnavailableReason::SourceUnreachable: return "sourceUnreachable";
     }
     return "sourceUnreachable";
+}
+
+const char *databaseUnavailableReasonName(DatabaseUnavailableReason reason)
+{
+    switch (reason) {
+    case DatabaseUnavailableReason::Unreadable: return "unreadable";
+    case DatabaseUnavailableReason::NotWritable: return "notWritable";
+    case DatabaseUnavailableReason::NewerVersion: return "newerVersion";
+    case DatabaseUnavailableReason::Busy: return "busy";
+    }
+    return "unreadable";
 }
 
 Failure::Failure(std::shared_ptr<const Data> data) : m_data(std::move(data)) {}
@@ -311,6 +323,10 @@ Failure Failure::storageBudgetExceeded(std::int64_t shortBy, std::optional<std::
 {
     return make(FailureKind::StorageBudgetExceeded, std::move(m),
                 StorageBudgetExceededDetails{shortBy});
+}
+Failure Failure::databaseUnavailable(DatabaseUnavailableReason reason, std::optional<std::string> m)
+{
+    return make(FailureKind::DatabaseUnavailable, std::move(m), DatabaseUnavailableDetails{reason});
 }
 
 FailureException::FailureException(Failure failure)

@@ -50,6 +50,7 @@ enum class FailureKind {
     MobileDataDownloadBlocked,
     DiskNearFull,
     StorageBudgetExceeded,
+    DatabaseUnavailable,
 };
 
 /// The class name of a kind as it appears in text forms and logs ("NetworkFailure", "Cancelled").
@@ -71,8 +72,23 @@ enum class ScenePlaybackUnavailableReason {
     LegacyDownload,
     SourceUnreachable,
 };
+/// Why the local database could not be opened, for the start-up's failure window: each reason
+/// asks the user for something else (restore a backup, free the folder, update the program,
+/// close the other copy).
+enum class DatabaseUnavailableReason {
+    /// The file is damaged, not a database, or cannot be read.
+    Unreadable,
+    /// The file or its folder takes no writes (permissions, read-only media, a folder that cannot
+    /// be created).
+    NotWritable,
+    /// The file was written by a newer version of the program; it is left as it is.
+    NewerVersion,
+    /// Another connection held the file locked for longer than the busy time-out.
+    Busy,
+};
 const char *liveStreamUnavailableReasonName(LiveStreamUnavailableReason reason);
 const char *scenePlaybackUnavailableReasonName(ScenePlaybackUnavailableReason reason);
+const char *databaseUnavailableReasonName(DatabaseUnavailableReason reason);
 
 struct ServerDetails
 {
@@ -119,12 +135,16 @@ struct StorageBudgetExceededDetails
 {
     std::int64_t shortBy = 0;
 };
+struct DatabaseUnavailableDetails
+{
+    DatabaseUnavailableReason reason = DatabaseUnavailableReason::Unreadable;
+};
 
-using FailureDetails =
-    std::variant<std::monostate, ServerDetails, ConflictDetails, ValidationDetails,
-                 RateLimitedDetails, NotAvailableDetails, ParkedAccountChangesDetails,
-                 SourceUnavailableDetails, LiveStreamUnavailableDetails,
-                 ScenePlaybackUnavailableDetails, StorageBudgetExceededDetails>;
+using FailureDetails = std::variant<std::monostate, ServerDetails, ConflictDetails,
+                                    ValidationDetails, RateLimitedDetails, NotAvailableDetails,
+                                    ParkedAccountChangesDetails, SourceUnavailableDetails,
+                                    LiveStreamUnavailableDetails, ScenePlaybackUnavailableDetails,
+                                    StorageBudgetExceededDetails, DatabaseUnavailableDetails>;
 
 /// A typed description of what went wrong. Immutable and cheap to copy: copies share one object,
 /// and two failures are the same only when they are copies of one (`isSameAs`); there is no value
@@ -196,6 +216,8 @@ public:
     static Failure diskNearFull(std::optional<std::string> message = std::nullopt);
     static Failure storageBudgetExceeded(std::int64_t shortBy,
                                          std::optional<std::string> message = std::nullopt);
+    static Failure databaseUnavailable(DatabaseUnavailableReason reason,
+                                       std::optional<std::string> message = std::nullopt);
 
     struct Data;
 

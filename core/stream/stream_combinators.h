@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/timer_source.h"
+#include "core/result/result.h"
 #include "core/stream/stream.h"
 
 #include <chrono>
@@ -97,6 +98,39 @@ Stream<R> map(Stream<T> source, F transform)
             [out] { detail::endDerived(out); }));
         return upstream;
     });
+}
+
+namespace detail {
+
+template <typename R, typename T, typename F> Stream<R> resultsOf(Stream<T> source, F toResult)
+{
+    return derivedStream<R>([source = std::move(source), toResult = std::move(toResult)](
+                                const std::shared_ptr<StreamCore<R>> &out) {
+        Upstream upstream;
+        upstream.subscriptions.push_back(source.listen(
+            [out, toResult](const T &value) { out->add(toResult(value)); },
+            [out](std::exception_ptr error) { out->add(R(failureFromException(error))); },
+            [out] { endDerived(out); }));
+        return upstream;
+    });
+}
+
+} // namespace detail
+
+/// The stream of results of a stream whose failures arrive as errors: each value as a value and
+/// each error as its failure (a thrown Failure as it is), so that a stream that can fail offers
+/// one channel. It keeps running after a failure as long as `source` does.
+template <typename T> Stream<Result<T>> asResults(Stream<T> source)
+{
+    return detail::resultsOf<Result<T>>(std::move(source),
+                                        [](const T &value) { return Result<T>(value); });
+}
+
+/// `source`'s results as they are, and each of its errors as one more failure.
+template <typename T> Stream<Result<T>> asResults(Stream<Result<T>> source)
+{
+    return detail::resultsOf<Result<T>>(std::move(source),
+                                        [](const Result<T> &value) { return value; });
 }
 
 /// `source` without values equal to the one delivered just before; the first always passes.

@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <vector>
-
 namespace zavro {
 
 namespace {
@@ -94,23 +92,7 @@ Result<Hlc> readHlc(const nlohmann::ordered_json &object, const char *key)
 
 std::size_t jsonDepth(const nlohmann::ordered_json &value, std::size_t stopAt)
 {
-    std::size_t deepest = 0;
-    std::vector<std::pair<const nlohmann::ordered_json *, std::size_t>> pending{{&value, 0}};
-    while (!pending.empty()) {
-        const auto [node, depth] = pending.back();
-        pending.pop_back();
-        if (!node->is_structured())
-            continue;
-        const std::size_t inner = depth + 1;
-        deepest = std::max(deepest, inner);
-        if (deepest > stopAt)
-            return deepest;
-        for (const auto &child : *node) {
-            if (child.is_structured())
-                pending.emplace_back(&child, inner);
-        }
-    }
-    return deepest;
+    return BoundedJson::depth(value, stopAt);
 }
 
 void appendMember(nlohmann::ordered_json &object, std::string key, nlohmann::ordered_json value)

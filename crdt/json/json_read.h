@@ -2,6 +2,7 @@
 
 #include "crdt/clock/hlc.h"
 
+#include "core/json/bounded_json.h"
 #include "core/result/result.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -36,9 +37,10 @@ Result<Hlc> hlcFromJson(const nlohmann::ordered_json &value, const char *what);
 
 /// Deepest nesting of arrays and objects in `value` (a scalar is 0), measured without recursion.
 /// Readers of peer data refuse values past `maxJsonDepth`, since every recursive walk over them
-/// (decoding, sorting, writing) would otherwise overflow the stack on a hostile input.
+/// (decoding, sorting, writing) would otherwise overflow the stack on a hostile input. Text read
+/// through `BoundedJson::parse` never gets past it; the check stays for values built in memory.
 std::size_t jsonDepth(const nlohmann::ordered_json &value, std::size_t stopAt);
-inline constexpr std::size_t maxJsonDepth = 256;
+inline constexpr std::size_t maxJsonDepth = JsonLimits::defaultMaxDepth;
 
 /// Appends a member without looking for an existing key: callers write each key once, and the
 /// lookup of a plain insertion would make large objects quadratic.

@@ -1,5 +1,6 @@
 #include "crdt/operations/crdt_operation.h"
 
+#include "core/json/bounded_json.h"
 #include "core/variant/overloaded.h"
 #include "crdt/document/crdt_document.h"
 #include "crdt/json/json_read.h"
@@ -199,6 +200,10 @@ nlohmann::ordered_json CrdtOperation::toJson() const
 
 Result<CrdtOperation> CrdtOperation::fromJson(const nlohmann::ordered_json &json)
 {
+    // Decoding copies values recursively; a value built in memory may nest past what the reader
+    // lets through, and ends here.
+    if (auto shallow = BoundedJson::checkDepth(json, maxJsonDepth); !shallow)
+        return shallow.failure();
     return decode(json, nullptr);
 }
 

@@ -23,11 +23,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zavro {
 
-/// Turns shared documents into the domain's models. Stateless and pure: it reads no database,
+/// Turns shared documents into the domain's models, through the typed readers of the schema
+/// modules (domain/documents). Stateless and pure: it reads no database,
 /// clock or setting and caches nothing; one instance serves the whole process.
 ///
 /// A single-document read fails with a decoding failure when a strictly read value has the wrong
@@ -135,12 +137,10 @@ public:
     std::vector<TacticsBackground> entityTacticsBackgroundsOf(const CrdtDocument &document) const;
 
 private:
+    /// `type` empty: every document.
     template <typename T, typename Read>
-    std::vector<T> readEach(const std::vector<CrdtDocument> &documents, const char *type,
+    std::vector<T> readEach(const std::vector<CrdtDocument> &documents, std::string_view type,
                             Read &&read) const;
-    Result<SessionV2> sessionFields(const CrdtDocument &document) const;
-    Result<std::vector<VideoV2>> sessionVideos(const CrdtDocument &document) const;
-    Result<std::chrono::system_clock::time_point> sceneTime(const CrdtDocument &document) const;
 
     ZavroLogger m_log;
 };

@@ -7,11 +7,17 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace zavro {
+
+/// What a write makes of the stored document (none when there is none): the document to merge in,
+/// none to write nothing, or a failure that writes nothing.
+using DocumentEdit =
+    std::function<Result<std::optional<CrdtDocument>>(const std::optional<CrdtDocument> &stored)>;
 
 /// The document store as the domain's use cases see it: local writes, reads and live queries of
 /// shared documents. The data layer's `CrdtDocumentRepository` is the one implementation; the sync
@@ -23,6 +29,10 @@ public:
 
     /// Merges the document into the stored state and records one change per changed value.
     virtual QCoro::Task<Result<void>> upsertDocument(CrdtDocument document) = 0;
+    /// Reads the stored document `id`, hands it to `edit` and upserts what that makes of it. The
+    /// store does all of it in the one transaction of the write, reading the document once; this
+    /// fallback, for stores without transactions, reads and then writes.
+    virtual QCoro::Task<Result<void>> editDocument(std::string id, DocumentEdit edit);
     /// None when no document has that id (deleted documents are returned).
     virtual QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(std::string id) = 0;
     /// The document, again after every committed write; none while it is missing.

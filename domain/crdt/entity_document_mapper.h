@@ -1,21 +1,11 @@
 #pragma once
 
 #include "domain/crdt/crdt_document_mapper.h"
-
-#include <string>
+#include "domain/documents/entity/entity_document.h"
 
 namespace zavro {
 
-/// The name of an entity (team or club) document.
-struct EntityDocView
-{
-    std::string id;
-    /// Empty when the document has none.
-    std::string name;
-
-    bool operator==(const EntityDocView &) const = default;
-};
-
+/// The name of an entity document (`EntityDocument::readView`).
 class EntityDocumentMapper : public CrdtDocumentMapper<EntityDocView>
 {
 public:

@@ -13,7 +13,13 @@ namespace zavro::test {
 class FakeAuthStateRepository final : public AuthStateRepository
 {
 public:
+    /// A repository whose stored session could not be read: it never publishes a state.
+    struct Unreadable
+    {
+    };
+
     FakeAuthStateRepository() : m_states(std::optional<AuthState>{}) {}
+    explicit FakeAuthStateRepository(Unreadable) : m_unreadable(true) {}
 
     /// Signs in (a session) or out (none).
     void setSession(const std::optional<ServerAuthSession> &session)
@@ -25,10 +31,15 @@ public:
     }
 
     std::optional<AuthState> current() const override { return m_states.value(); }
-    Stream<std::optional<AuthState>> watch() const override { return m_states.stream(); }
+    Stream<std::optional<AuthState>> watch() const override
+    {
+        return m_unreadable ? m_never.stream() : m_states.stream();
+    }
 
 private:
     BehaviorSubject<std::optional<AuthState>> m_states;
+    StreamController<std::optional<AuthState>> m_never;
+    bool m_unreadable = false;
 };
 
 } // namespace zavro::test

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "domain/features/media/media_server.h"
+#include "tests/core/async/gate.h"
+
+#include <optional>
 
 #include <set>
 #include <string>
@@ -8,14 +11,31 @@
 
 namespace zavro {
 
-/// A media server that records the formats it was asked for; its formats name their inputs so
-/// tests can tell them apart.
+/// A media server that records the calls and the formats it was asked for; its formats name their
+/// inputs so tests can tell them apart. A start waits at `startGate` when set and answers
+/// `startFailure` when set.
 class FakeMediaServer : public MediaServer
 {
 public:
-    QCoro::Task<Result<void>> start() override { co_return Result<void>{}; }
-    QCoro::Task<Result<void>> pause() override { co_return Result<void>{}; }
-    QCoro::Task<Result<void>> resume() override { co_return Result<void>{}; }
+    QCoro::Task<Result<void>> start() override
+    {
+        calls.push_back("start");
+        if (startGate)
+            co_await *startGate;
+        if (startFailure)
+            co_return Result<void>(*startFailure);
+        co_return Result<void>{};
+    }
+    QCoro::Task<Result<void>> pause() override
+    {
+        calls.push_back("pause");
+        co_return Result<void>{};
+    }
+    QCoro::Task<Result<void>> resume() override
+    {
+        calls.push_back("resume");
+        co_return Result<void>{};
+    }
     bool hasLocalSnapshot(const std::string &mediaId, const std::string &) const override
     {
         return snapshots.contains(mediaId);
@@ -46,6 +66,9 @@ public:
         return format;
     }
 
+    std::vector<std::string> calls;
+    std::optional<Failure> startFailure;
+    test::Gate *startGate = nullptr;
     std::set<std::string> snapshots;
     mutable std::vector<ProxyHlsRequest> proxyRequests;
 };

@@ -1,6 +1,8 @@
 #include "app/features/presentation/presentation_mirror_app.h"
 
+#include "app/shared/l10n/app_translator.h"
 #include "core/locator/service_locator.h"
+#include "domain/features/settings/settings_repo.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -14,6 +16,12 @@
 namespace zavro {
 
 namespace {
+
+const ZavroLogger &startLog()
+{
+    static const ZavroLogger log{"PresentationMirrorApp"};
+    return log;
+}
 
 std::unique_ptr<ZavroVideoPlayerController> playerOf(const PresentationVideoLibrary &video)
 {
@@ -111,6 +119,15 @@ runPresentationMirrorApp(PresentationMirrorEnvironment environment)
     }
     if (!engine || !window)
         co_return Failure::cancelled("the presentation engine ended during its start-up");
+
+    // The engine's own translator follows the same language setting as the main engine; without
+    // a settings service it stays German.
+    auto &translator = AppTranslator::of(*engine);
+    if (const auto settings = environment.locator->getIfRegistered<SettingsRepo>()) {
+        if (const auto language = translator.setLanguage(settings->current().language); !language)
+            startLog().warning("The presentation engine keeps German: " +
+                               language.failure().toString());
+    }
 
     auto state = std::make_unique<PresentationMirrorAppState>(
         *environment.fromHost, *environment.toHost, std::move(environment.video),

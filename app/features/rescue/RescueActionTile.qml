@@ -5,14 +5,25 @@ import Zavro
 // One clean-up action: icon, title, explanation and an arrow; the whole tile is the tap target.
 Rectangle {
     id: root
-    required property SplashRescueCubit cubit
+    required property AppTheme theme
     required property int kind
-    readonly property var texts: root.cubit.actions[root.kind]
-    readonly property bool destructive: root.texts.destructive
+    required property string title
+    required property string explanation
+    required property bool destructive
+    signal activated
+
     implicitHeight: row.implicitHeight + 24
     radius: 12
-    color: root.destructive ? "#4a1c1c" : "#1f2328"
-    border.color: root.destructive ? "#b3261e" : "#2e333a"
+    color: root.destructive ? root.theme.errorContainer : root.theme.surfaceVariant
+    border.color: root.destructive ? root.theme.error : root.theme.outline
+
+    function glyph(kind: int): string {
+        switch (kind) {
+        case RescueActionModel.DeleteDownloads: return "\u25B6"
+        case RescueActionModel.ClearCache: return "\u2716"
+        default: return "\u21BA"
+        }
+    }
 
     RowLayout {
         id: row
@@ -20,37 +31,41 @@ Rectangle {
         anchors.margins: 12
         spacing: 12
         Text {
-            text: root.kind === 0 ? "\u25B6" : (root.kind === 1 ? "\u2716" : "\u21BA")
-            color: root.destructive ? "#ff6b6b" : "#d0d4da"
+            // A fixed column, so the titles line up whatever the glyph's width.
+            Layout.preferredWidth: 28
+            horizontalAlignment: Text.AlignHCenter
+            text: root.glyph(root.kind)
+            color: root.destructive ? root.theme.errorIcon : root.theme.onSurface
             font.pixelSize: 22
         }
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
             Text {
+                objectName: root.objectName + ".title"
                 Layout.fillWidth: true
-                text: root.texts.title
-                color: root.destructive ? "#ffb4ab" : "#f2f2f2"
+                text: root.title
+                color: root.destructive ? root.theme.onErrorContainer : root.theme.onSurface
                 font.bold: true
                 wrapMode: Text.WordWrap
             }
             Text {
                 Layout.fillWidth: true
-                text: root.texts.explanation
-                color: "#9aa0a6"
+                text: root.explanation
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
                 wrapMode: Text.WordWrap
             }
         }
         Text {
             text: "\u203A"
-            color: "#9aa0a6"
+            color: root.theme.onSurfaceVariant
             font.pixelSize: 22
         }
     }
 
     MouseArea {
         anchors.fill: parent
-        onClicked: root.cubit.requestAction(root.kind)
+        onClicked: root.activated()
     }
 }

@@ -8,28 +8,26 @@ import Zavro
 Dialog {
     id: root
     required property SplashRescueCubit cubit
-    readonly property int kind: root.cubit.confirmingAction
+    required property AppTheme theme
+    readonly property bool confirming: root.cubit.confirming
     objectName: "rescue.page.confirm_dialog"
-    function pick(german: string, english: string): string {
-        return root.cubit.english ? english : german
-    }
     modal: true
     padding: 16
     // Opened and closed by hand: Escape or a tap outside closes a popup and would break a binding
     // of `visible`.
-    onKindChanged: root.kind >= 0 ? root.open() : root.close()
+    onConfirmingChanged: root.confirming ? root.open() : root.close()
     width: Math.min(480, parent ? parent.width - 48 : 480)
-    title: root.kind >= 0 ? root.cubit.actions[root.kind].title : ""
+    title: root.cubit.confirmationTitle
     onClosed: root.cubit.dismiss()
 
     background: Rectangle {
-        color: "#1c1f24"
+        color: root.theme.surface
         radius: 12
-        border.color: "#2e333a"
+        border.color: root.theme.outline
     }
     header: Label {
         text: root.title
-        color: "#f2f2f2"
+        color: root.theme.onSurface
         font.bold: true
         font.pixelSize: 18
         padding: 16
@@ -39,7 +37,7 @@ Dialog {
     contentItem: Text {
         objectName: "rescue.page.confirm_dialog.text"
         text: root.cubit.confirmationText
-        color: "#f2f2f2"
+        color: root.theme.onSurface
         wrapMode: Text.WordWrap
     }
 
@@ -50,9 +48,10 @@ Dialog {
         }
         Button {
             objectName: "rescue.page.confirm_dialog.cancel"
+            Layout.bottomMargin: 12
             flat: true
-            palette.buttonText: "#f2f2f2"
-            text: root.pick("Abbrechen", "Cancel")
+            palette.buttonText: root.theme.onSurface
+            text: qsTr("Cancel")
             onClicked: root.cubit.dismiss()
         }
         Button {
@@ -60,9 +59,9 @@ Dialog {
             Layout.rightMargin: 12
             Layout.bottomMargin: 12
             enabled: root.cubit.canConfirm
-            text: root.kind >= 0 ? root.cubit.actions[root.kind].confirmLabel : ""
-            palette.button: "#b3261e"
-            palette.buttonText: "#ffffff"
+            text: root.cubit.confirmLabel
+            palette.button: root.theme.error
+            palette.buttonText: root.theme.onError
             onClicked: root.cubit.confirm()
         }
     }

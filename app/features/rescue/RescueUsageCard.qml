@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -8,13 +7,12 @@ import Zavro
 Rectangle {
     id: root
     required property SplashRescueCubit cubit
+    required property AppTheme theme
     objectName: "rescue.page.usage_card"
-    function pick(german: string, english: string): string {
-        return root.cubit.english ? english : german
-    }
     implicitHeight: content.implicitHeight + 32
     radius: 12
-    color: "#1c1f24"
+    color: root.theme.surface
+    border.color: root.theme.outline
 
     ColumnLayout {
         id: content
@@ -23,8 +21,8 @@ Rectangle {
         spacing: 8
 
         Text {
-            text: root.pick("Zavro belegt auf diesem Gerät:", "Zavro uses on this device:")
-            color: "#f2f2f2"
+            text: qsTr("Zavro uses on this device:")
+            color: root.theme.onSurface
             font.bold: true
         }
         RowLayout {
@@ -36,34 +34,41 @@ Rectangle {
                 running: root.cubit.scanning
             }
             Text {
-                text: root.pick("Speicher wird geprüft…", "Checking storage…")
-                color: "#9aa0a6"
+                text: qsTr("Checking storage…")
+                color: root.theme.onSurfaceVariant
             }
         }
-        Repeater {
-            model: root.cubit.scanning ? [] : [
-                { key: "videos", label: root.pick("Videos", "Videos"), value: root.cubit.videosText },
-                { key: "database", label: root.pick("Datenbank", "Database"), value: root.cubit.databaseText },
-                { key: "cache", label: root.pick("Cache", "Cache"), value: root.cubit.cacheText },
-                { key: "logs", label: root.pick("Logs", "Logs"), value: root.cubit.logsText }
-            ]
-            delegate: RowLayout {
-                id: row
-                required property var modelData
-                objectName: "rescue.page.usage." + row.modelData.key
-                Layout.fillWidth: true
-                Text {
-                    Layout.fillWidth: true
-                    text: row.modelData.label
-                    color: "#f2f2f2"
-                }
-                Text {
-                    objectName: "rescue.page.usage." + row.modelData.key + ".value"
-                    text: row.modelData.value
-                    color: "#f2f2f2"
-                    font.family: "monospace"
-                }
-            }
+        RescueUsageRow {
+            Layout.fillWidth: true
+            visible: !root.cubit.scanning
+            theme: root.theme
+            key: "videos"
+            label: qsTr("Videos")
+            value: root.cubit.videosText
+        }
+        RescueUsageRow {
+            Layout.fillWidth: true
+            visible: !root.cubit.scanning
+            theme: root.theme
+            key: "database"
+            label: qsTr("Database")
+            value: root.cubit.databaseText
+        }
+        RescueUsageRow {
+            Layout.fillWidth: true
+            visible: !root.cubit.scanning
+            theme: root.theme
+            key: "cache"
+            label: qsTr("Cache")
+            value: root.cubit.cacheText
+        }
+        RescueUsageRow {
+            Layout.fillWidth: true
+            visible: !root.cubit.scanning
+            theme: root.theme
+            key: "logs"
+            label: qsTr("Logs")
+            value: root.cubit.logsText
         }
     }
 }

@@ -1,19 +1,25 @@
 import QtQuick
 import Zavro
 
-// The whole application while the rescue runs: a dark shell around the rescue page.
+// The whole application while the rescue runs: a dark shell around the rescue page. The rescue
+// reads no settings, so its theme is always the dark one.
 Item {
     id: root
     required property SplashRescueCubit cubit
     objectName: "rescue.app"
 
+    readonly property AppTheme theme: AppTheme {
+        dark: true
+    }
+
     Rectangle {
         anchors.fill: parent
-        color: "#121417"
+        color: root.theme.background
     }
 
     SplashRescuePage {
         anchors.fill: parent
         cubit: root.cubit
+        theme: root.theme
     }
 }

@@ -8,10 +8,8 @@ import Zavro
 Item {
     id: root
     required property SplashRescueCubit cubit
+    required property AppTheme theme
     objectName: "rescue.page"
-    function pick(german: string, english: string): string {
-        return root.cubit.english ? english : german
-    }
 
     Component.onCompleted: root.cubit.start()
 
@@ -34,15 +32,15 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: "\u26A0"
-                color: "#f5a623"
+                color: root.theme.warning
                 font.pixelSize: 56
             }
             Text {
                 objectName: "rescue.page.title"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
-                text: root.pick("Gerätespeicher voll", "Device storage full")
-                color: "#f2f2f2"
+                text: qsTr("Device storage full")
+                color: root.theme.onSurface
                 font.pixelSize: 26
                 font.bold: true
                 wrapMode: Text.WordWrap
@@ -51,9 +49,8 @@ Item {
                 objectName: "rescue.page.intro"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
-                text: root.pick("Zavro konnte nicht starten. Räume etwas auf, damit die App wieder läuft.",
-                                      "Zavro could not start. Free up some space to get the app running again.")
-                color: "#f2f2f2"
+                text: qsTr("Zavro could not start. Free up some space to get the app running again.")
+                color: root.theme.onSurface
                 wrapMode: Text.WordWrap
             }
             Text {
@@ -61,11 +58,9 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: root.cubit.initDiskFull
-                      ? root.pick("Beim Initialisieren ist der Speicher vollgelaufen.",
-                                        "Disk ran out of space during initialization.")
-                      : root.pick("Beim Start war zu wenig freier Speicher verfügbar.",
-                                        "Not enough free space available at startup.")
-                color: "#9aa0a6"
+                      ? qsTr("Disk ran out of space during initialization.")
+                      : qsTr("Not enough free space available at startup.")
+                color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
                 wrapMode: Text.WordWrap
             }
@@ -73,6 +68,7 @@ Item {
             RescueUsageCard {
                 Layout.fillWidth: true
                 cubit: root.cubit
+                theme: root.theme
             }
 
             Rectangle {
@@ -81,27 +77,27 @@ Item {
                 visible: root.cubit.messageText.length > 0
                 implicitHeight: messageLabel.implicitHeight + 24
                 radius: 8
-                color: "#1f3d2a"
-                border.color: "#3fb950"
+                color: root.theme.successContainer
+                border.color: root.theme.successOutline
                 Text {
                     id: messageLabel
                     anchors.fill: parent
                     anchors.margins: 12
                     text: root.cubit.messageText
-                    color: "#d2f5dc"
+                    color: root.theme.onSuccessContainer
                     wrapMode: Text.WordWrap
                 }
             }
 
             Repeater {
-                model: ["delete_downloads", "clear_cache", "reset"]
+                model: root.cubit.actions
                 delegate: RescueActionTile {
-                    required property int index
-                    required property string modelData
+                    id: tile
+                    required property string key
                     Layout.fillWidth: true
-                    objectName: "rescue.page.action." + modelData
-                    cubit: root.cubit
-                    kind: index
+                    objectName: "rescue.page.action." + tile.key
+                    theme: root.theme
+                    onActivated: root.cubit.requestAction(tile.kind)
                 }
             }
 
@@ -109,9 +105,8 @@ Item {
                 objectName: "rescue.page.closing"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
-                text: root.pick("Beende Zavro und starte die App neu, wenn du fertig bist.",
-                                      "Quit Zavro and relaunch the app when you're done.")
-                color: "#9aa0a6"
+                text: qsTr("Quit Zavro and relaunch the app when you're done.")
+                color: root.theme.onSurfaceVariant
                 wrapMode: Text.WordWrap
             }
         }
@@ -119,6 +114,7 @@ Item {
 
     RescueConfirmDialog {
         cubit: root.cubit
+        theme: root.theme
         anchors.centerIn: parent
     }
 
@@ -126,7 +122,7 @@ Item {
         objectName: "rescue.page.busy_overlay"
         anchors.fill: parent
         visible: root.cubit.busy
-        color: "#a0000000"
+        color: root.theme.scrim
         MouseArea {
             anchors.fill: parent
         }

@@ -1,45 +1,26 @@
 #include "app/features/rescue/splash_rescue_cubit.h"
 
+#include "app/shared/l10n/language_change_watch.h"
 #include "core/disk/boot_recovery_log.h"
 
 #include <QPointer>
-#include <QVariantMap>
 
-#include <array>
+#include <algorithm>
+#include <limits>
 
 namespace zavro {
 
 namespace {
 
-struct ActionTexts
+bool isActionKind(RescueActionKind kind)
 {
-    const char *titleDe;
-    const char *titleEn;
-    const char *explanationDe;
-    const char *explanationEn;
-    const char *confirmDe;
-    const char *confirmEn;
-    bool destructive;
-};
-
-constexpr std::array<ActionTexts, 3> actionTexts{{
-    {"Alle Videos löschen", "Delete all videos",
-     "Entfernt alle heruntergeladenen Videos. Cloud-Kopien bleiben erhalten.",
-     "Removes all downloaded videos. Cloud copies remain intact.", "Videos löschen",
-     "Delete videos", false},
-    {"Cache leeren", "Clear cache",
-     "Löscht die Logs der App, noch nicht gesendete Fehlerberichte und temporäre Player-Daten.",
-     "Deletes the app's logs, error reports not yet sent and temporary player data.",
-     "Cache leeren", "Clear cache", false},
-    {"App vollständig zurücksetzen", "Reset app completely",
-     "Du wirst alle Sessions und Einstellungen verlieren. Cloud-Daten bleiben erhalten.",
-     "You will lose all sessions and settings. Cloud data remains intact.", "App zurücksetzen",
-     "Reset app", true},
-}};
-
-bool isActionKind(int kind)
-{
-    return kind >= 0 && kind < int(actionTexts.size());
+    switch (kind) {
+    case RescueActionKind::DeleteDownloads:
+    case RescueActionKind::ClearCache:
+    case RescueActionKind::Reset: return true;
+    }
+    // QML hands in any number as an enumeration value.
+    return false;
 }
 
 std::string databasePathIn(const std::string &dataDirectory)
@@ -50,29 +31,53 @@ std::string databasePathIn(const std::string &dataDirectory)
 } // namespace
 
 SplashRescueCubit::SplashRescueCubit(SplashRescueSetup setup, QObject *parent)
-    : Cubit<SplashRescueState>(SplashRescueState{.english = setup.language == "en"}, parent),
-      m_setup(std::move(setup)), m_scanner(m_setup.dataDirectory, m_setup.onError),
+    : Cubit<SplashRescueState>(SplashRescueState{}, parent), m_setup(std::move(setup)),
+      m_scanner(m_setup.dataDirectory, m_setup.onError),
       m_actions(m_setup.dataDirectory, m_setup.recoveryLog, m_setup.coordinate, m_setup.onError),
-      m_counter(databasePathIn(m_setup.dataDirectory))
-{}
+      m_counter(databasePathIn(m_setup.dataDirectory)),
+      m_actionRows(std::make_unique<RescueActionModel>())
+{
+    showActionRows();
+    // Every text property is read from the translator; a new language re-reads them all.
+    m_languageWatch = std::make_unique<LanguageChangeWatch>([this] {
+        showActionRows();
+        Q_EMIT stateChanged();
+    });
+}
+
+SplashRescueCubit::~SplashRescueCubit() = default;
+
+void SplashRescueCubit::showActionRows()
+{
+    m_actionRows->setRows({
+        {RescueActionKind::DeleteDownloads, QStringLiteral("delete_downloads"),
+         tr("Delete all videos"), tr("Removes all downloaded videos. Cloud copies remain intact."),
+         false},
+        {RescueActionKind::ClearCache, QStringLiteral("clear_cache"), tr("Clear cache"),
+         tr("Deletes the app's logs, error reports not yet sent and temporary player data."),
+         false},
+        {RescueActionKind::Reset, QStringLiteral("reset"), tr("Reset app completely"),
+         tr("You will lose all sessions and settings. Cloud data remains intact."), true},
+    });
+}
 
 void SplashRescueCubit::start()
 {
     tasks().start(runScan());
 }
 
-void SplashRescueCubit::requestAction(int kind)
+void SplashRescueCubit::requestAction(RescueActionKind kind)
 {
     const auto &current = state();
     if (current.busy || current.scanning || current.confirming || !isActionKind(kind))
         return;
     auto next = current;
-    next.confirming = RescueActionKind(kind);
+    next.confirming = kind;
     next.unconfirmedChanges.reset();
-    next.unconfirmedCountFailed = false;
-    next.countingUnconfirmed = next.confirming == RescueActionKind::Reset;
+    if (kind == RescueActionKind::Reset)
+        next.unconfirmedChanges = LoadableLoading<std::int64_t>{};
     setState(next);
-    if (next.countingUnconfirmed)
+    if (kind == RescueActionKind::Reset)
         tasks().start(countUnconfirmed());
 }
 
@@ -84,7 +89,6 @@ void SplashRescueCubit::confirm()
     auto next = state();
     next.confirming.reset();
     next.unconfirmedChanges.reset();
-    next.unconfirmedCountFailed = false;
     next.busy = true;
     setState(next);
     tasks().start(runAction(kind));
@@ -96,16 +100,7 @@ void SplashRescueCubit::dismiss()
         return;
     auto next = state();
     next.confirming.reset();
-    next.countingUnconfirmed = false;
     next.unconfirmedChanges.reset();
-    next.unconfirmedCountFailed = false;
-    setState(next);
-}
-
-void SplashRescueCubit::setLanguage(const QString &language)
-{
-    auto next = state();
-    next.english = language == QStringLiteral("en");
     setState(next);
 }
 
@@ -131,14 +126,15 @@ QCoro::Task<> SplashRescueCubit::countUnconfirmed()
     if (!self || isClosed())
         co_return;
     // The dialog may have been closed meanwhile; then the count is of no use.
-    if (state().confirming != RescueActionKind::Reset || !state().countingUnconfirmed)
+    const auto &pending = state().unconfirmedChanges;
+    if (state().confirming != RescueActionKind::Reset || !pending ||
+        !std::holds_alternative<LoadableLoading<std::int64_t>>(*pending))
         co_return;
     auto next = state();
-    next.countingUnconfirmed = false;
     if (counted)
-        next.unconfirmedChanges = counted.value();
+        next.unconfirmedChanges = LoadableLoaded<std::int64_t>{counted.value()};
     else
-        next.unconfirmedCountFailed = true;
+        next.unconfirmedChanges = LoadableFailed<std::int64_t>{counted.failure()};
     setState(next);
 }
 
@@ -158,33 +154,6 @@ QCoro::Task<> SplashRescueCubit::runAction(RescueActionKind kind)
     next.outcome = result;
     setState(next);
     co_await runScan();
-}
-
-std::string SplashRescueCubit::text(std::string_view german, std::string_view english) const
-{
-    return std::string(state().english ? english : german);
-}
-
-QString SplashRescueCubit::actionExplanation(RescueActionKind kind) const
-{
-    const auto &texts = actionTexts[std::size_t(kind)];
-    return QString::fromUtf8(text(texts.explanationDe, texts.explanationEn));
-}
-
-QVariantList SplashRescueCubit::actions() const
-{
-    QVariantList list;
-    for (const auto &texts : actionTexts) {
-        list.append(QVariantMap{
-            {QStringLiteral("title"), QString::fromUtf8(text(texts.titleDe, texts.titleEn))},
-            {QStringLiteral("explanation"),
-             QString::fromUtf8(text(texts.explanationDe, texts.explanationEn))},
-            {QStringLiteral("confirmLabel"),
-             QString::fromUtf8(text(texts.confirmDe, texts.confirmEn))},
-            {QStringLiteral("destructive"), texts.destructive},
-        });
-    }
-    return list;
 }
 
 QString SplashRescueCubit::videosText() const
@@ -213,52 +182,75 @@ QString SplashRescueCubit::messageText() const
     if (!outcome)
         return {};
     if (!outcome->ok)
-        return QString::fromUtf8(text("Aufräumen fehlgeschlagen. Versuche es erneut.",
-                                      "Cleanup failed. Please try again."));
-    return QString::fromStdString(formatRescueBytes(outcome->freedBytes) +
-                                  text(" freigeräumt", " freed"));
+        return tr("Cleanup failed. Please try again.");
+    return tr("%1 freed").arg(QString::fromStdString(formatRescueBytes(outcome->freedBytes)));
 }
 
-int SplashRescueCubit::confirmingAction() const
+QString SplashRescueCubit::confirmationTitle() const
 {
-    return state().confirming ? int(*state().confirming) : -1;
+    const auto &confirming = state().confirming;
+    if (!confirming)
+        return {};
+    for (const auto &row : m_actionRows->rows())
+        if (row.kind == *confirming)
+            return row.title;
+    return {};
+}
+
+QString SplashRescueCubit::confirmLabel() const
+{
+    const auto &confirming = state().confirming;
+    if (!confirming)
+        return {};
+    switch (*confirming) {
+    case RescueActionKind::DeleteDownloads: return tr("Delete videos");
+    case RescueActionKind::ClearCache: return tr("Clear cache");
+    case RescueActionKind::Reset: return tr("Reset app");
+    }
+    return {};
+}
+
+QString SplashRescueCubit::unconfirmedText() const
+{
+    const auto &pending = state().unconfirmedChanges;
+    if (!pending)
+        return {};
+    return fold(
+        *pending, [] { return tr("Counting changes not yet synced…"); },
+        [](const std::int64_t &count, bool) {
+            if (count == 0)
+                return tr("All changes have been confirmed by the server.");
+            const int n = int(std::min<std::int64_t>(count, std::numeric_limits<int>::max()));
+            return tr("%n change(s) have not been confirmed by the server yet and will be lost.",
+                      nullptr, n);
+        },
+        [](const Failure &) {
+            return tr("The number of changes the server has not confirmed yet could not be "
+                      "determined. Changes not yet synced will be lost.");
+        });
 }
 
 QString SplashRescueCubit::confirmationText() const
 {
-    const auto &current = state();
-    if (!current.confirming)
+    const auto &confirming = state().confirming;
+    if (!confirming)
         return {};
-    const auto explanation = actionExplanation(*current.confirming);
-    if (*current.confirming != RescueActionKind::Reset)
+    QString explanation;
+    for (const auto &row : m_actionRows->rows())
+        if (row.kind == *confirming)
+            explanation = row.explanation;
+    if (*confirming != RescueActionKind::Reset)
         return explanation;
-    std::string lost;
-    if (current.countingUnconfirmed) {
-        lost = text("Nicht synchronisierte Änderungen werden gezählt…",
-                    "Counting changes not yet synced…");
-    } else if (current.unconfirmedCountFailed) {
-        lost = text("Wie viele Änderungen der Server noch nicht bestätigt hat, ließ sich nicht "
-                    "ermitteln. Nicht synchronisierte Änderungen gehen verloren.",
-                    "The number of changes the server has not confirmed yet could not be "
-                    "determined. Changes not yet synced will be lost.");
-    } else if (const auto count = current.unconfirmedChanges.value_or(0); count == 0) {
-        lost = text("Alle Änderungen sind vom Server bestätigt.",
-                    "All changes have been confirmed by the server.");
-    } else if (count == 1) {
-        lost = text("1 Änderung ist noch nicht vom Server bestätigt und geht verloren.",
-                    "1 change has not been confirmed by the server yet and will be lost.");
-    } else {
-        const auto number = std::to_string(count);
-        lost = text(number + " Änderungen sind noch nicht vom Server bestätigt und gehen verloren.",
-                    number + " changes have not been confirmed by the server yet and will be "
-                             "lost.");
-    }
-    return explanation + QStringLiteral("\n\n") + QString::fromStdString(lost);
+    return explanation + QStringLiteral("\n\n") + unconfirmedText();
 }
 
 bool SplashRescueCubit::canConfirm() const
 {
-    return state().confirming && !state().countingUnconfirmed && !state().busy;
+    const auto &current = state();
+    const bool counting =
+        current.unconfirmedChanges &&
+        std::holds_alternative<LoadableLoading<std::int64_t>>(*current.unconfirmedChanges);
+    return current.confirming && !counting && !current.busy;
 }
 
 } // namespace zavro

@@ -31,8 +31,9 @@ QCoro::Task<Result<std::int64_t>> countIn(std::string path)
         co_return Failure::unknown("the database file cannot be checked");
     if (!exists)
         co_return std::int64_t{0};
-    // No schema step on this connection: the rescue must not write to a full disk.
-    ZavroDb db(path, [](SQLite::Database &) -> Result<void> { return {}; });
+    // No schema step and no write probe on this connection: the rescue must not write to a full
+    // disk.
+    ZavroDb db(path, ZavroDbOptions{.probeWrites = false});
     auto rows = co_await db.customSelect(
         "SELECT change_log.node_id AS node_id, change_log.org_id AS org_id, change_log.hlc AS hlc "
         "FROM change_log WHERE change_log.node_id IN (SELECT node_id FROM hlc_state)");

@@ -1,97 +1,32 @@
 #include "app/shared/l10n/app_localizations.h"
 
+#include <QString>
+#include <QTranslator>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <limits>
 #include <utility>
 
 namespace zavro {
 
 namespace {
 
-enum class PluralForm { Zero, One, Other };
-
-// Every plural message of the catalogue has its own zero and one forms; German and English share
-// the rule of one for 1 and other for everything else.
-PluralForm pluralForm(std::int64_t count)
+/// A count as Qt's numerus forms take it; counts past the int range read as the largest one.
+int numerusCount(std::int64_t count)
 {
-    if (count == 0)
-        return PluralForm::Zero;
-    if (count == 1)
-        return PluralForm::One;
-    return PluralForm::Other;
+    return int(std::clamp<std::int64_t>(count, 0, std::numeric_limits<int>::max()));
 }
 
-std::string number(std::int64_t value)
+std::string utf8(const QString &text)
 {
-    return std::to_string(value);
+    return text.toStdString();
 }
 
-std::string englishOrdinal(std::int64_t period)
+QString qt(std::string_view text)
 {
-    switch (period) {
-    case 0: return "no";
-    case 1: return "1st";
-    case 2: return "2nd";
-    case 3: return "3rd";
-    default: return number(period) + "th";
-    }
-}
-
-std::string keepsEn(std::int64_t n, std::string_view name)
-{
-    const std::string who{name};
-    switch (pluralForm(n)) {
-    case PluralForm::Zero:
-        return "This device keeps changes of " + who + " that were not uploaded yet.";
-    case PluralForm::One:
-        return "This device keeps 1 change of " + who + " that was not uploaded yet.";
-    case PluralForm::Other:
-        return "This device keeps " + number(n) + " changes of " + who +
-               " that were not uploaded yet.";
-    }
-    return {};
-}
-
-std::string keepsDe(std::int64_t n, std::string_view name)
-{
-    const std::string who{name};
-    switch (pluralForm(n)) {
-    case PluralForm::Zero:
-        return "Auf diesem Gerät liegen Änderungen von " + who +
-               ", die noch nicht hochgeladen wurden.";
-    case PluralForm::One:
-        return "Auf diesem Gerät liegt 1 Änderung von " + who +
-               ", die noch nicht hochgeladen wurde.";
-    case PluralForm::Other:
-        return "Auf diesem Gerät liegen " + number(n) + " Änderungen von " + who +
-               ", die noch nicht hochgeladen wurden.";
-    }
-    return {};
-}
-
-std::string discardedEn(std::int64_t n, std::string_view name)
-{
-    const std::string who{name};
-    switch (pluralForm(n)) {
-    case PluralForm::Zero: return "The changes of " + who + " that were not uploaded";
-    case PluralForm::One: return "The change of " + who + " that was not uploaded";
-    case PluralForm::Other:
-        return "The " + number(n) + " changes of " + who + " that were not uploaded";
-    }
-    return {};
-}
-
-std::string discardedDe(std::int64_t n, std::string_view name)
-{
-    const std::string who{name};
-    switch (pluralForm(n)) {
-    case PluralForm::Zero: return "Die nicht hochgeladenen Änderungen von " + who + " werden";
-    case PluralForm::One: return "Die nicht hochgeladene Änderung von " + who + " wird";
-    case PluralForm::Other:
-        return "Die " + number(n) + " nicht hochgeladenen Änderungen von " + who + " werden";
-    }
-    return {};
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 /// The language subtag of a locale, lower-cased, with deprecated codes replaced by their
@@ -111,72 +46,99 @@ std::string languageCode(std::string_view locale)
 
 } // namespace
 
-std::string AppLocalizationsDe::name() const
+AppLocalizations::AppLocalizations(std::string localeName, std::unique_ptr<QTranslator> translator)
+    : m_localeName(std::move(localeName)), m_translator(std::move(translator))
+{}
+
+AppLocalizations::~AppLocalizations() = default;
+
+QString AppLocalizations::translate(const char *messageContext, const char *sourceText,
+                                    const char *disambiguation, int n) const
 {
-    return "Name";
-}
-std::string AppLocalizationsDe::startOfPeriod(std::int64_t p) const
-{
-    return "Beginn " + number(p) + ". Halbzeit";
-}
-std::string AppLocalizationsDe::endOfPeriod(std::int64_t p) const
-{
-    return "Ende " + number(p) + ". Halbzeit";
-}
-std::string AppLocalizationsDe::parkedAccountBody(std::int64_t n, std::string_view name) const
-{
-    return keepsDe(n, name) + " Melde dich erneut an, damit sie hochgeladen werden.";
-}
-std::string AppLocalizationsDe::parkedAccountSwitchBody(std::int64_t n, std::string_view name) const
-{
-    return keepsDe(n, name) + " Sie bleiben gespeichert und werden hochgeladen, sobald sich " +
-           std::string{name} +
-           " wieder anmeldet. Um dich mit einem anderen Konto anzumelden, müssen sie gelöscht "
-           "werden.";
-}
-std::string AppLocalizationsDe::parkedAccountDiscardConfirmBody(std::int64_t n,
-                                                                std::string_view name) const
-{
-    return discardedDe(n, name) +
-           " endgültig von diesem Gerät gelöscht. Sie lassen sich nicht wiederherstellen.";
-}
-std::string AppLocalizationsDe::opponentSceneSummary(std::int64_t s, std::int64_t g) const
-{
-    return (s == 1 ? std::string{"1 Szene"} : number(s) + " Szenen") + " aus " +
-           (g == 1 ? std::string{"1 Spiel"} : number(g) + " Spielen");
+    QString text = m_translator->translate(messageContext, sourceText, disambiguation, n);
+    if (text.isEmpty())
+        text = QString::fromUtf8(sourceText);
+    if (n >= 0)
+        text.replace(QLatin1String("%n"), QString::number(n));
+    return text;
 }
 
-std::string AppLocalizationsEn::name() const
+std::string AppLocalizations::name() const
 {
-    return "Name";
+    return utf8(translate("AppLocalizations", "Name"));
 }
-std::string AppLocalizationsEn::startOfPeriod(std::int64_t p) const
+
+QString AppLocalizations::ordinal(std::int64_t period) const
 {
-    return "Start of " + englishOrdinal(p) + " Half";
+    switch (period) {
+    case 0: return translate("AppLocalizations", "no", "ordinal of period 0");
+    case 1: return translate("AppLocalizations", "1st", "ordinal of a period");
+    case 2: return translate("AppLocalizations", "2nd", "ordinal of a period");
+    case 3: return translate("AppLocalizations", "3rd", "ordinal of a period");
+    default: return translate("AppLocalizations", "%1th", "ordinal of a period").arg(period);
+    }
 }
-std::string AppLocalizationsEn::endOfPeriod(std::int64_t p) const
+
+std::string AppLocalizations::startOfPeriod(std::int64_t period) const
 {
-    return "End of " + englishOrdinal(p) + " Half";
+    return utf8(translate("AppLocalizations", "Start of %1 Half").arg(ordinal(period)));
 }
-std::string AppLocalizationsEn::parkedAccountBody(std::int64_t n, std::string_view name) const
+
+std::string AppLocalizations::endOfPeriod(std::int64_t period) const
 {
-    return keepsEn(n, name) + " Sign in again to upload them.";
+    return utf8(translate("AppLocalizations", "End of %1 Half").arg(ordinal(period)));
 }
-std::string AppLocalizationsEn::parkedAccountSwitchBody(std::int64_t n, std::string_view name) const
+
+std::string AppLocalizations::keeps(std::int64_t count, std::string_view name) const
 {
-    return keepsEn(n, name) + " They stay stored and are uploaded once " + std::string{name} +
-           " signs in again. To sign in with another account, they have to be deleted.";
+    // Without a count the message names no number at all; numerus forms cannot say that.
+    if (count == 0)
+        return utf8(translate("AppLocalizations",
+                              "This device keeps changes of %1 that were not uploaded yet.")
+                        .arg(qt(name)));
+    return utf8(translate("AppLocalizations",
+                          "This device keeps %n change(s) of %1 that were not uploaded yet.",
+                          nullptr, numerusCount(count))
+                    .arg(qt(name)));
 }
-std::string AppLocalizationsEn::parkedAccountDiscardConfirmBody(std::int64_t n,
-                                                                std::string_view name) const
+
+std::string AppLocalizations::parkedAccountBody(std::int64_t count, std::string_view name) const
 {
-    return discardedEn(n, name) +
-           " will be deleted from this device for good. They cannot be restored.";
+    return keeps(count, name) + " " +
+           utf8(translate("AppLocalizations", "Sign in again to upload them."));
 }
-std::string AppLocalizationsEn::opponentSceneSummary(std::int64_t s, std::int64_t g) const
+
+std::string AppLocalizations::parkedAccountSwitchBody(std::int64_t count,
+                                                      std::string_view name) const
 {
-    return (s == 1 ? std::string{"1 scene"} : number(s) + " scenes") + " from " +
-           (g == 1 ? std::string{"1 game"} : number(g) + " games");
+    return keeps(count, name) + " " +
+           utf8(translate("AppLocalizations",
+                          "They stay stored and are uploaded once %1 signs in again. To "
+                          "sign in with another account, they have to be deleted.")
+                    .arg(qt(name)));
+}
+
+std::string AppLocalizations::parkedAccountDiscardConfirmBody(std::int64_t count,
+                                                              std::string_view name) const
+{
+    if (count == 0)
+        return utf8(translate("AppLocalizations",
+                              "The changes of %1 that were not uploaded will be deleted "
+                              "from this device for good. They cannot be restored.")
+                        .arg(qt(name)));
+    return utf8(translate("AppLocalizations",
+                          "The %n change(s) of %1 that were not uploaded will be deleted from "
+                          "this device for good. They cannot be restored.",
+                          nullptr, numerusCount(count))
+                    .arg(qt(name)));
+}
+
+std::string AppLocalizations::opponentSceneSummary(std::int64_t scenes, std::int64_t games) const
+{
+    return utf8(
+        translate("AppLocalizations", "%1 from %2")
+            .arg(translate("AppLocalizations", "%n scene(s)", nullptr, numerusCount(scenes)),
+                 translate("AppLocalizations", "%n game(s)", "after from", numerusCount(games))));
 }
 
 bool isSupportedLocale(std::string_view locale)
@@ -187,17 +149,26 @@ bool isSupportedLocale(std::string_view locale)
 
 Result<std::unique_ptr<AppLocalizations>> loadAppLocalizations(std::string_view locale)
 {
+    if (!isSupportedLocale(locale))
+        return Failure::unsupportedOperation("no catalogue for the locale " + std::string{locale});
     const auto code = languageCode(locale);
-    if (code == "de")
-        return std::unique_ptr<AppLocalizations>(std::make_unique<AppLocalizationsDe>());
-    if (code == "en")
-        return std::unique_ptr<AppLocalizations>(std::make_unique<AppLocalizationsEn>());
-    return Failure::unsupportedOperation("no catalogue for the locale " + std::string{locale});
+    auto translator = std::make_unique<QTranslator>();
+    const auto file = QStringLiteral(":/i18n/zavro_%1.qm").arg(QString::fromStdString(code));
+    if (!translator->load(file))
+        return Failure::notAvailable("the catalogue " + file.toStdString() + " does not load");
+    return std::unique_ptr<AppLocalizations>(new AppLocalizations(code, std::move(translator)));
 }
 
 std::unique_ptr<AppLocalizations> defaultAppLocalizations()
 {
-    return std::make_unique<AppLocalizationsDe>();
+    auto german = loadAppLocalizations("de");
+    // The catalogue is part of the App itself; only a broken build lacks it, and then the texts
+    // stay in their source language rather than failing.
+    Q_ASSERT(german.ok());
+    if (!german.ok())
+        return std::unique_ptr<AppLocalizations>(
+            new AppLocalizations("de", std::make_unique<QTranslator>()));
+    return std::move(german).value();
 }
 
 } // namespace zavro

@@ -7,71 +7,58 @@
 #include <string>
 #include <string_view>
 
+class QString;
+class QTranslator;
+
 namespace zavro {
 
-/// The App's message catalogue, German or English, chosen by the language setting.
-///
-/// The catalogue is plain C++ rather than Qt's translation files: its parametrised messages are
-/// whole sentences with zero, one and other forms that must read exactly as written in both
-/// languages, and C++ callers below the views (state containers, notices) need them without a
-/// QML engine or an installed QTranslator. Tests read the texts directly.
+/// The App's message catalogue in one language, German or English: the compiled translation of
+/// that language, embedded in the App as ":/i18n/zavro_<language>.qm". The messages below the
+/// views read it directly, so they need neither a QML engine nor an installed translator; the
+/// engine's `AppTranslator` installs this same translator for `qsTr()` and `tr()`. Immutable
+/// once loaded; main thread.
 class AppLocalizations
 {
 public:
-    virtual ~AppLocalizations() = default;
+    ~AppLocalizations();
+    AppLocalizations(const AppLocalizations &) = delete;
+    AppLocalizations &operator=(const AppLocalizations &) = delete;
 
     /// The canonical locale name, "de" or "en"; it selects plural rules and number format.
-    virtual std::string localeName() const = 0;
-    bool isEnglish() const { return localeName() == "en"; }
-    /// A fixed text of a view: the English one when this is the English catalogue, else German.
-    std::string pick(std::string_view german, std::string_view english) const
-    {
-        return std::string{isEnglish() ? english : german};
-    }
+    std::string localeName() const { return m_localeName; }
+    /// The translator behind the catalogue; the engine's translator installs it.
+    QTranslator &translator() const { return *m_translator; }
 
-    virtual std::string name() const = 0;
-    virtual std::string startOfPeriod(std::int64_t period) const = 0;
-    virtual std::string endOfPeriod(std::int64_t period) const = 0;
-    virtual std::string parkedAccountBody(std::int64_t count, std::string_view name) const = 0;
-    virtual std::string parkedAccountSwitchBody(std::int64_t count,
-                                                std::string_view name) const = 0;
-    virtual std::string parkedAccountDiscardConfirmBody(std::int64_t count,
-                                                        std::string_view name) const = 0;
-    virtual std::string opponentSceneSummary(std::int64_t scenes, std::int64_t games) const = 0;
-};
+    /// `QCoreApplication::translate` on this catalogue alone: the translation of `sourceText` in
+    /// `context`, the numerus form for `n` with "%n" replaced when n >= 0, or the source text
+    /// when the catalogue has no translation for it.
+    QString translate(const char *context, const char *sourceText,
+                      const char *disambiguation = nullptr, int n = -1) const;
 
-class AppLocalizationsDe final : public AppLocalizations
-{
-public:
-    std::string localeName() const override { return "de"; }
-    std::string name() const override;
-    std::string startOfPeriod(std::int64_t period) const override;
-    std::string endOfPeriod(std::int64_t period) const override;
-    std::string parkedAccountBody(std::int64_t count, std::string_view name) const override;
-    std::string parkedAccountSwitchBody(std::int64_t count, std::string_view name) const override;
-    std::string parkedAccountDiscardConfirmBody(std::int64_t count,
-                                                std::string_view name) const override;
-    std::string opponentSceneSummary(std::int64_t scenes, std::int64_t games) const override;
-};
+    std::string name() const;
+    std::string startOfPeriod(std::int64_t period) const;
+    std::string endOfPeriod(std::int64_t period) const;
+    std::string parkedAccountBody(std::int64_t count, std::string_view name) const;
+    std::string parkedAccountSwitchBody(std::int64_t count, std::string_view name) const;
+    std::string parkedAccountDiscardConfirmBody(std::int64_t count, std::string_view name) const;
+    std::string opponentSceneSummary(std::int64_t scenes, std::int64_t games) const;
 
-class AppLocalizationsEn final : public AppLocalizations
-{
-public:
-    std::string localeName() const override { return "en"; }
-    std::string name() const override;
-    std::string startOfPeriod(std::int64_t period) const override;
-    std::string endOfPeriod(std::int64_t period) const override;
-    std::string parkedAccountBody(std::int64_t count, std::string_view name) const override;
-    std::string parkedAccountSwitchBody(std::int64_t count, std::string_view name) const override;
-    std::string parkedAccountDiscardConfirmBody(std::int64_t count,
-                                                std::string_view name) const override;
-    std::string opponentSceneSummary(std::int64_t scenes, std::int64_t games) const override;
+private:
+    friend Result<std::unique_ptr<AppLocalizations>> loadAppLocalizations(std::string_view locale);
+    friend std::unique_ptr<AppLocalizations> defaultAppLocalizations();
+    AppLocalizations(std::string localeName, std::unique_ptr<QTranslator> translator);
+    QString ordinal(std::int64_t period) const;
+    std::string keeps(std::int64_t count, std::string_view name) const;
+
+    std::string m_localeName;
+    std::unique_ptr<QTranslator> m_translator;
 };
 
 /// Whether a locale ("de", "de-AT", "en_GB") has a catalogue: its language code, after the
 /// standard replacement of deprecated subtags, is "de" or "en".
 bool isSupportedLocale(std::string_view locale);
-/// The catalogue of a supported locale; any other locale is a failure.
+/// The catalogue of a supported locale; any other locale, or a catalogue that does not load, is
+/// a failure.
 Result<std::unique_ptr<AppLocalizations>> loadAppLocalizations(std::string_view locale);
 /// German, the default until the user chooses otherwise.
 std::unique_ptr<AppLocalizations> defaultAppLocalizations();

@@ -10,6 +10,7 @@ void AppTheme::setDark(bool dark)
         return;
     m_dark = dark;
     m_colors = dark ? AppThemeExtension::dark() : AppThemeExtension::light();
+    m_scheme = dark ? AppColorScheme::dark() : AppColorScheme::light();
     Q_EMIT stateChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shared/theme/app_color_scheme.h"
 #include "app/shared/theme/app_theme_extension.h"
 
 #include <QColor>
@@ -31,6 +32,23 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor mutedIcon READ mutedIcon NOTIFY stateChanged)
     Q_PROPERTY(QColor vignetteInner READ vignetteInner NOTIFY stateChanged)
     Q_PROPERTY(QColor vignetteOuter READ vignetteOuter NOTIFY stateChanged)
+    Q_PROPERTY(QColor background READ background NOTIFY stateChanged)
+    Q_PROPERTY(QColor surface READ surface NOTIFY stateChanged)
+    Q_PROPERTY(QColor surfaceVariant READ surfaceVariant NOTIFY stateChanged)
+    Q_PROPERTY(QColor outline READ outline NOTIFY stateChanged)
+    Q_PROPERTY(QColor onSurface READ onSurface NOTIFY stateChanged)
+    Q_PROPERTY(QColor onSurfaceVariant READ onSurfaceVariant NOTIFY stateChanged)
+    Q_PROPERTY(QColor error READ error NOTIFY stateChanged)
+    Q_PROPERTY(QColor onError READ onError NOTIFY stateChanged)
+    Q_PROPERTY(QColor errorContainer READ errorContainer NOTIFY stateChanged)
+    Q_PROPERTY(QColor onErrorContainer READ onErrorContainer NOTIFY stateChanged)
+    Q_PROPERTY(QColor errorIcon READ errorIcon NOTIFY stateChanged)
+    Q_PROPERTY(QColor warning READ warning NOTIFY stateChanged)
+    Q_PROPERTY(QColor successContainer READ successContainer NOTIFY stateChanged)
+    Q_PROPERTY(QColor successOutline READ successOutline NOTIFY stateChanged)
+    Q_PROPERTY(QColor onSuccessContainer READ onSuccessContainer NOTIFY stateChanged)
+    Q_PROPERTY(QColor scrim READ scrim NOTIFY stateChanged)
+    Q_PROPERTY(QColor splash READ splash NOTIFY stateChanged)
 public:
     explicit AppTheme(QObject *parent = nullptr);
 
@@ -63,6 +81,24 @@ public:
     QColor mutedIcon() const { return QColor::fromRgba(m_colors.mutedIcon); }
     QColor vignetteInner() const { return QColor::fromRgba(m_colors.vignetteInner); }
     QColor vignetteOuter() const { return QColor::fromRgba(m_colors.vignetteOuter); }
+    const AppColorScheme &scheme() const { return m_scheme; }
+    QColor background() const { return QColor::fromRgba(m_scheme.background); }
+    QColor surface() const { return QColor::fromRgba(m_scheme.surface); }
+    QColor surfaceVariant() const { return QColor::fromRgba(m_scheme.surfaceVariant); }
+    QColor outline() const { return QColor::fromRgba(m_scheme.outline); }
+    QColor onSurface() const { return QColor::fromRgba(m_scheme.onSurface); }
+    QColor onSurfaceVariant() const { return QColor::fromRgba(m_scheme.onSurfaceVariant); }
+    QColor error() const { return QColor::fromRgba(m_scheme.error); }
+    QColor onError() const { return QColor::fromRgba(m_scheme.onError); }
+    QColor errorContainer() const { return QColor::fromRgba(m_scheme.errorContainer); }
+    QColor onErrorContainer() const { return QColor::fromRgba(m_scheme.onErrorContainer); }
+    QColor errorIcon() const { return QColor::fromRgba(m_scheme.errorIcon); }
+    QColor warning() const { return QColor::fromRgba(m_scheme.warning); }
+    QColor successContainer() const { return QColor::fromRgba(m_scheme.successContainer); }
+    QColor successOutline() const { return QColor::fromRgba(m_scheme.successOutline); }
+    QColor onSuccessContainer() const { return QColor::fromRgba(m_scheme.onSuccessContainer); }
+    QColor scrim() const { return QColor::fromRgba(m_scheme.scrim); }
+    QColor splash() const { return QColor::fromRgba(m_scheme.splash); }
 
 Q_SIGNALS:
     void stateChanged();
@@ -70,6 +106,7 @@ Q_SIGNALS:
 private:
     bool m_dark = false;
     AppThemeExtension m_colors = AppThemeExtension::light();
+    AppColorScheme m_scheme = AppColorScheme::light();
 };
 
 } // namespace zavro

@@ -3,6 +3,7 @@
 #include "core/result/result.h"
 #include "core/stream/stream.h"
 #include "crdt/changes/change_entry.h"
+#include "crdt/changes/local_changes.h"
 #include "crdt/clock/hlc.h"
 #include "crdt/document/crdt_document.h"
 #include "data/repositories/crdt/ingress_write_buffer.h"
@@ -25,7 +26,7 @@ namespace zavro {
 class CrdtDocumentRepository;
 class DbExecutor;
 
-/// The open write transaction of one local write, handed to the persist hook for each change.
+/// The open write transaction of one local write, handed to the persist hook with its changes.
 struct LocalWriteContext
 {
     CrdtDocumentRepository &repository;
@@ -39,9 +40,10 @@ struct CommittedLocalWrite
     std::string documentType;
 };
 
-/// Runs inside the write transaction, once per change, and appends it (`appendLocalChange`).
-using PersistHook =
-    std::function<QCoro::Task<Result<void>>(LocalWriteContext &context, ChangeEntry change)>;
+/// Runs inside the write transaction, once per write with all of its changes in order (never with
+/// none), and appends them (`appendLocalChange`); a failure rolls the whole write back.
+using PersistHook = std::function<QCoro::Task<Result<void>>(LocalWriteContext &context,
+                                                            std::vector<ChangeEntry> changes)>;
 /// Runs after the commit with every change of the write.
 using DispatchHook = std::function<QCoro::Task<Result<void>>(const CommittedLocalWrite &write,
                                                              std::vector<ChangeEntry> changes)>;
@@ -64,6 +66,10 @@ public:
     virtual QCoro::Task<Result<void>> appendLocalChange(LocalWriteContext &context,
                                                         ChangeEntry change,
                                                         std::optional<std::string> orgId) = 0;
+    /// All changes of one local write in one batch under one organisation, with one clock advance.
+    virtual QCoro::Task<Result<void>> appendLocalChanges(LocalWriteContext &context,
+                                                         std::vector<ChangeEntry> changes,
+                                                         std::optional<std::string> orgId) = 0;
     virtual QCoro::Task<Result<void>> reassignDocumentOrg(std::string documentId,
                                                           std::optional<std::string> orgId) = 0;
 
@@ -93,6 +99,9 @@ public:
     getChangesByKeys(std::vector<std::string> keys) = 0;
     virtual QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
     getOrgIdsForDocuments(std::vector<std::string> documentIds) = 0;
+    /// The same inside a local write's transaction, for its persist hook.
+    virtual QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
+    getOrgIdsForDocuments(LocalWriteContext &context, std::vector<std::string> documentIds) = 0;
     /// Every stored document as the chunk sees it: its buffer is written out first.
     virtual QCoro::Task<Result<std::vector<CrdtDocument>>>
     getAllDocuments(IngressContext &ingress) = 0;
@@ -142,8 +151,5 @@ public:
     /// The same from inside an ingress chunk: its pending writes go out first and are wiped too.
     virtual QCoro::Task<Result<void>> wipeLocalState(IngressContext &ingress) = 0;
 };
-
-/// The change key: HLC text, one NUL, document id.
-std::string changeKeyOf(const ChangeEntry &change);
 
 } // namespace zavro

@@ -1,8 +1,11 @@
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 
+#include "core/json/bounded_json.h"
 #include "crdt/operations/apply_crdt_operation.h"
 #include "data/repositories/crdt/snapshot_baseline_decoder.h"
 #include "data/services/zavro_db/dao/crdt_document_rebuild.h"
+
+#include "core/stream/stream_combinators.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,33 +14,6 @@
 namespace zavro {
 
 namespace {
-
-bool sameHlc(const Hlc &a, const Hlc &b)
-{
-    return a.compareTo(b) == 0;
-}
-
-/// A stream of `source`'s values passed through `transform`.
-template <typename T, typename U>
-Stream<U> mapStream(Stream<T> source, std::function<U(const T &)> transform)
-{
-    auto core = std::make_shared<detail::StreamCore<U>>();
-    std::weak_ptr<detail::StreamCore<U>> weakCore = core;
-    auto subscription = std::make_shared<Subscription>();
-    // While listened to, the source's listener keeps the mapped stream alive; the last cancel
-    // drops that listener and with it the reference.
-    core->onFirstListen = [source, transform, weakCore, subscription] {
-        auto self = weakCore.lock();
-        *subscription =
-            source.listen([self, transform](const T &value) { self->add(transform(value)); },
-                          [weakCore](std::exception_ptr error) {
-                              if (auto target = weakCore.lock())
-                                  target->addError(error);
-                          });
-    };
-    core->onLastCancel = [subscription] { subscription->cancel(); };
-    return Stream<U>(core);
-}
 
 /// Every row decoded, in their order; fails with the first that does not decode.
 Result<std::vector<CrdtDocument>> decodeRows(const std::vector<DbDocument> &rows)
@@ -66,6 +42,16 @@ CrdtDocument emptyDocumentFor(const ChangeEntry &change)
     return CrdtDocument(change.documentId, std::move(meta), change.documentType);
 }
 
+/// The edit of a plain upsert: the given document, whatever is stored. A write calls its edit
+/// once, so the document is moved out rather than copied.
+DocumentEdit replacingWith(CrdtDocument document)
+{
+    return [document = std::move(document)](
+               const std::optional<CrdtDocument> &) mutable -> Result<std::optional<CrdtDocument>> {
+        return std::optional<CrdtDocument>{std::move(document)};
+    };
+}
+
 /// Counts a local write in flight for as long as it lives.
 class InFlight
 {
@@ -80,14 +66,6 @@ private:
 };
 
 } // namespace
-
-std::string changeKeyOf(const ChangeEntry &change)
-{
-    std::string key = change.hlc.toString();
-    key.push_back('\0');
-    key += change.documentId;
-    return key;
-}
 
 CrdtDocumentRepositoryImpl::CrdtDocumentRepositoryImpl(CrdtDao &dao) : m_dao(dao) {}
 
@@ -108,84 +86,30 @@ IngressWriteBuffer::Loader CrdtDocumentRepositoryImpl::loaderFor(DbExecutor &exe
     return [this, &executor, id = std::move(id)]() { return m_dao.getDocument(executor, id); };
 }
 
-std::vector<ChangeEntry> CrdtDocumentRepositoryImpl::computeLocalChanges(const CrdtDocument &m,
-                                                                         const CrdtDocument *s)
-{
-    std::vector<ChangeEntry> changes;
-    const auto append = [&](const Hlc &hlc, CrdtOperation operation) {
-        changes.push_back(ChangeEntry{.hlc = hlc,
-                                      .createdAt = m.meta.createdAt,
-                                      .ownerId = m.meta.ownerId,
-                                      .documentId = m.id,
-                                      .documentType = m.type,
-                                      .operation = std::move(operation),
-                                      .entityId = m.meta.entityId,
-                                      .parentDocumentId = m.meta.parentDocumentId,
-                                      .parentMap = m.meta.parentMap});
-    };
-    for (const auto &[name, reg] : m.fields) {
-        const LwwRegister *old = s ? s->fields.find(name) : nullptr;
-        if (!old || !sameHlc(old->hlc, reg.hlc))
-            append(reg.hlc, FieldSetOperation{name, reg.value, reg.hlc});
-    }
-    for (const auto &[name, flag] : m.flags) {
-        const LwwFlag *old = s ? s->flags.find(name) : nullptr;
-        if (!old || !sameHlc(old->hlc, flag.hlc))
-            append(flag.hlc, FlagSetOperation{name, flag.value, flag.hlc});
-    }
-    for (const auto &[name, set] : m.sets) {
-        const SimpleOrSet *old = s ? s->sets.find(name) : nullptr;
-        for (const auto &[element, hlc] : set.adds()) {
-            const Hlc *was = old ? old->adds().find(element) : nullptr;
-            if (!was || !sameHlc(*was, hlc))
-                append(hlc, SetAddOperation{name, element, hlc});
-        }
-        for (const auto &[element, hlc] : set.removes()) {
-            const Hlc *was = old ? old->removes().find(element) : nullptr;
-            if (!was || !sameHlc(*was, hlc))
-                append(hlc, SetRemoveOperation{name, element, hlc});
-        }
-    }
-    for (const auto &[name, set] : m.addSets) {
-        const AddOnlySet *old = s ? s->addSets.find(name) : nullptr;
-        for (const auto &[id, entry] : set.entries()) {
-            const AddOnlySetEntry *was = old ? old->entries().find(id) : nullptr;
-            if (!was || was->hlc.compareTo(entry.hlc) < 0)
-                append(entry.hlc, AddSetAddOperation{name, id, entry.element});
-        }
-    }
-    for (const auto &[name, map] : m.maps) {
-        const AddRemoveMap *old = s ? s->maps.find(name) : nullptr;
-        for (const auto &[key, entry] : map.entries()) {
-            const AddRemoveMapEntry *was = old ? old->entries().find(key) : nullptr;
-            if (entry.document) {
-                const Hlc &updated = entry.document->meta.updatedAt;
-                if (!was || !was->document || !sameHlc(was->document->meta.updatedAt, updated))
-                    append(updated, MapPutOperation{name, key, entry.document});
-            }
-            if (entry.deleted.value) {
-                if (!was || !sameHlc(was->deleted.hlc, entry.deleted.hlc))
-                    append(entry.deleted.hlc, MapRemoveOperation{name, key, entry.deleted.hlc});
-            }
-        }
-    }
-    return changes;
-}
-
 QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::upsertDocument(CrdtDocument document)
 {
-    co_return co_await writeLocal(m_dao.db(), nullptr, std::move(document));
+    std::string id = document.id;
+    co_return co_await writeLocal(m_dao.db(), nullptr, std::move(id),
+                                  replacingWith(std::move(document)));
 }
 
 QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::upsertDocument(IngressContext &ingress,
                                                                      CrdtDocument document)
 {
-    co_return co_await writeLocal(*ingress.executor, ingress.buffer, std::move(document));
+    std::string id = document.id;
+    co_return co_await writeLocal(*ingress.executor, ingress.buffer, std::move(id),
+                                  replacingWith(std::move(document)));
+}
+
+QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::editDocument(std::string id,
+                                                                   DocumentEdit edit)
+{
+    co_return co_await writeLocal(m_dao.db(), nullptr, std::move(id), std::move(edit));
 }
 
 QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeLocal(DbExecutor &executor,
                                                                  IngressWriteBuffer *buffer,
-                                                                 CrdtDocument document)
+                                                                 std::string id, DocumentEdit edit)
 {
     InFlight inFlight(m_localWritesInFlight);
     if (isActive(buffer) && buffer->hasWrites()) {
@@ -196,13 +120,14 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeLocal(DbExecutor &exe
     PersistHook persist = m_persist;
     auto changes = std::make_shared<std::vector<ChangeEntry>>();
     auto merged = std::make_shared<std::optional<CrdtDocument>>();
-    // The stored document is read inside the write transaction: the database runs one
+    // The stored document is read once, inside the write transaction: the database runs one
     // transaction at a time, so no other write (local or ingress) can land between this read
-    // and the write, and none of them is merged away.
+    // and the write, and none of them is merged away. The edit, the projection's old keys and
+    // the change diff all work from that one read.
     std::function<QCoro::Task<Result<void>>(DbTransaction &)> body =
-        [this, document = std::move(document), persist, changes,
+        [this, id = std::move(id), edit = std::move(edit), persist, changes,
          merged](DbTransaction &tx) -> QCoro::Task<Result<void>> {
-        auto row = co_await m_dao.getDocument(tx, document.id);
+        auto row = co_await m_dao.getDocument(tx, id);
         if (!row)
             co_return row.failure();
         std::optional<CrdtDocument> stored;
@@ -212,30 +137,32 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeLocal(DbExecutor &exe
                 co_return decoded.failure();
             stored = std::move(decoded).value();
         }
+        auto edited = edit(stored);
+        if (!edited)
+            co_return edited.failure();
+        if (!edited.value())
+            co_return Result<void>{};
+        CrdtDocument &document = *edited.value();
         if (stored) {
             auto m = CrdtDocument::merge(*stored, document);
             if (!m)
                 co_return m.failure();
             merged->emplace(std::move(m).value());
         } else {
-            merged->emplace(document);
+            merged->emplace(std::move(document));
         }
         *changes = computeLocalChanges(**merged, stored ? &*stored : nullptr);
         auto bundle = CrdtDao::documentRow(**merged);
         if (!bundle)
             co_return bundle.failure();
-        auto written = co_await m_dao.upsertDocument(tx, std::move(bundle).value());
+        const DbDocument *storedRow = row.value() ? &*row.value() : nullptr;
+        auto written = co_await m_dao.upsertDocument(tx, std::move(bundle).value(), storedRow);
         if (!written)
             co_return written;
-        if (!persist)
+        if (!persist || changes->empty())
             co_return Result<void>{};
         LocalWriteContext context{*this, tx};
-        for (const auto &change : *changes) {
-            auto persisted = co_await persist(context, change);
-            if (!persisted)
-                co_return persisted;
-        }
-        co_return Result<void>{};
+        co_return co_await persist(context, *changes);
     };
     auto committed = co_await executor.transaction<void>(std::move(body));
     if (!committed)
@@ -260,6 +187,13 @@ CrdtDocumentRepositoryImpl::appendLocalChange(LocalWriteContext &context, Change
 {
     co_return co_await m_dao.appendChange(context.transaction, std::move(change), std::move(orgId),
                                           true);
+}
+
+QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::appendLocalChanges(
+    LocalWriteContext &context, std::vector<ChangeEntry> changes, std::optional<std::string> orgId)
+{
+    co_return co_await m_dao.appendLocalChanges(context.transaction, std::move(changes),
+                                                std::move(orgId));
 }
 
 QCoro::Task<Result<void>>
@@ -302,12 +236,11 @@ QCoro::Task<Result<std::vector<CrdtDocument>>> CrdtDocumentRepositoryImpl::getAl
 Stream<std::optional<CrdtDocument>> CrdtDocumentRepositoryImpl::watchDocument(std::string id)
 {
     auto key = SharedDocumentQueries::keyOf("id", {id});
-    return mapStream<std::vector<CrdtDocument>, std::optional<CrdtDocument>>(
-        m_liveQueries.watch(std::move(key), m_dao.watchDocumentRows(std::move(id))),
-        [](const std::vector<CrdtDocument> &documents) {
-            return documents.empty() ? std::optional<CrdtDocument>{}
-                                     : std::optional<CrdtDocument>{documents.front()};
-        });
+    return map(m_liveQueries.watch(std::move(key), m_dao.watchDocumentRows(std::move(id))),
+               [](const std::vector<CrdtDocument> &documents) {
+                   return documents.empty() ? std::optional<CrdtDocument>{}
+                                            : std::optional<CrdtDocument>{documents.front()};
+               });
 }
 
 Stream<std::vector<CrdtDocument>> CrdtDocumentRepositoryImpl::watchDocumentsByType(
@@ -504,10 +437,13 @@ CrdtDocumentRepositoryImpl::applyChangeAndAppend(IngressContext &ingress, Change
 Result<ChangeEntry> CrdtDocumentRepositoryImpl::rowToChangeEntry(const DbChangeLogEntry &row,
                                                                  const DbDocument *document)
 {
-    const auto json = nlohmann::ordered_json::parse(row.operation, nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    const auto json = BoundedJson::parse(row.operation);
+    if (!json)
+        return Failure::decoding("Change operation is not readable JSON: " +
+                                 json.failure().message().value_or(""));
+    if (!json->is_object())
         return Failure::decoding("Change operation is not a JSON object: " + row.operation);
-    auto operation = CrdtOperation::fromJson(json);
+    auto operation = CrdtOperation::fromJson(*json);
     if (!operation)
         return operation.failure();
     auto hlc = Hlc::parse(row.hlc);
@@ -579,6 +515,13 @@ QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
 CrdtDocumentRepositoryImpl::getOrgIdsForDocuments(std::vector<std::string> documentIds)
 {
     co_return co_await m_dao.getOrgIdsForDocuments(m_dao.db(), std::move(documentIds));
+}
+
+QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
+CrdtDocumentRepositoryImpl::getOrgIdsForDocuments(LocalWriteContext &context,
+                                                  std::vector<std::string> documentIds)
+{
+    co_return co_await m_dao.getOrgIdsForDocuments(context.transaction, std::move(documentIds));
 }
 
 QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeOutIfActive(IngressContext &ingress)

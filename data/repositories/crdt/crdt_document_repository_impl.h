@@ -19,8 +19,12 @@ public:
     QCoro::Task<Result<void>> upsertDocument(CrdtDocument document) override;
     QCoro::Task<Result<void>> upsertDocument(IngressContext &ingress,
                                              CrdtDocument document) override;
+    QCoro::Task<Result<void>> editDocument(std::string id, DocumentEdit edit) override;
     QCoro::Task<Result<void>> appendLocalChange(LocalWriteContext &context, ChangeEntry change,
                                                 std::optional<std::string> orgId) override;
+    QCoro::Task<Result<void>> appendLocalChanges(LocalWriteContext &context,
+                                                 std::vector<ChangeEntry> changes,
+                                                 std::optional<std::string> orgId) override;
     QCoro::Task<Result<void>> reassignDocumentOrg(std::string documentId,
                                                   std::optional<std::string> orgId) override;
 
@@ -53,6 +57,9 @@ public:
     getChangesByKeys(std::vector<std::string> keys) override;
     QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
     getOrgIdsForDocuments(std::vector<std::string> documentIds) override;
+    QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
+    getOrgIdsForDocuments(LocalWriteContext &context,
+                          std::vector<std::string> documentIds) override;
     QCoro::Task<Result<std::vector<CrdtDocument>>>
     getAllDocuments(IngressContext &ingress) override;
     QCoro::Task<Result<std::vector<ChangeEntry>>>
@@ -86,9 +93,6 @@ public:
     static Result<ChangeEntry> pendingChangeEntry(const DbChangeLogEntry &row,
                                                   const CrdtDocument *document);
 
-    /// The changes a merge made, compared with the stored document.
-    static std::vector<ChangeEntry> computeLocalChanges(const CrdtDocument &merged,
-                                                        const CrdtDocument *stored);
     static Result<ChangeEntry> rowToChangeEntry(const DbChangeLogEntry &row,
                                                 const DbDocument *document);
     /// Local writes between their start and their end (the ingress waits for zero).
@@ -98,7 +102,7 @@ public:
 
 private:
     QCoro::Task<Result<void>> writeLocal(DbExecutor &executor, IngressWriteBuffer *buffer,
-                                         CrdtDocument document);
+                                         std::string id, DocumentEdit edit);
     bool isActive(const IngressWriteBuffer *buffer) const;
     QCoro::Task<Result<void>> writeOut(DbExecutor &executor, IngressWriteBuffer &buffer);
     QCoro::Task<Result<std::vector<ChangeEntry>>> toChanges(DbExecutor &executor,

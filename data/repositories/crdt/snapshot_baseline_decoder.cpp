@@ -1,5 +1,6 @@
 #include "data/repositories/crdt/snapshot_baseline_decoder.h"
 
+#include "core/json/bounded_json.h"
 #include "crdt/text/utf16_order.h"
 
 #include <nlohmann/json.hpp>
@@ -36,12 +37,10 @@ Result<DecodedSnapshotDocument> decodeOne(const SnapshotDecodeEntry &entry)
 {
     if (!entry.canonical)
         return Failure::decoding(missingCanonicalText);
-    nlohmann::ordered_json parsed;
-    try {
-        parsed = nlohmann::ordered_json::parse(*entry.canonical);
-    } catch (const nlohmann::json::exception &e) {
-        return Failure::decoding(e.what());
-    }
+    auto read = BoundedJson::parse(*entry.canonical, JsonLimits::documentState());
+    if (!read)
+        return read.failure();
+    const nlohmann::ordered_json parsed = std::move(read).value();
     if (!parsed.is_object())
         return Failure::decoding(malformedCanonicalText);
     const auto id = parsed.find("id");

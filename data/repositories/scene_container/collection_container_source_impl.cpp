@@ -1,10 +1,13 @@
 #include "data/repositories/scene_container/collection_container_source_impl.h"
 
+#include "core/json/bounded_json.h"
 #include "data/repositories/crdt/crdt_document_repository.h"
 #include "data/repositories/scene_container/container_source_streams.h"
+#include "domain/documents/collection/collection_document.h"
+#include "domain/documents/scene/scene_document.h"
+#include "domain/documents/session/session_document.h"
 
 #include "domain/crdt/crdt_materializer.h"
-#include "domain/crdt/document_field_reader.h"
 
 #include "core/stream/switch_map.h"
 
@@ -33,19 +36,19 @@ struct SceneCriteria
 
 // A criterion is absent, null or a list of texts; anything else is bad data from a peer, which
 // the scenes stream reports instead of guessing.
-std::set<std::string> textSet(const Json &criteria, const char *key)
+std::set<std::string> textSet(const Json &criteria, std::string_view key)
 {
     const auto it = criteria.find(key);
     if (it == criteria.end() || it->is_null())
         return {};
     if (!it->is_array())
         throw FailureException(
-            Failure::decoding(std::string{"filterCriteria."} + key + " is not a list"));
+            Failure::decoding("filterCriteria." + std::string{key} + " is not a list"));
     std::set<std::string> values;
     for (const auto &element : *it) {
         if (!element.is_string())
             throw FailureException(
-                Failure::decoding(std::string{"filterCriteria."} + key + " holds a non-text"));
+                Failure::decoding("filterCriteria." + std::string{key} + " holds a non-text"));
         values.insert(element.get<std::string>());
     }
     return values;
@@ -56,16 +59,17 @@ SceneCriteria criteriaOf(const std::optional<std::string> &text)
     SceneCriteria criteria;
     if (!text || text->empty())
         return criteria;
-    Json parsed = Json::parse(*text, nullptr, false);
-    if (parsed.is_discarded()) {
+    auto read = BoundedJson::parse(*text);
+    if (!read) {
         criteria.malformed = true;
         return criteria;
     }
+    const Json parsed = std::move(read).value();
     if (!parsed.is_object())
         throw FailureException(Failure::decoding("filterCriteria is not an object"));
-    criteria.tags = textSet(parsed, "tags");
-    criteria.rosterSlotIds = textSet(parsed, "rosterSlotIds");
-    criteria.sessionIds = textSet(parsed, "sessionIds");
+    criteria.tags = textSet(parsed, CollectionKeys::criteriaTags);
+    criteria.rosterSlotIds = textSet(parsed, CollectionKeys::criteriaRosterSlotIds);
+    criteria.sessionIds = textSet(parsed, CollectionKeys::criteriaSessionIds);
     return criteria;
 }
 
@@ -97,7 +101,7 @@ CollectionContainerSourceImpl::CollectionContainerSourceImpl(CrdtDocumentReposit
       m_materializer(materializer)
 {}
 
-Stream<std::vector<ContainerScene>>
+Stream<Result<std::vector<ContainerScene>>>
 CollectionContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
 {
     const auto *collection = ref.as<CollectionContainerRef>();
@@ -106,11 +110,11 @@ CollectionContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
     CrdtDocumentRepository *documents = &m_documents;
     const CrdtMaterializer *materializer = &m_materializer;
     const std::string entityId = collection->entityId;
-    return switchMap(
+    return asResults(switchMap(
         m_documents.watchDocument(collection->collectionId),
         [documents, materializer, entityId](const std::optional<CrdtDocument> &document) {
             if (!document || materializer->isDeleted(*document))
-                return noScenes();
+                return singleValue(std::vector<ContainerScene>{});
             const bool dynamic =
                 valueOrThrow(materializer->collectionTypeStringOf(*document)) == "dynamic";
             std::function<bool(const CrdtDocument &, const std::string &)> keep;
@@ -130,15 +134,15 @@ CollectionContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
                     return sceneIds->contains(scene.id);
                 };
             }
-            return combineLatest(documents->watchDocumentsByType("scene"),
-                                 documents->watchDocumentsByType("session", entityId),
-                                 [materializer, keep](const std::vector<CrdtDocument> &scenes,
-                                                      const std::vector<CrdtDocument> &sessions) {
-                                     return scenesOfSessions(
-                                         *materializer, scenes,
-                                         firstVideosBySession(*materializer, sessions), keep);
-                                 });
-        });
+            return combineLatest(
+                documents->watchDocumentsByType(std::string{SceneKeys::type}),
+                documents->watchDocumentsByType(std::string{SessionKeys::type}, entityId),
+                [materializer, keep](const std::vector<CrdtDocument> &scenes,
+                                     const std::vector<CrdtDocument> &sessions) {
+                    return scenesOfSessions(*materializer, scenes,
+                                            firstVideosBySession(*materializer, sessions), keep);
+                });
+        }));
 }
 
 Stream<Result<ContainerHeader>>
@@ -148,24 +152,24 @@ CollectionContainerSourceImpl::watchHeader(const SceneContainerRef &ref)
     if (!collection)
         return unsupportedHeader(unsupported);
     const CrdtMaterializer *materializer = &m_materializer;
-    return map(
-        m_documents.watchDocument(collection->collectionId),
-        [materializer](const std::optional<CrdtDocument> &document) -> Result<ContainerHeader> {
-            if (!document || materializer->isDeleted(*document))
-                return Failure::notFound("Collection not found");
-            auto title = materializer->titleOf(*document);
-            if (!title)
-                return title.failure();
-            const auto visibility = DocumentFieldReader(*document).strictText("visibility");
-            if (!visibility)
-                return visibility.failure();
-            ContainerHeader header;
-            header.iconKind = ContainerHeaderIconKind::Collection;
-            header.title = title.value().value_or("");
-            // A collection without a title is not a collection to the readers: not released.
-            header.releasedToPlayers = title.value().has_value() && visibility.value() == "players";
-            return header;
-        });
+    return asResults(
+        map(m_documents.watchDocument(collection->collectionId),
+            [materializer](const std::optional<CrdtDocument> &document) -> Result<ContainerHeader> {
+                if (!document || materializer->isDeleted(*document))
+                    return Failure::notFound("Collection not found");
+                auto title = materializer->titleOf(*document);
+                if (!title)
+                    return title.failure();
+                const auto released = CollectionDocument::releasedToPlayersOf(*document);
+                if (!released)
+                    return released.failure();
+                ContainerHeader header;
+                header.iconKind = ContainerHeaderIconKind::Collection;
+                header.title = title.value().value_or("");
+                // A collection without a title is not a collection to the readers: not released.
+                header.releasedToPlayers = title.value().has_value() && released.value();
+                return header;
+            }));
 }
 
 ContainerCapabilities CollectionContainerSourceImpl::capabilitiesFor(const SceneContainerRef &ref)

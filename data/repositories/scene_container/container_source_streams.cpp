@@ -1,12 +1,14 @@
 #include "data/repositories/scene_container/container_source_streams.h"
 
 #include "domain/crdt/crdt_materializer.h"
+#include "domain/documents/scene/scene_document.h"
+#include "domain/documents/session/session_document.h"
 
 namespace zavro {
 
-Stream<std::vector<ContainerScene>> noScenes()
+Stream<Result<std::vector<ContainerScene>>> noScenes()
 {
-    return singleValue(std::vector<ContainerScene>{});
+    return singleValue(Result<std::vector<ContainerScene>>(std::vector<ContainerScene>{}));
 }
 
 Stream<Result<ContainerHeader>> unsupportedHeader(std::string message)
@@ -20,7 +22,7 @@ firstVideosBySession(const CrdtMaterializer &materializer,
 {
     std::map<std::string, std::optional<VideoV2>> videos;
     for (const auto &session : sessions) {
-        if (session.type != "session")
+        if (session.type != SessionKeys::type)
             continue;
         videos[session.id] = valueOrThrow(materializer.firstVideoOf(session));
     }
@@ -34,7 +36,7 @@ std::vector<ContainerScene> scenesOfSessions(
 {
     std::vector<ContainerScene> converted;
     for (const auto &scene : scenes) {
-        if (scene.type != "scene" || materializer.isDeleted(scene))
+        if (scene.type != SceneKeys::type || materializer.isDeleted(scene))
             continue;
         const auto &sessionId = scene.meta.parentDocumentId;
         if (!sessionId)

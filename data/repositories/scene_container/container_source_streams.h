@@ -27,7 +27,7 @@ template <typename T> Stream<T> singleValue(T value)
 }
 
 /// What a source answers for a reference of a kind it does not serve.
-Stream<std::vector<ContainerScene>> noScenes();
+Stream<Result<std::vector<ContainerScene>>> noScenes();
 Stream<Result<ContainerHeader>> unsupportedHeader(std::string message);
 
 /// The first playable video of each of `sessions`, by session id. A session whose videos do not
@@ -44,7 +44,8 @@ std::vector<ContainerScene> scenesOfSessions(
     const std::map<std::string, std::optional<VideoV2>> &videos,
     const std::function<bool(const CrdtDocument &scene, const std::string &sessionId)> &keep = {});
 
-/// `result`'s value, or its failure thrown for the stream to pass on.
+/// `result`'s value, or its failure thrown for the stream to pass on; a source's `asResults`
+/// hands it to its listeners as a failure value.
 template <typename T> T valueOrThrow(Result<T> result)
 {
     if (!result)

@@ -48,23 +48,23 @@ ImportedSessionContainerSourceImpl::toContainerScene(const ImportedSessionVideo 
     return scene;
 }
 
-Stream<std::vector<ContainerScene>>
+Stream<Result<std::vector<ContainerScene>>>
 ImportedSessionContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
 {
     const auto *session = servedRef(ref);
     if (!session)
         return noScenes();
-    return map(m_inbox.watchImportedSession(session->sessionId),
-               [](const std::optional<ImportedSession> &imported) {
-                   std::vector<ContainerScene> scenes;
-                   if (!imported)
-                       return scenes;
-                   for (const auto &video : imported->videos) {
-                       if (auto scene = toContainerScene(video))
-                           scenes.push_back(std::move(*scene));
-                   }
-                   return scenes;
-               });
+    return asResults(map(m_inbox.watchImportedSession(session->sessionId),
+                         [](const std::optional<ImportedSession> &imported) {
+                             std::vector<ContainerScene> scenes;
+                             if (!imported)
+                                 return scenes;
+                             for (const auto &video : imported->videos) {
+                                 if (auto scene = toContainerScene(video))
+                                     scenes.push_back(std::move(*scene));
+                             }
+                             return scenes;
+                         }));
 }
 
 Stream<Result<ContainerHeader>>
@@ -73,23 +73,24 @@ ImportedSessionContainerSourceImpl::watchHeader(const SceneContainerRef &ref)
     const auto *session = servedRef(ref);
     if (!session)
         return unsupportedHeader(unsupported);
-    return map(m_inbox.watchImportedSession(session->sessionId),
-               [](const std::optional<ImportedSession> &imported) -> Result<ContainerHeader> {
-                   if (!imported)
-                       return Failure::notFound("imported session not found");
-                   ContainerHeader header;
-                   header.title = trimmed(imported->sessionName).empty() ? "Geteilte Session"
-                                                                         : imported->sessionName;
-                   if (imported->sourceCreator) {
-                       header.creatorName = trimmed(*imported->sourceCreator);
-                       if (!header.creatorName->empty())
-                           header.subtitle = "Von " + *header.creatorName;
-                   }
-                   header.iconKind = ContainerHeaderIconKind::Session;
-                   header.startTime = imported->sessionDate;
-                   header.sport = imported->sport;
-                   return header;
-               });
+    return asResults(
+        map(m_inbox.watchImportedSession(session->sessionId),
+            [](const std::optional<ImportedSession> &imported) -> Result<ContainerHeader> {
+                if (!imported)
+                    return Failure::notFound("imported session not found");
+                ContainerHeader header;
+                header.title = trimmed(imported->sessionName).empty() ? "Geteilte Session"
+                                                                      : imported->sessionName;
+                if (imported->sourceCreator) {
+                    header.creatorName = trimmed(*imported->sourceCreator);
+                    if (!header.creatorName->empty())
+                        header.subtitle = "Von " + *header.creatorName;
+                }
+                header.iconKind = ContainerHeaderIconKind::Session;
+                header.startTime = imported->sessionDate;
+                header.sport = imported->sport;
+                return header;
+            }));
 }
 
 ContainerCapabilities ImportedSessionContainerSourceImpl::capabilitiesFor(const SceneContainerRef &)

@@ -14,7 +14,7 @@ class ImportedSessionContainerSourceImpl : public SceneContainerSource
 public:
     explicit ImportedSessionContainerSourceImpl(InboxRepo &inbox);
 
-    Stream<std::vector<ContainerScene>> watchScenes(const SceneContainerRef &ref) override;
+    Stream<Result<std::vector<ContainerScene>>> watchScenes(const SceneContainerRef &ref) override;
     Stream<Result<ContainerHeader>> watchHeader(const SceneContainerRef &ref) override;
     ContainerCapabilities capabilitiesFor(const SceneContainerRef &ref) override;
 

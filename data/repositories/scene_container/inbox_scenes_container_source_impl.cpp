@@ -18,13 +18,13 @@ InboxScenesContainerSourceImpl::InboxScenesContainerSourceImpl(SavedSharedSceneD
     : m_savedScenes(savedScenes)
 {}
 
-Stream<std::vector<ContainerScene>>
+Stream<Result<std::vector<ContainerScene>>>
 InboxScenesContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
 {
     if (!ref.as<InboxScenesContainerRef>())
         return noScenes();
-    return map(m_savedScenes.watchAll(),
-               [](const SavedScenes &) { return std::vector<ContainerScene>{}; });
+    return asResults(map(m_savedScenes.watchAll(),
+                         [](const SavedScenes &) { return std::vector<ContainerScene>{}; }));
 }
 
 Stream<Result<ContainerHeader>>
@@ -32,13 +32,15 @@ InboxScenesContainerSourceImpl::watchHeader(const SceneContainerRef &ref)
 {
     if (!ref.as<InboxScenesContainerRef>())
         return unsupportedHeader(unsupported);
-    return map(m_savedScenes.watchAll(), [](const SavedScenes &saved) -> Result<ContainerHeader> {
-        ContainerHeader header;
-        header.title = "Inbox";
-        header.subtitle = saved.size() == 1 ? "1 Szene" : std::to_string(saved.size()) + " Szenen";
-        header.iconKind = ContainerHeaderIconKind::Inbox;
-        return header;
-    });
+    return asResults(
+        map(m_savedScenes.watchAll(), [](const SavedScenes &saved) -> Result<ContainerHeader> {
+            ContainerHeader header;
+            header.title = "Inbox";
+            header.subtitle =
+                saved.size() == 1 ? "1 Szene" : std::to_string(saved.size()) + " Szenen";
+            header.iconKind = ContainerHeaderIconKind::Inbox;
+            return header;
+        }));
 }
 
 ContainerCapabilities InboxScenesContainerSourceImpl::capabilitiesFor(const SceneContainerRef &)

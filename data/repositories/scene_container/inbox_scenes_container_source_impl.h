@@ -13,7 +13,7 @@ class InboxScenesContainerSourceImpl : public SceneContainerSource
 public:
     explicit InboxScenesContainerSourceImpl(SavedSharedSceneDao &savedScenes);
 
-    Stream<std::vector<ContainerScene>> watchScenes(const SceneContainerRef &ref) override;
+    Stream<Result<std::vector<ContainerScene>>> watchScenes(const SceneContainerRef &ref) override;
     Stream<Result<ContainerHeader>> watchHeader(const SceneContainerRef &ref) override;
     ContainerCapabilities capabilitiesFor(const SceneContainerRef &ref) override;
 

@@ -2,6 +2,8 @@
 
 #include "data/repositories/crdt/crdt_document_repository.h"
 #include "data/repositories/scene_container/container_source_streams.h"
+#include "domain/documents/scene/scene_document.h"
+#include "domain/documents/session/session_document.h"
 
 #include "domain/crdt/crdt_materializer.h"
 
@@ -25,19 +27,20 @@ MyScenesContainerSourceImpl::MyScenesContainerSourceImpl(CrdtDocumentRepository 
     : m_documents(documents), m_mySlotIds(std::move(mySlotIds)), m_materializer(materializer)
 {}
 
-Stream<std::vector<ContainerScene>>
+Stream<Result<std::vector<ContainerScene>>>
 MyScenesContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
 {
     const auto *mine = ref.as<MyScenesContainerRef>();
     if (!mine)
         return noScenes();
     const CrdtMaterializer *materializer = &m_materializer;
-    auto documents = combineLatest(m_documents.watchDocumentsByType("scene"),
-                                   m_documents.watchDocumentsByType("session", mine->entityId),
-                                   [](const Documents &scenes, const Documents &sessions) {
-                                       return std::make_pair(scenes, sessions);
-                                   });
-    return combineLatest(
+    auto documents = combineLatest(
+        m_documents.watchDocumentsByType(std::string{SceneKeys::type}),
+        m_documents.watchDocumentsByType(std::string{SessionKeys::type}, mine->entityId),
+        [](const Documents &scenes, const Documents &sessions) {
+            return std::make_pair(scenes, sessions);
+        });
+    return asResults(combineLatest(
         std::move(documents), m_mySlotIds(),
         [materializer](const std::pair<Documents, Documents> &lists, const SlotIds &slotIds) {
             if (!slotIds || slotIds->empty())
@@ -50,7 +53,7 @@ MyScenesContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
                         return slotIds->contains(id);
                     });
                 });
-        });
+        }));
 }
 
 Stream<Result<ContainerHeader>>

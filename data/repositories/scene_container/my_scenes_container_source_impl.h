@@ -22,7 +22,7 @@ public:
     MyScenesContainerSourceImpl(CrdtDocumentRepository &documents, MySlotIds mySlotIds,
                                 const CrdtMaterializer &materializer);
 
-    Stream<std::vector<ContainerScene>> watchScenes(const SceneContainerRef &ref) override;
+    Stream<Result<std::vector<ContainerScene>>> watchScenes(const SceneContainerRef &ref) override;
     /// Empty title and subtitle: the view supplies the visible title.
     Stream<Result<ContainerHeader>> watchHeader(const SceneContainerRef &ref) override;
     ContainerCapabilities capabilitiesFor(const SceneContainerRef &ref) override;

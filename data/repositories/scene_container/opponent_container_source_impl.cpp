@@ -2,6 +2,8 @@
 
 #include "data/repositories/crdt/crdt_document_repository.h"
 #include "data/repositories/scene_container/container_source_streams.h"
+#include "domain/documents/scene/scene_document.h"
+#include "domain/documents/session/session_document.h"
 
 #include "domain/crdt/crdt_materializer.h"
 
@@ -28,26 +30,27 @@ OpponentContainerSourceImpl::OpponentContainerSourceImpl(CrdtDocumentRepository 
     : m_documents(documents), m_materializer(materializer)
 {}
 
-Stream<std::vector<ContainerScene>>
+Stream<Result<std::vector<ContainerScene>>>
 OpponentContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
 {
     const auto *opponent = ref.as<OpponentContainerRef>();
     if (!opponent)
         return noScenes();
     const CrdtMaterializer *materializer = &m_materializer;
-    return combineLatest(
-        m_documents.watchDocumentsByType("scene"),
-        m_documents.watchDocumentsByType("session", opponent->entityId),
+    return asResults(combineLatest(
+        m_documents.watchDocumentsByType(std::string{SceneKeys::type}),
+        m_documents.watchDocumentsByType(std::string{SessionKeys::type}, opponent->entityId),
         [materializer, opponentId = opponent->opponentEntityId](
             const std::vector<CrdtDocument> &scenes, const std::vector<CrdtDocument> &sessions) {
             std::vector<CrdtDocument> games;
             for (const auto &session : sessions) {
-                if (session.type == "session" && isOpponentGame(*materializer, session, opponentId))
+                if (session.type == SessionKeys::type &&
+                    isOpponentGame(*materializer, session, opponentId))
                     games.push_back(session);
             }
             return scenesOfSessions(*materializer, scenes,
                                     firstVideosBySession(*materializer, games));
-        });
+        }));
 }
 
 Stream<Result<ContainerHeader>>
@@ -57,19 +60,19 @@ OpponentContainerSourceImpl::watchHeader(const SceneContainerRef &ref)
     if (!opponent)
         return unsupportedHeader(unsupported);
     const CrdtMaterializer *materializer = &m_materializer;
-    return map(
-        m_documents.watchDocument(opponent->opponentEntityId),
-        [materializer](const std::optional<CrdtDocument> &document) -> Result<ContainerHeader> {
-            if (!document || materializer->isDeleted(*document))
-                return Failure::notFound("Opponent entity not found");
-            auto name = materializer->nameOf(*document);
-            if (!name)
-                return name.failure();
-            ContainerHeader header;
-            header.title = name.value().value_or("");
-            header.iconKind = ContainerHeaderIconKind::Opponent;
-            return header;
-        });
+    return asResults(
+        map(m_documents.watchDocument(opponent->opponentEntityId),
+            [materializer](const std::optional<CrdtDocument> &document) -> Result<ContainerHeader> {
+                if (!document || materializer->isDeleted(*document))
+                    return Failure::notFound("Opponent entity not found");
+                auto name = materializer->nameOf(*document);
+                if (!name)
+                    return name.failure();
+                ContainerHeader header;
+                header.title = name.value().value_or("");
+                header.iconKind = ContainerHeaderIconKind::Opponent;
+                return header;
+            }));
 }
 
 ContainerCapabilities OpponentContainerSourceImpl::capabilitiesFor(const SceneContainerRef &)

@@ -14,7 +14,7 @@ public:
     OpponentContainerSourceImpl(CrdtDocumentRepository &documents,
                                 const CrdtMaterializer &materializer);
 
-    Stream<std::vector<ContainerScene>> watchScenes(const SceneContainerRef &ref) override;
+    Stream<Result<std::vector<ContainerScene>>> watchScenes(const SceneContainerRef &ref) override;
     Stream<Result<ContainerHeader>> watchHeader(const SceneContainerRef &ref) override;
     ContainerCapabilities capabilitiesFor(const SceneContainerRef &ref) override;
 

@@ -30,23 +30,23 @@ SessionContainerSourceImpl::SessionContainerSourceImpl(CrdtDocumentRepository &d
     : m_documents(documents), m_materializer(materializer)
 {}
 
-Stream<std::vector<ContainerScene>>
+Stream<Result<std::vector<ContainerScene>>>
 SessionContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
 {
     const auto *session = servedRef(ref);
     if (!session)
         return noScenes();
     const CrdtMaterializer *materializer = &m_materializer;
-    return combineLatest(m_documents.watchDocument(session->sessionId),
-                         m_documents.watchDocumentsByParent(session->sessionId),
-                         [materializer](const std::optional<CrdtDocument> &document,
-                                        const std::vector<CrdtDocument> &children) {
-                             if (!document)
-                                 return std::vector<ContainerScene>{};
-                             return scenesOfSessions(
-                                 *materializer, children,
-                                 firstVideosBySession(*materializer, {*document}));
-                         });
+    return asResults(combineLatest(m_documents.watchDocument(session->sessionId),
+                                   m_documents.watchDocumentsByParent(session->sessionId),
+                                   [materializer](const std::optional<CrdtDocument> &document,
+                                                  const std::vector<CrdtDocument> &children) {
+                                       if (!document)
+                                           return std::vector<ContainerScene>{};
+                                       return scenesOfSessions(
+                                           *materializer, children,
+                                           firstVideosBySession(*materializer, {*document}));
+                                   }));
 }
 
 Stream<Result<ContainerHeader>>
@@ -57,25 +57,25 @@ SessionContainerSourceImpl::watchHeader(const SceneContainerRef &ref)
         return unsupportedHeader(unsupported);
     const CrdtMaterializer *materializer = &m_materializer;
     // The session's deleted flag is not consulted: the deletion flow hides it elsewhere.
-    return map(
-        m_documents.watchDocument(session->sessionId),
-        [materializer](const std::optional<CrdtDocument> &document) -> Result<ContainerHeader> {
-            if (!document)
-                return Failure::notFound("Session not found");
-            auto title = materializer->titleOf(*document);
-            if (!title)
-                return title.failure();
-            const auto start = materializer->sessionScheduledStart(*document);
-            const bool local = materializer->sessionScheduledStartNeedsUtcMigration(*document);
-            ContainerHeader header;
-            header.title = title.value().value_or("");
-            header.subtitle = start ? formatDate(*start, local) : "";
-            header.iconKind = ContainerHeaderIconKind::Session;
-            header.startTime = start;
-            header.releasedToPlayers = materializer->playerAccessOf(*document);
-            header.playerAudioEnabled = materializer->playerAudioEnabledOf(*document);
-            return header;
-        });
+    return asResults(
+        map(m_documents.watchDocument(session->sessionId),
+            [materializer](const std::optional<CrdtDocument> &document) -> Result<ContainerHeader> {
+                if (!document)
+                    return Failure::notFound("Session not found");
+                auto title = materializer->titleOf(*document);
+                if (!title)
+                    return title.failure();
+                const auto start = materializer->sessionScheduledStart(*document);
+                const bool local = materializer->sessionScheduledStartNeedsUtcMigration(*document);
+                ContainerHeader header;
+                header.title = title.value().value_or("");
+                header.subtitle = start ? formatDate(*start, local) : "";
+                header.iconKind = ContainerHeaderIconKind::Session;
+                header.startTime = start;
+                header.releasedToPlayers = materializer->playerAccessOf(*document);
+                header.playerAudioEnabled = materializer->playerAudioEnabledOf(*document);
+                return header;
+            }));
 }
 
 ContainerCapabilities SessionContainerSourceImpl::capabilitiesFor(const SceneContainerRef &)

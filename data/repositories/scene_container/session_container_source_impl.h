@@ -17,7 +17,7 @@ public:
     SessionContainerSourceImpl(CrdtDocumentRepository &documents,
                                const CrdtMaterializer &materializer);
 
-    Stream<std::vector<ContainerScene>> watchScenes(const SceneContainerRef &ref) override;
+    Stream<Result<std::vector<ContainerScene>>> watchScenes(const SceneContainerRef &ref) override;
     Stream<Result<ContainerHeader>> watchHeader(const SceneContainerRef &ref) override;
     ContainerCapabilities capabilitiesFor(const SceneContainerRef &ref) override;
 

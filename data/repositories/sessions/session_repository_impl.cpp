@@ -36,7 +36,7 @@ Stream<Result<std::vector<SessionV2>>> SessionRepositoryImpl::watchAll(std::stri
     // Combined by latest value: a session whose deletion is scheduled leaves the list at once
     // and comes back when the deletion is cancelled.
     auto sessions = combineLatest(
-        m_documents.watchDocumentsByType("session", entityId), pending,
+        m_documents.watchDocumentsByType(std::string{SessionKeys::type}, entityId), pending,
         [materializer](const std::vector<CrdtDocument> &documents, const Ids &pendingIds) {
             auto all = materializer->materializeSessionList(documents);
             std::erase_if(all, [&](const SessionV2 &session) {
@@ -44,27 +44,31 @@ Stream<Result<std::vector<SessionV2>>> SessionRepositoryImpl::watchAll(std::stri
             });
             return all;
         });
-    return combineLatest(sessions, m_visibility.watchVisibleEntityIds(),
-                         [entityId](const std::vector<SessionV2> &list,
-                                    const Ids &visible) -> Result<std::vector<SessionV2>> {
-                             if (!visible.contains(entityId))
-                                 return std::vector<SessionV2>{};
-                             return list;
-                         });
+    // The sources report a failed read as a stream error; it leaves here as a failure value.
+    return asResults(
+        combineLatest(sessions, m_visibility.watchVisibleEntityIds(),
+                      [entityId](const std::vector<SessionV2> &list, const Ids &visible) {
+                          if (!visible.contains(entityId))
+                              return std::vector<SessionV2>{};
+                          return list;
+                      }));
 }
 
-Stream<std::optional<SessionV2>> SessionRepositoryImpl::watchById(std::string sessionId)
+Stream<Result<std::optional<SessionV2>>> SessionRepositoryImpl::watchById(std::string sessionId)
 {
+    using Found = std::optional<SessionV2>;
     const CrdtMaterializer *materializer = &m_materializer;
     return map(
-        m_documents.watchDocument(std::move(sessionId)),
-        [materializer](const std::optional<CrdtDocument> &document) -> std::optional<SessionV2> {
+        asResults(m_documents.watchDocument(std::move(sessionId))),
+        [materializer](const Result<std::optional<CrdtDocument>> &document) -> Result<Found> {
             if (!document)
-                return std::nullopt;
-            auto session = materializer->materializeSession(*document);
+                return document.failure();
+            if (!document.value())
+                return Found{};
+            auto session = materializer->materializeSession(*document.value());
             if (!session)
-                throw FailureException(session.failure()); // a stream error
-            return std::move(session).value();
+                return session.failure();
+            return Found{std::move(session).value()};
         });
 }
 
@@ -83,28 +87,28 @@ QCoro::Task<Result<std::optional<SessionV2>>> SessionRepositoryImpl::findById(st
 
 QCoro::Task<Result<void>> SessionRepositoryImpl::deleteSession(std::string sessionId)
 {
-    return setFlag(std::move(sessionId), "deleted", true);
+    return setFlag(std::move(sessionId), SessionSwitch::Deleted, true);
 }
 
 QCoro::Task<Result<void>> SessionRepositoryImpl::setUploadExcluded(std::string sessionId,
                                                                    bool excluded)
 {
-    return setFlag(std::move(sessionId), "uploadExcluded", excluded);
+    return setFlag(std::move(sessionId), SessionSwitch::UploadExcluded, excluded);
 }
 
 QCoro::Task<Result<void>> SessionRepositoryImpl::setPlayerAudioEnabled(std::string sessionId,
                                                                        bool enabled)
 {
-    return setFlag(std::move(sessionId), "playerAudioEnabled", enabled);
+    return setFlag(std::move(sessionId), SessionSwitch::PlayerAudioEnabled, enabled);
 }
 
 QCoro::Task<Result<void>> SessionRepositoryImpl::setPlayerAccess(std::string sessionId,
                                                                  bool released)
 {
-    return setFlag(std::move(sessionId), "playerAccess", released);
+    return setFlag(std::move(sessionId), SessionSwitch::PlayerAccess, released);
 }
 
-QCoro::Task<Result<void>> SessionRepositoryImpl::setFlag(std::string sessionId, std::string key,
+QCoro::Task<Result<void>> SessionRepositoryImpl::setFlag(std::string sessionId, SessionSwitch which,
                                                          bool value)
 {
     auto stored = co_await m_documents.getDocument(sessionId);
@@ -113,11 +117,8 @@ QCoro::Task<Result<void>> SessionRepositoryImpl::setFlag(std::string sessionId, 
     // A switch flipped on a session that was removed meanwhile must not show a success notice.
     if (!stored.value())
         co_return Failure::notFound("Session not found");
-    CrdtDocument document = std::move(*stored.value());
-    const Hlc stamp = m_clock.next();
-    document.flags.set(std::move(key), LwwFlag{value, stamp});
-    document.meta = document.meta.touch(stamp);
-    co_return co_await m_documents.upsertDocument(std::move(document));
+    co_return co_await m_documents.upsertDocument(
+        SessionDocument::withSwitch(std::move(*stored.value()), which, value, m_clock.next()));
 }
 
 } // namespace zavro

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/documents/session/session_document.h"
 #include "domain/features/sessions/repositories/session_repository.h"
 
 #include <string_view>
@@ -22,7 +23,7 @@ public:
                           PendingSessionDeletions *pending = nullptr);
 
     Stream<Result<std::vector<SessionV2>>> watchAll(std::string entityId) override;
-    Stream<std::optional<SessionV2>> watchById(std::string sessionId) override;
+    Stream<Result<std::optional<SessionV2>>> watchById(std::string sessionId) override;
     QCoro::Task<Result<std::optional<SessionV2>>> findById(std::string sessionId) override;
     QCoro::Task<Result<void>> deleteSession(std::string sessionId) override;
     QCoro::Task<Result<void>> setUploadExcluded(std::string sessionId, bool excluded) override;
@@ -30,7 +31,7 @@ public:
     QCoro::Task<Result<void>> setPlayerAccess(std::string sessionId, bool released) override;
 
 private:
-    QCoro::Task<Result<void>> setFlag(std::string sessionId, std::string key, bool value);
+    QCoro::Task<Result<void>> setFlag(std::string sessionId, SessionSwitch which, bool value);
 
     DocumentRepository &m_documents;
     const CrdtMaterializer &m_materializer;

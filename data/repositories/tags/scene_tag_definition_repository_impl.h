@@ -5,7 +5,7 @@
 namespace zavro {
 
 class AuthStateRepository;
-class CrdtDocumentRepository;
+class DocumentRepository;
 class CrdtMaterializer;
 class HlcClock;
 
@@ -14,7 +14,7 @@ class SceneTagDefinitionRepositoryImpl : public SceneTagDefinitionRepository
 {
 public:
     /// `auth` names the signed-in user, whose private definitions `watchPrivate` lists.
-    SceneTagDefinitionRepositoryImpl(CrdtDocumentRepository &documents,
+    SceneTagDefinitionRepositoryImpl(DocumentRepository &documents,
                                      const CrdtMaterializer &materializer, HlcClock &clock,
                                      const AuthStateRepository &auth);
 
@@ -26,7 +26,7 @@ public:
     Stream<std::vector<SceneTagDefinition>> watchByCategoryId(std::string categoryId) override;
 
 private:
-    CrdtDocumentRepository &m_documents;
+    DocumentRepository &m_documents;
     const CrdtMaterializer &m_materializer;
     HlcClock &m_clock;
     const AuthStateRepository &m_auth;

@@ -5,7 +5,7 @@
 namespace zavro {
 
 class AuthStateRepository;
-class CrdtDocumentRepository;
+class DocumentRepository;
 class CrdtMaterializer;
 class HlcClock;
 
@@ -14,9 +14,8 @@ class TagCategoryRepositoryImpl : public TagCategoryRepository
 {
 public:
     /// `auth` names the signed-in user, whose private categories `watchPrivate` lists.
-    TagCategoryRepositoryImpl(CrdtDocumentRepository &documents,
-                              const CrdtMaterializer &materializer, HlcClock &clock,
-                              const AuthStateRepository &auth);
+    TagCategoryRepositoryImpl(DocumentRepository &documents, const CrdtMaterializer &materializer,
+                              HlcClock &clock, const AuthStateRepository &auth);
 
     QCoro::Task<Result<void>> save(SceneTagCategory category) override;
     QCoro::Task<Result<void>> remove(std::string id) override;
@@ -24,7 +23,7 @@ public:
     Stream<std::vector<SceneTagCategory>> watchPrivate() override;
 
 private:
-    CrdtDocumentRepository &m_documents;
+    DocumentRepository &m_documents;
     const CrdtMaterializer &m_materializer;
     HlcClock &m_clock;
     const AuthStateRepository &m_auth;

@@ -1,5 +1,6 @@
 #include "data/services/zavro_db/account_local_state_store.h"
 
+#include "core/json/bounded_json.h"
 #include "core/platform/secure_store.h"
 #include "core/stream/stream_combinators.h"
 #include "data/services/zavro_db/dao/entity_visibility_dao.h"
@@ -192,14 +193,16 @@ std::string encodeParkedAccount(const ParkedAccount &account)
     json["user_id"] = account.userId;
     json["account_label"] = account.accountLabel;
     json["unsynced_changes"] = account.unsyncedChanges;
-    return json.dump();
+    return BoundedJson::dump(json);
 }
 
 Result<ParkedAccount> decodeParkedAccount(std::string_view text)
 {
-    const auto json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded())
-        return Failure::decoding("The parked-account marker is not JSON");
+    const auto read = BoundedJson::parse(text);
+    if (!read)
+        return Failure::decoding("The parked-account marker is not JSON: " +
+                                 read.failure().message().value_or(""));
+    const auto &json = read.value();
     if (!json.is_object())
         return Failure::decoding("The parked-account marker is not a JSON object");
     ParkedAccount account;

@@ -1,5 +1,10 @@
 #include "data/services/zavro_db/crdt_document_projection.h"
 
+#include "core/json/bounded_json.h"
+#include "domain/documents/document_values.h"
+#include "domain/documents/scene/scene_document.h"
+#include "domain/documents/session/session_document.h"
+
 #include <nlohmann/json.hpp>
 
 namespace zavro {
@@ -10,7 +15,8 @@ std::optional<std::string> deriveEntityId(const CrdtDocument &document)
 {
     if (document.meta.entityId)
         return document.meta.entityId;
-    for (const char *name : {"homeEntityId", "awayEntityId", "entity_id"}) {
+    for (const std::string_view name :
+         {SessionKeys::homeEntityId, SessionKeys::awayEntityId, DocumentKeys::legacyEntityId}) {
         const LwwRegister *reg = document.fields.find(name);
         if (!reg)
             continue;
@@ -22,7 +28,7 @@ std::optional<std::string> deriveEntityId(const CrdtDocument &document)
     return std::nullopt;
 }
 
-Result<std::optional<std::string>> displayField(const CrdtDocument &document, const char *name)
+Result<std::optional<std::string>> displayField(const CrdtDocument &document, std::string_view name)
 {
     const LwwRegister *reg = document.fields.find(name);
     if (!reg)
@@ -31,12 +37,12 @@ Result<std::optional<std::string>> displayField(const CrdtDocument &document, co
     if (value.is_null())
         return std::optional<std::string>{};
     if (!value.is_string())
-        return Failure::decoding(std::string("type error: field \"") + name +
+        return Failure::decoding("type error: field \"" + std::string{name} +
                                  "\" must be a text or null, got " + value.type_name());
     return std::optional<std::string>{value.get<std::string>()};
 }
 
-std::vector<std::string> setElements(const CrdtDocument &document, const char *name)
+std::vector<std::string> setElements(const CrdtDocument &document, std::string_view name)
 {
     const SimpleOrSet *set = document.sets.find(name);
     return set ? set->elements() : std::vector<std::string>{};
@@ -51,26 +57,25 @@ CrdtDocumentProjection::fromDocument(const CrdtDocument &document,
     CrdtDocumentProjection projection;
     projection.entityId = deriveEntityId(document);
     projection.canonicalState =
-        canonicalState ? std::move(*canonicalState) : document.toJson(true).dump();
+        canonicalState ? std::move(*canonicalState) : BoundedJson::dump(document.toJson(true));
     projection.parentId =
         document.meta.parentDocumentId ? document.meta.parentDocumentId : projection.entityId;
     projection.parentMap = document.meta.parentMap;
-    projection.tags = setElements(document, "tags");
-    projection.rosterSlotIds = setElements(document, "roster_slot_ids");
-    const LwwFlag *deleted = document.flags.find("deleted");
-    projection.isDeleted = deleted && deleted->value;
+    projection.tags = setElements(document, SceneKeys::tags);
+    projection.rosterSlotIds = setElements(document, SceneKeys::rosterSlotIds);
+    projection.isDeleted = isDocumentDeleted(document);
 
     struct Display
     {
-        const char *field;
+        std::string_view field;
         std::optional<std::string> CrdtDocumentProjection::*slot;
     };
     const Display displays[] = {
-        {"title", &CrdtDocumentProjection::title},
-        {"visibility", &CrdtDocumentProjection::visibility},
-        {"sessionType", &CrdtDocumentProjection::sessionType},
-        {"timestamp", &CrdtDocumentProjection::timestampUtc},
-        {"status", &CrdtDocumentProjection::status},
+        {SessionKeys::title, &CrdtDocumentProjection::title},
+        {SceneKeys::visibility, &CrdtDocumentProjection::visibility},
+        {SessionKeys::sessionType, &CrdtDocumentProjection::sessionType},
+        {SceneKeys::timestamp, &CrdtDocumentProjection::timestampUtc},
+        {DocumentKeys::status, &CrdtDocumentProjection::status},
     };
     for (const auto &display : displays) {
         auto value = displayField(document, display.field);

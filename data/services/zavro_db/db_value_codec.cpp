@@ -1,5 +1,6 @@
 #include "data/services/zavro_db/db_value_codec.h"
 
+#include "core/json/bounded_json.h"
 #include "core/time/iso_time.h"
 
 #include <nlohmann/json.hpp>
@@ -105,7 +106,7 @@ Result<SqlValue> toSqlValue(const DbDateTime &value)
 
 SqlValue toSqlValue(const nlohmann::ordered_json &value)
 {
-    return value.dump();
+    return BoundedJson::dump(value);
 }
 
 namespace {
@@ -160,9 +161,10 @@ Result<nlohmann::ordered_json> readSqlJson(const SqlValue &value, std::string_vi
     const auto *text = std::get_if<std::string>(&value);
     if (!text)
         return wrongClass(column, "JSON text");
-    auto parsed = nlohmann::ordered_json::parse(*text, nullptr, false);
-    if (parsed.is_discarded())
-        return Failure::decoding("Column " + std::string(column) + " does not hold valid JSON");
+    auto parsed = BoundedJson::parse(*text);
+    if (!parsed)
+        return Failure::decoding("Column " + std::string(column) + " does not hold valid JSON: " +
+                                 parsed.failure().message().value_or(""));
     return parsed;
 }
 

@@ -92,11 +92,13 @@ private:
 };
 
 /// The JSON form of a record whose fields `fields(record, visitor)` lists, for the writer and
-/// the reader alike: one list serves both directions.
-template <typename Record, typename Fields, typename Json = nlohmann::ordered_json>
-Json writeRecordJson(const Record &record, const Fields &fields)
+/// the reader alike: one list serves both directions. The writer is a template parameter so that
+/// its JSON result is only looked at where the template is used, beside `json.hpp`; clang checks
+/// a non-dependent expression of the incomplete JSON type already here.
+template <typename Record, typename Fields, typename Writer = RecordJsonWriter>
+auto writeRecordJson(const Record &record, const Fields &fields)
 {
-    RecordJsonWriter writer;
+    Writer writer;
     fields(record, writer);
     return writer.json();
 }

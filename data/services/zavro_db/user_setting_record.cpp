@@ -18,58 +18,42 @@ bool isSecretSettingKey(std::string_view key)
     return key.starts_with(recorderTokenKeyPrefix) || key.starts_with(shareSigningKeyKeyPrefix);
 }
 
-} // namespace
-
-const TableDescription &userSettingTableDescription()
+// A change record's columns are written alike, secret or not; only the forms of a read row mask.
+bool isSecret(const std::string &key)
 {
-    static const TypedTable typed(userSettingTable, "UserSettingTableCompanion");
-    return typed.description();
+    return isSecretSettingKey(key);
 }
-
-Result<DbUserSetting> DbUserSetting::fromRow(const SqlRow &row)
+bool isSecret(const ColumnSlot<std::string> &)
 {
-    auto key = readColumn<std::string>(row, "key", readSqlText);
-    auto value = readColumn<std::string>(row, "value", readSqlText);
-    if (!key)
-        return key.failure();
-    if (!value)
-        return value.failure();
-    return DbUserSetting{*key, *value};
+    return false;
 }
-
-std::string DbUserSetting::toString() const
-{
-    RecordText text("DbUserSetting");
-    text.field("key", key);
-    if (isSecretSettingKey(key))
-        text.secret("value");
-    else
-        text.field("value", value);
-    return text.text();
-}
-
-Result<ColumnValues> UserSettingTableCompanion::toColumns() const
-{
-    ColumnValues columns;
-    for (auto put : {putColumn(columns, "key", key), putColumn(columns, "value", value)}) {
-        if (!put)
-            return put.failure();
-    }
-    return columns;
-}
-
-namespace {
 
 const auto dbUserSettingFields = [](auto &r, auto &v) {
     v.field("key", r.key);
-    if (isSecretSettingKey(r.key))
+    if (isSecret(r.key))
         v.secret("value", r.value);
     else
         v.field("value", r.value);
 };
 
+const TypedTable &table()
+{
+    static const TypedTable typed(userSettingTable, "UserSettingTableCompanion");
+    return typed;
+}
+
 } // namespace
 
-ZAVRO_RECORD_JSON_FORMS(DbUserSetting, dbUserSettingFields)
+const TableDescription &userSettingTableDescription()
+{
+    return table().description();
+}
+
+ZAVRO_ROW_RECORD_FORMS(DbUserSetting, dbUserSettingFields)
+
+Result<ColumnValues> UserSettingTableCompanion::toColumns() const
+{
+    return table().columnsOf(*this, dbUserSettingFields);
+}
 
 } // namespace zavro

@@ -1,13 +1,12 @@
 #include "data/services/zavro_db/zavro_db.h"
 
-#include "data/services/zavro_db/schema/zavro_schema.h"
-
 #include "core/log/zavro_logger.h"
 #include "data/services/zavro_db/db_connection.h"
 #include "data/services/zavro_db/db_failure.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <QObject>
@@ -50,8 +49,8 @@ struct DbWatch
 class DbEngine
 {
 public:
-    DbEngine(std::string path, SchemaMigration migration)
-        : m_path(std::move(path)), m_migration(std::move(migration))
+    DbEngine(std::string path, ZavroDbOptions options)
+        : m_path(std::move(path)), m_options(std::move(options))
     {
         m_thread = std::thread([this] { loop(); });
     }
@@ -60,6 +59,9 @@ public:
     struct Job
     {
         std::uint64_t tag = 0;
+        // The order of submission; set by submit. Jobs submitted before an open failed share its
+        // failure, later ones try to open again.
+        std::uint64_t seq = 0;
         DbJob run;
         // A job that begins an outermost transaction makes the connection its own when it
         // leaves a savepoint open; the job that ends it gives the connection back.
@@ -72,6 +74,7 @@ public:
         {
             std::lock_guard lock(m_mutex);
             if (!m_stopping) {
+                job.seq = m_nextSeq++;
                 m_queue.push_back(std::move(job));
                 m_wake.notify_one();
                 return;
@@ -131,7 +134,7 @@ private:
             Job job = std::move(*it);
             m_queue.erase(it);
             lock.unlock();
-            ensureOpen();
+            ensureOpen(job.seq);
             job.run(m_connection.get(), m_openFailure ? &*m_openFailure : nullptr);
             const bool holds = m_connection && m_connection->savepointDepth() > 0;
             job.run = nullptr;
@@ -149,71 +152,159 @@ private:
         m_connection.reset();
     }
 
-    void ensureOpen()
+    // A failed open is not kept: the jobs that were waiting for it share its failure, and the
+    // next job tries again, so a file another program held locked, or a folder made writable
+    // again, works without a restart.
+    void ensureOpen(std::uint64_t seq)
     {
-        if (m_connection || m_openFailure)
+        if (m_connection)
             return;
-        if (m_path.empty()) {
-            m_openFailure = Failure::unknown("The database path dbFilepath is not set.");
+        if (m_openFailure && seq < m_failedBefore)
             return;
+        m_openFailure.reset();
+        if (auto failure = open()) {
+            m_openFailure = std::move(failure);
+            std::lock_guard lock(m_mutex);
+            m_failedBefore = m_nextSeq;
         }
+    }
+
+    std::optional<Failure> open()
+    {
+        if (m_path.empty())
+            return Failure::unknown("The database path dbFilepath is not set.");
+        const auto parent = std::filesystem::path(m_path).parent_path();
+        std::error_code error;
+        if (!parent.empty())
+            std::filesystem::create_directories(parent, error);
+        if (error)
+            return openFailure(DatabaseUnavailableReason::NotWritable,
+                               databaseFailure(SQLITE_CANTOPEN, SQLITE_CANTOPEN, error.value(),
+                                               "cannot create the database directory"));
         std::unique_ptr<DbConnection> connection;
         try {
-            const auto parent = std::filesystem::path(m_path).parent_path();
-            std::error_code error;
-            if (!parent.empty())
-                std::filesystem::create_directories(parent, error);
-            if (error) {
-                m_openFailure = databaseFailure(SQLITE_CANTOPEN, SQLITE_CANTOPEN, error.value(),
-                                                "cannot create the database directory");
-                return;
-            }
+            const auto busyMs = static_cast<int>(m_options.busyTimeout.count());
             connection = std::make_unique<DbConnection>(std::make_unique<SQLite::Database>(
-                m_path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE));
+                m_path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, busyMs));
+            // SQLite falls back to reading when the file refuses writes; every later write would
+            // then fail one by one, so the open fails instead.
+            if (sqlite3_db_readonly(connection->database().getHandle(), "main") == 1)
+                return openFailure(DatabaseUnavailableReason::NotWritable,
+                                   databaseFailure(SQLITE_READONLY, SQLITE_READONLY, 0,
+                                                   "the database file is read-only"));
             connection->execute("BEGIN IMMEDIATE");
+            if (m_options.probeWrites) {
+                if (auto refused = probeWrites(*connection)) {
+                    rollbackOpen(*connection);
+                    return refused;
+                }
+            }
             Result<void> migrated;
             try {
-                if (m_migration)
-                    migrated = m_migration(connection->database());
+                if (m_options.migration)
+                    migrated = m_options.migration(connection->database());
             } catch (...) {
                 migrated = databaseFailure(std::current_exception(), connection->systemErrno());
             }
             if (!migrated) {
-                // After SQLITE_FULL (and some I/O errors) SQLite has rolled the transaction back
-                // itself; a second ROLLBACK would fail and hide the full disk behind its error.
-                if (!sqlite3_get_autocommit(connection->database().getHandle()))
-                    connection->execute("ROLLBACK");
-                m_openFailure = migrated.failure();
-                return;
+                rollbackOpen(*connection);
+                return openFailure(DatabaseUnavailableReason::Unreadable, migrated.failure());
             }
             connection->execute("COMMIT");
             // Foreign keys cannot be switched inside a transaction, so this follows the commit.
             connection->execute("PRAGMA foreign_keys = ON");
             const auto rows = connection->select("PRAGMA foreign_keys");
             if (rows.empty() || rows[0].values().empty() ||
-                rows[0].values()[0] != SqlValue{std::int64_t{1}}) {
-                m_openFailure = Failure::unknown("The database refused to switch foreign keys on.");
-                return;
-            }
+                rows[0].values()[0] != SqlValue{std::int64_t{1}})
+                return Failure::unknown("The database refused to switch foreign keys on.");
             m_connection = std::move(connection);
+            return std::nullopt;
         } catch (...) {
-            m_openFailure = databaseFailure(std::current_exception(),
-                                            connection ? connection->systemErrno() : 0);
+            const auto failure = databaseFailure(std::current_exception(),
+                                                 connection ? connection->systemErrno() : 0);
+            std::error_code existsError;
+            // A file that is there and does not open is unreadable; one that cannot be made
+            // means its folder takes no new files.
+            const bool exists = std::filesystem::exists(m_path, existsError);
+            return openFailure(exists ? DatabaseUnavailableReason::Unreadable
+                                      : DatabaseUnavailableReason::NotWritable,
+                               failure);
         }
     }
 
+    // A write that is undone at once: the rollback journal is created beside the file, so a folder
+    // that takes no new files fails here, before any statement of the App has run.
+    static std::optional<Failure> probeWrites(DbConnection &connection)
+    {
+        try {
+            const auto rows = connection.select("PRAGMA user_version");
+            const std::int64_t *stored = rows.empty() || rows[0].values().empty()
+                                             ? nullptr
+                                             : std::get_if<std::int64_t>(&rows[0].values()[0]);
+            const std::int64_t version = stored ? *stored : 0;
+            connection.execute("SAVEPOINT zavro_write_probe");
+            connection.execute("PRAGMA user_version = " + std::to_string(version));
+            connection.execute("ROLLBACK TO zavro_write_probe");
+            connection.execute("RELEASE zavro_write_probe");
+            return std::nullopt;
+        } catch (...) {
+            return openFailure(DatabaseUnavailableReason::NotWritable,
+                               databaseFailure(std::current_exception(), connection.systemErrno()));
+        }
+    }
+
+    static void rollbackOpen(DbConnection &connection)
+    {
+        // After SQLITE_FULL (and some I/O errors) SQLite has rolled the transaction back itself;
+        // a second ROLLBACK would fail and hide the full disk behind its error.
+        if (!sqlite3_get_autocommit(connection.database().getHandle()))
+            connection.execute("ROLLBACK");
+    }
+
+    // The failure of an open, as the start-up tells its cases apart: a full disk stays a full
+    // disk, a reason the cause already names stays, and the engine's own codes name theirs;
+    // `fallback` is the reason of everything else.
+    static Failure openFailure(DatabaseUnavailableReason fallback, const Failure &cause)
+    {
+        if (isDiskFull(cause) || cause.kind() == FailureKind::DiskNearFull ||
+            cause.kind() == FailureKind::DatabaseUnavailable)
+            return cause;
+        auto reason = fallback;
+        const auto *support = cause.supportData();
+        if (support && support->is_object() && support->contains("sqliteCode") &&
+            (*support)["sqliteCode"].is_number_integer()) {
+            switch ((*support)["sqliteCode"].get<int>()) {
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED: reason = DatabaseUnavailableReason::Busy; break;
+            case SQLITE_READONLY:
+            case SQLITE_PERM: reason = DatabaseUnavailableReason::NotWritable; break;
+            case SQLITE_CORRUPT:
+            case SQLITE_NOTADB: reason = DatabaseUnavailableReason::Unreadable; break;
+            default: break;
+            }
+        }
+        const auto message = cause.message().value_or("The local database cannot be opened.");
+        if (support)
+            return Failure::make(FailureKind::DatabaseUnavailable, message,
+                                 DatabaseUnavailableDetails{reason}, *support);
+        return Failure::make(FailureKind::DatabaseUnavailable, message,
+                             DatabaseUnavailableDetails{reason});
+    }
+
     const std::string m_path;
-    const SchemaMigration m_migration;
+    const ZavroDbOptions m_options;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job> m_queue;
     std::uint64_t m_active = 0;
+    std::uint64_t m_nextSeq = 0;
     bool m_stopping = false;
 
     // Database thread only.
     std::unique_ptr<DbConnection> m_connection;
     std::optional<Failure> m_openFailure;
+    std::uint64_t m_failedBefore = 0;
 
     std::thread m_thread;
 };
@@ -635,12 +726,12 @@ void DbExecutor::markTablesUpdated(const TableSet &tables)
     detail::noteDbWrites(m_engine, m_tx, tables);
 }
 
-ZavroDb::ZavroDb(std::string filePath)
-    : ZavroDb(std::move(filePath), [](SQLite::Database &db) { return migrateZavroSchema(db); })
+ZavroDb::ZavroDb(std::string filePath, SchemaMigration migration)
+    : ZavroDb(std::move(filePath), ZavroDbOptions{.migration = std::move(migration)})
 {}
 
-ZavroDb::ZavroDb(std::string filePath, SchemaMigration migration)
-    : DbExecutor(std::make_shared<detail::DbEngine>(std::move(filePath), std::move(migration)),
+ZavroDb::ZavroDb(std::string filePath, ZavroDbOptions options)
+    : DbExecutor(std::make_shared<detail::DbEngine>(std::move(filePath), std::move(options)),
                  nullptr)
 {}
 

@@ -10,6 +10,7 @@
 #include <QFuture>
 #include <QPromise>
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -34,6 +35,18 @@ using TableSet = std::set<std::string, std::less<>>;
 /// Brings a freshly opened file to the current schema. Runs once, on the database thread, inside
 /// a transaction, before any other statement; it reads and sets PRAGMA user_version itself.
 using SchemaMigration = std::function<Result<void>(SQLite::Database &)>;
+
+/// How the database opens its file.
+struct ZavroDbOptions
+{
+    /// The schema steps, from whoever builds the database; none leaves the file's schema as is.
+    SchemaMigration migration;
+    /// How long a statement waits for a lock another connection holds before it fails as busy.
+    std::chrono::milliseconds busyTimeout = std::chrono::seconds{5};
+    /// The open proves with a write it undoes at once that the file and its folder take writes.
+    /// Off for a connection that only reads, which must not write even a journal (a full disk).
+    bool probeWrites = true;
+};
 
 namespace detail {
 
@@ -271,14 +284,18 @@ DbExecutor::transaction(std::function<QCoro::Task<Result<T>>(DbTransaction &)> b
 
 /// The local database: one SQLite file, one connection owned by the database thread, opened by
 /// the first statement of any caller (concurrent first callers share that one open) and migrated
-/// right after. A failed open fails that statement and every later one with the same failure.
+/// right after. A failed open fails the statements that were waiting for it with its failure; the
+/// next statement opens again. Open failures are `FailureKind::DatabaseUnavailable` with a
+/// `DatabaseUnavailableDetails` reason (a damaged file, one that takes no writes, a newer schema,
+/// a lock held past the busy time-out), except a full disk, which stays what `isDiskFull` tells.
 /// Lives on the main thread; destroying it finishes the queued statements and closes the file.
 class ZavroDb : public DbExecutor
 {
 public:
-    /// The App's database: the file is brought to the current schema when it opens.
-    explicit ZavroDb(std::string filePath);
+    /// `migration` brings the file to its schema when it opens (the App's is
+    /// `appSchemaMigration()`).
     ZavroDb(std::string filePath, SchemaMigration migration);
+    ZavroDb(std::string filePath, ZavroDbOptions options);
     ~ZavroDb() override;
     ZavroDb(const ZavroDb &) = delete;
     ZavroDb &operator=(const ZavroDb &) = delete;

@@ -1,5 +1,6 @@
 #include "domain/features/account/entity_membership.h"
 
+#include "core/json/bounded_json.h"
 #include "domain/features/account/json_record_fields.h"
 #include "domain/models/value_text.h"
 
@@ -37,7 +38,7 @@ Result<std::set<MemberRole>> decodeRoles(const nlohmann::ordered_json &json)
     std::set<MemberRole> roles;
     for (const auto &element : *it) {
         if (!element.is_string())
-            return Failure::decoding("roles: unknown MemberRole " + element.dump());
+            return Failure::decoding("roles: unknown MemberRole " + BoundedJson::dump(element));
         auto role = memberRoleFromName(element.get<std::string>());
         if (!role)
             return Failure::decoding("roles: " + role.failure().message().value_or(""));

@@ -1,5 +1,7 @@
 #include "domain/features/account/json_record_fields.h"
 
+#include "core/json/bounded_json.h"
+
 #include <nlohmann/json.hpp>
 
 namespace zavro {
@@ -20,7 +22,7 @@ std::string textForm(const nlohmann::ordered_json &value)
 {
     if (value.is_string())
         return value.get<std::string>();
-    return value.dump();
+    return BoundedJson::dump(value);
 }
 
 } // namespace

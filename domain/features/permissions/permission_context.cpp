@@ -1,5 +1,6 @@
 #include "domain/features/permissions/permission_context.h"
 
+#include "core/json/bounded_json.h"
 #include "domain/features/account/json_record_fields.h"
 #include "domain/models/value_text.h"
 
@@ -35,7 +36,7 @@ Result<std::optional<std::set<std::string>>> decodeSet(const nlohmann::ordered_j
     for (const auto &element : *it) {
         if (element.is_null())
             return Failure::decoding(std::string{key} + " holds null");
-        ids.insert(element.is_string() ? element.get<std::string>() : element.dump());
+        ids.insert(element.is_string() ? element.get<std::string>() : BoundedJson::dump(element));
     }
     return std::optional(std::move(ids));
 }

@@ -22,8 +22,12 @@ class SceneContainerSource
 public:
     virtual ~SceneContainerSource() = default;
 
+    // A watch delivers its failures as values (a store that cannot be read, a document that does
+    // not convert) and keeps running.
+
     /// The container's scenes, again whenever the underlying documents or rows change.
-    virtual Stream<std::vector<ContainerScene>> watchScenes(const SceneContainerRef &ref) = 0;
+    virtual Stream<Result<std::vector<ContainerScene>>>
+    watchScenes(const SceneContainerRef &ref) = 0;
     /// The container's header; a not-found failure while its document is missing, recovering
     /// when it is written.
     virtual Stream<Result<ContainerHeader>> watchHeader(const SceneContainerRef &ref) = 0;

@@ -1,5 +1,6 @@
 #include "domain/models/scene/session_event.h"
 
+#include "core/json/bounded_json.h"
 #include "domain/models/value_text.h"
 
 #include <nlohmann/json.hpp>
@@ -32,7 +33,7 @@ std::string SessionAction::toString() const
     for (const auto &[key, value] : metadata) {
         if (!first)
             metadataText += ", ";
-        metadataText += key + ": " + value.get().dump();
+        metadataText += key + ": " + BoundedJson::dump(value.get());
         first = false;
     }
     metadataText += "}";

@@ -2,6 +2,8 @@
 
 #include "domain/models/value_text.h"
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -9,24 +11,6 @@
 namespace zavro {
 
 namespace {
-
-bool isUnreserved(unsigned char c)
-{
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-        return true;
-    switch (c) {
-    case '-':
-    case '_':
-    case '.':
-    case '!':
-    case '~':
-    case '*':
-    case '\'':
-    case '(':
-    case ')': return true;
-    default: return false;
-    }
-}
 
 int hexValue(char c)
 {
@@ -115,40 +99,25 @@ const std::string &inboxEntityText()
 
 std::string encodeUriComponent(std::string_view text)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (isUnreserved(c)) {
-            out += ch;
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0x0F];
-        }
-    }
-    return out;
+    // Qt's encoder keeps letters, digits and "-._~"; a URI component keeps "!*'()" too.
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()))
+        .toPercentEncoding("!*'()")
+        .toStdString();
 }
 
 std::optional<std::string> decodeUriComponent(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
+    // Qt's decoder passes a stray "%" through; a location that carries one is refused instead.
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
+        if (text[i] != '%')
             continue;
-        }
-        if (i + 2 >= text.size())
+        if (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0)
             return std::nullopt;
-        const int high = hexValue(text[i + 1]);
-        const int low = hexValue(text[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        out += static_cast<char>(high * 16 + low);
         i += 2;
     }
+    auto out = QByteArray::fromPercentEncoding(
+                   QByteArray(text.data(), static_cast<qsizetype>(text.size())))
+                   .toStdString();
     if (!isValidUtf8(out))
         return std::nullopt;
     return out;

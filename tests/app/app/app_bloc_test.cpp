@@ -25,7 +25,8 @@ struct AppBlocFixture
     std::shared_ptr<RecordingPresenter> presenter = std::make_shared<RecordingPresenter>();
     std::shared_ptr<NotificationService> notifications = std::make_shared<NotificationService>(
         std::vector<std::shared_ptr<NotificationPresenter>>{presenter});
-    std::shared_ptr<FakeOnlineState> online = std::make_shared<FakeOnlineState>();
+    std::shared_ptr<FakeOnlineStateRepository> online =
+        std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::NoStateYet{});
     std::shared_ptr<FakeReestablishBox> box = std::make_shared<FakeReestablishBox>();
     std::shared_ptr<FakeReestablishSession> session = std::make_shared<FakeReestablishSession>();
     std::shared_ptr<FakeSyncManager> sync = std::make_shared<FakeSyncManager>();
@@ -160,7 +161,7 @@ TEST(AppBloc, ReachesRunningWhenTheMediaServerFailsAndTheSessionCannotBeRead)
     LogCapture logs;
     AppBlocFixture f;
     f.media->startFailure = Failure::notAvailable("port", "no free loopback port");
-    f.authStates = std::make_shared<UnreadableAuthStates>();
+    f.authStates = std::make_shared<FakeAuthStateRepository>(FakeAuthStateRepository::Unreadable{});
     f.entities->publish({});
     AppBloc bloc(f.services());
 

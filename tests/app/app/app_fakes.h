@@ -6,13 +6,12 @@
 #include "domain/features/box/reestablish_box_connection_use_case.h"
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
 #include "domain/features/entities/watch_entities_use_case.h"
-#include "domain/features/media/media_server.h"
-#include "domain/features/online/online_state_repository.h"
 #include "domain/features/roster/my_roster_slots_repository.h"
 #include "domain/features/settings/settings_repo.h"
 #include "domain/features/sync/sync_manager.h"
 #include "domain/notifications/notification_service.h"
-#include "tests/core/async/gate.h"
+#include "tests/fakes/fake_media_server.h"
+#include "tests/fakes/fake_online_state_repository.h"
 
 #include <string>
 #include <vector>
@@ -22,70 +21,11 @@ namespace zavro::test {
 // In-memory stand-ins for the services the App's state containers take; each keeps what reached
 // it and lets the test publish values.
 
-class FakeMediaServer : public MediaServer
-{
-public:
-    std::vector<std::string> calls;
-    std::optional<Failure> startFailure;
-    Gate *startGate = nullptr;
-
-    QCoro::Task<Result<void>> start() override
-    {
-        calls.push_back("start");
-        if (startGate)
-            co_await *startGate;
-        if (startFailure)
-            co_return *startFailure;
-        co_return Result<void>{};
-    }
-    QCoro::Task<Result<void>> pause() override
-    {
-        calls.push_back("pause");
-        co_return Result<void>{};
-    }
-    QCoro::Task<Result<void>> resume() override
-    {
-        calls.push_back("resume");
-        co_return Result<void>{};
-    }
-    bool hasLocalSnapshot(const std::string &, const std::string &) const override { return false; }
-    MediaFormat localHlsMediaFormat(const std::string &, const std::string &type) const override
-    {
-        MediaFormat format;
-        format.type = type;
-        return format;
-    }
-    std::optional<MediaFormat> proxyHlsMediaFormat(const ProxyHlsRequest &) const override
-    {
-        return std::nullopt;
-    }
-};
-
 class FakeDiscovery : public WatchBoxDiscoveryStatusUseCase
 {
 public:
     BehaviorSubject<BoxDiscoveryStatus> statuses{BoxDiscoveryUnknown{}};
     Stream<BoxDiscoveryStatus> call() override { return statuses.stream(); }
-};
-
-class FakeOnlineState : public OnlineStateRepository
-{
-public:
-    BehaviorSubject<OnlineState> states;
-    std::vector<std::string> refreshes;
-    Stream<OnlineState> watch() override { return states.stream(); }
-    QCoro::Task<> refreshNow(std::string reason) override
-    {
-        refreshes.push_back(std::move(reason));
-        co_return;
-    }
-    void publish(bool recorderReachable, ConnectivityStatus network)
-    {
-        OnlineState state;
-        state.recorderReachable = recorderReachable;
-        state.network = network;
-        states.add(state);
-    }
 };
 
 class FakeExpectedDisconnect : public ExpectedBoxDisconnectNotifier

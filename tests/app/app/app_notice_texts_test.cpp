@@ -33,20 +33,25 @@ TEST(AppNoticeTexts, SessionExpiredNamesTheChangesThatStayInBothLanguages)
          "Session expired — 5 changes that were not uploaded yet stay on this device. Sign in "
          "again to upload them."},
     };
-    const AppLocalizationsDe de;
-    const AppLocalizationsEn en;
+    const auto de = loadAppLocalizations("de");
+    const auto en = loadAppLocalizations("en");
+    ASSERT_TRUE(de.ok() && en.ok());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.parked ? std::to_string(*c.parked) : "none");
-        EXPECT_EQ(sessionExpiredMessage(c.parked, de), c.german);
-        EXPECT_EQ(sessionExpiredMessage(c.parked, en), c.english);
+        EXPECT_EQ(sessionExpiredMessage(c.parked, **de), c.german);
+        EXPECT_EQ(sessionExpiredMessage(c.parked, **en), c.english);
     }
+    EXPECT_EQ(sessionExpiredAction(**de), "Anmelden");
+    EXPECT_EQ(sessionExpiredAction(**en), "Sign in");
 }
 
 TEST(AppNoticeTexts, UpdateAvailableCarriesTheVersion)
 {
-    EXPECT_EQ(updateAvailableMessage("2.4.0", AppLocalizationsEn{}),
-              "Version 2.4.0 is ready to install.");
-    EXPECT_EQ(updateAvailableMessage("2.4.0", AppLocalizationsDe{}),
+    const auto de = loadAppLocalizations("de");
+    const auto en = loadAppLocalizations("en");
+    ASSERT_TRUE(de.ok() && en.ok());
+    EXPECT_EQ(updateAvailableMessage("2.4.0", **en), "Version 2.4.0 is ready to install.");
+    EXPECT_EQ(updateAvailableMessage("2.4.0", **de),
               "Version 2.4.0 steht zur Installation bereit.");
-    EXPECT_EQ(updateAvailableTitle(AppLocalizationsDe{}), "Update verfügbar");
+    EXPECT_EQ(updateAvailableTitle(**de), "Update verfügbar");
 }

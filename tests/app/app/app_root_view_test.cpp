@@ -40,7 +40,8 @@ protected:
         m_locator.registerSingleton<KeyValueStore>(std::make_shared<InMemoryKeyValueStore>());
         m_locator.registerSingleton<NotificationService>(std::make_shared<NotificationService>(
             std::vector<std::shared_ptr<NotificationPresenter>>{}));
-        m_locator.registerSingleton<OnlineStateRepository>(std::make_shared<FakeOnlineState>());
+        m_locator.registerSingleton<OnlineStateRepository>(
+            std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::NoStateYet{}));
         m_locator.registerSingleton<ReestablishBoxConnectionUseCase>(
             std::make_shared<FakeReestablishBox>());
         m_locator.registerSingleton<SyncManager>(m_sync);
@@ -139,6 +140,24 @@ TEST_F(AppRootViewTest, CoversTheAppUntilItIsReadyThenShowsTheHomeRoute)
     EXPECT_TRUE(shows("routing.placeholder_page"));
     EXPECT_EQ(m_titleBarColors.size(), 1u);
     screenshot(QStringLiteral("app_root_home_de"));
+}
+
+TEST_F(AppRootViewTest, SwitchesTheLanguageWhileRunningWhenTheSettingChanges)
+{
+    becomeReady();
+    const auto location = [&] {
+        return item("routing.placeholder_page.location")->property("text").toString();
+    };
+    EXPECT_EQ(location(), "Diese Seite ist noch leer: /home");
+
+    AppSettings english;
+    english.language = "en";
+    m_settings->settings.add(english);
+    EXPECT_EQ(location(), "This page is still empty: /home");
+    screenshot(QStringLiteral("app_root_home_en"));
+
+    m_settings->settings.add(AppSettings{});
+    EXPECT_EQ(location(), "Diese Seite ist noch leer: /home");
 }
 
 TEST_F(AppRootViewTest, BlocksTheAppWhileTheWireIsOutdatedAndOffersTheUpdateInEnglish)

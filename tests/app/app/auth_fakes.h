@@ -19,17 +19,6 @@ inline ServerAuthSession sessionOf(std::string userId)
     return session;
 }
 
-/// An account repository whose stored session could not be read: it never publishes a state.
-class UnreadableAuthStates final : public AuthStateRepository
-{
-public:
-    std::optional<AuthState> current() const override { return std::nullopt; }
-    Stream<std::optional<AuthState>> watch() const override { return m_never.stream(); }
-
-private:
-    StreamController<std::optional<AuthState>> m_never;
-};
-
 class FakeMemberships : public WatchEntityMembershipsUseCase
 {
 public:

@@ -25,16 +25,3 @@ TEST(WireOutdatedGate, BlocksExactlyWhileTheCloudSaysTheWireIsOutdated)
     EXPECT_FALSE(gate.wireOutdated());
     EXPECT_EQ(changes, 2);
 }
-
-TEST(WireOutdatedGate, ShowsGermanUntilTheCatalogueIsEnglish)
-{
-    BehaviorSubject<SyncConnectionState> states{SyncConnectionState::WireOutdated};
-    WireOutdatedGate gate(states.stream(), {});
-    EXPECT_EQ(gate.title(), "App-Update erforderlich");
-    EXPECT_EQ(gate.updateLabel(), "Jetzt aktualisieren");
-    gate.setEnglish(true);
-    EXPECT_EQ(gate.title(), "App update required");
-    EXPECT_EQ(gate.updateLabel(), "Update now");
-    EXPECT_EQ(gate.message(), "This version of Zavro can no longer talk to the server. Please "
-                              "update the app so your data keeps syncing.");
-}

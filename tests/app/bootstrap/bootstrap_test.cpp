@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <stdexcept>
 #include <system_error>
 
 using namespace zavro;
@@ -38,15 +39,21 @@ QCoro::Task<Result<std::unique_ptr<PersistentLogWriter>>> noLogWriter()
     co_return Failure::notAvailable("log writer", "no log writer in this test");
 }
 
-QCoro::Task<> succeed()
+QCoro::Task<Result<void>> succeed()
 {
-    co_return;
+    co_return Result<void>{};
 }
 
-QCoro::Task<> fail(std::exception_ptr error)
+QCoro::Task<Result<void>> fail(Failure failure)
+{
+    co_return failure;
+}
+
+/// A platform error that escaped its edge.
+QCoro::Task<Result<void>> raise(std::exception_ptr error)
 {
     std::rethrow_exception(error);
-    co_return;
+    co_return Result<void>{};
 }
 
 /// A database whose first statement fills it: every write after that is SQLITE_FULL.
@@ -58,10 +65,17 @@ Result<void> fillUp(SQLite::Database &db)
     return {};
 }
 
-std::exception_ptr diskFullDatabaseError()
+Failure diskFullDatabaseFailure()
 {
-    return std::make_exception_ptr(
-        FailureException(databaseFailure(13, 13, 0, "database or disk is full")));
+    return databaseFailure(13, 13, 0, "database or disk is full");
+}
+
+using InitStep =
+    std::function<QCoro::Task<Result<void>>(ServiceLocator &, std::optional<std::string>)>;
+
+InitStep failingWith(Failure failure)
+{
+    return [failure](ServiceLocator &, std::optional<std::string>) { return fail(failure); };
 }
 
 class BootstrapTest : public testing::Test
@@ -84,11 +98,6 @@ protected:
             ++m_initRuns;
             return m_init(locator, std::move(directory));
         };
-        s.runRescue = [this](RescueLaunch launch) { m_rescue = std::move(launch); };
-        s.runApp = [this] {
-            ++m_appRuns;
-            return Result<void>{};
-        };
         s.reporter = m_reporter;
         return s;
     }
@@ -96,7 +105,9 @@ protected:
     BootstrapEnd start()
     {
         m_bootstrap = std::make_unique<Bootstrap>(m_locator, seams());
-        return runTask(m_bootstrap->run());
+        m_outcome = runTask(m_bootstrap->run());
+        m_rescue = m_outcome.rescue;
+        return m_outcome.end;
     }
 
     std::vector<std::string> recoveryLines() const
@@ -111,10 +122,9 @@ protected:
     QTemporaryDir m_dir;
     bool m_hasSupportDirectory = true;
     std::optional<std::int64_t> m_freeBytes;
-    std::function<QCoro::Task<>(ServiceLocator &, std::optional<std::string>)> m_init =
-        [](ServiceLocator &, std::optional<std::string>) { return succeed(); };
+    InitStep m_init = [](ServiceLocator &, std::optional<std::string>) { return succeed(); };
     int m_initRuns = 0;
-    int m_appRuns = 0;
+    BootstrapOutcome m_outcome;
     std::optional<RescueLaunch> m_rescue;
     std::shared_ptr<RecordingErrorReporter> m_reporter = std::make_shared<RecordingErrorReporter>();
     ServiceLocator m_locator;
@@ -129,42 +139,50 @@ TEST_F(BootstrapTest, StartUpEndsInOneOfFourStates)
     {
         const char *name;
         std::optional<std::int64_t> freeBytes;
-        std::exception_ptr initError;
+        InitStep init;
         BootstrapEnd end;
         bool initRan;
-        bool appRuns;
         std::optional<RescueReason> rescue;
     };
     constexpr auto minimum = Bootstrap::startupMinimumBytes;
+    const InitStep succeeds = [](ServiceLocator &, std::optional<std::string>) {
+        return succeed();
+    };
+    const InitStep diskFullEscapes = [](ServiceLocator &, std::optional<std::string>) {
+        return raise(
+            std::make_exception_ptr(std::system_error(ENOSPC, std::generic_category(), "write")));
+    };
+    const InitStep faultEscapes = [](ServiceLocator &, std::optional<std::string>) {
+        return raise(std::make_exception_ptr(std::logic_error("a service asked for itself")));
+    };
     const Case cases[] = {
-        {"all well", std::nullopt, nullptr, BootstrapEnd::Running, true, true, std::nullopt},
-        {"exactly the minimum free", minimum, nullptr, BootstrapEnd::Running, true, true,
-         std::nullopt},
-        {"one byte less", minimum - 1, nullptr, BootstrapEnd::RescueBeforeInit, false, false,
+        {"all well", std::nullopt, succeeds, BootstrapEnd::Running, true, std::nullopt},
+        {"exactly the minimum free", minimum, succeeds, BootstrapEnd::Running, true, std::nullopt},
+        {"one byte less", minimum - 1, succeeds, BootstrapEnd::RescueBeforeInit, false,
          RescueReason::PreFlightDiskFull},
-        {"database full during init", std::nullopt, diskFullDatabaseError(),
-         BootstrapEnd::RescueAfterInit, true, false, RescueReason::InitDiskFull},
-        {"disk full during init", std::nullopt,
-         std::make_exception_ptr(std::system_error(ENOSPC, std::generic_category(), "write")),
-         BootstrapEnd::RescueAfterInit, true, false, RescueReason::InitDiskFull},
+        {"database full during init", std::nullopt, failingWith(diskFullDatabaseFailure()),
+         BootstrapEnd::RescueAfterInit, true, RescueReason::InitDiskFull},
+        {"disk full escaping init", std::nullopt, diskFullEscapes, BootstrapEnd::RescueAfterInit,
+         true, RescueReason::InitDiskFull},
         {"other init failure", std::nullopt,
-         std::make_exception_ptr(std::runtime_error("package information unreadable")),
-         BootstrapEnd::Failed, true, false, std::nullopt},
+         failingWith(Failure::unknown("package information unreadable")), BootstrapEnd::Failed,
+         true, std::nullopt},
+        {"a programming fault escaping init", std::nullopt, faultEscapes, BootstrapEnd::Failed,
+         true, std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         m_bootstrap.reset();
         m_locator.reset();
         m_rescue.reset();
-        m_initRuns = m_appRuns = 0;
+        m_initRuns = 0;
         m_freeBytes = c.freeBytes;
-        m_init = [error = c.initError](ServiceLocator &, std::optional<std::string>) {
-            return error ? fail(error) : succeed();
-        };
+        m_init = c.init;
         EXPECT_EQ(start(), c.end);
         EXPECT_EQ(m_initRuns == 1, c.initRan);
-        EXPECT_EQ(m_appRuns == 1, c.appRuns);
         EXPECT_EQ(m_rescue ? std::optional(m_rescue->reason) : std::nullopt, c.rescue);
+        // Only the failed end explains itself in the failure window.
+        EXPECT_EQ(m_outcome.failure.has_value(), c.end == BootstrapEnd::Failed);
         // Without configuration no service is initialised on the pre-flight road.
         EXPECT_EQ(m_locator.isRegistered<AppConfig>(), c.initRan);
     }
@@ -195,7 +213,6 @@ TEST_F(BootstrapTest, ADatabaseThatFillsUpDuringInitLeadsToTheRescueScreenWithIt
         return initDependencies(locator, std::move(environment));
     };
     EXPECT_EQ(start(), BootstrapEnd::RescueAfterInit);
-    EXPECT_EQ(m_appRuns, 0);
 
     const auto lines = recoveryLines();
     ASSERT_EQ(lines.size(), 1u);
@@ -207,32 +224,27 @@ TEST_F(BootstrapTest, ADatabaseThatFillsUpDuringInitLeadsToTheRescueScreenWithIt
     SplashRescueCubit rescue({m_rescue->reason, m_rescue->supportDirectory, m_rescue->recoveryLog,
                               m_rescue->coordinate, "en"});
     EXPECT_TRUE(rescue.initDiskFull());
-    ASSERT_EQ(rescue.actions().size(), 3);
-    EXPECT_EQ(rescue.actions()[2].toMap().value(QStringLiteral("title")).toString(),
-              QStringLiteral("Reset app completely"));
+    ASSERT_EQ(rescue.actions()->rows().size(), 3u);
+    EXPECT_EQ(rescue.actions()->rows()[2].kind, RescueActionKind::Reset);
 }
 
 TEST_F(BootstrapTest, AFullDiskWithoutSupportDirectoryFailsTheStart)
 {
     m_hasSupportDirectory = false;
-    m_init = [](ServiceLocator &, std::optional<std::string>) {
-        return fail(diskFullDatabaseError());
-    };
+    m_init = failingWith(diskFullDatabaseFailure());
     EXPECT_EQ(start(), BootstrapEnd::Failed);
     EXPECT_FALSE(m_rescue);
-    EXPECT_EQ(m_appRuns, 0);
 }
 
 TEST_F(BootstrapTest, AFailedStartIsRecordedButNotReportedBeforeReportingStarted)
 {
-    m_init = [](ServiceLocator &, std::optional<std::string>) {
-        return fail(std::make_exception_ptr(std::runtime_error("package information unreadable")));
-    };
+    m_init = failingWith(Failure::unknown("package information unreadable"));
     LogHub::instance().clearHistory();
     EXPECT_EQ(start(), BootstrapEnd::Failed);
     const auto history = LogHub::instance().history();
     EXPECT_TRUE(std::any_of(history.begin(), history.end(), [](const LogRecord &record) {
-        return record.isErrorRecord && record.message == "package information unreadable";
+        return record.isErrorRecord &&
+               record.message.find("package information unreadable") != std::string::npos;
     }));
     EXPECT_TRUE(m_reporter->events().empty());
 }
@@ -335,21 +347,18 @@ TEST_F(BootstrapTest, TheMainEntryRunsStartUpAndFailsOnlyWhenStartUpFailed)
     struct Case
     {
         const char *name;
-        std::exception_ptr initError;
+        InitStep init;
         bool started;
     };
     const Case cases[] = {
-        {"all well", nullptr, true},
-        {"database full: the rescue screen runs", diskFullDatabaseError(), true},
-        {"other init failure", std::make_exception_ptr(std::runtime_error("no package info")),
-         false},
+        {"all well", [](ServiceLocator &, std::optional<std::string>) { return succeed(); }, true},
+        {"database full: the rescue screen runs", failingWith(diskFullDatabaseFailure()), true},
+        {"other init failure", failingWith(Failure::unknown("no package info")), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         m_locator.reset();
-        m_init = [error = c.initError](ServiceLocator &, std::optional<std::string>) {
-            return error ? fail(error) : succeed();
-        };
+        m_init = c.init;
         EngineContext context;
         context.locator = &m_locator;
         context.bootstrapSeams = [this] { return seams(); };

@@ -6,6 +6,7 @@
 #include "core/locator/service_locator.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_store.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "tests/support/run_task.h"
 
@@ -29,7 +30,7 @@ protected:
         environment.openKeyValueStore = [store = m_keyValues] { return opened(store); };
         environment.openSecureStore = [store = m_secrets] { return store; };
         environment.openDatabase = [](const std::string &path) {
-            return std::make_shared<ZavroDb>(path);
+            return std::make_shared<ZavroDb>(path, appSchemaMigration());
         };
         runTask(initDependencies(locator, std::move(environment)));
     }

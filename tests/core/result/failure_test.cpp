@@ -18,9 +18,9 @@ TEST(Failure, TextFormShowsKindMessageAndSupportData)
 TEST(Failure, EveryKindHasItsOwnName)
 {
     std::set<std::string> names;
-    for (int k = 0; k <= static_cast<int>(FailureKind::StorageBudgetExceeded); ++k)
+    for (int k = 0; k <= static_cast<int>(FailureKind::DatabaseUnavailable); ++k)
         names.insert(failureKindName(static_cast<FailureKind>(k)));
-    EXPECT_EQ(names.size(), static_cast<std::size_t>(FailureKind::StorageBudgetExceeded) + 1);
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(FailureKind::DatabaseUnavailable) + 1);
 }
 
 TEST(Failure, IdentityNotValueDecidesSameness)

@@ -83,6 +83,42 @@ TEST(StreamMap, ACurrentValueOfABehaviorSubjectArrivesAtOnce)
     EXPECT_EQ(seen.values, (std::vector<int>{5}));
 }
 
+TEST(StreamAsResults, ErrorsBecomeFailureValuesAndTheStreamRunsOnToItsEnd)
+{
+    StreamController<int> plain;
+    StreamController<Result<int>> results;
+    Seen<Result<int>> fromPlain;
+    Seen<Result<int>> fromResults;
+    auto a = fromPlain.listen(asResults(plain.stream()));
+    auto b = fromResults.listen(asResults(results.stream()));
+    const auto thrown = Failure::notFound("gone");
+    plain.add(1);
+    plain.addError(std::make_exception_ptr(FailureException(thrown)));
+    plain.addError(std::make_exception_ptr(std::runtime_error("disk")));
+    plain.add(2);
+    plain.close();
+    results.add(Result<int>(1));
+    results.add(Result<int>(Failure::conflict()));
+    results.addError(std::make_exception_ptr(FailureException(thrown)));
+    results.add(Result<int>(2));
+    results.close();
+
+    ASSERT_EQ(fromPlain.values.size(), 4u);
+    EXPECT_EQ(fromPlain.values[0].value(), 1);
+    EXPECT_TRUE(fromPlain.values[1].failure().isSameAs(thrown)); // a thrown Failure as it is
+    EXPECT_EQ(fromPlain.values[2].failure().kind(), FailureKind::Unknown);
+    EXPECT_EQ(fromPlain.values[2].failure().message(), "disk");
+    EXPECT_EQ(fromPlain.values[3].value(), 2);
+    ASSERT_EQ(fromResults.values.size(), 4u);
+    EXPECT_EQ(fromResults.values[1].failure().kind(), FailureKind::Conflict);
+    EXPECT_TRUE(fromResults.values[2].failure().isSameAs(thrown));
+    EXPECT_EQ(fromResults.values[3].value(), 2);
+    for (const auto *seen : {&fromPlain, &fromResults}) {
+        EXPECT_EQ(seen->errors, 0);
+        EXPECT_TRUE(seen->done);
+    }
+}
+
 TEST(StreamDistinct, SkipsOnlyEqualNeighbours)
 {
     struct Case

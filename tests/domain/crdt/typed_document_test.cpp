@@ -1,6 +1,7 @@
 #include "domain/crdt/entity_document_mapper.h"
 #include "domain/crdt/scene_document_mapper.h"
-#include "domain/crdt/typed_document.h"
+#include "domain/documents/document_values.h"
+#include "domain/documents/typed_document.h"
 
 #include "tests/domain/crdt/document_builder.h"
 
@@ -18,17 +19,16 @@ namespace {
 class ProbeDocument : public TypedDocument
 {
 public:
-    using TypedDocument::deletedFlag;
-    using TypedDocument::durationMsField;
+    using TypedDocument::looseIntField;
     using TypedDocument::textField;
     using TypedDocument::TypedDocument;
-    using TypedDocument::withDeletedFlag;
     using TypedDocument::withField;
+    using TypedDocument::withFlag;
 };
 
 } // namespace
 
-TEST(TypedDocument, DurationMsReadsIntegersRealsAndDecimalTexts)
+TEST(TypedDocument, ALooseIntegerReadsIntegersRealsAndDecimalTexts)
 {
     struct Case
     {
@@ -42,9 +42,10 @@ TEST(TypedDocument, DurationMsReadsIntegersRealsAndDecimalTexts)
         SCOPED_TRACE(c.value.dump());
         const ProbeDocument document(
             DocumentBuilder("scene_1", "scene").field("durationMs", c.value));
-        EXPECT_EQ(document.durationMsField(), c.expected);
+        EXPECT_EQ(document.looseIntField("durationMs"), c.expected);
     }
-    EXPECT_EQ(ProbeDocument(DocumentBuilder("scene_1", "scene")).durationMsField(), std::nullopt);
+    EXPECT_EQ(ProbeDocument(DocumentBuilder("scene_1", "scene")).looseIntField("durationMs"),
+              std::nullopt);
 }
 
 TEST(TypedDocument, SettersReplaceUnconditionallyAndLeaveTheWrappedDocumentAlone)
@@ -56,8 +57,8 @@ TEST(TypedDocument, SettersReplaceUnconditionallyAndLeaveTheWrappedDocumentAlone
     EXPECT_EQ(older.meta.updatedAt, original.document().meta.updatedAt);
     EXPECT_EQ(original.textField("title").value(), "New");
 
-    EXPECT_FALSE(original.deletedFlag());
-    EXPECT_TRUE(ProbeDocument(original.withDeletedFlag(DocumentBuilder::stamp(3))).deletedFlag());
+    EXPECT_FALSE(isDocumentDeleted(original.document()));
+    EXPECT_TRUE(isDocumentDeleted(original.withFlag("deleted", true, DocumentBuilder::stamp(3))));
     EXPECT_FALSE(ProbeDocument(DocumentBuilder("s", "scene").field("title", 3)).textField("title"));
 }
 

@@ -1,5 +1,6 @@
 #include "data/services/zavro_db/dao/crdt_dao.h"
 
+#include "core/json/bounded_json.h"
 #include "data/services/zavro_db/crdt_document_projection.h"
 #include "data/services/zavro_db/dao/crdt_snapshot_dao.h"
 #include "data/services/zavro_db/db_value_codec.h"
@@ -8,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <set>
 
@@ -262,7 +264,7 @@ ColumnValues CrdtDao::changeLogCompanion(const ChangeEntry &change,
         {"node_id", change.hlc.nodeId},
         {"document_id", change.documentId},
         {"document_type", change.documentType},
-        {"operation", change.operation.toJson().dump()},
+        {"operation", BoundedJson::dump(change.operation.toJson())},
     };
     if (orgId)
         values.push_back({"org_id", *orgId});
@@ -308,12 +310,13 @@ Result<DocumentRowBundle> CrdtDao::documentRow(const CrdtDocument &document,
 
 Result<CrdtDocument> CrdtDao::decodeDocument(const DbDocument &row)
 {
-    const auto json = nlohmann::ordered_json::parse(row.crdtState, nullptr, false);
-    if (json.is_discarded())
-        return Failure::decoding("Stored state of document " + row.id + " is not JSON");
-    if (!json.is_object())
+    const auto json = BoundedJson::parse(row.crdtState, JsonLimits::documentState());
+    if (!json)
+        return Failure::decoding("Stored state of document " + row.id +
+                                 " is not JSON: " + json.failure().message().value_or(""));
+    if (!json->is_object())
         return Failure::decoding("Stored state of document " + row.id + " is not a JSON object");
-    return CrdtDocument::fromJson(json);
+    return CrdtDocument::fromJson(*json);
 }
 
 QCoro::Task<Result<std::optional<DbDocument>>> CrdtDao::getDocument(DbExecutor &ex, std::string id)
@@ -409,6 +412,21 @@ QCoro::Task<Result<void>> CrdtDao::upsertDocument(DbExecutor &ex, DocumentRowBun
     auto keys = co_await documentKeys(ex, written);
     if (!keys)
         co_return keys.failure();
+    co_return co_await writeDocumentRow(ex, std::move(bundle), std::move(keys).value());
+}
+
+QCoro::Task<Result<void>> CrdtDao::upsertDocument(DbExecutor &ex, DocumentRowBundle bundle,
+                                                  const DbDocument *stored)
+{
+    TableSet keys = rowKeys(bundle);
+    if (stored)
+        addDocumentKeys(keys, std::nullopt, stored->type, stored->entityId, stored->parentId);
+    return writeDocumentRow(ex, std::move(bundle), std::move(keys));
+}
+
+QCoro::Task<Result<void>> CrdtDao::writeDocumentRow(DbExecutor &ex, DocumentRowBundle bundle,
+                                                    TableSet keys)
+{
     // One batch is one savepoint: row, child deletes and child inserts land together or not at all.
     // The row goes in by a raw statement, so only the live queries of its keys re-run.
     std::function<void(DbBatch &)> build = [bundle = std::move(bundle)](DbBatch &batch) {
@@ -425,7 +443,7 @@ QCoro::Task<Result<void>> CrdtDao::upsertDocument(DbExecutor &ex, DocumentRowBun
     };
     auto done = co_await ex.batch(std::move(build));
     if (done)
-        ex.markTablesUpdated(keys.value());
+        ex.markTablesUpdated(keys);
     co_return done;
 }
 
@@ -459,6 +477,54 @@ QCoro::Task<Result<void>> CrdtDao::appendChange(DbExecutor &ex, ChangeEntry chan
         co_return Result<void>{};
     };
     co_return co_await ex.transaction<void>(std::move(body));
+}
+
+QCoro::Task<Result<void>> CrdtDao::appendLocalChanges(DbExecutor &ex,
+                                                      std::vector<ChangeEntry> changes,
+                                                      std::optional<std::string> orgId)
+{
+    if (changes.empty())
+        co_return Result<void>{};
+    // The newest stamp of each node: the clock advances once per write, not once per change.
+    std::map<std::string, Hlc> newest;
+    std::vector<std::string> documentIds;
+    for (const auto &change : changes) {
+        const auto [it, added] = newest.try_emplace(change.hlc.nodeId, change.hlc);
+        if (!added && it->second.compareTo(change.hlc) < 0)
+            it->second = change.hlc;
+        if (std::find(documentIds.begin(), documentIds.end(), change.documentId) ==
+            documentIds.end())
+            documentIds.push_back(change.documentId);
+    }
+    const bool assignOrg = orgId && !orgId->empty();
+    std::function<void(DbBatch &)> build = [&](DbBatch &batch) {
+        for (const auto &change : changes)
+            batch.insert(changeLogDescription(), changeLogCompanion(change, orgId),
+                         InsertMode::InsertOrIgnore);
+        // The fixed-width text form orders like the stamps, so the stored stamp only moves
+        // forward, as `advanceLocalClock` does it.
+        for (const auto &[node, hlc] : newest)
+            batch.customStatement("INSERT INTO hlc_state (node_id, last_hlc) VALUES (?, ?) "
+                                  "ON CONFLICT (node_id) DO UPDATE SET last_hlc = "
+                                  "excluded.last_hlc WHERE excluded.last_hlc > last_hlc",
+                                  SqlArgs{node, hlc.toString()});
+        if (assignOrg) {
+            for (const auto &id : documentIds)
+                batch.customStatement(
+                    "UPDATE documents SET org_id = ? WHERE id = ? AND org_id IS NULL",
+                    SqlArgs{*orgId, id});
+        }
+    };
+    auto done = co_await ex.batch(std::move(build));
+    if (!done)
+        co_return done;
+    if (assignOrg) {
+        TableSet keys;
+        for (const auto &id : documentIds)
+            keys.insert(documentIdKey(id));
+        ex.markTablesUpdated(keys);
+    }
+    co_return done;
 }
 
 QCoro::Task<Result<void>> CrdtDao::advanceLocalClock(DbExecutor &ex, Hlc hlc)
@@ -621,7 +687,7 @@ CrdtDao::getChangesSince(DbExecutor &ex, std::map<std::string, Hlc> versionVecto
             vector[node] = hlc.toString();
         sql += " AND NOT EXISTS (SELECT 1 FROM json_each(?) AS v WHERE v.key = change_log.node_id"
                " AND change_log.hlc <= v.value)";
-        args.emplace_back(vector.dump());
+        args.emplace_back(BoundedJson::dump(vector));
     }
     sql += " ORDER BY id";
     auto read = readChange();
@@ -709,30 +775,39 @@ std::string CrdtDao::documentUpsertSql(const ColumnValues &values)
     return sql + (updates.empty() ? "NOTHING" : "UPDATE SET " + updates);
 }
 
+void CrdtDao::addDocumentKeys(TableSet &keys, const std::optional<std::string> &id,
+                              const std::optional<std::string> &type,
+                              const std::optional<std::string> &entity,
+                              const std::optional<std::string> &parent)
+{
+    if (id)
+        keys.insert(documentIdKey(*id));
+    if (type) {
+        keys.insert(documentTypeKey(*type));
+        if (entity)
+            keys.insert(documentTypeEntityKey(*type, *entity));
+    }
+    if (parent)
+        keys.insert(documentParentKey(*parent));
+}
+
+TableSet CrdtDao::rowKeys(const DocumentRowBundle &row)
+{
+    TableSet keys;
+    addDocumentKeys(keys, row.id, textValueOf(row.document, "type"),
+                    textValueOf(row.document, "entity_id"), textValueOf(row.document, "parent_id"));
+    return keys;
+}
+
 QCoro::Task<Result<TableSet>> CrdtDao::documentKeys(DbExecutor &ex,
                                                     const std::vector<DocumentRowBundle> &rows)
 {
     TableSet keys;
-    const auto addKeys = [&keys](const std::optional<std::string> &id,
-                                 const std::optional<std::string> &type,
-                                 const std::optional<std::string> &entity,
-                                 const std::optional<std::string> &parent) {
-        if (id)
-            keys.insert(documentIdKey(*id));
-        if (type) {
-            keys.insert(documentTypeKey(*type));
-            if (entity)
-                keys.insert(documentTypeEntityKey(*type, *entity));
-        }
-        if (parent)
-            keys.insert(documentParentKey(*parent));
-    };
     std::vector<std::string> ids;
     ids.reserve(rows.size());
     for (const auto &row : rows) {
         ids.push_back(row.id);
-        addKeys(row.id, textValueOf(row.document, "type"), textValueOf(row.document, "entity_id"),
-                textValueOf(row.document, "parent_id"));
+        keys.merge(rowKeys(row));
     }
     // A write can move a document out of a list (another entity or parent), so the queries of
     // what the row says now hear of it too.
@@ -748,7 +823,7 @@ QCoro::Task<Result<TableSet>> CrdtDao::documentKeys(DbExecutor &ex,
             auto parent = optionalTextOf(row, "parent_id");
             if (!type || !entity || !parent)
                 co_return Failure::decoding("Stored document row is not readable");
-            addKeys(std::nullopt, type.value(), entity.value(), parent.value());
+            addDocumentKeys(keys, std::nullopt, type.value(), entity.value(), parent.value());
         }
     }
     co_return keys;

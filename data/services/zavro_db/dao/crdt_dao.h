@@ -135,11 +135,21 @@ public:
     /// Writes the row (insert, or update of the columns it holds) and replaces its child rows, in
     /// one (nested) transaction.
     QCoro::Task<Result<void>> upsertDocument(DbExecutor &ex, DocumentRowBundle bundle);
+    /// The same for a caller that read the stored row (`stored`, null for a new document) in the
+    /// same transaction: the queries its old placement concerns are taken from that row, so the
+    /// write reads nothing. `stored` is read before this returns.
+    QCoro::Task<Result<void>> upsertDocument(DbExecutor &ex, DocumentRowBundle bundle,
+                                             const DbDocument *stored);
     /// Insert-or-ignore of one change; optionally raises the local clock; assigns the organisation
     /// to the document row when it has none.
     QCoro::Task<Result<void>> appendChange(DbExecutor &ex, ChangeEntry change,
                                            std::optional<std::string> orgId,
                                            bool persistLocalClock = false);
+    /// The changes of one local write in one batch: insert-or-ignore of each, one advance of the
+    /// local clock per node to its newest stamp, and the organisation of each document that has
+    /// none, as `appendChange` with `persistLocalClock` does it change by change.
+    QCoro::Task<Result<void>> appendLocalChanges(DbExecutor &ex, std::vector<ChangeEntry> changes,
+                                                 std::optional<std::string> orgId);
     QCoro::Task<Result<void>> advanceLocalClock(DbExecutor &ex, Hlc hlc);
     QCoro::Task<Result<std::optional<Hlc>>> loadLocalClockSeed(std::string nodeId) override;
     QCoro::Task<Result<void>> reassignDocumentOrg(DbExecutor &ex, std::string documentId,
@@ -191,6 +201,14 @@ public:
 
 private:
     Stream<std::vector<DbDocument>> watchDocuments(std::string sql, SqlArgs args, std::string key);
+    QCoro::Task<Result<void>> writeDocumentRow(DbExecutor &ex, DocumentRowBundle bundle,
+                                               TableSet keys);
+    static void addDocumentKeys(TableSet &keys, const std::optional<std::string> &id,
+                                const std::optional<std::string> &type,
+                                const std::optional<std::string> &entity,
+                                const std::optional<std::string> &parent);
+    /// The watch keys of the row as `row` will store it.
+    static TableSet rowKeys(const DocumentRowBundle &row);
     /// The watch keys of these documents as stored now and as `rows` will store them.
     QCoro::Task<Result<TableSet>> documentKeys(DbExecutor &ex,
                                                const std::vector<DocumentRowBundle> &rows);

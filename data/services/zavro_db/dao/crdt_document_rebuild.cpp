@@ -1,10 +1,14 @@
 #include "data/services/zavro_db/dao/crdt_document_rebuild.h"
 
+#include "core/json/bounded_json.h"
 #include "core/log/zavro_logger.h"
 #include "crdt/operations/apply_crdt_operation.h"
 #include "data/services/zavro_db/dao/crdt_quarantine_dao.h"
 #include "data/services/zavro_db/dao/crdt_snapshot_dao.h"
 #include "data/services/zavro_db/zavro_db.h"
+#include "domain/documents/action/session_action_document.h"
+#include "domain/documents/scene/scene_document.h"
+#include "domain/documents/tactics/tactics_board_document.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -19,11 +23,15 @@ namespace {
 
 Result<CrdtOperation> operationOf(const DbChangeLogEntry &row)
 {
-    const auto json = nlohmann::ordered_json::parse(row.operation, nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    const auto json = BoundedJson::parse(row.operation);
+    if (!json)
+        return Failure::decoding("Change " + std::to_string(row.id) +
+                                 " has an operation that is not readable JSON: " +
+                                 json.failure().message().value_or(""));
+    if (!json->is_object())
         return Failure::decoding("Change " + std::to_string(row.id) +
                                  " has an operation that is not a JSON object.");
-    return CrdtOperation::fromJson(json);
+    return CrdtOperation::fromJson(*json);
 }
 
 /// The baseline's state as the starting point, when it is of this document.
@@ -32,10 +40,10 @@ std::optional<CrdtDocument> baselineDocument(const DbDocument &row,
 {
     if (!state)
         return std::nullopt;
-    const auto json = nlohmann::ordered_json::parse(*state, nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    const auto json = BoundedJson::parse(*state, JsonLimits::documentState());
+    if (!json || !json->is_object())
         return std::nullopt;
-    auto document = CrdtDocument::fromJson(json);
+    auto document = CrdtDocument::fromJson(*json);
     if (!document || document.value().id != row.id || document.value().type != row.type)
         return std::nullopt;
     return std::move(document).value();
@@ -182,7 +190,8 @@ const ZavroLogger &upgradeLogger()
 
 bool isChildDocumentType(std::string_view type)
 {
-    return type == "scene" || type == "session_action" || type == "tactics_board";
+    return type == SceneKeys::type || type == SessionActionKeys::type ||
+           type == TacticsBoardKeys::type;
 }
 
 Result<std::optional<DocumentRowBundle>>

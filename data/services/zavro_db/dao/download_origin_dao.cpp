@@ -43,97 +43,19 @@ const TableDescription &downloadOriginTableDescription()
     return originTable().description();
 }
 
-const TableDescription &downloadStateTableDescription()
+namespace {
+
+const TypedTable &stateTable()
 {
     static const TypedTable typed(downloadStateTable, "DownloadStateTableCompanion");
-    return typed.description();
+    return typed;
 }
 
-Result<DbDownloadOrigin> DbDownloadOrigin::fromRow(const SqlRow &row)
-{
-    auto sessionId = readColumn<std::string>(row, "session_id", readSqlText);
-    auto origin = readColumn<std::string>(row, "origin", readSqlText);
-    auto markedAt = readColumn<std::int64_t>(row, "marked_at", readSqlInteger);
-    auto evictedAt = readOptionalColumn<std::int64_t>(row, "evicted_at", readSqlInteger);
-    for (const Failure *failure :
-         {sessionId ? nullptr : &sessionId.failure(), origin ? nullptr : &origin.failure(),
-          markedAt ? nullptr : &markedAt.failure(), evictedAt ? nullptr : &evictedAt.failure()}) {
-        if (failure)
-            return *failure;
-    }
-    return DbDownloadOrigin{*sessionId, *origin, *markedAt, *evictedAt};
-}
+} // namespace
 
-std::string DbDownloadOrigin::toString() const
+const TableDescription &downloadStateTableDescription()
 {
-    return RecordText("DbDownloadOrigin")
-        .field("sessionId", sessionId)
-        .field("origin", origin)
-        .field("markedAt", markedAt)
-        .field("evictedAt", evictedAt)
-        .text();
-}
-
-Result<ColumnValues> DownloadOriginTableCompanion::toColumns() const
-{
-    ColumnValues columns;
-    for (auto put :
-         {putColumn(columns, "session_id", sessionId), putColumn(columns, "origin", origin),
-          putColumn(columns, "marked_at", markedAt), putColumn(columns, "evicted_at", evictedAt)}) {
-        if (!put)
-            return put.failure();
-    }
-    return columns;
-}
-
-Result<DbDownloadState> DbDownloadState::fromRow(const SqlRow &row)
-{
-    auto mediaId = readColumn<std::string>(row, "media_id", readSqlText);
-    auto sessionId = readColumn<std::string>(row, "session_id", readSqlText);
-    auto status = readColumn<std::string>(row, "status", readSqlText);
-    auto progress = readColumn<double>(row, "progress", readSqlReal);
-    auto totalBytes = readColumn<std::int64_t>(row, "total_bytes", readSqlInteger);
-    auto downloadedBytes = readColumn<std::int64_t>(row, "downloaded_bytes", readSqlInteger);
-    auto updatedAt = readOptionalColumn<DbDateTime>(row, "updated_at", readSqlDateTime);
-    for (const Failure *failure :
-         {mediaId ? nullptr : &mediaId.failure(), sessionId ? nullptr : &sessionId.failure(),
-          status ? nullptr : &status.failure(), progress ? nullptr : &progress.failure(),
-          totalBytes ? nullptr : &totalBytes.failure(),
-          downloadedBytes ? nullptr : &downloadedBytes.failure(),
-          updatedAt ? nullptr : &updatedAt.failure()}) {
-        if (failure)
-            return *failure;
-    }
-    return DbDownloadState{*mediaId,    *sessionId,       *status,   *progress,
-                           *totalBytes, *downloadedBytes, *updatedAt};
-}
-
-std::string DbDownloadState::toString() const
-{
-    return RecordText("DbDownloadState")
-        .field("mediaId", mediaId)
-        .field("sessionId", sessionId)
-        .field("status", status)
-        .field("progress", progress)
-        .field("downloadedBytesInTotalBytes", downloadedBytesInTotalBytes)
-        .field("downloadedBytes", downloadedBytes)
-        .field("updatedAt", updatedAt)
-        .text();
-}
-
-Result<ColumnValues> DownloadStateTableCompanion::toColumns() const
-{
-    ColumnValues columns;
-    for (auto put :
-         {putColumn(columns, "media_id", mediaId), putColumn(columns, "session_id", sessionId),
-          putColumn(columns, "status", status), putColumn(columns, "progress", progress),
-          putColumn(columns, "total_bytes", downloadedBytesInTotalBytes),
-          putColumn(columns, "downloaded_bytes", downloadedBytes),
-          putColumn(columns, "updated_at", updatedAt)}) {
-        if (!put)
-            return put.failure();
-    }
-    return columns;
+    return stateTable().description();
 }
 
 DownloadOriginDao::DownloadOriginDao(DbExecutor &db) : m_db(db) {}
@@ -196,7 +118,12 @@ const auto dbDownloadOriginFields = [](auto &r, auto &v) {
 
 } // namespace
 
-ZAVRO_RECORD_JSON_FORMS(DbDownloadOrigin, dbDownloadOriginFields)
+ZAVRO_ROW_RECORD_FORMS(DbDownloadOrigin, dbDownloadOriginFields)
+
+Result<ColumnValues> DownloadOriginTableCompanion::toColumns() const
+{
+    return originTable().columnsOf(*this, dbDownloadOriginFields);
+}
 
 namespace {
 
@@ -213,5 +140,29 @@ const auto dbDownloadStateFields = [](auto &r, auto &v) {
 } // namespace
 
 ZAVRO_RECORD_JSON_FORMS(DbDownloadState, dbDownloadStateFields)
+
+Result<DbDownloadState> DbDownloadState::fromRow(const SqlRow &row)
+{
+    return readRecordRow<DbDownloadState>(row, dbDownloadStateFields);
+}
+
+// The text form names the byte total by its field, where the JSON form uses the column's name.
+std::string DbDownloadState::toString() const
+{
+    return RecordText("DbDownloadState")
+        .field("mediaId", mediaId)
+        .field("sessionId", sessionId)
+        .field("status", status)
+        .field("progress", progress)
+        .field("downloadedBytesInTotalBytes", downloadedBytesInTotalBytes)
+        .field("downloadedBytes", downloadedBytes)
+        .field("updatedAt", updatedAt)
+        .text();
+}
+
+Result<ColumnValues> DownloadStateTableCompanion::toColumns() const
+{
+    return stateTable().columnsOf(*this, dbDownloadStateFields);
+}
 
 } // namespace zavro

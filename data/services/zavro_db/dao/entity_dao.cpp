@@ -8,34 +8,19 @@
 
 namespace zavro {
 
-const TableDescription &entityTableDescription()
+namespace {
+
+const TypedTable &table()
 {
     static const TypedTable typed(entityTable, "EntityTableCompanion");
-    return typed.description();
+    return typed;
 }
 
-Result<DbEntity> DbEntity::fromRow(const SqlRow &row)
-{
-    auto id = readColumn<std::string>(row, "id", readSqlText);
-    auto value = readColumn<std::string>(row, "value", readSqlText);
-    auto syncedAt = readColumn<DbDateTime>(row, "last_server_sync_at", readSqlDateTime);
-    for (const Failure *failure : {id ? nullptr : &id.failure(), value ? nullptr : &value.failure(),
-                                   syncedAt ? nullptr : &syncedAt.failure()}) {
-        if (failure)
-            return *failure;
-    }
-    return DbEntity{*id, *value, *syncedAt};
-}
+} // namespace
 
-Result<ColumnValues> EntityTableCompanion::toColumns() const
+const TableDescription &entityTableDescription()
 {
-    ColumnValues columns;
-    for (auto put : {putColumn(columns, "id", id), putColumn(columns, "value", value),
-                     putColumn(columns, "last_server_sync_at", lastServerSyncAt)}) {
-        if (!put)
-            return put.failure();
-    }
-    return columns;
+    return table().description();
 }
 
 namespace {
@@ -47,5 +32,15 @@ const auto dbEntityFields = [](auto &r, auto &v) {
 } // namespace
 
 ZAVRO_RECORD_JSON_FORMS(DbEntity, dbEntityFields)
+
+Result<DbEntity> DbEntity::fromRow(const SqlRow &row)
+{
+    return readRecordRow<DbEntity>(row, dbEntityFields);
+}
+
+Result<ColumnValues> EntityTableCompanion::toColumns() const
+{
+    return table().columnsOf(*this, dbEntityFields);
+}
 
 } // namespace zavro

@@ -1,5 +1,6 @@
 #include "data/services/zavro_db/dao/entity_visibility_dao.h"
 
+#include "core/json/bounded_json.h"
 #include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/db_connection.h"
 #include "data/services/zavro_db/record_json.h"
@@ -30,100 +31,19 @@ const TableDescription &entityVisibilityTableDescription()
     return visibilityTable().description();
 }
 
-const TableDescription &knownRecordersTableDescription()
+namespace {
+
+const TypedTable &recorderTable()
 {
     static const TypedTable typed(knownRecordersTable, "KnownRecordersTableCompanion");
-    return typed.description();
+    return typed;
 }
 
-Result<DbEntityVisibility> DbEntityVisibility::fromRow(const SqlRow &row)
-{
-    auto entityId = readColumn<std::string>(row, "entity_id", readSqlText);
-    auto status = readColumn<std::string>(row, "status", readSqlText);
-    auto firstSeenAt = readColumn<DbDateTime>(row, "first_seen_at", readSqlDateTime);
-    auto decidedAt = readColumn<DbDateTime>(row, "decided_at", readSqlDateTime);
-    auto recorderId =
-        readOptionalColumn<std::string>(row, "first_seen_via_recorder_id", readSqlText);
-    auto displayName = readColumn<std::string>(row, "display_name_cache", readSqlText);
-    for (const Failure *failure :
-         {entityId ? nullptr : &entityId.failure(), status ? nullptr : &status.failure(),
-          firstSeenAt ? nullptr : &firstSeenAt.failure(),
-          decidedAt ? nullptr : &decidedAt.failure(), recorderId ? nullptr : &recorderId.failure(),
-          displayName ? nullptr : &displayName.failure()}) {
-        if (failure)
-            return *failure;
-    }
-    return DbEntityVisibility{*entityId,  *status,     *firstSeenAt,
-                              *decidedAt, *recorderId, *displayName};
-}
+} // namespace
 
-std::string DbEntityVisibility::toString() const
+const TableDescription &knownRecordersTableDescription()
 {
-    return RecordText("DbEntityVisibility")
-        .field("entityId", entityId)
-        .field("status", status)
-        .field("firstSeenAt", firstSeenAt)
-        .field("decidedAt", decidedAt)
-        .field("firstSeenViaRecorderId", firstSeenViaRecorderId)
-        .field("displayNameCache", displayNameCache)
-        .text();
-}
-
-Result<ColumnValues> EntityVisibilityTableCompanion::toColumns() const
-{
-    ColumnValues columns;
-    for (auto put :
-         {putColumn(columns, "entity_id", entityId), putColumn(columns, "status", status),
-          putColumn(columns, "first_seen_at", firstSeenAt),
-          putColumn(columns, "decided_at", decidedAt),
-          putColumn(columns, "first_seen_via_recorder_id", firstSeenViaRecorderId),
-          putColumn(columns, "display_name_cache", displayNameCache)}) {
-        if (!put)
-            return put.failure();
-    }
-    return columns;
-}
-
-Result<DbKnownRecorder> DbKnownRecorder::fromRow(const SqlRow &row)
-{
-    auto recorderId = readColumn<std::string>(row, "recorder_id", readSqlText);
-    auto first = readColumn<DbDateTime>(row, "first_connected_at", readSqlDateTime);
-    auto last = readColumn<DbDateTime>(row, "last_connected_at", readSqlDateTime);
-    auto displayName = readColumn<std::string>(row, "display_name", readSqlText);
-    auto entities = readColumn<std::string>(row, "last_seen_entity_ids_json", readSqlText);
-    for (const Failure *failure :
-         {recorderId ? nullptr : &recorderId.failure(), first ? nullptr : &first.failure(),
-          last ? nullptr : &last.failure(), displayName ? nullptr : &displayName.failure(),
-          entities ? nullptr : &entities.failure()}) {
-        if (failure)
-            return *failure;
-    }
-    return DbKnownRecorder{*recorderId, *first, *last, *displayName, *entities};
-}
-
-std::string DbKnownRecorder::toString() const
-{
-    return RecordText("DbKnownRecorder")
-        .field("recorderId", recorderId)
-        .field("firstConnectedAt", firstConnectedAt)
-        .field("lastConnectedAt", lastConnectedAt)
-        .field("displayName", displayName)
-        .field("lastSeenEntityIdsJson", lastSeenEntityIdsJson)
-        .text();
-}
-
-Result<ColumnValues> KnownRecordersTableCompanion::toColumns() const
-{
-    ColumnValues columns;
-    for (auto put : {putColumn(columns, "recorder_id", recorderId),
-                     putColumn(columns, "first_connected_at", firstConnectedAt),
-                     putColumn(columns, "last_connected_at", lastConnectedAt),
-                     putColumn(columns, "display_name", displayName),
-                     putColumn(columns, "last_seen_entity_ids_json", lastSeenEntityIdsJson)}) {
-        if (!put)
-            return put.failure();
-    }
-    return columns;
+    return recorderTable().description();
 }
 
 EntityVisibilityDao::EntityVisibilityDao(ZavroDb &db) : m_db(db) {}
@@ -265,7 +185,7 @@ EntityVisibilityDao::recordRecorderConnect(std::string displayName,
     nlohmann::ordered_json ids = nlohmann::ordered_json::array();
     for (const auto &id : entityIds)
         ids.push_back(id);
-    const SqlArgs args{recorderId, time.value(), time.value(), displayName, ids.dump()};
+    const SqlArgs args{recorderId, time.value(), time.value(), displayName, BoundedJson::dump(ids)};
     // The lookup that tells whether the box is new and the write run in one job on the
     // database thread, so no other statement comes between them.
     std::function<Result<bool>(DbConnection &)> work = [args](DbConnection &connection) {
@@ -303,7 +223,12 @@ const auto dbEntityVisibilityFields = [](auto &r, auto &v) {
 
 } // namespace
 
-ZAVRO_RECORD_JSON_FORMS(DbEntityVisibility, dbEntityVisibilityFields)
+ZAVRO_ROW_RECORD_FORMS(DbEntityVisibility, dbEntityVisibilityFields)
+
+Result<ColumnValues> EntityVisibilityTableCompanion::toColumns() const
+{
+    return visibilityTable().columnsOf(*this, dbEntityVisibilityFields);
+}
 
 namespace {
 
@@ -317,6 +242,11 @@ const auto dbKnownRecorderFields = [](auto &r, auto &v) {
 
 } // namespace
 
-ZAVRO_RECORD_JSON_FORMS(DbKnownRecorder, dbKnownRecorderFields)
+ZAVRO_ROW_RECORD_FORMS(DbKnownRecorder, dbKnownRecorderFields)
+
+Result<ColumnValues> KnownRecordersTableCompanion::toColumns() const
+{
+    return recorderTable().columnsOf(*this, dbKnownRecorderFields);
+}
 
 } // namespace zavro

@@ -47,17 +47,6 @@ Result<DbRecording> DbRecording::fromRow(const SqlRow &row)
     return DbRecording{*uuid, *recorderId, *entityId, *sessionId, value->get<std::string>()};
 }
 
-std::string DbRecording::toString() const
-{
-    return RecordText("DbRecording")
-        .field("uuid", uuid)
-        .field("recorderId", recorderId)
-        .field("entityId", entityId)
-        .field("sessionId", sessionId)
-        .field("value", value)
-        .text();
-}
-
 RecordingTableCompanion RecordingTableCompanion::insert(std::string entityId, std::string sessionId,
                                                         std::string uuid, std::string value)
 {
@@ -131,5 +120,10 @@ const auto dbRecordingFields = [](auto &r, auto &v) {
 } // namespace
 
 ZAVRO_RECORD_JSON_FORMS(DbRecording, dbRecordingFields)
+
+std::string DbRecording::toString() const
+{
+    return writeRecordText("DbRecording", *this, dbRecordingFields);
+}
 
 } // namespace zavro

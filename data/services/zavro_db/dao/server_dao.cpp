@@ -21,7 +21,9 @@ namespace {
 constexpr std::string_view tableName = "server_auth_session_table";
 
 // The one stored row with both tokens: each is the store's, or a legacy clear value that the
-// open-time migration has not moved yet (a failed move is retried at the next open).
+// open-time migration has not moved yet (a failed move is retried at the next open). A row whose
+// token the store no longer has is no session: without a keychain the store forgets at every
+// exit, and a wiped keychain is the same case. The user signs in again, which replaces the row.
 QCoro::Task<Result<std::optional<DbServerAuthSession>>>
 sessionWithTokens(std::vector<DbServerAuthSession> rows, SecureStore *store)
 {
@@ -41,7 +43,7 @@ sessionWithTokens(std::vector<DbServerAuthSession> rows, SecureStore *store)
         if (!stored)
             co_return stored.failure();
         if (!stored.value())
-            co_return Failure::notFound("The access token of the stored session is missing");
+            co_return std::optional<DbServerAuthSession>{};
         session.token = *stored.value();
     }
     if (!legacyRefresh.value()) {
@@ -49,7 +51,7 @@ sessionWithTokens(std::vector<DbServerAuthSession> rows, SecureStore *store)
         if (!stored)
             co_return stored.failure();
         if (!stored.value())
-            co_return Failure::notFound("The refresh token of the stored session is missing");
+            co_return std::optional<DbServerAuthSession>{};
         session.refreshToken = *stored.value();
     }
     co_return std::optional<DbServerAuthSession>{session};
@@ -57,10 +59,19 @@ sessionWithTokens(std::vector<DbServerAuthSession> rows, SecureStore *store)
 
 } // namespace
 
-const TableDescription &serverAuthSessionTableDescription()
+namespace {
+
+const TypedTable &table()
 {
     static const TypedTable typed(serverAuthSessionTable, "ServerAuthSessionTableCompanion");
-    return typed.description();
+    return typed;
+}
+
+} // namespace
+
+const TableDescription &serverAuthSessionTableDescription()
+{
+    return table().description();
 }
 
 std::string sessionTokenStoreKey(std::string_view userId)
@@ -81,47 +92,6 @@ Result<std::optional<std::string>> legacyTokenOf(const std::string &stored)
         return Failure::decoding("A stored token is in an encrypted form this installation cannot "
                                  "read; sign in again");
     return std::optional<std::string>{stored};
-}
-
-Result<DbServerAuthSession> DbServerAuthSession::fromRow(const SqlRow &row)
-{
-    auto userId = readColumn<std::string>(row, "user_id", readSqlText);
-    auto token = readColumn<std::string>(row, "token", readSqlText);
-    auto refreshToken = readColumn<std::string>(row, "refresh_token", readSqlText);
-    auto userData = readColumn<std::string>(row, "user_data", readSqlText);
-    auto orgId = readOptionalColumn<std::string>(row, "org_id", readSqlText);
-    for (const Failure *failure :
-         {userId ? nullptr : &userId.failure(), token ? nullptr : &token.failure(),
-          refreshToken ? nullptr : &refreshToken.failure(),
-          userData ? nullptr : &userData.failure(), orgId ? nullptr : &orgId.failure()}) {
-        if (failure)
-            return *failure;
-    }
-    return DbServerAuthSession{*userId, *token, *refreshToken, *userData, *orgId};
-}
-
-std::string DbServerAuthSession::toString() const
-{
-    return RecordText("DbServerAuthSession")
-        .field("userId", userId)
-        .secret("token")
-        .secret("refreshToken")
-        .field("userData", userData)
-        .field("orgId", orgId)
-        .text();
-}
-
-Result<ColumnValues> ServerAuthSessionTableCompanion::toColumns() const
-{
-    ColumnValues columns;
-    for (auto put :
-         {putColumn(columns, "user_id", userId), putColumn(columns, "token", token),
-          putColumn(columns, "refresh_token", refreshToken),
-          putColumn(columns, "user_data", userData), putColumn(columns, "org_id", orgId)}) {
-        if (!put)
-            return put.failure();
-    }
-    return columns;
 }
 
 std::string ServerAuthSessionTableCompanion::toString() const
@@ -263,6 +233,11 @@ const auto dbServerAuthSessionFields = [](auto &r, auto &v) {
 
 } // namespace
 
-ZAVRO_RECORD_JSON_FORMS(DbServerAuthSession, dbServerAuthSessionFields)
+ZAVRO_ROW_RECORD_FORMS(DbServerAuthSession, dbServerAuthSessionFields)
+
+Result<ColumnValues> ServerAuthSessionTableCompanion::toColumns() const
+{
+    return table().columnsOf(*this, dbServerAuthSessionFields);
+}
 
 } // namespace zavro

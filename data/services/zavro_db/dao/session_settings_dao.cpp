@@ -26,41 +26,6 @@ const TableDescription &sessionSettingsTableDescription()
     return table().description();
 }
 
-Result<DbSessionSettings> DbSessionSettings::fromRow(const SqlRow &row)
-{
-    auto sessionId = readColumn<std::string>(row, "session_id", readSqlText);
-    auto automaticDownload = readOptionalColumn<bool>(row, "automatic_download", readSqlBool);
-    auto downloadProfile = readOptionalColumn<std::string>(row, "download_profile", readSqlText);
-    for (const Failure *failure : {sessionId ? nullptr : &sessionId.failure(),
-                                   automaticDownload ? nullptr : &automaticDownload.failure(),
-                                   downloadProfile ? nullptr : &downloadProfile.failure()}) {
-        if (failure)
-            return *failure;
-    }
-    return DbSessionSettings{*sessionId, *automaticDownload, *downloadProfile};
-}
-
-std::string DbSessionSettings::toString() const
-{
-    return RecordText("DbSessionSettings")
-        .field("sessionId", sessionId)
-        .field("automaticDownload", automaticDownload)
-        .field("downloadProfile", downloadProfile)
-        .text();
-}
-
-Result<ColumnValues> SessionSettingsTableCompanion::toColumns() const
-{
-    ColumnValues columns;
-    for (auto put : {putColumn(columns, "session_id", sessionId),
-                     putColumn(columns, "automatic_download", automaticDownload),
-                     putColumn(columns, "download_profile", downloadProfile)}) {
-        if (!put)
-            return put.failure();
-    }
-    return columns;
-}
-
 SessionSettingsDao::SessionSettingsDao(DbExecutor &db) : m_db(db) {}
 
 QCoro::Task<Result<std::optional<DbSessionSettings>>>
@@ -99,6 +64,11 @@ const auto dbSessionSettingsFields = [](auto &r, auto &v) {
 
 } // namespace
 
-ZAVRO_RECORD_JSON_FORMS(DbSessionSettings, dbSessionSettingsFields)
+ZAVRO_ROW_RECORD_FORMS(DbSessionSettings, dbSessionSettingsFields)
+
+Result<ColumnValues> SessionSettingsTableCompanion::toColumns() const
+{
+    return table().columnsOf(*this, dbSessionSettingsFields);
+}
 
 } // namespace zavro

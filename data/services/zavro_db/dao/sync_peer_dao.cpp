@@ -1,5 +1,6 @@
 #include "data/services/zavro_db/dao/sync_peer_dao.h"
 
+#include "core/json/bounded_json.h"
 #include "data/services/zavro_db/dao/connection_savepoint.h"
 #include "data/services/zavro_db/db_connection.h"
 #include "data/services/zavro_db/zavro_db.h"
@@ -111,17 +112,15 @@ std::string encodeVersionVector(const VersionVector &vector)
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
     for (const auto &[node, hlc] : vector)
         object[node] = hlc.toString();
-    return object.dump();
+    return BoundedJson::dump(object);
 }
 
 Result<VersionVector> decodeVersionVector(const std::string &text)
 {
-    nlohmann::ordered_json object;
-    try {
-        object = nlohmann::ordered_json::parse(text);
-    } catch (const nlohmann::json::exception &e) {
-        return Failure::decoding(e.what());
-    }
+    auto read = BoundedJson::parse(text);
+    if (!read)
+        return read.failure();
+    const nlohmann::ordered_json object = std::move(read).value();
     if (!object.is_object())
         return Failure::decoding("A stored version vector is not a JSON object");
     VersionVector vector;

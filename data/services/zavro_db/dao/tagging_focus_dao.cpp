@@ -27,41 +27,6 @@ const TableDescription &taggingFocusTableDescription()
     return table().description();
 }
 
-Result<DbTaggingFocus> DbTaggingFocus::fromRow(const SqlRow &row)
-{
-    auto entityId = readColumn<std::string>(row, "entity_id", readSqlText);
-    auto categoryUuid = readColumn<std::string>(row, "category_uuid", readSqlText);
-    auto updatedAt = readColumn<DbDateTime>(row, "updated_at", readSqlDateTime);
-    for (const Failure *failure : {entityId ? nullptr : &entityId.failure(),
-                                   categoryUuid ? nullptr : &categoryUuid.failure(),
-                                   updatedAt ? nullptr : &updatedAt.failure()}) {
-        if (failure)
-            return *failure;
-    }
-    return DbTaggingFocus{*entityId, *categoryUuid, *updatedAt};
-}
-
-std::string DbTaggingFocus::toString() const
-{
-    return RecordText("DbTaggingFocus")
-        .field("entityId", entityId)
-        .field("categoryUuid", categoryUuid)
-        .field("updatedAt", updatedAt)
-        .text();
-}
-
-Result<ColumnValues> TaggingFocusTableCompanion::toColumns() const
-{
-    ColumnValues columns;
-    for (auto put : {putColumn(columns, "entity_id", entityId),
-                     putColumn(columns, "category_uuid", categoryUuid),
-                     putColumn(columns, "updated_at", updatedAt)}) {
-        if (!put)
-            return put.failure();
-    }
-    return columns;
-}
-
 TaggingFocusDao::TaggingFocusDao(ZavroDb &db) : m_db(db) {}
 
 Stream<std::vector<DbTaggingFocus>> TaggingFocusDao::watchForEntity(std::string entityId)
@@ -114,6 +79,11 @@ const auto dbTaggingFocusFields = [](auto &r, auto &v) {
 
 } // namespace
 
-ZAVRO_RECORD_JSON_FORMS(DbTaggingFocus, dbTaggingFocusFields)
+ZAVRO_ROW_RECORD_FORMS(DbTaggingFocus, dbTaggingFocusFields)
+
+Result<ColumnValues> TaggingFocusTableCompanion::toColumns() const
+{
+    return table().columnsOf(*this, dbTaggingFocusFields);
+}
 
 } // namespace zavro

@@ -195,9 +195,33 @@ RowReader &RowReader::integer(std::int64_t &field, std::string_view column)
     return *this;
 }
 
+RowReader &RowReader::integer(std::optional<std::int64_t> &field, std::string_view column)
+{
+    readOptionalInto(m_row, m_failure, field, column, readSqlInteger);
+    return *this;
+}
+
 RowReader &RowReader::real(double &field, std::string_view column)
 {
     readInto(m_row, m_failure, field, column, readSqlReal);
+    return *this;
+}
+
+RowReader &RowReader::real(std::optional<double> &field, std::string_view column)
+{
+    readOptionalInto(m_row, m_failure, field, column, readSqlReal);
+    return *this;
+}
+
+RowReader &RowReader::flag(bool &field, std::string_view column)
+{
+    readInto(m_row, m_failure, field, column, readSqlBool);
+    return *this;
+}
+
+RowReader &RowReader::flag(std::optional<bool> &field, std::string_view column)
+{
+    readOptionalInto(m_row, m_failure, field, column, readSqlBool);
     return *this;
 }
 

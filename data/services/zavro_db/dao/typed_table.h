@@ -91,7 +91,11 @@ public:
     RowReader &text(std::string &field, std::string_view column);
     RowReader &text(std::optional<std::string> &field, std::string_view column);
     RowReader &integer(std::int64_t &field, std::string_view column);
+    RowReader &integer(std::optional<std::int64_t> &field, std::string_view column);
     RowReader &real(double &field, std::string_view column);
+    RowReader &real(std::optional<double> &field, std::string_view column);
+    RowReader &flag(bool &field, std::string_view column);
+    RowReader &flag(std::optional<bool> &field, std::string_view column);
     RowReader &dateTime(DbDateTime &field, std::string_view column);
     RowReader &dateTime(std::optional<DbDateTime> &field, std::string_view column);
 
@@ -136,7 +140,20 @@ private:
         m_reader.text(value, column);
     }
     void read(std::int64_t &value, const std::string &column) { m_reader.integer(value, column); }
+    void read(std::optional<std::int64_t> &value, const std::string &column)
+    {
+        m_reader.integer(value, column);
+    }
     void read(double &value, const std::string &column) { m_reader.real(value, column); }
+    void read(std::optional<double> &value, const std::string &column)
+    {
+        m_reader.real(value, column);
+    }
+    void read(bool &value, const std::string &column) { m_reader.flag(value, column); }
+    void read(std::optional<bool> &value, const std::string &column)
+    {
+        m_reader.flag(value, column);
+    }
     void read(DbDateTime &value, const std::string &column) { m_reader.dateTime(value, column); }
     void read(std::optional<DbDateTime> &value, const std::string &column)
     {

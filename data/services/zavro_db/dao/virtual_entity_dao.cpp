@@ -12,47 +12,19 @@
 
 namespace zavro {
 
-const TableDescription &virtualEntityTableDescription()
+namespace {
+
+const TypedTable &table()
 {
     static const TypedTable typed(virtualEntityTable, "VirtualEntityTableCompanion");
-    return typed.description();
+    return typed;
 }
 
-Result<DbVirtualEntity> DbVirtualEntity::fromRow(const SqlRow &row)
-{
-    auto id = readColumn<std::string>(row, "id", readSqlText);
-    auto kind = readColumn<std::string>(row, "kind", readSqlText);
-    auto displayName = readColumn<std::string>(row, "display_name", readSqlText);
-    auto createdAt = readColumn<DbDateTime>(row, "created_at", readSqlDateTime);
-    for (const Failure *failure : {id ? nullptr : &id.failure(), kind ? nullptr : &kind.failure(),
-                                   displayName ? nullptr : &displayName.failure(),
-                                   createdAt ? nullptr : &createdAt.failure()}) {
-        if (failure)
-            return *failure;
-    }
-    return DbVirtualEntity{*id, *kind, *displayName, *createdAt};
-}
+} // namespace
 
-std::string DbVirtualEntity::toString() const
+const TableDescription &virtualEntityTableDescription()
 {
-    return RecordText("DbVirtualEntity")
-        .field("id", id)
-        .field("kind", kind)
-        .field("displayName", displayName)
-        .field("createdAt", createdAt)
-        .text();
-}
-
-Result<ColumnValues> VirtualEntityTableCompanion::toColumns() const
-{
-    ColumnValues columns;
-    for (auto put : {putColumn(columns, "id", id), putColumn(columns, "kind", kind),
-                     putColumn(columns, "display_name", displayName),
-                     putColumn(columns, "created_at", createdAt)}) {
-        if (!put)
-            return put.failure();
-    }
-    return columns;
+    return table().description();
 }
 
 VirtualEntityDao::VirtualEntityDao(DbExecutor &db) : m_db(db) {}
@@ -86,6 +58,11 @@ const auto dbVirtualEntityFields = [](auto &r, auto &v) {
 
 } // namespace
 
-ZAVRO_RECORD_JSON_FORMS(DbVirtualEntity, dbVirtualEntityFields)
+ZAVRO_ROW_RECORD_FORMS(DbVirtualEntity, dbVirtualEntityFields)
+
+Result<ColumnValues> VirtualEntityTableCompanion::toColumns() const
+{
+    return table().columnsOf(*this, dbVirtualEntityFields);
+}
 
 } // namespace zavro

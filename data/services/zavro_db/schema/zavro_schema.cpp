@@ -1,6 +1,5 @@
 #include "data/services/zavro_db/schema/zavro_schema.h"
 
-#include "data/services/zavro_db/dao/crdt_document_rebuild.h"
 #include "data/services/zavro_db/schema/schema_upgrade.h"
 #include "data/services/zavro_db/tables/account_tables.h"
 #include "data/services/zavro_db/tables/document_tables.h"
@@ -127,23 +126,6 @@ const char *schemaEntityName(const SchemaEntity &entity)
     return std::visit([](const auto *definition) { return definition->name; }, entity);
 }
 
-Result<void> migrateZavroSchema(SQLite::Database &db)
-{
-    return migrateZavroSchema(db, defaultSchemaMigrationOptions());
-}
-
-SchemaMigrationOptions defaultSchemaMigrationOptions()
-{
-    SchemaMigrationOptions options;
-    options.rebuildDocumentsFromChangeLog = [](SQLite::Database &db) -> Result<void> {
-        auto rebuilt = rematerializeCrdtDocumentsOnConnection(db);
-        if (!rebuilt)
-            return rebuilt.failure();
-        return {};
-    };
-    return options;
-}
-
 Result<void> migrateZavroSchema(SQLite::Database &db, const SchemaMigrationOptions &options)
 {
     int stored = 0;
@@ -152,6 +134,12 @@ Result<void> migrateZavroSchema(SQLite::Database &db, const SchemaMigrationOptio
     } catch (const std::exception &e) {
         return schemaFailure(e, "Reading the schema version failed");
     }
+    if (stored > zavroSchemaVersion)
+        return Failure::databaseUnavailable(
+            DatabaseUnavailableReason::NewerVersion,
+            "The database was written by a newer version of the program (schema " +
+                std::to_string(stored) + ", this version knows " +
+                std::to_string(zavroSchemaVersion) + ").");
     if (stored == 0) {
         if (auto created = createFreshSchema(db); !created)
             return created;

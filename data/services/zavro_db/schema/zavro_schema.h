@@ -48,22 +48,21 @@ const char *schemaEntityName(const SchemaEntity &entity);
 struct SchemaMigrationOptions
 {
     /// Rebuilds every document from the change log in a transaction of its own (the document
-    /// store's work). Without it the rebuild step of version 34 is skipped with a warning.
+    /// store's work, handed in by whoever builds the database: `appSchemaMigration()`). Without it
+    /// the rebuild step of version 34 is skipped with a warning.
     std::function<Result<void>(SQLite::Database &)> rebuildDocumentsFromChangeLog;
     /// Called before each upgrade step with its bound; a failure ends the upgrade there.
     std::function<Result<void>(int bound)> beforeUpgradeStep;
 };
 
-/// The App's seams: the rebuild of step 34 is the document store's rebuild from the change log.
-SchemaMigrationOptions defaultSchemaMigrationOptions();
-
 /// Brings the open file to version 35 and switches foreign keys on. Reads PRAGMA user_version:
-/// 0 creates every table and index; any other version than 35 runs each upgrade step whose bound
-/// is above it, in the steps' order. Foreign keys are switched on afterwards, at every call, and
+/// 0 creates every table and index; a version below 35 runs each upgrade step whose bound is above
+/// it, in the steps' order. Foreign keys are switched on afterwards, at every call, and
 /// user_version is set to 35 only when all of that succeeded. A failure leaves user_version as it
 /// was; each step is written so that running it again after a failure changes nothing.
-/// The one-argument form uses `defaultSchemaMigrationOptions()`.
-Result<void> migrateZavroSchema(SQLite::Database &db);
-Result<void> migrateZavroSchema(SQLite::Database &db, const SchemaMigrationOptions &options);
+/// A version above 35 was written by a newer program: the file is refused untouched, with a
+/// `DatabaseUnavailable` failure of reason `NewerVersion`, since this program cannot know what
+/// the newer one's rows mean.
+Result<void> migrateZavroSchema(SQLite::Database &db, const SchemaMigrationOptions &options = {});
 
 } // namespace zavro

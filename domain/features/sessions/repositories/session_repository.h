@@ -19,12 +19,14 @@ class SessionRepository
 public:
     virtual ~SessionRepository() = default;
 
+    // A watch delivers its failures as values (a store that cannot be read, a document that does
+    // not convert) and keeps running: the next change can bring a value again.
+
     /// The team's sessions that are neither archived, deleted nor waiting for their deletion, in
-    /// the store's order; empty while the team is not among the visible entities. Stream errors
-    /// of the sources pass through.
+    /// the store's order; empty while the team is not among the visible entities.
     virtual Stream<Result<std::vector<SessionV2>>> watchAll(std::string entityId) = 0;
     /// None while the document is missing.
-    virtual Stream<std::optional<SessionV2>> watchById(std::string sessionId) = 0;
+    virtual Stream<Result<std::optional<SessionV2>>> watchById(std::string sessionId) = 0;
     virtual QCoro::Task<Result<std::optional<SessionV2>>> findById(std::string sessionId) = 0;
 
     // Each flag is written with a fresh stamp, also when it already has the value. A missing

@@ -1,7 +1,8 @@
 #include "domain/features/sessions/services/remote_session_deletion_listener.h"
 
-#include "domain/crdt/document_field_reader.h"
 #include "domain/crdt/document_repository.h"
+#include "domain/documents/document_values.h"
+#include "domain/documents/session/session_document.h"
 #include "domain/features/downloads/delete_local_session_use_case.h"
 
 #include "core/stream/stream_guards.h"
@@ -25,7 +26,7 @@ void RemoteSessionDeletionListener::start()
         return;
     m_started = true;
     m_subscription =
-        m_documents.watchDocumentsByType("session", std::nullopt, true)
+        m_documents.watchDocumentsByType(std::string{SessionKeys::type}, std::nullopt, true)
             .listen([this](const std::vector<CrdtDocument> &sessions) { onSessions(sessions); },
                     logAndDrop(m_log, "session documents stream failed"));
 }
@@ -35,7 +36,7 @@ void RemoteSessionDeletionListener::onSessions(const std::vector<CrdtDocument> &
     std::set<std::string> live;
     std::vector<std::string> deleted;
     for (const auto &session : sessions) {
-        if (documentFlag(session, "deleted"))
+        if (isDocumentDeleted(session))
             deleted.push_back(session.id);
         else
             live.insert(session.id);

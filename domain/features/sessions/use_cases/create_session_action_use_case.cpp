@@ -2,7 +2,7 @@
 
 #include "core/time/iso_time.h"
 #include "domain/crdt/document_repository.h"
-#include "domain/features/sessions/documents/session_action_document.h"
+#include "domain/documents/action/session_action_document.h"
 #include "domain/ids/document_id_generator.h"
 
 #include "crdt/clock/hlc_clock.h"

@@ -1,13 +1,11 @@
 #include "domain/features/sessions/use_cases/create_session_use_case.h"
 
-#include "core/time/iso_time.h"
 #include "domain/crdt/document_repository.h"
+#include "domain/documents/session/session_document.h"
 #include "domain/ids/document_id_generator.h"
 #include "domain/models/session/session_duration_defaults.h"
 
 #include "crdt/clock/hlc_clock.h"
-
-#include <nlohmann/json.hpp>
 
 #include <utility>
 
@@ -23,36 +21,20 @@ QCoro::Task<Result<std::string>> CreateSessionUseCase::call(CreateSessionRequest
     const std::string id = newPrefixedDocumentId("session_");
     const std::string owner = m_signedInUserId ? m_signedInUserId().value_or("") : "";
 
-    // Stamps are drawn in a fixed order so that every value of the creation carries its own,
-    // strictly increasing stamp.
-    const Hlc created = m_clock.next();
-    CrdtDocument document(id, CrdtMeta{created, created, request.entityId, owner, {}, {}},
-                          "session");
-    const auto set = [&](const char *key, nlohmann::ordered_json value) {
-        document.fields.set(key, LwwRegister{JsonValue(std::move(value)), m_clock.next()});
-    };
-    set("title", request.name);
-    set("sessionType", request.type);
-    set("homeEntityId", request.entityId);
-    set("scheduledStartFormat", "utc");
-    set("scheduledStart", formatIsoTimeUtc(request.startTime));
-    set("expectedDurationMinutes",
-        SessionDurationDefaults::expectedDurationMinutes(request.sportSlug, std::nullopt));
-    const std::pair<const char *, const std::optional<std::string> *> optionalFields[] = {
-        {"sportSlug", &request.sportSlug},
-        {"sportModeId", &request.sportModeId},
-        {"analyzedTeamName", &request.analyzedTeamName},
-        {"opponentName", &request.opponentName},
-    };
-    for (const auto &[key, value] : optionalFields) {
-        if (*value)
-            set(key, **value);
-    }
-    const Hlc archived = m_clock.next();
-    document.flags.set("isArchived", LwwFlag{false, archived});
-    document.meta = document.meta.touch(archived);
-
-    auto written = co_await m_documents.upsertDocument(std::move(document));
+    NewSession session;
+    session.id = id;
+    session.ownerId = owner;
+    session.entityId = request.entityId;
+    session.title = request.name;
+    session.sessionType = request.type;
+    session.scheduledStart = request.startTime;
+    session.expectedDurationMinutes =
+        SessionDurationDefaults::expectedDurationMinutes(request.sportSlug, std::nullopt);
+    session.sportSlug = request.sportSlug;
+    session.sportModeId = request.sportModeId;
+    session.analyzedTeamName = request.analyzedTeamName;
+    session.opponentName = request.opponentName;
+    auto written = co_await m_documents.upsertDocument(SessionDocument::create(session, m_clock));
     if (!written)
         co_return written.failure();
     co_return id;

@@ -1,7 +1,8 @@
 #include "domain/features/sessions/use_cases/delete_event_use_case.h"
 
-#include "domain/crdt/document_field_reader.h"
 #include "domain/crdt/document_repository.h"
+#include "domain/documents/action/session_action_document.h"
+#include "domain/documents/scene/scene_document.h"
 
 #include "crdt/clock/hlc_clock.h"
 
@@ -19,14 +20,12 @@ QCoro::Task<Result<void>> DeleteEventUseCase::call(DeleteEventRequest request)
     if (!stored.value())
         co_return Result<void>{};
     CrdtDocument document = std::move(*stored.value());
-    if (document.type == "session_action") {
-        const auto managedBy = DocumentFieldReader(document).lenientText("managedBy");
-        if (managedBy && !managedBy->empty())
-            co_return Failure::unsupportedOperation(
-                "Imported (source-managed) events cannot be deleted");
-    }
+    if (document.type == SessionActionKeys::type &&
+        SessionActionDocument::fromDocument(document).isSourceManaged())
+        co_return Failure::unsupportedOperation(
+            "Imported (source-managed) events cannot be deleted");
     const Hlc stamp = m_clock.next();
-    document.flags.set("deleted", LwwFlag{true, stamp});
+    document = SceneDocument::fromDocument(std::move(document)).markDeleted(stamp).document();
     document.meta = document.meta.touch(stamp);
     co_return co_await m_documents.upsertDocument(std::move(document));
 }

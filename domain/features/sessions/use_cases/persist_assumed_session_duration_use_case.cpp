@@ -2,9 +2,9 @@
 
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/crdt/document_repository.h"
+#include "domain/documents/session/session_document.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
-#include "domain/features/sessions/documents/session_document.h"
 #include "domain/features/sessions/session_liveness.h"
 
 #include "crdt/clock/hlc_clock.h"
@@ -25,7 +25,7 @@ QCoro::Task<Result<bool>> PersistAssumedSessionDurationUseCase::call(std::string
         m_log.warning("reading session " + sessionId + " failed", stored.failure());
         co_return false;
     }
-    if (!stored.value() || stored.value()->type != "session")
+    if (!stored.value() || stored.value()->type != SessionKeys::type)
         co_return false;
     const CrdtDocument &document = *stored.value();
     if (m_materializer.sessionHasExpectedDuration(document))

@@ -14,7 +14,7 @@ QCoro::Task<Result<SessionActionDocument>> loadSessionActionForEdit(DocumentRepo
         co_return stored.failure();
     if (!stored.value())
         co_return Failure::notFound("SessionAction not found");
-    if (stored.value()->type != "session_action")
+    if (stored.value()->type != SessionActionKeys::type)
         co_return Failure::unsupportedOperation(std::move(wrongTypeMessage));
     auto action = SessionActionDocument::fromDocument(std::move(*stored.value()));
     if (action.isSourceManaged())

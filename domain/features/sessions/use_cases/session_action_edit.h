@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/features/sessions/documents/session_action_document.h"
+#include "domain/documents/action/session_action_document.h"
 
 #include "core/result/result.h"
 

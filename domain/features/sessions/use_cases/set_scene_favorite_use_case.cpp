@@ -1,6 +1,7 @@
 #include "domain/features/sessions/use_cases/set_scene_favorite_use_case.h"
 
 #include "domain/crdt/document_repository.h"
+#include "domain/documents/scene/scene_document.h"
 #include "domain/features/sessions/use_cases/scene_edit.h"
 
 #include "crdt/clock/hlc_clock.h"
@@ -16,9 +17,10 @@ QCoro::Task<Result<void>> SetSceneFavoriteUseCase::call(SetSceneFavoriteRequest 
     auto stored = co_await loadSceneForEdit(m_documents, request.sceneId);
     if (!stored)
         co_return stored.failure();
-    CrdtDocument document = std::move(stored).value();
     const Hlc stamp = m_clock.next();
-    document.flags.set("favorite", LwwFlag{request.favorite, stamp});
+    CrdtDocument document = SceneDocument::fromDocument(std::move(stored).value())
+                                .setFavorite(request.favorite, stamp)
+                                .document();
     document.meta = document.meta.touch(stamp);
     co_return co_await m_documents.upsertDocument(std::move(document));
 }

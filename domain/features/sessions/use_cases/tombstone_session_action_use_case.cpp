@@ -26,7 +26,7 @@ QCoro::Task<Result<void>> TombstoneSessionActionUseCase::call(TombstoneSessionAc
     const std::string note = trimmedText(request.operatorNote.value_or(""));
     if (!note.empty()) {
         nlohmann::ordered_json metadata = annulled.metadata().get();
-        metadata["operator_note"] = note;
+        metadata[std::string{SessionActionKeys::operatorNote}] = note;
         annulled = annulled.setMetadata(std::move(metadata), m_clock.next());
     }
     co_return co_await m_documents.upsertDocument(annulled.document());

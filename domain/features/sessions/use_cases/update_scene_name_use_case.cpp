@@ -1,7 +1,7 @@
 #include "domain/features/sessions/use_cases/update_scene_name_use_case.h"
 
 #include "domain/crdt/document_repository.h"
-#include "domain/features/sessions/documents/scene_document.h"
+#include "domain/documents/scene/scene_document.h"
 #include "domain/features/sessions/use_cases/scene_edit.h"
 
 #include "crdt/clock/hlc_clock.h"

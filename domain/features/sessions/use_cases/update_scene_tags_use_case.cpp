@@ -1,6 +1,7 @@
 #include "domain/features/sessions/use_cases/update_scene_tags_use_case.h"
 
 #include "domain/crdt/document_repository.h"
+#include "domain/documents/scene/scene_document.h"
 #include "domain/features/sessions/use_cases/scene_edit.h"
 
 #include "crdt/clock/hlc_clock.h"
@@ -16,23 +17,16 @@ QCoro::Task<Result<void>> UpdateSceneTagsUseCase::call(UpdateSceneTagsRequest re
     auto stored = co_await loadSceneForEdit(m_documents, request.sceneId);
     if (!stored)
         co_return stored.failure();
-    CrdtDocument document = std::move(stored).value();
-    const SimpleOrSet *present = document.sets.find("tags");
-    SimpleOrSet tags = present ? *present : SimpleOrSet{};
-    std::optional<Hlc> last;
-    for (const auto &tag : request.addedTags) {
-        last = m_clock.next();
-        tags.add(tag.uuid, *last);
-    }
-    for (const auto &tag : request.removedTags) {
-        last = m_clock.next();
-        tags.remove(tag.uuid, *last);
-    }
-    if (!last)
-        last = m_clock.next();
-    document.sets.set("tags", std::move(tags));
-    document.meta = document.meta.touch(*last);
-    co_return co_await m_documents.upsertDocument(std::move(document));
+    std::vector<std::string> added;
+    for (const auto &tag : request.addedTags)
+        added.push_back(tag.uuid);
+    std::vector<std::string> removed;
+    for (const auto &tag : request.removedTags)
+        removed.push_back(tag.uuid);
+    co_return co_await m_documents.upsertDocument(
+        SceneDocument::fromDocument(std::move(stored).value())
+            .withTagChanges(added, removed, m_clock)
+            .document());
 }
 
 } // namespace zavro

@@ -1,5 +1,6 @@
 #include "app/features/rescue/splash_rescue_cubit.h"
 
+#include "app/shared/l10n/app_translator.h"
 #include "core/disk/boot_recovery_log.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
@@ -45,6 +46,8 @@ protected:
                               runDirectly, "de", [](std::exception_ptr) {}});
 
         m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+        // As the host does: the engine speaks the rescue's language.
+        ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(m_cubit->language()).ok());
         QQmlComponent component(&m_engine);
         component.setData(R"(
             import QtQuick
@@ -107,20 +110,28 @@ TEST_F(SplashRescueViewTest, ShowsTheUsageAndThreeActionsInGermanAndEnglish)
     EXPECT_EQ(textOf(QStringLiteral("rescue.page.title")), QStringLiteral("Gerätespeicher voll"));
     EXPECT_EQ(textOf(QStringLiteral("rescue.page.usage.videos.value")), QStringLiteral("3.0 MB"));
     EXPECT_EQ(textOf(QStringLiteral("rescue.page.usage.database.value")), QStringLiteral("200 kB"));
+    EXPECT_EQ(textOf(QStringLiteral("rescue.page.action.reset.title")),
+              QStringLiteral("App vollständig zurücksetzen"));
     screenshot(QStringLiteral("rescue_screen_de"));
 
-    m_cubit->setLanguage(QStringLiteral("en"));
+    // The language changes while the page is open: the view's own texts and the cubit's follow.
+    ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage("en").ok());
     EXPECT_EQ(textOf(QStringLiteral("rescue.page.title")), QStringLiteral("Device storage full"));
     EXPECT_EQ(textOf(QStringLiteral("rescue.page.reason")),
               QStringLiteral("Not enough free space available at startup."));
+    EXPECT_EQ(textOf(QStringLiteral("rescue.page.action.reset.title")),
+              QStringLiteral("Reset app completely"));
     screenshot(QStringLiteral("rescue_screen_en"));
+
+    ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage("de").ok());
+    EXPECT_EQ(textOf(QStringLiteral("rescue.page.title")), QStringLiteral("Gerätespeicher voll"));
 }
 
 TEST_F(SplashRescueViewTest, TappingResetAsksFirstAndSaysWhatWouldBeLost)
 {
-    m_cubit->setLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage("en").ok());
     tap(QStringLiteral("rescue.page.action.reset"));
-    ASSERT_EQ(m_cubit->confirmingAction(), int(RescueActionKind::Reset));
+    ASSERT_EQ(m_cubit->state().confirming, RescueActionKind::Reset);
     ASSERT_TRUE(runUntil([&] { return m_cubit->canConfirm(); }));
     auto *dialogText = item(QStringLiteral("rescue.page.confirm_dialog.text"));
     ASSERT_TRUE(dialogText);
@@ -130,13 +141,13 @@ TEST_F(SplashRescueViewTest, TappingResetAsksFirstAndSaysWhatWouldBeLost)
     screenshot(QStringLiteral("rescue_screen_reset_dialog"));
 
     tap(QStringLiteral("rescue.page.confirm_dialog.cancel"));
-    EXPECT_EQ(m_cubit->confirmingAction(), -1);
+    EXPECT_FALSE(m_cubit->state().confirming);
     EXPECT_FALSE(m_cubit->busy());
 }
 
 TEST_F(SplashRescueViewTest, ConfirmingDeleteVideosFreesThemAndShowsTheMessage)
 {
-    m_cubit->setLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage("en").ok());
     tap(QStringLiteral("rescue.page.action.delete_downloads"));
     ASSERT_TRUE(runUntil([&] { return m_cubit->canConfirm(); }));
     QCoreApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "app/features/rescue/unconfirmed_change_counter.h"
 
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "tests/support/run_task.h"
 
@@ -34,7 +35,7 @@ protected:
     }
     void exec(std::string sql, SqlArgs args = {})
     {
-        ZavroDb db(path());
+        ZavroDb db(path(), appSchemaMigration());
         ASSERT_TRUE(runTask(db.customStatement(std::move(sql), std::move(args))).ok());
     }
     Result<std::int64_t> count() { return runTask(UnconfirmedChangeCounter(path()).count()); }

@@ -4,36 +4,47 @@
 
 using namespace zavro;
 
+namespace {
+
+std::unique_ptr<AppLocalizations> catalogueOf(const char *locale)
+{
+    auto loaded = loadAppLocalizations(locale);
+    EXPECT_TRUE(loaded.ok()) << locale;
+    return std::move(loaded).value();
+}
+
+} // namespace
+
 TEST(AppLocalizations, PeriodsUseOrdinalsInEnglishAndNumbersInGerman)
 {
-    const AppLocalizationsEn en;
-    const AppLocalizationsDe de;
+    const auto en = catalogueOf("en");
+    const auto de = catalogueOf("de");
     const std::pair<int, const char *> ordinals[] = {{0, "Start of no Half"},
                                                      {1, "Start of 1st Half"},
                                                      {2, "Start of 2nd Half"},
                                                      {3, "Start of 3rd Half"},
                                                      {4, "Start of 4th Half"}};
     for (const auto &[period, text] : ordinals)
-        EXPECT_EQ(en.startOfPeriod(period), text);
-    EXPECT_EQ(en.endOfPeriod(2), "End of 2nd Half");
-    EXPECT_EQ(de.startOfPeriod(2), "Beginn 2. Halbzeit");
-    EXPECT_EQ(de.endOfPeriod(1), "Ende 1. Halbzeit");
+        EXPECT_EQ(en->startOfPeriod(period), text);
+    EXPECT_EQ(en->endOfPeriod(2), "End of 2nd Half");
+    EXPECT_EQ(de->startOfPeriod(2), "Beginn 2. Halbzeit");
+    EXPECT_EQ(de->endOfPeriod(1), "Ende 1. Halbzeit");
 }
 
 TEST(AppLocalizations, OpponentSummaryTakesOneAndOtherForms)
 {
-    const AppLocalizationsEn en;
-    const AppLocalizationsDe de;
-    EXPECT_EQ(en.opponentSceneSummary(0, 0), "0 scenes from 0 games");
-    EXPECT_EQ(en.opponentSceneSummary(1, 3), "1 scene from 3 games");
-    EXPECT_EQ(de.opponentSceneSummary(1, 1), "1 Szene aus 1 Spiel");
-    EXPECT_EQ(de.opponentSceneSummary(5, 2), "5 Szenen aus 2 Spielen");
+    const auto en = catalogueOf("en");
+    const auto de = catalogueOf("de");
+    EXPECT_EQ(en->opponentSceneSummary(0, 0), "0 scenes from 0 games");
+    EXPECT_EQ(en->opponentSceneSummary(1, 3), "1 scene from 3 games");
+    EXPECT_EQ(de->opponentSceneSummary(1, 1), "1 Szene aus 1 Spiel");
+    EXPECT_EQ(de->opponentSceneSummary(5, 2), "5 Szenen aus 2 Spielen");
 }
 
 TEST(AppLocalizations, ParkedAccountMessagesHaveZeroOneAndOtherForms)
 {
-    const AppLocalizationsEn en;
-    const AppLocalizationsDe de;
+    const auto en = catalogueOf("en");
+    const auto de = catalogueOf("de");
     struct Case
     {
         std::int64_t n;
@@ -60,16 +71,16 @@ TEST(AppLocalizations, ParkedAccountMessagesHaveZeroOneAndOtherForms)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.n);
-        EXPECT_EQ(en.parkedAccountBody(c.n, "Ana"), c.english);
-        EXPECT_EQ(de.parkedAccountBody(c.n, "Ana"), c.german);
+        EXPECT_EQ(en->parkedAccountBody(c.n, "Ana"), c.english);
+        EXPECT_EQ(de->parkedAccountBody(c.n, "Ana"), c.german);
     }
-    EXPECT_EQ(en.parkedAccountDiscardConfirmBody(1, "Ana"),
+    EXPECT_EQ(en->parkedAccountDiscardConfirmBody(1, "Ana"),
               "The change of Ana that was not uploaded will be deleted from this device for good. "
               "They cannot be restored.");
-    EXPECT_EQ(de.parkedAccountDiscardConfirmBody(3, "Ana"),
+    EXPECT_EQ(de->parkedAccountDiscardConfirmBody(3, "Ana"),
               "Die 3 nicht hochgeladenen Änderungen von Ana werden endgültig von diesem Gerät "
               "gelöscht. Sie lassen sich nicht wiederherstellen.");
-    EXPECT_EQ(en.parkedAccountSwitchBody(2, "Ana"),
+    EXPECT_EQ(en->parkedAccountSwitchBody(2, "Ana"),
               "This device keeps 2 changes of Ana that were not uploaded yet. They stay stored and "
               "are uploaded once Ana signs in again. To sign in with another account, they have to "
               "be deleted.");
@@ -93,6 +104,5 @@ TEST(AppLocalizations, LoaderSupportsGermanAndEnglishOnly)
                   c.loaded);
     }
     EXPECT_EQ(defaultAppLocalizations()->localeName(), "de");
-    EXPECT_EQ(AppLocalizationsEn{}.pick("Abbrechen", "Cancel"), "Cancel");
-    EXPECT_EQ(AppLocalizationsDe{}.pick("Abbrechen", "Cancel"), "Abbrechen");
+    EXPECT_EQ(defaultAppLocalizations()->name(), "Name");
 }

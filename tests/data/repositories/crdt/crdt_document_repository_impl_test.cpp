@@ -1,5 +1,8 @@
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 
+#include "data/repositories/crdt/change_log_persist_hook.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
+
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +50,7 @@ class CrdtDocumentRepositoryTest : public testing::Test
 {
 protected:
     QTemporaryDir m_dir;
-    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString()};
+    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration()};
     CrdtDao m_dao{m_db};
     CrdtDocumentRepositoryImpl m_repo{m_dao};
 
@@ -59,8 +62,9 @@ protected:
                 m_dispatched.push_back(changes.size());
                 co_return Result<void>{};
             },
-            [](LocalWriteContext &context, ChangeEntry change) -> QCoro::Task<Result<void>> {
-                co_return co_await context.repository.appendLocalChange(context, change, "o1");
+            [](LocalWriteContext &context,
+               std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
+                co_return co_await context.repository.appendLocalChanges(context, changes, "o1");
             });
     }
     std::string field(const std::string &id, const std::string &name)
@@ -98,6 +102,97 @@ TEST_F(CrdtDocumentRepositoryTest, NewDocumentLogsEveryElementAndAnUnchangedOneN
     EXPECT_EQ(seed, h(9));
 }
 
+TEST_F(CrdtDocumentRepositoryTest, ThePersistHookSeesEachWriteOnceWithAllItsChanges)
+{
+    std::vector<std::vector<std::string>> calls;
+    m_repo.setLocalChangeHandlers(
+        {},
+        [&calls](LocalWriteContext &context,
+                 std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
+            std::vector<std::string> keys;
+            for (const auto &change : changes)
+                keys.push_back(changeKeyOf(change));
+            calls.push_back(std::move(keys));
+            co_return co_await context.repository.appendLocalChanges(context, changes, "o1");
+        });
+    auto d = withField(withField(doc("s1"), "title", "A", h(2)), "sessionType", "game", h(3));
+    d.flags.set("deleted", LwwFlag{false, h(4)});
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(d)).ok());
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls.front().size(), 3u);
+    EXPECT_EQ(count("change_log"), 3);
+    // The batch advances the clock once, to the newest stamp, and gives the document its
+    // organisation.
+    EXPECT_EQ(runTask(m_dao.loadLocalClockSeed("n1")).value(), h(4));
+    EXPECT_EQ(runTask(m_repo.getOrgIdsForDocuments({"s1"})).value().at("s1"),
+              std::optional<std::string>{"o1"});
+    // An unchanged write calls no hook.
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(d)).ok());
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(CrdtDocumentRepositoryTest, TheChangeLogHookLogsUnderTheDocumentsOrElseItsParentsOrg)
+{
+    m_repo.setLocalChangeHandlers({}, changeLogPersistHook());
+    const auto orgsOf = [this](const std::string &id) {
+        const auto rows =
+            runTask(m_db.customSelect("SELECT ifnull(org_id, '-') FROM change_log WHERE "
+                                      "document_id = ? ORDER BY id",
+                                      {id}))
+                .value();
+        std::vector<std::string> orgs;
+        for (const auto &row : rows)
+            orgs.push_back(std::get<std::string>(row.values()[0]));
+        return orgs;
+    };
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(doc("s1"), "title", "A", h(2)))).ok());
+    EXPECT_EQ(orgsOf("s1"), std::vector<std::string>{"-"});
+    ASSERT_TRUE(runTask(m_repo.reassignDocumentOrg("s1", "o1")).ok());
+
+    auto child = withField(doc("c1"), "title", "Goal", h(3));
+    child.type = "scene";
+    child.meta.parentDocumentId = "s1";
+    child.meta.parentMap = "scenes";
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(child)).ok());
+    EXPECT_EQ(orgsOf("c1"), std::vector<std::string>{"o1"});
+    // A document's own organisation wins over its parent's.
+    ASSERT_TRUE(runTask(m_repo.reassignDocumentOrg("c1", "o2")).ok());
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(child, "title", "Tor", h(4)))).ok());
+    EXPECT_EQ(orgsOf("c1"), (std::vector<std::string>{"o2", "o2"}));
+}
+
+TEST_F(CrdtDocumentRepositoryTest, AnEditWorksFromTheStoredDocumentAndCanWriteNothingOrFail)
+{
+    installLoggingHooks();
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(doc("s1"), "title", "A", h(2)))).ok());
+    std::optional<std::string> seenTitle;
+    const auto rename =
+        [&](const std::optional<CrdtDocument> &stored) -> Result<std::optional<CrdtDocument>> {
+        seenTitle =
+            stored ? std::optional{stored->fields.find("title")->value.get().get<std::string>()}
+                   : std::nullopt;
+        return std::optional{withField(*stored, "title", "B", h(3))};
+    };
+    ASSERT_TRUE(runTask(m_repo.editDocument("s1", rename)).ok());
+    EXPECT_EQ(seenTitle, std::optional<std::string>{"A"});
+    EXPECT_EQ(field("s1", "title"), "B");
+    EXPECT_EQ(count("change_log"), 2);
+
+    const auto nothing =
+        [](const std::optional<CrdtDocument> &) -> Result<std::optional<CrdtDocument>> {
+        return std::optional<CrdtDocument>{};
+    };
+    ASSERT_TRUE(runTask(m_repo.editDocument("s2", nothing)).ok());
+    const auto refuse =
+        [](const std::optional<CrdtDocument> &) -> Result<std::optional<CrdtDocument>> {
+        return Failure::notFound("no such tag");
+    };
+    EXPECT_FALSE(runTask(m_repo.editDocument("s1", refuse)).ok());
+    EXPECT_EQ(count("documents"), 1);
+    EXPECT_EQ(count("change_log"), 2);
+    EXPECT_EQ(m_dispatched, (std::vector<std::size_t>{1, 1}));
+}
+
 TEST_F(CrdtDocumentRepositoryTest, OverlappingWritesAndAnIngressChunkAreAllKept)
 {
     ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(doc("s1"), "title", "T", h(2)))).ok());
@@ -123,8 +218,10 @@ TEST_F(CrdtDocumentRepositoryTest, OverlappingWritesAndAnIngressChunkAreAllKept)
 TEST_F(CrdtDocumentRepositoryTest, AFailingPersistHookRollsTheWholeWriteBack)
 {
     m_repo.setLocalChangeHandlers(
-        {}, [](LocalWriteContext &context, ChangeEntry change) -> QCoro::Task<Result<void>> {
-            auto appended = co_await context.repository.appendLocalChange(context, change, "o1");
+        {},
+        [](LocalWriteContext &context,
+           std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
+            auto appended = co_await context.repository.appendLocalChanges(context, changes, "o1");
             if (!appended)
                 co_return appended;
             co_return Failure::unknown("Cannot resolve tenant org for session s1");
@@ -140,8 +237,10 @@ TEST_F(CrdtDocumentRepositoryTest, AFailingDispatchAfterTheCommitStillSucceeds)
         [](const CommittedLocalWrite &, std::vector<ChangeEntry>) -> QCoro::Task<Result<void>> {
             co_return Failure::network("offline");
         },
-        [](LocalWriteContext &context, ChangeEntry change) -> QCoro::Task<Result<void>> {
-            co_return co_await context.repository.appendLocalChange(context, change, std::nullopt);
+        [](LocalWriteContext &context,
+           std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
+            co_return co_await context.repository.appendLocalChanges(context, changes,
+                                                                     std::nullopt);
         });
     EXPECT_TRUE(runTask(m_repo.upsertDocument(withField(doc("s1"), "title", "A", h(2)))).ok());
     EXPECT_EQ(count("change_log"), 1);

@@ -1,5 +1,6 @@
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/repositories/crdt/snapshot_baseline_decoder.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 
 #include "tests/support/run_task.h"
 
@@ -63,7 +64,7 @@ class SnapshotInstallationTest : public testing::Test
 {
 protected:
     QTemporaryDir m_dir;
-    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString()};
+    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration()};
     CrdtDao m_dao{m_db};
     CrdtDocumentRepositoryImpl m_repo{m_dao};
 
@@ -72,11 +73,12 @@ protected:
         // Local writes are logged under the document's organisation, as the sync engine does.
         m_repo.setLocalChangeHandlers(
             {},
-            [this](LocalWriteContext &context, ChangeEntry change) -> QCoro::Task<Result<void>> {
-                std::optional<std::string> org = m_orgOf.contains(change.documentId)
-                                                     ? std::optional{m_orgOf[change.documentId]}
-                                                     : std::nullopt;
-                co_return co_await context.repository.appendLocalChange(context, change, org);
+            [this](LocalWriteContext &context,
+                   std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
+                const auto &id = changes.front().documentId;
+                std::optional<std::string> org =
+                    m_orgOf.contains(id) ? std::optional{m_orgOf[id]} : std::nullopt;
+                co_return co_await context.repository.appendLocalChanges(context, changes, org);
             });
     }
     void write(const CrdtDocument &d, const std::string &org)

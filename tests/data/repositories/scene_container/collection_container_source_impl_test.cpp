@@ -31,7 +31,7 @@ protected:
     }
     std::vector<std::string> shown(const std::string &collectionId)
     {
-        return idsOf(first(m_source.watchScenes(CollectionContainerRef{"e1", collectionId})));
+        return idsOf(firstScenes(m_source.watchScenes(CollectionContainerRef{"e1", collectionId})));
     }
 
     std::vector<std::string> m_asked;
@@ -91,16 +91,16 @@ TEST_F(CollectionContainerSourceTest, ADynamicCollectionFiltersByItsCriteria)
     EXPECT_EQ(shown("c_legacy"), (std::vector<std::string>{"scene_ab"}));
 }
 
-TEST_F(CollectionContainerSourceTest, MalformedCriteriaMembersAreAStreamError)
+TEST_F(CollectionContainerSourceTest, MalformedCriteriaMembersAreAFailure)
 {
     int n = 0;
     for (const char *criteria : {R"(["a"])", R"({"tags": "a"})", R"({"sessionIds": [1]})"}) {
         SCOPED_TRACE(criteria);
         const std::string id = "c_bad_" + std::to_string(n++);
         write(collection(id).field("type", "dynamic").field("filterCriteria", criteria));
-        std::exception_ptr error;
-        EXPECT_FALSE(first(m_source.watchScenes(CollectionContainerRef{"e1", id}), &error));
-        EXPECT_TRUE(error);
+        std::optional<Failure> failure;
+        EXPECT_FALSE(firstScenes(m_source.watchScenes(CollectionContainerRef{"e1", id}), &failure));
+        EXPECT_TRUE(failure);
     }
 }
 
@@ -124,7 +124,7 @@ TEST_F(CollectionContainerSourceTest, TheHeaderFollowsTheCollectionDocument)
     header = first(m_source.watchHeader(ref));
     ASSERT_TRUE(header && !header->ok());
     EXPECT_EQ(header->failure().kind(), FailureKind::NotFound);
-    EXPECT_TRUE(first(m_source.watchScenes(ref))->empty());
+    EXPECT_TRUE(firstScenes(m_source.watchScenes(ref))->empty());
 }
 
 TEST_F(CollectionContainerSourceTest, ScenesCanBeEditedWhereTheUserMayEditCollections)

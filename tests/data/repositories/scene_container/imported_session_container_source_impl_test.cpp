@@ -27,7 +27,7 @@ protected:
 
 TEST_F(ImportedSessionContainerSourceTest, EachVideoWithAnHlsUrlIsOneWholeVideoScene)
 {
-    EXPECT_TRUE(first(m_source.watchScenes(m_ref))->empty());
+    EXPECT_TRUE(firstScenes(m_source.watchScenes(m_ref))->empty());
     auto header = first(m_source.watchHeader(m_ref));
     ASSERT_TRUE(header && !header->ok());
     EXPECT_EQ(header->failure().message(), "imported session not found");
@@ -41,7 +41,7 @@ TEST_F(ImportedSessionContainerSourceTest, EachVideoWithAnHlsUrlIsOneWholeVideoS
                         {video("v1", " Halle ", " https://cdn.example/v1.m3u8 "),
                          video("v2", std::nullopt, "   "), video("v3", " ", "https://x/v3.m3u8")}});
 
-    const auto scenes = first(m_source.watchScenes(m_ref));
+    const auto scenes = firstScenes(m_source.watchScenes(m_ref));
     ASSERT_TRUE(scenes);
     ASSERT_EQ(scenes->size(), 2u);
     EXPECT_EQ((*scenes)[0].title, "Halle");

@@ -34,7 +34,7 @@ TEST_F(InboxScenesContainerSourceTest, TheHeaderCountsSavedScenesAndTheListStays
         EXPECT_EQ(header->value().title, "Inbox");
         EXPECT_EQ(header->value().iconKind, ContainerHeaderIconKind::Inbox);
         subtitles.push_back(header->value().subtitle);
-        EXPECT_TRUE(first(m_source.watchScenes(m_ref))->empty());
+        EXPECT_TRUE(firstScenes(m_source.watchScenes(m_ref))->empty());
     }
     EXPECT_EQ(subtitles, (std::vector<std::string>{"0 Szenen", "1 Szene", "2 Szenen"}));
 }

@@ -27,8 +27,11 @@ TEST_F(MyScenesContainerSourceTest, ListsTheEntitysScenesThatCarryOneOfTheUsersS
     write(scene("scene_elsewhere", "session_other", "e2").set("roster_slot_ids", {"p1"}));
 
     std::vector<std::vector<ContainerScene>> lists;
-    auto subscription = m_source.watchScenes(m_ref).listen(
-        [&](const std::vector<ContainerScene> &list) { lists.push_back(list); });
+    auto subscription =
+        m_source.watchScenes(m_ref).listen([&](const Result<std::vector<ContainerScene>> &list) {
+            ASSERT_TRUE(list.ok()) << list.failure().toString();
+            lists.push_back(list.value());
+        });
     ASSERT_TRUE(runUntil([&] { return !lists.empty(); }));
     EXPECT_TRUE(lists.back().empty()); // slots not known yet
 

@@ -47,7 +47,7 @@ TEST_F(OpponentContainerSourceTest, ListsScenesOfGamesAgainstTheOpponentOnly)
     write(session("foreign", "e2").field("homeEntityId", "rival"));
     write(scene("scene_foreign", "foreign", "e2"));
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(idsOf(first(m_source.watchScenes(m_ref))), expected);
+    EXPECT_EQ(idsOf(firstScenes(m_source.watchScenes(m_ref))), expected);
 }
 
 TEST_F(OpponentContainerSourceTest, TheHeaderNamesTheOpponentEntity)

@@ -54,7 +54,7 @@ TEST_F(SceneContainerSourcesTest, EachSourceRefusesTheReferencesItDoesNotServe)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
-        const auto scenes = first(c.source->watchScenes(c.foreign));
+        const auto scenes = firstScenes(c.source->watchScenes(c.foreign));
         ASSERT_TRUE(scenes);
         EXPECT_TRUE(scenes->empty());
         const auto header = first(c.source->watchHeader(c.foreign));

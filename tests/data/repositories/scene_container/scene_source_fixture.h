@@ -2,6 +2,7 @@
 
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 
 #include "domain/crdt/crdt_materializer.h"
@@ -71,6 +72,24 @@ protected:
         EXPECT_TRUE(runUntil([&] { return value.has_value() || failed; }));
         return value;
     }
+    /// The first scene list of a fresh watch; none when its first result is a failure, which goes
+    /// to `failure`. A watch delivers failures as values, never as stream errors.
+    std::optional<std::vector<ContainerScene>>
+    firstScenes(const Stream<Result<std::vector<ContainerScene>>> &stream,
+                std::optional<Failure> *failure = nullptr)
+    {
+        std::exception_ptr error;
+        const auto result = first(stream, &error);
+        EXPECT_FALSE(error) << "a stream error instead of a failure value";
+        if (!result)
+            return std::nullopt;
+        if (!result->ok()) {
+            if (failure)
+                *failure = result->failure();
+            return std::nullopt;
+        }
+        return result->value();
+    }
     static std::vector<std::string> idsOf(const std::optional<std::vector<ContainerScene>> &scenes)
     {
         std::vector<std::string> ids;
@@ -81,7 +100,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString()};
+    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration()};
     CrdtDao m_dao{m_db};
     CrdtDocumentRepositoryImpl m_documents{m_dao};
     CrdtMaterializer m_materializer;

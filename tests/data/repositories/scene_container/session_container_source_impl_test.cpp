@@ -20,8 +20,11 @@ TEST_F(SessionContainerSourceTest, AMissingSessionRecoversWhenItIsWritten)
 {
     std::vector<std::vector<ContainerScene>> lists;
     std::vector<Result<ContainerHeader>> headers;
-    auto scenes = m_source.watchScenes(m_ref).listen(
-        [&](const std::vector<ContainerScene> &list) { lists.push_back(list); });
+    auto scenes =
+        m_source.watchScenes(m_ref).listen([&](const Result<std::vector<ContainerScene>> &list) {
+            ASSERT_TRUE(list.ok()) << list.failure().toString();
+            lists.push_back(list.value());
+        });
     auto header = m_source.watchHeader(m_ref).listen(
         [&](const Result<ContainerHeader> &h) { headers.push_back(h); });
     ASSERT_TRUE(runUntil([&] { return !lists.empty() && !headers.empty(); }));
@@ -62,7 +65,7 @@ TEST_F(SessionContainerSourceTest, ScenesOfASessionWithoutAPlayableVideoStartAtZ
     write(bare.entity("e1").video("purged", Json{{"id", "purged"}, {"storageState", "purged"}}));
     write(scene("scene_one", "session_aaaaaaaaaaaa", "e1"));
 
-    const auto scenes = first(m_source.watchScenes(m_ref));
+    const auto scenes = firstScenes(m_source.watchScenes(m_ref));
     ASSERT_TRUE(scenes && scenes->size() == 1);
     EXPECT_EQ(scenes->front().videoSource,
               ContainerSceneVideoSource(InSessionVideoSource{"session_aaaaaaaaaaaa", ""}));

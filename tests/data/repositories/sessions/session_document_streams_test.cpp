@@ -1,6 +1,7 @@
 #include "data/repositories/sessions/session_document_streams.h"
 
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "tests/domain/crdt/document_builder.h"
 #include "tests/fakes/fake_media_server.h"
 #include "tests/fakes/fake_online_state_repository.h"
@@ -29,8 +30,9 @@ protected:
             [](const CommittedLocalWrite &, std::vector<ChangeEntry>) -> QCoro::Task<Result<void>> {
                 co_return Result<void>{};
             },
-            [](LocalWriteContext &context, ChangeEntry change) -> QCoro::Task<Result<void>> {
-                co_return co_await context.repository.appendLocalChange(context, change, "o1");
+            [](LocalWriteContext &context,
+               std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
+                co_return co_await context.repository.appendLocalChanges(context, changes, "o1");
             });
         WatchSessionInputs inputs;
         bindSessionDocumentStreams(inputs, m_repo);
@@ -50,7 +52,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString()};
+    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration()};
     CrdtDao m_dao{m_db};
     CrdtDocumentRepositoryImpl m_repo{m_dao};
     BehaviorSubject<std::vector<SceneTagCategory>> m_categories{std::vector<SceneTagCategory>{}};

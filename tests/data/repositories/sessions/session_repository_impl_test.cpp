@@ -134,9 +134,11 @@ TEST_F(SessionRepositoryImplTest, FindAndWatchOneSession)
 {
     EXPECT_EQ(runTask(m_sessions.findById("s1")).value(), std::nullopt);
     std::vector<std::optional<std::string>> titles;
-    auto subscription = m_sessions.watchById("s1").listen([&](const std::optional<SessionV2> &s) {
-        titles.push_back(s ? std::optional(s->title) : std::nullopt);
-    });
+    auto subscription =
+        m_sessions.watchById("s1").listen([&](const Result<std::optional<SessionV2>> &s) {
+            ASSERT_TRUE(s.ok()) << s.failure().toString();
+            titles.push_back(s.value() ? std::optional(s.value()->title) : std::nullopt);
+        });
     ASSERT_TRUE(runUntil([&] { return !titles.empty(); }));
     put(session("s1", "team-1"));
     ASSERT_TRUE(runUntil([&] { return titles.back().has_value(); }));
@@ -157,4 +159,37 @@ TEST_F(SessionRepositoryImplTest, WithoutAPendingDeletionServiceNothingIsHidden)
         [&](const Result<std::vector<SessionV2>> &result) { latest = result; });
     ASSERT_TRUE(runUntil([&] { return latest.has_value(); }));
     EXPECT_EQ(idsOf(*latest), (std::vector<std::string>{"s1"}));
+}
+
+TEST_F(SessionRepositoryImplTest, AnUnreadableStoreArrivesAsAFailureValueAndTheWatchesRecover)
+{
+    put(session("s1", "team-1"));
+    std::vector<Result<std::vector<SessionV2>>> lists;
+    std::vector<Result<std::optional<SessionV2>>> ones;
+    int errors = 0;
+    const auto countError = [&](std::exception_ptr) { ++errors; };
+    auto all = m_sessions.watchAll("team-1").listen(
+        [&](const Result<std::vector<SessionV2>> &r) { lists.push_back(r); }, countError);
+    auto one = m_sessions.watchById("s1").listen(
+        [&](const Result<std::optional<SessionV2>> &r) { ones.push_back(r); }, countError);
+    ASSERT_TRUE(runUntil([&] { return !lists.empty() && !ones.empty(); }));
+
+    const auto setState = [&](SqlValue state) {
+        ASSERT_TRUE(
+            runTask(m_db.customStatement("UPDATE documents SET crdt_state = ? WHERE id = 's1'",
+                                         {std::move(state)}))
+                .ok());
+        m_db.markTablesUpdated({"documents"});
+    };
+    const auto stored = runTask(m_db.customSelect("SELECT crdt_state FROM documents"));
+    ASSERT_TRUE(stored.ok() && stored.value().size() == 1);
+    setState(SqlValue{std::string{"not a document"}});
+    ASSERT_TRUE(runUntil([&] { return !lists.back().ok() && !ones.back().ok(); }));
+
+    setState(stored.value().front().values().front());
+    ASSERT_TRUE(runUntil([&] { return lists.back().ok() && ones.back().ok(); }));
+    EXPECT_EQ(idsOf(lists.back()), std::vector<std::string>{"s1"});
+    ASSERT_TRUE(ones.back().value().has_value());
+    EXPECT_EQ(ones.back().value()->title, "s1");
+    EXPECT_EQ(errors, 0); // one channel: nothing arrives as a stream error
 }

@@ -73,8 +73,10 @@ TEST_F(SceneTagDefinitionRepositoryTest, ANewDefinitionWritesEveryFieldAndReadsB
 TEST_F(SceneTagDefinitionRepositoryTest, ASaveStampsOnlyChangedFieldsSoAConcurrentEditSurvives)
 {
     m_documents.setLocalChangeHandlers(
-        {}, [](LocalWriteContext &context, ChangeEntry change) -> QCoro::Task<Result<void>> {
-            co_return co_await context.repository.appendLocalChange(context, change, "o1");
+        {},
+        [](LocalWriteContext &context,
+           std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
+            co_return co_await context.repository.appendLocalChanges(context, changes, "o1");
         });
     const auto original = teamDefinition("d1", "e1", 1, "Alt");
     save(original);

@@ -4,6 +4,7 @@
 #include "data/repositories/tags/scene_tag_definition_repository_impl.h"
 #include "data/repositories/tags/tag_category_repository_impl.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 
 #include "domain/crdt/crdt_materializer.h"
@@ -67,7 +68,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString()};
+    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration()};
     CrdtDao m_dao{m_db};
     CrdtDocumentRepositoryImpl m_documents{m_dao};
     std::shared_ptr<SteppedWallClock> m_wall = std::make_shared<SteppedWallClock>();

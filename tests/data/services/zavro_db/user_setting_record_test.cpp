@@ -1,5 +1,6 @@
 #include "data/services/zavro_db/user_setting_record.h"
 
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "tests/support/run_task.h"
 
@@ -25,7 +26,7 @@ ColumnValues setting(const std::string &key, const std::string &value)
 TEST(UserSettingRecord, WritingAKeyTwiceKeepsOneRowAndAMissingKeyReadsAsNone)
 {
     QTemporaryDir dir;
-    ZavroDb db(dir.filePath("zavro_db.sqlite").toStdString());
+    ZavroDb db(dir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration());
     const std::vector<std::string_view> key{"key"};
     ASSERT_TRUE(runTask(db.upsert(userSettingTableDescription(), setting("k", "1"), key)).ok());
     ASSERT_TRUE(runTask(db.upsert(userSettingTableDescription(), setting("k", "2"), key)).ok());

@@ -2,7 +2,9 @@
 
 #include "data/services/zavro_db/db_connection.h"
 #include "data/services/zavro_db/db_failure.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "tests/data/services/zavro_db/person_table.h"
+#include "tests/data/services/zavro_db/scoped_permission_checks.h"
 #include "tests/support/run_task.h"
 
 #include <SQLiteCpp/Database.h>
@@ -10,9 +12,12 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <future>
 
 using namespace zavro;
 using zavro::test::DbPerson;
@@ -33,6 +38,12 @@ ColumnValues person(const std::string &name)
     record.name = name;
     record.createdAt = someTime();
     return record.toColumns().value();
+}
+
+std::string fileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 std::function<Result<DbPerson>(const SqlRow &)> readPerson()
@@ -87,7 +98,7 @@ TEST_F(ZavroDbTest, TwoFirstStatementsAtOnceOpenOnceAndCreateTheFileWithForeignK
     EXPECT_EQ(m_migrations, 1);
 }
 
-TEST_F(ZavroDbTest, AFailedOpenRepeatsItsFailureAndLeavesTheVersion)
+TEST_F(ZavroDbTest, AFailedOpenNamesItsReasonLeavesTheVersionAndIsTriedAgain)
 {
     // A regular file where the directory should be.
     const auto blocked = m_dir.filePath("blocked").toStdString();
@@ -97,15 +108,18 @@ TEST_F(ZavroDbTest, AFailedOpenRepeatsItsFailureAndLeavesTheVersion)
         const char *name;
         std::string path;
         bool migrationFails;
+        std::optional<DatabaseUnavailableReason> reason;
     };
     const Case cases[] = {
-        {"migration fails", m_dir.filePath("a.sqlite").toStdString(), true},
-        {"directory cannot be made", blocked + "/sub/zavro_db.sqlite", false},
-        {"path not set", "", false},
+        {"migration fails", m_dir.filePath("a.sqlite").toStdString(), true,
+         DatabaseUnavailableReason::Unreadable},
+        {"directory cannot be made", blocked + "/sub/zavro_db.sqlite", false,
+         DatabaseUnavailableReason::NotWritable},
+        {"path not set", "", false, std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        int migrations = 0;
+        std::atomic<int> migrations = 0;
         {
             ZavroDb db(c.path, [&](SQLite::Database &raw) -> Result<void> {
                 ++migrations;
@@ -115,11 +129,14 @@ TEST_F(ZavroDbTest, AFailedOpenRepeatsItsFailureAndLeavesTheVersion)
                 return {};
             });
             const auto first = runTask(db.customSelect("SELECT 1"));
-            const auto second = runTask(db.insert(personTable(), person("Ada")));
             ASSERT_FALSE(first.ok());
-            ASSERT_FALSE(second.ok());
-            EXPECT_TRUE(second.failure().isSameAs(first.failure()));
-            EXPECT_LE(migrations, 1);
+            const auto *details = first.failure().detailsAs<DatabaseUnavailableDetails>();
+            EXPECT_EQ(details ? std::optional(details->reason) : std::nullopt, c.reason);
+            // A later statement opens again instead of repeating the old failure.
+            const auto later = runTask(db.insert(personTable(), person("Ada")));
+            ASSERT_FALSE(later.ok());
+            EXPECT_FALSE(later.failure().isSameAs(first.failure()));
+            EXPECT_EQ(migrations, c.migrationFails ? 2 : 0);
         }
         if (c.migrationFails) {
             SQLite::Database raw(c.path);
@@ -127,6 +144,153 @@ TEST_F(ZavroDbTest, AFailedOpenRepeatsItsFailureAndLeavesTheVersion)
             EXPECT_FALSE(raw.tableExists("half_done")); // the migration's work is undone
         }
     }
+}
+
+TEST_F(ZavroDbTest, StatementsWaitingForAFailedOpenShareItsFailureAndTheNextOneOpensAgain)
+{
+    std::atomic<int> migrations = 0;
+    std::promise<void> bothQueued;
+    auto queued = bothQueued.get_future();
+    ZavroDb db(path(), [&](SQLite::Database &raw) -> Result<void> {
+        if (++migrations == 1) {
+            queued.wait_for(std::chrono::seconds{5});
+            return Failure::unknown("the first attempt fails");
+        }
+        return test::migratePersonSchema(raw);
+    });
+    auto firstTask = db.customSelect("SELECT 1");
+    auto secondTask = db.insert(personTable(), person("Ada"));
+    bothQueued.set_value();
+    const auto first = runTask(std::move(firstTask));
+    const auto second = runTask(std::move(secondTask));
+    ASSERT_FALSE(first.ok());
+    ASSERT_FALSE(second.ok());
+    EXPECT_TRUE(second.failure().isSameAs(first.failure()));
+    EXPECT_EQ(migrations, 1);
+    const auto again = runTask(db.insert(personTable(), person("Bea")));
+    ASSERT_TRUE(again.ok()) << again.failure().toString();
+    EXPECT_EQ(names(db), std::vector<std::string>{"Bea"});
+    EXPECT_EQ(migrations, 2);
+}
+
+TEST_F(ZavroDbTest, AFileThatCannotServeIsRefusedWithItsReasonLeftAsItWasAndUsedOnceRepaired)
+{
+    const std::string folder = m_dir.filePath("profile").toStdString();
+    const std::string file = folder + "/zavro_db.sqlite";
+    const auto writeDatabase = [&](int version) {
+        std::filesystem::create_directories(folder);
+        SQLite::Database raw(file, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        raw.exec("CREATE TABLE kept (x TEXT); INSERT INTO kept VALUES ('row')");
+        raw.exec("PRAGMA user_version = " + std::to_string(version));
+    };
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char *name;
+        std::function<void()> prepare;
+        DatabaseUnavailableReason reason;
+        // Undoes what `prepare` did to the file; none when only a newer program can use it.
+        std::function<void()> repair;
+    };
+    const Case cases[] = {
+        {"newer schema", [&] { writeDatabase(99); }, DatabaseUnavailableReason::NewerVersion, {}},
+        {"not a database",
+         [&] {
+             fs::create_directories(folder);
+             std::ofstream(file, std::ios::binary) << std::string(4096, 'z');
+         },
+         DatabaseUnavailableReason::Unreadable, [&] { fs::remove(file); }},
+        {"read-only file",
+         [&] {
+             writeDatabase(35);
+             fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+         },
+         DatabaseUnavailableReason::NotWritable,
+         [&] { fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write); }},
+        {"read-only folder",
+         [&] {
+             writeDatabase(35);
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         DatabaseUnavailableReason::NotWritable,
+         [&] { fs::permissions(folder, fs::perms::owner_all); }},
+        {"read-only folder without the file",
+         [&] {
+             fs::create_directories(folder);
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         DatabaseUnavailableReason::NotWritable,
+         [&] { fs::permissions(folder, fs::perms::owner_all); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        fs::permissions(folder, fs::perms::owner_all, ignored);
+        fs::remove_all(folder, ignored);
+        c.prepare();
+        const auto before = fileBytes(file);
+        std::unique_ptr<ZavroDb> db;
+        {
+            const test::ScopedPermissionChecks checks;
+            if (!checks.enforced())
+                GTEST_SKIP() << "file modes bind no thread of this process";
+            db = std::make_unique<ZavroDb>(file, appSchemaMigration());
+        }
+        const auto opened = runTask(db->customSelect("SELECT count(*) FROM sqlite_master"));
+        ASSERT_FALSE(opened.ok());
+        EXPECT_EQ(opened.failure().kind(), FailureKind::DatabaseUnavailable)
+            << opened.failure().toString();
+        const auto *details = opened.failure().detailsAs<DatabaseUnavailableDetails>();
+        ASSERT_NE(details, nullptr);
+        EXPECT_EQ(details->reason, c.reason);
+        EXPECT_EQ(fileBytes(file), before);
+        EXPECT_FALSE(fs::exists(file + "-journal"));
+        if (c.repair) {
+            c.repair();
+            const auto repaired = runTask(db->customSelect("PRAGMA user_version"));
+            ASSERT_TRUE(repaired.ok()) << repaired.failure().toString();
+            EXPECT_EQ(repaired.value().at(0).values().at(0), SqlValue{std::int64_t{35}});
+        }
+        db.reset();
+        fs::permissions(folder, fs::perms::owner_all, ignored);
+    }
+}
+
+TEST_F(ZavroDbTest, ADatabaseAnotherConnectionHoldsWaitsForItOrRecoversOnceItLetsGo)
+{
+    {
+        auto created = open();
+        ASSERT_TRUE(runTask(created->insert(personTable(), person("Ada"))).ok());
+    }
+    SQLite::Database holder(path(), SQLite::OPEN_READWRITE);
+    const auto openWith = [this](std::chrono::milliseconds busyTimeout) {
+        return std::make_unique<ZavroDb>(
+            path(),
+            ZavroDbOptions{.migration = test::migratePersonSchema, .busyTimeout = busyTimeout});
+    };
+
+    // Held past the time-out: the open fails as busy, and the next statement after the holder
+    // lets go opens the file.
+    holder.exec("BEGIN EXCLUSIVE");
+    auto db = openWith(std::chrono::milliseconds{50});
+    const auto held = runTask(db->insert(personTable(), person("Bea")));
+    ASSERT_FALSE(held.ok());
+    const auto *details = held.failure().detailsAs<DatabaseUnavailableDetails>();
+    ASSERT_NE(details, nullptr) << held.failure().toString();
+    EXPECT_EQ(details->reason, DatabaseUnavailableReason::Busy);
+    holder.exec("COMMIT");
+    const auto released = runTask(db->insert(personTable(), person("Cleo")));
+    ASSERT_TRUE(released.ok()) << released.failure().toString();
+    EXPECT_EQ(names(*db), (std::vector<std::string>{"Ada", "Cleo"}));
+    db.reset();
+
+    // Let go within the time-out: the statement waits and succeeds.
+    holder.exec("BEGIN EXCLUSIVE");
+    db = openWith(std::chrono::seconds{5});
+    QTimer::singleShot(std::chrono::milliseconds{100}, [&holder] { holder.exec("COMMIT"); });
+    const auto waited = runTask(db->insert(personTable(), person("Dana")));
+    ASSERT_TRUE(waited.ok()) << waited.failure().toString();
+    EXPECT_EQ(names(*db), (std::vector<std::string>{"Ada", "Cleo", "Dana"}));
 }
 
 TEST_F(ZavroDbTest, AFailingInnerSavepointUndoesOnlyItsOwnWork)
@@ -406,7 +570,7 @@ TEST_F(ZavroDbTest, TheAppDatabaseOpensAtTheCurrentSchemaWithForeignKeysOn)
 {
     for (int open = 0; open < 2; ++open) {
         SCOPED_TRACE(open);
-        ZavroDb db(path());
+        ZavroDb db(path(), appSchemaMigration());
         const auto version = runTask(db.customSelect("PRAGMA user_version"));
         const auto keys = runTask(db.customSelect("PRAGMA foreign_keys"));
         const auto tables =

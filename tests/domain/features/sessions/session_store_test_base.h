@@ -2,6 +2,7 @@
 
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 
 #include "crdt/clock/hlc_clock.h"
@@ -85,7 +86,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString()};
+    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration()};
     CrdtDao m_dao{m_db};
     CrdtDocumentRepositoryImpl m_documents{m_dao};
     HlcClock m_clock = HlcClock::create("node-a").value();

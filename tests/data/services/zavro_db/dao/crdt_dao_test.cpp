@@ -1,6 +1,7 @@
 #include "data/services/zavro_db/dao/crdt_dao.h"
 
 #include "data/services/zavro_db/crdt_document_projection.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ class CrdtDaoTest : public testing::Test
 {
 protected:
     QTemporaryDir m_dir;
-    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString()};
+    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration()};
     CrdtDao m_dao{m_db};
 
     void put(const CrdtDocument &d)

@@ -1,6 +1,7 @@
 #include "data/services/zavro_db/dao/crdt_document_rebuild.h"
 
 #include "data/services/zavro_db/dao/crdt_dao.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/schema/zavro_schema.h"
 #include "tests/data/services/zavro_db/dao/dao_test_db.h"
 
@@ -177,10 +178,10 @@ TEST(CrdtDocumentRebuildUpgrade, UpgradingAVersion33FileRebuildsItsDocuments)
                 "VALUES ('old', 'scene', '{}', 'h1', 'h1', 'kept')");
         db.exec("INSERT INTO change_log (hlc, node_id, document_id, document_type, operation) "
                 "VALUES ('h1', 'n1', 'old', 'scene', '{}')");
-        const auto migrated = migrateZavroSchema(db);
+        const auto migrated = migrateZavroSchema(db, appSchemaMigrationOptions());
         ASSERT_TRUE(migrated.ok()) << migrated.failure().toString();
     }
-    ZavroDb db(path);
+    ZavroDb db(path, appSchemaMigration());
     const auto rows =
         runTask(
             db.customSelect(

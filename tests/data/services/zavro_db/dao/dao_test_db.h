@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "tests/support/run_task.h"
 
@@ -23,7 +24,7 @@ protected:
     void reopen()
     {
         m_db.reset();
-        m_db = std::make_unique<ZavroDb>(path());
+        m_db = std::make_unique<ZavroDb>(path(), appSchemaMigration());
     }
 
     /// The file's bytes, after closing the database so that everything has reached it.
@@ -32,7 +33,7 @@ protected:
         m_db.reset();
         std::ifstream file(path(), std::ios::binary);
         std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        m_db = std::make_unique<ZavroDb>(path());
+        m_db = std::make_unique<ZavroDb>(path(), appSchemaMigration());
         return bytes;
     }
 
@@ -42,7 +43,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<ZavroDb> m_db = std::make_unique<ZavroDb>(path());
+    std::unique_ptr<ZavroDb> m_db = std::make_unique<ZavroDb>(path(), appSchemaMigration());
 };
 
 } // namespace zavro::test

@@ -1,6 +1,7 @@
 #include "data/services/zavro_db/dao/download_origin_dao.h"
 
 #include "data/services/zavro_db/dao/session_settings_dao.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "tests/support/run_task.h"
 
@@ -38,7 +39,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString()};
+    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration()};
     DownloadOriginDao m_dao{m_db};
 };
 

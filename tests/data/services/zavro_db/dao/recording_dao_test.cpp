@@ -1,5 +1,6 @@
 #include "data/services/zavro_db/dao/recording_dao.h"
 
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "tests/support/run_task.h"
 
@@ -17,7 +18,7 @@ class RecordingDaoTest : public testing::Test
 {
 protected:
     QTemporaryDir m_dir;
-    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString()};
+    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration()};
     RecordingDao m_dao{m_db};
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/platform/in_memory_secure_store.h"
 #include "data/services/zavro_db/legacy_secret_migration.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "tests/support/run_task.h"
 
@@ -45,7 +46,7 @@ protected:
 
     QTemporaryDir m_dir;
     InMemorySecureStore m_store;
-    std::unique_ptr<ZavroDb> m_db = std::make_unique<ZavroDb>(path());
+    std::unique_ptr<ZavroDb> m_db = std::make_unique<ZavroDb>(path(), appSchemaMigration());
     ServerDao m_dao{*m_db, m_store};
 };
 
@@ -108,6 +109,35 @@ TEST_F(ServerDaoTest, DeletingRemovesTheRowAndItsTokensAndAnEmptyTableIsFine)
     const auto read = runTask(m_dao.getSession());
     ASSERT_TRUE(read.ok());
     EXPECT_FALSE(read.value().has_value());
+}
+
+TEST_F(ServerDaoTest, AfterARestartWithoutKeychainTheForgottenTokensReadAsNoSession)
+{
+    // Without a keychain the tokens live in a store for this run only; the row outlives it.
+    auto firstRun = InMemorySecureStore::forThisRunOnly();
+    ASSERT_TRUE(runTask(ServerDao(*m_db, *firstRun).replaceSession(session("u1", "tok-one"))).ok());
+    firstRun.reset();
+
+    auto nextRun = InMemorySecureStore::forThisRunOnly();
+    ServerDao restarted(*m_db, *nextRun);
+    const auto read = runTask(restarted.getSession());
+    ASSERT_TRUE(read.ok()) << read.failure().toString();
+    EXPECT_EQ(read.value(), std::nullopt);
+
+    std::vector<bool> live;
+    auto subscription = restarted.watchSession().listen(
+        [&](const std::optional<DbServerAuthSession> &stored) {
+            live.push_back(stored.has_value());
+        },
+        [&](std::exception_ptr) { live.push_back(true); });
+    ASSERT_TRUE(zavro::test::runUntil([&] { return !live.empty(); }));
+    EXPECT_EQ(live, std::vector<bool>{false});
+
+    // Signing in again on the same run gives the new session back.
+    ASSERT_TRUE(runTask(restarted.replaceSession(session("u1", "tok-two"))).ok());
+    const auto again = runTask(restarted.getSession());
+    ASSERT_TRUE(again.ok() && again.value());
+    EXPECT_EQ(again.value()->token, "tok-two");
 }
 
 TEST_F(ServerDaoTest, TheTextFormsMaskBothTokens)

@@ -1,5 +1,6 @@
 #include "data/services/zavro_db/dao/sync_peer_dao.h"
 
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "tests/support/run_task.h"
 
@@ -34,7 +35,8 @@ class SyncPeerDaoTest : public testing::Test
 {
 protected:
     SyncPeerDaoTest()
-        : m_db(std::make_unique<ZavroDb>(m_dir.filePath("zavro_db.sqlite").toStdString())),
+        : m_db(std::make_unique<ZavroDb>(m_dir.filePath("zavro_db.sqlite").toStdString(),
+                                         appSchemaMigration())),
           m_dao(*m_db)
     {}
 

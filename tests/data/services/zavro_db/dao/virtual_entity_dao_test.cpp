@@ -1,5 +1,6 @@
 #include "data/services/zavro_db/dao/virtual_entity_dao.h"
 
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "tests/support/run_task.h"
 
@@ -25,7 +26,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString()};
+    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration()};
     VirtualEntityDao m_dao{m_db};
 };
 

@@ -235,16 +235,26 @@ TEST_F(ZavroSchemaTest, BooleanColumnsRefuseOtherValuesThanZeroAndOne)
         SQLite::Exception);
 }
 
-TEST_F(ZavroSchemaTest, AFileAtVersion35OrNewerKeepsItsSchema)
+TEST_F(ZavroSchemaTest, AFileAtVersion35KeepsItsSchemaAndANewerOneIsRefusedAsItIs)
 {
     for (const int stored : {35, 36}) {
         SCOPED_TRACE(stored);
         auto db = open(stored == 35 ? "at35.sqlite" : "at36.sqlite");
         db.exec("CREATE TABLE marker (x TEXT); PRAGMA user_version = " + std::to_string(stored));
-        ASSERT_TRUE(migrateZavroSchema(db).ok());
+        const auto migrated = migrateZavroSchema(db);
         EXPECT_EQ(masterDump(db), "table|marker|marker|CREATE TABLE marker (x TEXT)\n");
-        EXPECT_EQ(userVersion(db), 35);
-        EXPECT_EQ(db.execAndGet("PRAGMA foreign_keys").getInt(), 1);
+        if (stored == 35) {
+            ASSERT_TRUE(migrated.ok());
+            EXPECT_EQ(userVersion(db), 35);
+            EXPECT_EQ(db.execAndGet("PRAGMA foreign_keys").getInt(), 1);
+            continue;
+        }
+        // A newer program's file: this one cannot know what its rows mean, so it leaves it be.
+        ASSERT_FALSE(migrated.ok());
+        const auto *details = migrated.failure().detailsAs<DatabaseUnavailableDetails>();
+        ASSERT_NE(details, nullptr);
+        EXPECT_EQ(details->reason, DatabaseUnavailableReason::NewerVersion);
+        EXPECT_EQ(userVersion(db), 36);
     }
 }
 

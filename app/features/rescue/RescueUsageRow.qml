@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Layouts
+import Zavro
+
+// One kind of data on the usage card: its name and how much it takes.
+RowLayout {
+    id: root
+    required property AppTheme theme
+    required property string key
+    required property string label
+    required property string value
+    objectName: "rescue.page.usage." + root.key
+
+    Text {
+        Layout.fillWidth: true
+        text: root.label
+        color: root.theme.onSurface
+    }
+    Text {
+        objectName: "rescue.page.usage." + root.key + ".value"
+        text: root.value
+        color: root.theme.onSurface
+        font.family: "monospace"
+    }
+}

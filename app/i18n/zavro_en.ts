@@ -1,0 +1,327 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>AppLocalizations</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <comment>ordinal of period 0</comment>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>1st</source>
+        <comment>ordinal of a period</comment>
+        <translation>1st</translation>
+    </message>
+    <message>
+        <source>2nd</source>
+        <comment>ordinal of a period</comment>
+        <translation>2nd</translation>
+    </message>
+    <message>
+        <source>3rd</source>
+        <comment>ordinal of a period</comment>
+        <translation>3rd</translation>
+    </message>
+    <message>
+        <source>%1th</source>
+        <comment>ordinal of a period</comment>
+        <translation>%1th</translation>
+    </message>
+    <message>
+        <source>Start of %1 Half</source>
+        <translation>Start of %1 Half</translation>
+    </message>
+    <message>
+        <source>End of %1 Half</source>
+        <translation>End of %1 Half</translation>
+    </message>
+    <message>
+        <source>This device keeps changes of %1 that were not uploaded yet.</source>
+        <translation>This device keeps changes of %1 that were not uploaded yet.</translation>
+    </message>
+    <message numerus="yes">
+        <source>This device keeps %n change(s) of %1 that were not uploaded yet.</source>
+        <translation>
+            <numerusform>This device keeps %n change of %1 that was not uploaded yet.</numerusform>
+            <numerusform>This device keeps %n changes of %1 that were not uploaded yet.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Sign in again to upload them.</source>
+        <translation>Sign in again to upload them.</translation>
+    </message>
+    <message>
+        <source>They stay stored and are uploaded once %1 signs in again. To sign in with another account, they have to be deleted.</source>
+        <translation>They stay stored and are uploaded once %1 signs in again. To sign in with another account, they have to be deleted.</translation>
+    </message>
+    <message>
+        <source>The changes of %1 that were not uploaded will be deleted from this device for good. They cannot be restored.</source>
+        <translation>The changes of %1 that were not uploaded will be deleted from this device for good. They cannot be restored.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The %n change(s) of %1 that were not uploaded will be deleted from this device for good. They cannot be restored.</source>
+        <translation>
+            <numerusform>The change of %1 that was not uploaded will be deleted from this device for good. It cannot be restored.</numerusform>
+            <numerusform>The %n changes of %1 that were not uploaded will be deleted from this device for good. They cannot be restored.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 from %2</source>
+        <translation>%1 from %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n scene(s)</source>
+        <translation>
+            <numerusform>%n scene</numerusform>
+            <numerusform>%n scenes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n game(s)</source>
+        <comment>after from</comment>
+        <translation>
+            <numerusform>%n game</numerusform>
+            <numerusform>%n games</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>AppNoticeTexts</name>
+    <message>
+        <source>Session expired — please sign in again.</source>
+        <translation>Session expired — please sign in again.</translation>
+    </message>
+    <message>
+        <source>Session expired — changes that were not uploaded yet stay on this device. Sign in again to upload them.</source>
+        <translation>Session expired — changes that were not uploaded yet stay on this device. Sign in again to upload them.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Session expired — %n change(s) that were not uploaded yet stay on this device. Sign in again to upload them.</source>
+        <translation>
+            <numerusform>Session expired — %n change that was not uploaded yet stays on this device. Sign in again to upload it.</numerusform>
+            <numerusform>Session expired — %n changes that were not uploaded yet stay on this device. Sign in again to upload them.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Sign in</translation>
+    </message>
+    <message>
+        <source>Update available</source>
+        <translation>Update available</translation>
+    </message>
+    <message>
+        <source>Version %1 is ready to install.</source>
+        <translation>Version %1 is ready to install.</translation>
+    </message>
+</context>
+<context>
+    <name>RescueConfirmDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>RescueUsageCard</name>
+    <message>
+        <source>Zavro uses on this device:</source>
+        <translation>Zavro uses on this device:</translation>
+    </message>
+    <message>
+        <source>Checking storage…</source>
+        <translation>Checking storage…</translation>
+    </message>
+    <message>
+        <source>Videos</source>
+        <translation>Videos</translation>
+    </message>
+    <message>
+        <source>Database</source>
+        <translation>Database</translation>
+    </message>
+    <message>
+        <source>Cache</source>
+        <translation>Cache</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Logs</translation>
+    </message>
+</context>
+<context>
+    <name>RoutePlaceholderPage</name>
+    <message>
+        <source>This page is still empty: %1</source>
+        <translation>This page is still empty: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SplashRescuePage</name>
+    <message>
+        <source>Device storage full</source>
+        <translation>Device storage full</translation>
+    </message>
+    <message>
+        <source>Zavro could not start. Free up some space to get the app running again.</source>
+        <translation>Zavro could not start. Free up some space to get the app running again.</translation>
+    </message>
+    <message>
+        <source>Disk ran out of space during initialization.</source>
+        <translation>Disk ran out of space during initialization.</translation>
+    </message>
+    <message>
+        <source>Not enough free space available at startup.</source>
+        <translation>Not enough free space available at startup.</translation>
+    </message>
+    <message>
+        <source>Quit Zavro and relaunch the app when you&apos;re done.</source>
+        <translation>Quit Zavro and relaunch the app when you&apos;re done.</translation>
+    </message>
+</context>
+<context>
+    <name>StartupFailurePage</name>
+    <message>
+        <source>Zavro could not start</source>
+        <translation>Zavro could not start</translation>
+    </message>
+    <message>
+        <source>The local database is damaged or unreadable</source>
+        <translation>The local database is damaged or unreadable</translation>
+    </message>
+    <message>
+        <source>Zavro cannot write to its data folder</source>
+        <translation>Zavro cannot write to its data folder</translation>
+    </message>
+    <message>
+        <source>Zavro keeps your sessions, tags and settings in a database on this computer. That file cannot be read, so Zavro cannot start. You can move the damaged database aside and start with a fresh one: what is stored in the cloud is synced again, and the damaged file stays in the profile folder for support.</source>
+        <translation>Zavro keeps your sessions, tags and settings in a database on this computer. That file cannot be read, so Zavro cannot start. You can move the damaged database aside and start with a fresh one: what is stored in the cloud is synced again, and the damaged file stays in the profile folder for support.</translation>
+    </message>
+    <message>
+        <source>Zavro saves its data in the profile folder, but nothing can be written there. Check that the folder exists, that your user may write to it and that the disk is not read-only, then start Zavro again.</source>
+        <translation>Zavro saves its data in the profile folder, but nothing can be written there. Check that the folder exists, that your user may write to it and that the disk is not read-only, then start Zavro again.</translation>
+    </message>
+    <message>
+        <source>An unexpected error stopped the start. Copy the details and send them to support; the log in the profile folder names the reason.</source>
+        <translation>An unexpected error stopped the start. Copy the details and send them to support; the log in the profile folder names the reason.</translation>
+    </message>
+    <message>
+        <source>The damaged database was moved to %1. Start Zavro again to begin with a fresh database.</source>
+        <translation>The damaged database was moved to %1. Start Zavro again to begin with a fresh database.</translation>
+    </message>
+    <message>
+        <source>The database could not be moved aside: %1</source>
+        <translation>The database could not be moved aside: %1</translation>
+    </message>
+    <message>
+        <source>The details are on the clipboard.</source>
+        <translation>The details are on the clipboard.</translation>
+    </message>
+    <message>
+        <source>Profile folder</source>
+        <translation>Profile folder</translation>
+    </message>
+    <message>
+        <source>Copy details</source>
+        <translation>Copy details</translation>
+    </message>
+    <message>
+        <source>Move the damaged database aside and start fresh</source>
+        <translation>Move the damaged database aside and start fresh</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>The local database comes from a newer version of Zavro</source>
+        <translation>The local database comes from a newer version of Zavro</translation>
+    </message>
+    <message>
+        <source>A newer version of Zavro has used this profile, and this version cannot read its database. Install the newer version to carry on; the database stays as it is.</source>
+        <translation>A newer version of Zavro has used this profile, and this version cannot read its database. Install the newer version to carry on; the database stays as it is.</translation>
+    </message>
+</context>
+<context>
+    <name>WireOutdatedGate</name>
+    <message>
+        <source>App update required</source>
+        <translation>App update required</translation>
+    </message>
+    <message>
+        <source>This version of Zavro can no longer talk to the server. Please update the app so your data keeps syncing.</source>
+        <translation>This version of Zavro can no longer talk to the server. Please update the app so your data keeps syncing.</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Update now</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SplashRescueCubit</name>
+    <message>
+        <source>Delete all videos</source>
+        <translation>Delete all videos</translation>
+    </message>
+    <message>
+        <source>Removes all downloaded videos. Cloud copies remain intact.</source>
+        <translation>Removes all downloaded videos. Cloud copies remain intact.</translation>
+    </message>
+    <message>
+        <source>Clear cache</source>
+        <translation>Clear cache</translation>
+    </message>
+    <message>
+        <source>Deletes the app&apos;s logs, error reports not yet sent and temporary player data.</source>
+        <translation>Deletes the app&apos;s logs, error reports not yet sent and temporary player data.</translation>
+    </message>
+    <message>
+        <source>Reset app completely</source>
+        <translation>Reset app completely</translation>
+    </message>
+    <message>
+        <source>You will lose all sessions and settings. Cloud data remains intact.</source>
+        <translation>You will lose all sessions and settings. Cloud data remains intact.</translation>
+    </message>
+    <message>
+        <source>Cleanup failed. Please try again.</source>
+        <translation>Cleanup failed. Please try again.</translation>
+    </message>
+    <message>
+        <source>%1 freed</source>
+        <translation>%1 freed</translation>
+    </message>
+    <message>
+        <source>Delete videos</source>
+        <translation>Delete videos</translation>
+    </message>
+    <message>
+        <source>Reset app</source>
+        <translation>Reset app</translation>
+    </message>
+    <message>
+        <source>Counting changes not yet synced…</source>
+        <translation>Counting changes not yet synced…</translation>
+    </message>
+    <message>
+        <source>All changes have been confirmed by the server.</source>
+        <translation>All changes have been confirmed by the server.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) have not been confirmed by the server yet and will be lost.</source>
+        <translation>
+            <numerusform>%n change has not been confirmed by the server yet and will be lost.</numerusform>
+            <numerusform>%n changes have not been confirmed by the server yet and will be lost.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The number of changes the server has not confirmed yet could not be determined. Changes not yet synced will be lost.</source>
+        <translation>The number of changes the server has not confirmed yet could not be determined. Changes not yet synced will be lost.</translation>
+    </message>
+</context>
+</TS>

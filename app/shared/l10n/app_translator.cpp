@@ -1,0 +1,71 @@
+#include "app/shared/l10n/app_translator.h"
+
+#include "app/shared/l10n/app_localizations.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+#include <QTranslator>
+
+namespace zavro {
+
+namespace {
+
+constexpr const char *translatorProperty = "_zavroTranslator";
+
+} // namespace
+
+AppTranslator &AppTranslator::of(QQmlEngine &engine)
+{
+    if (auto *existing =
+            qobject_cast<AppTranslator *>(engine.property(translatorProperty).value<QObject *>()))
+        return *existing;
+    auto *translator = new AppTranslator(&engine, &engine);
+    engine.setProperty(translatorProperty, QVariant::fromValue<QObject *>(translator));
+    return *translator;
+}
+
+AppTranslator::AppTranslator(QObject *parent) : AppTranslator(nullptr, parent) {}
+
+AppTranslator::AppTranslator(QQmlEngine *engine, QObject *parent)
+    : QObject(parent), m_engine(engine)
+{
+    install(defaultAppLocalizations());
+}
+
+AppTranslator::~AppTranslator()
+{
+    QCoreApplication::removeTranslator(&m_current->translator());
+}
+
+Result<void> AppTranslator::setLanguage(std::string_view locale)
+{
+    auto next = loadAppLocalizations(locale);
+    if (!next)
+        return next.failure();
+    if ((*next)->localeName() == m_current->localeName())
+        return {};
+    install(std::move(next).value());
+    return {};
+}
+
+std::string AppTranslator::language() const
+{
+    return m_current->localeName();
+}
+
+void AppTranslator::install(std::unique_ptr<AppLocalizations> next)
+{
+    // The new catalogue goes in before the old one leaves, so no text ever falls back to its
+    // source language in between.
+    QCoreApplication::installTranslator(&next->translator());
+    if (m_current)
+        QCoreApplication::removeTranslator(&m_current->translator());
+    m_current = std::move(next);
+    if (m_engine)
+        m_engine->retranslate();
+    Q_EMIT languageChanged();
+}
+
+} // namespace zavro
+
+#include "moc_app_translator.cpp"

@@ -1,0 +1,98 @@
+// Parse time of wide JSON objects through the bounded reader, by member count. Keys are looked up
+// through a hash index while parsing, so the time per key stays flat from 10k to 1M keys; the run
+// ends with the time per key at 200k and 1M keys as a ratio to 10k keys (1.0 is linear time).
+#include "core/json/bounded_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+using namespace zavro;
+
+namespace {
+
+// {"key0":0,"key1":1,...}: distinct keys with a shared prefix, as a document's maps hold ids.
+std::string wideObject(std::int64_t count)
+{
+    std::string text = "{";
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (i > 0)
+            text += ',';
+        text.append("\"key").append(std::to_string(i)).append("\":").append(std::to_string(i));
+    }
+    return text + "}";
+}
+
+void BM_ParseWideObject(benchmark::State &state)
+{
+    const std::string text = wideObject(state.range(0));
+    JsonLimits limits;
+    limits.maxObjectKeys = static_cast<std::size_t>(state.range(0));
+    limits.maxBytes = text.size();
+    for (auto _ : state) {
+        auto parsed = BoundedJson::parse(text, limits);
+        if (!parsed.ok()) {
+            state.SkipWithError("the wide object did not parse");
+            break;
+        }
+        benchmark::DoNotOptimize(parsed);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_ParseWideObject)
+    ->Arg(10'000)
+    ->Arg(200'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+/// The console report, keeping each run's CPU time per key for the closing ratios (CPU time, so
+/// that other load on the machine does not skew them).
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const auto &run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
+                m_perKey[run.complexity_n] = run.GetAdjustedCPUTime() / run.complexity_n;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatios() const
+    {
+        const auto base = m_perKey.find(10'000);
+        if (base == m_perKey.end())
+            return;
+        for (const auto &[keys, perKey] : m_perKey) {
+            if (keys != 10'000)
+                std::printf("CPU time per key at %lld keys / at 10000 keys: %.2f (1.0 is linear)\n",
+                            static_cast<long long>(keys), perKey / base->second);
+        }
+    }
+
+private:
+    std::map<std::int64_t, double> m_perKey;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}

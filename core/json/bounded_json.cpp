@@ -1,0 +1,348 @@
+#include "core/json/bounded_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace zavro {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Object = Json::object_t;
+
+// Below this many members a linear scan beats building a hash index.
+constexpr std::size_t indexFrom = 16;
+// A number's text in a failure message is cut here: the lexeme of an overlong integer may be
+// as long as the input.
+constexpr std::size_t shownNumberChars = 40;
+// The same for the parser's explanation of a syntax error, which may quote a number.
+constexpr std::size_t shownReasonChars = 120;
+
+Failure limitFailure(const char *limit, std::size_t value, std::string message)
+{
+    return Failure::make(FailureKind::Decoding, std::move(message), {},
+                         Json{{"jsonLimit", limit}, {"limit", value}});
+}
+
+// ordered_map's own operator[] takes a key; members are reached by position through the list.
+const std::string &keyAt(const Object &members, std::size_t i)
+{
+    return (members.begin() + static_cast<std::ptrdiff_t>(i))->first;
+}
+
+/// The members of one open object, by key, as indices into its member list. The hash functor
+/// reads keys through the list, so no key is stored twice.
+class KeyIndex
+{
+public:
+    /// Indexes the first `count` members.
+    KeyIndex(const Object &members, std::size_t count)
+        : m_keys(count * 2, Hash{&members}, Equal{&members})
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            m_keys.insert(i);
+    }
+    /// Adds the last member's key; when the key is already there, the earlier member's index.
+    std::optional<std::size_t> addLast(const Object &members)
+    {
+        const auto [it, added] = m_keys.insert(members.size() - 1);
+        if (added)
+            return std::nullopt;
+        return *it;
+    }
+
+private:
+    struct Hash
+    {
+        const Object *members;
+        std::size_t operator()(std::size_t i) const
+        {
+            return std::hash<std::string>{}(keyAt(*members, i));
+        }
+    };
+    struct Equal
+    {
+        const Object *members;
+        bool operator()(std::size_t a, std::size_t b) const
+        {
+            return keyAt(*members, a) == keyAt(*members, b);
+        }
+    };
+    std::unordered_set<std::size_t, Hash, Equal> m_keys;
+};
+
+/// Builds the tree from nlohmann's SAX events, checking each limit as the event arrives. The
+/// parser itself keeps one bit per open level and no recursion, so refusing the level past the
+/// depth limit is enough to keep any nesting harmless.
+class BoundedBuilder
+{
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    BoundedBuilder(Json &root, const JsonLimits &limits) : m_root(root), m_limits(limits) {}
+
+    const std::optional<Failure> &failure() const { return m_failure; }
+
+    bool null() { return place(Json(nullptr)); }
+    bool boolean(bool value) { return place(Json(value)); }
+    bool number_integer(number_integer_t value) { return place(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) { return place(Json(value)); }
+    bool number_float(number_float_t value, const string_t &text)
+    {
+        // The lexer turns an integer that fits in no 64-bit type into a real, losing digits.
+        if (isInteger(text))
+            return fail(integerTooWide(text));
+        return place(Json(value));
+    }
+    bool string(string_t &value)
+    {
+        if (!withinStringLimit(value))
+            return false;
+        return place(Json(std::move(value)));
+    }
+    bool binary(binary_t &) { return fail(Failure::decoding("JSON holds binary data")); }
+
+    bool start_object(std::size_t)
+    {
+        if (!canOpen())
+            return false;
+        Json *opened = placed(Json(nlohmann::json::value_t::object));
+        m_open.push_back(Open{opened, nullptr});
+        return true;
+    }
+    bool key(string_t &key)
+    {
+        if (!withinStringLimit(key))
+            return false;
+        Open &open = m_open.back();
+        auto &members = open.value->get_ref<Object &>();
+        if (members.size() >= m_limits.maxObjectKeys)
+            return fail(limitFailure("keys", m_limits.maxObjectKeys,
+                                     "JSON object has more than " +
+                                         std::to_string(m_limits.maxObjectKeys) +
+                                         " keys (key-count limit)"));
+        members.emplace_back(std::move(key), nullptr);
+        const auto earlier = earlierMember(open, members);
+        if (!earlier) {
+            m_member = &members.back().second;
+            return true;
+        }
+        // A repeated key: the later value replaces the earlier one in its place.
+        members.pop_back();
+        m_member = &(members.begin() + static_cast<std::ptrdiff_t>(*earlier))->second;
+        *m_member = nullptr;
+        return true;
+    }
+    bool end_object()
+    {
+        m_open.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t)
+    {
+        if (!canOpen())
+            return false;
+        m_open.push_back(Open{placed(Json(nlohmann::json::value_t::array)), nullptr});
+        return true;
+    }
+    bool end_array()
+    {
+        m_open.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string &token,
+                     const nlohmann::json::exception &e)
+    {
+        // An integer past the range of a double ends here, not in number_float.
+        if (e.id == numberOverflow && isInteger(token))
+            return fail(integerTooWide(token));
+        // nlohmann's message starts with its own id, line and column, and quotes the bytes last
+        // read, which may be invalid UTF-8 or as long as the input: only its explanation is kept,
+        // cut to a readable length.
+        std::string reason = e.what();
+        if (const auto quoted = reason.find("; last read"); quoted != std::string::npos)
+            reason.resize(quoted);
+        if (const auto id = reason.find("] "); id != std::string::npos)
+            reason.erase(0, id + 2);
+        if (reason.starts_with("parse error")) {
+            if (const auto colon = reason.find(": "); colon != std::string::npos)
+                reason.erase(0, colon + 2);
+        }
+        if (reason.size() > shownReasonChars)
+            reason = reason.substr(0, shownReasonChars) + "...";
+        return fail(Failure::decoding("Malformed JSON at byte " + std::to_string(position) + ": " +
+                                      reason));
+    }
+
+private:
+    struct Open
+    {
+        Json *value;
+        std::unique_ptr<KeyIndex> index; // objects past `indexFrom` members only
+    };
+
+    // nlohmann's error id for a number past the range of a double.
+    static constexpr int numberOverflow = 406;
+
+    // A number written without a fraction or an exponent.
+    static bool isInteger(const std::string &text)
+    {
+        return text.find_first_of(".eE") == std::string::npos;
+    }
+    static Failure integerTooWide(const std::string &text)
+    {
+        const bool cut = text.size() > shownNumberChars;
+        return limitFailure("integer", 64,
+                            "JSON integer " + text.substr(0, shownNumberChars) +
+                                (cut ? "..." : "") + " does not fit in 64 bits (integer limit)");
+    }
+
+    bool fail(Failure failure)
+    {
+        if (!m_failure)
+            m_failure = std::move(failure);
+        return false;
+    }
+
+    bool canOpen()
+    {
+        if (m_open.size() < m_limits.maxDepth)
+            return true;
+        return fail(limitFailure("depth", m_limits.maxDepth,
+                                 "JSON nests deeper than " + std::to_string(m_limits.maxDepth) +
+                                     " levels (depth limit)"));
+    }
+
+    bool withinStringLimit(const string_t &text)
+    {
+        if (text.size() <= m_limits.maxStringBytes)
+            return true;
+        return fail(limitFailure("stringBytes", m_limits.maxStringBytes,
+                                 "JSON string of " + std::to_string(text.size()) +
+                                     " bytes exceeds " + std::to_string(m_limits.maxStringBytes) +
+                                     " bytes (string-length limit)"));
+    }
+
+    // The index of an earlier member with the last member's key.
+    static std::optional<std::size_t> earlierMember(Open &open, const Object &members)
+    {
+        const std::size_t last = members.size() - 1;
+        if (!open.index && members.size() > indexFrom)
+            open.index = std::make_unique<KeyIndex>(members, last);
+        if (open.index)
+            return open.index->addLast(members);
+        for (std::size_t i = 0; i < last; ++i) {
+            if (keyAt(members, i) == keyAt(members, last))
+                return i;
+        }
+        return std::nullopt;
+    }
+
+    // Stores a value where the parser stands: the root, the next array element or the member
+    // whose key was just read. Returns where it went.
+    Json *placed(Json value)
+    {
+        if (m_open.empty()) {
+            m_root = std::move(value);
+            return &m_root;
+        }
+        Json &parent = *m_open.back().value;
+        if (parent.is_array()) {
+            auto &elements = parent.get_ref<Json::array_t &>();
+            elements.push_back(std::move(value));
+            return &elements.back();
+        }
+        *m_member = std::move(value);
+        return m_member;
+    }
+    bool place(Json value)
+    {
+        placed(std::move(value));
+        return true;
+    }
+
+    Json &m_root;
+    const JsonLimits &m_limits;
+    std::vector<Open> m_open;
+    Json *m_member = nullptr;
+    std::optional<Failure> m_failure;
+};
+
+} // namespace
+
+JsonLimits JsonLimits::documentState()
+{
+    JsonLimits limits;
+    // A long session's document holds thousands of scenes, with their tags and drawings, in its
+    // maps; 64 MiB and a million members per map leave room for that.
+    limits.maxBytes = std::size_t{64} << 20;
+    limits.maxObjectKeys = 1'000'000;
+    return limits;
+}
+
+Result<nlohmann::ordered_json> BoundedJson::parse(std::string_view text, const JsonLimits &limits)
+{
+    if (text.size() > limits.maxBytes)
+        return limitFailure("bytes", limits.maxBytes,
+                            "JSON text of " + std::to_string(text.size()) + " bytes exceeds " +
+                                std::to_string(limits.maxBytes) + " bytes (size limit)");
+    Json root;
+    BoundedBuilder builder(root, limits);
+    try {
+        const bool parsed = Json::sax_parse(text.begin(), text.end(), &builder);
+        if (builder.failure())
+            return *builder.failure();
+        if (!parsed)
+            return Failure::decoding("Malformed JSON");
+    } catch (const nlohmann::json::exception &e) {
+        return Failure::decoding(std::string("Malformed JSON: ") + e.what());
+    }
+    return root;
+}
+
+std::string BoundedJson::dump(const nlohmann::ordered_json &value, int indent)
+{
+    return value.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+std::size_t BoundedJson::depth(const nlohmann::ordered_json &value, std::size_t stopAt)
+{
+    std::size_t deepest = 0;
+    std::vector<std::pair<const Json *, std::size_t>> pending{{&value, 0}};
+    while (!pending.empty()) {
+        const auto [node, level] = pending.back();
+        pending.pop_back();
+        if (!node->is_structured())
+            continue;
+        const std::size_t inner = level + 1;
+        deepest = std::max(deepest, inner);
+        if (deepest > stopAt)
+            return deepest;
+        for (const auto &child : *node) {
+            if (child.is_structured())
+                pending.emplace_back(&child, inner);
+        }
+    }
+    return deepest;
+}
+
+Result<void> BoundedJson::checkDepth(const nlohmann::ordered_json &value, std::size_t maxDepth)
+{
+    if (depth(value, maxDepth) <= maxDepth)
+        return {};
+    return limitFailure("depth", maxDepth,
+                        "JSON nests deeper than " + std::to_string(maxDepth) +
+                            " levels (depth limit)");
+}
+
+} // namespace zavro

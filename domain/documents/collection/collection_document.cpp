@@ -1,0 +1,134 @@
+#include "domain/documents/collection/collection_document.h"
+
+#include "core/json/bounded_json.h"
+#include "core/time/iso_time.h"
+#include "domain/crdt/document_field_reader.h"
+#include "domain/documents/document_values.h"
+
+#include "crdt/json/json_read.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zavro {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Filter criteria of a dynamic collection: text that is no JSON or a malformed date gives none;
+// a value of the wrong kind fails the collection.
+Result<std::optional<FilterCriteria>> parseFilterCriteria(const std::string &text,
+                                                          const std::string &where)
+{
+    auto read = BoundedJson::parse(text);
+    if (!read)
+        return std::optional<FilterCriteria>{};
+    const Json decoded = std::move(read).value();
+    const auto typeError = [&](const std::string &what) {
+        return Failure::decoding("Type error: filterCriteria of " + where + " " + what);
+    };
+    if (!decoded.is_object())
+        return typeError("is not an object");
+    FilterCriteria criteria;
+    for (const auto &[key, target] :
+         {std::pair{CollectionKeys::criteriaTags, &criteria.tags},
+          std::pair{CollectionKeys::criteriaRosterSlotIds, &criteria.rosterSlotIds},
+          std::pair{CollectionKeys::criteriaSessionIds, &criteria.sessionIds}}) {
+        const auto *list = jsonMember(decoded, key);
+        if (!list)
+            continue;
+        if (!list->is_array())
+            return typeError(std::string{key} + " is not a list");
+        std::vector<std::string> texts;
+        for (const auto &element : *list) {
+            if (element.is_string())
+                texts.push_back(element.get<std::string>());
+        }
+        *target = std::move(texts);
+    }
+    if (const auto *entity = jsonMember(decoded, CollectionKeys::criteriaEntityId)) {
+        if (!entity->is_string())
+            return typeError(std::string{CollectionKeys::criteriaEntityId} + " is not a text");
+        criteria.entityId = entity->get<std::string>();
+    }
+    for (const auto &[key, target] :
+         {std::pair{CollectionKeys::criteriaDateFrom, &criteria.dateFrom},
+          std::pair{CollectionKeys::criteriaDateTo, &criteria.dateTo}}) {
+        const auto *date = jsonMember(decoded, key);
+        if (!date)
+            continue;
+        if (!date->is_string())
+            return typeError(std::string{key} + " is not a text");
+        const auto parsed = parseIsoTime(date->get_ref<const std::string &>());
+        if (!parsed)
+            return std::optional<FilterCriteria>{};
+        *target = parsed->time;
+    }
+    return std::optional<FilterCriteria>{std::move(criteria)};
+}
+
+} // namespace
+
+Result<std::optional<Collection>> CollectionDocument::read(const CrdtDocument &document)
+{
+    const DocumentFieldReader fields(document);
+    ZAVRO_READ(title, fields.strictText(CollectionKeys::title));
+    if (!title)
+        return std::optional<Collection>{};
+    Collection collection;
+    collection.id = document.id;
+    collection.entityId = document.meta.entityId.value_or("");
+    collection.title = std::move(*title);
+    ZAVRO_READ(type, fields.strictText(CollectionKeys::collectionType));
+    collection.type =
+        type == CollectionKeys::dynamicType ? CollectionType::Dynamic : CollectionType::Static;
+    if (document.sets.contains(CollectionKeys::sceneIds))
+        collection.sceneIds = documentSetElements(document, CollectionKeys::sceneIds);
+    ZAVRO_READ(visibility, fields.strictText(CollectionKeys::visibility));
+    collection.visibility = visibility == CollectionKeys::playersVisibility
+                                ? CollectionVisibility::Players
+                                : CollectionVisibility::TrainerOnly;
+    ZAVRO_READ(criteriaText, fields.strictText(CollectionKeys::filterCriteria));
+    if (criteriaText) {
+        ZAVRO_READ(criteria, parseFilterCriteria(*criteriaText, "collection " + document.id));
+        collection.filterCriteria = std::move(criteria);
+    }
+    collection.deleted = isDocumentDeleted(document);
+    ZAVRO_READ(ownerId, fields.strictText(CollectionKeys::ownerId));
+    collection.ownerId = std::move(ownerId);
+    return std::optional<Collection>{std::move(collection)};
+}
+
+Result<std::string> CollectionDocument::typeStringOf(const CrdtDocument &document)
+{
+    const DocumentFieldReader fields(document);
+    ZAVRO_READ(type, fields.strictText(CollectionKeys::collectionType));
+    if (type)
+        return *type;
+    ZAVRO_READ(legacy, fields.strictText(CollectionKeys::legacyCollectionType));
+    return legacy.value_or(std::string{CollectionKeys::staticType});
+}
+
+std::vector<std::string> CollectionDocument::staticSceneIdsOf(const CrdtDocument &document)
+{
+    return documentSetElements(document, CollectionKeys::sceneIds);
+}
+
+Result<std::optional<std::string>>
+CollectionDocument::filterCriteriaTextOf(const CrdtDocument &document)
+{
+    return DocumentFieldReader(document).strictText(CollectionKeys::filterCriteria);
+}
+
+Result<std::optional<std::string>> CollectionDocument::titleOf(const CrdtDocument &document)
+{
+    return DocumentFieldReader(document).strictText(CollectionKeys::title);
+}
+
+Result<bool> CollectionDocument::releasedToPlayersOf(const CrdtDocument &document)
+{
+    ZAVRO_READ(visibility, DocumentFieldReader(document).strictText(CollectionKeys::visibility));
+    return visibility == CollectionKeys::playersVisibility;
+}
+
+} // namespace zavro

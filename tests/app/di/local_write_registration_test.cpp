@@ -1,0 +1,112 @@
+#include "tests/app/di/registered_app_test.h"
+
+#include "core/locator/service_locator.h"
+#include "data/repositories/crdt/crdt_document_repository.h"
+#include "domain/features/tags/scene_tag_definition_repository.h"
+#include "tests/fakes/fake_auth_state_repository.h"
+#include "tests/fakes/fake_entity_visibility_repository.h"
+#include "tests/fakes/fake_media_server.h"
+#include "tests/fakes/fake_online_state_repository.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+using namespace zavro;
+using namespace zavro::test;
+
+namespace {
+
+/// The App's real start over a database on disk; what its registered document store writes for
+/// a local save.
+class LocalWriteRegistrationTest : public RegisteredAppTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerAuthSession session;
+        session.token = "token_1";
+        session.userId = "user_1";
+        m_auth->setSession(session);
+        m_locator.registerSingleton<AuthStateRepository>(m_auth);
+        m_locator.registerSingleton<MediaServer>(std::make_shared<FakeMediaServer>());
+        m_locator.registerSingleton<OnlineStateRepository>(
+            std::make_shared<FakeOnlineStateRepository>());
+        m_locator.registerSingleton<EntityVisibilityRepository>(
+            std::make_shared<FakeEntityVisibilityRepository>());
+        initialise(m_locator);
+    }
+
+    static SceneTagDefinition definition(const std::string &id, const std::string &label)
+    {
+        SceneTagDefinition d;
+        d.id = id;
+        d.label = label;
+        d.entityId = "team_1";
+        d.ownerId = "user_1";
+        return d;
+    }
+
+    Result<void> save(const SceneTagDefinition &d)
+    {
+        return runTask(m_locator.get<SceneTagDefinitionRepository>()->save(d));
+    }
+
+    /// The organisation of each change-log row of the document, in log order ("" for none).
+    std::vector<std::string> loggedOrgs(const std::string &documentId)
+    {
+        const auto rows = runTask(m_locator.get<ZavroDb>()->customSelect(
+                                      "SELECT ifnull(org_id, '') FROM change_log WHERE "
+                                      "document_id = ? ORDER BY id",
+                                      {documentId}))
+                              .value();
+        std::vector<std::string> orgs;
+        for (const auto &row : rows)
+            orgs.push_back(std::get<std::string>(row.values()[0]));
+        return orgs;
+    }
+
+    std::int64_t documentRows(const std::string &id)
+    {
+        const auto rows = runTask(m_locator.get<ZavroDb>()->customSelect(
+                                      "SELECT count(*) FROM documents WHERE id = ?", {id}))
+                              .value();
+        return std::get<std::int64_t>(rows.front().values()[0]);
+    }
+
+    std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
+    ServiceLocator m_locator;
+};
+
+} // namespace
+
+TEST_F(LocalWriteRegistrationTest, ASavedTagDefinitionLogsItsChangesUnderTheDocumentsOrganisation)
+{
+    ASSERT_TRUE(save(definition("tag_1", "Goal")).ok());
+    // Seven registers and the tombstone flag, none under an organisation yet.
+    EXPECT_EQ(loggedOrgs("tag_1"), std::vector<std::string>(8, ""));
+
+    // Once the document has an organisation (which its logged changes take too), its further
+    // changes are logged under it.
+    ASSERT_TRUE(
+        runTask(m_locator.get<CrdtDocumentRepository>()->reassignDocumentOrg("tag_1", "org_1"))
+            .ok());
+    ASSERT_TRUE(save(definition("tag_1", "Tor")).ok());
+    EXPECT_EQ(loggedOrgs("tag_1"), std::vector<std::string>(9, "org_1"));
+}
+
+TEST_F(LocalWriteRegistrationTest, AFailureAfterTheDocumentRowLeavesNeitherRowNorChanges)
+{
+    auto db = m_locator.get<ZavroDb>();
+    ASSERT_TRUE(runTask(db->customStatement("CREATE TRIGGER refuse_changes BEFORE INSERT ON "
+                                            "change_log BEGIN SELECT RAISE(ABORT, 'refused'); "
+                                            "END"))
+                    .ok());
+    EXPECT_FALSE(save(definition("tag_2", "Goal")).ok());
+    EXPECT_EQ(documentRows("tag_2"), 0);
+    EXPECT_TRUE(loggedOrgs("tag_2").empty());
+
+    ASSERT_TRUE(runTask(db->customStatement("DROP TRIGGER refuse_changes")).ok());
+    ASSERT_TRUE(save(definition("tag_2", "Goal")).ok());
+    EXPECT_EQ(documentRows("tag_2"), 1);
+    EXPECT_EQ(loggedOrgs("tag_2").size(), 8u);
+}

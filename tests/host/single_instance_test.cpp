@@ -1,0 +1,74 @@
+#include "host/single_instance.h"
+
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+
+using namespace zavro;
+using namespace zavro::test;
+
+TEST(SingleInstance, ASecondStartOnTheProfileBringsTheFirstForwardAndGetsNoClaim)
+{
+    QTemporaryDir profile;
+    const auto directory = profile.path().toStdString();
+    auto first = runTask(SingleInstance::claim(directory));
+    ASSERT_TRUE(first.ok()) << first.failure().toString();
+    ASSERT_TRUE(*first);
+    int activations = 0;
+    QObject::connect(first->get(), &SingleInstance::activationRequested, [&] { ++activations; });
+    // The socket lives inside the profile, nowhere else.
+    EXPECT_TRUE(QFile::exists(SingleInstance::socketPath(directory)));
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        auto second = runTask(SingleInstance::claim(directory));
+        ASSERT_TRUE(second.ok()) << second.failure().toString();
+        EXPECT_FALSE(*second);
+        ASSERT_TRUE(runUntil([&] { return activations == start; }));
+    }
+
+    // Another profile is another instance.
+    QTemporaryDir other;
+    auto elsewhere = runTask(SingleInstance::claim(other.path().toStdString()));
+    ASSERT_TRUE(elsewhere.ok());
+    EXPECT_TRUE(*elsewhere);
+}
+
+TEST(SingleInstance, AClaimLeftByAnEndedInstanceIsTakenOver)
+{
+    QTemporaryDir profile;
+    const auto directory = profile.path().toStdString();
+    {
+        auto first = runTask(SingleInstance::claim(directory));
+        ASSERT_TRUE(first.ok() && *first);
+    }
+    // A socket file left behind by a crash does not keep the next start out either.
+    QFile stale(SingleInstance::socketPath(directory));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    auto next = runTask(SingleInstance::claim(directory));
+    ASSERT_TRUE(next.ok()) << next.failure().toString();
+    EXPECT_TRUE(*next);
+}
+
+TEST(SingleInstance, ALineThatIsNoRequestBringsNothingForward)
+{
+    QTemporaryDir profile;
+    const auto directory = profile.path().toStdString();
+    auto first = runTask(SingleInstance::claim(directory));
+    ASSERT_TRUE(first.ok() && *first);
+    int activations = 0;
+    QObject::connect(first->get(), &SingleInstance::activationRequested, [&] { ++activations; });
+    for (const QByteArray &line : {QByteArray("hello\n"), QByteArray(4096, 'a')}) {
+        QLocalSocket socket;
+        socket.connectToServer(SingleInstance::socketPath(directory));
+        ASSERT_TRUE(runUntil([&] { return socket.state() == QLocalSocket::ConnectedState; }));
+        socket.write(line);
+        ASSERT_TRUE(runUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }));
+    }
+    EXPECT_EQ(activations, 0);
+}
