@@ -1,6 +1,7 @@
 #include "app/di/data_registration.h"
 
 #include "app/di/init_environment.h"
+#include "app/di/media_registration.h"
 #include "app/di/session_registration.h"
 #include "app/di/shared_ownership.h"
 #include "core/config/app_globals.h"
@@ -127,6 +128,7 @@ QCoro::Task<> initZavroData(ServiceLocator &locator, InitEnvironment environment
         [&locator]() -> std::shared_ptr<DocumentRepository> {
             return locator.get<CrdtDocumentRepository>();
         });
+    registerMediaServer(locator);
     registerSessionRepositories(locator);
 }
 
