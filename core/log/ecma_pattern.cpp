@@ -142,20 +142,36 @@ QRegularExpression ecmaPattern(std::string_view pattern, bool caseInsensitive)
 }
 
 QString replaceEach(const QString &text, const QRegularExpression &pattern,
-                    const std::function<QString(const QRegularExpressionMatch &)> &replacement)
+                    const std::function<QString(const QRegularExpressionMatch &)> &replacement,
+                    bool *incomplete)
 {
     QString out;
     qsizetype last = 0;
-    auto matches = pattern.globalMatch(text);
-    if (!matches.hasNext())
-        return text;
-    out.reserve(text.size());
-    while (matches.hasNext()) {
-        const auto match = matches.next();
+    qsizetype offset = 0;
+    bool replaced = false;
+    while (offset <= text.size()) {
+        const auto match = pattern.match(text, offset);
+        // A match object that is not valid is PCRE2's error (match limit, JIT stack), not a
+        // plain miss: nothing after `offset` was looked at.
+        if (!match.isValid()) {
+            if (incomplete)
+                *incomplete = true;
+            break;
+        }
+        if (!match.hasMatch())
+            break;
+        if (!replaced) {
+            out.reserve(text.size());
+            replaced = true;
+        }
         out += QStringView(text).mid(last, match.capturedStart() - last);
         out += replacement(match);
         last = match.capturedEnd();
+        // An empty match moves on by one character so that the loop ends.
+        offset = match.capturedLength() > 0 ? last : last + 1;
     }
+    if (!replaced)
+        return text;
     out += QStringView(text).mid(last);
     return out;
 }

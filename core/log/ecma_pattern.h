@@ -17,7 +17,10 @@ QRegularExpression ecmaPattern(std::string_view pattern, bool caseInsensitive = 
 
 /// Every non-overlapping match of `pattern` in `text`, left to right, replaced by `replacement`;
 /// matching runs over the original text, so a lookbehind never sees an earlier replacement.
+/// When PCRE2 gives up on the text (its match limit or the JIT stack is exhausted), the rest of
+/// the text is left as it is and `*incomplete` is set: a redaction pass then fails closed.
 QString replaceEach(const QString &text, const QRegularExpression &pattern,
-                    const std::function<QString(const QRegularExpressionMatch &)> &replacement);
+                    const std::function<QString(const QRegularExpressionMatch &)> &replacement,
+                    bool *incomplete = nullptr);
 
 } // namespace zavro

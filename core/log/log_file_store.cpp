@@ -149,10 +149,25 @@ public:
         fs::create_directories(supportDirectory, error);
         if (error)
             return osFailure(error.value());
+        // A link or another kind of file in the lock's place is refused with its reason: locking
+        // through a link would let two writers each believe they hold the lock. Opening never
+        // blocks, not even on a named pipe planted there.
         Fd fd(::open((supportDirectory / ".zavro-logs.lock").c_str(),
-                     O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!fd.valid())
+                     O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+        if (!fd.valid()) {
+            if (errno == ELOOP)
+                return fileFailure("Log lock file must not be a symbolic link");
+            if (errno == EISDIR || errno == ENXIO)
+                return fileFailure("Log lock file must be a regular file");
             return osFailure(errno);
+        }
+        struct stat info
+        {
+        };
+        if (::fstat(fd.get(), &info) != 0)
+            return osFailure(errno);
+        if (!S_ISREG(info.st_mode))
+            return fileFailure("Log lock file must be a regular file");
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             return osFailure(errno);
         auto lock = std::make_unique<Lock>();

@@ -1,6 +1,5 @@
 #include "core/log/log_hub.h"
 
-#include "core/log/persistent_log_observer.h"
 #include "core/log/secret_redactor.h"
 
 #include <cstdio>
@@ -18,7 +17,7 @@ LogHook &hookSlot()
 
 std::string redacted(std::string_view text)
 {
-    return SecretRedactor::text(redactSensitiveUrl(text));
+    return SecretRedactor::text(text);
 }
 
 // What leaves the process through the console, the history and the viewer stream is redacted,
@@ -128,19 +127,6 @@ void setLogHook(LogHook hook)
 const LogHook &logHook()
 {
     return hookSlot();
-}
-
-void initLogging()
-{
-    static bool initialised = false;
-    if (initialised)
-        return;
-    initialised = true;
-    auto &hub = LogHub::instance();
-    hub.setEnabled(true);
-    hub.setConsoleEnabled(true);
-    // Feeds the persistent log once start-up has published a writer; until then it does nothing.
-    hub.setObserver(std::make_shared<PersistentLogObserver>());
 }
 
 } // namespace zavro

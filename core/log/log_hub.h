@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/log/log_observer.h"
 #include "core/log/log_record.h"
 #include "core/stream/stream.h"
 
@@ -10,14 +11,6 @@
 #include <vector>
 
 namespace zavro {
-
-/// Sees every record before anything else does; the persistent log observer is the one user.
-class LogObserver
-{
-public:
-    virtual ~LogObserver() = default;
-    virtual void onRecord(const LogRecord &record) = 0;
-};
 
 /// The process's structured log hub: observer, record stream, history for the log viewer, console.
 /// Main thread only. Console and history hold redacted texts only.
@@ -69,7 +62,9 @@ using LogHook = std::function<void(
 void setLogHook(LogHook hook);
 const LogHook &logHook();
 
-/// Sets the hub up once: console and history on. A second call changes nothing.
+/// Sets the hub up once: console and history on, and the persistent log observer installed. A
+/// second call changes nothing. Defined beside that observer, so the hub includes only the
+/// observer interface.
 void initLogging();
 
 } // namespace zavro

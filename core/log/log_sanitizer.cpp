@@ -28,13 +28,6 @@ const QRegularExpression &ansiPattern()
     return pattern;
 }
 
-const QRegularExpression &cookiePattern()
-{
-    static const QRegularExpression pattern =
-        ecmaPattern(R"re(((?:set-cookie|cookie)\s*:\s*)[^\r\n]+)re", true);
-    return pattern;
-}
-
 const QRegularExpression &urlPattern()
 {
     static const QRegularExpression pattern =
@@ -56,19 +49,22 @@ const QRegularExpression &bearerPattern()
     return pattern;
 }
 
+// The strict pass also masks a value after a key that merely ends in a secret's word ("mysdp"),
+// and one whose quote is never closed; the words are the shared rule set's.
 const QRegularExpression &credentialsPattern()
 {
     static const QRegularExpression pattern = ecmaPattern(
-        R"re(((?:["']?)(?:authorization|proxy-authorization|cookie|set-cookie|password|passwd|secret|api[_-]?key|access[_-]?token|refresh[_-]?token|token|sdp|candidate|payload)(?:["']?)\s*[:=]\s*)(?:"[^"\r\n]*"|'[^'\r\n]*'|[^\s,}\r\n]+))re",
+        R"re(((?:["']?)(?:)re" + std::string(SecretRedactor::secretKeyWords()) +
+            R"re(|sdp|candidate|payload)(?:["']?)\s*[:=]\s*)(?:"[^"\r\n]*"|'[^'\r\n]*'|[^\s,}\r\n]+))re",
         true);
     return pattern;
 }
 
+// Context keys are judged strictly: a secret's word anywhere in the key.
 const QRegularExpression &sensitiveKeyPattern()
 {
-    static const QRegularExpression pattern = ecmaPattern(
-        R"re(authorization|cookie|password|passwd|secret|api.?key|token|sdp|candidate|payload)re",
-        true);
+    static const QRegularExpression pattern =
+        ecmaPattern(std::string(SecretRedactor::secretKeyWords()) + "|sdp|candidate|payload", true);
     return pattern;
 }
 
@@ -77,21 +73,11 @@ QString mask(const QRegularExpressionMatch &m)
     return m.captured(1) + QStringLiteral("[REDACTED]");
 }
 
-// The first `length` UTF-16 code units; a surrogate pair is never split, its first half goes.
-QString leftUnits(const QString &text, qsizetype length)
-{
-    if (text.size() <= length)
-        return text;
-    if (length > 0 && text.at(length - 1).isHighSurrogate())
-        --length;
-    return text.left(length);
-}
-
 QString shortened(const QString &text, qsizetype length)
 {
     if (text.size() <= length)
         return text;
-    return leftUnits(text, length) + QStringLiteral("…[truncated]");
+    return SecretRedactor::leftUnits(text, length) + QStringLiteral("…[truncated]");
 }
 
 // Scheme, host, port and path of the URL as written; user info, query and fragment go. The parts
@@ -173,39 +159,49 @@ std::string line(const Json &record)
     return record.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-// One run of the masking steps over a text already within its length.
-QString sanitizedOnce(const QString &input)
+// One run of the masking steps over a text already within its length; a pattern that cannot run
+// to the end sets `*incomplete`.
+QString sanitizedOnce(const QString &input, bool *incomplete)
 {
-    QString out = input;
-    out.remove(ansiPattern());
-    out = replaceEach(out, cookiePattern(), mask);
-    out = replaceEach(out, urlPattern(),
-                      [](const QRegularExpressionMatch &m) { return strippedUrl(m.captured(0)); });
-    out = redactSensitiveUrl(out);
-    out = replaceEach(out, queryPattern(), mask);
-    out = SecretRedactor::maskSchemeCredentials(out, bearerPattern());
-    out = replaceEach(out, SecretRedactor::jwtPattern(),
-                      [](const QRegularExpressionMatch &) { return QStringLiteral("[REDACTED]"); });
+    const auto masked = [](const QRegularExpressionMatch &) {
+        return QStringLiteral("[REDACTED]");
+    };
+    QString out = replaceEach(
+        input, ansiPattern(), [](const QRegularExpressionMatch &) { return QString(); },
+        incomplete);
+    out = replaceEach(
+        out, urlPattern(),
+        [](const QRegularExpressionMatch &m) { return strippedUrl(m.captured(0)); }, incomplete);
+    out = replaceEach(out, queryPattern(), mask, incomplete);
+    out = SecretRedactor::maskSchemeCredentials(out, bearerPattern(), incomplete);
+    out = replaceEach(out, SecretRedactor::jwtPattern(), masked, incomplete);
+    // The shared rule set; it fails closed on its own.
     out = SecretRedactor::text(out);
-    return replaceEach(out, credentialsPattern(), mask);
+    return replaceEach(out, credentialsPattern(), mask, incomplete);
 }
 
 } // namespace
 
 QString LogSanitizer::text(const QString &input)
 {
-    QString out = input.size() > maxTextLength
-                      ? leftUnits(input, maxTextLength) + QStringLiteral("[truncated]")
-                      : input;
+    const bool cut = input.size() > maxTextLength;
+    QString out = cut ? SecretRedactor::leftUnits(input, maxTextLength) : input;
+    bool incomplete = false;
     // The steps use different value ends (one stops at "}", another does not), so one run can
     // leave a text that a second run masks further. Running until nothing changes makes the
     // result stable; a text without secrets or URLs is done after its first run.
     for (int run = 0; run < maxSanitizeRuns; ++run) {
-        QString next = sanitizedOnce(out);
+        QString next = sanitizedOnce(out, &incomplete);
         if (next == out)
             break;
         out = std::move(next);
     }
+    // Redaction fails closed: what a pattern could not look at, or what the cut may have split,
+    // is judged by its shape.
+    if (cut || incomplete)
+        out = SecretRedactor::maskTokenRuns(out, cut);
+    if (cut)
+        out += QStringLiteral("[truncated]");
     return out;
 }
 

@@ -11,8 +11,10 @@ namespace zavro {
 
 /// The strictest redaction, for everything that reaches the persistent log, a diagnostics export
 /// or the HTTP request log: bounds sizes, strips terminal codes, cuts every URL back to scheme,
-/// host, port and path, and then applies `SecretRedactor` and `redactSensitiveUrl`. Pure
-/// functions, safe on any thread. Lengths are counted in UTF-16 code units, sizes in UTF-8 bytes.
+/// host, port and path, masks every query value, and applies the shared rule set of
+/// `SecretRedactor`. It fails closed like that one: a text over `maxTextLength` is cut, and a cut
+/// text or one a pattern could not finish has its token-like runs masked. Pure functions, safe on
+/// any thread. Lengths are counted in UTF-16 code units, sizes in UTF-8 bytes.
 class LogSanitizer
 {
 public:

@@ -23,34 +23,43 @@ struct LogWorker::Shared
     std::condition_variable wake;
     std::deque<Json> requests;
     bool stop = false;
+    // Set by `finish`: the thread ends once the requests run out.
+    bool finishing = false;
+    bool finished = false;
+    std::condition_variable done;
     std::thread thread;
 };
 
 LogWorker::LogWorker(Handler handler, ReplySink sink) : m_shared(std::make_shared<Shared>())
 {
-    m_shared->thread = std::thread([shared = m_shared, handler = std::move(handler),
-                                    sink = std::move(sink)] {
-        pthread_setname_np(pthread_self(), "zavro-log-writer");
-        for (;;) {
-            Json request;
-            {
-                std::unique_lock lock(shared->mutex);
-                shared->wake.wait(lock, [&] { return shared->stop || !shared->requests.empty(); });
-                if (shared->stop)
-                    return;
-                request = std::move(shared->requests.front());
-                shared->requests.pop_front();
+    m_shared->thread =
+        std::thread([shared = m_shared, handler = std::move(handler), sink = std::move(sink)] {
+            pthread_setname_np(pthread_self(), "zavro-log-writer");
+            for (;;) {
+                Json request;
+                {
+                    std::unique_lock lock(shared->mutex);
+                    shared->wake.wait(lock, [&] {
+                        return shared->stop || shared->finishing || !shared->requests.empty();
+                    });
+                    if (shared->stop || shared->requests.empty()) {
+                        shared->finished = true;
+                        shared->done.notify_all();
+                        return;
+                    }
+                    request = std::move(shared->requests.front());
+                    shared->requests.pop_front();
+                }
+                Json reply;
+                try {
+                    reply = handler(request);
+                } catch (const std::exception &error) {
+                    reply = {{"id", request.value("id", 0)},
+                             {"error", "Log operation failed (" + ErrorInfo(error).typeName + ")"}};
+                }
+                sink(std::move(reply));
             }
-            Json reply;
-            try {
-                reply = handler(request);
-            } catch (const std::exception &error) {
-                reply = {{"id", request.value("id", 0)},
-                         {"error", "Log operation failed (" + ErrorInfo(error).typeName + ")"}};
-            }
-            sink(std::move(reply));
-        }
-    });
+        });
 }
 
 LogWorker::~LogWorker()
@@ -72,6 +81,23 @@ void LogWorker::send(Json request)
         m_shared->requests.push_back(std::move(request));
     }
     m_shared->wake.notify_one();
+}
+
+void LogWorker::finish(milliseconds deadline)
+{
+    if (!m_shared->thread.joinable())
+        return;
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->finishing = true;
+    m_shared->wake.notify_all();
+    const bool finished =
+        m_shared->done.wait_for(lock, deadline, [this] { return m_shared->finished; });
+    lock.unlock();
+    if (finished) {
+        m_shared->thread.join();
+        return;
+    }
+    abandon();
 }
 
 void LogWorker::abandon()

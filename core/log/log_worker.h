@@ -2,6 +2,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +34,9 @@ public:
     LogWorker &operator=(const LogWorker &) = delete;
 
     void send(nlohmann::ordered_json request);
+    /// Handles every request sent so far and then stops, waiting at most `deadline` for that; a
+    /// worker still busy then is let go of as `abandon` does. For the writer's last flush.
+    void finish(std::chrono::milliseconds deadline);
     /// Lets go of a hung thread: it stops before its next request and is not waited for.
     void abandon();
 

@@ -1,6 +1,9 @@
 #include "core/log/persistent_log_observer.h"
 
+#include "core/log/log_hub.h"
 #include "core/log/persistent_log_writer.h"
+
+#include <memory>
 
 namespace zavro {
 
@@ -22,6 +25,19 @@ void PersistentLogObserver::onRecord(const LogRecord &record)
         writer->log("warning", "PersistentLogObserver",
                     "Could not serialize a diagnostic event (unknown)");
     }
+}
+
+void initLogging()
+{
+    static bool initialised = false;
+    if (initialised)
+        return;
+    initialised = true;
+    auto &hub = LogHub::instance();
+    hub.setEnabled(true);
+    hub.setConsoleEnabled(true);
+    // Feeds the persistent log once start-up has published a writer; until then it does nothing.
+    hub.setObserver(std::make_shared<PersistentLogObserver>());
 }
 
 } // namespace zavro

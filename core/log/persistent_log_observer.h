@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/log/log_hub.h"
+#include "core/log/log_observer.h"
 
 namespace zavro {
 

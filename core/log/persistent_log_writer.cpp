@@ -101,9 +101,60 @@ PersistentLogWriter::~PersistentLogWriter()
     if (instanceSlot() == this)
         instanceSlot() = nullptr;
     m_inbox->deliver = nullptr;
-    // A worker stuck in a file call is not waited for at exit.
-    if (m_worker && m_inFlight)
-        m_worker->abandon();
+    // Whatever ends the writer (a failed start, a normal exit) must not lose what is queued: the
+    // reason for an exit is often the last record. The worker writes it all before it stops,
+    // within one request deadline; a worker stuck in a file call is not waited for longer.
+    try {
+        finalFlush();
+    } catch (...) {
+        // A destructor reports nothing; what could not be handed over is lost with the process.
+    }
+    if (m_worker)
+        m_worker->finish(requestDeadline);
+}
+
+void PersistentLogWriter::finalFlush()
+{
+    flushRepetitions(true);
+    if (m_droppedSinceReport > 0) {
+        const Json context = {{"count", std::exchange(m_droppedSinceReport, 0)}};
+        enqueue("warning", "PersistentLogWriter", "Log entries dropped", &context, std::nullopt,
+                std::nullopt);
+    }
+    // Appends still waiting behind the request in flight carry records too; other requests
+    // have no one left to answer.
+    std::vector<Json> appends;
+    for (auto &queued : m_requests) {
+        if (queued->method == "append")
+            appends.push_back(std::move(queued->arguments));
+    }
+    m_requests.clear();
+    while (!m_queue.empty()) {
+        const std::string day = utcDayText(m_queue.front().time);
+        const auto recordTime = m_queue.front().time;
+        Json records = Json::array();
+        std::size_t size = 0;
+        while (!m_queue.empty() && utcDayText(m_queue.front().time) == day &&
+               (records.empty() || size + m_queue.front().bytes.size() <= batchBytes)) {
+            size += m_queue.front().bytes.size();
+            records.push_back(std::move(m_queue.front().bytes));
+            m_queue.pop_front();
+        }
+        appends.push_back(
+            Json{{"records", std::move(records)}, {"recordTime", epochMs(recordTime)}});
+    }
+    m_pendingBytes = 0;
+    if (appends.empty() || m_paused)
+        return;
+    if (!m_worker && !spawnWorker())
+        return;
+    for (auto &arguments : appends) {
+        Json request = {{"method", "append"}, {"now", epochMs(now())}};
+        for (auto &[key, value] : arguments.items())
+            request[key] = std::move(value);
+        request["id"] = ++m_requestCounter;
+        m_worker->send(std::move(request));
+    }
 }
 
 PersistentLogWriter *PersistentLogWriter::instance()

@@ -56,6 +56,8 @@ public:
 
     PersistentLogWriter(std::string supportDirectory,
                         std::function<void(const std::string &)> onFailure, Options options);
+    /// Writes everything still queued (repetition summaries included) before it goes, waiting at
+    /// most `requestDeadline` for the worker.
     ~PersistentLogWriter() override;
 
     /// Spawns the worker, prunes and starts the timers; fails when no worker can be started.
@@ -143,6 +145,7 @@ private:
     bool spawnWorker();
     void deliver(std::uint64_t generation, const Json &reply);
     void restartWorker(const std::string &text);
+    void finalFlush();
     std::chrono::system_clock::time_point now() const { return m_clock(); }
 
     std::string m_supportDirectory;

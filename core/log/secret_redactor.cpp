@@ -14,13 +14,79 @@ namespace zavro {
 
 namespace {
 
-// Key/value pairs: optional escaped or plain quote, the key, the separator, the value. The value
-// keeps its quoting so that a JSON text stays valid JSON.
+// The words that make a key a secret's name when the key ends in one; the log sanitizer's strict
+// passes read the same words.
+constexpr std::string_view keyWords =
+    R"re(secret|password|passwd|passphrase|token|api[_-]?key|private[_-]?key|recorder[_-]key|guest[_-]key|authorization|cookie)re";
+
+// The quoted forms of a value: escaped inside a JSON string, JSON, single-quoted.
+constexpr std::string_view quotedValue =
+    R"re(\\"(?:[^"\\]|\\[^"])*\\"|"(?:[^"\\\r\n]|\\.)*"|'[^'\r\n]*')re";
+
+// A list or map value, three levels deep, whose quoted parts may hold brackets. The repeats are
+// possessive so that an unbalanced text costs linear time; one that does not balance within three
+// levels is masked to the end of its line.
+std::string bracketValue()
+{
+    const std::string item =
+        std::string("(?>") + std::string(quotedValue) + R"re(|[^\[\]{}"'\\\r\n]|\\)re";
+    std::string level = "[\\[{]" + item + ")*+[\\]}]";
+    for (int depth = 0; depth < 2; ++depth)
+        level = "[\\[{]" + item + "|" + level + ")*+[\\]}]";
+    return level + R"re(|[\[{][^\r\n]*)re";
+}
+
+// Key/value pairs: optional escaped or plain quote, the key, the separator, the value (group 5
+// when it is a list or map). The value keeps its quoting so that a JSON text stays valid JSON.
 const QRegularExpression &pairPattern()
 {
     static const QRegularExpression pattern = ecmaPattern(
-        R"re((?<![A-Za-z0-9_-])(\\?["']?)([A-Za-z0-9_-]*(?:secret|password|passwd|token|api[_-]?key|recorder[_-]key|guest[_-]key|authorization|cookie)|sdp|candidate|payload)(\\?["']?\s*[:=]\s*)(\\"(?:[^"\\]|\\[^"])*\\"|"(?:[^"\\\r\n]|\\.)*"|'[^'\r\n]*'|(?:Bearer|Basic)\s+[^\s,;"'}\\]+|[^\s,;&}"'\\]+))re",
+        R"re((?<![A-Za-z0-9_-])(\\?["']?)([A-Za-z0-9_-]*(?:)re" + std::string(keyWords) +
+            R"re()|sdp|candidate|payload)(\\?["']?\s*[:=]\s*)((?!\[REDACTED\])()re" +
+            bracketValue() + ")|" + std::string(quotedValue) +
+            R"re(|(?:Bearer|Basic)\s+[^\s,;"'}\\]+|[^\s,;&}"'\\]+))re",
         true);
+    return pattern;
+}
+
+// An authorization header's value is a scheme word and a credential that may run on with
+// parameters (Digest, AWS signatures): an unquoted value is masked to the end of its line.
+const QRegularExpression &authorizationPattern()
+{
+    static const QRegularExpression pattern = ecmaPattern(
+        R"re((?<![A-Za-z0-9_-])(\\?["']?[A-Za-z0-9_-]*authorization\\?["']?\s*[:=][ \t]*)[^\s"'\\][^\r\n]*)re",
+        true);
+    return pattern;
+}
+
+// A cookie header holds many cookies, each a secret: everything after "Cookie:" goes.
+const QRegularExpression &cookieHeaderPattern()
+{
+    static const QRegularExpression pattern = ecmaPattern(
+        R"re((?<![A-Za-z0-9_-])(\\?["']?[A-Za-z0-9_-]*cookie\\?["']?[ \t]*:[ \t]*)[^\s"'\\][^\r\n]*)re",
+        true);
+    return pattern;
+}
+
+// A private-key block keeps its armour lines; a block whose end line is missing (a cut text) is
+// masked to the end of the text.
+const QRegularExpression &privateKeyPattern()
+{
+    static const QRegularExpression pattern = [] {
+        QRegularExpression expression(
+            QStringLiteral("(-----BEGIN [A-Z0-9 ]*PRIVATE KEY[A-Z ]*-----)(?s:.*?)"
+                           "(-----END [A-Z0-9 ]*PRIVATE KEY[A-Z ]*-----|\\z)"));
+        expression.optimize();
+        return expression;
+    }();
+    return pattern;
+}
+
+// Scheme, then user info (a name and password, or a token standing in for the name).
+const QRegularExpression &userInfoPattern()
+{
+    static const QRegularExpression pattern =
+        ecmaPattern(R"re(\b([a-z][a-z0-9+.-]*://)[^/?#\s"'<>\\]+@)re", true);
     return pattern;
 }
 
@@ -45,15 +111,28 @@ const QRegularExpression &tokenPathPattern()
     return pattern;
 }
 
+// The value stops wherever a key/value pair's value stops, and at a fragment, so that the two
+// rules never disagree about where a masked value ends.
 const QRegularExpression &tokenQueryPattern()
 {
-    static const QRegularExpression pattern =
-        ecmaPattern(R"re(([?&](?:grant|share|token)=)[^&\s]+)re", true);
+    static const QRegularExpression pattern = ecmaPattern(
+        R"re(([?&](?:grant|share|token|code|sig|signature|x-amz-[a-z0-9-]+)=)[^&\s"'\\#},;]+)re",
+        true);
     return pattern;
 }
 
-QString maskedValue(const QString &value)
+QString maskedValue(const QString &value, const QString &keyQuote, bool listOrMap)
 {
+    // A list or map becomes a masked string in the key's own quoting, so JSON stays JSON.
+    if (listOrMap) {
+        if (keyQuote == QLatin1String("\\\""))
+            return QStringLiteral("\\\"[REDACTED]\\\"");
+        if (keyQuote == QLatin1String("\""))
+            return QStringLiteral("\"[REDACTED]\"");
+        if (keyQuote.endsWith(QLatin1Char('\'')))
+            return QStringLiteral("'[REDACTED]'");
+        return QStringLiteral("[REDACTED]");
+    }
     if (value.startsWith(QLatin1String("\\\"")))
         return QStringLiteral("\\\"[REDACTED]\\\"");
     if (value.startsWith(QLatin1Char('"')))
@@ -63,9 +142,10 @@ QString maskedValue(const QString &value)
     return QStringLiteral("[REDACTED]");
 }
 
-constexpr std::array<std::string_view, 26> sensitiveNames = {
+constexpr std::array<std::string_view, 27> sensitiveNames = {
     "install_secret",
     "password",
+    "private_key",
     "current_password",
     "new_password",
     "password_confirmation",
@@ -115,17 +195,69 @@ nlohmann::ordered_json headerValue(const std::string &name, const nlohmann::orde
     return value;
 }
 
+QString maskAfterFirst(const QRegularExpressionMatch &m)
+{
+    return m.captured(1) + QStringLiteral("[REDACTED]");
+}
+
+// User info, share and claim tokens in paths, and token and signature values in queries.
+QString redactUrls(const QString &input, bool *incomplete)
+{
+    QString out = replaceEach(
+        input, userInfoPattern(),
+        [](const QRegularExpressionMatch &m) {
+            return m.captured(1) + QStringLiteral("[REDACTED]@");
+        },
+        incomplete);
+    out = replaceEach(
+        out, tokenPathPattern(),
+        [](const QRegularExpressionMatch &m) {
+            return QLatin1Char('/') + m.captured(1) + QStringLiteral("/[REDACTED]");
+        },
+        incomplete);
+    return replaceEach(out, tokenQueryPattern(), maskAfterFirst, incomplete);
+}
+
+bool isTokenCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+           QStringView(u"+/=._~%-").contains(c);
+}
+
 } // namespace
 
 QString SecretRedactor::text(const QString &input)
 {
-    QString out = replaceEach(input, pairPattern(), [](const QRegularExpressionMatch &m) {
-        return m.captured(1) + m.captured(2) + m.captured(3) + maskedValue(m.captured(4));
-    });
-    out = maskSchemeCredentials(out, bearerPattern());
-    return replaceEach(out, jwtPattern(), [](const QRegularExpressionMatch &) {
-        return QStringLiteral("[REDACTED]");
-    });
+    const bool cut = input.size() > maxTextLength;
+    QString out = cut ? leftUnits(input, maxTextLength) : input;
+    bool incomplete = false;
+    out = replaceEach(
+        out, privateKeyPattern(),
+        [](const QRegularExpressionMatch &m) {
+            return m.captured(1) + QStringLiteral("[REDACTED]") + m.captured(2);
+        },
+        &incomplete);
+    out = replaceEach(out, authorizationPattern(), maskAfterFirst, &incomplete);
+    out = replaceEach(out, cookieHeaderPattern(), maskAfterFirst, &incomplete);
+    out = redactUrls(out, &incomplete);
+    out = replaceEach(
+        out, pairPattern(),
+        [](const QRegularExpressionMatch &m) {
+            return m.captured(1) + m.captured(2) + m.captured(3) +
+                   maskedValue(m.captured(4), m.captured(1), m.capturedLength(5) > 0);
+        },
+        &incomplete);
+    out = maskSchemeCredentials(out, bearerPattern(), &incomplete);
+    out = replaceEach(
+        out, jwtPattern(),
+        [](const QRegularExpressionMatch &) { return QStringLiteral("[REDACTED]"); }, &incomplete);
+    // What a pattern could not look at, or what the cut may have split, is judged by its shape.
+    if (cut || incomplete)
+        out = maskTokenRuns(out, cut);
+    if (cut)
+        out += QStringLiteral("[truncated]");
+    return out;
 }
 
 std::string SecretRedactor::text(std::string_view input)
@@ -159,12 +291,15 @@ QRegularExpression SecretRedactor::schemeCredentialPattern(std::string_view valu
 }
 
 QString SecretRedactor::maskSchemeCredentials(const QString &text,
-                                              const QRegularExpression &pattern)
+                                              const QRegularExpression &pattern, bool *incomplete)
 {
-    return replaceEach(text, pattern, [](const QRegularExpressionMatch &m) {
-        const QString scheme = m.capturedLength(1) > 0 ? m.captured(1) : m.captured(2);
-        return scheme + QStringLiteral(" [REDACTED]");
-    });
+    return replaceEach(
+        text, pattern,
+        [](const QRegularExpressionMatch &m) {
+            const QString scheme = m.capturedLength(1) > 0 ? m.captured(1) : m.captured(2);
+            return scheme + QStringLiteral(" [REDACTED]");
+        },
+        incomplete);
 }
 
 nlohmann::ordered_json SecretRedactor::redact(const nlohmann::ordered_json &value, int depth)
@@ -212,18 +347,54 @@ bool SecretRedactor::isSensitiveName(std::string_view name)
     }
     return normalised.find("secret") != std::string::npos ||
            normalised.find("password") != std::string::npos ||
+           normalised.find("passphrase") != std::string::npos ||
            normalised.find("passwd") != std::string::npos || normalised.ends_with("_token");
+}
+
+std::string_view SecretRedactor::secretKeyWords()
+{
+    return keyWords;
+}
+
+QString SecretRedactor::leftUnits(const QString &text, qsizetype length)
+{
+    if (text.size() <= length)
+        return text;
+    if (length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
+QString SecretRedactor::maskTokenRuns(const QString &text, bool cutAtEnd)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!isTokenCharacter(text.at(i))) {
+            out += text.at(i++);
+            continue;
+        }
+        const qsizetype start = i;
+        bool tokenLike = false;
+        for (; i < text.size() && isTokenCharacter(text.at(i)); ++i) {
+            const QChar c = text.at(i);
+            tokenLike = tokenLike || c.isDigit() || !c.isLetter() ||
+                        (c.isUpper() && i > start && text.at(i - 1).isLower());
+        }
+        if (tokenLike && (i - start >= minTokenRunLength || (cutAtEnd && i == text.size())))
+            out += QStringLiteral("[REDACTED]");
+        else
+            out += QStringView(text).mid(start, i - start);
+    }
+    return out;
 }
 
 QString redactSensitiveUrl(const QString &input)
 {
-    const QString out =
-        replaceEach(input, tokenPathPattern(), [](const QRegularExpressionMatch &m) {
-            return QLatin1Char('/') + m.captured(1) + QStringLiteral("/[REDACTED]");
-        });
-    return replaceEach(out, tokenQueryPattern(), [](const QRegularExpressionMatch &m) {
-        return m.captured(1) + QStringLiteral("[REDACTED]");
-    });
+    bool incomplete = false;
+    const QString out = redactUrls(input, &incomplete);
+    return incomplete ? SecretRedactor::maskTokenRuns(out) : out;
 }
 
 std::string redactSensitiveUrl(std::string_view input)

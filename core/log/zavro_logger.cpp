@@ -9,9 +9,9 @@ ZavroLogger::ZavroLogger(std::string id) : m_id(std::move(id)), m_hub(&LogHub::i
 
 std::string ZavroLogger::redact(std::string_view message)
 {
-    // Route locations and request URLs carry share and claim tokens; they go before the
-    // key/value pass so that both kinds of secret are masked.
-    return SecretRedactor::text(redactSensitiveUrl(message));
+    // The shared rule set covers route locations and request URLs (share and claim tokens, user
+    // info, signatures) as well as key/value pairs and credentials.
+    return SecretRedactor::text(message);
 }
 
 void ZavroLogger::verbose(std::string_view message) const

@@ -1,8 +1,11 @@
 #include "core/log/persistent_log_writer.h"
 
+#include "core/error_report/recording_error_reporter.h"
 #include "core/log/log_file_store.h"
 #include "core/log/log_hub.h"
+#include "core/log/log_sanitizer.h"
 #include "core/log/persistent_log_observer.h"
+#include "core/log/secret_redactor.h"
 #include "core/log/zavro_logger.h"
 #include "tests/support/run_task.h"
 
@@ -367,4 +370,111 @@ TEST_F(PersistentLogWriterTest, AFullQueueMakesRoomForWarningsAndDropsTheRest)
     for (const auto &record : records())
         urgentWritten = urgentWritten || record["message"] == "urgent" + chatter;
     EXPECT_TRUE(urgentWritten);
+}
+
+TEST_F(PersistentLogWriterTest, RecordsStillQueuedWhenTheWriterGoesAreAllInTheFile)
+{
+    m_writer->log("info", "Startup", "one");
+    m_writer->log("debug", "Startup", "two");
+    for (int i = 0; i < 3; ++i)
+        m_writer->log("info", "Startup", "again");
+    EXPECT_TRUE(records().empty()); // nothing urgent, nothing drained yet
+    m_writer.reset();
+
+    std::vector<std::string> messages;
+    for (const auto &record : records())
+        messages.push_back(record["message"]);
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"one", "two", "again", "Repeated log entries suppressed"}));
+}
+
+TEST_F(PersistentLogWriterTest, AWriterThatGoesWhileAWriteIsUnderWayLosesNeitherIt)
+{
+    m_gate->closed = true;
+    m_writer->log("error", "Startup", "The database could not be opened"); // sent, and held
+    ASSERT_TRUE(test::runUntil([&] { return m_gate->holding.load(); }));
+    m_writer->log("info", "Startup", "Start-up failed");
+    m_gate->closed = false;
+    m_gate->release.set_value();
+    m_writer.reset();
+
+    std::vector<std::string> messages;
+    for (const auto &record : records())
+        messages.push_back(record["message"]);
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"The database could not be opened", "Start-up failed"}));
+}
+
+TEST_F(PersistentLogWriterTest, ASymlinkedLockFileIsRefusedAndReported)
+{
+    const fs::path elsewhere = m_dir.path().toStdString() + "/elsewhere.lock";
+    std::ofstream(elsewhere) << "keep";
+    fs::remove(support() + "/.zavro-logs.lock");
+    fs::create_symlink(elsewhere, support() + "/.zavro-logs.lock");
+
+    const auto lock = LogFileStore::acquireLock(support());
+    ASSERT_FALSE(lock.ok());
+    EXPECT_EQ(*lock.failure().message(),
+              "Log file operation failed (Log lock file must not be a symbolic link)");
+
+    m_writer->log("error", "Startup", "lost");
+    flush();
+    EXPECT_EQ(m_reported,
+              std::vector<std::string>{
+                  "Log file operation failed (Log lock file must not be a symbolic link)"});
+    EXPECT_EQ(m_writer->writeError(), m_reported.front());
+    std::ifstream in(elsewhere);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+}
+
+TEST_F(PersistentLogWriterTest, InputsPastTheRedactionBoundLeaveNoTokenAnywhere)
+{
+    // Every secret carries the marker; filler words carry none.
+    const auto repeated = [](const std::string &piece, std::size_t size) {
+        std::string out;
+        while (out.size() < size)
+            out += piece;
+        return out;
+    };
+    const std::string marker = "S3cr";
+    struct Case
+    {
+        const char *name;
+        std::string input;
+    };
+    const Case cases[] = {
+        {"one 10 MB word", marker + repeated("Zq9xK2mP", 10'000'000)},
+        {"many short words",
+         repeated("alpha beta token=S3crA1 gamma Bearer S3crB2x delta ", 300'000)},
+        {"multi-line text",
+         repeated("line password=S3crC3\nAuthorization: Digest response=\"S3crD4\"\n", 300'000)},
+        {"bearer header at the end", repeated("word ", 100'000) + "\nAuthorization: Bearer S3crE5"},
+        // The bound falls nine characters into the token.
+        {"cut inside a token", repeated("w ", 63'990) + " eyJS3crF6ciOiJIUzI1NiJ9.e30.c2ln"},
+    };
+    PersistentLogWriter::setInstance(m_writer.get());
+    LogHub::instance().setObserver(std::make_shared<PersistentLogObserver>());
+    LogHub::instance().setConsoleEnabled(false);
+    RecordingErrorReporter reporter;
+    const ZavroLogger log("RedactionBound");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.input.size(), std::size_t(SecretRedactor::maxTextLength));
+        log.warning(c.input); // hub, history and, through the observer, the persistent log
+        EXPECT_EQ(LogHub::instance().history().back().message.find(marker), std::string::npos);
+        m_writer->log("warning", "Raw", c.input); // the persistent log's own pass
+        reporter.captureMessage(c.input);
+        EXPECT_EQ(reporter.events().back().message->find(marker), std::string::npos);
+        EXPECT_EQ(LogSanitizer::context(Json{{"note", c.input}}).dump().find(marker),
+                  std::string::npos);
+    }
+    LogHub::instance().setConsoleEnabled(true);
+    LogHub::instance().setObserver(nullptr);
+    PersistentLogWriter::setInstance(nullptr);
+    flush();
+
+    const auto written = records();
+    EXPECT_EQ(written.size(), 2 * std::size(cases));
+    for (const auto &record : written)
+        EXPECT_EQ(record.dump().find(marker), std::string::npos) << record["component"];
 }

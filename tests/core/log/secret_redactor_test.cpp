@@ -1,5 +1,7 @@
 #include "core/log/secret_redactor.h"
 
+#include "core/error_report/recording_error_reporter.h"
+#include "core/log/ecma_pattern.h"
 #include "core/log/log_hub.h"
 #include "core/log/log_sanitizer.h"
 #include "core/log/zavro_logger.h"
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -256,4 +259,137 @@ TEST(SecretRedactor, ALoggedPasswordReachesTheObserverAndHistoryRedacted)
     EXPECT_EQ(LogHub::instance().history()[0].message, expected);
     ASSERT_EQ(hooked.size(), 1u);
     EXPECT_EQ(hooked[0], expected);
+}
+
+namespace {
+
+// Every way a text leaves the process, each through the pass that guards it.
+struct Pass
+{
+    const char *name;
+    std::function<std::string(const std::string &)> apply;
+};
+
+std::vector<Pass> everyPass()
+{
+    return {
+        {"console and history", [](const std::string &text) { return ZavroLogger::redact(text); }},
+        {"hub history",
+         [](const std::string &text) {
+             auto &hub = LogHub::instance();
+             hub.setConsoleEnabled(false);
+             LogRecord record;
+             record.message = text;
+             record.key = "RedactionTest";
+             record.title = "RedactionTest";
+             hub.handle(record);
+             hub.setConsoleEnabled(true);
+             return hub.history().back().message;
+         }},
+        {"error report message",
+         [](const std::string &text) {
+             RecordingErrorReporter reporter;
+             reporter.captureMessage(text);
+             return *reporter.events().back().message;
+         }},
+        {"error report data",
+         [](const std::string &text) {
+             return SecretRedactor::redact(Json{{"note", text}}).dump();
+         }},
+        {"persistent log, boot recovery log",
+         [](const std::string &text) { return LogSanitizer::text(text); }},
+        {"persistent log record",
+         [](const std::string &text) {
+             return LogSanitizer::encode(Json{{"message", text}});
+         }},
+        {"diagnostics metadata",
+         [](const std::string &text) {
+             return LogSanitizer::context(Json{{"note", text}}).dump();
+         }},
+    };
+}
+
+} // namespace
+
+TEST(Redaction, EveryPassMasksEveryKindOfSecretWithOneRuleSet)
+{
+    struct Case
+    {
+        std::string input;
+        std::vector<std::string> secrets;
+    };
+    const Case cases[] = {
+        {"GET https://ann:Pw9secretA@box.local/x", {"Pw9secretA"}},
+        {"GET https://Tk9secretZZZZZZZZZZZZ@git.local/repo", {"Tk9secret"}},
+        {"callback https://box/cb?state=1&code=Cd9secretB", {"Cd9secretB"}},
+        {"https://s3.local/o?X-Amz-Credential=Am9secretC&X-Amz-Signature=Am9secretD&sig=Sg9E",
+         {"Am9secretC", "Am9secretD", "Sg9E"}},
+        {"Cookie: sid=Ck9secretF; theme=dark; auth=Ck9secretG", {"Ck9secretF", "Ck9secretG"}},
+        {"Set-Cookie: a=Ck9secretH; Path=/", {"Ck9secretH"}},
+        {R"({"token": ["Ar9secretI", "Ar9secretJ"], "n": 1})", {"Ar9secretI", "Ar9secretJ"}},
+        {R"({\"api_key\":[\"Ar9secretK\",[\"Ar9secretL\"]],\"n\":1})",
+         {"Ar9secretK", "Ar9secretL"}},
+        {R"({"client_secret": {"value": "Ob9secretM"}})", {"Ob9secretM"}},
+        {"Authorization: Token Tk9secretN", {"Tk9secretN"}},
+        {R"(Authorization: Digest username="ann", nonce="Dg9nonceO", response="Dg9secretP")",
+         {"Dg9nonceO", "Dg9secretP"}},
+        {"Proxy-Authorization: Negotiate Ng9secretQ", {"Ng9secretQ"}},
+        {"key -----BEGIN RSA PRIVATE KEY-----\nMIIEpAIBAAKCAQEA\nPk9secretR\n"
+         "-----END RSA PRIVATE KEY----- loaded",
+         {"MIIEpAIBAAKCAQEA", "Pk9secretR"}},
+        {R"({"pem": "-----BEGIN PRIVATE KEY-----\nPk9secretS\n-----END PRIVATE KEY-----"})",
+         {"Pk9secretS"}},
+        {"-----BEGIN OPENSSH PRIVATE KEY-----\nPk9secretT cut before its end", {"Pk9secretT"}},
+        {"unlock with passphrase=Pp9secretU", {"Pp9secretU"}},
+        {R"({"passphrase": "Pp9 secret V"})", {"Pp9 secret V"}},
+        {"sent Bearer Br9secretW.x to host", {"Br9secretW"}},
+    };
+    const auto passes = everyPass();
+    for (const auto &c : cases) {
+        for (const auto &pass : passes) {
+            SCOPED_TRACE(std::string(pass.name) + ": " + c.input);
+            const std::string out = pass.apply(c.input);
+            for (const auto &secret : c.secrets)
+                EXPECT_EQ(out.find(secret), std::string::npos) << out;
+        }
+    }
+
+    // Plain texts stay readable in every pass.
+    for (const char *plain : {"Start loading basic navigation state...",
+                              "Token refresh scheduled in 30 s", "exit code 3 after 2 retries"}) {
+        for (const auto &pass : passes) {
+            SCOPED_TRACE(std::string(pass.name) + ": " + plain);
+            EXPECT_NE(pass.apply(plain).find(plain), std::string::npos);
+        }
+    }
+
+    // The readable pass keeps a JSON text JSON, a masked list included.
+    const Json parsed =
+        Json::parse(SecretRedactor::text(R"({"token": ["a", {"b": "]"}], "n": 1})"));
+    EXPECT_EQ(parsed["token"], "[REDACTED]");
+    EXPECT_EQ(parsed["n"], 1);
+    EXPECT_EQ(SecretRedactor::text("GET https://ann:pw@box.local/x?code=c1&page=2"),
+              "GET https://[REDACTED]@box.local/x?code=[REDACTED]&page=2");
+}
+
+TEST(Redaction, AReplacementThePatternEngineGivesUpOnSaysSo)
+{
+    // Catastrophic backtracking runs into PCRE2's match limit.
+    const QRegularExpression pattern = ecmaPattern("(a+)+$");
+    const auto replace = [&](const QString &text, bool *incomplete) {
+        return replaceEach(
+            text, pattern, [](const QRegularExpressionMatch &) { return QStringLiteral("X"); },
+            incomplete);
+    };
+    bool incomplete = false;
+    EXPECT_EQ(replace(QStringLiteral("aaa"), &incomplete), QStringLiteral("X"));
+    EXPECT_FALSE(incomplete);
+    const QString hostile = QString(40, QLatin1Char('a')) + QStringLiteral("b");
+    EXPECT_EQ(replace(hostile, &incomplete), hostile);
+    EXPECT_TRUE(incomplete);
+
+    // What such a text keeps is masked by its shape.
+    EXPECT_EQ(SecretRedactor::maskTokenRuns(
+                  QStringLiteral("id Zq9xK2mPZq9xK2mP and Donaudampfschifffahrt, a+b")),
+              QStringLiteral("id [REDACTED] and Donaudampfschifffahrt, a+b"));
 }

@@ -21,7 +21,9 @@ namespace {
 constexpr std::string_view tableName = "server_auth_session_table";
 
 // The one stored row with both tokens: each is the store's, or a legacy clear value that the
-// open-time migration has not moved yet (a failed move is retried at the next open).
+// open-time migration has not moved yet (a failed move is retried at the next open). A row whose
+// token the store no longer has is no session: without a keychain the store forgets at every
+// exit, and a wiped keychain is the same case. The user signs in again, which replaces the row.
 QCoro::Task<Result<std::optional<DbServerAuthSession>>>
 sessionWithTokens(std::vector<DbServerAuthSession> rows, SecureStore *store)
 {
@@ -41,7 +43,7 @@ sessionWithTokens(std::vector<DbServerAuthSession> rows, SecureStore *store)
         if (!stored)
             co_return stored.failure();
         if (!stored.value())
-            co_return Failure::notFound("The access token of the stored session is missing");
+            co_return std::optional<DbServerAuthSession>{};
         session.token = *stored.value();
     }
     if (!legacyRefresh.value()) {
@@ -49,7 +51,7 @@ sessionWithTokens(std::vector<DbServerAuthSession> rows, SecureStore *store)
         if (!stored)
             co_return stored.failure();
         if (!stored.value())
-            co_return Failure::notFound("The refresh token of the stored session is missing");
+            co_return std::optional<DbServerAuthSession>{};
         session.refreshToken = *stored.value();
     }
     co_return std::optional<DbServerAuthSession>{session};

@@ -74,7 +74,9 @@ class ServerDao
 public:
     ServerDao(ZavroDb &db, SecureStore &store);
 
-    /// The one stored session with both tokens, or none. More than one row is a failure.
+    /// The one stored session with both tokens, or none; also none when the secure store has lost
+    /// a token of the stored row (a store without keychain forgets at exit). More than one row is
+    /// a failure.
     QCoro::Task<Result<std::optional<DbServerAuthSession>>> getSession();
     /// getSession as a live query: the session (tokens filled in from the secure store) or none,
     /// now and after every change of the table. A failed read arrives as a stream error.

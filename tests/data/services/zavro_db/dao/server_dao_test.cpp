@@ -110,6 +110,35 @@ TEST_F(ServerDaoTest, DeletingRemovesTheRowAndItsTokensAndAnEmptyTableIsFine)
     EXPECT_FALSE(read.value().has_value());
 }
 
+TEST_F(ServerDaoTest, AfterARestartWithoutKeychainTheForgottenTokensReadAsNoSession)
+{
+    // Without a keychain the tokens live in a store for this run only; the row outlives it.
+    auto firstRun = InMemorySecureStore::forThisRunOnly();
+    ASSERT_TRUE(runTask(ServerDao(*m_db, *firstRun).replaceSession(session("u1", "tok-one"))).ok());
+    firstRun.reset();
+
+    auto nextRun = InMemorySecureStore::forThisRunOnly();
+    ServerDao restarted(*m_db, *nextRun);
+    const auto read = runTask(restarted.getSession());
+    ASSERT_TRUE(read.ok()) << read.failure().toString();
+    EXPECT_EQ(read.value(), std::nullopt);
+
+    std::vector<bool> live;
+    auto subscription = restarted.watchSession().listen(
+        [&](const std::optional<DbServerAuthSession> &stored) {
+            live.push_back(stored.has_value());
+        },
+        [&](std::exception_ptr) { live.push_back(true); });
+    ASSERT_TRUE(zavro::test::runUntil([&] { return !live.empty(); }));
+    EXPECT_EQ(live, std::vector<bool>{false});
+
+    // Signing in again on the same run gives the new session back.
+    ASSERT_TRUE(runTask(restarted.replaceSession(session("u1", "tok-two"))).ok());
+    const auto again = runTask(restarted.getSession());
+    ASSERT_TRUE(again.ok() && again.value());
+    EXPECT_EQ(again.value()->token, "tok-two");
+}
+
 TEST_F(ServerDaoTest, TheTextFormsMaskBothTokens)
 {
     const auto record = session("u1", "tok-one");
