@@ -59,6 +59,19 @@ public:
     {
         return std::nullopt;
     }
+    std::uint16_t port() const override { return 0; }
+    Stream<MediaPlaybackFailure> failures() const override { return m_failures.stream(); }
+    std::optional<std::chrono::microseconds> offlineViewDuration(const std::string &,
+                                                                 const std::string &) const override
+    {
+        return std::nullopt;
+    }
+    Result<MediaFormat> registeredHlsMediaFormat(const std::string &,
+                                                 const std::optional<std::string> &) const override
+    {
+        return Failure::notAvailable("MediaServer");
+    }
+    StreamController<MediaPlaybackFailure> m_failures;
 };
 
 class FakeDiscovery : public WatchBoxDiscoveryStatusUseCase
