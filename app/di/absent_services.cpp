@@ -100,26 +100,6 @@ private:
     StreamController<OnlineState> m_state;
 };
 
-/// Replaced by the media server: it starts and pauses without serving anything.
-class AbsentMediaServer final : public MediaServer
-{
-public:
-    QCoro::Task<Result<void>> start() override { co_return Result<void>{}; }
-    QCoro::Task<Result<void>> pause() override { co_return Result<void>{}; }
-    QCoro::Task<Result<void>> resume() override { co_return Result<void>{}; }
-    bool hasLocalSnapshot(const std::string &, const std::string &) const override { return false; }
-    MediaFormat localHlsMediaFormat(const std::string &, const std::string &type) const override
-    {
-        MediaFormat format;
-        format.type = type;
-        return format;
-    }
-    std::optional<MediaFormat> proxyHlsMediaFormat(const ProxyHlsRequest &) const override
-    {
-        return std::nullopt;
-    }
-};
-
 /// Replaced by the settings repository: the settings keep their defaults.
 class AbsentSettings final : public SettingsRepo
 {
@@ -213,7 +193,6 @@ void registerAbsentServices(ServiceLocator &locator)
     standIn<SyncManager, AbsentSyncManager>(locator, "SyncManager", "the sync engine");
     standIn<OnlineStateRepository, AbsentOnlineState>(locator, "OnlineStateRepository",
                                                       "the connectivity monitor");
-    standIn<MediaServer, AbsentMediaServer>(locator, "MediaServer", "the media server");
     standIn<SettingsRepo, AbsentSettings>(locator, "SettingsRepo", "the settings repository");
     standIn<AuthStateRepository, AbsentAuthStates>(locator, "AuthStateRepository",
                                                    "the cloud account");
