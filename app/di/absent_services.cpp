@@ -100,6 +100,42 @@ private:
     StreamController<OnlineState> m_state;
 };
 
+/// Stands in for the media server where start-up registered none (an App brought up without the
+/// host's start-up): it starts and pauses without serving anything.
+class AbsentMediaServer final : public MediaServer
+{
+public:
+    QCoro::Task<Result<void>> start() override { co_return Result<void>{}; }
+    QCoro::Task<Result<void>> pause() override { co_return Result<void>{}; }
+    QCoro::Task<Result<void>> resume() override { co_return Result<void>{}; }
+    bool hasLocalSnapshot(const std::string &, const std::string &) const override { return false; }
+    MediaFormat localHlsMediaFormat(const std::string &, const std::string &type) const override
+    {
+        MediaFormat format;
+        format.type = type;
+        return format;
+    }
+    std::optional<MediaFormat> proxyHlsMediaFormat(const ProxyHlsRequest &) const override
+    {
+        return std::nullopt;
+    }
+    std::uint16_t port() const override { return 0; }
+    Stream<MediaPlaybackFailure> failures() const override { return m_failures.stream(); }
+    std::optional<std::chrono::microseconds> offlineViewDuration(const std::string &,
+                                                                 const std::string &) const override
+    {
+        return std::nullopt;
+    }
+    Result<MediaFormat> registeredHlsMediaFormat(const std::string &,
+                                                 const std::optional<std::string> &) const override
+    {
+        return Failure::notAvailable("MediaServer");
+    }
+
+private:
+    StreamController<MediaPlaybackFailure> m_failures;
+};
+
 /// Replaced by the settings repository: the settings keep their defaults.
 class AbsentSettings final : public SettingsRepo
 {
@@ -193,6 +229,7 @@ void registerAbsentServices(ServiceLocator &locator)
     standIn<SyncManager, AbsentSyncManager>(locator, "SyncManager", "the sync engine");
     standIn<OnlineStateRepository, AbsentOnlineState>(locator, "OnlineStateRepository",
                                                       "the connectivity monitor");
+    standIn<MediaServer, AbsentMediaServer>(locator, "MediaServer", "the media server");
     standIn<SettingsRepo, AbsentSettings>(locator, "SettingsRepo", "the settings repository");
     standIn<AuthStateRepository, AbsentAuthStates>(locator, "AuthStateRepository",
                                                    "the cloud account");
