@@ -100,7 +100,8 @@ private:
     StreamController<OnlineState> m_state;
 };
 
-/// Replaced by the media server: it starts and pauses without serving anything.
+/// Stands in for the media server where start-up registered none (an App brought up without the
+/// host's start-up): it starts and pauses without serving anything.
 class AbsentMediaServer final : public MediaServer
 {
 public:
@@ -118,6 +119,21 @@ public:
     {
         return std::nullopt;
     }
+    std::uint16_t port() const override { return 0; }
+    Stream<MediaPlaybackFailure> failures() const override { return m_failures.stream(); }
+    std::optional<std::chrono::microseconds> offlineViewDuration(const std::string &,
+                                                                 const std::string &) const override
+    {
+        return std::nullopt;
+    }
+    Result<MediaFormat> registeredHlsMediaFormat(const std::string &,
+                                                 const std::optional<std::string> &) const override
+    {
+        return Failure::notAvailable("MediaServer");
+    }
+
+private:
+    StreamController<MediaPlaybackFailure> m_failures;
 };
 
 /// Replaced by the settings repository: the settings keep their defaults.

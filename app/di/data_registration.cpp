@@ -1,6 +1,7 @@
 #include "app/di/data_registration.h"
 
 #include "app/di/init_environment.h"
+#include "app/di/media_registration.h"
 #include "app/di/shared_ownership.h"
 #include "core/config/app_globals.h"
 #include "core/config/source_globals.h"
@@ -132,6 +133,7 @@ QCoro::Task<Result<void>> initZavroData(ServiceLocator &locator, InitEnvironment
         });
     // Until the sync engine installs its own hooks, every local write still logs its changes.
     locator.get<CrdtDocumentRepository>()->setLocalChangeHandlers({}, changeLogPersistHook());
+    registerMediaServer(locator);
     co_return Result<void>{};
 }
 

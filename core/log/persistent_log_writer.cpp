@@ -129,20 +129,8 @@ void PersistentLogWriter::finalFlush()
             appends.push_back(std::move(queued->arguments));
     }
     m_requests.clear();
-    while (!m_queue.empty()) {
-        const std::string day = utcDayText(m_queue.front().time);
-        const auto recordTime = m_queue.front().time;
-        Json records = Json::array();
-        std::size_t size = 0;
-        while (!m_queue.empty() && utcDayText(m_queue.front().time) == day &&
-               (records.empty() || size + m_queue.front().bytes.size() <= batchBytes)) {
-            size += m_queue.front().bytes.size();
-            records.push_back(std::move(m_queue.front().bytes));
-            m_queue.pop_front();
-        }
-        appends.push_back(
-            Json{{"records", std::move(records)}, {"recordTime", epochMs(recordTime)}});
-    }
+    while (!m_queue.empty())
+        appends.push_back(takeBatch().first);
     m_pendingBytes = 0;
     if (appends.empty() || m_paused)
         return;
@@ -155,6 +143,22 @@ void PersistentLogWriter::finalFlush()
         request["id"] = ++m_requestCounter;
         m_worker->send(std::move(request));
     }
+}
+
+std::pair<Json, std::size_t> PersistentLogWriter::takeBatch()
+{
+    // A batch never spans two UTC days: each append goes into the parts of one day.
+    const std::string day = utcDayText(m_queue.front().time);
+    const auto recordTime = m_queue.front().time;
+    Json records = Json::array();
+    std::size_t size = 0;
+    while (!m_queue.empty() && utcDayText(m_queue.front().time) == day &&
+           (records.empty() || size + m_queue.front().bytes.size() <= batchBytes)) {
+        size += m_queue.front().bytes.size();
+        records.push_back(std::move(m_queue.front().bytes));
+        m_queue.pop_front();
+    }
+    return {Json{{"records", std::move(records)}, {"recordTime", epochMs(recordTime)}}, size};
 }
 
 PersistentLogWriter *PersistentLogWriter::instance()
@@ -344,37 +348,26 @@ void PersistentLogWriter::drainStep()
         finishDrain();
         return;
     }
-    // A batch never spans two UTC days: each append goes into the parts of one day.
-    const std::string day = utcDayText(m_queue.front().time);
-    const auto recordTime = m_queue.front().time;
-    Json records = Json::array();
-    std::size_t size = 0;
-    while (!m_queue.empty() && utcDayText(m_queue.front().time) == day &&
-           (records.empty() || size + m_queue.front().bytes.size() <= batchBytes)) {
-        size += m_queue.front().bytes.size();
-        records.push_back(std::move(m_queue.front().bytes));
-        m_queue.pop_front();
-    }
-    const auto count = std::int64_t(records.size());
-    call("append", Json{{"records", std::move(records)}, {"recordTime", epochMs(recordTime)}},
-         [this, size, count](const Json &reply) {
-             m_pendingBytes -= size;
-             if (const auto error = reply.find("error"); error != reply.end()) {
-                 recordFailure(error->get<std::string>(), true);
-                 dropped(count);
-                 finishDrain();
-                 return;
-             }
-             m_writeError.reset();
-             m_retryNotBefore.reset();
-             if (m_recoveredAfter) {
-                 const std::string after = *std::exchange(m_recoveredAfter, std::nullopt);
-                 const Json context = {{"after", after}};
-                 enqueue("warning", "PersistentLogWriter", "Log writer recovered", &context,
-                         std::nullopt, std::nullopt);
-             }
-             drainStep();
-         });
+    auto [batch, size] = takeBatch();
+    const auto count = std::int64_t(batch["records"].size());
+    call("append", std::move(batch), [this, size, count](const Json &reply) {
+        m_pendingBytes -= size;
+        if (const auto error = reply.find("error"); error != reply.end()) {
+            recordFailure(error->get<std::string>(), true);
+            dropped(count);
+            finishDrain();
+            return;
+        }
+        m_writeError.reset();
+        m_retryNotBefore.reset();
+        if (m_recoveredAfter) {
+            const std::string after = *std::exchange(m_recoveredAfter, std::nullopt);
+            const Json context = {{"after", after}};
+            enqueue("warning", "PersistentLogWriter", "Log writer recovered", &context,
+                    std::nullopt, std::nullopt);
+        }
+        drainStep();
+    });
 }
 
 void PersistentLogWriter::finishDrain()

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <utility>
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QTimer>
@@ -146,6 +148,9 @@ private:
     void deliver(std::uint64_t generation, const Json &reply);
     void restartWorker(const std::string &text);
     void finalFlush();
+    /// Takes the oldest queued records that fit one append, all of one UTC day: the append's
+    /// arguments and their size in bytes.
+    std::pair<Json, std::size_t> takeBatch();
     std::chrono::system_clock::time_point now() const { return m_clock(); }
 
     std::string m_supportDirectory;

@@ -66,11 +66,25 @@ public:
         return format;
     }
 
+    std::uint16_t port() const override { return 0; }
+    Stream<MediaPlaybackFailure> failures() const override { return m_failures.stream(); }
+    std::optional<std::chrono::microseconds> offlineViewDuration(const std::string &,
+                                                                 const std::string &) const override
+    {
+        return std::nullopt;
+    }
+    Result<MediaFormat> registeredHlsMediaFormat(const std::string &,
+                                                 const std::optional<std::string> &) const override
+    {
+        return Failure::notAvailable("MediaServer");
+    }
+
     std::vector<std::string> calls;
     std::optional<Failure> startFailure;
     test::Gate *startGate = nullptr;
     std::set<std::string> snapshots;
     mutable std::vector<ProxyHlsRequest> proxyRequests;
+    StreamController<MediaPlaybackFailure> m_failures;
 };
 
 } // namespace zavro

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/result/result.h"
+#include "core/stream/stream.h"
 #include "domain/models/session/media.h"
 #include "domain/models/session/session_enums.h"
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,6 +32,13 @@ struct ProxyHlsRequest
     bool operator==(const ProxyHlsRequest &) const = default;
 };
 
+/// An upstream failure the server met while serving a video, for the session page.
+struct MediaPlaybackFailure
+{
+    Failure failure;
+    std::string mediaId;
+};
+
 /// The loopback HTTP server that serves a video's playlists and segments to the player, from the
 /// box, the cloud or the local cache. Main thread only; the session watch asks it whether a local
 /// copy exists and builds each video's format through it.
@@ -44,6 +54,19 @@ public:
     virtual QCoro::Task<Result<void>> pause() = 0;
     /// Rebinds when the listener no longer accepts connections, or binds when it is not bound.
     virtual QCoro::Task<Result<void>> resume() = 0;
+
+    /// The port of the current or last binding; the player's URLs start "http://localhost:<port>".
+    virtual std::uint16_t port() const = 0;
+    /// Upstream failures met while serving a video, as they happen.
+    virtual Stream<MediaPlaybackFailure> failures() const = 0;
+    /// The length of the playable part of the local copy, or none without one.
+    virtual std::optional<std::chrono::microseconds>
+    offlineViewDuration(const std::string &mediaId, const std::string &type) const = 0;
+    /// The format for loopback URLs of the registry-backed playback of this server; a
+    /// validation failure for any other URL.
+    virtual Result<MediaFormat>
+    registeredHlsMediaFormat(const std::string &url,
+                             const std::optional<std::string> &liveUrl) const = 0;
 
     /// A local copy of the media id that the server can serve in that format. Never fails.
     virtual bool hasLocalSnapshot(const std::string &mediaId,

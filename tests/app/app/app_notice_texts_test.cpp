@@ -26,7 +26,7 @@ TEST(AppNoticeTexts, SessionExpiredNamesTheChangesThatStayInBothLanguages)
          "Sitzung abgelaufen — 1 nicht hochgeladene Änderung bleibt auf diesem Gerät. Melde dich "
          "erneut an, um sie hochzuladen.",
          "Session expired — 1 change that was not uploaded yet stays on this device. Sign in "
-         "again to upload them."},
+         "again to upload it."},
         {5,
          "Sitzung abgelaufen — 5 nicht hochgeladene Änderungen bleiben auf diesem Gerät. Melde "
          "dich erneut an, um sie hochzuladen.",

@@ -76,7 +76,7 @@ TEST(AppLocalizations, ParkedAccountMessagesHaveZeroOneAndOtherForms)
     }
     EXPECT_EQ(en->parkedAccountDiscardConfirmBody(1, "Ana"),
               "The change of Ana that was not uploaded will be deleted from this device for good. "
-              "They cannot be restored.");
+              "It cannot be restored.");
     EXPECT_EQ(de->parkedAccountDiscardConfirmBody(3, "Ana"),
               "Die 3 nicht hochgeladenen Änderungen von Ana werden endgültig von diesem Gerät "
               "gelöscht. Sie lassen sich nicht wiederherstellen.");

@@ -1,0 +1,455 @@
+#include "data/services/media_server/loopback_http_server.h"
+
+#include "data/services/media_server/upstream_client.h"
+
+#include "core/log/zavro_logger.h"
+#include "core/path/safe_path.h"
+
+#include <QHostAddress>
+#include <QIODevice>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <cctype>
+#include <variant>
+
+namespace zavro {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+/// A request head larger than this is refused: the player's heads are a few hundred bytes.
+constexpr qsizetype maxHeadBytes = 32 * 1024;
+/// Chunks read from a body device at a time, and the socket backlog above which reading pauses.
+constexpr qint64 chunkBytes = 256 * 1024;
+constexpr qint64 socketHighWater = 1024 * 1024;
+constexpr auto idleTimeout = 60s;
+
+const ZavroLogger &logger()
+{
+    static const ZavroLogger log("LoopbackHttpServer");
+    return log;
+}
+
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string trimmed(const std::string &text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+const char *reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 304: return "Not Modified";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 410: return "Gone";
+    case 416: return "Range Not Satisfiable";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+struct ParsedHead
+{
+    std::shared_ptr<MediaRequest> request;
+    /// A status to answer at once instead of calling the handler; 0 for none.
+    int refusal = 0;
+    bool keepAlive = true;
+};
+
+/// Splits the path into segments decoded exactly once; none when a segment is not a plain name.
+std::optional<std::vector<std::string>> decodedSegments(const QByteArray &path)
+{
+    std::vector<std::string> segments;
+    for (const auto &raw : path.split('/')) {
+        if (raw.isEmpty())
+            continue;
+        auto segment = QByteArray::fromPercentEncoding(raw).toStdString();
+        if (!SafePath::isSafeSegment(segment))
+            return std::nullopt;
+        segments.push_back(std::move(segment));
+    }
+    return segments;
+}
+
+ParsedHead parseHead(const QByteArray &head, quint16 port)
+{
+    ParsedHead parsed;
+    auto request = std::make_shared<MediaRequest>();
+    const auto lines = head.split('\n');
+    const auto requestLine = lines.value(0).trimmed().split(' ');
+    if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) {
+        parsed.refusal = 400;
+        parsed.keepAlive = false;
+        return parsed;
+    }
+    request->method = requestLine[0].toStdString();
+    request->target = requestLine[1].toStdString();
+    request->httpVersion = requestLine[2].mid(5).toStdString();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const auto line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
+        if (line.isEmpty())
+            continue;
+        const auto colon = line.indexOf(':');
+        if (colon <= 0) {
+            parsed.refusal = 400;
+            parsed.keepAlive = false;
+            return parsed;
+        }
+        request->headers.emplace_back(lowered(line.left(colon).toStdString()),
+                                      trimmed(line.mid(colon + 1).toStdString()));
+    }
+    const auto connection = lowered(request->header("connection").value_or(""));
+    parsed.keepAlive =
+        request->httpVersion == "1.1" ? connection != "close" : connection == "keep-alive";
+    parsed.request = request;
+    // Only the player on this machine may talk to us: a page in a browser sends its Origin, and
+    // a DNS-rebinding page sends its own host name.
+    const auto host = lowered(request->header("host").value_or(""));
+    const auto suffix = ":" + std::to_string(port);
+    if (request->header("origin") ||
+        (host != "127.0.0.1" + suffix && host != "localhost" + suffix)) {
+        parsed.refusal = 403;
+        parsed.keepAlive = false;
+        return parsed;
+    }
+
+    // A GET-only server reads no bodies: after one the connection cannot be framed and closes.
+    const bool hasBody = request->header("transfer-encoding") ||
+                         request->header("content-length").value_or("0") != "0";
+    if (request->method != "GET") {
+        parsed.refusal = 405;
+        parsed.keepAlive = parsed.keepAlive && !hasBody;
+        return parsed;
+    }
+    if (hasBody) {
+        parsed.refusal = 400;
+        parsed.keepAlive = false;
+        return parsed;
+    }
+
+    const auto target = requestLine[1];
+    if (!target.startsWith('/')) {
+        parsed.refusal = 400;
+        return parsed;
+    }
+    const auto queryAt = target.indexOf('?');
+    const auto path = queryAt < 0 ? target : target.left(queryAt);
+    if (queryAt >= 0)
+        request->query = target.mid(queryAt + 1).toStdString();
+    const auto segments = decodedSegments(path);
+    if (!segments) {
+        parsed.refusal = 404;
+        return parsed;
+    }
+    request->pathSegments = *segments;
+    return parsed;
+}
+
+} // namespace
+
+/// One accepted socket: reads heads, hands requests to the handler one at a time, writes the
+/// answers. Owned by the Qt parent (the server); deletes itself when the peer goes.
+class LoopbackConnection : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = LoopbackHttpServer::Handler;
+
+    LoopbackConnection(QTcpSocket *socket, quint16 port, const Handler &handler, QObject *parent)
+        : QObject(parent), m_socket(socket), m_port(port), m_handler(handler)
+    {
+        m_socket->setParent(this);
+        m_idle.setSingleShot(true);
+        m_idle.setInterval(idleTimeout);
+        connect(&m_idle, &QTimer::timeout, this, [this] { drop(); });
+        connect(m_socket, &QTcpSocket::readyRead, this, [this] { readHeads(); });
+        connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { pump(); });
+        connect(m_socket, &QTcpSocket::disconnected, this, [this] { drop(); });
+        m_idle.start();
+    }
+
+    void drop()
+    {
+        if (m_dropped)
+            return;
+        m_dropped = true;
+        m_idle.stop();
+        m_body.reset();
+        m_socket->abort();
+        deleteLater();
+    }
+
+private:
+    void readHeads()
+    {
+        if (m_dropped)
+            return;
+        m_buffer += m_socket->readAll();
+        while (!m_busy && !m_dropped && !m_closing) {
+            const auto end = m_buffer.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (m_buffer.size() > maxHeadBytes)
+                    refuse(431, false);
+                return;
+            }
+            if (end > maxHeadBytes) {
+                refuse(431, false);
+                return;
+            }
+            const auto head = m_buffer.left(end);
+            m_buffer.remove(0, end + 4);
+            m_idle.stop();
+            auto parsed = parseHead(head, m_port);
+            m_keepAlive = parsed.keepAlive;
+            if (parsed.refusal) {
+                refuse(parsed.refusal, parsed.keepAlive);
+                continue;
+            }
+            m_busy = true;
+            dispatch(std::move(parsed.request));
+        }
+    }
+
+    void refuse(int status, bool keepAlive)
+    {
+        m_keepAlive = keepAlive;
+        auto response = MediaResponse::text(status, "");
+        if (status == 405)
+            response.headers.emplace_back("allow", "GET");
+        m_busy = true;
+        send(std::move(response));
+    }
+
+    void dispatch(std::shared_ptr<const MediaRequest> request)
+    {
+        m_pendingTask.emplace(answer(std::move(request)));
+    }
+
+    QCoro::Task<> answer(std::shared_ptr<const MediaRequest> request)
+    {
+        QPointer self(this);
+        MediaResponse response;
+        try {
+            response = co_await m_handler(request);
+        } catch (const std::exception &error) {
+            logger().warning("Request failed: " + request->target, ErrorInfo(error));
+            response = MediaResponse::text(500, "Internal Server Error");
+        } catch (...) {
+            response = MediaResponse::text(500, "Internal Server Error");
+        }
+        if (!self || m_dropped)
+            co_return;
+        send(std::move(response));
+    }
+
+    void send(MediaResponse response)
+    {
+        HttpHeaders headers = std::move(response.headers);
+        for (const char *framing : {"content-length", "transfer-encoding", "connection"})
+            removeHeader(headers, framing);
+        m_chunked = false;
+        if (response.stream && response.stream->length)
+            headers.emplace_back("content-length", std::to_string(*response.stream->length));
+        else if (response.stream)
+            m_chunked = true;
+        else
+            headers.emplace_back("content-length", std::to_string(response.body.size()));
+        if (m_chunked)
+            headers.emplace_back("transfer-encoding", "chunked");
+        headers.emplace_back("connection", m_keepAlive ? "keep-alive" : "close");
+
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " " +
+                          reasonPhrase(response.status) + "\r\n";
+        for (const auto &[name, value] : headers)
+            head +=
+                QByteArray::fromStdString(name) + ": " + QByteArray::fromStdString(value) + "\r\n";
+        head += "\r\n";
+        m_socket->write(head);
+        if (!response.stream) {
+            m_socket->write(response.body);
+            finishResponse();
+            return;
+        }
+        m_body = std::move(response.stream);
+        m_remaining = m_body->length.value_or(-1);
+        auto *device = m_body->device.get();
+        connect(device, &QIODevice::readyRead, this, [this] { pump(); });
+        if (auto *reply = qobject_cast<QNetworkReply *>(device))
+            connect(reply, &QNetworkReply::finished, this, [this] { pump(); });
+        pump();
+    }
+
+    bool bodyEnded() const
+    {
+        auto *device = m_body->device.get();
+        if (auto *reply = qobject_cast<QNetworkReply *>(device))
+            return reply->isFinished() && reply->bytesAvailable() == 0;
+        return device->atEnd() || !device->isOpen();
+    }
+
+    void pump()
+    {
+        if (m_dropped || !m_body)
+            return;
+        while (m_socket->bytesToWrite() < socketHighWater) {
+            auto *device = m_body->device.get();
+            qint64 want = chunkBytes;
+            if (m_remaining >= 0)
+                want = std::min(want, m_remaining);
+            const auto chunk = want > 0 ? device->read(want) : QByteArray{};
+            if (!chunk.isEmpty()) {
+                if (m_remaining >= 0)
+                    m_remaining -= chunk.size();
+                if (m_chunked)
+                    m_socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+                else
+                    m_socket->write(chunk);
+                continue;
+            }
+            if (m_remaining == 0) {
+                endBody();
+                return;
+            }
+            if (!bodyEnded())
+                return; // more arrives later: readyRead or finished calls pump again
+            const auto *reply = qobject_cast<QNetworkReply *>(device);
+            if (m_remaining > 0 || (reply && isTransportError(reply->error()))) {
+                // The upstream broke off: the promised length cannot be kept, so the player
+                // must see a broken transfer rather than a short segment.
+                drop();
+                return;
+            }
+            endBody();
+            return;
+        }
+    }
+
+    void endBody()
+    {
+        if (m_chunked)
+            m_socket->write("0\r\n\r\n");
+        m_body.reset();
+        finishResponse();
+    }
+
+    void finishResponse()
+    {
+        m_busy = false;
+        if (!m_keepAlive) {
+            m_closing = true;
+            m_socket->disconnectFromHost();
+            return;
+        }
+        m_idle.start();
+        // Requests the player sent ahead of this answer wait in the buffer.
+        QTimer::singleShot(0, this, [this] { readHeads(); });
+    }
+
+    QTcpSocket *m_socket;
+    quint16 m_port;
+    const Handler &m_handler;
+    QByteArray m_buffer;
+    QTimer m_idle;
+    std::unique_ptr<MediaBodyStream> m_body;
+    std::optional<QCoro::Task<>> m_pendingTask;
+    qint64 m_remaining = -1;
+    bool m_busy = false;
+    bool m_keepAlive = true;
+    bool m_chunked = false;
+    bool m_dropped = false;
+    /// The answer said "connection: close"; nothing more is read.
+    bool m_closing = false;
+};
+
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, QObject *parent)
+    : QObject(parent), m_handler(std::move(handler))
+{}
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    closeForcibly();
+}
+
+std::variant<quint16, BindFailure> LoopbackHttpServer::listen(quint16 port)
+{
+    if (m_listener && m_listener->isListening())
+        return m_listener->serverPort();
+    auto listener = std::make_unique<QTcpServer>();
+    if (!listener->listen(QHostAddress::LocalHost, port)) {
+        const auto error = listener->serverError();
+        const bool socketError = error == QAbstractSocket::AddressInUseError ||
+                                 error == QAbstractSocket::SocketAccessError ||
+                                 error == QAbstractSocket::ConnectionRefusedError;
+        return BindFailure{socketError, listener->errorString().toStdString()};
+    }
+    connect(listener.get(), &QTcpServer::newConnection, this, [this] { accept(); });
+    m_listener = std::move(listener);
+    return m_listener->serverPort();
+}
+
+bool LoopbackHttpServer::isListening() const
+{
+    return m_listener && m_listener->isListening();
+}
+
+quint16 LoopbackHttpServer::port() const
+{
+    return m_listener ? m_listener->serverPort() : 0;
+}
+
+void LoopbackHttpServer::closeForcibly()
+{
+    if (m_listener) {
+        m_listener->close();
+        m_listener.reset();
+    }
+    for (auto &connection : std::exchange(m_connections, {})) {
+        if (auto *open = qobject_cast<LoopbackConnection *>(connection.data()))
+            open->drop();
+    }
+}
+
+std::size_t LoopbackHttpServer::openConnections() const
+{
+    return static_cast<std::size_t>(std::count_if(m_connections.begin(), m_connections.end(),
+                                                  [](const auto &c) { return !c.isNull(); }));
+}
+
+void LoopbackHttpServer::accept()
+{
+    std::erase_if(m_connections, [](const auto &c) { return c.isNull(); });
+    while (m_listener && m_listener->hasPendingConnections()) {
+        auto *socket = m_listener->nextPendingConnection();
+        m_connections.emplace_back(
+            new LoopbackConnection(socket, m_listener->serverPort(), m_handler, this));
+    }
+}
+
+} // namespace zavro
+
+#include "loopback_http_server.moc"
+#include "moc_loopback_http_server.cpp"

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "data/services/media_server/media_http.h"
+
+#include "core/result/result.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <variant>
+#include <vector>
+
+class QTcpServer;
+
+namespace zavro {
+
+/// Why a bind failed: the port was taken or refused (try the next), or something else.
+struct BindFailure
+{
+    bool socketError = false;
+    std::string text;
+};
+
+/// A GET-only HTTP/1.1 server on 127.0.0.1 for the player. It refuses what a web page could send
+/// (a Host other than 127.0.0.1:<port> or localhost:<port>, an Origin header, a body), answers
+/// 405 to any other method, decodes every path segment once and answers 404 for a segment that
+/// is not one plain name; everything else goes to the handler. Bodies stream in large chunks as
+/// the socket drains, never whole in memory. Main thread only.
+class LoopbackHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<QCoro::Task<MediaResponse>(std::shared_ptr<const MediaRequest>)>;
+
+    explicit LoopbackHttpServer(Handler handler, QObject *parent = nullptr);
+    ~LoopbackHttpServer() override;
+
+    /// Binds 127.0.0.1 at the port (0: any free port) and answers the port bound.
+    std::variant<quint16, BindFailure> listen(quint16 port);
+    bool isListening() const;
+    quint16 port() const;
+    /// Stops listening and drops every open connection at once.
+    void closeForcibly();
+    std::size_t openConnections() const;
+
+private:
+    void accept();
+
+    Handler m_handler;
+    std::unique_ptr<QTcpServer> m_listener;
+    std::vector<QPointer<QObject>> m_connections;
+};
+
+} // namespace zavro

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zavro {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+/// The header's value (names compared case-insensitively); none when absent.
+std::optional<std::string> headerValue(const HttpHeaders &headers, std::string_view name);
+/// Replaces every header of that name with one of the given value.
+void setHeader(HttpHeaders &headers, const std::string &name, const std::string &value);
+void removeHeader(HttpHeaders &headers, std::string_view name);
+
+/// One request of the player as the loopback server parsed it.
+struct MediaRequest
+{
+    std::string method;
+    /// The request target as received, for logs.
+    std::string target;
+    /// The path's segments, each percent-decoded exactly once; empty segments dropped.
+    std::vector<std::string> pathSegments;
+    /// The raw query, without "?"; empty when there is none.
+    std::string query;
+    /// "1.1" or "1.0".
+    std::string httpVersion = "1.1";
+    /// Names in lower case, in the order received.
+    HttpHeaders headers;
+
+    std::optional<std::string> header(std::string_view name) const
+    {
+        return headerValue(headers, name);
+    }
+};
+
+/// A body that the server copies to the player as the socket drains, in large chunks, without
+/// holding it whole: a file, or an upstream reply still arriving.
+struct MediaBodyStream
+{
+    std::unique_ptr<QIODevice> device;
+    /// The exact length when known; else the body is sent chunked.
+    std::optional<qint64> length;
+};
+
+struct MediaResponse
+{
+    int status = 200;
+    HttpHeaders headers;
+    /// The whole body of a small response; ignored when `stream` is set.
+    QByteArray body;
+    std::unique_ptr<MediaBodyStream> stream;
+
+    static MediaResponse text(int status, std::string_view body, HttpHeaders headers = {})
+    {
+        MediaResponse response;
+        response.status = status;
+        response.headers = std::move(headers);
+        response.body = QByteArray(body.data(), static_cast<qsizetype>(body.size()));
+        return response;
+    }
+    std::optional<std::string> header(std::string_view name) const
+    {
+        return headerValue(headers, name);
+    }
+};
+
+/// One handler of the server's chain. A 404 passes the request on to the next handler.
+class MediaRequestHandler
+{
+public:
+    virtual ~MediaRequestHandler() = default;
+    virtual QCoro::Task<MediaResponse> handle(std::shared_ptr<const MediaRequest> request) = 0;
+};
+
+} // namespace zavro

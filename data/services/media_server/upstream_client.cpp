@@ -1,0 +1,149 @@
+#include "data/services/media_server/upstream_client.h"
+
+#include "core/async/shared_outcome.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace zavro {
+
+namespace {
+
+using Signal = SharedOutcome<bool>;
+
+bool sameName(const std::string &a, const char *b)
+{
+    return headerValue({{a, ""}}, b).has_value();
+}
+
+QNetworkRequest networkRequest(const QUrl &url, const HttpHeaders &headers,
+                               const std::optional<std::pair<std::string, std::string>> &auth)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(
+        static_cast<int>(std::chrono::milliseconds{UpstreamClient::transferTimeout}.count()));
+    for (const auto &[name, value] : headers) {
+        if (sameName(name, "authorization") || sameName(name, "host"))
+            continue;
+        request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    }
+    if (auth && originOf(url) == auth->second)
+        request.setRawHeader("Authorization", QByteArray::fromStdString(auth->first));
+    return request;
+}
+
+HttpHeaders headersOf(const QNetworkReply &reply)
+{
+    HttpHeaders headers;
+    for (const auto &[name, value] : reply.rawHeaderPairs())
+        headers.emplace_back(name.toLower().toStdString(), value.toStdString());
+    return headers;
+}
+
+} // namespace
+
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    const int code = static_cast<int>(error);
+    return (code >= 1 && code < 200) || (code >= 300 && code < 400);
+}
+
+std::string originOf(const QUrl &url)
+{
+    if (url.scheme().isEmpty() || url.host().isEmpty())
+        return {};
+    const auto scheme = url.scheme().toLower();
+    const int port = url.port(scheme == "https" ? 443 : scheme == "http" ? 80 : -1);
+    return (scheme + "://" + url.host().toLower() + ":" + QString::number(port)).toStdString();
+}
+
+UpstreamClient::UpstreamClient(std::shared_ptr<TimerSource> timers)
+    : m_network(std::make_unique<QNetworkAccessManager>()), m_timers(std::move(timers))
+{
+    m_network->setAutoDeleteReplies(false);
+}
+
+UpstreamClient::~UpstreamClient() = default;
+
+QCoro::Task<> sleepFor(std::shared_ptr<TimerSource> timers, std::chrono::milliseconds delay)
+{
+    auto done = std::make_shared<Signal>();
+    auto timer = timers->createTimer([done] { done->complete(true); });
+    timer->start(delay);
+    co_await Signal::wait(done);
+}
+
+QCoro::Task<UpstreamOutcome> UpstreamClient::fetch(UpstreamRequest request)
+{
+    // The budget covers every hop of a redirect chain up to the final head, and only that.
+    auto budgetOut = std::make_shared<bool>(false);
+    auto current = std::make_shared<std::shared_ptr<Signal>>();
+    std::unique_ptr<OneShotTimer> budget;
+    if (request.headBudget) {
+        budget = m_timers->createTimer([budgetOut, current] {
+            *budgetOut = true;
+            if (*current)
+                (*current)->complete(false);
+        });
+        budget->start(*request.headBudget);
+    }
+    QUrl url = request.url;
+    for (int hop = 0;; ++hop) {
+        ++m_requests;
+        std::unique_ptr<QNetworkReply> reply(
+            m_network->get(networkRequest(url, request.headers, request.authorization)));
+        auto settled = std::make_shared<Signal>();
+        *current = settled;
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
+                         [settled] { settled->complete(true); });
+        QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(),
+                         [settled] { settled->complete(true); });
+        const bool headArrived = co_await Signal::wait(settled);
+        current->reset();
+        if (!headArrived || *budgetOut) {
+            reply->abort();
+            co_return UpstreamFailure{true, "head budget exceeded"};
+        }
+        const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            co_return UpstreamFailure{false, reply->errorString().toStdString()};
+        const int code = status.toInt();
+        const auto location = reply->header(QNetworkRequest::LocationHeader).toUrl();
+        if (code >= 300 && code < 400 && code != 304 && location.isValid() &&
+            hop < request.maxRedirects) {
+            url = url.resolved(location);
+            reply->abort();
+            continue;
+        }
+        if (budget)
+            budget->stop();
+        UpstreamHead answer;
+        answer.status = code;
+        answer.headers = headersOf(*reply);
+        answer.reply = std::move(reply);
+        co_return answer;
+    }
+}
+
+QCoro::Task<std::optional<std::string>>
+UpstreamClient::readText(std::unique_ptr<QNetworkReply> reply)
+{
+    if (!reply->isFinished()) {
+        auto done = std::make_shared<Signal>();
+        QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(),
+                         [done] { done->complete(true); });
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&reply, done] {
+            if (reply->bytesAvailable() > maxTextBytes)
+                done->complete(false);
+        });
+        co_await Signal::wait(done);
+    }
+    if (reply->bytesAvailable() > maxTextBytes || isTransportError(reply->error()))
+        co_return std::nullopt;
+    co_return reply->readAll().toStdString();
+}
+
+} // namespace zavro

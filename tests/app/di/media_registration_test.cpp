@@ -1,0 +1,122 @@
+#include "tests/app/di/registered_app_test.h"
+
+#include "tests/domain/crdt/document_builder.h"
+#include "tests/fakes/fake_auth_state_repository.h"
+#include "tests/fakes/fake_entity_visibility_repository.h"
+#include "tests/fakes/fake_online_state_repository.h"
+
+#include "data/services/media_server/media_server_impl.h"
+#include "domain/crdt/document_repository.h"
+#include "domain/features/sessions/use_cases/watch_session_use_case.h"
+
+#include "core/config/source_globals.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace zavro;
+using namespace zavro::test;
+
+namespace {
+
+constexpr const char *team = "team_1";
+constexpr const char *sessionId = "session_abc123def456";
+
+/// Two MPEG-TS packets: the smallest segment the server serves.
+std::string tsBytes()
+{
+    std::string bytes(376, 's');
+    bytes[0] = bytes[188] = '\x47';
+    return bytes;
+}
+
+QByteArray fetch(QNetworkAccessManager &network, const std::string &url, int &status)
+{
+    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(QString::fromStdString(url))));
+    EXPECT_TRUE(runUntil([reply] { return reply->isFinished(); }));
+    status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const auto body = reply->readAll();
+    reply->deleteLater();
+    return body;
+}
+
+class MediaRegistrationTest : public RegisteredAppTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerAuthSession session;
+        session.token = "token_1";
+        session.userId = "user_1";
+        m_auth->setSession(session);
+        m_locator.registerSingleton<AuthStateRepository>(m_auth);
+        m_locator.registerSingleton<OnlineStateRepository>(
+            std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::offline()));
+        m_locator.registerSingleton<EntityVisibilityRepository>(
+            std::make_shared<FakeEntityVisibilityRepository>());
+        // A free port of its own: the test never meets a running app or another test.
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        const auto port = probe.serverPort();
+        probe.close();
+        m_locator.registerSingleton(std::make_shared<MediaServerPortRange>(
+            MediaServerPortRange{static_cast<std::uint16_t>(port), 1}));
+        initialise(m_locator);
+    }
+
+    std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
+    ServiceLocator m_locator;
+};
+
+} // namespace
+
+TEST_F(MediaRegistrationTest, ADownloadedVideoPlaysFromTheLoopbackServer)
+{
+    const auto formatDir = m_locator.get<SourceGlobals>()->mediaDownloadDir() / "v1" / "HlsHevc";
+    std::filesystem::create_directories(formatDir);
+    std::ofstream(formatDir / "playlist-vod.m3u8")
+        << "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4.0,\nseg1.ts\n#EXT-X-ENDLIST\n";
+    std::ofstream(formatDir / "seg1.ts", std::ios::binary) << tsBytes();
+
+    auto server = m_locator.get<MediaServer>();
+    ASSERT_TRUE(runTask(server->start()).ok());
+
+    DocumentBuilder document(sessionId, "session");
+    document.field("title", "Derby").field("entityId", team);
+    document.video("v1", {{"id", "v1"},
+                          {"cameraId", "cam-1"},
+                          {"startedAt", "2024-03-01T10:00:00Z"},
+                          {"durationMs", 4000},
+                          {"storageState", "cloud"}});
+    ASSERT_TRUE(
+        runTask(m_locator.get<DocumentRepository>()->upsertDocument(document.build())).ok());
+
+    std::optional<Result<Session>> latest;
+    auto subscription = m_locator.get<WatchSessionUseCase>()
+                            ->call({team, sessionId})
+                            .listen([&latest](const Result<Session> &s) { latest = s; });
+    ASSERT_TRUE(runUntil([&] {
+        return latest && latest->ok() && !latest->value().media.empty() &&
+               latest->value().media.front().format;
+    }));
+    const auto &format = *latest->value().media.front().format;
+    const auto port = std::to_string(dynamic_cast<MediaServerImpl &>(*server).port());
+    ASSERT_EQ(format.url, "http://localhost:" + port + "/v1/HlsHevc/vod.m3u8");
+
+    QNetworkAccessManager player;
+    int status = 0;
+    const auto playlist =
+        fetch(player, "http://127.0.0.1:" + port + "/v1/HlsHevc/vod.m3u8", status);
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(playlist.contains("seg1.ts"));
+    EXPECT_TRUE(playlist.contains("#EXT-X-ENDLIST"));
+    const auto segment = fetch(player, "http://127.0.0.1:" + port + "/v1/HlsHevc/seg1.ts", status);
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(segment.toStdString(), tsBytes());
+}

@@ -1,0 +1,323 @@
+#include "tests/data/services/media_server/media_server_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QElapsedTimer>
+
+using namespace zavro;
+using namespace zavro::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char *vodPlaylist = "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4.0,\nseg1.ts\n";
+
+FakeReply playlistReply(std::string text)
+{
+    FakeReply reply;
+    reply.headers = {{"content-type", "application/vnd.apple.mpegurl"}};
+    reply.body = QByteArray::fromStdString(text);
+    return reply;
+}
+
+} // namespace
+
+using MediaServerLifecycle = MediaServerFixture;
+using MediaServerProxy = MediaServerFixture;
+using MediaServerSafety = MediaServerFixture;
+
+TEST_F(MediaServerLifecycle, FallsBackToTheNextPortAndFailsWhenAllSeventeenAreTaken)
+{
+    QTcpServer blocker;
+    ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, basePort));
+    startServer();
+    EXPECT_EQ(server->port(), basePort + 1);
+    EXPECT_EQ(server->url(), "http://localhost:" + std::to_string(basePort + 1));
+    blocker.close();
+
+    // A second server over the same range while every port of it is taken.
+    std::vector<std::unique_ptr<QTcpServer>> taken;
+    for (int i = 0; i < 17; ++i) {
+        if (basePort + i == server->port())
+            continue; // held by the first server
+        taken.push_back(std::make_unique<QTcpServer>());
+        ASSERT_TRUE(taken.back()->listen(QHostAddress::LocalHost, basePort + i));
+    }
+    MediaServerOptions options;
+    options.cacheRoot = cacheRoot;
+    options.basePort = basePort;
+    options.timers = timers;
+    MediaServerImpl second(options, handles, credentials, grants, nullptr);
+    const auto failed = runTask(second.start());
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.failure().kind(), FailureKind::Network);
+    EXPECT_FALSE(second.isBound());
+    // A later resume tries the range again from its first port.
+    taken.clear();
+    ASSERT_TRUE(runTask(second.resume()).ok());
+    EXPECT_EQ(second.port(), basePort);
+}
+
+TEST_F(MediaServerLifecycle, PauseKeepsServingWhileAPlaybackHandleIsHeld)
+{
+    startServer();
+    handles.activateAccount(0, "local-community");
+    VideoTrack track;
+    track.trackId = "t";
+    const auto registration = handles.registerTracks(0, "local-community", {track});
+    ASSERT_TRUE(runTask(server->pause()).ok());
+    EXPECT_TRUE(server->isBound());
+    handles.releasePrimary(registration.handleId);
+    ASSERT_TRUE(runTask(server->pause()).ok());
+    EXPECT_FALSE(server->isBound());
+    ASSERT_TRUE(runTask(server->resume()).ok());
+    EXPECT_TRUE(server->isBound());
+    EXPECT_EQ(get("/m1/HlsHevc/vod.m3u8").status, 404);
+}
+
+TEST_F(MediaServerProxy, AnotherMethodIsRefusedWithoutReachingAnySource)
+{
+    startServer();
+    const auto format = boxAndCloudFormat();
+    QNetworkRequest request(QUrl(QString::fromStdString(url("/m1/HlsHevc/vod.m3u8"))));
+    for (const auto &[name, value] : *format.httpHeaders)
+        request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+    const auto reply = collect(player.post(request, QByteArray("x")));
+    EXPECT_EQ(reply.status, 405);
+    EXPECT_EQ(box.totalRequests() + cloud.totalRequests(), 0);
+}
+
+TEST_F(MediaServerProxy, ASlowBoxIsCutAt900MillisecondsAndTheCloudAnswers)
+{
+    startServer();
+    FakeReply held = playlistReply(vodPlaylist);
+    held.hold = true;
+    box.script("/m1/HlsHevc/playlist.m3u8", held);
+    cloud.script("/cdn/m1/index.m3u8",
+                 playlistReply(std::string(vodPlaylist) + "#EXT-X-ENDLIST\n"));
+    auto *pending = send("/m1/HlsHevc/vod.m3u8", *boxAndCloudFormat().httpHeaders);
+    ASSERT_TRUE(runUntil([&] { return box.totalRequests() == 1; }));
+    timers->advance(899ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cloud.totalRequests(), 0);
+    timers->advance(1ms);
+    const auto reply = collect(pending);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(cloud.requestCount("/cdn/m1/index.m3u8"), 1);
+    EXPECT_TRUE(reply.body.contains("#EXT-X-ENDLIST"));
+    box.releaseHeld();
+}
+
+TEST_F(MediaServerProxy, ALongSegmentBodyIsNotCutByTheHeadBudget)
+{
+    startServer();
+    const auto body = tsSegment(40000); // 7.5 MB: several chunks of the server
+    FakeReply slow;
+    slow.headers = {{"content-type", "video/mp2t"}};
+    slow.body = body;
+    slow.firstBodyBytes = 1000;
+    box.script("/m1/HlsHevc/seg1.ts", slow);
+    auto *pending = send("/m1/HlsHevc/seg1.ts", *boxAndCloudFormat().httpHeaders);
+    ASSERT_TRUE(runUntil([&] { return pending->bytesAvailable() > 0; }));
+    timers->advance(3s); // far past the 900 ms of the box
+    box.releaseBodies();
+    const auto reply = collect(pending);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body.size(), body.size());
+    EXPECT_TRUE(reply.body == body);
+    EXPECT_EQ(cloud.totalRequests(), 0);
+}
+
+TEST_F(MediaServerProxy, ALivePlaylistWarmsUpEvery500MillisecondsOfVirtualTime)
+{
+    startServer();
+    FakeReply notYet;
+    notYet.status = 404;
+    box.scriptSequence("/m1/HlsHevc/live.m3u8",
+                       {notYet, notYet, notYet, playlistReply("#EXTM3U\n#EXTINF:2,\nlive1.ts\n")});
+    ProxyHlsRequest live;
+    live.mediaId = "m1";
+    live.type = "HlsHevc";
+    live.liveSource = box.baseUrl() + "/m1/HlsHevc/live.m3u8";
+    const auto format = *server->proxyHlsMediaFormat(live);
+    auto *pending = send("/m1/HlsHevc/live.m3u8", *format.httpHeaders);
+    ASSERT_TRUE(runUntil([&] { return box.totalRequests() == 1; }));
+    // The first attempt runs under the box's budget timer; give the proxy a moment of real time
+    // to take the 404 and start waiting.
+    QElapsedTimer settle;
+    settle.start();
+    runUntil([&] { return settle.elapsed() > 200; });
+    for (int attempt = 2; attempt <= 4; ++attempt) {
+        SCOPED_TRACE(attempt);
+        // Warm-up attempts have no budget: one timer is the 500 ms wait.
+        ASSERT_TRUE(runUntil([&] { return timers->activeTimers() == 1; }));
+        timers->advance(499ms);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box.totalRequests(), attempt - 1);
+        timers->advance(1ms);
+        ASSERT_TRUE(runUntil([&] { return box.totalRequests() == attempt; }));
+    }
+    const auto reply = collect(pending);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_TRUE(reply.body.contains("live1.ts"));
+}
+
+TEST_F(MediaServerProxy, EverySourceMarkedUnreachableFailsFastWithoutAnUpstreamRequest)
+{
+    startServer();
+    auto state = FakeOnlineStateRepository::offline();
+    online.set(state);
+    const auto reply = get("/m1/HlsHevc/vod.m3u8", *boxAndCloudFormat().httpHeaders);
+    EXPECT_EQ(reply.status, 503);
+    EXPECT_EQ(reply.headers.at("x-zavro-no-source"), "1");
+    EXPECT_EQ(reply.body, "No reachable source");
+    EXPECT_EQ(box.totalRequests() + cloud.totalRequests(), 0);
+}
+
+TEST_F(MediaServerProxy, SignedCloudSegmentsAreRoutedThroughTheServer)
+{
+    startServer();
+    online.set(FakeOnlineStateRepository::online()); // no box connected
+    QCoreApplication::processEvents();
+    const auto signedUrl = storage.baseUrl() + "/bucket/m1/seg1.ts?X-Amz-Signature=abc";
+    const auto otherA = storage.baseUrl() + "/a/seg2.ts?sig=1";
+    const auto otherB = storage.baseUrl() + "/b/seg2.ts?sig=2";
+    cloud.script("/cdn/m1/index.m3u8",
+                 playlistReply("#EXTM3U\n#EXTINF:4,\n" + signedUrl + "\n#EXTINF:4,\n" + otherA +
+                               "\n#EXTINF:4,\n" + otherB + "\n#EXT-X-ENDLIST\n"));
+    FakeReply segment;
+    segment.body = tsSegment(2);
+    storage.script("/bucket/m1/seg1.ts", segment);
+    const auto headers = *boxAndCloudFormat().httpHeaders;
+    const auto playlist = get("/m1/HlsHevc/vod.m3u8", headers);
+    ASSERT_EQ(playlist.status, 200);
+    EXPECT_TRUE(playlist.body.contains("\nseg1.ts\n"));
+    EXPECT_TRUE(playlist.body.contains(QByteArray::fromStdString(otherA)));
+    EXPECT_TRUE(playlist.body.contains(QByteArray::fromStdString(otherB)));
+    const auto routed = get("/m1/HlsHevc/seg1.ts", headers);
+    EXPECT_EQ(routed.status, 200);
+    EXPECT_TRUE(routed.body == tsSegment(2));
+    EXPECT_EQ(storage.requestCount("/bucket/m1/seg1.ts"), 1);
+    EXPECT_EQ(storage.requests().back().target, "/bucket/m1/seg1.ts?X-Amz-Signature=abc");
+}
+
+TEST_F(MediaServerProxy, AGzipSegmentIsPassedOnDecoded)
+{
+    startServer();
+    FakeReply gz;
+    gz.body = tsSegment(3);
+    gz.gzip = true;
+    box.script("/m1/HlsHevc/seg1.ts", gz);
+    const auto reply = get("/m1/HlsHevc/seg1.ts", *boxAndCloudFormat().httpHeaders);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_TRUE(reply.body == tsSegment(3));
+    EXPECT_EQ(reply.headers.count("content-encoding"), 0u);
+    EXPECT_EQ(reply.headers.at("warning"), "214 zavro-media-proxy\"GZIP decoded\"");
+}
+
+TEST_F(MediaServerSafety, TheBoxTokenReachesOnlyTheBoxAndThePlayersCredentialsNothing)
+{
+    startServer();
+    server->setAuthHeader(MediaSource::Recorder,
+                          UpstreamAuthorization{"Bearer box-token",
+                                                "http://127.0.0.1:" + std::to_string(box.port())});
+    FakeReply redirect;
+    redirect.status = 302;
+    redirect.headers = {{"location", cloud.baseUrl() + "/elsewhere/seg1.ts"}};
+    box.script("/m1/HlsHevc/seg1.ts", redirect);
+    FakeReply segment;
+    segment.body = tsSegment(2);
+    cloud.script("/elsewhere/seg1.ts", segment);
+    auto headers = *boxAndCloudFormat().httpHeaders;
+    headers["authorization"] = "Bearer player-secret";
+    headers["cookie"] = "session=player";
+    const auto reply = get("/m1/HlsHevc/seg1.ts", headers);
+    EXPECT_EQ(reply.status, 200);
+    ASSERT_EQ(box.totalRequests(), 1);
+    EXPECT_EQ(box.requests()[0].headers.at("authorization"), "Bearer box-token");
+    EXPECT_EQ(box.requests()[0].headers.count("cookie"), 0u);
+    ASSERT_EQ(cloud.totalRequests(), 1);
+    EXPECT_EQ(cloud.requests()[0].headers.count("authorization"), 0u);
+    EXPECT_EQ(cloud.requests()[0].headers.count("cookie"), 0u);
+}
+
+TEST_F(MediaServerSafety, ARemoteHeaderNamingAForeignOriginIsNoConfiguration)
+{
+    startServer();
+    boxAndCloudFormat(); // the builder knows the box and the cloud, not the storage
+    nlohmann::json header{{"recorder", {{"baseUrl", storage.baseUrl() + "/m1/HlsHevc"}}}};
+    const auto reply = get("/m1/HlsHevc/seg1.ts", {{"x-remote-urls", header.dump()}});
+    EXPECT_EQ(reply.status, 404);
+    EXPECT_EQ(reply.body, "No remote configuration available.");
+    EXPECT_EQ(storage.totalRequests(), 0);
+}
+
+TEST_F(MediaServerSafety, RefusesForeignHostsOriginsAndUnsafePathSegments)
+{
+    startServer();
+    const auto port = std::to_string(server->port());
+    struct Case
+    {
+        std::string name;
+        std::string head;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"foreign host", "GET /m1/HlsHevc/vod.m3u8 HTTP/1.1\r\nHost: evil.test:" + port, "403"},
+        {"origin",
+         "GET /m1/HlsHevc/vod.m3u8 HTTP/1.1\r\nHost: localhost:" + port +
+             "\r\nOrigin: http://evil.test",
+         "403"},
+        {"no host", "GET /m1/HlsHevc/vod.m3u8 HTTP/1.1", "403"},
+        {"dot dot", "GET /m1/../vod.m3u8 HTTP/1.1\r\nHost: 127.0.0.1:" + port, "404"},
+        {"encoded slash", "GET /m1/a%2Fb/vod.m3u8 HTTP/1.1\r\nHost: 127.0.0.1:" + port, "404"},
+        {"encoded nul", "GET /m1/a%00/vod.m3u8 HTTP/1.1\r\nHost: 127.0.0.1:" + port, "404"},
+        {"encoded dot dot", "GET /m1/%2E%2E/vod.m3u8 HTTP/1.1\r\nHost: localhost:" + port, "404"},
+        {"a body",
+         "GET /m1/HlsHevc/vod.m3u8 HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nContent-Length: 3",
+         "400"},
+    };
+    const auto remotes = (*boxAndCloudFormat().httpHeaders)["x-remote-urls"];
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto answer = raw(QByteArray::fromStdString(c.head + "\r\nx-remote-urls: " + remotes +
+                                                          "\r\nConnection: close\r\n\r\n"));
+        EXPECT_TRUE(answer.startsWith(QByteArray::fromStdString("HTTP/1.1 " + c.status)))
+            << answer.left(40).toStdString();
+    }
+    EXPECT_EQ(box.totalRequests() + cloud.totalRequests(), 0);
+}
+
+TEST_F(MediaServerProxy, BuildsPlayerUrlsAndTheRemoteHeaderOfEachSource)
+{
+    startServer();
+    const auto format = boxAndCloudFormat();
+    const auto base = "http://localhost:" + std::to_string(server->port());
+    EXPECT_EQ(format.url, base + "/m1/HlsHevc/vod.m3u8");
+    EXPECT_EQ(format.liveUrl, std::nullopt);
+    const auto header = nlohmann::ordered_json::parse(format.httpHeaders->at("x-remote-urls"));
+    const nlohmann::ordered_json expected = {
+        {"recorder",
+         {{"baseUrl", box.baseUrl() + "/m1/HlsHevc"},
+          {"playlists", {{"vod.m3u8", box.baseUrl() + "/m1/HlsHevc/playlist.m3u8"}}}}},
+        {"server",
+         {{"baseUrl", cloud.baseUrl() + "/cdn/m1"},
+          {"playlists", {{"vod.m3u8", cloud.baseUrl() + "/cdn/m1/index.m3u8"}}}}},
+    };
+    EXPECT_EQ(header, expected);
+    EXPECT_EQ(format.httpHeaders->at("x-media-id"), "m1");
+    ASSERT_EQ(format.remoteUrls.size(), 2u);
+    EXPECT_EQ(format.remoteUrls[0].source, MediaSource::Recorder);
+
+    const auto local = server->localHlsMediaFormat("m1", "HlsHevc");
+    EXPECT_EQ(local.url, base + "/m1/HlsHevc/vod.m3u8");
+    EXPECT_TRUE(local.remoteUrls.empty());
+
+    const auto registry = base + "/playback/v1/h/t/archive/manifest.m3u8";
+    EXPECT_TRUE(server->registeredHlsMediaFormat(registry, std::nullopt).ok());
+    const auto otherPort = "http://localhost:" + std::to_string(server->port() + 1) +
+                           "/playback/v1/h/t/archive/manifest.m3u8";
+    EXPECT_FALSE(server->registeredHlsMediaFormat(otherPort, std::nullopt).ok());
+    EXPECT_FALSE(
+        server->registeredHlsMediaFormat(base + "/m1/HlsHevc/vod.m3u8", std::nullopt).ok());
+}

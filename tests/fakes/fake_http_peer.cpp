@@ -1,0 +1,192 @@
+#include "tests/fakes/fake_http_peer.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+
+namespace zavro::test {
+
+namespace {
+
+std::uint32_t crc32Of(const QByteArray &data)
+{
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : data)
+        crc = table[(crc ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void appendLittleEndian(QByteArray &out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+} // namespace
+
+QByteArray gzipStored(const QByteArray &data)
+{
+    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+    qsizetype offset = 0;
+    do {
+        const auto length = std::min<qsizetype>(data.size() - offset, 65535);
+        const bool last = offset + length >= data.size();
+        out.append(static_cast<char>(last ? 1 : 0));
+        appendLittleEndian(out, static_cast<std::uint32_t>(length), 2);
+        appendLittleEndian(out, static_cast<std::uint32_t>(~length & 0xFFFF), 2);
+        out.append(data.mid(offset, length));
+        offset += length;
+    } while (offset < data.size());
+    appendLittleEndian(out, crc32Of(data), 4);
+    appendLittleEndian(out, static_cast<std::uint32_t>(data.size()), 4);
+    return out;
+}
+
+FakeHttpPeer::FakeHttpPeer() : m_server(std::make_unique<QTcpServer>())
+{
+    m_server->listen(QHostAddress::LocalHost, 0);
+    connect(m_server.get(), &QTcpServer::newConnection, this, [this] { onConnection(); });
+}
+
+FakeHttpPeer::~FakeHttpPeer() = default;
+
+quint16 FakeHttpPeer::port() const
+{
+    return m_server->serverPort();
+}
+
+std::string FakeHttpPeer::baseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(port());
+}
+
+void FakeHttpPeer::scriptSequence(const std::string &path, std::vector<FakeReply> replies)
+{
+    m_scripts[path] = std::deque<FakeReply>(replies.begin(), replies.end());
+}
+
+int FakeHttpPeer::requestCount(const std::string &path) const
+{
+    int count = 0;
+    for (const auto &request : m_requests) {
+        const auto query = request.target.find('?');
+        if (request.target.substr(0, query) == path)
+            ++count;
+    }
+    return count;
+}
+
+void FakeHttpPeer::onConnection()
+{
+    while (m_server->hasPendingConnections()) {
+        auto *socket = m_server->nextPendingConnection();
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.erase(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void FakeHttpPeer::onReadable(QTcpSocket *socket)
+{
+    auto &buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    while (true) {
+        const auto end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const auto head = buffer.left(end);
+        buffer.remove(0, end + 4);
+        const auto lines = head.split('\n');
+        const auto requestLine = lines.value(0).trimmed().split(' ');
+        RecordedRequest recorded;
+        recorded.method = requestLine.value(0).toStdString();
+        recorded.target = requestLine.value(1).toStdString();
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const auto line = lines[i].trimmed();
+            const auto colon = line.indexOf(':');
+            if (colon > 0)
+                recorded.headers[line.left(colon).toLower().toStdString()] =
+                    line.mid(colon + 1).trimmed().toStdString();
+        }
+        m_requests.push_back(recorded);
+        const auto path = recorded.target.substr(0, recorded.target.find('?'));
+        FakeReply reply;
+        reply.status = 404;
+        if (auto script = m_scripts.find(path);
+            script != m_scripts.end() && !script->second.empty()) {
+            reply = script->second.front();
+            if (script->second.size() > 1)
+                script->second.pop_front();
+        }
+        if (reply.hold) {
+            m_held.push_back(Pending{socket, reply});
+            continue;
+        }
+        if (reply.delay.count() > 0) {
+            QPointer<QTcpSocket> guard(socket);
+            QTimer::singleShot(reply.delay, this, [this, guard, reply] {
+                if (guard)
+                    answer(guard, reply);
+            });
+            continue;
+        }
+        answer(socket, reply);
+    }
+}
+
+void FakeHttpPeer::answer(QTcpSocket *socket, const FakeReply &reply)
+{
+    const auto body = reply.gzip ? gzipStored(reply.body) : reply.body;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
+    for (const auto &[name, value] : reply.headers)
+        head += QByteArray::fromStdString(name) + ": " + QByteArray::fromStdString(value) + "\r\n";
+    if (reply.gzip)
+        head += "content-encoding: gzip\r\n";
+    head += "content-length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+    socket->write(head);
+    if (reply.firstBodyBytes && *reply.firstBodyBytes < body.size()) {
+        socket->write(body.left(*reply.firstBodyBytes));
+        m_heldBodies.emplace_back(socket, body.mid(*reply.firstBodyBytes));
+        return;
+    }
+    socket->write(body);
+}
+
+void FakeHttpPeer::releaseHeld()
+{
+    for (auto &pending : std::exchange(m_held, {})) {
+        if (pending.socket) {
+            pending.reply.hold = false;
+            answer(pending.socket, pending.reply);
+        }
+    }
+}
+
+void FakeHttpPeer::releaseBodies()
+{
+    for (auto &[socket, rest] : std::exchange(m_heldBodies, {})) {
+        if (socket)
+            socket->write(rest);
+    }
+}
+
+} // namespace zavro::test
+
+#include "moc_fake_http_peer.cpp"

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace zavro::test {
+
+/// One scripted answer of a fake peer.
+struct FakeReply
+{
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    QByteArray body;
+    /// Sent gzip-compressed with "content-encoding: gzip".
+    bool gzip = false;
+    /// The request gets no answer until `releaseHeld()`.
+    bool hold = false;
+    /// Real-time delay before the head.
+    std::chrono::milliseconds delay{0};
+    /// The head and this many body bytes go out at once; the rest waits for `releaseBodies()`.
+    std::optional<qsizetype> firstBodyBytes;
+};
+
+/// What reached a fake peer.
+struct RecordedRequest
+{
+    std::string method;
+    std::string target;
+    std::map<std::string, std::string> headers;
+};
+
+/// An HTTP/1.1 peer on 127.0.0.1 at a free port that stands in for the recorder box, the cloud or
+/// the object storage: answers scripted per path (a sequence is used up in order, its last answer
+/// repeats), with statuses, delays, gzip, redirects and bodies held back, and records every
+/// request it got. Unscripted paths answer 404.
+class FakeHttpPeer : public QObject
+{
+    Q_OBJECT
+public:
+    FakeHttpPeer();
+    ~FakeHttpPeer() override;
+
+    quint16 port() const;
+    /// "http://127.0.0.1:<port>".
+    std::string baseUrl() const;
+    void script(const std::string &path, FakeReply reply)
+    {
+        scriptSequence(path, {std::move(reply)});
+    }
+    void scriptSequence(const std::string &path, std::vector<FakeReply> replies);
+    /// Answers every held request with its scripted reply.
+    void releaseHeld();
+    /// Sends the rest of every body held back.
+    void releaseBodies();
+
+    int requestCount(const std::string &path) const;
+    int totalRequests() const { return static_cast<int>(m_requests.size()); }
+    const std::vector<RecordedRequest> &requests() const { return m_requests; }
+
+private:
+    struct Pending
+    {
+        QPointer<QTcpSocket> socket;
+        FakeReply reply;
+    };
+    void onConnection();
+    void onReadable(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const FakeReply &reply);
+
+    std::unique_ptr<QTcpServer> m_server;
+    std::map<std::string, std::deque<FakeReply>> m_scripts;
+    std::map<QTcpSocket *, QByteArray> m_buffers;
+    std::vector<Pending> m_held;
+    std::vector<std::pair<QPointer<QTcpSocket>, QByteArray>> m_heldBodies;
+    std::vector<RecordedRequest> m_requests;
+};
+
+/// The bytes of a gzip stream of `data` (stored deflate blocks: enough for a client to decode).
+QByteArray gzipStored(const QByteArray &data);
+
+} // namespace zavro::test
