@@ -301,8 +301,9 @@ void App::applyLanguage()
     if (!m_parts->translator)
         return;
     // A language the App has no catalogue for keeps the one in use; the setting is the user's.
-    if (const auto applied = m_parts->translator->setLanguage(m_settings.language); !applied)
-        appLog().warning("The language " + m_settings.language +
+    const std::string language{appLanguageCode(m_settings.language)};
+    if (const auto applied = m_parts->translator->setLanguage(language); !applied)
+        appLog().warning("The language " + language +
                          " has no catalogue: " + applied.failure().toString());
 }
 

@@ -80,7 +80,10 @@ public:
     WireOutdatedGate *wireOutdatedGate() const;
     MacTitleBarSync *titleBarSync() const;
     bool dark() const;
-    QString language() const { return QString::fromStdString(m_settings.language); }
+    QString language() const
+    {
+        return QString::fromUtf8(appLanguageCode(m_settings.language).data());
+    }
 
     /// Tells the state containers the window was hidden or shown again.
     void windowHidden();

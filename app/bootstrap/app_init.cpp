@@ -6,6 +6,7 @@
 #include "app/di/domain_registration.h"
 #include "app/di/init_environment.h"
 #include "app/di/session_registration.h"
+#include "app/shared/settings/eight_k_playback_policy.h"
 #include "core/config/app_config.h"
 #include "core/config/init_zavro_base.h"
 #include "core/locator/service_locator.h"
@@ -74,9 +75,9 @@ QCoro::Task<Result<void>> initDependencies(ServiceLocator &locator, InitEnvironm
     if (!data)
         co_return data;
 
-    // The video player library belongs to a later subsystem; the stage stays in the record so
-    // that the persistent log shows the same road.
+    // Every player controller created from here on takes the one playback gate.
     stage("Initializing video player");
+    registerPlaybackGate(locator);
 
     stage("Initializing domain services");
     co_await initZavroDomain(locator);

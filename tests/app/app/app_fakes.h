@@ -96,6 +96,11 @@ public:
     BehaviorSubject<AppSettings> settings{AppSettings{}};
     AppSettings current() const override { return settings.value(); }
     Stream<AppSettings> watch() override { return settings.stream(); }
+    QCoro::Task<Result<void>> updateSettings(AppSettings next) override
+    {
+        settings.add(next);
+        co_return Result<void>{};
+    }
 };
 
 class FakeRosterSlots : public MyRosterSlotsRepository

@@ -151,7 +151,7 @@ TEST_F(AppRootViewTest, SwitchesTheLanguageWhileRunningWhenTheSettingChanges)
     EXPECT_EQ(location(), "Diese Seite ist noch leer: /home");
 
     AppSettings english;
-    english.language = "en";
+    english.language = AppLanguage::En;
     m_settings->settings.add(english);
     EXPECT_EQ(location(), "This page is still empty: /home");
     screenshot(QStringLiteral("app_root_home_en"));
@@ -164,7 +164,7 @@ TEST_F(AppRootViewTest, BlocksTheAppWhileTheWireIsOutdatedAndOffersTheUpdateInEn
 {
     becomeReady();
     AppSettings english;
-    english.language = "en";
+    english.language = AppLanguage::En;
     m_settings->settings.add(english);
     m_sync->connection.add(SyncConnectionState::WireOutdated);
 
