@@ -153,7 +153,7 @@ std::string playbackPositionText(std::optional<std::chrono::milliseconds> positi
     const long long totalSeconds = totalMs / 1000;
     const long long minutes = totalMinutes - 60 * hours;
     const long long seconds = totalSeconds - 60 * totalMinutes;
-    char text[48];
+    char text[80];
     if (hours < 1)
         std::snprintf(text, sizeof text, "%02lld:%02lld", minutes, seconds);
     else
