@@ -17,13 +17,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr const char *context = "NotificationPresenters";
-
-std::string text(const AppLocalizations &l10n, const char *source)
-{
-    return l10n.translate(context, source).toStdString();
-}
-
 int count(std::size_t n)
 {
     return int(std::min<std::size_t>(n, std::numeric_limits<int>::max()));
@@ -65,17 +58,20 @@ std::string eventsTitle(const std::vector<SessionEvent> &events, bool added,
     const auto counts = countEvents(events);
     QString title;
     if (counts.scenes > 0 && counts.actions == 0)
-        title = added
-                    ? l10n.translate(context, "%n scene(s) created", nullptr, count(counts.scenes))
-                    : l10n.translate(context, "%n scene(s) deleted", nullptr, count(counts.scenes));
+        title = added ? l10n.translate("NotificationPresenters", "%n scene(s) created", nullptr,
+                                       count(counts.scenes))
+                      : l10n.translate("NotificationPresenters", "%n scene(s) deleted", nullptr,
+                                       count(counts.scenes));
     else if (counts.actions > 0 && counts.scenes == 0)
-        title =
-            added ? l10n.translate(context, "%n event(s) created", nullptr, count(counts.actions))
-                  : l10n.translate(context, "%n event(s) deleted", nullptr, count(counts.actions));
+        title = added ? l10n.translate("NotificationPresenters", "%n event(s) created", nullptr,
+                                       count(counts.actions))
+                      : l10n.translate("NotificationPresenters", "%n event(s) deleted", nullptr,
+                                       count(counts.actions));
     else
-        title = added
-                    ? l10n.translate(context, "Added %n item(s)", nullptr, count(events.size()))
-                    : l10n.translate(context, "Removed %n item(s)", nullptr, count(events.size()));
+        title = added ? l10n.translate("NotificationPresenters", "Added %n item(s)", nullptr,
+                                       count(events.size()))
+                      : l10n.translate("NotificationPresenters", "Removed %n item(s)", nullptr,
+                                       count(events.size()));
     return title.toStdString();
 }
 
@@ -95,20 +91,23 @@ std::string eventsMessage(const std::vector<SessionEvent> &events, const AppLoca
         if (const auto *scene = std::get_if<Scene>(&event)) {
             const auto seconds =
                 std::chrono::duration_cast<std::chrono::seconds>(scene->duration).count();
-            message += l10n.translate(context, "Start: %1, Duration: %2s")
+            message += l10n.translate("NotificationPresenters", "Start: %1, Duration: %2s")
                            .arg(clockText(scene->startTime))
                            .arg(seconds);
         } else {
-            message += l10n.translate(context, "Time: %1").arg(clockText(sessionEventStart(event)));
+            message += l10n.translate("NotificationPresenters", "Time: %1")
+                           .arg(clockText(sessionEventStart(event)));
         }
         return message.toStdString();
     }
     const auto counts = countEvents(events);
     QStringList parts;
     if (counts.scenes > 0)
-        parts << l10n.translate(context, "%n scene(s)", nullptr, count(counts.scenes));
+        parts << l10n.translate("NotificationPresenters", "%n scene(s)", nullptr,
+                                count(counts.scenes));
     if (counts.actions > 0)
-        parts << l10n.translate(context, "%n event(s)", nullptr, count(counts.actions));
+        parts << l10n.translate("NotificationPresenters", "%n event(s)", nullptr,
+                                count(counts.actions));
     return parts.join(QStringLiteral(", ")).toStdString();
 }
 
@@ -153,11 +152,13 @@ void BoxConnectionPresenter::present(const BoxConnectionNotification &notificati
     if (notification.connected)
         m_context.centre->upsert(serviceNotice(
             "box-connection", AppNoticeVariant::Success, AppNoticeIcon::VideoCamera, "Zavro Box",
-            text(*l10n, "Zavro Box Connected"), AppNoticeSpec::successDuration));
+            l10n->translate("NotificationPresenters", "Zavro Box Connected").toStdString(),
+            AppNoticeSpec::successDuration));
     else
         m_context.centre->upsert(serviceNotice(
             "box-connection", AppNoticeVariant::Warning, AppNoticeIcon::VideoCameraOff, "Zavro Box",
-            text(*l10n, "Zavro Box Disconnected"), std::nullopt));
+            l10n->translate("NotificationPresenters", "Zavro Box Disconnected").toStdString(),
+            std::nullopt));
 }
 
 void ConnectivityChangePresenter::present(const ConnectivityChangeNotification &notification)
@@ -165,22 +166,25 @@ void ConnectivityChangePresenter::present(const ConnectivityChangeNotification &
     const auto *l10n = m_context.rootView->current();
     if (!l10n)
         return;
-    const auto title = text(*l10n, "Connectivity");
+    const auto title = l10n->translate("NotificationPresenters", "Connectivity").toStdString();
     switch (notification.status) {
     case ConnectivityStatus::Wifi:
         m_context.centre->upsert(serviceNotice(
             "connectivity-status", AppNoticeVariant::Success, AppNoticeIcon::Wifi, title,
-            text(*l10n, "Connected via WiFi"), AppNoticeSpec::successDuration));
+            l10n->translate("NotificationPresenters", "Connected via WiFi").toStdString(),
+            AppNoticeSpec::successDuration));
         return;
     case ConnectivityStatus::MobileData:
         m_context.centre->upsert(serviceNotice(
             "connectivity-status", AppNoticeVariant::Info, AppNoticeIcon::CellTower, title,
-            text(*l10n, "Connected via mobile data"), AppNoticeSpec::infoDuration));
+            l10n->translate("NotificationPresenters", "Connected via mobile data").toStdString(),
+            AppNoticeSpec::infoDuration));
         return;
     case ConnectivityStatus::Offline:
-        m_context.centre->upsert(
-            serviceNotice("connectivity-status", AppNoticeVariant::Warning, AppNoticeIcon::WifiOff,
-                          title, text(*l10n, "No internet connection"), std::nullopt));
+        m_context.centre->upsert(serviceNotice(
+            "connectivity-status", AppNoticeVariant::Warning, AppNoticeIcon::WifiOff, title,
+            l10n->translate("NotificationPresenters", "No internet connection").toStdString(),
+            std::nullopt));
         return;
     }
 }
@@ -192,9 +196,12 @@ void NetworkCoexistenceHintPresenter::present(const NetworkCoexistenceHintNotifi
         return;
     m_context.centre->upsert(serviceNotice(
         "network-coexistence", AppNoticeVariant::Warning, AppNoticeIcon::WifiNoInternet,
-        text(*l10n, "Connectivity"),
-        text(*l10n, "This WiFi has no internet and no cellular fallback is available — check your "
-                    "WiFi settings to get back online."),
+        l10n->translate("NotificationPresenters", "Connectivity").toStdString(),
+        l10n->translate(
+                "NotificationPresenters",
+                "This WiFi has no internet and no cellular fallback is available — check your "
+                "WiFi settings to get back online.")
+            .toStdString(),
         std::nullopt));
 }
 
@@ -205,9 +212,11 @@ void TaggingFocusLastCategoryPresenter::present(const TaggingFocusLastCategoryNo
         return;
     m_context.centre->upsert(serviceNotice(
         "tagging-focus-last-category", AppNoticeVariant::Info, AppNoticeIcon::Filter,
-        text(*l10n, "At least one category"),
-        text(*l10n, "One category has to stay active. Use \"All categories\" to lift the focus "
-                    "entirely."),
+        l10n->translate("NotificationPresenters", "At least one category").toStdString(),
+        l10n->translate("NotificationPresenters",
+                        "One category has to stay active. Use \"All categories\" to lift the "
+                        "focus entirely.")
+            .toStdString(),
         AppNoticeSpec::infoDuration));
 }
 
