@@ -55,6 +55,7 @@ Item {
                     }
                     routeName: root.router.routeName
                     location: root.router.location
+                    palette.windowText: root.theme.onSurface
                 }
 
                 // Unknown locations show only a progress indicator, then fall back home once drawn.

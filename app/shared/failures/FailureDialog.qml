@@ -17,6 +17,13 @@ Dialog {
     padding: 24
     topPadding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    palette.windowText: root.theme.onSurface
+    palette.buttonText: root.theme.primary
+    palette.button: root.theme.surface
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+    }
     // Opened and closed imperatively: a binding on `visible` breaks when the popup closes itself.
     Connections {
         target: root.failures
@@ -86,12 +93,14 @@ Dialog {
     }
 
     footer: DialogButtonBox {
-        padding: 16
+        padding: 12
+        topPadding: 0
         background: Item {}
         Button {
             objectName: "shared.failure_dialog.back_button"
             text: qsTr("Back")
             flat: true
+            font.weight: Font.DemiBold
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             onClicked: root.failures.closeDialog(false)
         }
