@@ -39,7 +39,8 @@ TEST(FailureTexts, EveryKindAndReasonHasItsGermanAndEnglishText)
         {scene(S::LocalRangeEndsAt, 3h + 2min + 5s),
          "Die lokale Kopie reicht bis 3:02:05; die Szene beginnt bei 01:35.",
          "The local copy ends at 3:02:05; the scene starts at 01:35."},
-        {scene(S::LocalRangeEndsAt), "Die lokale Kopie reicht bis --:--; die Szene beginnt bei 01:35.",
+        {scene(S::LocalRangeEndsAt),
+         "Die lokale Kopie reicht bis --:--; die Szene beginnt bei 01:35.",
          "The local copy ends at --:--; the scene starts at 01:35."},
         {scene(S::ArchiveUpdating), "Die Aufnahme läuft noch. Das lokale Archiv wird aktualisiert.",
          "The recording is still live. The local archive is being updated."},
@@ -104,8 +105,7 @@ TEST(FailureTexts, EveryKindAndReasonHasItsGermanAndEnglishText)
         {Failure::wrongCredentials(), "Falsche Anmeldeinformationen", "Wrong credentials"},
         {Failure::server(503, "down"), "Server Fehler: 503 down.", "Server error: 503 down."},
         {Failure::notFound(), "Nicht gefunden", "Not Found"},
-        {Failure::notAvailable("Export"), "Export ist nicht verfügbar",
-         "Export is not available."},
+        {Failure::notAvailable("Export"), "Export ist nicht verfügbar", "Export is not available."},
         {Failure::databaseUnavailable(DatabaseUnavailableReason::Busy),
          "Die lokale Datenbank kann nicht geöffnet werden.",
          "The local database cannot be opened."},
@@ -161,8 +161,12 @@ TEST(FailureTexts, PositionsReadAsMinutesOrHours)
         const char *text;
     };
     const Case cases[] = {
-        {95s, "01:35"},        {7min + 5s, "07:05"},      {3h + 2min + 5s, "3:02:05"},
-        {1h + 2min + 3s, "1:02:03"}, {59min + 59'999ms, "59:59"}, {0ms, "00:00"},
+        {95s, "01:35"},
+        {7min + 5s, "07:05"},
+        {3h + 2min + 5s, "3:02:05"},
+        {1h + 2min + 3s, "1:02:03"},
+        {59min + 59'999ms, "59:59"},
+        {0ms, "00:00"},
         {std::nullopt, "--:--"},
     };
     for (const auto &c : cases)

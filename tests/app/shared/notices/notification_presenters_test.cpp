@@ -49,8 +49,7 @@ SessionAction action(std::optional<std::string> name = std::nullopt)
 /// The notification services over one locator, with the root view in `language`.
 struct Notices
 {
-    explicit Notices(const char *language)
-        : l10n(std::move(loadAppLocalizations(language)).value())
+    explicit Notices(const char *language) : l10n(std::move(loadAppLocalizations(language)).value())
     {
         initNotifications(locator, timers);
         locator.get<RootViewLocalizations>()->attach([this] { return l10n.get(); });
@@ -92,12 +91,12 @@ TEST(NotificationPresenters, ShowEachNotificationInGermanAndEnglish)
          "box-connection", V::Success, 4s, "Zavro Box", "Zavro Box", "Zavro Box verbunden",
          "Zavro Box Connected"},
         {"box disconnected", [] { return std::make_unique<BoxConnectionNotification>(false); },
-         "box-connection", V::Warning, std::nullopt, "Zavro Box", "Zavro Box",
-         "Zavro Box getrennt", "Zavro Box Disconnected"},
+         "box-connection", V::Warning, std::nullopt, "Zavro Box", "Zavro Box", "Zavro Box getrennt",
+         "Zavro Box Disconnected"},
         {"wifi",
          [] { return std::make_unique<ConnectivityChangeNotification>(ConnectivityStatus::Wifi); },
-         "connectivity-status", V::Success, 4s, "Verbindung", "Connectivity",
-         "Verbunden über WLAN", "Connected via WiFi"},
+         "connectivity-status", V::Success, 4s, "Verbindung", "Connectivity", "Verbunden über WLAN",
+         "Connected via WiFi"},
         {"mobile data",
          [] {
              return std::make_unique<ConnectivityChangeNotification>(
@@ -113,8 +112,8 @@ TEST(NotificationPresenters, ShowEachNotificationInGermanAndEnglish)
          "Keine Internetverbindung", "No internet connection"},
         {"two scenes added", events(true, {scene(), scene()}), "events-added", V::Success, 4s,
          "2 Szenen erstellt", "2 scenes created", "2 Szenen", "2 scenes"},
-        {"one named scene added", events(true, {scene("Konter")}), "events-added", V::Success,
-         4s, "Szene erstellt", "Scene created", "Konter\nStart: 14:05:09, Dauer: 12s",
+        {"one named scene added", events(true, {scene("Konter")}), "events-added", V::Success, 4s,
+         "Szene erstellt", "Scene created", "Konter\nStart: 14:05:09, Dauer: 12s",
          "Konter\nStart: 14:05:09, Duration: 12s"},
         {"a scene and an event added", events(true, {scene(), action()}), "events-added",
          V::Success, 4s, "2 Elemente hinzugefügt", "Added 2 items", "1 Szene, 1 Ereignis",
@@ -122,22 +121,20 @@ TEST(NotificationPresenters, ShowEachNotificationInGermanAndEnglish)
         {"an unnamed event removed", events(false, {action()}), "events-removed", V::Info, 6s,
          "Ereignis gelöscht", "Event deleted", "Zeit: 14:05:09", "Time: 14:05:09"},
         {"three events removed", events(false, {action(), action("Tor"), action()}),
-         "events-removed", V::Info, 6s, "3 Ereignisse gelöscht", "3 events deleted",
-         "3 Ereignisse", "3 events"},
+         "events-removed", V::Info, 6s, "3 Ereignisse gelöscht", "3 events deleted", "3 Ereignisse",
+         "3 events"},
         {"one scene removed", events(false, {scene()}), "events-removed", V::Info, 6s,
          "Szene gelöscht", "Scene deleted", "Start: 14:05:09, Dauer: 12s",
          "Start: 14:05:09, Duration: 12s"},
-        {"nothing removed", events(false, {}), "events-removed", V::Info, 6s,
-         "0 Elemente entfernt", "Removed 0 items", "", ""},
-        {"network dead end",
-         [] { return std::make_unique<NetworkCoexistenceHintNotification>(); },
+        {"nothing removed", events(false, {}), "events-removed", V::Info, 6s, "0 Elemente entfernt",
+         "Removed 0 items", "", ""},
+        {"network dead end", [] { return std::make_unique<NetworkCoexistenceHintNotification>(); },
          "network-coexistence", V::Warning, std::nullopt, "Verbindung", "Connectivity",
          "Dieses WLAN hat kein Internet und Mobilfunk ist nicht verfügbar — bitte "
          "WLAN-Einstellungen prüfen, um online zu bleiben.",
          "This WiFi has no internet and no cellular fallback is available — check your WiFi "
          "settings to get back online."},
-        {"last category",
-         [] { return std::make_unique<TaggingFocusLastCategoryNotification>(); },
+        {"last category", [] { return std::make_unique<TaggingFocusLastCategoryNotification>(); },
          "tagging-focus-last-category", V::Info, 6s, "Mindestens eine Kategorie",
          "At least one category",
          "Eine Kategorie muss aktiv bleiben. Über „Alle Kategorien\" hebst du den Fokus ganz "

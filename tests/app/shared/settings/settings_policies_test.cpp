@@ -81,7 +81,8 @@ TEST(EightKPlaybackPolicy, AsksTheDeviceOncePerProcessAndOnlyFor8K)
 
 TEST(EightKPlaybackPolicy, TheDesktopPlays8K)
 {
-    auto policy = std::make_shared<EightKPlaybackPolicy>(EightKPlaybackPolicy::desktopDeviceCheck());
+    auto policy =
+        std::make_shared<EightKPlaybackPolicy>(EightKPlaybackPolicy::desktopDeviceCheck());
     EXPECT_FALSE(runTask(policy->check(videoOf(7680, 4320))).has_value());
 }
 

@@ -42,8 +42,10 @@ TEST(FeatureAvailabilityService, WatchAvailableRepeatsOnlyChanges)
     auto settings = std::make_shared<FakeSettingsRepo>();
     FeatureAvailabilityServiceImpl service(settings);
     std::vector<bool> seen;
-    auto subscription = service.watchAvailable(AppFeature::TacticsBoards)
-                            .listen([&](bool available) { seen.push_back(available); });
+    auto subscription =
+        service.watchAvailable(AppFeature::TacticsBoards).listen([&](bool available) {
+            seen.push_back(available);
+        });
     AppSettings other;
     other.debugEnabled = true;
     settings->settings.add(other);

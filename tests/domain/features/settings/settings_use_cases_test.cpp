@@ -38,7 +38,10 @@ TEST(SettingsUseCases, AFeatureOverrideLastsOnlyWhileItDiffersFromTheDefault)
     };
     const Case cases[] = {
         {"off stores false", {}, AppFeature::TacticsBoards, false, {{"tacticsBoards", false}}},
-        {"on again removes the key", {{"tacticsBoards", false}}, AppFeature::TacticsBoards, true,
+        {"on again removes the key",
+         {{"tacticsBoards", false}},
+         AppFeature::TacticsBoards,
+         true,
          {}},
         {"unknown keys are dropped",
          {{"oldFeature", true}, {"voiceChannels", true}},
@@ -74,8 +77,8 @@ TEST(SettingsUseCases, EachSetterRewritesOnlyItsOwnField)
     ASSERT_TRUE(runTask(SetThemeUseCase(settings).call(ThemeMode::Light)).ok());
     ASSERT_TRUE(runTask(SetAutoDownloadUseCase(settings).call(true)).ok());
     ASSERT_TRUE(runTask(SetAllowPlaybackOnMobileDataUseCase(settings).call(false)).ok());
-    ASSERT_TRUE(runTask(SetStorageFullPolicyUseCase(settings).call(StorageFullPolicy::EvictOldest))
-                    .ok());
+    ASSERT_TRUE(
+        runTask(SetStorageFullPolicyUseCase(settings).call(StorageFullPolicy::EvictOldest)).ok());
     ASSERT_TRUE(runTask(ResetFeatureOverridesUseCase(settings).call()).ok());
 
     AppSettings expected = start;
