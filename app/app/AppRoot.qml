@@ -77,4 +77,8 @@ Item {
         failures: root.app.failures
         theme: root.theme
     }
+    AppMessageDialog {
+        dialogs: root.app.dialogs
+        theme: root.theme
+    }
 }

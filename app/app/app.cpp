@@ -11,6 +11,7 @@
 #include "app/routing/route_redirect.h"
 #include "app/shared/channels/method_channel.h"
 #include "app/shared/channels/window_channel.h"
+#include "app/shared/failures/app_message_dialogs.h"
 #include "app/shared/failures/failure_presentation.h"
 #include "app/shared/l10n/app_localizations.h"
 #include "app/shared/l10n/app_translator.h"
@@ -113,6 +114,7 @@ struct App::Parts
     std::shared_ptr<AppNoticeCenter> noticeCenter;
     std::shared_ptr<RootViewLocalizations> rootView;
     std::shared_ptr<FailurePresentation> failures;
+    std::shared_ptr<AppMessageDialogs> dialogs;
     std::unique_ptr<AppNoticeStackModel> noticeStack;
     std::unique_ptr<AppNoticeRouteObserver> noticeRoutes;
     Subscription tokens;
@@ -178,6 +180,7 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     p.noticeCenter = locator.get<AppNoticeCenter>();
     p.rootView = locator.get<RootViewLocalizations>();
     p.failures = locator.get<FailurePresentation>();
+    p.dialogs = locator.get<AppMessageDialogs>();
     p.noticeStack = std::make_unique<AppNoticeStackModel>(
         p.noticeCenter.get(), locator.get<AppNoticeInsetRegistry>().get());
     p.noticeRoutes = std::make_unique<AppNoticeRouteObserver>();
@@ -321,6 +324,10 @@ AppNoticeStackModel *App::notices() const
 FailurePresentation *App::failures() const
 {
     return m_parts->failures.get();
+}
+AppMessageDialogs *App::dialogs() const
+{
+    return m_parts->dialogs.get();
 }
 AppNoticeRouteObserver &App::noticeRouteObserver() const
 {

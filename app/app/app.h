@@ -18,6 +18,7 @@ Q_MOC_INCLUDE("app/app/splash_gate.h")
 Q_MOC_INCLUDE("app/app/wire_outdated_gate.h")
 Q_MOC_INCLUDE("app/app/mac_title_bar_sync.h")
 Q_MOC_INCLUDE("app/routing/app_router_controller.h")
+Q_MOC_INCLUDE("app/shared/failures/app_message_dialogs.h")
 Q_MOC_INCLUDE("app/shared/failures/failure_presentation.h")
 Q_MOC_INCLUDE("app/shared/notices/app_notice_stack_model.h")
 
@@ -27,6 +28,7 @@ class QJSEngine;
 namespace zavro {
 
 class AppBloc;
+class AppMessageDialogs;
 class AppNoticeRouteObserver;
 class AppNoticeStackModel;
 class AppRouterController;
@@ -73,6 +75,7 @@ class App : public QObject
     Q_PROPERTY(zavro::MacTitleBarSync *titleBarSync READ titleBarSync CONSTANT)
     Q_PROPERTY(zavro::AppNoticeStackModel *notices READ notices CONSTANT)
     Q_PROPERTY(zavro::FailurePresentation *failures READ failures CONSTANT)
+    Q_PROPERTY(zavro::AppMessageDialogs *dialogs READ dialogs CONSTANT)
     Q_PROPERTY(bool dark READ dark NOTIFY settingsChanged)
     Q_PROPERTY(QString language READ language NOTIFY settingsChanged)
 public:
@@ -93,6 +96,7 @@ public:
     MacTitleBarSync *titleBarSync() const;
     AppNoticeStackModel *notices() const;
     FailurePresentation *failures() const;
+    AppMessageDialogs *dialogs() const;
     /// The router's pushes and pops, for the views that reserve room from the notices.
     AppNoticeRouteObserver &noticeRouteObserver() const;
     bool dark() const;

@@ -91,6 +91,48 @@
     </message>
 </context>
 <context>
+    <name>AppMessageDialog</name>
+    <message>
+        <source>close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+</context>
+<context>
+    <name>AppMessageDialogs</name>
+    <message>
+        <source>Are you sure?</source>
+        <translation>Bist du sicher?</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete &apos;%1&apos;?</source>
+        <translation>Möchtest du wirklich &apos;%1&apos; löschen?</translation>
+    </message>
+    <message>
+        <source>Stop Recording</source>
+        <translation>Aufnahme stoppen</translation>
+    </message>
+    <message>
+        <source>Do you really want to stop the recording?</source>
+        <translation>Möchtest du die Aufnahme wirklich stoppen?</translation>
+    </message>
+    <message>
+        <source>Error on Launching URL</source>
+        <translation>Fehler beim Öffnen einer URL</translation>
+    </message>
+    <message>
+        <source>Could not launch URL %1.</source>
+        <translation>Die URL %1 konnte nicht geöffnet werden.</translation>
+    </message>
+</context>
+<context>
     <name>AppNoticeCard</name>
     <message>
         <source>Close</source>

@@ -91,6 +91,48 @@
     </message>
 </context>
 <context>
+    <name>AppMessageDialog</name>
+    <message>
+        <source>close</source>
+        <translation>close</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
+    <name>AppMessageDialogs</name>
+    <message>
+        <source>Are you sure?</source>
+        <translation>Are you sure?</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete &apos;%1&apos;?</source>
+        <translation>Do you really want to delete &apos;%1&apos;?</translation>
+    </message>
+    <message>
+        <source>Stop Recording</source>
+        <translation>Stop Recording</translation>
+    </message>
+    <message>
+        <source>Do you really want to stop the recording?</source>
+        <translation>Do you really want to stop the recording?</translation>
+    </message>
+    <message>
+        <source>Error on Launching URL</source>
+        <translation>Error on Launching URL</translation>
+    </message>
+    <message>
+        <source>Could not launch URL %1.</source>
+        <translation>Could not launch URL %1.</translation>
+    </message>
+</context>
+<context>
     <name>AppNoticeCard</name>
     <message>
         <source>Close</source>

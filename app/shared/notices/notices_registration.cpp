@@ -1,5 +1,6 @@
 #include "app/shared/notices/notices_registration.h"
 
+#include "app/shared/failures/app_message_dialogs.h"
 #include "app/shared/failures/failure_presentation.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_inset_registry.h"
@@ -22,6 +23,9 @@ void initNotifications(ServiceLocator &locator, std::shared_ptr<TimerSource> tim
     locator.registerLazySingleton<FailurePresentation>([&locator] {
         return std::make_shared<FailurePresentation>(locator.get<AppNoticeCenter>(),
                                                      locator.get<RootViewLocalizations>());
+    });
+    locator.registerLazySingleton<AppMessageDialogs>([&locator] {
+        return std::make_shared<AppMessageDialogs>(locator.get<RootViewLocalizations>());
     });
     locator.registerLazySingleton<NotificationService>([&locator] {
         return std::make_shared<NotificationService>(

@@ -5,6 +5,7 @@
 #include "app/routing/app_router_controller.h"
 #include "app/shared/channels/method_channel.h"
 #include "app/shared/channels/window_channel.h"
+#include "app/shared/failures/app_message_dialogs.h"
 #include "app/shared/failures/failure_presentation.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/notices_registration.h"
@@ -329,4 +330,34 @@ TEST_F(AppRootViewTest, TheSessionExpiredNoticeOffersSignInAndGoesWhenANewTokenA
     m_auth->setSession(sessionOf("u1"));
     EXPECT_TRUE(runUntil([&] { return !shows("app-notice-session-expired"); }));
     EXPECT_EQ(m_signIns, 0);
+}
+
+TEST_F(AppRootViewTest, TheMessageDialogsAnswerWithTheirButtonsInBothLanguages)
+{
+    becomeReady();
+    struct Case
+    {
+        AppLanguage language;
+        ThemeMode theme;
+        const char *name;
+    };
+    for (const auto &c : {Case{AppLanguage::De, ThemeMode::Dark, "de_dark"},
+                          Case{AppLanguage::En, ThemeMode::Light, "en_light"}}) {
+        SCOPED_TRACE(c.name);
+        setLanguageAndTheme(c.language, c.theme);
+        auto deleting = m_app->dialogs()->confirmDeletion("Derby 3:2");
+        ASSERT_TRUE(runUntil([&] { return shows("session.deletion_dialog.confirm_button"); }));
+        QTest::qWait(300);
+        screenshot(QStringLiteral("app_deletion_dialog_") + c.name);
+        click("session.deletion_dialog.confirm_button");
+        EXPECT_EQ(runTask(std::move(deleting)), std::optional<bool>(true));
+
+        auto stopping = m_app->dialogs()->confirmStopRecording();
+        ASSERT_TRUE(runUntil([&] { return shows("session.media.stop_recording_cancel_button"); }));
+        QTest::qWait(300);
+        screenshot(QStringLiteral("app_stop_recording_dialog_") + c.name);
+        click("session.media.stop_recording_cancel_button");
+        EXPECT_FALSE(runTask(std::move(stopping)));
+        QTest::qWait(300);
+    }
 }

@@ -72,8 +72,9 @@ TEST(EightKPlaybackPolicy, AsksTheDeviceOncePerProcessAndOnlyFor8K)
         for (const auto &video : {videoOf(7680, 4320), videoOf(4320, 7680), videoOf(8192, 4320)}) {
             const auto refused = runTask(gate(video));
             EXPECT_EQ(refused.has_value(), c.eightKRefused);
-            if (refused)
+            if (refused) {
                 EXPECT_EQ(refused->kind(), FailureKind::UnsupportedVideoResolution);
+            }
         }
         EXPECT_EQ(*counting.runs, 1);
     }
@@ -159,7 +160,8 @@ TEST(RtspCameraPreviewUrl, KeepsRtspAddressesWithAHostAndRefusesTheRest)
         SCOPED_TRACE(c.url);
         const auto kept = validatedRtspCameraPreviewUrl(c.url);
         EXPECT_EQ(kept.has_value(), c.kept);
-        if (kept)
+        if (kept) {
             EXPECT_EQ(*kept, c.url);
+        }
     }
 }

@@ -75,8 +75,9 @@ TEST(SettingsRepoImpl, LoadsOnceMigratesTheExperimentalSwitchAndWritesOnlyWhatCh
         const auto now = store->getString(SettingsRepoImpl::key);
         EXPECT_EQ(now, c.writtenBack ? c.writtenBack : c.stored);
         // A migrated record is written without the old switch.
-        if (c.writtenBack)
+        if (c.writtenBack) {
             EXPECT_EQ(now->find("xperimental"), std::string::npos);
+        }
     }
 }
 

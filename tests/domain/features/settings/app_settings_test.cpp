@@ -57,8 +57,9 @@ TEST(AppSettings, ReadsWhatIsStoredAndRefusesWhatCannotBeRead)
         SCOPED_TRACE(c.stored);
         const auto decoded = AppSettings::fromJsonText(c.stored);
         EXPECT_EQ(decoded.ok(), c.decodes);
-        if (!decoded.ok())
+        if (!decoded.ok()) {
             EXPECT_EQ(decoded.failure().kind(), FailureKind::Decoding);
+        }
     }
 }
 
