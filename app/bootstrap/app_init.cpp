@@ -6,6 +6,7 @@
 #include "app/di/domain_registration.h"
 #include "app/di/init_environment.h"
 #include "app/di/session_registration.h"
+#include "app/di/video_player_registration.h"
 #include "app/shared/settings/eight_k_playback_policy.h"
 #include "core/config/app_config.h"
 #include "core/config/init_zavro_base.h"
@@ -75,9 +76,10 @@ QCoro::Task<Result<void>> initDependencies(ServiceLocator &locator, InitEnvironm
     if (!data)
         co_return data;
 
-    // Every player controller created from here on takes the one playback gate.
     stage("Initializing video player");
-    registerPlaybackGate(locator);
+    co_await initZavroVideoPlayer(locator);
+    // Every player controller created from here on takes the one playback gate.
+    installPlaybackGate(locator);
 
     stage("Initializing domain services");
     co_await initZavroDomain(locator);

@@ -8,6 +8,8 @@
 #include <mpv/client.h>
 #include <mpv/render.h>
 
+#include <clocale>
+
 #include <QCoro/QCoroFuture>
 #include <QMetaObject>
 #include <QObject>
@@ -209,7 +211,7 @@ public:
         }
     }
 
-    QCoro::Task<> open(MediaSource media, bool play) override
+    QCoro::Task<> open(EngineMediaSource media, bool play) override
     {
         requireHandle();
         setHeaders(media.httpHeaders);
@@ -583,7 +585,13 @@ void MpvEventPump::drain()
 
 } // namespace
 
-MpvFacility::MpvFacility(MpvFacilityConfig config) : m_config(std::move(config)) {}
+MpvFacility::MpvFacility(MpvFacilityConfig config) : m_config(std::move(config))
+{
+    // libmpv refuses to create a player under any numeric locale but "C" (it parses and prints
+    // its option values with the C library), and Qt takes the desktop's locale at start-up. Qt's
+    // own number formatting goes through QLocale, which this does not touch.
+    std::setlocale(LC_NUMERIC, "C");
+}
 
 std::unique_ptr<NativePlayer> MpvFacility::createPlayer()
 {

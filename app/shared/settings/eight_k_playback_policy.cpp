@@ -2,6 +2,7 @@
 
 #include "core/async/shared_outcome.h"
 #include "core/locator/service_locator.h"
+#include "video_player/video_player_library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,12 +62,13 @@ QCoro::Task<> EightKPlaybackPolicy::runDeviceCheck(DeviceCheck deviceCheck,
     }
 }
 
-void registerPlaybackGate(ServiceLocator &locator)
+void installPlaybackGate(ServiceLocator &locator)
 {
-    if (locator.isRegistered<EightKPlaybackPolicy>())
-        return;
-    locator.registerSingleton(
-        std::make_shared<EightKPlaybackPolicy>(EightKPlaybackPolicy::desktopDeviceCheck()));
+    if (!locator.isRegistered<EightKPlaybackPolicy>())
+        locator.registerSingleton(
+            std::make_shared<EightKPlaybackPolicy>(EightKPlaybackPolicy::desktopDeviceCheck()));
+    if (auto library = locator.getIfRegistered<VideoPlayerLibrary>())
+        library->setPlaybackGate(locator.get<EightKPlaybackPolicy>()->gate());
 }
 
 } // namespace zavro

@@ -46,8 +46,8 @@ private:
 };
 
 class ServiceLocator;
-/// Registers the one policy with the desktop's device check; the player controllers created
-/// later take `gate()` from it.
-void registerPlaybackGate(ServiceLocator &locator);
+/// Registers the one policy with the desktop's device check and installs its gate in the
+/// registered video player library, so that every player controller created later asks it.
+void installPlaybackGate(ServiceLocator &locator);
 
 } // namespace zavro
