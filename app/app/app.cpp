@@ -115,6 +115,7 @@ struct App::Parts
     std::shared_ptr<RootViewLocalizations> rootView;
     std::shared_ptr<FailurePresentation> failures;
     std::shared_ptr<AppMessageDialogs> dialogs;
+    std::shared_ptr<AppNoticeInsetRegistry> insets;
     std::unique_ptr<AppNoticeStackModel> noticeStack;
     std::unique_ptr<AppNoticeRouteObserver> noticeRoutes;
     Subscription tokens;
@@ -181,8 +182,8 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     p.rootView = locator.get<RootViewLocalizations>();
     p.failures = locator.get<FailurePresentation>();
     p.dialogs = locator.get<AppMessageDialogs>();
-    p.noticeStack = std::make_unique<AppNoticeStackModel>(
-        p.noticeCenter.get(), locator.get<AppNoticeInsetRegistry>().get());
+    p.insets = locator.get<AppNoticeInsetRegistry>();
+    p.noticeStack = std::make_unique<AppNoticeStackModel>(p.noticeCenter.get(), p.insets.get());
     p.noticeRoutes = std::make_unique<AppNoticeRouteObserver>();
 
     p.appBloc = std::make_unique<AppBloc>(AppBlocServices{
@@ -324,6 +325,10 @@ AppNoticeStackModel *App::notices() const
 FailurePresentation *App::failures() const
 {
     return m_parts->failures.get();
+}
+AppNoticeInsetRegistry *App::noticeInsets() const
+{
+    return m_parts->insets.get();
 }
 AppMessageDialogs *App::dialogs() const
 {

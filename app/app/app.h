@@ -29,6 +29,7 @@ namespace zavro {
 
 class AppBloc;
 class AppMessageDialogs;
+class AppNoticeInsetRegistry;
 class AppNoticeRouteObserver;
 class AppNoticeStackModel;
 class AppRouterController;
@@ -97,6 +98,8 @@ public:
     AppNoticeStackModel *notices() const;
     FailurePresentation *failures() const;
     AppMessageDialogs *dialogs() const;
+    /// The room views keep free of notices.
+    AppNoticeInsetRegistry *noticeInsets() const;
     /// The router's pushes and pops, for the views that reserve room from the notices.
     AppNoticeRouteObserver &noticeRouteObserver() const;
     bool dark() const;

@@ -361,3 +361,33 @@ TEST_F(AppRootViewTest, TheMessageDialogsAnswerWithTheirButtonsInBothLanguages)
         QTest::qWait(300);
     }
 }
+
+TEST_F(AppRootViewTest, ABottomReservationLiftsTheStackUntilAnotherPageCoversIt)
+{
+    becomeReady();
+    QQmlComponent component(&m_engine);
+    component.setData("import QtQuick\nimport Zavro\n"
+                      "AppNoticeInsetReservation { pageIndex: 0; width: 900; height: 72 }",
+                      QUrl::fromLocalFile(QDir(testArtifactsDir()).filePath("Reservation.qml")));
+    std::unique_ptr<QQuickItem> bar(qobject_cast<QQuickItem *>(component.create()));
+    ASSERT_TRUE(bar) << component.errorString().toStdString();
+    bar->setParentItem(m_window->contentItem());
+    bar->setY(600 - 72);
+
+    notify(BoxConnectionNotification(false));
+    const auto bottom = [&] {
+        const auto *card = item("app-notice-box-connection");
+        return card ? card->mapToScene(QPointF(0, card->height())).y() : -1.0;
+    };
+    EXPECT_TRUE(runUntil([&] { return bottom() == 600 - 80; })) << bottom();
+    drawn();
+    screenshot(QStringLiteral("app_notice_stack_reserved_de"));
+
+    m_app->router()->push(QStringLiteral("/settings"));
+    EXPECT_TRUE(runUntil([&] { return bottom() == 600 - 8; })) << bottom();
+    m_app->router()->pop();
+    EXPECT_TRUE(runUntil([&] { return bottom() == 600 - 80; })) << bottom();
+
+    bar.reset();
+    EXPECT_TRUE(runUntil([&] { return bottom() == 600 - 8; })) << bottom();
+}
