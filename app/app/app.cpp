@@ -403,6 +403,8 @@ void App::applyLanguage()
     if (const auto applied = m_parts->translator->setLanguage(language); !applied)
         appLog().warning("The language " + language +
                          " has no catalogue: " + applied.failure().toString());
+    else
+        appLog().info("The App speaks " + language);
 }
 
 void App::windowHidden()
