@@ -18,7 +18,7 @@ Dialog {
 
     modal: true
     anchors.centerIn: Overlay.overlay
-    width: Math.min(440, parent ? parent.width - 48 : 440)
+    width: Math.min(440, root.parent ? root.parent.width - 48 : 440)
     padding: 24
     topPadding: 16
     closePolicy: root.dialogs.dismissible ? (Popup.CloseOnEscape | Popup.CloseOnPressOutside)

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -13,7 +14,7 @@ Dialog {
 
     modal: true
     anchors.centerIn: Overlay.overlay
-    width: Math.min(480, parent ? parent.width - 48 : 480)
+    width: Math.min(480, root.parent ? root.parent.width - 48 : 480)
     padding: 24
     topPadding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -101,7 +102,6 @@ Dialog {
             text: qsTr("Back")
             flat: true
             font.weight: Font.DemiBold
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             onClicked: root.failures.closeDialog(false)
         }
     }
