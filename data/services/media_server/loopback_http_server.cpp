@@ -183,6 +183,9 @@ public:
         : QObject(parent), m_socket(socket), m_port(port), m_handler(handler)
     {
         m_socket->setParent(this);
+        // Without it the last partial packet of a body waits for the player's delayed ACK
+        // (Nagle): tens of milliseconds on every keep-alive request on loopback.
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_idle.setSingleShot(true);
         m_idle.setInterval(idleTimeout);
         connect(&m_idle, &QTimer::timeout, this, [this] { drop(); });
