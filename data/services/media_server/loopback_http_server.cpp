@@ -192,6 +192,9 @@ public:
         // Without it the last partial packet of a body waits for the player's delayed ACK
         // (Nagle): tens of milliseconds on every keep-alive request on loopback.
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // Room for a whole segment in the kernel: one sendfile call, not one wake-up per
+        // default-sized buffer.
+        m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4 * 1024 * 1024);
         m_idle.setSingleShot(true);
         m_idle.setInterval(idleTimeout);
         connect(&m_idle, &QTimer::timeout, this, [this] { drop(); });
