@@ -1,7 +1,9 @@
 // Throughput and tail latency of the media server serving 1 MB cached segments over keep-alive
-// HTTP/1.1 at 1, 4 and 16 connections, against a raw QTcpServer file sender on the same machine,
-// driven by the same load generator in the same run. The server must reach at least half the
-// baseline's throughput with a p99 latency at most twice the baseline's.
+// HTTP/1.1 at 1, 4 and 16 connections, against nginx with one worker serving the same files on
+// 127.0.0.1, driven by the same load generator in the same run. The server must reach at least
+// half the baseline's throughput with a p99 latency at most twice the baseline's. Without nginx
+// (it is installed for this benchmark only, never by the dependency script) the baseline is a raw
+// QTcpServer file sender in this process, and the run says so.
 #include "data/services/media_server/cloud_grant_registry.h"
 #include "data/services/media_server/media_server_impl.h"
 #include "data/services/media_server/playback_credential_registry.h"
@@ -11,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -24,6 +27,8 @@
 #include <fstream>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace zavro;
 
@@ -125,8 +130,13 @@ LoadResult runLoad(quint16 port, int connections)
     QElapsedTimer wall;
     wall.start();
     thread.start();
+    // The server runs on this thread: it sleeps until its sockets or the end of the load wake it,
+    // as in the app, instead of spinning against the load generator for the cores.
+    QObject waker;
+    QObject::connect(
+        &thread, &QThread::finished, &waker, [] {}, Qt::QueuedConnection);
     while (!thread.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     thread.wait();
     const double seconds = static_cast<double>(wall.elapsed()) / 1000.0;
     std::sort(latencies.begin(), latencies.end());
@@ -177,13 +187,80 @@ private:
     std::map<QTcpSocket *, QByteArray> m_buffers;
 };
 
+/// A free port on 127.0.0.1 at the time of asking.
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+/// nginx as a packaged install runs it, with one worker and access logging off, serving `root`
+/// on 127.0.0.1; stopped when this object goes.
+class Nginx
+{
+public:
+    static constexpr const char *binary = "/usr/sbin/nginx";
+
+    Nginx(const std::filesystem::path &root, const std::filesystem::path &prefix)
+        : m_port(freePort())
+    {
+        std::filesystem::create_directories(prefix / "logs");
+        const auto config = prefix / "nginx.conf";
+        // Run as root (as the sandbox does), the worker would drop to "nobody" and could not read
+        // the private temporary directory.
+        std::ofstream(config) << (::geteuid() == 0 ? "user root;\n" : "")
+                              << "daemon off;\nworker_processes 1;\npid " << (prefix / "nginx.pid")
+                              << ";\nerror_log " << (prefix / "logs" / "error.log")
+                              << ";\nevents { worker_connections 256; }\n"
+                              << "http {\n  access_log off;\n  sendfile on;\n  tcp_nopush on;\n"
+                              << "  keepalive_requests 1000000;\n"
+                              << "  client_body_temp_path " << (prefix / "body") << ";\n"
+                              << "  proxy_temp_path " << (prefix / "proxy") << ";\n"
+                              << "  fastcgi_temp_path " << (prefix / "fastcgi") << ";\n"
+                              << "  uwsgi_temp_path " << (prefix / "uwsgi") << ";\n"
+                              << "  scgi_temp_path " << (prefix / "scgi") << ";\n"
+                              << "  types { video/mp2t ts; }\n"
+                              << "  server {\n    listen 127.0.0.1:" << m_port << ";\n    root "
+                              << root << ";\n  }\n}\n";
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.start(binary, {"-p", QString::fromStdString(prefix.string()), "-c",
+                                 QString::fromStdString(config.string())});
+        if (!m_process.waitForStarted(5000))
+            return;
+        // Ready once it accepts a connection; bounded to about five seconds.
+        for (int attempt = 0; attempt < 100 && !m_ready; ++attempt) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, m_port);
+            m_ready = socket.waitForConnected(50);
+            if (!m_ready)
+                QThread::msleep(50);
+        }
+    }
+    ~Nginx()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+
+    bool ready() const { return m_ready; }
+    quint16 port() const { return m_port; }
+
+private:
+    quint16 m_port;
+    QProcess m_process;
+    bool m_ready = false;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const std::filesystem::path root = dir.path().toStdString();
+    const std::filesystem::path root = std::filesystem::path(dir.path().toStdString()) / "media";
     const auto segments = root / "m1" / "HlsHevc";
     std::filesystem::create_directories(segments);
     for (int i = 0; i < segmentCount; ++i) {
@@ -210,24 +287,34 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "media server did not start\n");
         return 1;
     }
-    RawFileSender baseline(segments);
+    std::unique_ptr<Nginx> nginx;
+    if (std::filesystem::exists(Nginx::binary)) {
+        nginx = std::make_unique<Nginx>(root, root.parent_path() / "nginx");
+        if (!nginx->ready()) {
+            std::fprintf(stderr, "nginx did not start\n");
+            return 1;
+        }
+    }
+    RawFileSender raw(segments);
+    const quint16 baselinePort = nginx ? nginx->port() : raw.port();
 
     std::printf("%-12s %12s %10s %12s %10s %8s %8s\n", "connections", "server MB/s", "p99 ms",
-                "raw MB/s", "p99 ms", "ratio", "p99 x");
+                nginx ? "nginx MB/s" : "raw MB/s", "p99 ms", "ratio", "p99 x");
     bool met = true;
     for (const int connections : {1, 4, 16}) {
         const auto ours = runLoad(server.port(), connections);
-        const auto raw = runLoad(baseline.port(), connections);
+        const auto base = runLoad(baselinePort, connections);
         const double ratio =
-            raw.megabytesPerSecond > 0 ? ours.megabytesPerSecond / raw.megabytesPerSecond : 0;
-        const double tail = raw.p99Ms > 0 ? ours.p99Ms / raw.p99Ms : 0;
+            base.megabytesPerSecond > 0 ? ours.megabytesPerSecond / base.megabytesPerSecond : 0;
+        const double tail = base.p99Ms > 0 ? ours.p99Ms / base.p99Ms : 0;
         std::printf("%-12d %12.1f %10.2f %12.1f %10.2f %8.2f %8.2f\n", connections,
-                    ours.megabytesPerSecond, ours.p99Ms, raw.megabytesPerSecond, raw.p99Ms, ratio,
+                    ours.megabytesPerSecond, ours.p99Ms, base.megabytesPerSecond, base.p99Ms, ratio,
                     tail);
         met = met && ratio >= 0.5 && tail <= 2.0 && ours.requests > 0;
     }
-    std::printf(
-        "baseline: a raw QTcpServer file sender in this process (nginx is not installed)\n");
+    std::printf(nginx ? "baseline: nginx, one worker, sendfile, on 127.0.0.1\n"
+                      : "baseline: a raw QTcpServer file sender in this process (nginx is not "
+                        "installed)\n");
     std::printf("%s\n", met ? "target met" : "target missed");
     return met ? 0 : 1;
 }

@@ -348,7 +348,10 @@ void PersistentLogWriter::drainStep()
         finishDrain();
         return;
     }
-    auto [batch, size] = takeBatch();
+    // Named members, not a structured binding: clang 14 cannot capture a binding in a lambda.
+    auto taken = takeBatch();
+    Json batch = std::move(taken.first);
+    const std::size_t size = taken.second;
     const auto count = std::int64_t(batch["records"].size());
     call("append", std::move(batch), [this, size, count](const Json &reply) {
         m_pendingBytes -= size;

@@ -259,18 +259,17 @@ LocalSegmentAndVodHandler::explicitSources(const MediaRequest &request) const
     const auto header = request.header(sourceHeader);
     if (!header)
         return std::nullopt;
-    try {
-        const auto decoded = nlohmann::json::parse(*header);
-        if (!decoded.is_object() || decoded.empty())
-            return std::nullopt;
-        std::vector<std::string> sources;
-        for (const auto &item : decoded.items())
-            sources.push_back(item.key());
-        return sources;
-    } catch (const nlohmann::json::exception &) {
+    const auto decoded = decodeSourceHeader(*header);
+    if (!decoded) {
         m_log.warning("Ignoring malformed remote header for a local VOD playlist");
         return std::nullopt;
     }
+    if (!decoded.value().is_object() || decoded.value().empty())
+        return std::nullopt;
+    std::vector<std::string> sources;
+    for (const auto &item : decoded.value().items())
+        sources.push_back(item.key());
+    return sources;
 }
 
 bool LocalSegmentAndVodHandler::canStillGrow(

@@ -5,16 +5,22 @@
 #include "core/log/zavro_logger.h"
 #include "core/path/safe_path.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QIODevice>
 #include <QNetworkReply>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <variant>
+
+#include <sys/sendfile.h>
 
 namespace zavro {
 
@@ -183,6 +189,12 @@ public:
         : QObject(parent), m_socket(socket), m_port(port), m_handler(handler)
     {
         m_socket->setParent(this);
+        // Without it the last partial packet of a body waits for the player's delayed ACK
+        // (Nagle): tens of milliseconds on every keep-alive request on loopback.
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // Room for a whole segment in the kernel: one sendfile call, not one wake-up per
+        // default-sized buffer.
+        m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4 * 1024 * 1024);
         m_idle.setSingleShot(true);
         m_idle.setInterval(idleTimeout);
         connect(&m_idle, &QTimer::timeout, this, [this] { drop(); });
@@ -198,6 +210,8 @@ public:
             return;
         m_dropped = true;
         m_idle.stop();
+        m_writable.reset();
+        m_file = nullptr;
         m_body.reset();
         m_socket->abort();
         deleteLater();
@@ -297,6 +311,16 @@ private:
         m_body = std::move(response.stream);
         m_remaining = m_body->length.value_or(-1);
         auto *device = m_body->device.get();
+        // A cached file of known length goes from the page cache to the socket by sendfile:
+        // nothing of it is copied through this process.
+        m_file = qobject_cast<QFile *>(device);
+        if (m_file && (m_chunked || m_remaining <= 0 || m_file->handle() < 0))
+            m_file = nullptr;
+        if (m_file) {
+            m_fileOffset = m_file->pos();
+            pump();
+            return;
+        }
         connect(device, &QIODevice::readyRead, this, [this] { pump(); });
         if (auto *reply = qobject_cast<QNetworkReply *>(device))
             connect(reply, &QNetworkReply::finished, this, [this] { pump(); });
@@ -315,6 +339,15 @@ private:
     {
         if (m_dropped || !m_body)
             return;
+        if (m_file) {
+            // flush() may report bytesWritten, which lands here again.
+            if (m_sending)
+                return;
+            m_sending = true;
+            sendFile();
+            m_sending = false;
+            return;
+        }
         while (m_socket->bytesToWrite() < socketHighWater) {
             auto *device = m_body->device.get();
             qint64 want = chunkBytes;
@@ -348,6 +381,45 @@ private:
         }
     }
 
+    /// Sends the rest of the file once Qt's own buffer (the head) has drained; waits for the
+    /// socket to take more whenever its buffer is full.
+    void sendFile()
+    {
+        if (m_socket->bytesToWrite() > 0) {
+            m_socket->flush();
+            if (m_socket->bytesToWrite() > 0)
+                return; // bytesWritten calls pump again
+        }
+        const auto out = static_cast<int>(m_socket->socketDescriptor());
+        while (m_remaining > 0) {
+            const auto sent = ::sendfile(
+                out, m_file->handle(), &m_fileOffset,
+                static_cast<std::size_t>(std::min<qint64>(m_remaining, qint64{1} << 30)));
+            if (sent > 0) {
+                m_remaining -= sent;
+                continue;
+            }
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!m_writable) {
+                    m_writable = std::make_unique<QSocketNotifier>(out, QSocketNotifier::Write);
+                    connect(m_writable.get(), &QSocketNotifier::activated, this,
+                            [this] { pump(); });
+                }
+                m_writable->setEnabled(true);
+                return;
+            }
+            // The file ended before its length (it was cut meanwhile) or the player went away:
+            // the promised length cannot be kept.
+            drop();
+            return;
+        }
+        m_writable.reset();
+        m_file = nullptr;
+        endBody();
+    }
+
     void endBody()
     {
         if (m_chunked)
@@ -375,6 +447,11 @@ private:
     QByteArray m_buffer;
     QTimer m_idle;
     std::unique_ptr<MediaBodyStream> m_body;
+    /// The body's file while it is sent by sendfile, and the next offset to send.
+    QFile *m_file = nullptr;
+    off_t m_fileOffset = 0;
+    std::unique_ptr<QSocketNotifier> m_writable;
+    bool m_sending = false;
     std::optional<QCoro::Task<>> m_pendingTask;
     qint64 m_remaining = -1;
     bool m_busy = false;
@@ -387,7 +464,11 @@ private:
 
 LoopbackHttpServer::LoopbackHttpServer(Handler handler, QObject *parent)
     : QObject(parent), m_handler(std::move(handler))
-{}
+{
+    // sendfile to a socket the player closed raises SIGPIPE, whose default ends the process;
+    // the failed call's EPIPE is all the server needs. Qt's own sends pass MSG_NOSIGNAL.
+    std::signal(SIGPIPE, SIG_IGN);
+}
 
 LoopbackHttpServer::~LoopbackHttpServer()
 {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/result/result.h"
+
+#include <nlohmann/json_fwd.hpp>
+
 #include <QByteArray>
 #include <QIODevice>
 
@@ -21,6 +25,10 @@ std::optional<std::string> headerValue(const HttpHeaders &headers, std::string_v
 /// Replaces every header of that name with one of the given value.
 void setHeader(HttpHeaders &headers, const std::string &name, const std::string &value);
 void removeHeader(HttpHeaders &headers, std::string_view name);
+
+/// The player's "x-remote-urls" header read through the bounded reader: a Decoding failure for
+/// text that is not JSON or that nests, grows or widens past what a source list needs.
+Result<nlohmann::ordered_json> decodeSourceHeader(std::string_view text);
 
 /// One request of the player as the loopback server parsed it.
 struct MediaRequest

@@ -161,7 +161,10 @@ std::string mediaDirOf(const MediaRequest &request)
 std::optional<std::vector<std::shared_ptr<const ProxyHandler::Remote>>>
 parseRemotes(const std::string &header, const std::set<std::string> &allowed)
 {
-    const auto decoded = nlohmann::json::parse(header);
+    const auto read = decodeSourceHeader(header);
+    if (!read)
+        throw std::invalid_argument(read.failure().message().value_or("Undecodable remote header"));
+    const auto &decoded = read.value();
     if (!decoded.is_object())
         throw std::invalid_argument("Remote header is not an object");
     std::vector<std::shared_ptr<const ProxyHandler::Remote>> remotes;

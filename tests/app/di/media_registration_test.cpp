@@ -6,6 +6,8 @@
 #include "tests/fakes/fake_online_state_repository.h"
 
 #include "data/services/media_server/media_server_impl.h"
+#include "data/services/media_server/playback_account_boundary.h"
+#include "data/services/media_server/playback_handle_registry.h"
 #include "domain/crdt/document_repository.h"
 #include "domain/features/sessions/use_cases/watch_session_use_case.h"
 
@@ -66,12 +68,13 @@ protected:
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         const auto port = probe.serverPort();
         probe.close();
-        m_locator.registerSingleton(std::make_shared<MediaServerPortRange>(
-            MediaServerPortRange{static_cast<std::uint16_t>(port), 1}));
+        m_ports = MediaServerPortRange{static_cast<std::uint16_t>(port), 1};
+        m_locator.registerSingleton(std::make_shared<MediaServerPortRange>(m_ports));
         initialise(m_locator);
     }
 
     std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
+    MediaServerPortRange m_ports;
     ServiceLocator m_locator;
 };
 
@@ -120,6 +123,48 @@ TEST_F(MediaRegistrationTest, ADownloadedVideoPlaysFromTheLoopbackServer)
     const auto segment = fetch(player, "http://127.0.0.1:" + port + "/v1/HlsHevc/seg1.ts", status);
     EXPECT_EQ(status, 200);
     EXPECT_EQ(segment.toStdString(), tsBytes());
+}
+
+TEST_F(MediaRegistrationTest, EveryChangeOfTheSignedInUserMovesPlaybackToANewAccount)
+{
+    const auto registry = m_locator.get<PlaybackHandleRegistry>();
+    const auto activeIs = [&registry](const char *owner, std::int64_t epoch) {
+        return runUntil([&] {
+            return registry->activeAccount() == PlaybackAccountContext{owner, epoch};
+        });
+    };
+    (void)m_locator.get<MediaServer>(); // brought up at start, as the App does
+    ASSERT_TRUE(activeIs("user_1", 0));
+
+    m_auth->setSession(std::nullopt);
+    ASSERT_TRUE(activeIs(PlaybackAccountBoundary::localCommunityOwner, 1));
+    ServerAuthSession next;
+    next.token = "token_2";
+    next.userId = "user_2";
+    m_auth->setSession(next);
+    ASSERT_TRUE(activeIs("user_2", 2));
+    // A new token of the same user is no account change: the next sign-out raises 2 to 3.
+    next.token = "token_3";
+    m_auth->setSession(next);
+    m_auth->setSession(std::nullopt);
+    ASSERT_TRUE(activeIs(PlaybackAccountBoundary::localCommunityOwner, 3));
+
+    // The epoch is stored: the next start binds the same account without raising it.
+    m_locator.reset();
+    ServiceLocator restarted;
+    restarted.registerSingleton<AuthStateRepository>(m_auth);
+    restarted.registerSingleton<OnlineStateRepository>(
+        std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::offline()));
+    restarted.registerSingleton<EntityVisibilityRepository>(
+        std::make_shared<FakeEntityVisibilityRepository>());
+    restarted.registerSingleton(std::make_shared<MediaServerPortRange>(m_ports));
+    initialise(restarted);
+    const auto again = restarted.get<PlaybackHandleRegistry>();
+    (void)restarted.get<MediaServer>();
+    EXPECT_TRUE(runUntil([&] {
+        return again->activeAccount() ==
+               PlaybackAccountContext{PlaybackAccountBoundary::localCommunityOwner, 3};
+    }));
 }
 
 TEST_F(MediaRegistrationTest, TheRegisteredPlayerPlaysADownloadedVideoThroughTheLoopbackServer)

@@ -111,6 +111,14 @@ TEST_F(LocalHandler, ServesAPlaylistOnlyWhenTheLocalCopyIsAllThePlayerGets)
          200,
          10,
          false},
+        {"remote header nested past the reader's depth counts as none",
+         playlist(0, 10, false),
+         0,
+         true,
+         {{"x-remote-urls", std::string(20, '[') + std::string(20, ']')}},
+         200,
+         10,
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

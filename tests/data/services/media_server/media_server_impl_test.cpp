@@ -252,6 +252,27 @@ TEST_F(MediaServerSafety, ARemoteHeaderNamingAForeignOriginIsNoConfiguration)
     EXPECT_EQ(storage.totalRequests(), 0);
 }
 
+TEST_F(MediaServerSafety, AnUndecodableRemoteHeaderFailsTheRequestWithoutAnUpstreamRequest)
+{
+    startServer();
+    boxAndCloudFormat();
+    struct Case
+    {
+        const char *name;
+        std::string header;
+    };
+    const Case cases[] = {
+        {"not JSON", "{not json"},
+        {"nested past the reader's depth", std::string(20, '[') + std::string(20, ']')},
+        {"invalid UTF-8", "{\"recorder\":\"http://box/\xff\"}"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(get("/m1/HlsHevc/seg1.ts", {{"x-remote-urls", c.header}}).status, 500);
+    }
+    EXPECT_EQ(box.totalRequests() + cloud.totalRequests(), 0);
+}
+
 TEST_F(MediaServerSafety, RefusesForeignHostsOriginsAndUnsafePathSegments)
 {
     startServer();
