@@ -20,7 +20,9 @@
 #include <csignal>
 #include <variant>
 
+#ifdef __linux__
 #include <sys/sendfile.h>
+#endif
 
 namespace zavro {
 
@@ -313,9 +315,14 @@ private:
         auto *device = m_body->device.get();
         // A cached file of known length goes from the page cache to the socket by sendfile:
         // nothing of it is copied through this process.
+#ifdef __linux__
         m_file = qobject_cast<QFile *>(device);
         if (m_file && (m_chunked || m_remaining <= 0 || m_file->handle() < 0))
             m_file = nullptr;
+#else
+        // Elsewhere the file goes through the socket's buffer in chunks like any other body.
+        m_file = nullptr;
+#endif
         if (m_file) {
             m_fileOffset = m_file->pos();
             pump();
@@ -385,6 +392,7 @@ private:
     /// socket to take more whenever its buffer is full.
     void sendFile()
     {
+#ifdef __linux__
         if (m_socket->bytesToWrite() > 0) {
             m_socket->flush();
             if (m_socket->bytesToWrite() > 0)
@@ -415,6 +423,7 @@ private:
             drop();
             return;
         }
+#endif
         m_writable.reset();
         m_file = nullptr;
         endBody();
