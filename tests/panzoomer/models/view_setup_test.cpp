@@ -153,3 +153,49 @@ TEST(ViewParameter, EqualValuesHashAlikeAndPrintTheirFields)
     EXPECT_NE(a.toString().find("ViewMode.autozoom"), std::string::npos);
     EXPECT_NE(a.toString().find("scale: 0.75"), std::string::npos);
 }
+
+// Where a limit's denominator reaches 0 (the content shifted to its own half, wv − |tx| or
+// hv − |ty|; a turn to a right angle, cos θ), the limit stays a finite non-negative number and the
+// mappings give a finite transformation with a scale above 0.
+TEST(ViewSetup, GuardsEveryDenominatorOfItsLimits)
+{
+    const double rightAngleAt480 = std::numbers::pi / 2 * 1920 / 480;
+    struct Case
+    {
+        const char *name;
+        ViewSetup setup;
+        TransformationParameter trafo;
+    };
+    const Case cases[] = {
+        {"at the content's half", hd(ViewMode::Autozoom), trafo(960, 540, 1)},
+        {"past it", hd(ViewMode::Autozoom), trafo(-1200, -700, 0.2)},
+        {"at a right angle", hd(ViewMode::Autozoom, false, rightAngleAt480), trafo(480, 0, 1)},
+        {"at a right angle with borders", hd(ViewMode::Constrained, true, rightAngleAt480),
+         trafo(-480, 10, 0.8)},
+        {"nothing to show", ViewSetup(ViewMode::Autozoom, false, {960, 540}, {}, 0.3),
+         trafo(5, 5, 1)},
+        {"no viewport", ViewSetup(ViewMode::Constrained, false, {}, {1920, 1080}, 0),
+         trafo(0, 0, 0)},
+    };
+    const auto finiteLimit = [](double limit) { return std::isfinite(limit) && limit >= 0; };
+    const auto showable = [](const TransformationParameter &t) {
+        return t.isFinite() && t.scale() > 0;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [tx, ty] = c.trafo.translation();
+        EXPECT_TRUE(finiteLimit(c.setup.minHorizontalScale(tx)));
+        EXPECT_TRUE(finiteLimit(c.setup.noBorderMinVerticalScale(tx)));
+        EXPECT_TRUE(finiteLimit(c.setup.minVAutoScale(c.trafo)));
+        EXPECT_TRUE(finiteLimit(c.setup.maxHorizontalTranslation(c.trafo.scale())));
+        const auto [top, bottom] = c.setup.verticalBorders(c.trafo);
+        EXPECT_TRUE(std::isfinite(top) && std::isfinite(bottom));
+        for (const bool borders : {false, true}) {
+            const ViewSetup setup = c.setup.withAllowBorders(borders);
+            EXPECT_TRUE(showable(setup.mapToConstrained(c.trafo)))
+                << setup.mapToConstrained(c.trafo).toString();
+            EXPECT_TRUE(showable(setup.mapToAutoZoomed(c.trafo).trafo))
+                << setup.mapToAutoZoomed(c.trafo).trafo.toString();
+        }
+    }
+}
