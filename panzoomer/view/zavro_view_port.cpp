@@ -168,9 +168,10 @@ protected:
         if (down != m_pointers) {
             stop();
             start(focal, down, span);
-            return;
+        } else {
+            move(focal, span);
         }
-        move(focal, span);
+        event->accept();
     }
     void touchUngrabEvent() override { stop(); }
 

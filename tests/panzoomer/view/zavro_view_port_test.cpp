@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -172,4 +174,32 @@ TEST_F(ZavroViewPortTest, AResizeReachesTheControllerAfterTheEventAndKeepsTheSca
         return m_controller.value().viewSetup().viewPort() == ViewSize{320, 360};
     }));
     EXPECT_DOUBLE_EQ(m_controller.value().trafo().scale(), 0.8);
+}
+
+TEST_F(ZavroViewPortTest, TouchAndTrackpadPinchesZoomAboutTheirFocus)
+{
+    m_controller.setMode(ViewMode::Free);
+    const double start = m_controller.value().trafo().scale();
+
+    // Two fingers spread from 100 to 200 apart about the centre: twice the scale.
+    static QPointingDevice *touchscreen = QTest::createTouchDevice();
+    QTest::touchEvent(m_window.get(), touchscreen).press(0, {270, 180}).press(1, {370, 180});
+    QTest::touchEvent(m_window.get(), touchscreen).move(0, {245, 180}).move(1, {395, 180});
+    QTest::touchEvent(m_window.get(), touchscreen).move(0, {220, 180}).move(1, {420, 180});
+    QTest::touchEvent(m_window.get(), touchscreen).release(0, {220, 180}).release(1, {420, 180});
+    EXPECT_NEAR(m_controller.value().trafo().scale(), 2 * start, 1e-6);
+    EXPECT_NEAR(m_controller.value().trafo().translation().dx, 0, 1e-6);
+
+    // A trackpad pinch reports its steps; they multiply.
+    const auto *mouse = QPointingDevice::primaryPointingDevice();
+    const QPointF at(320, 180);
+    const auto send = [&](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent event(type, mouse, 2, at, at, m_window->mapToGlobal(at), value, {});
+        QCoreApplication::sendEvent(m_window.get(), &event);
+    };
+    send(Qt::BeginNativeGesture, 0);
+    send(Qt::ZoomNativeGesture, 0.25);
+    send(Qt::ZoomNativeGesture, 0.2);
+    send(Qt::EndNativeGesture, 0);
+    EXPECT_NEAR(m_controller.value().trafo().scale(), 2 * start * 1.25 * 1.2, 1e-6);
 }
