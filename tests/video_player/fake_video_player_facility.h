@@ -71,7 +71,7 @@ struct FakePlayerState
     bool hangStop = false;
     bool failStop = false;
     // Record.
-    std::vector<MediaSource> opens;
+    std::vector<EngineMediaSource> opens;
     std::vector<Completer<>> pendingOpens;
     std::vector<std::pair<std::string, std::string>> properties;
     std::vector<std::chrono::milliseconds> seeks;
@@ -122,7 +122,7 @@ public:
             open.fail(std::make_exception_ptr(FailureException(Failure::cancelled("gone"))));
     }
 
-    QCoro::Task<> open(MediaSource media, bool play) override
+    QCoro::Task<> open(EngineMediaSource media, bool play) override
     {
         auto s = m_s;
         s->opens.push_back(media);

@@ -2,6 +2,7 @@
 
 #include "core/async/task_set.h"
 #include "core/async/timer_source.h"
+#include "core/stream/stream_combinators.h"
 #include "video_player/async/error_type.h"
 #include "video_player/controller/archive_rules.h"
 #include "video_player/controller/seek_handler.h"
@@ -245,6 +246,14 @@ Stream<bool> ZavroVideoPlayerControllerImpl::seekingStream() const
 Stream<double> ZavroVideoPlayerControllerImpl::playbackSpeedStream() const
 {
     return m_vod->rateStream();
+}
+
+Stream<milliseconds> ZavroVideoPlayerControllerImpl::recordingDurationStream() const
+{
+    return combineLatest(m_vod->durationStream(), m_value.stream(),
+                         [](const milliseconds &duration, const ZavroVideoPlayerValue &value) {
+                             return value.isLive() ? duration : milliseconds{0};
+                         });
 }
 
 Stream<bool> ZavroVideoPlayerControllerImpl::showsLivestreamStream() const

@@ -53,30 +53,45 @@ public:
     ~ZavroVideoPlayerControllerImpl() override;
 
     // ZavroVideoPlayerController
+    const ZavroVideoPlayerValue &value() const override { return m_value.value(); }
+    Stream<ZavroVideoPlayerValue> valueStream() const override { return m_value.stream(); }
+    BehaviorSubject<bool> &controlsVisible() override { return m_controlsVisible; }
     QCoro::Task<Result<void>> load(VideoInfo video, std::optional<std::chrono::milliseconds> seek,
                                    bool autoplay) override;
-    void toggleMuting(bool mute) override;
-    std::chrono::milliseconds position() const override;
-    double playbackSpeed() const override;
-    QCoro::Task<> setPlaybackSpeed(double speed) override;
     bool isPlaying() const override;
     QCoro::Task<> play() override;
     QCoro::Task<> pause() override;
+    QCoro::Task<> playOrPause() override;
     QCoro::Task<> seekTo(std::chrono::milliseconds position) override;
+    void markUserSeek(std::chrono::milliseconds position) override;
+    QCoro::Task<> userSeekTo(std::chrono::milliseconds position) override;
+    double playbackSpeed() const override;
+    Stream<double> playbackSpeedStream() const override;
+    QCoro::Task<> setPlaybackSpeed(double speed) override;
+    void toggleMuting(bool mute) override;
+    QCoro::Task<> toggleMutingAsync(std::optional<bool> mute = std::nullopt) override;
+    std::chrono::milliseconds position() const override;
+    Stream<std::chrono::milliseconds> positionStream() const override
+    {
+        return m_position.stream();
+    }
+    std::chrono::milliseconds duration() const override { return m_duration.value(); }
+    Stream<std::chrono::milliseconds> durationStream() const override
+    {
+        return m_duration.stream();
+    }
+    /// The VOD player's own duration (without the timeline offset) while the video is live, 0
+    /// while it is not.
+    Stream<std::chrono::milliseconds> recordingDurationStream() const override;
+    Stream<bool> playingStream() const override { return m_playing.stream(); }
+    Stream<bool> mutedStream() const override { return m_muted.stream(); }
+    Stream<bool> audioEnabledStream() const override { return m_audioEnabled.stream(); }
     void dispose() override;
 
     /// Ends when the native players are disposed (at most about 3 s after a stop that hangs).
     QCoro::Task<> disposeAsync();
     const std::string &id() const { return m_id; }
-    const ZavroVideoPlayerValue &value() const { return m_value.value(); }
-    Stream<ZavroVideoPlayerValue> valueStream() const { return m_value.stream(); }
-    BehaviorSubject<bool> &controlsVisible() { return m_controlsVisible; }
 
-    QCoro::Task<> playOrPause();
-    void markUserSeek(std::chrono::milliseconds position);
-    QCoro::Task<> userSeekTo(std::chrono::milliseconds position);
-    /// Inverts the muted state.
-    QCoro::Task<> toggleMutingAsync(std::optional<bool> mute = std::nullopt);
     QCoro::Task<> setAudioEnabled(bool enabled);
     void setFailure(const std::string &videoId, const Failure &failure);
     void setSourceError(const Failure &failure);
@@ -84,16 +99,9 @@ public:
     QCoro::Task<> showLivestream();
     std::optional<std::chrono::milliseconds> archiveEndWithoutLiveSource() const;
 
-    std::chrono::milliseconds duration() const { return m_duration.value(); }
-    Stream<std::chrono::milliseconds> positionStream() const { return m_position.stream(); }
-    Stream<std::chrono::milliseconds> durationStream() const { return m_duration.stream(); }
-    Stream<bool> playingStream() const { return m_playing.stream(); }
-    Stream<bool> mutedStream() const { return m_muted.stream(); }
-    Stream<bool> audioEnabledStream() const { return m_audioEnabled.stream(); }
     Stream<bool> bufferingStream() const { return m_buffering.stream(); }
     Stream<std::optional<ProbeProgress>> probeStream() const { return m_probe.stream(); }
     Stream<std::chrono::milliseconds> userSeeks() const { return m_userSeeks.stream(); }
-    Stream<double> playbackSpeedStream() const;
     bool isSeeking() const;
     Stream<bool> seekingStream() const;
     bool isMuted() const { return m_muted.value(); }

@@ -211,7 +211,7 @@ public:
         }
     }
 
-    QCoro::Task<> open(MediaSource media, bool play) override
+    QCoro::Task<> open(EngineMediaSource media, bool play) override
     {
         requireHandle();
         setHeaders(media.httpHeaders);

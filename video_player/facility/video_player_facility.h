@@ -17,7 +17,7 @@
 namespace zavro {
 
 /// A URL to open with the request headers to send along.
-struct MediaSource
+struct EngineMediaSource
 {
     std::string url;
     std::map<std::string, std::string> httpHeaders;
@@ -61,7 +61,7 @@ class NativePlayer
 public:
     virtual ~NativePlayer() = default;
 
-    virtual QCoro::Task<> open(MediaSource media, bool play) = 0;
+    virtual QCoro::Task<> open(EngineMediaSource media, bool play) = 0;
     virtual QCoro::Task<> play() = 0;
     virtual QCoro::Task<> pause() = 0;
     virtual QCoro::Task<> seek(std::chrono::milliseconds position) = 0;

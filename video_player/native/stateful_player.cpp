@@ -306,7 +306,7 @@ QCoro::Task<> StatefulPlayer::runOpen(int generation, PlayerMedia media, bool au
     auto self = shared_from_this();
     std::exception_ptr error;
     try {
-        MediaSource source{media.url, media.httpHeaders};
+        EngineMediaSource source{media.url, media.httpHeaders};
         co_await player().open(std::move(source), autoplay);
     } catch (...) {
         error = std::current_exception();

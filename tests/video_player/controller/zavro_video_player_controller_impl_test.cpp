@@ -1,67 +1,12 @@
 #include "video_player/controller/zavro_video_player_controller_impl.h"
 
-#include "tests/support/run_task.h"
-#include "tests/video_player/fake_video_player_facility.h"
-#include "tests/video_player/player_test_support.h"
-#include "video_player/lifecycle/app_lifecycle.h"
+#include "tests/video_player/controller/controller_fixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace zavro;
 using namespace zavro::test;
 using namespace std::chrono_literals;
-
-namespace {
-
-struct ControllerFixture
-{
-    FakeVideoPlayerFacility facility;
-    VirtualClock time;
-    ManualAppLifecycle lifecycle;
-    std::unique_ptr<ZavroVideoPlayerControllerImpl> controller;
-
-    ControllerFixture()
-    {
-        controller = std::make_unique<ZavroVideoPlayerControllerImpl>(
-            PlaybackGate{}, "c",
-            VideoPlayerEnvironment{
-                &facility, &lifecycle, time.clock(),
-                [](std::string, std::chrono::milliseconds,
-                   std::map<std::string, std::string>) -> QCoro::Task<ProbeAnswer> {
-                    co_return ProbeAnswer{nullptr, false, 200};
-                }});
-    }
-    ~ControllerFixture()
-    {
-        if (controller)
-            runTask(controller->disposeAsync());
-    }
-    FakePlayerState &vod() { return facility.player(0); }
-    FakePlayerState &live() { return facility.player(1); }
-    Result<void> load(VideoInfo video, std::optional<std::chrono::milliseconds> seek = {},
-                      bool autoplay = true)
-    {
-        return runTask(controller->load(std::move(video), seek, autoplay));
-    }
-};
-
-VideoInfo vodVideo(std::string id = "a")
-{
-    VideoInfo video{std::move(id), {160, 90}};
-    video.vodUrl = "http://127.0.0.1:9/" + video.id + ".m3u8";
-    return video;
-}
-
-VideoInfo liveVideo(std::chrono::system_clock::time_point start)
-{
-    VideoInfo video{"l", {160, 90}};
-    video.liveUrl = "http://127.0.0.1:9/l-live.m3u8";
-    video.vodUrl = "http://127.0.0.1:9/l.m3u8";
-    video.startTime = start;
-    return video;
-}
-
-} // namespace
 
 TEST(ZavroVideoPlayerController, StartsMutedAndEmptyAndLoadsIntoTheVodPlayer)
 {
@@ -272,4 +217,19 @@ TEST(ZavroVideoPlayerController, HideShowResumePlaysOnceAndDetachReplacesTheRend
     // The loader forgot the video, so loading it again opens it on the new renderer.
     ASSERT_TRUE(f.load(vodVideo()).ok());
     EXPECT_EQ(f.facility.players[enginesBefore]->opens.size(), 1u);
+}
+
+TEST(ZavroVideoPlayerController, TheRecordingDurationIsTheArchivesOwnWhileLiveAndZeroOtherwise)
+{
+    ControllerFixture f;
+    std::optional<std::chrono::milliseconds> recorded;
+    auto subscription = f.controller->recordingDurationStream().listen(
+        [&](const std::chrono::milliseconds &d) { recorded = d; });
+    ASSERT_TRUE(f.load(liveVideo(f.time.now() - 60s)).ok());
+    f.vod().setDuration(42s);
+    EXPECT_EQ(recorded, 42s);
+
+    ASSERT_TRUE(f.load(vodVideo()).ok());
+    f.vod().setDuration(50s);
+    EXPECT_EQ(recorded, 0s);
 }
