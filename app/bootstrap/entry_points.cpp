@@ -4,7 +4,13 @@
 #include "app/shared/channels/method_channel.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
+#include "panzoomer/controller/zavro_view_port_controller.h"
+#include "panzoomer/view/zavro_view_port.h"
+#include "video_player/controller/zavro_video_player_controller_impl.h"
 #include "video_player/video_player_library.h"
+#include "video_player/view/zavro_video_view.h"
+
+#include <QQuickItem>
 
 #include <array>
 
@@ -16,6 +22,29 @@ constexpr std::array<NamedEntryPoint, 2> entries{{
     {"main", &appMain},
     {"presentationMain", &presentationMain},
 }};
+
+/// The mirror's picture: the library's video view of `player` (its object name `viewId`) inside
+/// a viewport driven by `viewport`, with its gestures on, filling `slot`. The items belong to the
+/// slot and go with it, before the mirror's controllers.
+void attachMirrorVideoView(QQuickItem &slot, ZavroVideoPlayerController &player,
+                           ZavroViewPortController &viewport, const std::string &viewId)
+{
+    auto *port = new ZavroViewPort(&slot);
+    port->setPanzoomEnabled(true);
+    port->setSize(slot.size());
+    QObject::connect(&slot, &QQuickItem::widthChanged, port,
+                     [port, &slot] { port->setWidth(slot.width()); });
+    QObject::connect(&slot, &QQuickItem::heightChanged, port,
+                     [port, &slot] { port->setHeight(slot.height()); });
+    port->setController(&viewport);
+
+    auto *video = new ZavroVideoView;
+    video->setObjectName(QString::fromStdString(viewId));
+    // Only the library's own controller has a surface; any other shows black.
+    if (auto *impl = dynamic_cast<ZavroVideoPlayerControllerImpl *>(&player))
+        video->setController(impl);
+    port->setContent(video);
+}
 
 } // namespace
 
@@ -73,6 +102,10 @@ QCoro::Task<Result<RunningEntry>> presentationMain(EngineContext context)
             return library ? library->createPlayer(playerId) : nullptr;
         };
     }
+    if (!environment.video.createViewPort)
+        environment.video.createViewPort = &ZavroViewPortController::create;
+    if (!environment.video.attachVideoView)
+        environment.video.attachVideoView = &attachMirrorVideoView;
     auto running = co_await runPresentationMirrorApp(std::move(environment));
     if (!running)
         co_return running.failure();

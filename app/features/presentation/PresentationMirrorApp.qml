@@ -13,7 +13,7 @@ Rectangle {
     LayoutMirroring.childrenInherit: true
 
     // The video view goes here: the video library puts a ZavroViewPort (pan/zoom gestures on)
-    // around a ZavroVideoPlayer with the view id "presentation_mirror_surface" into this slot,
+    // around the library's video view (object name "presentation_mirror_surface") into this slot,
     // both driven by the mirror's controllers. Without a video library it stays empty and black.
     Item {
         id: videoSlot

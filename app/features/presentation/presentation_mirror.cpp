@@ -120,9 +120,11 @@ QCoro::Task<bool> PresentationMirror::apply(PresentationSnapshotEnvelope envelop
         m_viewport->allowBorder(viewport.allowBorders);
         const bool noContentSize =
             viewport.contentSize.width == 0 && viewport.contentSize.height == 0;
-        m_viewport->updateContent(noContentSize ? snapshot.video.size : viewport.contentSize,
-                                  viewport.maxRotation);
-        m_viewport->setView(viewport.transformation);
+        const VideoSize content = noContentSize ? snapshot.video.size : viewport.contentSize;
+        m_viewport->updateContent({content.width, content.height}, viewport.maxRotation,
+                                  std::nullopt);
+        // Taken as a zoom: in auto-zoom the main player's scale becomes the one asked for.
+        m_viewport->setView(viewport.transformation.toParameter(), true);
     }
 
     const std::string signature = snapshot.videoSignature();

@@ -34,7 +34,7 @@ struct PresentationVideoLibrary
         createPlayer;
     std::function<std::unique_ptr<ZavroViewPortController>()> createViewPort;
     /// Puts the video view into `slot`: a `ZavroViewPort` driven by `viewport` with pan/zoom
-    /// gestures on, around a `ZavroVideoPlayer` of `player` with the view id `viewId`.
+    /// gestures on, around the library's video view of `player`, its object name `viewId`.
     std::function<void(QQuickItem &slot, ZavroVideoPlayerController &player,
                        ZavroViewPortController &viewport, const std::string &viewId)>
         attachVideoView;

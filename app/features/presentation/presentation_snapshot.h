@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/features/presentation/zavro_view_port_controller.h"
+#include "panzoomer/controller/zavro_view_port_controller.h"
+#include "video_player/zavro_video_player_controller.h"
 
 #include <QVariantMap>
 

@@ -4,6 +4,8 @@
 #include "app/shared/channels/method_channel.h"
 #include "core/locator/service_locator.h"
 #include "core/result/failure.h"
+#include "panzoomer/controller/zavro_view_port_controller.h"
+#include "panzoomer/view/zavro_view_port.h"
 #include "tests/app/features/presentation/fake_video_player.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
@@ -16,6 +18,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -222,4 +225,44 @@ TEST_F(PresentationEntryTest, AFailedVideoLibraryStartLeavesTheWindowEmpty)
     EXPECT_EQ(item("presentation_mirror.app"), nullptr);
     EXPECT_EQ(surfaceFromHost().invokeMethod("snapshot", snapshotWire(1)).kind,
               MethodReply::Kind::NotImplemented);
+}
+
+TEST_F(PresentationEntryTest, ShowsTheLibrarysVideoViewInsideAViewportThatFillsTheSlot)
+{
+    auto video = fakeLibrary();
+    video.createViewPort = nullptr;
+    video.attachVideoView = nullptr;
+    ASSERT_TRUE(start(std::move(video)));
+    auto *slot = item("presentation_mirror.video_slot");
+    ASSERT_TRUE(slot);
+    ASSERT_EQ(slot->childItems().size(), 1);
+    auto *viewport = qobject_cast<ZavroViewPort *>(slot->childItems().front());
+    ASSERT_TRUE(viewport);
+    ASSERT_TRUE(viewport->controller());
+    EXPECT_TRUE(viewport->panzoomEnabled());
+    auto *area = findInItems(viewport, ZavroViewPort::panZoomAreaKey);
+    ASSERT_TRUE(area);
+    auto *surface = findInItems(area, "presentation_mirror_surface");
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(viewport->content(), surface);
+
+    showAndDrawFirstFrame();
+    EXPECT_EQ(viewport->size(), slot->size());
+    EXPECT_EQ(surfaceFromHost().invokeMethod("snapshot", snapshotWire(1)), MethodReply::success());
+    const auto &controller = *viewport->controller();
+    EXPECT_EQ(controller.value().viewSetup().content(), (ViewSize{1920, 1080}));
+    EXPECT_EQ(surface->size(), QSizeF(1920, 1080));
+    ASSERT_TRUE(runUntil([&] { return !controller.value().viewSetup().viewPort().isEmpty(); }));
+    EXPECT_EQ(controller.value().viewSetup().viewPort(), (ViewSize{640, 360}));
+
+    const double before = controller.value().trafo().scale();
+    const QPointF centre(320, 180);
+    QWheelEvent wheel(centre, m_window.mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&m_window, &wheel);
+    EXPECT_NEAR(controller.value().trafo().scale(), before * std::exp(-0.1), 1e-9);
+
+    m_window.resize(800, 450);
+    EXPECT_TRUE(runUntil([&] { return viewport->size() == QSizeF(800, 450); }));
+    screenshot("presentation_mirror_viewport");
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/features/presentation/zavro_view_port_controller.h"
+#include "panzoomer/controller/zavro_view_port_controller.h"
 #include "tests/core/async/gate.h"
+#include "video_player/zavro_video_player_controller.h"
 
 #include <chrono>
 #include <optional>
@@ -122,14 +123,22 @@ class FakeViewPort : public ZavroViewPortController
 {
 public:
     explicit FakeViewPort(PlayerLog &log) : m_log(log) {}
+    const ViewParameter &value() const override { return m_value.value(); }
+    Stream<ViewParameter> values() const override { return m_value.stream(); }
+    ViewMode mode() const override { return value().viewSetup().mode(); }
     void setMode(ViewMode) override {}
     void allowBorder(bool) override {}
-    void updateContent(VideoSize size, double) override { m_log.contentSizes.push_back(size); }
-    void setView(ViewTransformation) override {}
-    void dispose() override {}
+    void updateContent(ViewSize size, double, std::optional<ContentScaling>) override
+    {
+        m_log.contentSizes.push_back({size.width, size.height});
+    }
+    void updateViewPort(ViewSize) override {}
+    void setView(const TransformationParameter &, bool) override {}
+    void dispose() override { m_value.close(); }
 
 private:
     PlayerLog &m_log;
+    BehaviorSubject<ViewParameter> m_value{ViewParameter::initial()};
 };
 
 } // namespace zavro::test
