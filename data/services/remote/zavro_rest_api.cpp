@@ -4,6 +4,8 @@
 #include "core/log/log_sanitizer.h"
 #include "core/log/secret_redactor.h"
 
+#include <QString>
+
 namespace zavro {
 
 namespace {
@@ -85,7 +87,8 @@ QCoro::Task<RestAnswer> ZavroRestApi::send(std::shared_ptr<HttpClient> client, R
             answer.body = std::move(parsed).value();
             answer.bodyIsJson = true;
         } else {
-            answer.body = nlohmann::ordered_json(body->toStdString());
+            // Kept as text for the server message, with invalid UTF-8 replaced.
+            answer.body = nlohmann::ordered_json(QString::fromUtf8(*body).toStdString());
         }
     }
     co_return answer;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "data/services/remote/responses/changelog_entry.h"
 #include "data/services/remote/responses/exchange_response.h"
 #include "data/services/remote/responses/upload_progress_wire.h"
 #include "domain/features/account/membership_hint.h"
+#include "domain/features/changelog/changelog_entry.h"
 #include "domain/features/sharing/session_share_models.h"
 
 #include "core/result/result.h"

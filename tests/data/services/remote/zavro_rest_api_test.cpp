@@ -60,6 +60,7 @@ TEST_F(ZavroRestApiTest, ErrorAnswersMapByTheHelpersTableAndDifferFromTheDirectM
          FailureKind::Server},
         {502, "[1,2]", FailureKind::Server, "[1,2]", FailureKind::Server},
         {302, "", FailureKind::Server, std::nullopt, FailureKind::Server},
+        {500, "\xff!", FailureKind::Server, "\xEF\xBF\xBD!", FailureKind::Server},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.status) + " " + c.body);

@@ -1,4 +1,4 @@
-#include "data/services/remote/responses/changelog_entry.h"
+#include "domain/features/changelog/changelog_entry.h"
 
 #include "core/time/iso_time.h"
 
