@@ -6,6 +6,7 @@
 #include "app/di/domain_registration.h"
 #include "app/di/init_environment.h"
 #include "app/di/session_registration.h"
+#include "app/di/video_player_registration.h"
 #include "core/config/app_config.h"
 #include "core/config/init_zavro_base.h"
 #include "core/locator/service_locator.h"
@@ -74,9 +75,8 @@ QCoro::Task<Result<void>> initDependencies(ServiceLocator &locator, InitEnvironm
     if (!data)
         co_return data;
 
-    // The video player library belongs to a later subsystem; the stage stays in the record so
-    // that the persistent log shows the same road.
     stage("Initializing video player");
+    co_await initZavroVideoPlayer(locator);
 
     stage("Initializing domain services");
     co_await initZavroDomain(locator);

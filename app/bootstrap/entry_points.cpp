@@ -1,9 +1,10 @@
 #include "app/bootstrap/entry_points.h"
 
-#include "app/di/init_environment.h"
+#include "app/di/video_player_registration.h"
 #include "app/shared/channels/method_channel.h"
-#include "core/config/init_zavro_base.h"
+#include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
+#include "video_player/video_player_library.h"
 
 #include <array>
 
@@ -15,16 +16,6 @@ constexpr std::array<NamedEntryPoint, 2> entries{{
     {"main", &appMain},
     {"presentationMain", &presentationMain},
 }};
-
-/// The engine's core set-up without the native video library, for a build whose video library
-/// brings no secondary-engine start-up: the second engine still reads the same preferences.
-QCoro::Task<> initBaseWithoutVideoLibrary(ServiceLocator &locator)
-{
-    const auto directory = platformSupportDirectory();
-    if (!directory)
-        throw FailureException(Failure::notAvailable("application support directory"));
-    co_await initZavroBase(locator, InitEnvironment::production(*directory).openKeyValueStore);
-}
 
 } // namespace
 
@@ -71,10 +62,16 @@ QCoro::Task<Result<RunningEntry>> presentationMain(EngineContext context)
     environment.fromHost = &context.fromHost->channel(PresentationMirror::channelName);
     environment.toHost = &context.toHost->channel(PresentationMirror::channelName);
     environment.video = std::move(context.video);
-    if (!environment.video.initSecondaryEngine) {
-        // TODO: the native video library's start-up for a second engine comes with the video
-        // player; until then only the core set-up runs and the mirror has no player.
-        environment.video.initSecondaryEngine = &initBaseWithoutVideoLibrary;
+    if (!environment.video.initSecondaryEngine)
+        environment.video.initSecondaryEngine = &initZavroVideoPlayerSecondaryEngine;
+    if (!environment.video.createPlayer) {
+        // The library is registered by the engine's start-up above, before the mirror asks.
+        environment.video.createPlayer =
+            [locator = context.locator](
+                const std::string &playerId) -> std::unique_ptr<ZavroVideoPlayerController> {
+            auto library = locator->getIfRegistered<VideoPlayerLibrary>();
+            return library ? library->createPlayer(playerId) : nullptr;
+        };
     }
     auto running = co_await runPresentationMirrorApp(std::move(environment));
     if (!running)

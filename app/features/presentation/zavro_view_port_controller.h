@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/presentation/zavro_video_player_controller.h"
+#include "video_player/zavro_video_player_controller.h"
 
 namespace zavro {
 

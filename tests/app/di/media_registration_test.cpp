@@ -10,6 +10,7 @@
 #include "domain/features/sessions/use_cases/watch_session_use_case.h"
 
 #include "core/config/source_globals.h"
+#include "video_player/video_player_library.h"
 
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -119,4 +120,27 @@ TEST_F(MediaRegistrationTest, ADownloadedVideoPlaysFromTheLoopbackServer)
     const auto segment = fetch(player, "http://127.0.0.1:" + port + "/v1/HlsHevc/seg1.ts", status);
     EXPECT_EQ(status, 200);
     EXPECT_EQ(segment.toStdString(), tsBytes());
+}
+
+TEST_F(MediaRegistrationTest, TheRegisteredPlayerPlaysADownloadedVideoThroughTheLoopbackServer)
+{
+    // The checked-in fixture, stored as a finished download of video "v1".
+    const auto formatDir = m_locator.get<SourceGlobals>()->mediaDownloadDir() / "v1" / "HlsHevc";
+    std::filesystem::create_directories(formatDir);
+    const std::filesystem::path fixture = ZAVRO_FIXTURES_DIR "/video_player/hls";
+    std::filesystem::copy_file(fixture / "playlist.m3u8", formatDir / "playlist-vod.m3u8");
+    for (const char *segment : {"segment_0.ts", "segment_1.ts", "segment_2.ts"})
+        std::filesystem::copy_file(fixture / segment, formatDir / segment);
+    auto server = m_locator.get<MediaServer>();
+    ASSERT_TRUE(runTask(server->start()).ok());
+    const auto port = std::to_string(dynamic_cast<MediaServerImpl &>(*server).port());
+
+    auto player = m_locator.get<VideoPlayerLibrary>()->createPlayer("registered");
+    VideoInfo video{"v1", {160, 90}};
+    video.vodUrl = "http://localhost:" + port + "/v1/HlsHevc/vod.m3u8";
+    const auto loaded = runTask(player->load(video, std::nullopt, false), std::chrono::seconds{20});
+    EXPECT_TRUE(loaded.ok()) << loaded.failure().toString();
+    EXPECT_TRUE(runUntil([&] { return player->duration() >= std::chrono::seconds{3}; },
+                         std::chrono::seconds{20}));
+    runTask(player->disposeAsync(), std::chrono::seconds{20});
 }

@@ -48,7 +48,15 @@ public:
         log.position = seek.value_or(std::chrono::milliseconds{0}) - log.landsShortBy;
         co_return Result<void>{};
     }
+    const ZavroVideoPlayerValue &value() const override { return m_value.value(); }
+    Stream<ZavroVideoPlayerValue> valueStream() const override { return m_value.stream(); }
+    BehaviorSubject<bool> &controlsVisible() override { return m_controlsVisible; }
     void toggleMuting(bool mute) override { m_log.muted = mute; }
+    QCoro::Task<> toggleMutingAsync(std::optional<bool> mute) override
+    {
+        m_log.muted = mute.value_or(!m_log.muted);
+        co_return;
+    }
     std::chrono::milliseconds position() const override { return m_log.position; }
     double playbackSpeed() const override { return m_log.speed; }
     QCoro::Task<> setPlaybackSpeed(double speed) override
@@ -74,10 +82,39 @@ public:
         m_log.position = position;
         co_return;
     }
+    QCoro::Task<> playOrPause() override { return m_log.playing ? pause() : play(); }
+    void markUserSeek(std::chrono::milliseconds) override {}
+    QCoro::Task<> userSeekTo(std::chrono::milliseconds position) override
+    {
+        return seekTo(position);
+    }
+    Stream<double> playbackSpeedStream() const override { return m_unused.stream(); }
+    Stream<std::chrono::milliseconds> positionStream() const override
+    {
+        return m_unusedDurations.stream();
+    }
+    std::chrono::milliseconds duration() const override { return {}; }
+    Stream<std::chrono::milliseconds> durationStream() const override
+    {
+        return m_unusedDurations.stream();
+    }
+    Stream<std::chrono::milliseconds> recordingDurationStream() const override
+    {
+        return m_unusedDurations.stream();
+    }
+    Stream<bool> playingStream() const override { return m_unusedFlags.stream(); }
+    Stream<bool> mutedStream() const override { return m_unusedFlags.stream(); }
+    Stream<bool> audioEnabledStream() const override { return m_unusedFlags.stream(); }
     void dispose() override { m_log.disposed = true; }
 
 private:
     PlayerLog &m_log;
+    BehaviorSubject<ZavroVideoPlayerValue> m_value{ZavroVideoPlayerValue{}};
+    BehaviorSubject<bool> m_controlsVisible{true};
+    // The mirror reads none of these streams.
+    StreamController<double> m_unused;
+    StreamController<std::chrono::milliseconds> m_unusedDurations;
+    StreamController<bool> m_unusedFlags;
 };
 
 class FakeViewPort : public ZavroViewPortController

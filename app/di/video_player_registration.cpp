@@ -1,0 +1,66 @@
+#include "app/di/video_player_registration.h"
+
+#include "app/bootstrap/rescue_bundle.h"
+#include "app/di/init_environment.h"
+#include "core/config/app_config.h"
+#include "core/config/init_zavro_base.h"
+#include "core/locator/service_locator.h"
+#include "core/result/failure.h"
+#include "domain/features/account/auth_state_repository.h"
+#include "video_player/facility/mpv_facility.h"
+#include "video_player/lifecycle/qt_app_lifecycle.h"
+#include "video_player/preview/video_preview_frame_repository.h"
+#include "video_player/video_player_library.h"
+
+namespace zavro {
+
+namespace {
+
+/// The signed-in account's access token when the account state is registered.
+QCoro::Task<std::optional<std::string>>
+currentAccessToken(std::shared_ptr<AuthStateRepository> auth)
+{
+    const auto state = auth->current();
+    if (!state)
+        co_return std::nullopt;
+    co_return state->session.token;
+}
+
+void registerLibrary(ServiceLocator &locator)
+{
+    if (!locator.isRegistered<VideoPreviewFrameRepository>()) {
+        locator.registerLazySingleton<VideoPreviewFrameRepository>([&locator] {
+            VideoPreviewFrameRepository::Options options;
+            if (auto auth = locator.getIfRegistered<AuthStateRepository>())
+                options.tokenProvider = [auth] { return currentAccessToken(auth); };
+            if (auto config = locator.getIfRegistered<AppConfig>())
+                options.cloudApiBaseUrl = config->apiBaseUrl;
+            return std::make_shared<VideoPreviewFrameRepository>(std::move(options));
+        });
+    }
+    if (locator.isRegistered<VideoPlayerLibrary>())
+        return;
+    locator.registerLazySingleton<VideoPlayerLibrary>([] {
+        return std::make_shared<VideoPlayerLibrary>(std::make_shared<MpvFacility>(),
+                                                    std::make_shared<QtAppLifecycle>());
+    });
+}
+
+} // namespace
+
+QCoro::Task<> initZavroVideoPlayer(ServiceLocator &locator)
+{
+    registerLibrary(locator);
+    co_return;
+}
+
+QCoro::Task<> initZavroVideoPlayerSecondaryEngine(ServiceLocator &locator)
+{
+    const auto directory = platformSupportDirectory();
+    if (!directory)
+        throw FailureException(Failure::notAvailable("application support directory"));
+    co_await initZavroBase(locator, InitEnvironment::production(*directory).openKeyValueStore);
+    registerLibrary(locator);
+}
+
+} // namespace zavro
