@@ -32,7 +32,10 @@ public:
     virtual QCoro::Task<Result<void>>
     load(VideoInfo video, std::optional<std::chrono::milliseconds> seek, bool autoplay) = 0;
 
+    /// Whether the controller counts the video as playing.
     virtual bool isPlaying() const = 0;
+    /// Whether the native player on screen is playing right now.
+    virtual bool isVisiblePlayerPlaying() const = 0;
     virtual QCoro::Task<> play() = 0;
     virtual QCoro::Task<> pause() = 0;
     virtual QCoro::Task<> playOrPause() = 0;

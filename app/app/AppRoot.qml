@@ -3,8 +3,8 @@ import QtQuick
 import QtQuick.Controls
 import Zavro
 
-// The App's root item inside the host's main window: the routed page inside the wire-outdated
-// gate, all under the splash gate.
+// The App's root item inside the host's main window: the routed page under the notice stack
+// inside the wire-outdated gate, all under the splash gate; the failure dialog above them.
 Item {
     id: root
     objectName: "app.root"
@@ -41,27 +41,44 @@ Item {
             accent: root.theme.primary
             scrim: root.theme.scrim
 
-            RoutePlaceholderPage {
+            // Every routed page lies under the notice stack.
+            AppNoticeHost {
                 anchors.fill: parent
-                visible: !root.router.showsUnknownLocation
-                background: Rectangle {
-                    color: root.theme.vignetteInner
+                stack: root.app.notices
+                theme: root.theme
+
+                RoutePlaceholderPage {
+                    anchors.fill: parent
+                    visible: !root.router.showsUnknownLocation
+                    background: Rectangle {
+                        color: root.theme.vignetteInner
+                    }
+                    routeName: root.router.routeName
+                    location: root.router.location
+                    palette.windowText: root.theme.onSurface
                 }
-                routeName: root.router.routeName
-                location: root.router.location
-            }
 
-            // Unknown locations show only a progress indicator, then fall back home once drawn.
-            Item {
-                objectName: "routing.unknown_page"
-                anchors.fill: parent
-                visible: root.router.showsUnknownLocation
-                onVisibleChanged: if (visible) Qt.callLater(root.router.completeUnknownFallback)
+                // Unknown locations show only a progress indicator, then fall back home once drawn.
+                Item {
+                    objectName: "routing.unknown_page"
+                    anchors.fill: parent
+                    visible: root.router.showsUnknownLocation
+                    onVisibleChanged: if (visible) Qt.callLater(root.router.completeUnknownFallback)
 
-                BusyIndicator {
-                    anchors.centerIn: parent
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                    }
                 }
             }
         }
+    }
+
+    FailureDialog {
+        failures: root.app.failures
+        theme: root.theme
+    }
+    AppMessageDialog {
+        dialogs: root.app.dialogs
+        theme: root.theme
     }
 }

@@ -1,6 +1,7 @@
 #include "app/app/app.h"
 
 #include "app/app/app_bloc.h"
+#include "app/app/app_notice_texts.h"
 #include "app/app/mac_title_bar_sync.h"
 #include "app/app/splash_gate.h"
 #include "app/app/wire_outdated_gate.h"
@@ -10,7 +11,15 @@
 #include "app/routing/route_redirect.h"
 #include "app/shared/channels/method_channel.h"
 #include "app/shared/channels/window_channel.h"
+#include "app/shared/failures/app_message_dialogs.h"
+#include "app/shared/failures/failure_presentation.h"
+#include "app/shared/l10n/app_localizations.h"
 #include "app/shared/l10n/app_translator.h"
+#include "app/shared/notices/app_notice_center.h"
+#include "app/shared/notices/app_notice_inset_registry.h"
+#include "app/shared/notices/app_notice_route_observer.h"
+#include "app/shared/notices/app_notice_stack_model.h"
+#include "app/shared/notices/root_view_localizations.h"
 #include "app/shared/permissions/permission_context_provider.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
@@ -42,6 +51,9 @@ namespace zavro {
 namespace {
 
 constexpr const char *appProperty = "_zavroApp";
+constexpr const char *sessionExpiredNoticeId = "session-expired";
+constexpr const char *updateNoticeId = "app-update";
+constexpr std::chrono::milliseconds updateNoticeDuration{8000};
 
 const ZavroLogger &appLog()
 {
@@ -99,6 +111,14 @@ struct App::Parts
     std::unique_ptr<WireOutdatedGate> wireOutdatedGate;
     std::unique_ptr<MethodChannel> ownWindowChannel;
     std::unique_ptr<MacTitleBarSync> titleBarSync;
+    std::shared_ptr<AppNoticeCenter> noticeCenter;
+    std::shared_ptr<RootViewLocalizations> rootView;
+    std::shared_ptr<FailurePresentation> failures;
+    std::shared_ptr<AppMessageDialogs> dialogs;
+    std::shared_ptr<AppNoticeInsetRegistry> insets;
+    std::unique_ptr<AppNoticeStackModel> noticeStack;
+    std::unique_ptr<AppNoticeRouteObserver> noticeRoutes;
+    Subscription tokens;
     // The engine's translator; the engine owns it and outlives the App.
     QPointer<AppTranslator> translator;
     std::optional<BoxDiscoveryStatus> lastDiscovery;
@@ -114,6 +134,10 @@ App *App::run(QQmlEngine &engine, ServiceLocator &locator, AppHostHooks hooks)
     engine.setProperty(appProperty, QVariant::fromValue<QObject *>(app));
     app->m_parts->translator = &AppTranslator::of(engine);
     app->applyLanguage();
+    // The root view is about to load: from here on notices raised elsewhere speak its language.
+    app->m_parts->rootView->attach([translator = app->m_parts->translator] {
+        return translator ? &translator->localizations() : nullptr;
+    });
     return app;
 }
 
@@ -154,6 +178,13 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     auto entities = locator.get<WatchEntitiesUseCase>();
     auto sync = locator.get<SyncManager>();
     p.settings = locator.get<SettingsRepo>();
+    p.noticeCenter = locator.get<AppNoticeCenter>();
+    p.rootView = locator.get<RootViewLocalizations>();
+    p.failures = locator.get<FailurePresentation>();
+    p.dialogs = locator.get<AppMessageDialogs>();
+    p.insets = locator.get<AppNoticeInsetRegistry>();
+    p.noticeStack = std::make_unique<AppNoticeStackModel>(p.noticeCenter.get(), p.insets.get());
+    p.noticeRoutes = std::make_unique<AppNoticeRouteObserver>();
 
     p.appBloc = std::make_unique<AppBloc>(AppBlocServices{
         authStates,
@@ -202,6 +233,10 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     router->setLocationListener([parts = m_parts.get()](const std::string &location) {
         parts->appBloc->add(RouteUpdated{location});
     });
+    router->setPagesObserver([parts = m_parts.get()](const std::vector<RouterPage> &pages) {
+        parts->noticeRoutes->pagesChanged(pages.size());
+    });
+    p.noticeRoutes->pagesChanged(router->pages().size());
     const std::string firstLocation = router->location();
     p.router = std::make_unique<AppRouterController>(std::move(router));
     QObject::connect(p.refreshListenable.get(), &StreamValueListenableBase::valueChanged,
@@ -243,6 +278,14 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
                          });
     }
 
+    // A new access token means the user signed in again: the session-expired notice has done
+    // its work.
+    p.tokens = authStates->watchToken().listen(
+        [centre = p.noticeCenter](const std::optional<std::string> &token) {
+            if (token && !token->empty())
+                centre->remove(sessionExpiredNoticeId);
+        });
+
     m_settings = p.settings->current();
     p.settingsSubscription =
         p.settings->watch().listen([this](const AppSettings &s) { applySettings(s); });
@@ -275,6 +318,61 @@ MacTitleBarSync *App::titleBarSync() const
     return m_parts->titleBarSync.get();
 }
 
+AppNoticeStackModel *App::notices() const
+{
+    return m_parts->noticeStack.get();
+}
+FailurePresentation *App::failures() const
+{
+    return m_parts->failures.get();
+}
+AppNoticeInsetRegistry *App::noticeInsets() const
+{
+    return m_parts->insets.get();
+}
+AppMessageDialogs *App::dialogs() const
+{
+    return m_parts->dialogs.get();
+}
+AppNoticeRouteObserver &App::noticeRouteObserver() const
+{
+    return *m_parts->noticeRoutes;
+}
+
+void App::showSessionExpiredNotice(std::optional<std::int64_t> parkedChanges)
+{
+    const AppLocalizations *l10n = m_parts->rootView->current();
+    if (!l10n || m_parts->disposed)
+        return;
+    AppNoticeSpec spec;
+    spec.id = sessionExpiredNoticeId;
+    spec.message = sessionExpiredMessage(parkedChanges, *l10n);
+    spec.variant = AppNoticeVariant::Error;
+    spec.icon = AppNoticeIcon::Lock;
+    if (m_parts->hooks.openSignIn) {
+        spec.actionLabel = sessionExpiredAction(*l10n);
+        spec.onAction = m_parts->hooks.openSignIn;
+    }
+    m_parts->noticeCenter->upsert(std::move(spec));
+}
+
+void App::showUpdateAvailableNotice(const std::string &version)
+{
+    const AppLocalizations *l10n = m_parts->rootView->current();
+    if (!l10n || m_parts->disposed)
+        return;
+    TransientNoticeOptions options;
+    options.title = updateAvailableTitle(*l10n);
+    options.icon = AppNoticeIcon::Update;
+    options.duration = updateNoticeDuration;
+    if (m_parts->hooks.openUpdateFlow) {
+        options.actionLabel = updateAvailableAction(*l10n);
+        options.onAction = m_parts->hooks.openUpdateFlow;
+    }
+    m_parts->noticeCenter->upsert(AppNoticeSpec::transient(
+        updateNoticeId, updateAvailableMessage(version, *l10n), std::move(options)));
+}
+
 bool App::dark() const
 {
     switch (m_settings.themeMode) {
@@ -301,9 +399,12 @@ void App::applyLanguage()
     if (!m_parts->translator)
         return;
     // A language the App has no catalogue for keeps the one in use; the setting is the user's.
-    if (const auto applied = m_parts->translator->setLanguage(m_settings.language); !applied)
-        appLog().warning("The language " + m_settings.language +
+    const std::string language{appLanguageCode(m_settings.language)};
+    if (const auto applied = m_parts->translator->setLanguage(language); !applied)
+        appLog().warning("The language " + language +
                          " has no catalogue: " + applied.failure().toString());
+    else
+        appLog().info("The App speaks " + language);
 }
 
 void App::windowHidden()
@@ -328,6 +429,8 @@ void App::dispose()
     if (p.disposed)
         return;
     p.disposed = true;
+    p.rootView->detach();
+    p.tokens.cancel();
     p.settingsSubscription.cancel();
     p.discovery.cancel();
     p.refreshListenable->dispose();

@@ -7,15 +7,20 @@
 #include <QObject>
 #include <QtQmlIntegration/qqmlintegration.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 Q_MOC_INCLUDE("app/app/app_bloc.h")
 Q_MOC_INCLUDE("app/app/splash_gate.h")
 Q_MOC_INCLUDE("app/app/wire_outdated_gate.h")
 Q_MOC_INCLUDE("app/app/mac_title_bar_sync.h")
 Q_MOC_INCLUDE("app/routing/app_router_controller.h")
+Q_MOC_INCLUDE("app/shared/failures/app_message_dialogs.h")
+Q_MOC_INCLUDE("app/shared/failures/failure_presentation.h")
+Q_MOC_INCLUDE("app/shared/notices/app_notice_stack_model.h")
 
 class QQmlEngine;
 class QJSEngine;
@@ -23,7 +28,12 @@ class QJSEngine;
 namespace zavro {
 
 class AppBloc;
+class AppMessageDialogs;
+class AppNoticeInsetRegistry;
+class AppNoticeRouteObserver;
+class AppNoticeStackModel;
 class AppRouterController;
+class FailurePresentation;
 class MacTitleBarSync;
 class MethodChannelRegistry;
 class ServiceLocator;
@@ -44,6 +54,9 @@ struct AppHostHooks
     std::function<void()> openUpdateFlow;
     /// Timers of the App's state; tests hand in a ManualTimerSource.
     std::shared_ptr<TimerSource> timers;
+    /// Opens the sign-in; may be empty while no sign-in sheet exists, and the session-expired
+    /// notice then offers no action.
+    std::function<void()> openSignIn;
 };
 
 /// The root of the App in one engine: owns the application-wide state containers (AppBloc, the
@@ -61,6 +74,9 @@ class App : public QObject
     Q_PROPERTY(zavro::SplashGate *splash READ splash CONSTANT)
     Q_PROPERTY(zavro::WireOutdatedGate *wireOutdatedGate READ wireOutdatedGate CONSTANT)
     Q_PROPERTY(zavro::MacTitleBarSync *titleBarSync READ titleBarSync CONSTANT)
+    Q_PROPERTY(zavro::AppNoticeStackModel *notices READ notices CONSTANT)
+    Q_PROPERTY(zavro::FailurePresentation *failures READ failures CONSTANT)
+    Q_PROPERTY(zavro::AppMessageDialogs *dialogs READ dialogs CONSTANT)
     Q_PROPERTY(bool dark READ dark NOTIFY settingsChanged)
     Q_PROPERTY(QString language READ language NOTIFY settingsChanged)
 public:
@@ -79,8 +95,24 @@ public:
     SplashGate *splash() const;
     WireOutdatedGate *wireOutdatedGate() const;
     MacTitleBarSync *titleBarSync() const;
+    AppNoticeStackModel *notices() const;
+    FailurePresentation *failures() const;
+    AppMessageDialogs *dialogs() const;
+    /// The room views keep free of notices.
+    AppNoticeInsetRegistry *noticeInsets() const;
+    /// The router's pushes and pops, for the views that reserve room from the notices.
+    AppNoticeRouteObserver &noticeRouteObserver() const;
     bool dark() const;
-    QString language() const { return QString::fromStdString(m_settings.language); }
+    QString language() const
+    {
+        return QString::fromUtf8(appLanguageCode(m_settings.language).data());
+    }
+
+    /// The sticky "session-expired" notice; `parkedChanges` as in `sessionExpiredMessage`. It
+    /// goes away when a new access token arrives.
+    void showSessionExpiredNotice(std::optional<std::int64_t> parkedChanges);
+    /// The timed "app-update" notice for release `version`, whose action opens the update flow.
+    void showUpdateAvailableNotice(const std::string &version);
 
     /// Tells the state containers the window was hidden or shown again.
     void windowHidden();

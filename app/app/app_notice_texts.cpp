@@ -49,4 +49,9 @@ std::string updateAvailableMessage(std::string_view version, const AppLocalizati
         .toStdString();
 }
 
+std::string updateAvailableAction(const AppLocalizations &l10n)
+{
+    return l10n.translate("AppNoticeTexts", "Update now").toStdString();
+}
+
 } // namespace zavro

@@ -19,5 +19,7 @@ std::string sessionExpiredAction(const AppLocalizations &l10n);
 /// The update notice's title and message for release `version`.
 std::string updateAvailableTitle(const AppLocalizations &l10n);
 std::string updateAvailableMessage(std::string_view version, const AppLocalizations &l10n);
+/// The update notice's action label: the update flow's own.
+std::string updateAvailableAction(const AppLocalizations &l10n);
 
 } // namespace zavro

@@ -7,6 +7,7 @@
 #include "app/di/init_environment.h"
 #include "app/di/session_registration.h"
 #include "app/di/video_player_registration.h"
+#include "app/shared/settings/eight_k_playback_policy.h"
 #include "core/config/app_config.h"
 #include "core/config/init_zavro_base.h"
 #include "core/locator/service_locator.h"
@@ -77,6 +78,8 @@ QCoro::Task<Result<void>> initDependencies(ServiceLocator &locator, InitEnvironm
 
     stage("Initializing video player");
     co_await initZavroVideoPlayer(locator);
+    // Every player controller created from here on takes the one playback gate.
+    installPlaybackGate(locator);
 
     stage("Initializing domain services");
     co_await initZavroDomain(locator);

@@ -1,5 +1,9 @@
 #include "app/di/absent_services.h"
 
+#include "app/shared/notices/app_notice_center.h"
+#include "app/shared/notices/notices_registration.h"
+#include "app/shared/settings/settings_registration.h"
+#include "core/async/timer_source.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
 #include "core/platform/in_memory_key_value_store.h"
@@ -136,17 +140,6 @@ private:
     StreamController<MediaPlaybackFailure> m_failures;
 };
 
-/// Replaced by the settings repository: the settings keep their defaults.
-class AbsentSettings final : public SettingsRepo
-{
-public:
-    AppSettings current() const override { return m_settings.value(); }
-    Stream<AppSettings> watch() override { return m_settings.stream(); }
-
-private:
-    BehaviorSubject<AppSettings> m_settings{AppSettings{}};
-};
-
 /// Replaced by the cloud account: nobody is signed in.
 class AbsentAuthStates final : public AuthStateRepository
 {
@@ -204,14 +197,6 @@ void standIn(ServiceLocator &locator, const char *name, const char *replacedBy)
     });
 }
 
-/// The notification service without presenters: replaced by the notification presenters.
-std::shared_ptr<NotificationService> silentNotifications()
-{
-    logger().warning("Notifications are dropped until the notification presenters exist");
-    return std::make_shared<NotificationService>(
-        std::vector<std::shared_ptr<NotificationPresenter>>{});
-}
-
 } // namespace
 
 void registerAbsentServices(ServiceLocator &locator)
@@ -230,7 +215,6 @@ void registerAbsentServices(ServiceLocator &locator)
     standIn<OnlineStateRepository, AbsentOnlineState>(locator, "OnlineStateRepository",
                                                       "the connectivity monitor");
     standIn<MediaServer, AbsentMediaServer>(locator, "MediaServer", "the media server");
-    standIn<SettingsRepo, AbsentSettings>(locator, "SettingsRepo", "the settings repository");
     standIn<AuthStateRepository, AbsentAuthStates>(locator, "AuthStateRepository",
                                                    "the cloud account");
     standIn<WatchEntityMembershipsUseCase, AbsentMemberships>(
@@ -239,13 +223,16 @@ void registerAbsentServices(ServiceLocator &locator)
                                                               "the cloud account");
     standIn<MyRosterSlotsRepository, AbsentRosterSlots>(locator, "MyRosterSlotsRepository",
                                                         "the roster");
-    if (!locator.isRegistered<NotificationService>())
-        locator.registerLazySingleton<NotificationService>(&silentNotifications);
     // Only an App started without a host lacks the preferences: it keeps them for this run.
     if (!locator.isRegistered<KeyValueStore>())
         locator.registerLazySingleton<KeyValueStore>([]() -> std::shared_ptr<KeyValueStore> {
             return std::make_shared<InMemoryKeyValueStore>();
         });
+    // Without the start-up's app services the App still has its settings and its notices.
+    if (!locator.isRegistered<SettingsRepo>())
+        initSettings(locator);
+    if (!locator.isRegistered<AppNoticeCenter>() && !locator.isRegistered<NotificationService>())
+        initNotifications(locator, qtTimerSource());
 }
 
 } // namespace zavro

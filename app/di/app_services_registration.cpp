@@ -1,18 +1,34 @@
 #include "app/di/app_services_registration.h"
 
+#include "app/shared/notices/notices_registration.h"
+#include "app/shared/settings/settings_registration.h"
+#include "core/async/timer_source.h"
 #include "core/identity/node_id_service.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/key_value_store.h"
 #include "core/platform/secure_store.h"
 #include "crdt/clock/hlc_clock.h"
+#include "data/services/media_server/media_server_impl.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
 #include "domain/features/permissions/permission_service.h"
+#include "domain/features/settings/settings_repo.h"
 
 namespace zavro {
 
 QCoro::Task<Result<void>> initAppInjections(ServiceLocator &locator)
 {
     auto keyValueStore = co_await locator.getAsync<KeyValueStore>();
+    initNotifications(locator, qtTimerSource());
+    initSettings(locator);
+    // The media server plays video that is not on this device over mobile data only while the
+    // settings allow it.
+    if (auto server =
+            std::dynamic_pointer_cast<MediaServerImpl>(locator.getIfRegistered<MediaServer>())) {
+        server->setMobileDataPermission([settings = locator.get<SettingsRepo>()] {
+            return settings->current().allowPlaybackOnMobileData;
+        });
+    }
+
     auto nodeId =
         co_await NodeIdService::init(std::move(keyValueStore), locator.get<SecureStore>());
     if (!nodeId)
@@ -32,6 +48,7 @@ QCoro::Task<Result<void>> initAppInjections(ServiceLocator &locator)
 
     locator.registerLazySingletonAs<PermissionService, PermissionServiceImpl>(
         [] { return std::make_shared<PermissionServiceImpl>(); });
+    registerSettingsPolicies(locator);
     co_return Result<void>{};
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/bootstrap/rescue_bundle.h"
 #include "app/di/init_environment.h"
+#include "app/shared/settings/eight_k_playback_policy.h"
 #include "core/config/app_config.h"
 #include "core/config/init_zavro_base.h"
 #include "core/locator/service_locator.h"
@@ -61,6 +62,8 @@ QCoro::Task<> initZavroVideoPlayerSecondaryEngine(ServiceLocator &locator)
         throw FailureException(Failure::notAvailable("application support directory"));
     co_await initZavroBase(locator, InitEnvironment::production(*directory).openKeyValueStore);
     registerLibrary(locator);
+    // The mirror's player asks the same kind of gate as the main window's.
+    installPlaybackGate(locator);
 }
 
 } // namespace zavro

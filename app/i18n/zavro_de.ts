@@ -91,6 +91,55 @@
     </message>
 </context>
 <context>
+    <name>AppMessageDialog</name>
+    <message>
+        <source>close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+</context>
+<context>
+    <name>AppMessageDialogs</name>
+    <message>
+        <source>Are you sure?</source>
+        <translation>Bist du sicher?</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete &apos;%1&apos;?</source>
+        <translation>Möchtest du wirklich &apos;%1&apos; löschen?</translation>
+    </message>
+    <message>
+        <source>Stop Recording</source>
+        <translation>Aufnahme stoppen</translation>
+    </message>
+    <message>
+        <source>Do you really want to stop the recording?</source>
+        <translation>Möchtest du die Aufnahme wirklich stoppen?</translation>
+    </message>
+    <message>
+        <source>Error on Launching URL</source>
+        <translation>Fehler beim Öffnen einer URL</translation>
+    </message>
+    <message>
+        <source>Could not launch URL %1.</source>
+        <translation>Die URL %1 konnte nicht geöffnet werden.</translation>
+    </message>
+</context>
+<context>
+    <name>AppNoticeCard</name>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
     <name>AppNoticeTexts</name>
     <message>
         <source>Session expired — please sign in again.</source>
@@ -118,6 +167,247 @@
     <message>
         <source>Version %1 is ready to install.</source>
         <translation>Version %1 steht zur Installation bereit.</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Jetzt aktualisieren</translation>
+    </message>
+</context>
+<context>
+    <name>FailureDialog</name>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+</context>
+<context>
+    <name>FailureTexts</name>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>No details available</source>
+        <translation>Keine Details verfügbar</translation>
+    </message>
+    <message>
+        <source>This scene is outside the known video timeline.</source>
+        <translation>Diese Szene liegt außerhalb der bekannten Videozeit.</translation>
+    </message>
+    <message>
+        <source>This scene has not been downloaded to this device.</source>
+        <translation>Diese Szene wurde nicht auf dieses Gerät heruntergeladen.</translation>
+    </message>
+    <message>
+        <source>The local copy ends at %1; the scene starts at %2.</source>
+        <translation>Die lokale Kopie reicht bis %1; die Szene beginnt bei %2.</translation>
+    </message>
+    <message>
+        <source>The recording is still live. The local archive is being updated.</source>
+        <translation>Die Aufnahme läuft noch. Das lokale Archiv wird aktualisiert.</translation>
+    </message>
+    <message>
+        <source>The local playlist is present, but required video segments are missing or damaged.</source>
+        <translation>Die lokale Playlist ist vorhanden, aber benötigte Videosegmente fehlen oder sind beschädigt.</translation>
+    </message>
+    <message>
+        <source>This download was created by an older app version and may be incomplete.</source>
+        <translation>Dieser Download stammt aus einer älteren App-Version und ist möglicherweise unvollständig.</translation>
+    </message>
+    <message>
+        <source>The Zavro Box is not reachable. The video cannot be loaded right now.</source>
+        <translation>Die Zavro Box ist nicht erreichbar. Das Video kann gerade nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>The Zavro Box is not reachable. The video is available up to %1.</source>
+        <translation>Die Zavro Box ist nicht erreichbar. Das Video ist bis %1 verfügbar.</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>Stream isn&apos;t starting yet.</source>
+        <translation>Stream startet noch nicht.</translation>
+    </message>
+    <message>
+        <source>No connection — this video can&apos;t be loaded right now.</source>
+        <translation>Keine Verbindung — das Video kann gerade nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>This recording isn&apos;t reachable.</source>
+        <translation>Diese Aufnahme ist nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>Box unreachable.</source>
+        <translation>Zavro Box nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>Unauthorized</source>
+        <translation>Nicht autorisiert</translation>
+    </message>
+    <message>
+        <source>The recording is being prepared – the download will start automatically.</source>
+        <translation>Die Aufnahme wird vorbereitet – der Download startet automatisch.</translation>
+    </message>
+    <message>
+        <source>Download unavailable: the Zavro Box cannot be reached and there is no cloud copy.</source>
+        <translation>Kein Download möglich: Die Zavro Box ist nicht erreichbar und es liegt keine Cloud-Kopie vor.</translation>
+    </message>
+    <message>
+        <source>Downloads on mobile data are disabled</source>
+        <translation>Downloads über mobile Daten sind deaktiviert</translation>
+    </message>
+    <message>
+        <source>Storage full</source>
+        <translation>Speicher voll</translation>
+    </message>
+    <message>
+        <source>This device cannot safely play 8K video.</source>
+        <translation>Dieses Gerät kann 8K-Videos nicht sicher wiedergeben.</translation>
+    </message>
+    <message>
+        <source>Video could not be opened</source>
+        <translation>Video konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Error on decoding data</source>
+        <translation>Fehler beim Dekodieren der Daten</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>Conflict</source>
+        <translation>Konflikt</translation>
+    </message>
+    <message>
+        <source>Network Error</source>
+        <translation>Netzwerkfehler</translation>
+    </message>
+    <message>
+        <source>Wrong credentials</source>
+        <translation>Falsche Anmeldeinformationen</translation>
+    </message>
+    <message>
+        <source>Server error: %1 %2.</source>
+        <translation>Server Fehler: %1 %2.</translation>
+    </message>
+    <message>
+        <source>Not Found</source>
+        <translation>Nicht gefunden</translation>
+    </message>
+    <message>
+        <source>%1 is not available.</source>
+        <translation>%1 ist nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>The local database cannot be opened.</source>
+        <translation>Die lokale Datenbank kann nicht geöffnet werden.</translation>
+    </message>
+</context>
+<context>
+    <name>NotificationPresenters</name>
+    <message numerus="yes">
+        <source>%n scene(s) created</source>
+        <translation>
+            <numerusform>Szene erstellt</numerusform>
+            <numerusform>%n Szenen erstellt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n scene(s) deleted</source>
+        <translation>
+            <numerusform>Szene gelöscht</numerusform>
+            <numerusform>%n Szenen gelöscht</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n event(s) created</source>
+        <translation>
+            <numerusform>Ereignis erstellt</numerusform>
+            <numerusform>%n Ereignisse erstellt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n event(s) deleted</source>
+        <translation>
+            <numerusform>Ereignis gelöscht</numerusform>
+            <numerusform>%n Ereignisse gelöscht</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Added %n item(s)</source>
+        <translation>
+            <numerusform>%n Element hinzugefügt</numerusform>
+            <numerusform>%n Elemente hinzugefügt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Removed %n item(s)</source>
+        <translation>
+            <numerusform>%n Element entfernt</numerusform>
+            <numerusform>%n Elemente entfernt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Start: %1, Duration: %2s</source>
+        <translation>Start: %1, Dauer: %2s</translation>
+    </message>
+    <message>
+        <source>Time: %1</source>
+        <translation>Zeit: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n scene(s)</source>
+        <translation>
+            <numerusform>%n Szene</numerusform>
+            <numerusform>%n Szenen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n event(s)</source>
+        <translation>
+            <numerusform>%n Ereignis</numerusform>
+            <numerusform>%n Ereignisse</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Zavro Box Connected</source>
+        <translation>Zavro Box verbunden</translation>
+    </message>
+    <message>
+        <source>Zavro Box Disconnected</source>
+        <translation>Zavro Box getrennt</translation>
+    </message>
+    <message>
+        <source>Connectivity</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Connected via WiFi</source>
+        <translation>Verbunden über WLAN</translation>
+    </message>
+    <message>
+        <source>Connected via mobile data</source>
+        <translation>Verbunden über mobile Daten</translation>
+    </message>
+    <message>
+        <source>No internet connection</source>
+        <translation>Keine Internetverbindung</translation>
+    </message>
+    <message>
+        <source>This WiFi has no internet and no cellular fallback is available — check your WiFi settings to get back online.</source>
+        <translation>Dieses WLAN hat kein Internet und Mobilfunk ist nicht verfügbar — bitte WLAN-Einstellungen prüfen, um online zu bleiben.</translation>
+    </message>
+    <message>
+        <source>At least one category</source>
+        <translation>Mindestens eine Kategorie</translation>
+    </message>
+    <message>
+        <source>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</source>
+        <translation>Eine Kategorie muss aktiv bleiben. Über „Alle Kategorien&quot; hebst du den Fokus ganz auf.</translation>
     </message>
 </context>
 <context>

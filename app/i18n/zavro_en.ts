@@ -91,6 +91,55 @@
     </message>
 </context>
 <context>
+    <name>AppMessageDialog</name>
+    <message>
+        <source>close</source>
+        <translation>close</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
+    <name>AppMessageDialogs</name>
+    <message>
+        <source>Are you sure?</source>
+        <translation>Are you sure?</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete &apos;%1&apos;?</source>
+        <translation>Do you really want to delete &apos;%1&apos;?</translation>
+    </message>
+    <message>
+        <source>Stop Recording</source>
+        <translation>Stop Recording</translation>
+    </message>
+    <message>
+        <source>Do you really want to stop the recording?</source>
+        <translation>Do you really want to stop the recording?</translation>
+    </message>
+    <message>
+        <source>Error on Launching URL</source>
+        <translation>Error on Launching URL</translation>
+    </message>
+    <message>
+        <source>Could not launch URL %1.</source>
+        <translation>Could not launch URL %1.</translation>
+    </message>
+</context>
+<context>
+    <name>AppNoticeCard</name>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>AppNoticeTexts</name>
     <message>
         <source>Session expired — please sign in again.</source>
@@ -118,6 +167,247 @@
     <message>
         <source>Version %1 is ready to install.</source>
         <translation>Version %1 is ready to install.</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Update now</translation>
+    </message>
+</context>
+<context>
+    <name>FailureDialog</name>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>FailureTexts</name>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>No details available</source>
+        <translation>No details available</translation>
+    </message>
+    <message>
+        <source>This scene is outside the known video timeline.</source>
+        <translation>This scene is outside the known video timeline.</translation>
+    </message>
+    <message>
+        <source>This scene has not been downloaded to this device.</source>
+        <translation>This scene has not been downloaded to this device.</translation>
+    </message>
+    <message>
+        <source>The local copy ends at %1; the scene starts at %2.</source>
+        <translation>The local copy ends at %1; the scene starts at %2.</translation>
+    </message>
+    <message>
+        <source>The recording is still live. The local archive is being updated.</source>
+        <translation>The recording is still live. The local archive is being updated.</translation>
+    </message>
+    <message>
+        <source>The local playlist is present, but required video segments are missing or damaged.</source>
+        <translation>The local playlist is present, but required video segments are missing or damaged.</translation>
+    </message>
+    <message>
+        <source>This download was created by an older app version and may be incomplete.</source>
+        <translation>This download was created by an older app version and may be incomplete.</translation>
+    </message>
+    <message>
+        <source>The Zavro Box is not reachable. The video cannot be loaded right now.</source>
+        <translation>The Zavro Box is not reachable. The video cannot be loaded right now.</translation>
+    </message>
+    <message>
+        <source>The Zavro Box is not reachable. The video is available up to %1.</source>
+        <translation>The Zavro Box is not reachable. The video is available up to %1.</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>Stream isn&apos;t starting yet.</source>
+        <translation>Stream isn&apos;t starting yet.</translation>
+    </message>
+    <message>
+        <source>No connection — this video can&apos;t be loaded right now.</source>
+        <translation>No connection — this video can&apos;t be loaded right now.</translation>
+    </message>
+    <message>
+        <source>This recording isn&apos;t reachable.</source>
+        <translation>This recording isn&apos;t reachable.</translation>
+    </message>
+    <message>
+        <source>Box unreachable.</source>
+        <translation>Box unreachable.</translation>
+    </message>
+    <message>
+        <source>Unauthorized</source>
+        <translation>Unauthorized</translation>
+    </message>
+    <message>
+        <source>The recording is being prepared – the download will start automatically.</source>
+        <translation>The recording is being prepared – the download will start automatically.</translation>
+    </message>
+    <message>
+        <source>Download unavailable: the Zavro Box cannot be reached and there is no cloud copy.</source>
+        <translation>Download unavailable: the Zavro Box cannot be reached and there is no cloud copy.</translation>
+    </message>
+    <message>
+        <source>Downloads on mobile data are disabled</source>
+        <translation>Downloads on mobile data are disabled</translation>
+    </message>
+    <message>
+        <source>Storage full</source>
+        <translation>Storage full</translation>
+    </message>
+    <message>
+        <source>This device cannot safely play 8K video.</source>
+        <translation>This device cannot safely play 8K video.</translation>
+    </message>
+    <message>
+        <source>Video could not be opened</source>
+        <translation>Video could not be opened</translation>
+    </message>
+    <message>
+        <source>Error on decoding data</source>
+        <translation>Error on decoding data</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>Conflict</source>
+        <translation>Conflict</translation>
+    </message>
+    <message>
+        <source>Network Error</source>
+        <translation>Network Error</translation>
+    </message>
+    <message>
+        <source>Wrong credentials</source>
+        <translation>Wrong credentials</translation>
+    </message>
+    <message>
+        <source>Server error: %1 %2.</source>
+        <translation>Server error: %1 %2.</translation>
+    </message>
+    <message>
+        <source>Not Found</source>
+        <translation>Not Found</translation>
+    </message>
+    <message>
+        <source>%1 is not available.</source>
+        <translation>%1 is not available.</translation>
+    </message>
+    <message>
+        <source>The local database cannot be opened.</source>
+        <translation>The local database cannot be opened.</translation>
+    </message>
+</context>
+<context>
+    <name>NotificationPresenters</name>
+    <message numerus="yes">
+        <source>%n scene(s) created</source>
+        <translation>
+            <numerusform>Scene created</numerusform>
+            <numerusform>%n scenes created</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n scene(s) deleted</source>
+        <translation>
+            <numerusform>Scene deleted</numerusform>
+            <numerusform>%n scenes deleted</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n event(s) created</source>
+        <translation>
+            <numerusform>Event created</numerusform>
+            <numerusform>%n events created</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n event(s) deleted</source>
+        <translation>
+            <numerusform>Event deleted</numerusform>
+            <numerusform>%n events deleted</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Added %n item(s)</source>
+        <translation>
+            <numerusform>Added %n item</numerusform>
+            <numerusform>Added %n items</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Removed %n item(s)</source>
+        <translation>
+            <numerusform>Removed %n item</numerusform>
+            <numerusform>Removed %n items</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Start: %1, Duration: %2s</source>
+        <translation>Start: %1, Duration: %2s</translation>
+    </message>
+    <message>
+        <source>Time: %1</source>
+        <translation>Time: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n scene(s)</source>
+        <translation>
+            <numerusform>%n scene</numerusform>
+            <numerusform>%n scenes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n event(s)</source>
+        <translation>
+            <numerusform>%n event</numerusform>
+            <numerusform>%n events</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Zavro Box Connected</source>
+        <translation>Zavro Box Connected</translation>
+    </message>
+    <message>
+        <source>Zavro Box Disconnected</source>
+        <translation>Zavro Box Disconnected</translation>
+    </message>
+    <message>
+        <source>Connectivity</source>
+        <translation>Connectivity</translation>
+    </message>
+    <message>
+        <source>Connected via WiFi</source>
+        <translation>Connected via WiFi</translation>
+    </message>
+    <message>
+        <source>Connected via mobile data</source>
+        <translation>Connected via mobile data</translation>
+    </message>
+    <message>
+        <source>No internet connection</source>
+        <translation>No internet connection</translation>
+    </message>
+    <message>
+        <source>This WiFi has no internet and no cellular fallback is available — check your WiFi settings to get back online.</source>
+        <translation>This WiFi has no internet and no cellular fallback is available — check your WiFi settings to get back online.</translation>
+    </message>
+    <message>
+        <source>At least one category</source>
+        <translation>At least one category</translation>
+    </message>
+    <message>
+        <source>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</source>
+        <translation>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</translation>
     </message>
 </context>
 <context>

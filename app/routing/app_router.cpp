@@ -97,6 +97,8 @@ void AppRouter::changed(const std::string &before)
     const auto now = location();
     if (now != before && m_listener)
         m_listener(now);
+    if (m_pagesObserver)
+        m_pagesObserver(m_pages);
 }
 
 } // namespace zavro

@@ -56,6 +56,12 @@ public:
 
     /// Called after every change of the current location.
     void setLocationListener(LocationListener listener) { m_listener = std::move(listener); }
+    /// Called after every navigation with the stack as it is then; the notice layer follows
+    /// which pages are covered.
+    void setPagesObserver(std::function<void(const std::vector<RouterPage> &)> observer)
+    {
+        m_pagesObserver = std::move(observer);
+    }
 
 private:
     /// The location after the redirects, or none for a redirect loop.
@@ -67,6 +73,7 @@ private:
     std::vector<RouterPage> m_pages;
     std::string m_goLocation;
     LocationListener m_listener;
+    std::function<void(const std::vector<RouterPage> &)> m_pagesObserver;
     ZavroLogger m_log{"Router"};
 };
 

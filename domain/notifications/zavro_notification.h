@@ -37,4 +37,14 @@ public:
     Failure failure;
 };
 
+/// A network dead end lasts: the Wi-Fi has no internet and no cellular fallback exists.
+class NetworkCoexistenceHintNotification : public ZavroNotification
+{
+};
+
+/// The user tried to switch off the last active category of the tagging focus; it was refused.
+class TaggingFocusLastCategoryNotification : public ZavroNotification
+{
+};
+
 } // namespace zavro

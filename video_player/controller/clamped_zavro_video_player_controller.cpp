@@ -2,7 +2,6 @@
 
 #include "core/stream/stream_combinators.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
-#include "video_player/native/stateful_player.h"
 
 #include <algorithm>
 
@@ -62,6 +61,11 @@ bool ClampedZavroVideoPlayerController::isPlaying() const
     return m_inner.isPlaying();
 }
 
+bool ClampedZavroVideoPlayerController::isVisiblePlayerPlaying() const
+{
+    return m_inner.isVisiblePlayerPlaying();
+}
+
 QCoro::Task<> ClampedZavroVideoPlayerController::play()
 {
     return m_inner.play();
@@ -75,7 +79,7 @@ QCoro::Task<> ClampedZavroVideoPlayerController::pause()
 QCoro::Task<> ClampedZavroVideoPlayerController::playOrPause()
 {
     auto &inner = m_inner;
-    if (!inner.visiblePlayer()->isPlaying() && position() >= m_clamp.length) {
+    if (!inner.isVisiblePlayerPlaying() && position() >= m_clamp.length) {
         // At the window's end the window starts over.
         co_await inner.seekTo(m_clamp.start);
         co_await inner.play();

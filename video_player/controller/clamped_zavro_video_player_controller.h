@@ -32,6 +32,7 @@ public:
     QCoro::Task<Result<void>> load(VideoInfo video, std::optional<std::chrono::milliseconds> seek,
                                    bool autoplay) override;
     bool isPlaying() const override;
+    bool isVisiblePlayerPlaying() const override;
     QCoro::Task<> play() override;
     QCoro::Task<> pause() override;
     /// At the window's end while paused, starts the window over.

@@ -750,6 +750,11 @@ bool ZavroVideoPlayerControllerImpl::isPlaying() const
     return m_playing.value();
 }
 
+bool ZavroVideoPlayerControllerImpl::isVisiblePlayerPlaying() const
+{
+    return visiblePlayer()->isPlaying();
+}
+
 milliseconds ZavroVideoPlayerControllerImpl::position() const
 {
     return m_position.value();

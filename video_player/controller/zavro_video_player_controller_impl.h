@@ -59,6 +59,7 @@ public:
     QCoro::Task<Result<void>> load(VideoInfo video, std::optional<std::chrono::milliseconds> seek,
                                    bool autoplay) override;
     bool isPlaying() const override;
+    bool isVisiblePlayerPlaying() const override;
     QCoro::Task<> play() override;
     QCoro::Task<> pause() override;
     QCoro::Task<> playOrPause() override;

@@ -124,7 +124,9 @@ runPresentationMirrorApp(PresentationMirrorEnvironment environment)
     // a settings service it stays German.
     auto &translator = AppTranslator::of(*engine);
     if (const auto settings = environment.locator->getIfRegistered<SettingsRepo>()) {
-        if (const auto language = translator.setLanguage(settings->current().language); !language)
+        if (const auto language =
+                translator.setLanguage(appLanguageCode(settings->current().language));
+            !language)
             startLog().warning("The presentation engine keeps German: " +
                                language.failure().toString());
     }

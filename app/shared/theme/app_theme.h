@@ -49,6 +49,8 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor onSuccessContainer READ onSuccessContainer NOTIFY stateChanged)
     Q_PROPERTY(QColor scrim READ scrim NOTIFY stateChanged)
     Q_PROPERTY(QColor splash READ splash NOTIFY stateChanged)
+    Q_PROPERTY(QColor noticeSuccess READ noticeSuccess CONSTANT)
+    Q_PROPERTY(QColor noticeWarning READ noticeWarning CONSTANT)
 public:
     explicit AppTheme(QObject *parent = nullptr);
 
@@ -98,6 +100,10 @@ public:
     QColor successOutline() const { return QColor::fromRgba(m_scheme.successOutline); }
     QColor onSuccessContainer() const { return QColor::fromRgba(m_scheme.onSuccessContainer); }
     QColor scrim() const { return QColor::fromRgba(m_scheme.scrim); }
+    /// The notice cards of success and warning keep their colours in both themes, with white
+    /// text on them.
+    QColor noticeSuccess() const { return QColor::fromRgba(0xFF065F46); }
+    QColor noticeWarning() const { return QColor::fromRgba(0xFFB45309); }
     QColor splash() const { return QColor::fromRgba(m_scheme.splash); }
 
 Q_SIGNALS:

@@ -7,11 +7,11 @@
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
 #include "domain/features/entities/watch_entities_use_case.h"
 #include "domain/features/roster/my_roster_slots_repository.h"
-#include "domain/features/settings/settings_repo.h"
 #include "domain/features/sync/sync_manager.h"
 #include "domain/notifications/notification_service.h"
 #include "tests/fakes/fake_media_server.h"
 #include "tests/fakes/fake_online_state_repository.h"
+#include "tests/fakes/fake_settings_repo.h"
 
 #include <string>
 #include <vector>
@@ -88,14 +88,6 @@ public:
             entities.push_back(Entity{std::move(id)});
         lists.add(std::move(entities));
     }
-};
-
-class FakeSettingsRepo : public SettingsRepo
-{
-public:
-    BehaviorSubject<AppSettings> settings{AppSettings{}};
-    AppSettings current() const override { return settings.value(); }
-    Stream<AppSettings> watch() override { return settings.stream(); }
 };
 
 class FakeRosterSlots : public MyRosterSlotsRepository

@@ -5,14 +5,21 @@
 #include "app/routing/app_router_controller.h"
 #include "app/shared/channels/method_channel.h"
 #include "app/shared/channels/window_channel.h"
+#include "app/shared/failures/app_message_dialogs.h"
+#include "app/shared/failures/failure_presentation.h"
+#include "app/shared/notices/app_notice_center.h"
+#include "app/shared/notices/notices_registration.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/in_memory_key_value_store.h"
+#include "domain/notifications/session_event_notifications.h"
 #include "tests/app/app/app_fakes.h"
 #include "tests/app/app/auth_fakes.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_artifacts.h"
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <QDir>
 #include <QQmlComponent>
@@ -38,8 +45,7 @@ protected:
             std::make_shared<FakeExpectedDisconnect>());
         m_locator.registerSingleton<MediaServer>(std::make_shared<FakeMediaServer>());
         m_locator.registerSingleton<KeyValueStore>(std::make_shared<InMemoryKeyValueStore>());
-        m_locator.registerSingleton<NotificationService>(std::make_shared<NotificationService>(
-            std::vector<std::shared_ptr<NotificationPresenter>>{}));
+        initNotifications(m_locator, m_timers);
         m_locator.registerSingleton<OnlineStateRepository>(
             std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::NoStateYet{}));
         m_locator.registerSingleton<ReestablishBoxConnectionUseCase>(
@@ -59,8 +65,10 @@ protected:
             m_titleBarColors.push_back(call.arguments.toMap().value("color").toLongLong());
             return MethodReply::success();
         });
-        m_app = App::run(m_engine, m_locator,
-                         AppHostHooks{&m_channels, {}, [this] { ++m_updateFlows; }, m_timers});
+        m_app = App::run(
+            m_engine, m_locator,
+            AppHostHooks{
+                &m_channels, {}, [this] { ++m_updateFlows; }, m_timers, [this] { ++m_signIns; }});
 
         QQmlComponent component(&m_engine);
         component.setData(
@@ -106,6 +114,27 @@ protected:
         const auto path = QDir(testArtifactsDir()).filePath(name + QStringLiteral(".png"));
         EXPECT_TRUE(m_window->grabWindow().save(path)) << path.toStdString();
     }
+    void click(const char *key)
+    {
+        auto *target = item(key);
+        ASSERT_TRUE(target && target->isVisible()) << key;
+        const QPointF centre =
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    void setLanguageAndTheme(AppLanguage language, ThemeMode theme)
+    {
+        AppSettings settings;
+        settings.language = language;
+        settings.themeMode = theme;
+        m_settings->settings.add(settings);
+    }
+    void notify(const ZavroNotification &notification)
+    {
+        m_locator.get<NotificationService>()->notify(notification);
+    }
+    /// Lets the window draw what changed.
+    void drawn() { QTest::qWait(50); }
     /// Box discovery settles, the teams arrive, and the overlay fades out.
     void becomeReady()
     {
@@ -127,6 +156,7 @@ protected:
     std::unique_ptr<QQuickWindow> m_window;
     std::vector<qint64> m_titleBarColors;
     int m_updateFlows = 0;
+    int m_signIns = 0;
 };
 
 } // namespace
@@ -151,7 +181,7 @@ TEST_F(AppRootViewTest, SwitchesTheLanguageWhileRunningWhenTheSettingChanges)
     EXPECT_EQ(location(), "Diese Seite ist noch leer: /home");
 
     AppSettings english;
-    english.language = "en";
+    english.language = AppLanguage::En;
     m_settings->settings.add(english);
     EXPECT_EQ(location(), "This page is still empty: /home");
     screenshot(QStringLiteral("app_root_home_en"));
@@ -164,7 +194,7 @@ TEST_F(AppRootViewTest, BlocksTheAppWhileTheWireIsOutdatedAndOffersTheUpdateInEn
 {
     becomeReady();
     AppSettings english;
-    english.language = "en";
+    english.language = AppLanguage::En;
     m_settings->settings.add(english);
     m_sync->connection.add(SyncConnectionState::WireOutdated);
 
@@ -199,4 +229,165 @@ TEST(AppRootWithoutHost, ComesUpOnTheHomeRouteWhenNoHostRanTheApp)
     EXPECT_TRUE(runUntil([&] { return app->splash()->overlayGone(); }));
     EXPECT_EQ(app->router()->location(), "/home");
     window.reset();
+}
+
+TEST_F(AppRootViewTest, AFailureNotificationShowsItsCardWhoseDetailsOpenTheFailureDialog)
+{
+    becomeReady();
+    struct Case
+    {
+        AppLanguage language;
+        const char *suffix;
+        const char *message;
+        const char *details;
+    };
+    for (const auto &c : {Case{AppLanguage::De, "de", "Netzwerkfehler", "Details"},
+                          Case{AppLanguage::En, "en", "Network Error", "Details"}}) {
+        SCOPED_TRACE(c.suffix);
+        setLanguageAndTheme(c.language, ThemeMode::Dark);
+        const auto failure =
+            Failure::network("The connection to 127.0.0.1:8249 was refused")
+                .withSupportData(nlohmann::ordered_json{{"attempt", 2}, {"host", "127.0.0.1"}});
+        notify(FailureNotification(failure));
+        ASSERT_TRUE(runUntil([&] { return shows("app-notice-failure-NetworkFailure"); }));
+        EXPECT_EQ(item("app-notice-failure-NetworkFailure.message")->property("text").toString(),
+                  c.message);
+        drawn();
+        screenshot(QStringLiteral("app_notice_failure_") + c.suffix);
+
+        click("shared.failure_dialog.details_button");
+        ASSERT_TRUE(runUntil([&] { return shows("shared.failure_dialog.back_button"); }));
+        EXPECT_TRUE(m_app->failures()->dialogOpen());
+        EXPECT_EQ(item("shared.failure_dialog.title")->property("text").toString(), c.message);
+        EXPECT_EQ(item("shared.failure_dialog.support_data")->property("text").toString(),
+                  "{attempt: 2, host: 127.0.0.1}");
+        QTest::qWait(300); // the dialog's opening transition
+        screenshot(QStringLiteral("app_failure_dialog_") + c.suffix);
+
+        click("shared.failure_dialog.back_button");
+        EXPECT_TRUE(runUntil([&] { return !m_app->failures()->dialogOpen(); }));
+        // The action removed the notice; the dialog leaves nothing behind on screen.
+        EXPECT_TRUE(runUntil([&] { return !shows("app-notice-failure-NetworkFailure"); }));
+        QTest::qWait(300);
+    }
+}
+
+TEST_F(AppRootViewTest, TheNoticeStackLiesOverThePageInBothLanguagesAndThemes)
+{
+    becomeReady();
+    struct Case
+    {
+        AppLanguage language;
+        ThemeMode theme;
+        const char *name;
+    };
+    for (const auto &c : {Case{AppLanguage::De, ThemeMode::Dark, "de_dark"},
+                          Case{AppLanguage::En, ThemeMode::Dark, "en_dark"},
+                          Case{AppLanguage::De, ThemeMode::Light, "de_light"},
+                          Case{AppLanguage::En, ThemeMode::Light, "en_light"}}) {
+        SCOPED_TRACE(c.name);
+        setLanguageAndTheme(c.language, c.theme);
+        auto centre = m_locator.get<AppNoticeCenter>();
+        notify(BoxConnectionNotification(false));
+        Scene scene;
+        scene.uuid = "s";
+        scene.name = c.language == AppLanguage::De ? "Konter über links" : "Counter on the left";
+        scene.duration = std::chrono::seconds{14};
+        scene.startTime = std::chrono::system_clock::now();
+        notify(EventsAddedNotification({scene}));
+        m_app->showUpdateAvailableNotice("2.4.0");
+        ASSERT_TRUE(runUntil([&] { return shows("app-notice-app-update"); }));
+        drawn();
+
+        // The first that came up is on top, the newest nearest the bottom edge; 12 from the end
+        // edge, 8 from the bottom, 380 wide in this 900 window.
+        const auto top = [&](const char *key) { return item(key)->mapToScene(QPointF(0, 0)).y(); };
+        EXPECT_LT(top("app-notice-box-connection"), top("app-notice-events-added"));
+        EXPECT_LT(top("app-notice-events-added"), top("app-notice-app-update"));
+        const auto *update = item("app-notice-app-update");
+        const auto corner = update->mapToScene(QPointF(update->width(), update->height()));
+        EXPECT_DOUBLE_EQ(corner.x(), 900 - 12);
+        EXPECT_DOUBLE_EQ(corner.y(), 600 - 8);
+        EXPECT_DOUBLE_EQ(update->width(), 380);
+        screenshot(QStringLiteral("app_notice_stack_") + c.name);
+
+        click("app-notice-dismiss-box-connection");
+        EXPECT_FALSE(shows("app-notice-box-connection"));
+        centre->remove("events-added");
+        centre->remove("app-update");
+        EXPECT_TRUE(centre->visible().empty());
+    }
+}
+
+TEST_F(AppRootViewTest, TheSessionExpiredNoticeOffersSignInAndGoesWhenANewTokenArrives)
+{
+    becomeReady();
+    m_app->showSessionExpiredNotice(3);
+    ASSERT_TRUE(runUntil([&] { return shows("app-notice-session-expired"); }));
+    EXPECT_EQ(item("app-notice-session-expired.message")->property("text").toString(),
+              "Sitzung abgelaufen — 3 nicht hochgeladene Änderungen bleiben auf diesem Gerät. "
+              "Melde dich erneut an, um sie hochzuladen.");
+    m_auth->setSession(sessionOf("u1"));
+    EXPECT_TRUE(runUntil([&] { return !shows("app-notice-session-expired"); }));
+    EXPECT_EQ(m_signIns, 0);
+}
+
+TEST_F(AppRootViewTest, TheMessageDialogsAnswerWithTheirButtonsInBothLanguages)
+{
+    becomeReady();
+    struct Case
+    {
+        AppLanguage language;
+        ThemeMode theme;
+        const char *name;
+    };
+    for (const auto &c : {Case{AppLanguage::De, ThemeMode::Dark, "de_dark"},
+                          Case{AppLanguage::En, ThemeMode::Light, "en_light"}}) {
+        SCOPED_TRACE(c.name);
+        setLanguageAndTheme(c.language, c.theme);
+        auto deleting = m_app->dialogs()->confirmDeletion("Derby 3:2");
+        ASSERT_TRUE(runUntil([&] { return shows("session.deletion_dialog.confirm_button"); }));
+        QTest::qWait(300);
+        screenshot(QStringLiteral("app_deletion_dialog_") + c.name);
+        click("session.deletion_dialog.confirm_button");
+        EXPECT_EQ(runTask(std::move(deleting)), std::optional<bool>(true));
+
+        auto stopping = m_app->dialogs()->confirmStopRecording();
+        ASSERT_TRUE(runUntil([&] { return shows("session.media.stop_recording_cancel_button"); }));
+        QTest::qWait(300);
+        screenshot(QStringLiteral("app_stop_recording_dialog_") + c.name);
+        click("session.media.stop_recording_cancel_button");
+        EXPECT_FALSE(runTask(std::move(stopping)));
+        QTest::qWait(300);
+    }
+}
+
+TEST_F(AppRootViewTest, ABottomReservationLiftsTheStackUntilAnotherPageCoversIt)
+{
+    becomeReady();
+    QQmlComponent component(&m_engine);
+    component.setData("import QtQuick\nimport Zavro\n"
+                      "AppNoticeInsetReservation { pageIndex: 0; width: 900; height: 72 }",
+                      QUrl::fromLocalFile(QDir(testArtifactsDir()).filePath("Reservation.qml")));
+    std::unique_ptr<QQuickItem> bar(qobject_cast<QQuickItem *>(component.create()));
+    ASSERT_TRUE(bar) << component.errorString().toStdString();
+    bar->setParentItem(m_window->contentItem());
+    bar->setY(600 - 72);
+
+    notify(BoxConnectionNotification(false));
+    const auto bottom = [&] {
+        const auto *card = item("app-notice-box-connection");
+        return card ? card->mapToScene(QPointF(0, card->height())).y() : -1.0;
+    };
+    EXPECT_TRUE(runUntil([&] { return bottom() == 600 - 80; })) << bottom();
+    drawn();
+    screenshot(QStringLiteral("app_notice_stack_reserved_de"));
+
+    m_app->router()->push(QStringLiteral("/settings"));
+    EXPECT_TRUE(runUntil([&] { return bottom() == 600 - 8; })) << bottom();
+    m_app->router()->pop();
+    EXPECT_TRUE(runUntil([&] { return bottom() == 600 - 80; })) << bottom();
+
+    bar.reset();
+    EXPECT_TRUE(runUntil([&] { return bottom() == 600 - 8; })) << bottom();
 }

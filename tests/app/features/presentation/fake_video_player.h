@@ -66,6 +66,7 @@ public:
         co_return;
     }
     bool isPlaying() const override { return m_log.playing; }
+    bool isVisiblePlayerPlaying() const override { return m_log.playing; }
     QCoro::Task<> play() override
     {
         m_log.playing = true;

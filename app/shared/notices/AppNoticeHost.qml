@@ -1,0 +1,52 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Zavro
+
+// The routed page with the notice stack laid over it in the bottom end corner: the first notice
+// that came up on top, the newest nearest the edge, clear of the reserved edges.
+Item {
+    id: root
+    objectName: "app.notice_host"
+    required property AppNoticeStackModel stack
+    required property AppTheme theme
+    // The window's bottom safe area; a desktop window has none.
+    property real bottomSafeArea: 0
+    default property alias content: page.data
+
+    Binding {
+        target: root.stack
+        property: "windowWidth"
+        value: root.width
+    }
+    Binding {
+        target: root.stack
+        property: "bottomSafeArea"
+        value: root.bottomSafeArea
+    }
+
+    Item {
+        id: page
+        anchors.fill: parent
+    }
+
+    Column {
+        id: column
+        objectName: "app.notice_host.stack"
+        visible: root.stack.count > 0
+        spacing: 8
+        width: root.stack.stackWidth
+        anchors.right: parent.right
+        anchors.rightMargin: root.stack.endMargin
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: root.stack.bottomOffset
+
+        Repeater {
+            model: root.stack
+            AppNoticeCard {
+                width: column.width
+                theme: root.theme
+                stack: root.stack
+            }
+        }
+    }
+}

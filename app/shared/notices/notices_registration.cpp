@@ -1,0 +1,44 @@
+#include "app/shared/notices/notices_registration.h"
+
+#include "app/shared/failures/app_message_dialogs.h"
+#include "app/shared/failures/failure_presentation.h"
+#include "app/shared/notices/app_notice_center.h"
+#include "app/shared/notices/app_notice_inset_registry.h"
+#include "app/shared/notices/notification_presenters.h"
+#include "app/shared/notices/root_view_localizations.h"
+#include "core/async/timer_source.h"
+#include "core/locator/service_locator.h"
+#include "domain/notifications/notification_service.h"
+
+namespace zavro {
+
+void initNotifications(ServiceLocator &locator, std::shared_ptr<TimerSource> timers)
+{
+    locator.registerLazySingleton<AppNoticeCenter>(
+        [timers] { return std::make_shared<AppNoticeCenter>(timers); });
+    locator.registerLazySingleton<AppNoticeInsetRegistry>(
+        [] { return std::make_shared<AppNoticeInsetRegistry>(); });
+    locator.registerLazySingleton<RootViewLocalizations>(
+        [] { return std::make_shared<RootViewLocalizations>(); });
+    locator.registerLazySingleton<FailurePresentation>([&locator] {
+        return std::make_shared<FailurePresentation>(locator.get<AppNoticeCenter>(),
+                                                     locator.get<RootViewLocalizations>());
+    });
+    locator.registerLazySingleton<AppMessageDialogs>([&locator] {
+        return std::make_shared<AppMessageDialogs>(locator.get<RootViewLocalizations>());
+    });
+    locator.registerLazySingleton<NotificationService>([&locator] {
+        return std::make_shared<NotificationService>(
+            notificationPresenters(NoticePresenterContext{locator.get<AppNoticeCenter>(),
+                                                          locator.get<RootViewLocalizations>()},
+                                   locator.get<FailurePresentation>()));
+    });
+    auto service = locator.get<NotificationService>();
+    std::weak_ptr<AppNoticeCenter> centre = locator.get<AppNoticeCenter>();
+    service->setOnSuppress([centre] {
+        if (auto alive = centre.lock())
+            alive->clearTransientNotifications();
+    });
+}
+
+} // namespace zavro

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "video_player/models/video_info.h"
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace zavro {
+
+using SessionTime = std::chrono::system_clock::time_point;
+
+/// t²·(3 − 2t) for t = (x − edge0) / (edge1 − edge0) limited to [0, 1].
+double smoothstep(double edge0, double edge1, double x);
+
+/// Where a marker's time lies on the track as a share of the video, pinned to its ends; none
+/// without a video, with a duration under 1 ms, or for a time the video cannot place.
+std::optional<double> markerFraction(const VideoInfo *video, std::chrono::milliseconds duration,
+                                     SessionTime time);
+/// Where an icon's time lies; none outside the video (icons beyond its ends are hidden).
+std::optional<double> iconFraction(const VideoInfo *video, std::chrono::milliseconds duration,
+                                   SessionTime time);
+/// The session time of a share of the video: the position round(f·D) ms.
+std::optional<SessionTime> timeOfFraction(const VideoInfo &video,
+                                          std::chrono::milliseconds duration, double fraction);
+
+/// An icon's size as the playhead passes it: 2 at the playhead, 1 from 3 % of the duration away.
+double overlayIconScale(double iconFraction, double playheadFraction);
+
+/// One marker being shown and perhaps edited: its times as the host gave them and the shares its
+/// handles were dragged to. The dragged shares stay after a release, so the band stays where it
+/// was dropped, until the host answers with other times.
+class SeekBarMarkerEdit
+{
+public:
+    struct Span
+    {
+        double start = 0;
+        double end = 0;
+        bool operator==(const Span &) const = default;
+    };
+    struct Times
+    {
+        SessionTime start;
+        SessionTime end;
+        bool operator==(const Times &) const = default;
+    };
+
+    SeekBarMarkerEdit(SessionTime start, SessionTime end) : m_start(start), m_end(end) {}
+
+    /// A new marker of the same id: other times forget the drags.
+    void setTimes(SessionTime start, SessionTime end);
+    /// The band as shares of the video; none while either end cannot be placed.
+    std::optional<Span> span(const VideoInfo *video, std::chrono::milliseconds duration) const;
+    /// Moves a handle by `dx` on a layer `width` wide; neither passes the other.
+    void dragStart(double dx, double width, const VideoInfo *video,
+                   std::chrono::milliseconds duration);
+    void dragEnd(double dx, double width, const VideoInfo *video,
+                 std::chrono::milliseconds duration);
+    /// The times to report when a handle is let go; none when that handle was never dragged.
+    std::optional<Times> releaseStart(const VideoInfo &video,
+                                      std::chrono::milliseconds duration) const;
+    std::optional<Times> releaseEnd(const VideoInfo &video,
+                                    std::chrono::milliseconds duration) const;
+
+private:
+    std::optional<Times> release(const VideoInfo &video, std::chrono::milliseconds duration) const;
+
+    SessionTime m_start;
+    SessionTime m_end;
+    std::optional<double> m_draggedStart;
+    std::optional<double> m_draggedEnd;
+};
+
+/// The sizes of the seek bar's icons as the playhead moves. Position updates arrive at frame
+/// rate, so only the icons within 3 % of the playhead, before or after the update, are looked at:
+/// the icons are kept sorted by their share of the video.
+class SeekBarIconScales
+{
+public:
+    static constexpr double reach = 0.03;
+
+    /// The icons' shares of the video in list order; none for an icon that is not shown.
+    void setIcons(const std::vector<std::optional<double>> &fractions);
+    /// Every icon whose size changed, as (list index, new size).
+    const std::vector<std::pair<std::size_t, double>> &moveTo(double playheadFraction);
+    double scaleOf(std::size_t index) const { return m_scales.at(index); }
+
+private:
+    /// Sizes the icons with shares in [from, to] against the playhead.
+    void rescale(double playhead, double from, double to);
+
+    /// (share, list index), sorted by share.
+    std::vector<std::pair<double, std::size_t>> m_sorted;
+    std::vector<double> m_scales;
+    std::optional<double> m_playhead;
+    std::vector<std::pair<std::size_t, double>> m_changed;
+};
+
+} // namespace zavro
