@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -103,6 +104,15 @@ void FakeHttpPeer::onConnection()
     }
 }
 
+void FakeHttpPeer::scriptJson(const std::string &path, int status, const std::string &body)
+{
+    FakeReply reply;
+    reply.status = status;
+    reply.headers = {{"content-type", "application/json"}};
+    reply.body = QByteArray::fromStdString(body);
+    script(path, std::move(reply));
+}
+
 void FakeHttpPeer::onReadable(QTcpSocket *socket)
 {
     auto &buffer = m_buffers[socket];
@@ -112,7 +122,18 @@ void FakeHttpPeer::onReadable(QTcpSocket *socket)
         if (end < 0)
             return;
         const auto head = buffer.left(end);
-        buffer.remove(0, end + 4);
+        qsizetype bodyLength = 0;
+        for (const auto &line : head.split('\n')) {
+            const auto colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+                bodyLength = line.mid(colon + 1).trimmed().toLongLong();
+        }
+        // Bounded: a test body is small, and a wrong length only makes this request wait.
+        bodyLength = std::clamp<qsizetype>(bodyLength, 0, qsizetype{64} << 20);
+        if (buffer.size() < end + 4 + bodyLength)
+            return;
+        const auto body = buffer.mid(end + 4, bodyLength);
+        buffer.remove(0, end + 4 + bodyLength);
         const auto lines = head.split('\n');
         const auto requestLine = lines.value(0).trimmed().split(' ');
         RecordedRequest recorded;
@@ -125,6 +146,7 @@ void FakeHttpPeer::onReadable(QTcpSocket *socket)
                 recorded.headers[line.left(colon).toLower().toStdString()] =
                     line.mid(colon + 1).trimmed().toStdString();
         }
+        recorded.body = body;
         m_requests.push_back(recorded);
         const auto path = recorded.target.substr(0, recorded.target.find('?'));
         FakeReply reply;
@@ -154,7 +176,8 @@ void FakeHttpPeer::onReadable(QTcpSocket *socket)
 void FakeHttpPeer::answer(QTcpSocket *socket, const FakeReply &reply)
 {
     const auto body = reply.gzip ? gzipStored(reply.body) : reply.body;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " " +
+                      QByteArray::fromStdString(reply.reason) + "\r\n";
     for (const auto &[name, value] : reply.headers)
         head += QByteArray::fromStdString(name) + ": " + QByteArray::fromStdString(value) + "\r\n";
     if (reply.gzip)

@@ -21,6 +21,8 @@ namespace zavro::test {
 struct FakeReply
 {
     int status = 200;
+    /// The reason phrase of the status line.
+    std::string reason = "Scripted";
     std::vector<std::pair<std::string, std::string>> headers;
     QByteArray body;
     /// Sent gzip-compressed with "content-encoding: gzip".
@@ -38,13 +40,19 @@ struct RecordedRequest
 {
     std::string method;
     std::string target;
+    /// Names lower-cased; a name sent twice keeps its last value.
     std::map<std::string, std::string> headers;
+    /// The body exactly as it arrived (read by its content-length).
+    QByteArray body;
+
+    /// The target without its query.
+    std::string path() const { return target.substr(0, target.find('?')); }
 };
 
-/// An HTTP/1.1 peer on 127.0.0.1 at a free port that stands in for the recorder box, the cloud or
-/// the object storage: answers scripted per path (a sequence is used up in order, its last answer
-/// repeats), with statuses, delays, gzip, redirects and bodies held back, and records every
-/// request it got. Unscripted paths answer 404.
+/// An HTTP/1.1 peer on 127.0.0.1 at a free port that stands in for the recorder box, the cloud API,
+/// the short-link service, the release feed or the object storage: answers scripted per path (a
+/// sequence is used up in order, its last answer repeats), with statuses, delays, gzip, redirects
+/// and bodies held back, and records every request it got. Unscripted paths answer 404.
 class FakeHttpPeer : public QObject
 {
     Q_OBJECT
@@ -64,6 +72,9 @@ public:
     void releaseHeld();
     /// Sends the rest of every body held back.
     void releaseBodies();
+
+    /// A JSON answer: `body` as it is, with "content-type: application/json".
+    void scriptJson(const std::string &path, int status, const std::string &body);
 
     int requestCount(const std::string &path) const;
     int totalRequests() const { return static_cast<int>(m_requests.size()); }

@@ -4,9 +4,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zavro {
 
@@ -27,5 +29,43 @@ bool recordBool(const nlohmann::ordered_json &object, const char *key, bool fall
 Result<bool> recordRequiredBool(const nlohmann::ordered_json &object, const char *key);
 /// Fails unless `value` is a JSON object; `what` names the record in the message.
 Result<void> requireRecordObject(const nlohmann::ordered_json &value, const char *what);
+
+/// An integer: a number rounded half away from zero, or a text holding a number (parsed, then
+/// rounded). Absent or null fails; so does anything else, or a value past 64 bits.
+Result<std::int64_t> recordInteger(const nlohmann::ordered_json &object, const char *key);
+/// None for absent or null, else as `recordInteger`.
+Result<std::optional<std::int64_t>> recordOptionalInteger(const nlohmann::ordered_json &object,
+                                                          const char *key);
+/// A list of texts: an array, each element by its text form. Absent or null fails.
+Result<std::vector<std::string>> recordTextList(const nlohmann::ordered_json &object,
+                                                const char *key);
+/// A date-time: ISO-8601 text, or milliseconds since the epoch as a number (rounded).
+Result<std::chrono::system_clock::time_point> recordDateTime(const nlohmann::ordered_json &object,
+                                                             const char *key);
+/// The value at `key`, with absent read as null.
+const nlohmann::ordered_json &recordValue(const nlohmann::ordered_json &object, const char *key);
+/// Prefixes a nested failure's message with the key that leads to it ("user.email: ...").
+Failure nestedFailure(const char *key, const Failure &inner);
+
+/// An sRGB colour; records keep it opaque.
+struct RecordColor
+{
+    std::uint32_t argb = 0xff000000u;
+    bool operator==(const RecordColor &) const = default;
+};
+/// The colour hook: "#" and hexadecimal digits; red in bits 16-23, green 8-15, blue 0-7, alpha
+/// always 255. A text that is not hexadecimal after its first character fails.
+Result<RecordColor> colorFromHook(const nlohmann::ordered_json &object, const char *key);
+/// "#" and six lower-case hexadecimal digits.
+std::string colorToHook(RecordColor color);
+/// The minute hook: a number of minutes, as whole seconds rounded half away from zero.
+Result<std::chrono::seconds> minutesFromHook(const nlohmann::ordered_json &object, const char *key);
+/// Whole seconds over 60, as a real number.
+double minutesToHook(std::chrono::seconds duration);
+/// The second hook: a number of seconds, as whole milliseconds rounded half away from zero.
+Result<std::chrono::milliseconds> secondsFromHook(const nlohmann::ordered_json &object,
+                                                  const char *key);
+/// Whole milliseconds over 1000, as a real number.
+double secondsToHook(std::chrono::milliseconds duration);
 
 } // namespace zavro

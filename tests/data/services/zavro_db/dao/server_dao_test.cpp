@@ -4,11 +4,14 @@
 #include "data/services/zavro_db/legacy_secret_migration.h"
 #include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
+#include "domain/features/account/user_data.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <iterator>
@@ -241,4 +244,38 @@ TEST_F(ServerDaoTest, AnUnreadableStoreFailsTheLiveSessionInsteadOfDroppingItsTo
         [&](std::exception_ptr) { failed = true; });
     ASSERT_TRUE(zavro::test::runUntil([&] { return failed; }));
     EXPECT_FALSE(delivered.has_value());
+}
+
+TEST_F(ServerDaoTest, TheAccountRecordComesBackFromItsColumnAsItWasWritten)
+{
+    const auto membership = Membership::fromJson(nlohmann::ordered_json::parse(R"({
+        "id": 1, "uuid": "m-1", "name": "Erste", "can_tag": true, "can_view_session_events": true,
+        "is_player": false, "is_admin": true, "is_banned": false,
+        "entity": {"id": "e1", "name": "Team \u00e4", "type": {"id": 2, "uuid": "t", "key": "team",
+            "configuration": {"countdown": false, "timeFormat": "mm:ss",
+                              "livestreamEnablement": {"pre": 2.5, "post": 10}},
+            "events": [{"key": "AdditionalTime", "name": "Extra", "type": "CLOCK_MANAGEMENT",
+                        "configuration": {"options": {"duration": [1, 3]}}}]},
+            "organization": {"id": 3, "uuid": "o", "name": "Club", "type": "club",
+                             "timezone": "Europe/Berlin"},
+            "tag_categories": [], "scene_container_types": []}
+    })"));
+    ASSERT_TRUE(membership) << membership.failure().toString();
+    UserData data;
+    data.id = "u1";
+    data.name = "Ann \"A\"";
+    data.email = "a@example.test";
+    data.memberships = {*membership};
+    data.orgName = "Club";
+    data.entityMemberships = {EntityMembership{"e1", {MemberRole::Trainer}, "o1"}};
+    data.orgs = {OrgClaim{"o1", "club", true, true}};
+    auto record = session("u1", "tok");
+    record.userData = UserDataConverter::toColumn(data);
+    ASSERT_TRUE(runTask(m_dao.replaceSession(record)).ok());
+
+    m_db = std::make_unique<ZavroDb>(path(), appSchemaMigration());
+    ServerDao reopened{*m_db, m_store};
+    const auto stored = runTask(reopened.getSession());
+    ASSERT_TRUE(stored.ok() && stored.value());
+    EXPECT_EQ(UserDataConverter::fromColumn(stored.value()->userData).valueOrNull(), data);
 }

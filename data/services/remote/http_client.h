@@ -1,0 +1,206 @@
+#pragma once
+
+#include "core/result/result.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+
+#include <any>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace zavro {
+
+class TimerSource;
+
+/// Header name and value pairs in the order they are sent. Names compare without regard to case.
+using HttpHeaderList = std::vector<std::pair<std::string, std::string>>;
+
+/// The value of the first header called `name` (any case), or none.
+std::optional<std::string> findHeader(const HttpHeaderList &headers, std::string_view name);
+/// Replaces every header called `name` (any case) by one with `value`, in the first one's place.
+void putHeader(HttpHeaderList &headers, std::string_view name, std::string value);
+void eraseHeader(HttpHeaderList &headers, std::string_view name);
+
+enum class HttpMethod { Get, Post, Put, Patch, Delete, Head };
+/// "GET", "POST", ...
+const char *httpMethodName(HttpMethod method);
+
+/// How long each phase of one exchange may take. A phase without a value has no limit.
+struct HttpTimeouts
+{
+    /// From the start until the request is on the wire (connection and TLS included).
+    std::optional<std::chrono::milliseconds> connect;
+    /// Writing the request body once its first bytes have gone out.
+    std::optional<std::chrono::milliseconds> send;
+    /// From the request sent until the answer is complete, restarted by every answer byte that
+    /// arrives: a stalled answer ends, a long one that keeps flowing does not. A request without
+    /// body starts this wait with the request itself.
+    std::optional<std::chrono::milliseconds> receive;
+
+    bool operator==(const HttpTimeouts &) const = default;
+};
+
+/// Stops a request in flight; the request then ends with a `cancel` error. One token may stop
+/// several requests. Main thread only.
+class HttpCancelToken
+{
+public:
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
+    /// Called once on cancel (at once when already cancelled); the id removes it again.
+    int onCancel(std::function<void()> callback);
+    void removeCallback(int id);
+
+private:
+    bool m_cancelled = false;
+    int m_nextId = 0;
+    std::map<int, std::function<void()>> m_callbacks;
+};
+
+/// One request as the interceptors see it, before it is sent.
+struct HttpRequest
+{
+    HttpMethod method = HttpMethod::Get;
+    /// An absolute URL, or a path ("/api/...") under the client's base URL.
+    std::string url;
+    /// The client's default headers with the request's own merged over them.
+    HttpHeaderList headers;
+    QByteArray body;
+    /// The client's timeouts with the request's own set over them.
+    HttpTimeouts timeouts;
+    /// Values that travel with the request through the interceptors (a stopwatch, a tag).
+    std::map<std::string, std::any> extras;
+    std::shared_ptr<HttpCancelToken> cancelToken;
+};
+
+/// A complete answer.
+struct HttpResponse
+{
+    int status = 0;
+    std::string statusText;
+    /// Names lower-cased, in arrival order.
+    HttpHeaderList headers;
+    QByteArray body;
+
+    std::optional<std::string> header(std::string_view name) const
+    {
+        return findHeader(headers, name);
+    }
+};
+
+/// What went wrong with an exchange, as the REST layer and the failure mapping tell them apart.
+enum class TransportErrorKind {
+    connectionTimeout,
+    sendTimeout,
+    receiveTimeout,
+    badCertificate,
+    /// An answer arrived with a status outside 200 to 299 (redirects included: none is followed).
+    badResponse,
+    cancel,
+    connectionError,
+    unknown,
+};
+const char *transportErrorKindName(TransportErrorKind kind);
+
+/// The layer underneath an error, where the mapping asks for it.
+enum class TransportCause { none, socket, httpProtocol, other };
+
+struct HttpError
+{
+    TransportErrorKind kind = TransportErrorKind::unknown;
+    HttpRequest request;
+    /// The answer, when one arrived.
+    std::optional<HttpResponse> response;
+    std::optional<std::string> message;
+    TransportCause cause = TransportCause::none;
+
+    /// "HttpError [receiveTimeout]: message (GET https://...)"; the URL is redacted.
+    std::string toString() const;
+};
+
+using HttpOutcome = std::variant<HttpResponse, HttpError>;
+
+/// Hooks of every exchange of a client, run in the order they were added. They may change the
+/// request (headers, extras) and see the answer or error; they never end an exchange themselves.
+class HttpInterceptor
+{
+public:
+    virtual ~HttpInterceptor() = default;
+    virtual void onRequest(HttpRequest &request) { (void)request; }
+    virtual void onResponse(HttpRequest &request, const HttpResponse &response)
+    {
+        (void)request;
+        (void)response;
+    }
+    virtual void onError(HttpError &error) { (void)error; }
+};
+
+struct HttpClientOptions
+{
+    /// Scheme, host and port (and an optional path prefix) that relative paths go under; empty for
+    /// a client that only takes absolute URLs. Must pass `validateBaseUrl`.
+    std::string baseUrl;
+    HttpHeaderList defaultHeaders;
+    HttpTimeouts timeouts;
+    /// An answer body larger than this ends the exchange as an `unknown` error.
+    std::int64_t maxBodyBytes = std::int64_t{32} << 20;
+};
+
+/// The one HTTP client of the App's REST, sync and download calls, over QNetworkAccessManager.
+/// Redirects are never followed (a 3xx is a `badResponse`); an "Authorization" header only goes
+/// to the base URL's origin and is dropped for any other; every phase has its own timeout; any
+/// number of exchanges may run at once. Main thread only.
+class HttpClient : public std::enable_shared_from_this<HttpClient>
+{
+public:
+    /// Fails (Validation) when the options' base URL does not pass `validateBaseUrl`.
+    static Result<std::shared_ptr<HttpClient>> create(HttpClientOptions options,
+                                                      std::shared_ptr<TimerSource> timers = {});
+    ~HttpClient();
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
+
+    /// An https URL with a host and without user info, query or fragment; http only to the
+    /// loopback host 127.0.0.1 (tests and local peers). Trailing "/" are dropped.
+    static Result<std::string> validateBaseUrl(std::string_view url);
+
+    const std::string &baseUrl() const { return m_options.baseUrl; }
+    const HttpHeaderList &defaultHeaders() const { return m_options.defaultHeaders; }
+    const HttpTimeouts &timeouts() const { return m_options.timeouts; }
+    void setDefaultHeader(std::string_view name, std::string value);
+    void removeDefaultHeader(std::string_view name);
+    void addInterceptor(std::shared_ptr<HttpInterceptor> interceptor);
+
+    /// Runs one exchange: merges the defaults under the request, runs the request hooks, sends,
+    /// and ends with the answer (status 200 to 299) or an error, after the answer or error hooks.
+    /// `request.headers` and `request.timeouts` hold only the request's own values on entry.
+    QCoro::Task<HttpOutcome> send(HttpRequest request);
+
+    /// Exchanges started, for tests and diagnostics.
+    int requestCount() const { return m_requests; }
+
+private:
+    HttpClient(HttpClientOptions options, std::shared_ptr<TimerSource> timers);
+    Result<std::string> resolveUrl(const std::string &url) const;
+    QCoro::Task<HttpOutcome> exchange(HttpRequest request, std::string url);
+
+    HttpClientOptions m_options;
+    std::shared_ptr<TimerSource> m_timers;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::vector<std::shared_ptr<HttpInterceptor>> m_interceptors;
+    int m_requests = 0;
+};
+
+} // namespace zavro

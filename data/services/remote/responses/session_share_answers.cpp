@@ -1,0 +1,398 @@
+#include "data/services/remote/responses/session_share_answers.h"
+
+#include "core/json/bounded_json.h"
+#include "core/time/iso_time.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace zavro {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const Json &emptyObject()
+{
+    static const Json value = Json::object();
+    return value;
+}
+
+const Json *member(const Json &object, const char *key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+/// *text of*: the text form, "" when absent.
+std::string textOf(const Json &object, const char *key)
+{
+    const auto *value = member(object, key);
+    if (!value)
+        return {};
+    if (value->is_string())
+        return value->get<std::string>();
+    return BoundedJson::dump(*value);
+}
+
+/// *text*: a text or absent; anything else fails.
+Result<std::optional<std::string>> text(const Json &object, const char *key)
+{
+    const auto *value = member(object, key);
+    if (!value)
+        return std::optional<std::string>{};
+    if (!value->is_string())
+        return Failure::decoding(std::string{key} + " is not a text");
+    return std::optional<std::string>{value->get<std::string>()};
+}
+
+std::optional<double> realOf(const Json &object, const char *key)
+{
+    const auto *value = member(object, key);
+    if (!value || !value->is_number())
+        return std::nullopt;
+    const double number = value->get<double>();
+    if (!std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+std::optional<std::int64_t> integerOf(const Json &object, const char *key)
+{
+    const auto *value = member(object, key);
+    if (!value || !value->is_number())
+        return std::nullopt;
+    if (value->is_number_integer() && !value->is_number_unsigned())
+        return value->get<std::int64_t>();
+    const double number = value->get<double>();
+    if (!std::isfinite(number) || std::abs(number) > 9.2e18)
+        return std::nullopt;
+    return static_cast<std::int64_t>(std::trunc(number));
+}
+
+std::optional<ShareTime> dateOf(const Json &object, const char *key)
+{
+    const auto *value = member(object, key);
+    if (!value || !value->is_string())
+        return std::nullopt;
+    if (const auto time = parseIsoTime(value->get_ref<const std::string &>()))
+        return time->time;
+    return std::nullopt;
+}
+
+const Json &objectOf(const Json &object, const char *key)
+{
+    const auto *value = member(object, key);
+    return value && value->is_object() ? *value : emptyObject();
+}
+
+const Json &envelopeOf(const Json &answer)
+{
+    const auto *data = member(answer, "data");
+    return data && data->is_object() ? *data : answer;
+}
+
+#define TRY_TEXT(target, object, key, fallback)                                                    \
+    do {                                                                                           \
+        auto value_ = text(object, key);                                                           \
+        if (!value_)                                                                               \
+            return value_.failure();                                                               \
+        target = value_->value_or(fallback);                                                       \
+    } while (false)
+
+#define TRY_OPTIONAL_TEXT(target, object, key)                                                     \
+    do {                                                                                           \
+        auto value_ = text(object, key);                                                           \
+        if (!value_)                                                                               \
+            return value_.failure();                                                               \
+        target = *value_;                                                                          \
+    } while (false)
+
+Result<SessionShareAudience> audienceOf(const Json &object)
+{
+    auto wire = text(object, "audience");
+    if (!wire)
+        return wire.failure();
+    if (!*wire)
+        return SessionShareAudience::Viewer;
+    if (const auto audience = sessionShareAudienceFromWire(**wire))
+        return *audience;
+    return Failure::decoding("unknown share audience " + **wire);
+}
+
+Result<std::vector<SharedSessionVideo>> videosOf(const Json &object, const char *key)
+{
+    std::vector<SharedSessionVideo> videos;
+    const auto *list = member(object, key);
+    if (!list || !list->is_array())
+        return videos;
+    for (const auto &element : *list) {
+        if (!element.is_object())
+            continue;
+        SharedSessionVideo video;
+        video.id = textOf(element, "id");
+        TRY_TEXT(video.state, element, "state", std::string{"uploading"});
+        video.uploadProgress = realOf(element, "upload_progress");
+        TRY_OPTIONAL_TEXT(video.hlsUrl, element, "hls_url");
+        video.startedAt = dateOf(element, "started_at");
+        video.durationMs = integerOf(element, "duration_ms");
+        video.timelineScale = realOf(element, "timeline_scale").value_or(1.0);
+        TRY_TEXT(video.timelineStatus, element, "timeline_status", std::string{"confirmed"});
+        TRY_OPTIONAL_TEXT(video.timelineSource, element, "timeline_source");
+        video.timelineConfidence = realOf(element, "timeline_confidence");
+        if (const auto *timeline = member(element, "preview_timeline");
+            timeline && timeline->is_object())
+            video.previewTimeline = BoundedJson::dump(*timeline);
+        videos.push_back(std::move(video));
+    }
+    return videos;
+}
+
+Result<std::vector<ImportedSessionEvent>> eventsOf(const Json &object)
+{
+    std::vector<ImportedSessionEvent> events;
+    const auto *list = member(object, "events");
+    if (!list || !list->is_array())
+        return events;
+    for (const auto &element : *list) {
+        if (!element.is_object())
+            continue;
+        std::optional<std::string> eventType;
+        TRY_OPTIONAL_TEXT(eventType, element, "event_type");
+        const auto timestamp = dateOf(element, "timestamp_utc");
+        if (!eventType || !timestamp)
+            continue;
+        ImportedSessionEvent event;
+        event.eventType = std::move(*eventType);
+        event.timestampUtc = *timestamp;
+        TRY_OPTIONAL_TEXT(event.periodRef, element, "period_ref");
+        TRY_OPTIONAL_TEXT(event.partyId, element, "party_id");
+        events.push_back(std::move(event));
+    }
+    return events;
+}
+
+Result<std::optional<AcceptPreview>> previewOf(const Json &object)
+{
+    const auto *value = member(object, "accept_preview");
+    if (!value || !value->is_object())
+        return std::optional<AcceptPreview>{};
+    const auto estimated = realOf(*value, "estimated_hours");
+    const auto reserved = realOf(*value, "reserved_hours");
+    if (!estimated || !reserved)
+        return std::optional<AcceptPreview>{};
+    AcceptPreview preview;
+    preview.estimatedHours = *estimated;
+    preview.reservedHours = *reserved;
+    TRY_OPTIONAL_TEXT(preview.basis, *value, "basis");
+    TRY_OPTIONAL_TEXT(preview.competitionFixtureId, *value, "competition_fixture_id");
+    return std::optional<AcceptPreview>{preview};
+}
+
+bool textEquals(const Json &object, const char *key, std::string_view expected)
+{
+    const auto *value = member(object, key);
+    return value && value->is_string() && value->get_ref<const std::string &>() == expected;
+}
+
+} // namespace
+
+Result<SharedSessionResolveOutcome> SessionShareAnswers::resolve(const Json &answer)
+{
+    const auto &envelope = envelopeOf(answer);
+    if (textEquals(envelope, "status", "claimed") && !member(envelope, "session"))
+        return SharedSessionResolveOutcome{SharedSessionClaimed{}};
+    const auto &session = objectOf(envelope, "session");
+    const auto &creator = objectOf(envelope, "creator");
+    const auto &org = objectOf(envelope, "org");
+    const auto &entity = objectOf(envelope, "entity");
+    SharedSessionSnapshot snapshot;
+    auto audience = audienceOf(envelope);
+    if (!audience)
+        return audience.failure();
+    snapshot.audience = *audience;
+    snapshot.revision = integerOf(envelope, "revision").value_or(0);
+    TRY_TEXT(snapshot.sessionTitle, session, "title", std::string{});
+    TRY_TEXT(snapshot.sessionState, session, "state", std::string{"scheduled"});
+    snapshot.startsAt = dateOf(session, "starts_at");
+    TRY_OPTIONAL_TEXT(snapshot.opponentName, session, "opponent_name");
+    TRY_OPTIONAL_TEXT(snapshot.sportSlug, session, "sport_slug");
+    TRY_OPTIONAL_TEXT(snapshot.thumbnailUrl, session, "thumbnail_url");
+    TRY_OPTIONAL_TEXT(snapshot.creatorName, creator, "display_name");
+    TRY_OPTIONAL_TEXT(snapshot.orgName, org, "name");
+    TRY_OPTIONAL_TEXT(snapshot.entityName, entity, "name");
+    auto videos = videosOf(envelope, "videos");
+    if (!videos)
+        return videos.failure();
+    snapshot.videos = std::move(videos).value();
+    auto events = eventsOf(envelope);
+    if (!events)
+        return events.failure();
+    snapshot.events = std::move(events).value();
+    if (const auto *context = member(envelope, "member_context"); context && context->is_object()) {
+        TRY_OPTIONAL_TEXT(snapshot.memberOrgId, *context, "org_id");
+        TRY_OPTIONAL_TEXT(snapshot.memberSessionId, *context, "session_id");
+        TRY_OPTIONAL_TEXT(snapshot.memberEntityId, *context, "entity_id");
+    }
+    auto preview = previewOf(envelope);
+    if (!preview)
+        return preview.failure();
+    snapshot.acceptPreview = *preview;
+    return SharedSessionResolveOutcome{SharedSessionResolved{std::move(snapshot)}};
+}
+
+Result<SharedShareStatus> SessionShareAnswers::status(const Json &answer)
+{
+    SharedShareStatus status;
+    if (const auto *data = member(answer, "data");
+        data && data->is_object() && textEquals(*data, "status", "claimed")) {
+        status.claimed = true;
+        return status;
+    }
+    if (const auto *session = member(answer, "session"); session && session->is_object())
+        TRY_OPTIONAL_TEXT(status.sessionState, *session, "state");
+    status.revision = integerOf(answer, "revision");
+    auto videos = videosOf(answer, "videos");
+    if (!videos)
+        return videos.failure();
+    status.videos = std::move(videos).value();
+    return status;
+}
+
+Result<SessionShareCreateOutcome> SessionShareAnswers::created(const Json &answer)
+{
+    SessionShareCreated created;
+    created.id = textOf(answer, "id");
+    TRY_OPTIONAL_TEXT(created.url, answer, "url");
+    const auto *registered = member(answer, "link_registered");
+    created.linkRegistered = registered && registered->is_boolean() && registered->get<bool>();
+    return SessionShareCreateOutcome{std::move(created)};
+}
+
+std::optional<SessionShareCreateOutcome> SessionShareAnswers::createConflict(const Json &answer)
+{
+    if (textEquals(answer, "error", "short_code_collision"))
+        return SessionShareCreateOutcome{SessionShareCodeCollision{textOf(answer, "id")}};
+    if (textEquals(answer, "error", "token_payload_mismatch"))
+        return SessionShareCreateOutcome{SessionShareTokenMismatch{}};
+    return std::nullopt;
+}
+
+Result<std::vector<SessionShareInfo>> SessionShareAnswers::shares(const Json &answer)
+{
+    std::vector<SessionShareInfo> shares;
+    const auto *list = member(answer, "data");
+    if (!list || !list->is_array())
+        return shares;
+    for (const auto &element : *list) {
+        if (!element.is_object())
+            continue;
+        SessionShareInfo info;
+        info.id = textOf(element, "id");
+        auto audience = audienceOf(element);
+        if (!audience)
+            return audience.failure();
+        info.audience = *audience;
+        TRY_TEXT(info.status, element, "status", std::string{"active"});
+        info.resolveCount = integerOf(element, "resolve_count").value_or(0);
+        TRY_OPTIONAL_TEXT(info.shortCode, element, "short_code");
+        TRY_OPTIONAL_TEXT(info.url, element, "url");
+        TRY_OPTIONAL_TEXT(info.linkRegistrationStatus, element, "link_registration_status");
+        TRY_OPTIONAL_TEXT(info.suspendReason, element, "suspend_reason");
+        info.expiresAt = dateOf(element, "expires_at");
+        info.createdAt = dateOf(element, "created_at");
+        if (const auto *claimed = member(element, "claimed_by"); claimed && claimed->is_object())
+            TRY_OPTIONAL_TEXT(info.claimedByOrgName, *claimed, "org_name");
+        shares.push_back(std::move(info));
+    }
+    return shares;
+}
+
+Result<std::vector<SessionLinkReports>> SessionShareAnswers::snapshotReports(const Json &answer)
+{
+    std::vector<SessionLinkReports> links;
+    const auto *list = member(answer, "data");
+    if (!list || !list->is_array())
+        return links;
+    for (const auto &element : *list) {
+        if (!element.is_object())
+            continue;
+        SessionLinkReports link;
+        link.linkId = textOf(element, "link_id");
+        TRY_TEXT(link.direction, element, "direction", std::string{"outgoing"});
+        TRY_TEXT(link.linkStatus, element, "link_status", std::string{"active"});
+        if (const auto *reports = member(element, "reports"); reports && reports->is_array()) {
+            for (const auto &entry : *reports) {
+                if (!entry.is_object())
+                    continue;
+                SnapshotReportInfo report;
+                TRY_TEXT(report.trigger, entry, "trigger", std::string{});
+                TRY_TEXT(report.status, entry, "status", std::string{});
+                TRY_TEXT(report.reducerCheck, entry, "reducer_check", std::string{"pending"});
+                report.consideredCount = integerOf(entry, "considered_count").value_or(0);
+                report.copiedCount = integerOf(entry, "copied_count").value_or(0);
+                report.skippedCount = integerOf(entry, "skipped_count").value_or(0);
+                report.runAt = dateOf(entry, "run_at");
+                link.reports.push_back(std::move(report));
+            }
+        }
+        links.push_back(std::move(link));
+    }
+    return links;
+}
+
+ShareSigningKey SessionShareAnswers::signingKey(const Json &answer, std::string orgId)
+{
+    const auto &envelope = envelopeOf(answer);
+    return ShareSigningKey{std::move(orgId), textOf(envelope, "key_id"), textOf(envelope, "key")};
+}
+
+Result<AcceptShareOutcome> SessionShareAnswers::accepted(const Json &answer)
+{
+    const auto &data = objectOf(answer, "data");
+    AcceptShareAccepted accepted;
+    accepted.linkId = textOf(data, "id");
+    TRY_TEXT(accepted.status, data, "status", std::string{"active"});
+    accepted.targetSessionId = textOf(data, "target_session_id");
+    accepted.reservedHours = realOf(data, "reserved_hours").value_or(0.0);
+    return AcceptShareOutcome{std::move(accepted)};
+}
+
+AcceptShareOutcome SessionShareAnswers::acceptError(int status, const Json &answer)
+{
+    // A wrongly typed "error" reads as no code: an error answer always becomes an outcome.
+    const auto code = text(answer, "error").valueOrNull().value_or(std::nullopt);
+    const auto is = [&](std::initializer_list<std::string_view> codes) {
+        if (!code)
+            return false;
+        for (const auto candidate : codes) {
+            if (*code == candidate)
+                return true;
+        }
+        return false;
+    };
+    if (is({"quota_insufficient"}))
+        return AcceptShareQuotaInsufficient{realOf(answer, "required_hours").value_or(0.0),
+                                            realOf(answer, "available_hours").value_or(0.0)};
+    if (is({"sport_mismatch"}))
+        return AcceptShareSportMismatch{};
+    if (is({"own_org"}))
+        return AcceptShareOwnOrg{};
+    if (is({"forbidden"}))
+        return AcceptShareForbidden{*code};
+    if (is({"share_already_claimed", "already_linked", "previously_linked", "share_claim_pending"}))
+        return AcceptShareAlreadyLinked{*code};
+    if (is({"entity_deleting"}))
+        return AcceptShareEntityDeleting{};
+    if (is({"not_found", "target_entity_not_found", "target_session_not_found",
+            "source_session_not_found"}))
+        return AcceptShareNotFound{*code};
+    return AcceptShareUnexpected{status, code};
+}
+
+} // namespace zavro
