@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/result/result.h"
+#include "data/services/http_headers.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -17,14 +18,6 @@
 #include <vector>
 
 namespace zavro {
-
-using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
-
-/// The header's value (names compared case-insensitively); none when absent.
-std::optional<std::string> headerValue(const HttpHeaders &headers, std::string_view name);
-/// Replaces every header of that name with one of the given value.
-void setHeader(HttpHeaders &headers, const std::string &name, const std::string &value);
-void removeHeader(HttpHeaders &headers, std::string_view name);
 
 /// The player's "x-remote-urls" header read through the bounded reader: a Decoding failure for
 /// text that is not JSON or that nests, grows or widens past what a source list needs.

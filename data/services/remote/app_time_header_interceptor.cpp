@@ -12,7 +12,7 @@ AppTimeHeaderInterceptor::AppTimeHeaderInterceptor(Clock clock) : m_clock(std::m
 
 void AppTimeHeaderInterceptor::onRequest(HttpRequest &request)
 {
-    putHeader(request.headers, "X-App-Time", headerValue(m_clock()));
+    setHeader(request.headers, "X-App-Time", headerValue(m_clock()));
 }
 
 std::string AppTimeHeaderInterceptor::headerValue(std::chrono::system_clock::time_point time)

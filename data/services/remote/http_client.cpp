@@ -49,9 +49,9 @@ bool hasControlOrBlank(std::string_view text)
     });
 }
 
-HttpHeaderList headersOf(const QNetworkReply &reply)
+HttpHeaders headersOf(const QNetworkReply &reply)
 {
-    HttpHeaderList headers;
+    HttpHeaders headers;
     for (const auto &[name, value] : reply.rawHeaderPairs())
         headers.emplace_back(name.toLower().toStdString(), value.toStdString());
     return headers;
@@ -80,36 +80,6 @@ struct ExchangeState
 };
 
 } // namespace
-
-std::optional<std::string> findHeader(const HttpHeaderList &headers, std::string_view name)
-{
-    for (const auto &[key, value] : headers) {
-        if (sameName(key, name))
-            return value;
-    }
-    return std::nullopt;
-}
-
-void putHeader(HttpHeaderList &headers, std::string_view name, std::string value)
-{
-    auto it = std::find_if(headers.begin(), headers.end(),
-                           [&](const auto &header) { return sameName(header.first, name); });
-    if (it == headers.end()) {
-        headers.emplace_back(std::string{name}, std::move(value));
-        return;
-    }
-    it->second = std::move(value);
-    headers.erase(std::remove_if(std::next(it), headers.end(),
-                                 [&](const auto &header) { return sameName(header.first, name); }),
-                  headers.end());
-}
-
-void eraseHeader(HttpHeaderList &headers, std::string_view name)
-{
-    headers.erase(std::remove_if(headers.begin(), headers.end(),
-                                 [&](const auto &header) { return sameName(header.first, name); }),
-                  headers.end());
-}
 
 const char *httpMethodName(HttpMethod method)
 {
@@ -223,12 +193,12 @@ Result<std::string> HttpClient::validateBaseUrl(std::string_view text)
 
 void HttpClient::setDefaultHeader(std::string_view name, std::string value)
 {
-    putHeader(m_options.defaultHeaders, name, std::move(value));
+    setHeader(m_options.defaultHeaders, name, std::move(value));
 }
 
 void HttpClient::removeDefaultHeader(std::string_view name)
 {
-    eraseHeader(m_options.defaultHeaders, name);
+    removeHeader(m_options.defaultHeaders, name);
 }
 
 void HttpClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor)
@@ -258,9 +228,9 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequest request)
     auto self = shared_from_this();
     ++m_requests;
 
-    HttpHeaderList merged = m_options.defaultHeaders;
+    HttpHeaders merged = m_options.defaultHeaders;
     for (auto &[name, value] : request.headers)
-        putHeader(merged, name, std::move(value));
+        setHeader(merged, name, std::move(value));
     request.headers = std::move(merged);
     if (!request.timeouts.connect)
         request.timeouts.connect = m_options.timeouts.connect;
@@ -281,7 +251,7 @@ QCoro::Task<HttpOutcome> HttpClient::send(HttpRequest request)
         const auto base =
             m_options.baseUrl.empty() ? std::string{} : originOf(strictUrl(m_options.baseUrl));
         if (base.empty() || originOf(strictUrl(*url)) != base)
-            eraseHeader(request.headers, "authorization");
+            removeHeader(request.headers, "authorization");
         auto exchanged = exchange(request, std::move(url).value());
         outcome = co_await std::move(exchanged);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/result/result.h"
+#include "data/services/http_headers.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -23,15 +24,6 @@ class QNetworkAccessManager;
 namespace zavro {
 
 class TimerSource;
-
-/// Header name and value pairs in the order they are sent. Names compare without regard to case.
-using HttpHeaderList = std::vector<std::pair<std::string, std::string>>;
-
-/// The value of the first header called `name` (any case), or none.
-std::optional<std::string> findHeader(const HttpHeaderList &headers, std::string_view name);
-/// Replaces every header called `name` (any case) by one with `value`, in the first one's place.
-void putHeader(HttpHeaderList &headers, std::string_view name, std::string value);
-void eraseHeader(HttpHeaderList &headers, std::string_view name);
 
 enum class HttpMethod { Get, Post, Put, Patch, Delete, Head };
 /// "GET", "POST", ...
@@ -76,7 +68,7 @@ struct HttpRequest
     /// An absolute URL, or a path ("/api/...") under the client's base URL.
     std::string url;
     /// The client's default headers with the request's own merged over them.
-    HttpHeaderList headers;
+    HttpHeaders headers;
     QByteArray body;
     /// The client's timeouts with the request's own set over them.
     HttpTimeouts timeouts;
@@ -91,12 +83,12 @@ struct HttpResponse
     int status = 0;
     std::string statusText;
     /// Names lower-cased, in arrival order.
-    HttpHeaderList headers;
+    HttpHeaders headers;
     QByteArray body;
 
     std::optional<std::string> header(std::string_view name) const
     {
-        return findHeader(headers, name);
+        return headerValue(headers, name);
     }
 };
 
@@ -152,7 +144,7 @@ struct HttpClientOptions
     /// Scheme, host and port (and an optional path prefix) that relative paths go under; empty for
     /// a client that only takes absolute URLs. Must pass `validateBaseUrl`.
     std::string baseUrl;
-    HttpHeaderList defaultHeaders;
+    HttpHeaders defaultHeaders;
     HttpTimeouts timeouts;
     /// An answer body larger than this ends the exchange as an `unknown` error.
     std::int64_t maxBodyBytes = std::int64_t{32} << 20;
@@ -177,7 +169,7 @@ public:
     static Result<std::string> validateBaseUrl(std::string_view url);
 
     const std::string &baseUrl() const { return m_options.baseUrl; }
-    const HttpHeaderList &defaultHeaders() const { return m_options.defaultHeaders; }
+    const HttpHeaders &defaultHeaders() const { return m_options.defaultHeaders; }
     const HttpTimeouts &timeouts() const { return m_options.timeouts; }
     void setDefaultHeader(std::string_view name, std::string value);
     void removeDefaultHeader(std::string_view name);

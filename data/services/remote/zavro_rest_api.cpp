@@ -54,7 +54,7 @@ const ZavroLogger &ZavroRestApi::logger()
 QCoro::Task<RestAnswer> ZavroRestApi::send(std::shared_ptr<HttpClient> client, RequestMethod method,
                                            std::string path,
                                            std::optional<nlohmann::ordered_json> data,
-                                           HttpHeaderList headers,
+                                           HttpHeaders headers,
                                            std::optional<std::chrono::milliseconds> timeout)
 {
     HttpRequest request;
@@ -97,7 +97,7 @@ QCoro::Task<RestAnswer> ZavroRestApi::send(std::shared_ptr<HttpClient> client, R
 QCoro::Task<Result<void>>
 ZavroRestApi::requestWithoutResponse(std::shared_ptr<HttpClient> client, RequestMethod method,
                                      std::string path, std::optional<nlohmann::ordered_json> data,
-                                     HttpHeaderList headers)
+                                     HttpHeaders headers)
 {
     try {
         auto sending =

@@ -55,7 +55,7 @@ public:
         RequestMethod method = RequestMethod::GET;
         std::string path;
         std::optional<nlohmann::ordered_json> data;
-        HttpHeaderList headers;
+        HttpHeaders headers;
         OnConflict<T> onConflict;
         OnError<T> onError;
         /// Both the send and the receive timeout of this call.
@@ -76,13 +76,13 @@ public:
     /// Any success status is Success; the body is not read.
     static QCoro::Task<Result<void>> requestWithoutResponse(
         std::shared_ptr<HttpClient> client, RequestMethod method, std::string path,
-        std::optional<nlohmann::ordered_json> data = std::nullopt, HttpHeaderList headers = {});
+        std::optional<nlohmann::ordered_json> data = std::nullopt, HttpHeaders headers = {});
 
     /// Sends and decodes the body; never fails by itself.
     static QCoro::Task<RestAnswer> send(std::shared_ptr<HttpClient> client, RequestMethod method,
                                         std::string path,
                                         std::optional<nlohmann::ordered_json> data,
-                                        HttpHeaderList headers,
+                                        HttpHeaders headers,
                                         std::optional<std::chrono::milliseconds> timeout);
 
     /// The error-answer table: no answer -> Network; 401 Unauthorized, 404 NotFound, 409

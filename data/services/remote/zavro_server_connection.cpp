@@ -7,9 +7,9 @@
 
 namespace zavro {
 
-HttpHeaderList cloudDefaultHeaders(const BaseGlobals *globals, bool withAppHeaders)
+HttpHeaders cloudDefaultHeaders(const BaseGlobals *globals, bool withAppHeaders)
 {
-    HttpHeaderList headers{{"accept", "application/json"}, {"content-type", "application/json"}};
+    HttpHeaders headers{{"accept", "application/json"}, {"content-type", "application/json"}};
     if (!globals)
         return headers;
     try {
@@ -22,7 +22,7 @@ HttpHeaderList cloudDefaultHeaders(const BaseGlobals *globals, bool withAppHeade
         return headers;
     // The three travel together: all of them or none.
     try {
-        HttpHeaderList appHeaders{
+        HttpHeaders appHeaders{
             {"X-App-Version", globals->marketingVersion()},
             {"X-App-Build", std::to_string(globals->appBuildNumber())},
             {"X-App-Platform", devicePlatformWire(DevicePlatform::Macos)},

@@ -22,7 +22,7 @@ class TimerSource;
 /// "App-Version" and, with `withAppHeaders`, "X-App-Version", "X-App-Build" and
 /// "X-App-Platform" ("macos" on every desktop build). Without build information (none given, or
 /// not set yet) the build-dependent headers are left out and the rest stay.
-HttpHeaderList cloudDefaultHeaders(const BaseGlobals *globals, bool withAppHeaders);
+HttpHeaders cloudDefaultHeaders(const BaseGlobals *globals, bool withAppHeaders);
 
 /// One configured HTTP client for the cloud API: its base URL, a 15 s connect timeout, a 60 s
 /// receive timeout for every call without its own, the cloud headers, the bearer token when

@@ -10,7 +10,7 @@ namespace {
 using namespace std::chrono_literals;
 
 HttpError errorWith(TransportErrorKind kind, std::optional<int> status,
-                    TransportCause cause = TransportCause::none, HttpHeaderList headers = {})
+                    TransportCause cause = TransportCause::none, HttpHeaders headers = {})
 {
     HttpError error;
     error.kind = kind;

@@ -260,7 +260,7 @@ TEST(HttpLogLines, TheSummaryLineAndTheAppTimeHeaderKeepTheirFormats)
     AppTimeHeaderInterceptor interceptor([time] { return time; });
     HttpRequest stamped;
     interceptor.onRequest(stamped);
-    EXPECT_EQ(findHeader(stamped.headers, "x-app-time"), "2024-05-01T12:03:04.005Z");
+    EXPECT_EQ(headerValue(stamped.headers, "x-app-time"), "2024-05-01T12:03:04.005Z");
 }
 
 TEST(HttpLogLines, TheStopwatchTravelsInTheRequestExtras)

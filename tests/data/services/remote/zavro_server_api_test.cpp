@@ -271,10 +271,10 @@ TEST(CloudDefaultHeaders, LeaveOutTheBuildHeadersUntilTheBuildInformationIsSet)
     BaseGlobals partial;
     partial.setUserAgent("Zavro/1+1 (macos)");
     partial.setAppVersion("1 (1)");
-    const HttpHeaderList base{{"accept", "application/json"},
-                              {"content-type", "application/json"},
-                              {"User-Agent", "Zavro/1+1 (macos)"},
-                              {"App-Version", "1 (1)"}};
+    const HttpHeaders base{{"accept", "application/json"},
+                           {"content-type", "application/json"},
+                           {"User-Agent", "Zavro/1+1 (macos)"},
+                           {"App-Version", "1 (1)"}};
     EXPECT_EQ(cloudDefaultHeaders(&partial, true), base);
     partial.setMarketingVersion("1.0.0");
     partial.setAppBuildNumber(12);
