@@ -57,12 +57,6 @@ std::optional<SessionTime> timeOfFraction(const VideoInfo &video, milliseconds d
     return std::chrono::time_point_cast<SessionTime::duration>(*time);
 }
 
-double overlayIconScale(double iconFraction, double playheadFraction)
-{
-    return 1 + smoothstep(0, SeekBarIconScales::reach,
-                          SeekBarIconScales::reach - std::abs(iconFraction - playheadFraction));
-}
-
 void SeekBarMarkerEdit::setTimes(SessionTime start, SessionTime end)
 {
     if (start == m_start && end == m_end)
@@ -175,14 +169,7 @@ void SeekBarIconScales::rescale(double playhead, double from, double to)
     const auto first =
         std::lower_bound(m_sorted.begin(), m_sorted.end(), std::pair{from, std::size_t{0}});
     for (auto it = first; it != m_sorted.end() && it->first <= to; ++it) {
-        // overlayIconScale, spelled out: this loop runs for every icon near the playhead on every
-        // frame.
-        const double distance = std::abs(it->first - playhead);
-        double scale = 1.0;
-        if (distance < reach) {
-            const double t = (reach - distance) / reach;
-            scale = 1.0 + t * t * (3 - 2 * t);
-        }
+        const double scale = overlayIconScale(it->first, playhead);
         auto &current = m_scales[it->second];
         if (scale != current) {
             current = scale;

@@ -3,6 +3,7 @@
 #include "video_player/models/video_info.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -26,8 +27,21 @@ std::optional<double> iconFraction(const VideoInfo *video, std::chrono::millisec
 std::optional<SessionTime> timeOfFraction(const VideoInfo &video,
                                           std::chrono::milliseconds duration, double fraction);
 
-/// An icon's size as the playhead passes it: 2 at the playhead, 1 from 3 % of the duration away.
-double overlayIconScale(double iconFraction, double playheadFraction);
+/// An icon's size as the playhead passes it: 2 at the playhead, 1 from 3 % of the duration away:
+/// 1 + smoothstep(0, 0.03, 0.03 − |f − p|). Inline: it runs for every icon near the playhead on
+/// every frame.
+/// How near the playhead, as a share of the video, an icon grows.
+inline constexpr double seekBarIconReach = 0.03;
+
+inline double overlayIconScale(double iconFraction, double playheadFraction)
+{
+    constexpr double reach = seekBarIconReach;
+    const double distance = std::abs(iconFraction - playheadFraction);
+    if (distance >= reach)
+        return 1.0;
+    const double t = (reach - distance) / reach;
+    return 1.0 + t * t * (3 - 2 * t);
+}
 
 /// One marker being shown and perhaps edited: its times as the host gave them and the shares its
 /// handles were dragged to. The dragged shares stay after a release, so the band stays where it
@@ -80,7 +94,7 @@ private:
 class SeekBarIconScales
 {
 public:
-    static constexpr double reach = 0.03;
+    static constexpr double reach = seekBarIconReach;
 
     /// The icons' shares of the video in list order; none for an icon that is not shown.
     void setIcons(const std::vector<std::optional<double>> &fractions);
