@@ -553,6 +553,88 @@
     </message>
 </context>
 <context>
+    <name>zavro::DownloadProgressParts</name>
+    <message>
+        <source>%1/%2 min</source>
+        <translation>%1/%2 Min</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SessionActionLabels</name>
+    <message>
+        <source>Home</source>
+        <translation>Heim</translation>
+    </message>
+    <message>
+        <source>Away</source>
+        <translation>Gast</translation>
+    </message>
+    <message>
+        <source>Kick-off</source>
+        <translation>Anstoß</translation>
+    </message>
+    <message>
+        <source>Goal</source>
+        <translation>Tor</translation>
+    </message>
+    <message>
+        <source>Goal disallowed</source>
+        <translation>Tor aberkannt</translation>
+    </message>
+    <message>
+        <source>Half-time</source>
+        <translation>Halbzeit</translation>
+    </message>
+    <message>
+        <source>Full time</source>
+        <translation>Abpfiff</translation>
+    </message>
+    <message>
+        <source>Substitution</source>
+        <translation>Wechsel</translation>
+    </message>
+    <message>
+        <source>Card</source>
+        <translation>Karte</translation>
+    </message>
+    <message>
+        <source>Penalty scored</source>
+        <translation>Elfmeter verwandelt</translation>
+    </message>
+    <message>
+        <source>Penalty missed</source>
+        <translation>Elfmeter verschossen</translation>
+    </message>
+    <message>
+        <source>Period start</source>
+        <translation>Periodenbeginn</translation>
+    </message>
+    <message>
+        <source>Period end</source>
+        <translation>Periodenende</translation>
+    </message>
+    <message>
+        <source>Shot</source>
+        <translation>Wurf</translation>
+    </message>
+    <message>
+        <source>Tech. error</source>
+        <translation>Techn. Fehler</translation>
+    </message>
+    <message>
+        <source>2-min</source>
+        <translation>2-Min</translation>
+    </message>
+    <message>
+        <source>Throw-off</source>
+        <translation>Anwurf</translation>
+    </message>
+    <message>
+        <source>Game end</source>
+        <translation>Spielende</translation>
+    </message>
+</context>
+<context>
     <name>zavro::SplashRescueCubit</name>
     <message>
         <source>Delete all videos</source>

@@ -553,6 +553,88 @@
     </message>
 </context>
 <context>
+    <name>zavro::DownloadProgressParts</name>
+    <message>
+        <source>%1/%2 min</source>
+        <translation>%1/%2 min</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SessionActionLabels</name>
+    <message>
+        <source>Home</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>Away</source>
+        <translation>Away</translation>
+    </message>
+    <message>
+        <source>Kick-off</source>
+        <translation>Kick-off</translation>
+    </message>
+    <message>
+        <source>Goal</source>
+        <translation>Goal</translation>
+    </message>
+    <message>
+        <source>Goal disallowed</source>
+        <translation>Goal disallowed</translation>
+    </message>
+    <message>
+        <source>Half-time</source>
+        <translation>Half-time</translation>
+    </message>
+    <message>
+        <source>Full time</source>
+        <translation>Full time</translation>
+    </message>
+    <message>
+        <source>Substitution</source>
+        <translation>Substitution</translation>
+    </message>
+    <message>
+        <source>Card</source>
+        <translation>Card</translation>
+    </message>
+    <message>
+        <source>Penalty scored</source>
+        <translation>Penalty scored</translation>
+    </message>
+    <message>
+        <source>Penalty missed</source>
+        <translation>Penalty missed</translation>
+    </message>
+    <message>
+        <source>Period start</source>
+        <translation>Period start</translation>
+    </message>
+    <message>
+        <source>Period end</source>
+        <translation>Period end</translation>
+    </message>
+    <message>
+        <source>Shot</source>
+        <translation>Shot</translation>
+    </message>
+    <message>
+        <source>Tech. error</source>
+        <translation>Tech. error</translation>
+    </message>
+    <message>
+        <source>2-min</source>
+        <translation>2-min</translation>
+    </message>
+    <message>
+        <source>Throw-off</source>
+        <translation>Throw-off</translation>
+    </message>
+    <message>
+        <source>Game end</source>
+        <translation>Game end</translation>
+    </message>
+</context>
+<context>
     <name>zavro::SplashRescueCubit</name>
     <message>
         <source>Delete all videos</source>
