@@ -660,7 +660,7 @@
     </message>
     <message>
         <source>Recording can&apos;t start because the session has been deleted.</source>
-        <translation>Recording can't start because the session has been deleted.</translation>
+        <translation>Recording can&apos;t start because the session has been deleted.</translation>
     </message>
     <message>
         <source>This camera is currently recording in another session.</source>

@@ -5,7 +5,9 @@ import Zavro
 // The main content with the open side bars docked at the window edge: the first bar of the model
 // sits at the edge, each later one further in. Bars grow in and shrink out over the model's
 // animation time; a bar switched in place slides its new content over the old. The page maps
-// each menu item's id to the component of its panel.
+// each menu item's id to the component of its panel; those components must not be bound to the
+// page's context (no `pragma ComponentBehavior: Bound` where they are declared), since the menu
+// instantiates them in its own.
 Item {
     id: root
 
@@ -58,7 +60,7 @@ Item {
                 onClosingChanged: bar.factor = bar.closing ? 0 : 1
                 Behavior on factor {
                     NumberAnimation {
-                        duration: SideBarMenuModel.animationMs
+                        duration: root.menu.animationDuration
                         easing.type: Easing.InOutQuad
                     }
                 }
@@ -89,7 +91,7 @@ Item {
                             property: "x"
                             from: current.width
                             to: 0
-                            duration: SideBarMenuModel.animationMs
+                            duration: root.menu.animationDuration
                             easing.type: Easing.OutCubic
                         }
                         Loader {
@@ -132,8 +134,8 @@ Item {
 
             objectName: "shared.side_bars.handle." + handle.barId
             visible: handle.resizable
-            x: root.width - handle.handleOffset - SideBarMenuModel.handleWidth / 2
-            width: SideBarMenuModel.handleWidth
+            x: root.width - handle.handleOffset - root.menu.handleSize / 2
+            width: root.menu.handleSize
             height: root.height
             cursorShape: Qt.SizeHorCursor
             preventStealing: true

@@ -30,6 +30,8 @@ class SideBarMenuModel : public QAbstractListModel
     QML_UNCREATABLE("created by its page with the menu controller")
     Q_PROPERTY(zavro::SideBarMenuController *controller READ controller CONSTANT)
     Q_PROPERTY(double totalWidth READ totalWidth NOTIFY barsChanged)
+    Q_PROPERTY(int animationDuration READ animationDuration CONSTANT)
+    Q_PROPERTY(int handleSize READ handleSize CONSTANT)
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_controller.h")
 public:
     enum Role {
@@ -63,6 +65,8 @@ public:
     Q_INVOKABLE void endDrag(int row);
 
     SideBarMenuController *controller() const { return m_controller; }
+    int animationDuration() const { return animationMs; }
+    int handleSize() const { return handleWidth; }
     const std::vector<SideBarState> &states() const { return m_states; }
     /// The sum of the widths of every displayed bar, closing ones included.
     double totalWidth() const;

@@ -45,7 +45,6 @@ Flow {
                     text: pill.modelData
                     color: root.pills.foreground
                     font.pixelSize: 12
-                    font.features: { "tnum": 1 }
                 }
             }
         }

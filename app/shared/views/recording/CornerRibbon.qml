@@ -9,24 +9,24 @@ Item {
     required property string text
     required property color color
     /// The top-right corner instead of the top-left one.
-    property bool right: false
+    property bool rightCorner: false
 
     anchors.top: parent ? parent.top : undefined
-    anchors.left: !root.right && parent ? parent.left : undefined
-    anchors.right: root.right && parent ? parent.right : undefined
-    width: 76
-    height: 76
+    anchors.left: !root.rightCorner && parent ? parent.left : undefined
+    anchors.right: root.rightCorner && parent ? parent.right : undefined
+    width: 96
+    height: 96
     clip: true
 
     Rectangle {
         id: band
-        width: 108
-        height: 20
-        // Centred on the corner's diagonal, 26 in from both edges.
-        x: (root.right ? root.width - 26 : 26) - width / 2
-        y: 26 - height / 2
+        width: 140
+        height: 24
+        // Centred on the corner's diagonal, 30 in from both edges.
+        x: (root.rightCorner ? root.width - 30 : 30) - width / 2
+        y: 30 - height / 2
         color: root.color
-        rotation: root.right ? 45 : -45
+        rotation: root.rightCorner ? 45 : -45
         transformOrigin: Item.Center
         layer.enabled: true
 
@@ -35,7 +35,7 @@ Item {
             text: root.text
             color: "white"
             font.bold: true
-            font.pixelSize: 11
+            font.pixelSize: 12
             font.letterSpacing: 1
         }
     }

@@ -10,7 +10,7 @@ CornerRibbon {
     required property SessionRecordingState recording
 
     objectName: "shared.recording.rec_banner"
-    right: true
+    rightCorner: true
     visible: root.recording.live
     text: qsTr("REC")
     color: root.theme.recordingIndicator

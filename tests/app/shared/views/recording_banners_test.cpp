@@ -78,7 +78,9 @@ protected:
     }
     std::string textOf(const RecordingDisruptionBanners &model, int row) const
     {
-        return model.data(model.index(row), RecordingDisruptionBanners::TextRole).toString().toStdString();
+        return model.data(model.index(row), RecordingDisruptionBanners::TextRole)
+            .toString()
+            .toStdString();
     }
     std::vector<std::string> noticeIds() const
     {
