@@ -20,7 +20,6 @@ namespace {
 using Settled = SharedOutcome<bool>;
 using Query = std::map<std::string, std::string>;
 
-constexpr std::string_view ownedPrefix = "/playback/v1/";
 constexpr std::string_view manifestLeaf = "manifest.m3u8";
 
 /// The path of a request target, split at every "/" and decoded once. Empty segments stay, so a
@@ -219,7 +218,9 @@ V2PlaybackHandler::~V2PlaybackHandler()
 
 bool V2PlaybackHandler::owns(const MediaRequest &request)
 {
-    return std::string_view(request.target).starts_with(ownedPrefix);
+    // Decoded, so that "/playback/%761/..." cannot slip past to the legacy handlers.
+    const auto segments = routeSegments(request.target);
+    return segments.size() >= 3 && segments[0] == "playback" && segments[1] == "v1";
 }
 
 void V2PlaybackHandler::setContent(std::unique_ptr<V2PlaybackContent> content)
@@ -256,7 +257,7 @@ QCoro::Task<MediaResponse> V2PlaybackHandler::route(std::shared_ptr<const MediaR
         co_return refused;
     }
     const auto segments = routeSegments(request->target);
-    if (!owns(*request) || segments.size() != 6 || segments[0] != "playback" || segments[1] != "v1")
+    if (segments.size() != 6 || segments[0] != "playback" || segments[1] != "v1")
         co_return empty(404);
     const auto &handleId = segments[2];
     const auto &trackId = segments[3];

@@ -143,13 +143,12 @@ V2UpstreamSources::orderedSources(const RegisteredPlaybackTrack &track) const
     for (const auto &source : track.track.sources) {
         if (source.kind == SourceKind::Local)
             continue;
-        if (m_callbacks.sourceEnabled && !m_callbacks.sourceEnabled(source.kind))
+        if (!isKindEnabled(source.kind))
             continue;
         if (source.kind == SourceKind::Cloud && track.track.lifecycle != TrackLifecycle::Growing &&
-            m_callbacks.cloudAllowed && !m_callbacks.cloudAllowed(track.track))
+            !isCloudAllowed(track.track))
             continue;
-        if (!m_health.shouldAttempt(track.accountEpoch, track.ownerUserId, source.kind,
-                                    track.track.trackId))
+        if (!isReady(track, source.kind))
             continue;
         kept.push_back(source);
     }
@@ -158,13 +157,28 @@ V2UpstreamSources::orderedSources(const RegisteredPlaybackTrack &track) const
     return kept;
 }
 
+bool V2UpstreamSources::isKindEnabled(SourceKind kind) const
+{
+    return !m_callbacks.sourceEnabled || m_callbacks.sourceEnabled(kind);
+}
+
+bool V2UpstreamSources::isCloudAllowed(const VideoTrack &track) const
+{
+    return !m_callbacks.cloudAllowed || m_callbacks.cloudAllowed(track);
+}
+
+bool V2UpstreamSources::isReady(const RegisteredPlaybackTrack &track, SourceKind kind) const
+{
+    return m_health.shouldAttempt(track.accountEpoch, track.ownerUserId, kind, track.track.trackId);
+}
+
 bool V2UpstreamSources::isCloudPolicyBlocked(const RegisteredPlaybackTrack &track) const
 {
     if (track.track.lifecycle != TrackLifecycle::Finalized)
         return false;
     const bool hasCloud = std::any_of(track.track.sources.begin(), track.track.sources.end(),
                                       [](const auto &s) { return s.kind == SourceKind::Cloud; });
-    return hasCloud && m_callbacks.cloudAllowed && !m_callbacks.cloudAllowed(track.track);
+    return hasCloud && !isCloudAllowed(track.track);
 }
 
 V2FetchBudgets V2UpstreamSources::budgetsFor(SourceKind kind, bool cloudVodManifest)
@@ -179,6 +193,14 @@ V2FetchBudgets V2UpstreamSources::budgetsFor(SourceKind kind, bool cloudVodManif
     case SourceKind::Local: return {};
     }
     return {};
+}
+
+V2FetchBudgets V2UpstreamSources::cappedTo(V2FetchBudgets budgets, std::chrono::milliseconds left)
+{
+    left = std::max(left, 0ms);
+    budgets.responseHeader = std::min(budgets.responseHeader, left);
+    budgets.totalRequest = std::min(budgets.totalRequest, left);
+    return budgets;
 }
 
 QCoro::Task<std::shared_ptr<V2ActiveResponse>>

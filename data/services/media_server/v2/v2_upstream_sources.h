@@ -125,11 +125,18 @@ public:
     /// order within a kind.
     std::vector<PlaybackSourceDescriptor>
     orderedSources(const RegisteredPlaybackTrack &track) const;
+    /// The media server's answers behind the order, for the callers' own reports and checks.
+    bool isKindEnabled(SourceKind kind) const;
+    bool isCloudAllowed(const VideoTrack &track) const;
+    bool isReady(const RegisteredPlaybackTrack &track, SourceKind kind) const;
     /// A finalized track with a cloud source that the policy refuses.
     bool isCloudPolicyBlocked(const RegisteredPlaybackTrack &track) const;
     /// The budgets of a kind; `cloudVodManifest` selects the cloud's archive-manifest head budget.
     /// The cache is never requested: zero budgets.
     static V2FetchBudgets budgetsFor(SourceKind kind, bool cloudVodManifest = false);
+    /// The budgets of an attempt that must end `left` from now (a segment's fetch deadline): the
+    /// head and the whole request get at most that long; the wait between chunks stays.
+    static V2FetchBudgets cappedTo(V2FetchBudgets budgets, std::chrono::milliseconds left);
 
     /// One GET of `uri` at a source. None when it failed: a time-out, a transport error, a
     /// cancellation (of `parentCancellation`, or of every request by `cancelAll`) or a failing

@@ -178,6 +178,15 @@ TEST_F(V2Routes, OwnsEveryPlaybackPathSoNoneReachesTheProxy)
     const auto reply = get("/playback/v1/unknown/m1/HlsHevc/manifest.m3u8", *format.httpHeaders);
     EXPECT_EQ(reply.status, 404);
     EXPECT_EQ(reply.body, "");
+    // Sent raw: a client library would decode "%76" to "v" before it leaves.
+    QByteArray head = "GET /playback/%761/unknown/m1/HlsHevc/manifest.m3u8 HTTP/1.1\r\nHost: "
+                      "127.0.0.1:" +
+                      QByteArray::number(server->port()) + "\r\nConnection: close\r\n";
+    for (const auto &[name, value] : *format.httpHeaders)
+        head += QByteArray::fromStdString(name + ": " + value + "\r\n");
+    const auto answer = raw(head + "\r\n");
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 404")) << answer.toStdString();
+    EXPECT_TRUE(answer.endsWith("\r\n\r\n")) << answer.toStdString();
     EXPECT_EQ(box.totalRequests(), 0);
     EXPECT_EQ(cloud.totalRequests(), 0);
 

@@ -214,6 +214,29 @@ TEST(V2SourceBudgets, FollowTheSourceKind)
     }
 }
 
+TEST(V2SourceBudgets, AnAttemptNearItsDeadlineGetsNoMoreThanTheTimeLeft)
+{
+    struct Case
+    {
+        V2FetchBudgets budgets;
+        milliseconds left;
+        V2FetchBudgets expected;
+    };
+    const Case cases[] = {
+        // Two seconds before the deadline even the cloud's 8 s head budget shrinks to 2 s.
+        {V2UpstreamSources::budgetsFor(SourceKind::Cloud), 2s, {2s, 30s, 2s}},
+        {V2UpstreamSources::budgetsFor(SourceKind::Recorder), 10s, {900ms, 5s, 10s}},
+        {V2UpstreamSources::budgetsFor(SourceKind::Recorder), -5ms, {0ms, 5s, 0ms}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.left.count());
+        const auto capped = V2UpstreamSources::cappedTo(c.budgets, c.left);
+        EXPECT_EQ(capped.responseHeader, c.expected.responseHeader);
+        EXPECT_EQ(capped.bodyInactivity, c.expected.bodyInactivity);
+        EXPECT_EQ(capped.totalRequest, c.expected.totalRequest);
+    }
+}
+
 TEST_F(V2Sources, ABoxSilentPastItsHeadBudgetFailsOnceAndRestsForOneSecond)
 {
     box.script("/seg.ts", FakeReply{.hold = true});
