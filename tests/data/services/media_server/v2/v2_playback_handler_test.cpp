@@ -362,6 +362,21 @@ TEST_F(V2Routes, UpstreamRequestsCarryTheBoxTokenOnlyToTheBox)
     EXPECT_EQ(box.requests().back().headers.at("authorization"), "Bearer box-token");
     EXPECT_EQ(cloud.requests().back().headers.count("authorization"), 0u);
 
+    // A guest box's key goes to the guest box's own origin only.
+    PlaybackSourceDescriptor guest;
+    guest.kind = SourceKind::GuestBox;
+    guest.manifestUri = cloud.baseUrl() + "/guest/vod.m3u8";
+    guest.credentialId = credentials.registerHeaders({"owner-1", 1}, {{"x-guest-key", "g1"}});
+    for (const auto *peer : {&cloud, &box}) {
+        const auto uri = QUrl(QString::fromStdString(peer->baseUrl() + "/t1/0.ts"));
+        auto response = runTask(
+            upstream.get(guest, uri, V2UpstreamSources::budgetsFor(SourceKind::GuestBox), track));
+        ASSERT_NE(response, nullptr);
+    }
+    EXPECT_EQ(cloud.requests().back().headers.at("x-guest-key"), "g1");
+    EXPECT_EQ(box.requests().back().headers.count("x-guest-key"), 0u);
+    EXPECT_EQ(box.requests().back().headers.count("authorization"), 0u);
+
     // The box unreachable: the handler no longer asks it.
     online.publish(false, ConnectivityStatus::Wifi);
     QCoreApplication::processEvents();
