@@ -1,6 +1,8 @@
 #include "tests/data/repositories/sync/sync_engine_fixture.h"
 
+#include "core/async/timer_source.h"
 #include "data/repositories/sync/clock_hold_tracker.h"
+#include "domain/features/sync/recorder_pull_hint_notifier.h"
 #include "tests/fakes/fake_dizuvorare_sync_client.h"
 #include "tests/fakes/fake_recorder_sync_client.h"
 
@@ -153,4 +155,41 @@ TEST_F(SyncStateBookkeeping, InitializeLoadsTheNodeIdOnceAndKeepsTheDefaultForAn
     runTask(unnamed.initialize());
     EXPECT_EQ(unnamed.nodeId(), "device_unknown");
     EXPECT_EQ(asked, 1);
+}
+
+TEST_F(SyncStateBookkeeping, APullHintSaysHelloOnlyToAConnectedBoxUnderTheProScope)
+{
+    auto timers = std::make_shared<ManualTimerSource>();
+    auto hints = std::make_shared<RecorderPullHintNotifier>(timers);
+    SyncManagerDeps deps;
+    deps.authStates = [auth = m_auth] {
+        return std::static_pointer_cast<AuthStateRepository>(auth);
+    };
+    deps.recorderTrust = [trust = m_trust] {
+        return std::static_pointer_cast<RecorderTrust>(trust);
+    };
+    deps.pullHints = [hints] { return hints; };
+    SyncManagerImpl engine(m_repo, std::move(deps), {}, m_gate, m_missing,
+                           [] { return "node_me"; });
+    runTask(engine.initialize());
+    m_trust->trusted = {"box_1"};
+    auto recorder = std::make_shared<FakeRecorderSyncClient>(SyncConnectionState::Connecting);
+    engine.attachRecorderClient(recorder, box());
+    signIn(session("org_a", {}));
+    const auto hint = [&] {
+        hints->pulse();
+        timers->advance(std::chrono::seconds{1});
+    };
+
+    hint();
+    recorder->setState(SyncConnectionState::Disconnected);
+    hint();
+    signOut();
+    recorder->setState(SyncConnectionState::Connected);
+    hint();
+    EXPECT_EQ(recorder->hellos, 0) << "connecting, disconnected, community scope";
+
+    signIn(session("org_a", {}));
+    hint();
+    EXPECT_TRUE(runUntil([&] { return recorder->hellos == 1; }));
 }
