@@ -1,7 +1,9 @@
 #include "app/di/sync_registration.h"
 
 #include "app/di/shared_ownership.h"
+#include "app/features/rescue/unconfirmed_change_counter.h"
 #include "core/async/timer_source.h"
+#include "core/config/source_globals.h"
 #include "core/identity/node_id_service.h"
 #include "core/locator/service_locator.h"
 #include "crdt/clock/hlc_clock.h"
@@ -29,6 +31,17 @@ template <typename T> std::function<std::shared_ptr<T>()> lookUp(ServiceLocator 
     return [&locator] { return locator.getIfRegistered<T>(); };
 }
 
+QCoro::Task<Result<std::int64_t>> unavailableCount()
+{
+    co_return Failure::notAvailable("ZavroDb");
+}
+
+QCoro::Task<Result<std::int64_t>> countFrom(std::string databasePath)
+{
+    const UnconfirmedChangeCounter counter(std::move(databasePath));
+    co_return co_await counter.count();
+}
+
 SyncManagerDeps depsFrom(ServiceLocator &locator)
 {
     SyncManagerDeps deps;
@@ -42,6 +55,14 @@ SyncManagerDeps depsFrom(ServiceLocator &locator)
     deps.accountLocalState = lookUp<AccountLocalStateStore>(locator);
     deps.onlineState = lookUp<OnlineStateRepository>(locator);
     deps.recorderTrust = lookUp<RecorderTrust>(locator);
+    // The count the rescue screen shows: own changes beyond their organisation's confirmed
+    // frontier, read from the database file.
+    deps.unconfirmedLocalChanges = [&locator]() -> QCoro::Task<Result<std::int64_t>> {
+        const auto paths = locator.getIfRegistered<SourceGlobals>();
+        if (!paths)
+            return unavailableCount();
+        return countFrom(paths->dbFilepath().string());
+    };
     return deps;
 }
 

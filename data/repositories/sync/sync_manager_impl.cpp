@@ -643,8 +643,7 @@ QCoro::Task<Result<void>> SyncManagerImpl::wipeLocalState()
     cancelRecorderSubscriptions();
     for (const auto &link : std::exchange(m_cloud, {}))
         link->client->dispose();
-    for (const auto &[peer, held] : m_clockHolds)
-        m_clockHoldSubscriptions.erase(peer);
+    m_clockHoldSubscriptions.clear();
     m_clockHolds.clear();
     m_firstRoundPeers.clear();
     m_peersDone.clear();
@@ -661,6 +660,8 @@ QCoro::Task<Result<void>> SyncManagerImpl::wipeLocalState()
 
 QCoro::Task<Result<std::int64_t>> SyncManagerImpl::countUnconfirmedLocalChanges()
 {
+    if (m_deps.unconfirmedLocalChanges)
+        co_return co_await m_deps.unconfirmedLocalChanges();
     // Until the peers' confirmations are tracked, every own change in the log counts.
     const std::map<std::string, Hlc> everything;
     auto changes = co_await m_documents.getChangesSince(everything);

@@ -53,6 +53,9 @@ struct SyncManagerDeps
     std::function<std::shared_ptr<OnlineStateRepository>()> onlineState;
     /// Which boxes have proven who they are; none trusts no box.
     std::function<std::shared_ptr<RecorderTrust>()> recorderTrust;
+    /// Counts the own changes no peer has confirmed, until the engine tracks the confirmations
+    /// itself; without it every own change in the log counts.
+    std::function<QCoro::Task<Result<std::int64_t>>()> unconfirmedLocalChanges;
 };
 
 /// Gives the process-wide box discovery; called once by `initialize`.

@@ -94,6 +94,8 @@ TEST_F(LocalWriteRegistrationTest, ASavedTagDefinitionLogsItsChangesUnderItsTeam
     // The engine is registered, started and waits for a transport with what it could not send.
     EXPECT_EQ(m_locator.get<SyncManagerImpl>()->pendingCount(), 9u);
     EXPECT_EQ(m_locator.get<SyncManager>().get(), m_locator.get<SyncManagerImpl>().get());
+    // No peer confirmed any of them.
+    EXPECT_EQ(runTask(m_locator.get<SyncManager>()->countUnconfirmedLocalChanges()).value(), 9);
 }
 
 TEST_F(LocalWriteRegistrationTest, ATeamOutsideTheAccountFailsTheSaveAndStoresNothing)
