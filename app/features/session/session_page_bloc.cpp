@@ -538,16 +538,16 @@ QCoro::Task<Result<VideoInfo>> SessionPageBloc::deriveSelectedVideoInfo(Media me
     co_return info;
 }
 
-QCoro::Task<Result<PlaybackHandleRegistration>>
+QCoro::Task<Result<PlaybackHandleRef>>
 SessionPageBloc::ensurePlaybackRegistration(std::string trackId, std::vector<VideoTrack> tracks)
 {
     auto *gateway = m_services.playbackGateway;
-    std::erase_if(m_registrations, [gateway](const PlaybackHandleRegistration &r) {
+    std::erase_if(m_registrations, [gateway](const PlaybackHandleRef &r) {
         return !gateway->isPrimaryRegistrationActive(r);
     });
     for (auto it = m_registrations.rbegin(); it != m_registrations.rend(); ++it) {
         if (it->containsTrack(trackId))
-            co_return PlaybackHandleRegistration(*it);
+            co_return PlaybackHandleRef(*it);
     }
     QPointer self(this);
     if (m_registrations.empty()) {

@@ -43,7 +43,7 @@ class WatchBoxRecordingsUseCase;
 class WatchConnectivityStatusUseCase;
 class WatchDownloadProgressUseCase;
 class ZavroVideoPlayerController;
-struct PlaybackHandleRegistration;
+struct PlaybackHandleRef;
 struct VideoTrack;
 
 /// What a session page works with. The page owns all of it; the container closes none of it.
@@ -148,7 +148,7 @@ private:
     void selectInitial(const Session &session, std::vector<SessionPageEvent> &follow);
 
     QCoro::Task<Result<VideoInfo>> deriveSelectedVideoInfo(Media media, std::vector<Media> all);
-    QCoro::Task<Result<PlaybackHandleRegistration>>
+    QCoro::Task<Result<PlaybackHandleRef>>
     ensurePlaybackRegistration(std::string trackId, std::vector<VideoTrack> tracks);
     std::optional<Media> mediaForSessionTime(const std::vector<Media> &media,
                                              std::chrono::system_clock::time_point time,
@@ -207,7 +207,7 @@ private:
     std::int64_t m_noticeSeq = 0;
     std::int64_t m_viewportSeq = 0;
     std::int64_t m_selectionGeneration = 0;
-    std::vector<PlaybackHandleRegistration> m_registrations;
+    std::vector<PlaybackHandleRef> m_registrations;
     std::optional<TrackSelectionKey> m_trackSelectionKey;
     std::optional<SessionDownloadProgress> m_lastDownloadProgress;
     std::optional<Failure> m_lastReportedFailure;

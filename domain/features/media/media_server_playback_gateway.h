@@ -14,14 +14,15 @@
 
 namespace zavro {
 
-/// The tracks registered under one playback handle of the media server.
-struct PlaybackHandleRegistration
+/// The page's view of a registration under one playback handle of the media server: the handle
+/// and the ids of its tracks. The server keeps the leases behind it.
+struct PlaybackHandleRef
 {
     std::string handleId;
     std::set<std::string> trackIds;
 
     bool containsTrack(const std::string &trackId) const { return trackIds.contains(trackId); }
-    bool operator==(const PlaybackHandleRegistration &) const = default;
+    bool operator==(const PlaybackHandleRef &) const = default;
 };
 
 /// The media server's side of the second playback architecture: tracks are registered under a
@@ -34,14 +35,13 @@ public:
     virtual ~MediaServerPlaybackGateway() = default;
 
     /// A new handle holding `tracks`; a failure when no account is active.
-    virtual QCoro::Task<Result<PlaybackHandleRegistration>>
+    virtual QCoro::Task<Result<PlaybackHandleRef>>
     registerTracks(std::vector<VideoTrack> tracks) = 0;
     /// Adds the tracks to the handle, replacing those of the same track id.
-    virtual QCoro::Task<Result<PlaybackHandleRegistration>>
-    upsertTracks(PlaybackHandleRegistration registration, std::vector<VideoTrack> tracks) = 0;
+    virtual QCoro::Task<Result<PlaybackHandleRef>> upsertTracks(PlaybackHandleRef registration,
+                                                                std::vector<VideoTrack> tracks) = 0;
     /// False once the handle's primary lease has been released or the account changed.
-    virtual bool
-    isPrimaryRegistrationActive(const PlaybackHandleRegistration &registration) const = 0;
+    virtual bool isPrimaryRegistrationActive(const PlaybackHandleRef &registration) const = 0;
     /// The loopback playlist of a registered track; a failure when the handle is not active.
     /// `commandGeneration` goes into the URL, so a superseded open serves nothing.
     virtual QCoro::Task<Result<LocalPlaybackEndpoint>> open(std::int64_t commandGeneration,
