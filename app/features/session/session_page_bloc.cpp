@@ -114,6 +114,7 @@ SessionPageBloc::SessionPageBloc(std::string entityId, std::string sessionId,
     // A selection waits for the playback endpoints; other events go on meanwhile and the newest
     // selection wins by its generation.
     on(&SessionPageBloc::onMediaSelected, EventConcurrency::Concurrent);
+    on(&SessionPageBloc::onChainContinuationReady);
     on(&SessionPageBloc::onLiveModeRequested);
     on(&SessionPageBloc::onEventSelected);
     on(&SessionPageBloc::onEventEditingToggled);
@@ -619,6 +620,83 @@ std::optional<microseconds> SessionPageBloc::offlineViewEnd(const Media &media) 
     return std::nullopt;
 }
 
+std::vector<DownloadedRange> SessionPageBloc::playableLocalRanges(const Media &media) const
+{
+    const auto *progress = localProgressFor(media);
+    if (!onlyLocalCopyServes(media, currentOnlineState()))
+        return progress ? progress->downloadedRanges : std::vector<DownloadedRange>{};
+    const auto end = offlineViewEnd(media);
+    if (!end) {
+        if (progress && !progress->downloadedRanges.empty() &&
+            progress->downloadedRanges.front().start == milliseconds{0})
+            return {progress->downloadedRanges.front()};
+        return {};
+    }
+    if (*end <= microseconds{0})
+        return {};
+    return {DownloadedRange{milliseconds{0}, wholeMs(*end)}};
+}
+
+bool SessionPageBloc::offlineCopyMisses(const Media &media, TimePoint time) const
+{
+    if (!onlyLocalCopyServes(media, currentOnlineState()))
+        return false;
+    const auto ranges = playableLocalRanges(media);
+    if (ranges.empty())
+        return false;
+    const auto position = media.positionForSessionTime(time);
+    return std::none_of(ranges.begin(), ranges.end(),
+                        [&](const DownloadedRange &r) { return r.contains(position); });
+}
+
+std::optional<Media> SessionPageBloc::localArchiveVariantForTime(const Media &media,
+                                                                 TimePoint time) const
+{
+    if (!m_services.mediaServer)
+        return std::nullopt;
+    const auto ranges = playableLocalRanges(media);
+    const auto position = media.positionForSessionTime(time);
+    if (std::none_of(ranges.begin(), ranges.end(),
+                     [&](const DownloadedRange &r) { return r.contains(position); }))
+        return std::nullopt;
+    const auto *progress = localProgressFor(media);
+    const std::string id = progress ? progress->mediaId : media.recordingId.value_or(media.uuid);
+    const std::string type = progress && !progress->formatType.empty() ? progress->formatType
+                             : media.format                            ? media.format->type
+                                                                       : "HlsHevc";
+    std::optional<MediaFormat> format;
+    if (!media.format || media.format->remoteUrls.empty()) {
+        format = m_services.mediaServer->localHlsMediaFormat(id, type);
+    } else {
+        const auto &remotes = media.format->remoteUrls;
+        ProxyHlsRequest request;
+        request.mediaId = id;
+        request.type = type;
+        request.vodSource = archiveSourceOf(remotes.front().url);
+        request.vodPlaylistName = "vod.m3u8";
+        request.primarySource = remotes.front().source;
+        for (std::size_t i = 1; i < remotes.size(); ++i) {
+            if (!(remotes[i] == remotes.front()))
+                request.additionalRemotes.emplace(remotes[i].source,
+                                                  archiveSourceOf(remotes[i].url));
+        }
+        format = m_services.mediaServer->proxyHlsMediaFormat(request);
+        if (!format)
+            return std::nullopt;
+    }
+    auto duration = progress && progress->totalDuration > milliseconds{0} ? progress->totalDuration
+                                                                          : ranges.back().end;
+    if (media.duration && *media.duration >= duration)
+        duration = *media.duration;
+    Media variant = media;
+    variant.duration = duration;
+    variant.isLive = false;
+    variant.isStatic = true;
+    variant.format = std::move(format);
+    variant.recordingId = id;
+    return variant;
+}
+
 std::optional<microseconds>
 SessionPageBloc::withinOfflineView(const Media &media, std::optional<microseconds> position) const
 {
@@ -649,7 +727,12 @@ std::optional<Media> SessionPageBloc::mediaForSessionTime(const std::vector<Medi
             *m_trackSelectionKey, std::chrono::time_point_cast<microseconds>(time));
         if (resolution.status != ChainResolutionStatus::Available || !resolution.trackId)
             return std::nullopt;
-        return findMedia(media, *resolution.trackId);
+        const auto found = findMedia(media, *resolution.trackId);
+        if (!found)
+            return std::nullopt;
+        if (auto variant = localArchiveVariantForTime(*found, time))
+            return variant;
+        return found;
     }
     std::vector<Media> sorted = media;
     std::sort(sorted.begin(), sorted.end(),
@@ -666,13 +749,25 @@ std::optional<Media> SessionPageBloc::mediaForSessionTime(const std::vector<Medi
         }
         return first;
     }
-    if (current && !current->isLive && current->coversSessionTime(time))
+    // Where only a local copy can serve, its downloaded stretch decides.
+    if (current) {
+        if (auto variant = localArchiveVariantForTime(*current, time))
+            return variant;
+    }
+    for (const auto &m : media) {
+        if (current && m.uuid == current->uuid)
+            continue;
+        if (auto variant = localArchiveVariantForTime(m, time))
+            return variant;
+    }
+    if (current && !current->isLive && current->coversSessionTime(time) &&
+        !offlineCopyMisses(*current, time))
         return current;
     for (const auto &m : sorted) {
-        if (!m.isLive && m.coversSessionTime(time))
+        if (!m.isLive && m.coversSessionTime(time) && !offlineCopyMisses(m, time))
             return m;
     }
-    if (current && archiveReaches(*current, time))
+    if (current && archiveReaches(*current, time) && !offlineCopyMisses(*current, time))
         return current;
     return std::nullopt;
 }
@@ -904,6 +999,59 @@ void SessionPageBloc::onLiveModeRequested(SessionPageLiveModeRequested event)
     add(SessionPageMediaSelected{event.media, std::nullopt,
                                  MediaSelectionPlaybackPolicy::ForceAutoplay, event.rememberTrack,
                                  std::nullopt});
+}
+
+ChainContinuation SessionPageBloc::continuationAfter(const std::string &trackId) const
+{
+    const ChainContinuation end{ChainContinuationStatus::End, std::nullopt, microseconds{0},
+                                std::nullopt};
+    const auto *current = loaded();
+    if (!current || !current->selectedMedia || current->selectedMedia->uuid != trackId)
+        return end;
+    const DomainVideoTrackAdapter adapter;
+    std::vector<VideoTrack> tracks;
+    for (const auto &m : current->session().media) {
+        if (m.format)
+            tracks.push_back(adapter.fromDomain(m));
+    }
+    const auto track = std::find_if(tracks.begin(), tracks.end(),
+                                    [&](const VideoTrack &t) { return t.trackId == trackId; });
+    if (track == tracks.end())
+        return end;
+    const auto key = m_trackSelectionKey.value_or(track->selectionKey());
+    // The user chose another camera than this track's: its chain is not the one to follow.
+    if (!(key == track->selectionKey()))
+        return end;
+    return RecordingChainResolver::build(tracks).continuationAfter(key, trackId);
+}
+
+void SessionPageBloc::continuePlaybackChain(bool autoplay, std::string fromTrackId,
+                                            std::string nextTrackId)
+{
+    add(SessionPageChainContinuationReady{std::move(fromTrackId), std::move(nextTrackId),
+                                          autoplay});
+}
+
+void SessionPageBloc::projectPlaybackChainGap(std::optional<ChainContinuation> continuation)
+{
+    if (!m_chainGap.isClosed() && m_chainGap.value() != continuation)
+        m_chainGap.add(continuation);
+}
+
+void SessionPageBloc::onChainContinuationReady(SessionPageChainContinuationReady event)
+{
+    const auto *current = loaded();
+    if (!current || !current->selectedMedia || current->selectedMedia->uuid != event.fromTrackId)
+        return;
+    const auto next = findMedia(current->session().media, event.nextTrackId);
+    if (!next || !next->format) {
+        notifyFailure(Failure::notAvailable("Playback continuation", event.nextTrackId));
+        return;
+    }
+    add(SessionPageMediaSelected{*next, next->startTime,
+                                 event.autoplay ? MediaSelectionPlaybackPolicy::ForceAutoplay
+                                                : MediaSelectionPlaybackPolicy::ForcePaused,
+                                 false, event.fromTrackId});
 }
 
 void SessionPageBloc::onDownloadProgressChanged(SessionDownloadProgress progress)
@@ -1390,6 +1538,7 @@ void SessionPageBloc::close()
     m_isReconnecting.close();
     m_isLive.close();
     m_isScheduleLive.close();
+    m_chainGap.close();
     Bloc::close();
 }
 

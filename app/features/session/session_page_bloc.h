@@ -11,6 +11,7 @@
 #include "domain/features/sessions/use_cases/set_scene_favorite_use_case.h"
 #include "domain/models/playback/track_selection_key.h"
 #include "domain/models/session/session_playback_resolution.h"
+#include "playback/recording_chains.h"
 
 #include "core/async/timer_source.h"
 #include "core/log/log_time.h"
@@ -106,6 +107,18 @@ public:
     Stream<bool> isReconnectingStream() const { return m_isReconnecting.stream(); }
     std::optional<SessionPlaybackResolution> lastResolutionFor(const std::string &mediaId) const;
 
+    /// What follows a track of the selected video's chain when it ends; `End` for any track that
+    /// is not the selected video, or when the remembered camera is another one.
+    ChainContinuation continuationAfter(const std::string &trackId) const;
+    /// The driver's callback once the next track of a chain is ready to open.
+    void continuePlaybackChain(bool autoplay, std::string fromTrackId, std::string nextTrackId);
+    /// The gap the driver is bridging now, or none when it ended.
+    void projectPlaybackChainGap(std::optional<ChainContinuation> continuation);
+    Stream<std::optional<ChainContinuation>> playbackChainGapStream() const
+    {
+        return m_chainGap.stream();
+    }
+
     /// The live check follows the application: stopped while it is hidden.
     void pauseLiveCheck();
     void resumeLiveCheck();
@@ -119,6 +132,7 @@ private:
     void onLiveTaggingToggled(SessionPageLiveTaggingToggled event);
     void onTacticsToggled(SessionPageTacticsToggled event);
     QCoro::Task<> onMediaSelected(SessionPageMediaSelected event);
+    void onChainContinuationReady(SessionPageChainContinuationReady event);
     void onLiveModeRequested(SessionPageLiveModeRequested event);
     void onEventSelected(SessionPageEventSelected event);
     void onEventEditingToggled(SessionPageEventEditingToggled event);
@@ -162,6 +176,11 @@ private:
                                         const std::optional<std::string> &sceneId);
     bool onlyLocalCopyServes(const Media &media, const OnlineState &online) const;
     std::optional<std::chrono::microseconds> offlineViewEnd(const Media &media) const;
+    std::vector<DownloadedRange> playableLocalRanges(const Media &media) const;
+    bool offlineCopyMisses(const Media &media, std::chrono::system_clock::time_point time) const;
+    std::optional<Media>
+    localArchiveVariantForTime(const Media &media,
+                               std::chrono::system_clock::time_point time) const;
     std::optional<std::chrono::microseconds>
     withinOfflineView(const Media &media, std::optional<std::chrono::microseconds> position) const;
     const MediaDownloadProgress *localProgressFor(const Media &media) const;
@@ -218,6 +237,7 @@ private:
     BehaviorSubject<bool> m_isLive{false};
     BehaviorSubject<bool> m_isScheduleLive{false};
     BehaviorSubject<bool> m_isReconnecting{false};
+    BehaviorSubject<std::optional<ChainContinuation>> m_chainGap{std::nullopt};
 
     std::optional<Result<Session>> m_lastSessionResult;
     std::vector<BoxRecording> m_recordings;

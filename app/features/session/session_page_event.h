@@ -41,6 +41,13 @@ struct SessionPageMediaSelected
     /// Applies only while the selected video still has this uuid.
     std::optional<std::string> expectedCurrentMediaId;
 };
+/// Internal: the track playing now ends and the next one of its chain is ready.
+struct SessionPageChainContinuationReady
+{
+    std::string fromTrackId;
+    std::string nextTrackId;
+    bool autoplay = false;
+};
 struct SessionPageLiveModeRequested
 {
     Media media;
@@ -135,18 +142,17 @@ struct SessionPageLiveSourceChecked
     bool unavailable = false;
 };
 
-using SessionPageEvent =
-    std::variant<SessionPageStarted, SessionPageLiveTaggingToggled, SessionPageTacticsToggled,
-                 SessionPageMediaSelected, SessionPageLiveModeRequested, SessionPageEventSelected,
-                 SessionPageEventEditingToggled, SessionPageEventReplayRequested,
-                 SessionPageFilterTagSelectionChanged, SessionPageFilterSessionActionsToggled,
-                 SessionPageFilterFavoritesToggled, SessionPageFilterHiddenToggled,
-                 SessionPageSceneFavoriteStatusChanged, SessionPageTaggingFocusCategoryToggled,
-                 SessionPageTaggingFocusCategorySoloed, SessionPageTaggingFocusCleared,
-                 SessionPageTaggingFocusSuppressionToggled, SessionPageTaggingFocusChanged,
-                 SessionPagePlayerFailureReported, SessionPageReconnectRequested,
-                 SessionPageMediaSourceRecovered, SessionPageMobileDataPlaybackBlocked,
-                 SessionPageArchiveUpdatingReported, SessionPageUserSeeked,
-                 SessionPageLiveSourceChecked>;
+using SessionPageEvent = std::variant<
+    SessionPageStarted, SessionPageLiveTaggingToggled, SessionPageTacticsToggled,
+    SessionPageMediaSelected, SessionPageChainContinuationReady, SessionPageLiveModeRequested,
+    SessionPageEventSelected, SessionPageEventEditingToggled, SessionPageEventReplayRequested,
+    SessionPageFilterTagSelectionChanged, SessionPageFilterSessionActionsToggled,
+    SessionPageFilterFavoritesToggled, SessionPageFilterHiddenToggled,
+    SessionPageSceneFavoriteStatusChanged, SessionPageTaggingFocusCategoryToggled,
+    SessionPageTaggingFocusCategorySoloed, SessionPageTaggingFocusCleared,
+    SessionPageTaggingFocusSuppressionToggled, SessionPageTaggingFocusChanged,
+    SessionPagePlayerFailureReported, SessionPageReconnectRequested,
+    SessionPageMediaSourceRecovered, SessionPageMobileDataPlaybackBlocked,
+    SessionPageArchiveUpdatingReported, SessionPageUserSeeked, SessionPageLiveSourceChecked>;
 
 } // namespace zavro

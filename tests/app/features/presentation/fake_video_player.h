@@ -112,6 +112,9 @@ public:
     /// Publishes a new value, as the controller does when a load or its failure lands.
     void publish(ZavroVideoPlayerValue value) { m_value.add(std::move(value)); }
     bool hasValueListener() const { return m_value.hasListener(); }
+    /// Publishes a position on the position stream (which shares its source with the duration
+    /// streams; the tests that publish read only positions).
+    void publishPosition(std::chrono::milliseconds position) { m_unusedDurations.add(position); }
 
 private:
     PlayerLog &m_log;

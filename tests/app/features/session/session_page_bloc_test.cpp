@@ -2,6 +2,8 @@
 #include "app/features/session/session_page_bloc.h"
 
 #include "domain/features/box/watch_connectivity_status_use_case.h"
+#include "domain/features/downloads/update_download_priority_use_case.h"
+#include "domain/features/downloads/watch_download_progress_use_case.h"
 #include "domain/features/media/media_server_playback_gateway.h"
 #include "domain/features/tags/tagging_focus_repository.h"
 #include "domain/notifications/notification_service.h"
@@ -513,6 +515,131 @@ TEST_F(SessionPageBlocTest, CloseLeavesNoSubscriptionTimerOrOpenSubject)
     bool done = false;
     auto after = bloc->isLiveStream().listen([](bool) {}, {}, [&] { done = true; });
     EXPECT_TRUE(done);
+}
+
+} // namespace
+} // namespace zavro
+
+namespace zavro {
+namespace {
+
+class CountingPriority : public UpdateDownloadPriorityUseCase
+{
+public:
+    void call(std::string mediaId, std::chrono::milliseconds position) override
+    {
+        calls.emplace_back(std::move(mediaId), position);
+    }
+    std::vector<std::pair<std::string, std::chrono::milliseconds>> calls;
+};
+
+class ProgressSource : public WatchDownloadProgressUseCase
+{
+public:
+    Stream<Result<SessionDownloadProgress>> call(std::string) override { return progress.stream(); }
+    StreamController<Result<SessionDownloadProgress>> progress;
+};
+
+TEST_F(SessionPageBlocTest, AContinuationIsOnlyForTheSelectedTrackAndDroppedOnceTheUserMovedOn)
+{
+    makeBloc();
+    auto first = recorded("m-1", 10min);
+    first.cameraId = "cam";
+    auto second = recorded("m-2", 10min);
+    second.cameraId = "cam";
+    second.startTime = sessionStart + 10min;
+    second.continuationOf = "m-1";
+    sessions.add(sessionWith({first, second}));
+    ASSERT_EQ(loaded().selectedMedia->uuid, "m-1");
+    const auto end = bloc->continuationAfter("m-2");
+    EXPECT_EQ(end.status, ChainContinuationStatus::End);
+    EXPECT_EQ(end.gap, std::chrono::microseconds{0});
+    const auto next = bloc->continuationAfter("m-1");
+    EXPECT_EQ(next.status, ChainContinuationStatus::Next);
+    EXPECT_EQ(next.nextTrackId, "m-2");
+
+    select(second);
+    bloc->continuePlaybackChain(true, "m-1", "m-2");
+    const auto seq = intent<PlaybackLoad>()->seq;
+    bloc->continuePlaybackChain(true, "m-1", "m-2");
+    EXPECT_EQ(intent<PlaybackLoad>()->seq, seq) << "m-1 no longer plays; the late callback drops";
+    bloc->continuePlaybackChain(false, "m-2", "m-missing");
+    EXPECT_EQ(presented->subjects(), std::vector<std::string>{"Playback continuation"});
+}
+
+TEST_F(SessionPageBlocTest, ACompletedDownloadRevivesAFailedPlayerOnce)
+{
+    ProgressSource progress;
+    CountingPriority priority;
+    isPlaying = std::make_unique<IsPlayingCubit>(player);
+    position = std::make_unique<PlayerPositionCubit>(player);
+    SessionPageServices services;
+    services.player = &player;
+    services.isPlaying = isPlaying.get();
+    services.position = position.get();
+    services.notifications = &notifications;
+    services.mediaServer = &server;
+    services.onlineState = &online;
+    services.watchSession = [this] { return sessions.stream(); };
+    services.downloadProgress = &progress;
+    services.downloadPriority = &priority;
+    services.timers = timers;
+    auto now = sessionStart + 48h;
+    services.clock = [&now] { return now; };
+    bloc = std::make_unique<SessionPageBloc>("entity_1", "session_1", std::move(services));
+    auto media = recorded("m-a");
+    media.isStatic = false;
+    sessions.add(sessionWith({media}));
+
+    // Positions every 100 ms reach the download engine at most once per 2 s.
+    for (int i = 0; i < 50; ++i) {
+        player.publishPosition(std::chrono::milliseconds{i * 100});
+        now += 100ms;
+    }
+    EXPECT_EQ(priority.calls.size(), 3u);
+    EXPECT_EQ(priority.calls.front().first, "m-a");
+
+    player.publish({ZavroVideoPlayerStatus::kFailure, std::nullopt, Failure::playbackOpen("x")});
+    const auto refreshes = online.refreshes.size();
+    SessionDownloadProgress running;
+    running.media = {MediaDownloadProgress{"m-a"}};
+    running.media[0].status = DownloadStatus::Downloading;
+    progress.progress.add(running);
+    EXPECT_EQ(online.refreshes.size(), refreshes);
+    auto complete = running;
+    complete.media[0].status = DownloadStatus::Completed;
+    progress.progress.add(complete);
+    EXPECT_EQ(online.refreshes.size(), refreshes + 1);
+    progress.progress.add(complete);
+    EXPECT_EQ(online.refreshes.size(), refreshes + 1) << "the same completed entry counts once";
+}
+
+TEST_F(SessionPageBlocTest, OfflineAScenePastTheLocalCopyNamesWhereTheCopyEnds)
+{
+    makeBloc();
+    OnlineState offline;
+    offline.network = ConnectivityStatus::Offline;
+    online.set(offline);
+    server.offlineViews["m-a"] = 8min;
+    sessions.add(sessionWith({recorded("m-a", 20min)}));
+    Scene late;
+    late.uuid = "scene_late";
+    late.startTime = sessionStart + 12min;
+    bloc->add(SessionPageEventSelected{late});
+    ASSERT_EQ(presented->failures.size(), 1u);
+    const auto *details = presented->failures[0].detailsAs<ScenePlaybackUnavailableDetails>();
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->reason, ScenePlaybackUnavailableReason::LocalRangeEndsAt);
+    EXPECT_EQ(details->requestedPosition, 12min);
+    EXPECT_EQ(details->availableUntil, std::optional<std::chrono::milliseconds>(8min));
+
+    Scene early;
+    early.uuid = "scene_early";
+    early.startTime = sessionStart + 3min;
+    bloc->add(SessionPageEventSelected{early});
+    ASSERT_TRUE(intent<PlaybackLoad>()) << "the local copy opens as its own variant";
+    EXPECT_EQ(intent<PlaybackLoad>()->video.vodUrl, "http://127.0.0.1:7000/m-a/HlsHevc/proxy");
+    EXPECT_TRUE(loaded().selectedMedia->isStatic);
 }
 
 } // namespace
