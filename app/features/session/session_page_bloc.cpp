@@ -211,16 +211,14 @@ SessionPageBloc::SessionPageBloc(std::string entityId, std::string sessionId,
             [this](const ZavroVideoPlayerValue &) { onControllerValueChanged(); });
     }
     if (m_services.connectivity) {
-        bag(m_services.connectivity->call().listen(
-            [this](const Result<ConnectivityStatus> &status) {
-                const auto *current = loaded();
-                if (status.hasValue() && status.value() == ConnectivityStatus::MobileData &&
-                    !(m_services.settings &&
-                      m_services.settings->current().allowPlaybackOnMobileData) &&
-                    m_services.settings && current && current->selectedMedia &&
-                    !current->selectedMedia->isLive && isPlaying())
-                    add(SessionPageMobileDataPlaybackBlocked{});
-            }));
+        bag(m_services.connectivity->call().listen([this](
+                                                       const Result<ConnectivityStatus> &status) {
+            const auto *current = loaded();
+            if (status.hasValue() && status.value() == ConnectivityStatus::MobileData &&
+                m_services.settings && !m_services.settings->current().allowPlaybackOnMobileData &&
+                current && current->selectedMedia && !current->selectedMedia->isLive && isPlaying())
+                add(SessionPageMobileDataPlaybackBlocked{});
+        }));
     }
     startLiveCheckTimer();
     add(SessionPageStarted{});
@@ -620,11 +618,11 @@ std::optional<microseconds> SessionPageBloc::offlineViewEnd(const Media &media) 
     return std::nullopt;
 }
 
-std::vector<DownloadedRange> SessionPageBloc::playableLocalRanges(const Media &media) const
+std::vector<DownloadedMediaRange> SessionPageBloc::playableLocalRanges(const Media &media) const
 {
     const auto *progress = localProgressFor(media);
     if (!onlyLocalCopyServes(media, currentOnlineState()))
-        return progress ? progress->downloadedRanges : std::vector<DownloadedRange>{};
+        return progress ? progress->downloadedRanges : std::vector<DownloadedMediaRange>{};
     const auto end = offlineViewEnd(media);
     if (!end) {
         if (progress && !progress->downloadedRanges.empty() &&
@@ -634,7 +632,7 @@ std::vector<DownloadedRange> SessionPageBloc::playableLocalRanges(const Media &m
     }
     if (*end <= microseconds{0})
         return {};
-    return {DownloadedRange{milliseconds{0}, wholeMs(*end)}};
+    return {DownloadedMediaRange{milliseconds{0}, wholeMs(*end)}};
 }
 
 bool SessionPageBloc::offlineCopyMisses(const Media &media, TimePoint time) const
@@ -646,7 +644,7 @@ bool SessionPageBloc::offlineCopyMisses(const Media &media, TimePoint time) cons
         return false;
     const auto position = media.positionForSessionTime(time);
     return std::none_of(ranges.begin(), ranges.end(),
-                        [&](const DownloadedRange &r) { return r.contains(position); });
+                        [&](const DownloadedMediaRange &r) { return r.contains(position); });
 }
 
 std::optional<Media> SessionPageBloc::localArchiveVariantForTime(const Media &media,
@@ -657,7 +655,7 @@ std::optional<Media> SessionPageBloc::localArchiveVariantForTime(const Media &me
     const auto ranges = playableLocalRanges(media);
     const auto position = media.positionForSessionTime(time);
     if (std::none_of(ranges.begin(), ranges.end(),
-                     [&](const DownloadedRange &r) { return r.contains(position); }))
+                     [&](const DownloadedMediaRange &r) { return r.contains(position); }))
         return std::nullopt;
     const auto *progress = localProgressFor(media);
     const std::string id = progress ? progress->mediaId : media.recordingId.value_or(media.uuid);

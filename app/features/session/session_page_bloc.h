@@ -176,7 +176,7 @@ private:
                                         const std::optional<std::string> &sceneId);
     bool onlyLocalCopyServes(const Media &media, const OnlineState &online) const;
     std::optional<std::chrono::microseconds> offlineViewEnd(const Media &media) const;
-    std::vector<DownloadedRange> playableLocalRanges(const Media &media) const;
+    std::vector<DownloadedMediaRange> playableLocalRanges(const Media &media) const;
     bool offlineCopyMisses(const Media &media, std::chrono::system_clock::time_point time) const;
     std::optional<Media>
     localArchiveVariantForTime(const Media &media,

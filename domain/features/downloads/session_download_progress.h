@@ -21,7 +21,7 @@ enum class DownloadStatus {
 
 /// One video of a downloading session.
 /// A stretch of a video held on this device, in media time; `start` is inside, `end` is not.
-struct DownloadedRange
+struct DownloadedMediaRange
 {
     std::chrono::milliseconds start{0};
     std::chrono::milliseconds end{0};
@@ -30,7 +30,7 @@ struct DownloadedRange
     {
         return start <= position && position < end;
     }
-    bool operator==(const DownloadedRange &) const = default;
+    bool operator==(const DownloadedMediaRange &) const = default;
 };
 
 struct MediaDownloadProgress
@@ -42,7 +42,7 @@ struct MediaDownloadProgress
     /// "HlsHevc" or "HlsH264"; empty when the engine does not know it yet.
     std::string formatType;
     DownloadStatus status = DownloadStatus::Idle;
-    std::vector<DownloadedRange> downloadedRanges;
+    std::vector<DownloadedMediaRange> downloadedRanges;
     bool manifestIsFinal = false;
     /// Written by an older version whose manifests may miss segments.
     bool isLegacyManifest = false;

@@ -644,3 +644,43 @@ TEST_F(SessionPageBlocTest, OfflineAScenePastTheLocalCopyNamesWhereTheCopyEnds)
 
 } // namespace
 } // namespace zavro
+
+namespace zavro {
+namespace {
+
+TEST_F(SessionPageBlocTest, MobileDataPausesARecordedVideoThatPlays)
+{
+    log.playing = true;
+    makeBloc();
+    sessions.add(sessionWith({recorded("m-a")}));
+    auto noMobile = settings.current();
+    noMobile.allowPlaybackOnMobileData = false;
+    settings.settings.add(noMobile);
+    connectivity.status.add(ConnectivityStatus::MobileData);
+    ASSERT_TRUE(intent<PlaybackPause>());
+    EXPECT_EQ(presented->subjects(), std::vector<std::string>{"Playback"});
+}
+
+TEST_F(SessionPageBlocTest, ALiveVideoWhoseBoxIsOutOfReachHasNoLiveSourceOnTheLegacyPathOnly)
+{
+    for (const auto mode :
+         {PlaybackArchitectureMode::Legacy, PlaybackArchitectureMode::RegistryV2}) {
+        SCOPED_TRACE(int(mode));
+        bloc = nullptr;
+        makeBloc(mode);
+        auto live = recorded("m-live");
+        live.isLive = true;
+        live.format->liveUrl = "http://127.0.0.1:7000/m-live/live.m3u8";
+        live.format->remoteUrls = {{"http://127.0.0.1:8080/live.m3u8", MediaSource::Recorder}};
+        online.set(FakeOnlineStateRepository::online(
+            ConnectedRecorderInfo{"box", "http://127.0.0.1:8080"}));
+        sessions.add(sessionWith({live}));
+        ASSERT_EQ(loaded().selectedMedia->uuid, "m-live");
+        EXPECT_FALSE(loaded().liveSourceUnavailable);
+        online.set(FakeOnlineStateRepository::online());
+        EXPECT_EQ(loaded().liveSourceUnavailable, mode == PlaybackArchitectureMode::Legacy);
+    }
+}
+
+} // namespace
+} // namespace zavro
