@@ -19,7 +19,6 @@ enum class DownloadStatus {
     Cancelled
 };
 
-/// One video of a downloading session.
 /// A stretch of a video held on this device, in media time; `start` is inside, `end` is not.
 struct DownloadedMediaRange
 {
@@ -33,6 +32,7 @@ struct DownloadedMediaRange
     bool operator==(const DownloadedMediaRange &) const = default;
 };
 
+/// One video of a downloading session.
 struct MediaDownloadProgress
 {
     std::string mediaId;
