@@ -1,6 +1,7 @@
 #include "app/bootstrap/app_init.h"
 
 #include "app/di/absent_services.h"
+#include "app/di/account_registration.h"
 #include "app/di/app_services_registration.h"
 #include "app/di/data_registration.h"
 #include "app/di/domain_registration.h"
@@ -89,6 +90,8 @@ QCoro::Task<Result<void>> initDependencies(ServiceLocator &locator, InitEnvironm
     if (!services)
         co_return services;
     registerAbsentServices(locator);
+    // The stored session is read once everything it reaches is registered.
+    co_await startAccount(locator);
     startRemoteSessionDeletionListener(locator);
     co_return Result<void>{};
 }

@@ -1,5 +1,6 @@
 #include "app/di/data_registration.h"
 
+#include "app/di/account_registration.h"
 #include "app/di/cloud_registration.h"
 #include "app/di/init_environment.h"
 #include "app/di/media_registration.h"
@@ -135,6 +136,7 @@ QCoro::Task<Result<void>> initZavroData(ServiceLocator &locator, InitEnvironment
     // Until the sync engine installs its own hooks, every local write still logs its changes.
     locator.get<CrdtDocumentRepository>()->setLocalChangeHandlers({}, changeLogPersistHook());
     registerCloudClients(locator);
+    registerAccount(locator);
     registerMediaServer(locator);
     co_return Result<void>{};
 }
