@@ -8,6 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <map>
 #include <string>
 
@@ -50,6 +53,8 @@ BENCHMARK(BM_ParseWideObject)
     ->Arg(10'000)
     ->Arg(200'000)
     ->Arg(1'000'000)
+    // Several parses of the widest object too, so that its later ones run on reused memory.
+    ->MinTime(3.0)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
@@ -87,6 +92,13 @@ private:
 
 int main(int argc, char **argv)
 {
+#ifdef __GLIBC__
+    // glibc hands large freed blocks back to the kernel, so every parse of a wide object would
+    // fault in and clear its tens of MB afresh while a small one reuses the heap: the ratios would
+    // measure the kernel's page clearing. Keeping freed memory makes them measure the parser.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

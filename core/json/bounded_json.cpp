@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,45 +36,80 @@ const std::string &keyAt(const Object &members, std::size_t i)
     return (members.begin() + static_cast<std::ptrdiff_t>(i))->first;
 }
 
-/// The members of one open object, by key, as indices into its member list. The hash functor
-/// reads keys through the list, so no key is stored twice.
+/// The members of one open object, by key, as indices into its member list: an open-addressing
+/// table of 8-byte slots that keep part of each key's hash beside its index, so growing it reads
+/// no key and a probe compares a key only when the hashes match. At a million members a node-based
+/// set spent most of the parse on cache misses.
 class KeyIndex
 {
 public:
-    /// Indexes the first `count` members.
+    /// Indexes the first `count` members, which hold no key twice.
     KeyIndex(const Object &members, std::size_t count)
-        : m_keys(count * 2, Hash{&members}, Equal{&members})
     {
+        std::size_t capacity = 64;
+        while (capacity < count * 4)
+            capacity *= 2;
+        m_slots.resize(capacity);
         for (std::size_t i = 0; i < count; ++i)
-            m_keys.insert(i);
+            insertNew(hashOf(keyAt(members, i)), i);
     }
     /// Adds the last member's key; when the key is already there, the earlier member's index.
     std::optional<std::size_t> addLast(const Object &members)
     {
-        const auto [it, added] = m_keys.insert(members.size() - 1);
-        if (added)
-            return std::nullopt;
-        return *it;
+        const std::size_t last = members.size() - 1;
+        const std::string &key = keyAt(members, last);
+        const std::uint32_t hash = hashOf(key);
+        if ((m_used + 1) * 2 > m_slots.size())
+            grow();
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot &slot = m_slots[at];
+            if (slot.indexPlusOne == 0) {
+                slot = Slot{hash, static_cast<std::uint32_t>(last + 1)};
+                ++m_used;
+                return std::nullopt;
+            }
+            if (slot.hash == hash && keyAt(members, slot.indexPlusOne - 1) == key)
+                return slot.indexPlusOne - 1;
+        }
     }
 
 private:
-    struct Hash
+    // Members are counted in 32 bits: the key-count limit is far below that.
+    struct Slot
     {
-        const Object *members;
-        std::size_t operator()(std::size_t i) const
-        {
-            return std::hash<std::string>{}(keyAt(*members, i));
-        }
+        std::uint32_t hash = 0;
+        std::uint32_t indexPlusOne = 0; // 0: empty
     };
-    struct Equal
+
+    static std::uint32_t hashOf(const std::string &key)
     {
-        const Object *members;
-        bool operator()(std::size_t a, std::size_t b) const
-        {
-            return keyAt(*members, a) == keyAt(*members, b);
+        const std::size_t full = std::hash<std::string>{}(key);
+        return static_cast<std::uint32_t>(full ^ (full >> 32));
+    }
+
+    void insertNew(std::uint32_t hash, std::size_t index)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t at = hash & mask;
+        while (m_slots[at].indexPlusOne != 0)
+            at = (at + 1) & mask;
+        m_slots[at] = Slot{hash, static_cast<std::uint32_t>(index + 1)};
+        ++m_used;
+    }
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        m_used = 0;
+        for (const Slot &slot : old) {
+            if (slot.indexPlusOne != 0)
+                insertNew(slot.hash, slot.indexPlusOne - 1);
         }
-    };
-    std::unordered_set<std::size_t, Hash, Equal> m_keys;
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
 };
 
 /// Builds the tree from nlohmann's SAX events, checking each limit as the event arrives. The
