@@ -308,6 +308,16 @@
     </message>
 </context>
 <context>
+    <name>FastRewindRegion</name>
+    <message numerus="yes">
+        <source>%n second(s)</source>
+        <translation>
+            <numerusform>%n Sekunde</numerusform>
+            <numerusform>%n Sekunden</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>NotificationPresenters</name>
     <message numerus="yes">
         <source>%n scene(s) created</source>
@@ -452,6 +462,13 @@
     </message>
 </context>
 <context>
+    <name>SpeedButton</name>
+    <message>
+        <source>Playback speed</source>
+        <translation>Wiedergabetempo</translation>
+    </message>
+</context>
+<context>
     <name>SplashRescuePage</name>
     <message>
         <source>Device storage full</source>
@@ -553,6 +570,33 @@
     </message>
 </context>
 <context>
+    <name>ZavroSeekBar</name>
+    <message>
+        <source>Let the seek bar hide</source>
+        <translation>Zeitleiste ausblenden lassen</translation>
+    </message>
+    <message>
+        <source>Keep the seek bar shown</source>
+        <translation>Zeitleiste eingeblendet lassen</translation>
+    </message>
+    <message>
+        <source>Hide scene markers</source>
+        <translation>Szenenmarken ausblenden</translation>
+    </message>
+    <message>
+        <source>Show scene markers</source>
+        <translation>Szenenmarken einblenden</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Ton einschalten</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Stummschalten</translation>
+    </message>
+</context>
+<context>
     <name>zavro::SplashRescueCubit</name>
     <message>
         <source>Delete all videos</source>
@@ -612,6 +656,13 @@
     <message>
         <source>The number of changes the server has not confirmed yet could not be determined. Changes not yet synced will be lost.</source>
         <translation>Wie viele Änderungen der Server noch nicht bestätigt hat, ließ sich nicht ermitteln. Nicht synchronisierte Änderungen gehen verloren.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::ZavroVideoPlayerControlModel</name>
+    <message>
+        <source>x&#x2009;%1</source>
+        <translation>x&#x2009;%1</translation>
     </message>
 </context>
 </TS>

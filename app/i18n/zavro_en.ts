@@ -308,6 +308,16 @@
     </message>
 </context>
 <context>
+    <name>FastRewindRegion</name>
+    <message numerus="yes">
+        <source>%n second(s)</source>
+        <translation>
+            <numerusform>%n second</numerusform>
+            <numerusform>%n seconds</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>NotificationPresenters</name>
     <message numerus="yes">
         <source>%n scene(s) created</source>
@@ -452,6 +462,13 @@
     </message>
 </context>
 <context>
+    <name>SpeedButton</name>
+    <message>
+        <source>Playback speed</source>
+        <translation>Playback speed</translation>
+    </message>
+</context>
+<context>
     <name>SplashRescuePage</name>
     <message>
         <source>Device storage full</source>
@@ -553,6 +570,33 @@
     </message>
 </context>
 <context>
+    <name>ZavroSeekBar</name>
+    <message>
+        <source>Let the seek bar hide</source>
+        <translation>Let the seek bar hide</translation>
+    </message>
+    <message>
+        <source>Keep the seek bar shown</source>
+        <translation>Keep the seek bar shown</translation>
+    </message>
+    <message>
+        <source>Hide scene markers</source>
+        <translation>Hide scene markers</translation>
+    </message>
+    <message>
+        <source>Show scene markers</source>
+        <translation>Show scene markers</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Unmute</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Mute</translation>
+    </message>
+</context>
+<context>
     <name>zavro::SplashRescueCubit</name>
     <message>
         <source>Delete all videos</source>
@@ -612,6 +656,13 @@
     <message>
         <source>The number of changes the server has not confirmed yet could not be determined. Changes not yet synced will be lost.</source>
         <translation>The number of changes the server has not confirmed yet could not be determined. Changes not yet synced will be lost.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::ZavroVideoPlayerControlModel</name>
+    <message>
+        <source>x&#x2009;%1</source>
+        <translation>x&#x2009;%1</translation>
     </message>
 </context>
 </TS>
