@@ -5,9 +5,11 @@
 #include "video_player/controls/seek_bar_geometry.h"
 #include "video_player/controls/speed_and_colour_band.h"
 #include "video_player/view/player_view_keys.h"
+#include "video_player/view/seek_bar_overlay_model.h"
 #include "video_player/zavro_video_player_controller.h"
 
 #include <QCoreApplication>
+#include <QPointF>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -122,11 +124,35 @@ const PlayerControlsState &ZavroVideoPlayerControlModel::state() const
     return m_bloc->state();
 }
 
-void ZavroVideoPlayerControlModel::setBookmarks(bool given, bool nonEmpty)
+void ZavroVideoPlayerControlModel::setOverlayItems(Stream<std::vector<SeekBarOverlayItem>> items)
 {
-    m_bookmarksGiven = given;
-    m_bookmarksNonEmpty = given && nonEmpty;
+    delete m_overlay;
+    m_overlay = new SeekBarOverlayModel(m_controller, std::move(items), this);
+    connect(m_overlay, &SeekBarOverlayModel::itemsChanged, this,
+            &ZavroVideoPlayerControlModel::playerChanged);
     Q_EMIT playerChanged();
+}
+
+void ZavroVideoPlayerControlModel::setDownloadedRanges(Stream<std::vector<DownloadedRange>> ranges)
+{
+    m_subscriptions.bag(ranges.listen([this](const std::vector<DownloadedRange> &next) {
+        m_ranges = next;
+        Q_EMIT playerChanged();
+    }));
+}
+
+bool ZavroVideoPlayerControlModel::bookmarksEnabled() const
+{
+    return m_overlay && m_overlay->hasItems();
+}
+
+QVariantList ZavroVideoPlayerControlModel::downloadedRanges() const
+{
+    QVariantList ranges;
+    for (const auto &range : m_ranges)
+        ranges.append(
+            QPointF(double(range.start.count()) / 1000, double(range.end.count()) / 1000));
+    return ranges;
 }
 
 bool ZavroVideoPlayerControlModel::seekBarShown() const
@@ -265,7 +291,7 @@ void ZavroVideoPlayerControlModel::togglePin()
 
 void ZavroVideoPlayerControlModel::toggleBookmarks()
 {
-    if (m_bookmarksNonEmpty)
+    if (bookmarksEnabled())
         m_bloc->add(PlayerControlsBookmarksToggled{});
 }
 

@@ -4,6 +4,8 @@
 #include "core/stream/subscription_bag.h"
 #include "video_player/async/player_clock.h"
 #include "video_player/controls/player_controls_bloc.h"
+#include "video_player/controls/seek_bar_geometry.h"
+#include "video_player/controls/seek_bar_overlay.h"
 
 #include <QObject>
 #include <QString>
@@ -17,6 +19,7 @@
 namespace zavro {
 
 class FastRewindGesture;
+class SeekBarOverlayModel;
 class ZavroVideoPlayerController;
 
 /// What the control overlay over one player shows and does: it owns the overlay's
@@ -72,6 +75,9 @@ class ZavroVideoPlayerControlModel : public QObject
     Q_PROPERTY(QString durationText READ durationText NOTIFY positionChanged)
     Q_PROPERTY(QString seekInfoText READ seekInfoText NOTIFY positionChanged)
     Q_PROPERTY(bool dragging READ dragging NOTIFY positionChanged)
+    Q_PROPERTY(QVariantList downloadedRanges READ downloadedRanges NOTIFY playerChanged)
+    /// The host's markers and icons; null when it gives none.
+    Q_PROPERTY(SeekBarOverlayModel *overlay READ overlay NOTIFY playerChanged)
     Q_PROPERTY(double scrubOffset READ scrubOffset NOTIFY positionChanged)
     // The double-tap seek regions: steps of the running sequence, 0 while idle.
     Q_PROPERTY(int forwardSteps READ forwardSteps NOTIFY fastRewindChanged)
@@ -80,15 +86,17 @@ class ZavroVideoPlayerControlModel : public QObject
 public:
     static constexpr auto fastRewindStep = std::chrono::seconds{5};
 
-    /// `hasBookmarks`: the host gives overlay items, so the bar offers the bookmarks toggle.
     ZavroVideoPlayerControlModel(ZavroVideoPlayerController &controller, PlayerClock clock,
                                  QObject *parent = nullptr);
     ~ZavroVideoPlayerControlModel() override;
 
     PlayerControlsBloc &bloc() { return *m_bloc; }
     const PlayerControlsState &state() const;
-    /// Whether the host gives overlay items, and whether their latest list has any.
-    void setBookmarks(bool given, bool nonEmpty);
+    /// The host's markers and icons, a stream that has a current value; the bar then offers the
+    /// bookmarks toggle, enabled while the latest list has any.
+    void setOverlayItems(Stream<std::vector<SeekBarOverlayItem>> items);
+    /// The parts of the video held locally, marked on the track.
+    void setDownloadedRanges(Stream<std::vector<DownloadedRange>> ranges);
     /// Stops following the controller and closes the controls' container.
     void close();
 
@@ -115,8 +123,11 @@ public:
     bool veryNarrow() const;
 
     bool loading() const;
-    bool hasBookmarks() const { return m_bookmarksGiven; }
-    bool bookmarksEnabled() const { return m_bookmarksNonEmpty; }
+    bool hasBookmarks() const { return m_overlay != nullptr; }
+    bool bookmarksEnabled() const;
+    SeekBarOverlayModel *overlay() const { return m_overlay; }
+    /// {x: start, y: end} in milliseconds.
+    QVariantList downloadedRanges() const;
     bool audioEnabled() const { return m_audioEnabled; }
     bool muted() const { return m_muted; }
     /// Sound follows the speed: the player is silent at any speed but 1.0.
@@ -192,8 +203,8 @@ private:
     SubscriptionBag m_subscriptions;
     TaskSet m_tasks;
     double m_barWidth = 0;
-    bool m_bookmarksGiven = false;
-    bool m_bookmarksNonEmpty = false;
+    SeekBarOverlayModel *m_overlay = nullptr;
+    std::vector<DownloadedRange> m_ranges;
     bool m_audioEnabled = true;
     bool m_muted = false;
     double m_speed = 1.0;

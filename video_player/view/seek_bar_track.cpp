@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointF>
 
 #include <cmath>
 
@@ -122,6 +123,24 @@ void SeekBarTrack::setDownloadedRanges(std::vector<DownloadedRange> ranges)
     auto next = m_input;
     next.downloadedRanges = std::move(ranges);
     apply(std::move(next));
+}
+
+QVariantList SeekBarTrack::ranges() const
+{
+    QVariantList ranges;
+    for (const auto &range : m_input.downloadedRanges)
+        ranges.append(QPointF(toMs(range.start), toMs(range.end)));
+    return ranges;
+}
+
+void SeekBarTrack::setRanges(const QVariantList &ranges)
+{
+    std::vector<DownloadedRange> next;
+    for (const auto &range : ranges) {
+        const auto point = range.toPointF();
+        next.push_back({fromMs(point.x()), fromMs(point.y())});
+    }
+    setDownloadedRanges(std::move(next));
 }
 
 void SeekBarTrack::apply(SeekBarPaintInput next)

@@ -7,6 +7,7 @@
 #include "video_player/lifecycle/app_lifecycle.h"
 #include "video_player/view/player_control_model.h"
 #include "video_player/view/player_view_keys.h"
+#include "video_player/view/seek_bar_overlay_model.h"
 #include "video_player/view/zavro_video_view.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,7 +46,8 @@ protected:
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         ASSERT_NE(m_server.port, 0);
         try {
-            m_facility = std::make_unique<MpvFacility>(MpvFacilityConfig{"null", "null", "v", {}});
+            m_facility =
+                std::make_unique<MpvFacility>(MpvFacilityConfig{"libmpv", "null", "v", {}});
         } catch (const std::exception &e) {
             GTEST_SKIP() << "libmpv cannot play here: " << e.what();
         }
@@ -63,6 +66,12 @@ protected:
         m_seeks.cancel();
         QCoreApplication::removeTranslator(&m_translator);
         m_overlay.reset();
+        // The scene graph frees the nodes of removed items at its next frame; without one, the
+        // software renderer's painted-item nodes outlive the window.
+        if (m_window) {
+            m_window->update();
+            QTest::qWait(50);
+        }
         if (m_video)
             m_video->setController(nullptr);
         m_video.reset();
@@ -80,17 +89,20 @@ protected:
         ASSERT_TRUE(runUntil([&] { return m_controller->duration() > 0ms; }, 20s));
     }
 
-    void open(VideoInfo video)
+    /// `host` gives the overlay what a workspace would: markers, icons, downloaded ranges.
+    void open(VideoInfo video, std::function<void(ZavroVideoPlayerControlModel &)> host = {})
     {
         const auto loaded = runTask(m_controller->load(video, std::nullopt, false), 30s);
         ASSERT_TRUE(loaded.ok()) << loaded.failure().toString();
-        showOverlay();
+        showOverlay(host);
     }
 
-    void showOverlay()
+    void showOverlay(const std::function<void(ZavroVideoPlayerControlModel &)> &host)
     {
         m_model =
             std::make_unique<ZavroVideoPlayerControlModel>(*m_controller, PlayerClock::system());
+        if (host)
+            host(*m_model);
         m_window = std::make_unique<QQuickWindow>();
         m_window->setColor(Qt::black);
         // The picture under the controls, as the session player lays them out.
@@ -240,7 +252,8 @@ TEST_F(PlayerControlViewTest, ASingleTapOnASeekRegionTogglesTheControlsAfterAQua
     QTest::qWait(150);
     EXPECT_TRUE(m_model->controlsVisible());
     ASSERT_TRUE(runUntil([&] { return !m_model->controlsVisible(); }, 2s));
-    EXPECT_GE(clock.elapsed(), 240);
+    // Qt's coarse timers may fire up to 5 % early.
+    EXPECT_GE(clock.elapsed(), 235);
     EXPECT_TRUE(m_userSeeks.empty());
     // The seek bar is pinned at first: it stays while the controls are off.
     EXPECT_TRUE(m_model->seekBarShown());
@@ -315,4 +328,60 @@ TEST_F(PlayerControlViewTest, TheTextsReadInGerman)
     click(centre(item(videoPlayerKeys::speedButton)));
     QTest::qWait(300);
     screenshot(QStringLiteral("player_controls_speed_menu_de"));
+}
+
+TEST_F(PlayerControlViewTest, AMarkerHandleDraggedAndLetGoReportsItsNewTimes)
+{
+    const auto t0 = std::chrono::time_point_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now() - 1h);
+    std::vector<std::pair<SessionTime, SessionTime>> reported;
+    BehaviorSubject<std::vector<SeekBarOverlayItem>> items{std::vector<SeekBarOverlayItem>{
+        SeekBarOverlayMarker{
+            "scene_marker", t0 + 500ms, t0 + 1500ms, 0xFFFFB300,
+            [&](SessionTime start, SessionTime end) { reported.emplace_back(start, end); }},
+        SeekBarOverlayIcon{"goal",
+                           t0 + 1s,
+                           "qrc:/Zavro/VideoPlayer/view/qml/icons/bookmark.svg",
+                           {0xFFE53935, 0xFF43A047},
+                           {}},
+        SeekBarOverlayIcon{"foul",
+                           t0 + 2500ms,
+                           "qrc:/Zavro/VideoPlayer/view/qml/icons/bookmark.svg",
+                           {0xFF1E88E5},
+                           {}},
+    }};
+    BehaviorSubject<std::vector<DownloadedRange>> ranges{std::vector<DownloadedRange>{
+        {0us, std::chrono::microseconds{1200ms}},
+        {std::chrono::microseconds{2s}, std::chrono::microseconds{2600ms}}}};
+    VideoInfo video{"fixture", {160, 90}};
+    video.vodUrl = m_server.url("/vod/playlist.m3u8");
+    video.startTime = t0;
+    open(video, [&](ZavroVideoPlayerControlModel &model) {
+        model.setOverlayItems(items.stream());
+        model.setDownloadedRanges(ranges.stream());
+    });
+    ASSERT_TRUE(runUntil([&] { return m_controller->duration() > 0ms; }, 20s));
+    runTask(m_controller->seekTo(1s), 5s);
+    ASSERT_TRUE(runUntil([&] { return m_controller->position() >= 900ms; }, 10s));
+    auto *end = item(videoPlayerKeys::markerEndHandle);
+    ASSERT_TRUE(runUntil(
+        [&] { return (end = item(videoPlayerKeys::markerEndHandle)) && end->isVisible(); }, 5s));
+    EXPECT_TRUE(item(videoPlayerKeys::bookmarksToggle)->isEnabled());
+    screenshot(QStringLiteral("player_controls_overlay"));
+
+    // A tenth of the layer to the right: 300 ms later in the 3 s fixture.
+    const double layerWidth = m_overlay->width() - 20;
+    const QPoint from = centre(end);
+    const QPoint to = from + QPoint(int(std::lround(layerWidth / 10)), 0);
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 5; ++step) {
+        QTest::mouseMove(m_window.get(), from + (to - from) * step / 5);
+        QTest::qWait(10);
+    }
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, to);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].first, t0 + 500ms);
+    EXPECT_NEAR(double((reported[0].second - t0) / 1ms), 1800.0, 10.0);
+    EXPECT_TRUE(m_userSeeks.empty()); // a drag on a handle does not seek
+    screenshot(QStringLiteral("player_controls_marker_dragged"));
 }

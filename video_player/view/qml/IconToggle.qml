@@ -28,6 +28,7 @@ Item {
         width: 28
         height: 28
         sourceSize: Qt.size(56, 56)
+        cache: false
         source: root.icon
     }
     MouseArea {

@@ -32,6 +32,7 @@ Item {
         barWidth: 2 + 2 * root.emphasis
         thumbRadius: 4 + 3 * root.emphasis
         livePulse: root.pulse
+        ranges: root.model.downloadedRanges
     }
     MouseArea {
         id: area

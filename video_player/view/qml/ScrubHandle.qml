@@ -21,6 +21,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 14; height: 14
             sourceSize: Qt.size(28, 28)
+            cache: false
             source: "icons/chevron_left.svg"
             opacity: 0.54
         }
@@ -28,12 +29,14 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 22; height: 22
             sourceSize: Qt.size(44, 44)
+            cache: false
             source: root.playing ? "icons/pause.svg" : "icons/play.svg"
         }
         Image {
             anchors.verticalCenter: parent.verticalCenter
             width: 14; height: 14
             sourceSize: Qt.size(28, 28)
+            cache: false
             source: "icons/chevron_right.svg"
             opacity: 0.54
         }

@@ -126,6 +126,13 @@ Item {
         }
     }
 
+    SeekBarOverlayLayer {
+        anchors.fill: inner
+        visible: root.model.overlay !== null && root.model.showBookmarks
+                 && root.model.overlay.available
+        overlay: root.model.overlay
+    }
+
     FadeAndVanishTransition {
         shown: root.model.seekInfoShown && root.model.seekInfoText.length > 0
         anchors.horizontalCenter: parent.horizontalCenter
