@@ -81,23 +81,25 @@ protected:
             runTask(m_controller->disposeAsync(), 20s);
     }
 
-    void loadVod()
+    void loadVod(QByteArray qml = "import Zavro.VideoPlayer\nZavroVideoPlayerControl {}")
     {
         VideoInfo video{"fixture", {160, 90}};
         video.vodUrl = m_server.url("/vod/playlist.m3u8");
-        open(video);
+        open(video, {}, qml);
         ASSERT_TRUE(runUntil([&] { return m_controller->duration() > 0ms; }, 20s));
     }
 
     /// `host` gives the overlay what a workspace would: markers, icons, downloaded ranges.
-    void open(VideoInfo video, std::function<void(ZavroVideoPlayerControlModel &)> host = {})
+    void open(VideoInfo video, std::function<void(ZavroVideoPlayerControlModel &)> host = {},
+              QByteArray qml = "import Zavro.VideoPlayer\nZavroVideoPlayerControl {}")
     {
         const auto loaded = runTask(m_controller->load(video, std::nullopt, false), 30s);
         ASSERT_TRUE(loaded.ok()) << loaded.failure().toString();
-        showOverlay(host);
+        showOverlay(host, qml);
     }
 
-    void showOverlay(const std::function<void(ZavroVideoPlayerControlModel &)> &host)
+    void showOverlay(const std::function<void(ZavroVideoPlayerControlModel &)> &host,
+                     const QByteArray &qml)
     {
         m_model =
             std::make_unique<ZavroVideoPlayerControlModel>(*m_controller, PlayerClock::system());
@@ -112,8 +114,7 @@ protected:
         m_window->resize(960, 540);
         m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
         QQmlComponent component(&m_engine);
-        component.setData("import Zavro.VideoPlayer\nZavroVideoPlayerControl {}",
-                          QUrl(QStringLiteral("qrc:/player_control_view_test.qml")));
+        component.setData(qml, QUrl(QStringLiteral("qrc:/player_control_view_test.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         m_overlay.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(
             {{"model", QVariant::fromValue(m_model.get())}})));
@@ -384,4 +385,52 @@ TEST_F(PlayerControlViewTest, AMarkerHandleDraggedAndLetGoReportsItsNewTimes)
     EXPECT_NEAR(double((reported[0].second - t0) / 1ms), 1800.0, 10.0);
     EXPECT_TRUE(m_userSeeks.empty()); // a drag on a handle does not seek
     screenshot(QStringLiteral("player_controls_marker_dragged"));
+}
+
+TEST_F(PlayerControlViewTest, OnlyShownCustomControlsJoinTheBarBehindASeparator)
+{
+    loadVod(R"(
+import QtQuick
+import Zavro.VideoPlayer
+ZavroVideoPlayerControl {
+    customControls: [
+        ZavroVideoPlayerCustomControl {
+            delegate: Component {
+                Rectangle { objectName: "host.replay"; width: 40; height: 40; radius: 20; color: "#ff9800" }
+            }
+        },
+        ZavroVideoPlayerCustomControl {
+            shown: false
+            delegate: Component { Rectangle { objectName: "host.hidden"; width: 40; height: 40 } }
+        }
+    ]
+})");
+    auto *shown = findInItems(m_window->contentItem(), QStringLiteral("host.replay"));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_FALSE(findInItems(m_window->contentItem(), QStringLiteral("host.hidden")));
+    auto *separator = item(videoPlayerKeys::customControlSeparator);
+    ASSERT_TRUE(separator);
+    EXPECT_TRUE(separator->isVisible());
+    screenshot(QStringLiteral("player_controls_custom_control"));
+}
+
+TEST_F(PlayerControlViewTest, TheSeekBarFadesForATenthOfASecondBeforeItVanishes)
+{
+    loadVod();
+    auto *track = item(videoPlayerKeys::plainSeekBar);
+    const QPoint pin = centre(item(videoPlayerKeys::pinToggle));
+    click(pin);
+    ASSERT_TRUE(runUntil([&] { return !m_model->seekbarPinned(); }, 2s));
+    // A tap on the picture between the seek regions hides the controls, and with them the bar.
+    click(QPoint(480, 150));
+    ASSERT_TRUE(runUntil([&] { return !m_model->seekBarShown(); }, 2s));
+    EXPECT_TRUE(track->isVisible()); // still fading out
+    EXPECT_TRUE(runUntil([&] { return !track->isVisible(); }, 2s));
+    screenshot(QStringLiteral("player_controls_hidden"));
+    // Out of hit testing: a tap where the pin toggle was toggles the controls instead.
+    click(pin);
+    EXPECT_TRUE(runUntil([&] { return m_model->controlsVisible(); }, 2s));
+    EXPECT_FALSE(m_model->seekbarPinned());
+    EXPECT_TRUE(runUntil([&] { return track->isVisible(); }, 2s));
 }

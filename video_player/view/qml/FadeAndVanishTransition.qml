@@ -1,5 +1,4 @@
 import QtQuick
-import Zavro.VideoPlayer
 
 // Shows its children, fading them in over 100 ms; when hidden, fades them out over 100 ms and only
 // then takes them out of layout and hit testing, so a fade-out always plays before they vanish.

@@ -48,7 +48,6 @@ Item {
                     id: icon
                     required property int index
                     forward: root.forward
-                    opacity: 0
                     SequentialAnimation on opacity {
                         running: root.steps > 0
                         PauseAnimation { duration: 100 * icon.index }

@@ -1,5 +1,4 @@
 import QtQuick
-import Zavro.VideoPlayer
 import QtQuick.Controls
 
 // One of the seek bar's icon buttons: a white 28 px glyph, dimmed while disabled, with a hover

@@ -11,7 +11,7 @@ Item {
     objectName: VideoPlayerKeys.plainSeekBar
     implicitHeight: 40
     property real emphasis: root.model.dragging ? 1 : (root.model.streamPlaying ? 0 : 0.5)
-    property real pulse: 0
+    property real pulse
 
     Behavior on emphasis {
         NumberAnimation { duration: 50 }

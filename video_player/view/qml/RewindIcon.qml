@@ -1,5 +1,4 @@
 import QtQuick
-import Zavro.VideoPlayer
 
 // One triangle of a double-tap seek label, pointing the way of the seek.
 Canvas {

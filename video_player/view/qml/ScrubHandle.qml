@@ -1,5 +1,4 @@
 import QtQuick
-import Zavro.VideoPlayer
 
 // The scrub handle: the play state between two dimmed chevrons on a translucent rounded box.
 Rectangle {

@@ -1,6 +1,8 @@
 import QtQuick
 import Zavro.VideoPlayer
 
+pragma ComponentBehavior: Bound
+
 // One item of the overlay layer: a marker's band with its two handles, or an event icon that
 // grows while the playhead passes it.
 Item {

@@ -1,5 +1,4 @@
-import QtQuick
-import Zavro.VideoPlayer
+import QtQml
 
 // An extra button a host hands to the control overlay; the seek bar shows it right of its own.
 // `delegate` is built with `model` (the overlay's PlayerControlModel) as a required property.
