@@ -99,6 +99,11 @@ void FakeHttpPeer::onConnection()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.erase(socket);
+            const auto before = m_held.size() + m_heldBodies.size();
+            std::erase_if(m_held, [socket](const Pending &p) { return p.socket == socket; });
+            std::erase_if(m_heldBodies,
+                          [socket](const auto &held) { return held.first == socket; });
+            m_abandoned += static_cast<int>(before - m_held.size() - m_heldBodies.size());
             socket->deleteLater();
         });
     }

@@ -77,6 +77,9 @@ public:
     void scriptJson(const std::string &path, int status, const std::string &body);
 
     int requestCount(const std::string &path) const;
+    /// Requests whose client closed the connection while their answer or the rest of their body
+    /// was held back: an aborted transfer.
+    int abandonedRequests() const { return m_abandoned; }
     int totalRequests() const { return static_cast<int>(m_requests.size()); }
     const std::vector<RecordedRequest> &requests() const { return m_requests; }
 
@@ -96,6 +99,7 @@ private:
     std::vector<Pending> m_held;
     std::vector<std::pair<QPointer<QTcpSocket>, QByteArray>> m_heldBodies;
     std::vector<RecordedRequest> m_requests;
+    int m_abandoned = 0;
 };
 
 /// The bytes of a gzip stream of `data` (stored deflate blocks: enough for a client to decode).

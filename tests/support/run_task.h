@@ -11,9 +11,15 @@
 
 namespace zavro::test {
 
+/// How long a test waits for what should happen at once. Only a safety net against a hang: no
+/// test waits for a deadline to pass, so it costs nothing while tests pass, and it is long
+/// enough for a sanitizer build on a loaded two-core machine, where a 5 s net caught slow
+/// database round trips.
+inline constexpr std::chrono::milliseconds defaultDeadline = std::chrono::seconds{30};
+
 /// Spins the event loop until `done` holds; false (and a test failure) at the deadline.
 bool runUntil(const std::function<bool()> &done,
-              std::chrono::milliseconds timeout = std::chrono::seconds{5});
+              std::chrono::milliseconds timeout = defaultDeadline);
 
 /// Thrown out of runTask when the task did not finish in time.
 struct TaskTimeout : std::runtime_error
@@ -57,7 +63,7 @@ QCoro::Task<> driveTask(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> out
 /// Runs a coroutine to its end on the event loop and returns its result, rethrowing what it threw;
 /// fails the test and throws TaskTimeout at the deadline. Only tests spin the loop like this.
 template <typename T>
-T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds{5})
+T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = defaultDeadline)
 {
     auto outcome = std::make_shared<TaskOutcome<T>>();
     auto driver = detail::driveTask(std::move(task), outcome);
@@ -72,7 +78,7 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::
 /// Like runTask, but hands back the exception instead of throwing it.
 template <typename T>
 TaskOutcome<T> runForOutcome(QCoro::Task<T> task,
-                             std::chrono::milliseconds timeout = std::chrono::seconds{5})
+                             std::chrono::milliseconds timeout = defaultDeadline)
 {
     TaskOutcome<T> outcome;
     try {

@@ -169,11 +169,14 @@ ParsedHead parseHead(const QByteArray &head, quint16 port)
     if (queryAt >= 0)
         request->query = target.mid(queryAt + 1).toStdString();
     const auto segments = decodedSegments(path);
-    if (!segments) {
+    // The registry-backed paths carry track ids, which may hold any character; their handler
+    // reads the target itself and never joins a path from it, so they are not refused here.
+    if (!segments && !path.startsWith("/playback/v1/")) {
         parsed.refusal = 404;
         return parsed;
     }
-    request->pathSegments = *segments;
+    if (segments)
+        request->pathSegments = *segments;
     return parsed;
 }
 

@@ -26,7 +26,8 @@ struct BindFailure
 /// A GET-only HTTP/1.1 server on 127.0.0.1 for the player. It refuses what a web page could send
 /// (a Host other than 127.0.0.1:<port> or localhost:<port>, an Origin header, a body), answers
 /// 405 to any other method, decodes every path segment once and answers 404 for a segment that
-/// is not one plain name; everything else goes to the handler. Bodies stream in large chunks as
+/// is not one plain name (outside /playback/v1/, whose handler reads its own target); everything
+/// else goes to the handler. Bodies stream in large chunks as
 /// the socket drains, never whole in memory. Main thread only.
 class LoopbackHttpServer : public QObject
 {

@@ -5,6 +5,7 @@
 #include "data/services/media_server/playback_credential_registry.h"
 #include "data/services/media_server/playback_handle_registry.h"
 #include "data/services/media_server/upstream_client.h"
+#include "data/services/media_server/v2/v2_playback_handler.h"
 
 #include "domain/features/online/online_state_repository.h"
 
@@ -24,6 +25,11 @@ namespace zavro {
 namespace {
 
 using Done = SharedOutcome<bool>;
+
+QCoro::Task<HttpHeaders> readyHeaders(HttpHeaders headers)
+{
+    co_return headers;
+}
 
 std::string encodedSegment(const std::string &segment)
 {
@@ -64,6 +70,21 @@ MediaServerImpl::MediaServerImpl(MediaServerOptions options, PlaybackHandleRegis
     if (!m_options.steadyClock)
         m_options.steadyClock = [] { return std::chrono::steady_clock::now(); };
     m_client = std::make_unique<UpstreamClient>(m_options.timers);
+    V2PlaybackHandlerOptions v2;
+    v2.cacheRoot = m_options.cacheRoot;
+    v2.timers = m_options.timers;
+    v2.steadyClock = m_options.steadyClock;
+    v2.callbacks.cloudAllowed = [this](const VideoTrack &track) { return isCloudAllowed(track); };
+    v2.callbacks.sourceEnabled = [this](SourceKind kind) { return isSourceEnabled(kind); };
+    v2.callbacks.requestHeaders = [this](PlaybackSourceDescriptor source,
+                                         RegisteredPlaybackTrack track, QUrl uri) {
+        return readyHeaders(v2RequestHeaders(source, track, uri));
+    };
+    v2.callbacks.diagnostics = [this](const V2PlaybackDiagnostic &event) {
+        m_log.warning(event.event + " source=" + memberName(event.source) +
+                      " track=" + event.trackId + (event.error ? " error=" + *event.error : ""));
+    };
+    m_v2Handler = std::make_unique<V2PlaybackHandler>(std::move(v2), m_handles, m_grants);
     m_localHandler = std::make_unique<LocalSegmentAndVodHandler>(m_paths, m_availability);
     m_proxyHandler = std::make_unique<ProxyHandler>(ProxyHandler::Context{
         *m_client,
@@ -235,6 +256,10 @@ QCoro::Task<MediaResponse>
 MediaServerImpl::handleRequest(std::shared_ptr<const MediaRequest> request)
 {
     const auto alive = m_alive;
+    // The v2 paths never reach the other handlers, so the v2 handler's own 404 bodies reach the
+    // player and the gateway's preflight.
+    if (V2PlaybackHandler::owns(*request))
+        co_return co_await m_v2Handler->handle(request);
     auto local = co_await m_localHandler->handle(request);
     if (!*alive || local.status != 404)
         co_return local;
@@ -243,6 +268,10 @@ MediaServerImpl::handleRequest(std::shared_ptr<const MediaRequest> request)
 
 QCoro::Task<> MediaServerImpl::quiescePlayback()
 {
+    const auto alive = m_alive;
+    co_await m_v2Handler->quiesce();
+    if (!*alive)
+        co_return;
     m_credentials.clear();
     m_grants.authTokenRotated();
     m_authorizations.clear();
@@ -280,7 +309,56 @@ void MediaServerImpl::onOnlineStateChanged(const OnlineState &state)
 
 bool MediaServerImpl::hasLocalSnapshot(const std::string &mediaId, const std::string &type) const
 {
-    return m_paths.hasSnapshot(type, mediaId);
+    return m_paths.hasSnapshot(type, mediaId) || m_v2Handler->hasLocalSnapshot(mediaId);
+}
+
+bool MediaServerImpl::isCloudAllowed(const VideoTrack &track) const
+{
+    return track.lifecycle == TrackLifecycle::Growing ||
+           m_network != ConnectivityStatus::MobileData || m_mobileDataAllowed();
+}
+
+bool MediaServerImpl::isSourceEnabled(SourceKind kind) const
+{
+    const auto usable = [this](const std::string &key) {
+        const auto found = m_availability.find(key);
+        return found == m_availability.end() || found->second;
+    };
+    switch (kind) {
+    case SourceKind::Recorder: return usable("recorder");
+    case SourceKind::Cloud: return usable("server");
+    case SourceKind::GuestBox:
+    case SourceKind::Local: return true;
+    }
+    return true;
+}
+
+HttpHeaders MediaServerImpl::v2RequestHeaders(const PlaybackSourceDescriptor &source,
+                                              const RegisteredPlaybackTrack &track,
+                                              const QUrl &uri) const
+{
+    // Credentials go only to the origin they belong to: a playlist may list segments elsewhere.
+    const auto origin = originOf(uri);
+    if (origin.empty())
+        return {};
+    const auto credentials = m_credentials.resolve(source, track);
+    if (!credentials.empty()) {
+        std::set<std::string> own{originOf(QUrl(QString::fromStdString(source.manifestUri)))};
+        if (source.liveManifestUri)
+            own.insert(originOf(QUrl(QString::fromStdString(*source.liveManifestUri))));
+        if (!own.count(origin))
+            return {};
+        return HttpHeaders(credentials.begin(), credentials.end());
+    }
+    const char *entry = source.kind == SourceKind::Recorder ? "recorder"
+                        : source.kind == SourceKind::Cloud  ? "server"
+                                                            : nullptr;
+    if (!entry)
+        return {};
+    const auto found = m_authorizations.find(entry);
+    if (found == m_authorizations.end() || found->second.origin != origin)
+        return {};
+    return {{"authorization", found->second.value}};
 }
 
 std::optional<std::chrono::microseconds>

@@ -6,6 +6,7 @@
 
 #include "domain/features/media/media_server.h"
 #include "domain/features/online/online_state.h"
+#include "domain/models/playback/video_track.h"
 
 #include "core/async/task_set.h"
 #include "core/async/timer_source.h"
@@ -21,6 +22,8 @@
 #include <set>
 #include <string>
 
+class QUrl;
+
 namespace zavro {
 
 class CloudGrantRegistry;
@@ -29,6 +32,8 @@ class OnlineStateRepository;
 class PlaybackCredentialRegistry;
 class PlaybackHandleRegistry;
 class UpstreamClient;
+class V2PlaybackHandler;
+struct RegisteredPlaybackTrack;
 template <typename T> class SharedOutcome;
 
 /// The ports the server tries, from `first` on; the app's are 8249 to 8265, tests register
@@ -51,10 +56,12 @@ struct MediaServerOptions
     std::function<std::chrono::steady_clock::time_point()> steadyClock;
 };
 
-/// The app's loopback HTTP server for video: every request goes to the local copy's handler and
-/// then to the proxy, which fetches from the box before the cloud. Binds 127.0.0.1 on the first
-/// free port of its range; start, pause and resume run one after the other; while a playback
-/// handle is held a pause keeps serving. One per process; main thread only.
+/// The app's loopback HTTP server for video. Every request under /playback/v1/ is the v2
+/// handler's alone; any other goes to the local copy's handler and then to the proxy, which
+/// fetches from the box before the cloud.
+
+/// Binds 127.0.0.1 on the first free port of its range; start, pause and resume run one after the
+/// other; while a playback handle is held a pause keeps serving. One per process; main thread only.
 class MediaServerImpl final : public MediaServer
 {
 public:
@@ -68,8 +75,8 @@ public:
     QCoro::Task<Result<void>> start() override;
     QCoro::Task<Result<void>> pause() override;
     QCoro::Task<Result<void>> resume() override;
-    /// An account switch: forgets credentials, grants, the box token and the source state; the
-    /// listener stays bound.
+    /// An account switch: waits until the v2 handler has stopped its work, then forgets
+    /// credentials, grants, the box token and the source state; the listener stays bound.
     QCoro::Task<> quiescePlayback();
 
     /// The port of the current or last binding.
@@ -96,6 +103,9 @@ public:
     /// Cloud fetches of finished recordings on mobile data ask this; true until replaced.
     void setMobileDataPermission(std::function<bool()> allowed);
 
+    /// The handler of the registry-backed playback paths.
+    V2PlaybackHandler &v2Handler() { return *m_v2Handler; }
+
 private:
     using Step = QCoro::Task<Result<void>> (MediaServerImpl::*)();
     QCoro::Task<Result<void>> runLifecycleStep(Step step);
@@ -109,6 +119,10 @@ private:
     void onOnlineStateChanged(const OnlineState &state);
     std::string segmentUrl(const std::string &mediaId, const std::string &type,
                            const std::string &name) const;
+    bool isCloudAllowed(const VideoTrack &track) const;
+    bool isSourceEnabled(SourceKind kind) const;
+    HttpHeaders v2RequestHeaders(const PlaybackSourceDescriptor &source,
+                                 const RegisteredPlaybackTrack &track, const QUrl &uri) const;
 
     MediaServerOptions m_options;
     PlaybackHandleRegistry &m_handles;
@@ -125,6 +139,7 @@ private:
     std::function<bool()> m_mobileDataAllowed = [] { return true; };
     StreamController<MediaPlaybackFailure> m_failures;
     std::unique_ptr<UpstreamClient> m_client;
+    std::unique_ptr<V2PlaybackHandler> m_v2Handler;
     std::unique_ptr<LocalSegmentAndVodHandler> m_localHandler;
     std::unique_ptr<ProxyHandler> m_proxyHandler;
     std::unique_ptr<LoopbackHttpServer> m_listener;
