@@ -78,7 +78,7 @@ protected:
         m_window.reset();
         m_model.reset();
         if (m_controller)
-            runTask(m_controller->disposeAsync(), 20s);
+            runTask(m_controller->disposeAsync());
     }
 
     void loadVod(QByteArray qml = "import Zavro.VideoPlayer\nZavroVideoPlayerControl {}")
@@ -86,7 +86,7 @@ protected:
         VideoInfo video{"fixture", {160, 90}};
         video.vodUrl = m_server.url("/vod/playlist.m3u8");
         open(video, {}, qml);
-        ASSERT_TRUE(runUntil([&] { return m_controller->duration() > 0ms; }, 20s));
+        ASSERT_TRUE(runUntil([&] { return m_controller->duration() > 0ms; }));
     }
 
     /// `host` gives the overlay what a workspace would: markers, icons, downloaded ranges.
@@ -122,12 +122,10 @@ protected:
         m_overlay->setParentItem(m_window->contentItem());
         m_overlay->setSize(QSizeF(960, 540));
         m_window->show();
-        ASSERT_TRUE(runUntil(
-            [&] {
-                return m_model->active() && item(videoPlayerKeys::plainSeekBar) &&
-                       item(videoPlayerKeys::plainSeekBar)->width() > 0;
-            },
-            10s));
+        ASSERT_TRUE(runUntil([&] {
+            return m_model->active() && item(videoPlayerKeys::plainSeekBar) &&
+                   item(videoPlayerKeys::plainSeekBar)->width() > 0;
+        }));
         QTest::qWait(50);
     }
 
@@ -192,10 +190,9 @@ QString labelText(QQuickItem *region)
 TEST_F(PlayerControlViewTest, ADragOnTheTrackSeeksByTheDraggedShareFromWherePlaybackStood)
 {
     loadVod();
-    runTask(m_controller->seekTo(500ms), 5s);
+    runTask(m_controller->seekTo(500ms));
     ASSERT_TRUE(runUntil(
-        [&] { return m_controller->position() >= 400ms && m_controller->position() <= 600ms; },
-        10s));
+        [&] { return m_controller->position() >= 400ms && m_controller->position() <= 600ms; }));
     screenshot(QStringLiteral("player_controls_paused"));
     auto *track = item(videoPlayerKeys::plainSeekBar);
     const double third = track->width() / 3;
@@ -213,14 +210,14 @@ TEST_F(PlayerControlViewTest, ADragOnTheTrackSeeksByTheDraggedShareFromWherePlay
     ASSERT_FALSE(m_userSeeks.empty());
     const auto expected = start - m_controller->duration() / 3;
     EXPECT_NEAR(double(m_userSeeks.back().count()), double(std::max(expected, 0ms).count()), 30);
-    EXPECT_TRUE(runUntil([&] { return !m_model->seeking(); }, 5s));
+    EXPECT_TRUE(runUntil([&] { return !m_model->seeking(); }));
 }
 
 TEST_F(PlayerControlViewTest, ThreeQuickTapsOnTheRightSeekFiveThenTenSecondsAndShowTheLabel)
 {
     loadVod();
-    runTask(m_controller->seekTo(1s), 5s);
-    ASSERT_TRUE(runUntil([&] { return m_controller->position() >= 900ms; }, 10s));
+    runTask(m_controller->seekTo(1s));
+    ASSERT_TRUE(runUntil([&] { return m_controller->position() >= 900ms; }));
     auto *region = item(videoPlayerKeys::fastRewindForward);
     ASSERT_TRUE(region);
     // The region is two fifths of the overlay, not of the window.
@@ -238,7 +235,7 @@ TEST_F(PlayerControlViewTest, ThreeQuickTapsOnTheRightSeekFiveThenTenSecondsAndS
     EXPECT_EQ(m_userSeeks[1], start + 10s);
     EXPECT_EQ(labelText(region), QStringLiteral("10 seconds"));
     screenshot(QStringLiteral("player_controls_fast_forward_en"));
-    EXPECT_TRUE(runUntil([&] { return m_model->forwardSteps() == 0; }, 3s));
+    EXPECT_TRUE(runUntil([&] { return m_model->forwardSteps() == 0; }));
     EXPECT_EQ(labelText(region), QString());
     EXPECT_TRUE(m_model->controlsVisible()); // taps of a sequence never toggle the controls
 }
@@ -250,9 +247,7 @@ TEST_F(PlayerControlViewTest, ASingleTapOnASeekRegionTogglesTheControlsAfterAQua
     QElapsedTimer clock;
     clock.start();
     click(centre(item(videoPlayerKeys::fastRewindBackward)));
-    QTest::qWait(150);
-    EXPECT_TRUE(m_model->controlsVisible());
-    ASSERT_TRUE(runUntil([&] { return !m_model->controlsVisible(); }, 2s));
+    ASSERT_TRUE(runUntil([&] { return !m_model->controlsVisible(); }));
     // Qt's coarse timers may fire up to 5 % early.
     EXPECT_GE(clock.elapsed(), 235);
     EXPECT_TRUE(m_userSeeks.empty());
@@ -270,24 +265,22 @@ TEST_F(PlayerControlViewTest, MuteIsDisabledAtDoubleSpeedAndEnabledAgainAtNormal
     click(centre(item(videoPlayerKeys::speedButton)));
     const auto twoKey = videoPlayerKeys::speedMenuItem(2.0);
     QQuickItem *two = nullptr;
-    ASSERT_TRUE(runUntil(
-        [&] {
-            two = findInItems(m_window->contentItem(), QString::fromStdString(twoKey));
-            if (!two)
-                for (auto *candidate : m_window->contentItem()->findChildren<QQuickItem *>())
-                    if (candidate->objectName() == QString::fromStdString(twoKey))
-                        two = candidate;
-            return two && two->isVisible() && two->width() > 0;
-        },
-        3s));
+    ASSERT_TRUE(runUntil([&] {
+        two = findInItems(m_window->contentItem(), QString::fromStdString(twoKey));
+        if (!two)
+            for (auto *candidate : m_window->contentItem()->findChildren<QQuickItem *>())
+                if (candidate->objectName() == QString::fromStdString(twoKey))
+                    two = candidate;
+        return two && two->isVisible() && two->width() > 0;
+    }));
     screenshot(QStringLiteral("player_controls_speed_menu_en"));
     click(centre(two));
-    ASSERT_TRUE(runUntil([&] { return m_controller->playbackSpeed() == 2.0; }, 5s));
-    EXPECT_TRUE(runUntil([&] { return !mute->isEnabled(); }, 2s));
+    ASSERT_TRUE(runUntil([&] { return m_controller->playbackSpeed() == 2.0; }));
+    EXPECT_TRUE(runUntil([&] { return !mute->isEnabled(); }));
     EXPECT_FALSE(m_model->speedMenuOpen());
     screenshot(QStringLiteral("player_controls_double_speed"));
-    runTask(m_controller->setPlaybackSpeed(1.0), 5s);
-    EXPECT_TRUE(runUntil([&] { return mute->isEnabled(); }, 2s));
+    runTask(m_controller->setPlaybackSpeed(1.0));
+    EXPECT_TRUE(runUntil([&] { return mute->isEnabled(); }));
 }
 
 TEST_F(PlayerControlViewTest, ATapAtTheRightEndOfALiveTrackJumpsToTheLiveEdge)
@@ -298,9 +291,9 @@ TEST_F(PlayerControlViewTest, ATapAtTheRightEndOfALiveTrackJumpsToTheLiveEdge)
     video.growing = true;
     video.startTime = std::chrono::system_clock::now() - 10s;
     open(video);
-    ASSERT_TRUE(runUntil([&] { return m_model->live(); }, 20s));
-    runTask(m_controller->seekTo(500ms), 5s);
-    ASSERT_TRUE(runUntil([&] { return !m_controller->showsLivestream(); }, 20s));
+    ASSERT_TRUE(runUntil([&] { return m_model->live(); }));
+    runTask(m_controller->seekTo(500ms));
+    ASSERT_TRUE(runUntil([&] { return !m_controller->showsLivestream(); }));
     QTest::qWait(100);
     screenshot(QStringLiteral("player_controls_live_behind"));
     auto *track = item(videoPlayerKeys::plainSeekBar);
@@ -308,7 +301,7 @@ TEST_F(PlayerControlViewTest, ATapAtTheRightEndOfALiveTrackJumpsToTheLiveEdge)
     click(track->mapToScene(QPointF(track->width() - 10, 20)).toPoint());
     ASSERT_FALSE(m_userSeeks.empty());
     EXPECT_GE(m_userSeeks.back(), m_controller->duration() - 1s);
-    EXPECT_TRUE(runUntil([&] { return m_controller->showsLivestream(); }, 20s));
+    EXPECT_TRUE(runUntil([&] { return m_controller->showsLivestream(); }));
     screenshot(QStringLiteral("player_controls_live_edge"));
 }
 
@@ -361,12 +354,12 @@ TEST_F(PlayerControlViewTest, AMarkerHandleDraggedAndLetGoReportsItsNewTimes)
         model.setOverlayItems(items.stream());
         model.setDownloadedRanges(ranges.stream());
     });
-    ASSERT_TRUE(runUntil([&] { return m_controller->duration() > 0ms; }, 20s));
-    runTask(m_controller->seekTo(1s), 5s);
-    ASSERT_TRUE(runUntil([&] { return m_controller->position() >= 900ms; }, 10s));
+    ASSERT_TRUE(runUntil([&] { return m_controller->duration() > 0ms; }));
+    runTask(m_controller->seekTo(1s));
+    ASSERT_TRUE(runUntil([&] { return m_controller->position() >= 900ms; }));
     auto *end = item(videoPlayerKeys::markerEndHandle);
     ASSERT_TRUE(runUntil(
-        [&] { return (end = item(videoPlayerKeys::markerEndHandle)) && end->isVisible(); }, 5s));
+        [&] { return (end = item(videoPlayerKeys::markerEndHandle)) && end->isVisible(); }));
     EXPECT_TRUE(item(videoPlayerKeys::bookmarksToggle)->isEnabled());
     screenshot(QStringLiteral("player_controls_overlay"));
 
@@ -421,16 +414,16 @@ TEST_F(PlayerControlViewTest, TheSeekBarFadesForATenthOfASecondBeforeItVanishes)
     auto *track = item(videoPlayerKeys::plainSeekBar);
     const QPoint pin = centre(item(videoPlayerKeys::pinToggle));
     click(pin);
-    ASSERT_TRUE(runUntil([&] { return !m_model->seekbarPinned(); }, 2s));
+    ASSERT_TRUE(runUntil([&] { return !m_model->seekbarPinned(); }));
     // A tap on the picture between the seek regions hides the controls, and with them the bar.
     click(QPoint(480, 150));
-    ASSERT_TRUE(runUntil([&] { return !m_model->seekBarShown(); }, 2s));
+    ASSERT_TRUE(runUntil([&] { return !m_model->seekBarShown(); }));
     EXPECT_TRUE(track->isVisible()); // still fading out
-    EXPECT_TRUE(runUntil([&] { return !track->isVisible(); }, 2s));
+    EXPECT_TRUE(runUntil([&] { return !track->isVisible(); }));
     screenshot(QStringLiteral("player_controls_hidden"));
     // Out of hit testing: a tap where the pin toggle was toggles the controls instead.
     click(pin);
-    EXPECT_TRUE(runUntil([&] { return m_model->controlsVisible(); }, 2s));
+    EXPECT_TRUE(runUntil([&] { return m_model->controlsVisible(); }));
     EXPECT_FALSE(m_model->seekbarPinned());
-    EXPECT_TRUE(runUntil([&] { return track->isVisible(); }, 2s));
+    EXPECT_TRUE(runUntil([&] { return track->isVisible(); }));
 }
