@@ -62,6 +62,9 @@ Item {
             color: "white"
             font.pixelSize: 18
             font.weight: Font.DemiBold
+            // Readable on a bright picture too.
+            style: Text.Outline
+            styleColor: Qt.rgba(0, 0, 0, 0.45)
         }
     }
     MouseArea {
