@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/math/smoothstep.h"
+
 #include "video_player/models/video_info.h"
 
 #include <algorithm>
@@ -45,16 +47,6 @@ struct SeekBarOverlayIcon
 
 /// What a host places on the seek bar's timeline; drawn in list order, later ones on top.
 using SeekBarOverlayItem = std::variant<SeekBarOverlayMarker, SeekBarOverlayIcon>;
-
-/// t²·(3 − 2t) for t = (x − edge0) / (edge1 − edge0) limited to [0, 1]. Inline, so that the
-/// App's views, which define the same curve, link with it.
-inline double smoothstep(double edge0, double edge1, double x)
-{
-    if (edge1 == edge0)
-        return x < edge0 ? 0.0 : 1.0;
-    const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
-    return t * t * (3 - 2 * t);
-}
 
 /// Where a marker's time lies on the track as a share of the video, pinned to its ends; none
 /// without a video, with a duration under 1 ms, or for a time the video cannot place.

@@ -16,6 +16,7 @@ TEST(TimeText, WritesWholeMinutesAndSecondsWithASignForNegativeDurations)
     };
     const Case cases[] = {
         {0ms, "00:00"},
+        {7s, "00:07"},
         {999ms, "00:00"}, // parts of a second are dropped, not rounded
         {59'999ms, "00:59"},
         {60s, "01:00"},
