@@ -269,6 +269,16 @@ MediaServerImpl::handleRequest(std::shared_ptr<const MediaRequest> request)
     co_return co_await m_proxyHandler->handle(request);
 }
 
+QCoro::Task<std::optional<V2DownloadSegmentResult>> MediaServerImpl::downloadRegisteredSegment(
+    std::shared_ptr<V2RequestCancellation> cancellation, std::function<void()> progress,
+    V2DownloadSourceUri sourceUri, std::string reference, SourceKind kind, std::string trackId)
+{
+    auto download = m_v2Handler->downloadRegisteredSegment(
+        std::move(cancellation), std::move(progress), std::move(sourceUri), std::move(reference),
+        kind, std::move(trackId));
+    co_return co_await std::move(download);
+}
+
 QCoro::Task<> MediaServerImpl::quiescePlayback()
 {
     const auto alive = m_alive;

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QUrlQuery>
 
 #include <QCoro/QCoroTimer>
 
@@ -1126,6 +1127,205 @@ V2PlaybackContentImpl::adoptLegacySegment(std::shared_ptr<V2RequestCancellation>
         m_handler.upstream().report("legacy-segment-adoption-failed", SourceKind::Local,
                                     track.track.trackId, error);
     co_return adopted;
+}
+
+// ---- registry-backed downloads ----
+
+std::string V2PlaybackContentImpl::segmentIdentity(const std::string &reference)
+{
+    if (reference.empty())
+        return {};
+    const auto text = QString::fromStdString(reference);
+    const QUrl uri(text, QUrl::StrictMode);
+    QString identity = text;
+    if (uri.isValid()) {
+        const auto path = QUrlQuery(uri).queryItemValue(QStringLiteral("path"), QUrl::FullyEncoded);
+        if (!path.isEmpty())
+            identity = path;
+        else if (!uri.scheme().isEmpty())
+            identity = uri.path(QUrl::FullyEncoded);
+    }
+    const auto decoded = QByteArray::fromPercentEncoding(identity.toUtf8()).toStdString();
+    return decoded.substr(
+        decoded.find_last_of('/') == std::string::npos ? 0 : decoded.find_last_of('/') + 1);
+}
+
+QCoro::Task<std::optional<V2DownloadSegmentResult>>
+V2PlaybackContentImpl::downloadRegisteredSegment(
+    std::shared_ptr<V2RequestCancellation> cancellation, std::function<void()> progress,
+    V2DownloadSourceUri sourceUri, std::string reference, SourceKind kind, std::string trackId)
+{
+    const auto alive = m_alive;
+    auto &registry = m_handler.registry();
+    const auto registered = registry.resolveTrack(trackId);
+    if (!registered)
+        co_return std::nullopt;
+    const auto track = *registered;
+    // The lease keeps the handle while the segment is fetched; every way out gives it back.
+    struct LeaseHold
+    {
+        PlaybackHandleRegistry *registry;
+        std::shared_ptr<bool> alive;
+        PlaybackLeasePtr lease;
+        ~LeaseHold()
+        {
+            if (*alive && lease)
+                registry->release(lease);
+        }
+    };
+    const LeaseHold hold{&registry, alive,
+                         registry.acquire(track.handleId, PlaybackHandleConsumer::Download)};
+    const auto failed = [](std::string text) {
+        return std::optional<V2DownloadSegmentResult>(
+            V2DownloadSegmentResult{std::nullopt, std::move(text)});
+    };
+    if (!m_handler.isCurrent(track))
+        co_return failed("playback handle was revoked");
+
+    const auto wanted = segmentIdentity(reference);
+    std::optional<SegmentKey> key;
+    if (const auto index = m_index.find(trackKey(track)); index != m_index.end()) {
+        for (const auto &[candidate, segment] : index->second.segments) {
+            const auto found = segment.references.find(kind);
+            const auto text =
+                found == segment.references.end() ? std::string{} : found->second.uriText;
+            if (!wanted.empty() && !text.empty() && segmentIdentity(text) == wanted) {
+                key = candidate;
+                break;
+            }
+        }
+    }
+    if (!key)
+        co_return std::nullopt;
+    const auto file = m_handler.cacheLayout().segmentFile(track, *key);
+    if (!file.ok())
+        co_return std::nullopt;
+    const auto fetchKey = fetchKeyOf(track, *key);
+
+    const auto granted = std::make_shared<std::optional<QUrl>>();
+    auto *handler = &m_handler;
+    const auto promoted = [alive, handler, track, progress, key = *key,
+                           file = *file]() -> QCoro::Task<std::optional<V2DownloadSegmentResult>> {
+        return promoteDownloaded(alive, handler, track, key, file, progress);
+    };
+
+    if (isValidCacheFile(*file, *key, fetchKey)) {
+        auto asking = sourceUri();
+        *granted = co_await std::move(asking);
+        if (!*alive)
+            co_return failed("download capability was rejected");
+        if (!*granted || !m_handler.isAccountCurrent(track))
+            co_return failed("download capability was rejected");
+        auto promoting = promoted();
+        co_return co_await std::move(promoting);
+    }
+
+    std::optional<PlaybackSourceDescriptor> source;
+    for (const auto &candidate : track.track.sources) {
+        if (candidate.kind == kind) {
+            source = candidate;
+            break;
+        }
+    }
+    if (!source)
+        co_return std::nullopt;
+
+    SharedSegmentFetchPool<bool>::Authorize authorize = [handler, track, sourceUri,
+                                                         granted]() -> QCoro::Task<bool> {
+        return authorizeDownload(handler, track, sourceUri, granted);
+    };
+    const auto budget = V2UpstreamSources::budgetsFor(kind).totalRequest;
+    SharedSegmentFetchPool<bool>::Fetch fetch =
+        [this, alive, track, key = *key, file = *file, source = *source, granted,
+         budget](std::shared_ptr<V2RequestCancellation> entry) -> QCoro::Task<Result<bool>> {
+        return fetchDownloaded(alive, track, key, file, source, granted, budget, std::move(entry));
+    };
+    auto acquiring = m_handler.fetchPool().acquire(authorize, fetchKey, fetch);
+    const auto lease = co_await std::move(acquiring);
+    if (!*alive || !lease)
+        co_return failed("download capability was rejected");
+    if (cancellation) {
+        std::weak_ptr<SegmentFetchLease<bool>> weakLease = lease;
+        cancellation->onCancel([weakLease] {
+            if (const auto held = weakLease.lock())
+                held->cancel();
+        });
+    }
+    auto waiting = lease->result();
+    const auto result = co_await std::move(waiting);
+    lease->release();
+    if (!*alive)
+        co_return failed("download consumer cancelled");
+    if (!result.ok()) {
+        if (isV2RequestCancelled(result.failure()))
+            co_return failed("download consumer cancelled");
+        throw FailureException(result.failure());
+    }
+    if (!*result)
+        co_return failed("shared segment fetch failed");
+    auto promoting = promoted();
+    co_return co_await std::move(promoting);
+}
+
+QCoro::Task<bool>
+V2PlaybackContentImpl::authorizeDownload(V2PlaybackHandler *handler, RegisteredPlaybackTrack track,
+                                         V2DownloadSourceUri sourceUri,
+                                         std::shared_ptr<std::optional<QUrl>> granted)
+{
+    auto asking = sourceUri();
+    *granted = co_await std::move(asking);
+    co_return granted->has_value() && handler->isAccountCurrent(track);
+}
+
+QCoro::Task<Result<bool>> V2PlaybackContentImpl::fetchDownloaded(
+    std::shared_ptr<bool> alive, RegisteredPlaybackTrack track, SegmentKey key, fs::path file,
+    PlaybackSourceDescriptor source, std::shared_ptr<std::optional<QUrl>> granted,
+    std::chrono::milliseconds budget, std::shared_ptr<V2RequestCancellation> cancellation)
+{
+    if (!*alive || !*granted)
+        co_return false;
+    const auto fetchKey = fetchKeyOf(track, key);
+    ++m_fetching[fetchKey];
+    auto attempt =
+        fetchSegment(cancellation, m_clock() + budget, key, track, source, **granted, file);
+    std::exception_ptr error;
+    V2SegmentFetchResult outcome = V2SegmentFetchResult::Failure;
+    try {
+        outcome = co_await std::move(attempt);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (*alive) {
+        if (const auto found = m_fetching.find(fetchKey);
+            found != m_fetching.end() && --found->second <= 0)
+            m_fetching.erase(found);
+    }
+    if (error)
+        std::rethrow_exception(error);
+    co_return outcome == V2SegmentFetchResult::Success;
+}
+
+QCoro::Task<std::optional<V2DownloadSegmentResult>>
+V2PlaybackContentImpl::promoteDownloaded(std::shared_ptr<bool> alive, V2PlaybackHandler *handler,
+                                         RegisteredPlaybackTrack track, SegmentKey key,
+                                         fs::path file, std::function<void()> progress)
+{
+    std::function<bool()> isCurrent = [alive, handler, track] {
+        return *alive && handler->isCurrent(track);
+    };
+    const SegmentCacheMetadataStore store;
+    auto promoting = store.promote(isCurrent, key, file);
+    const bool kept = co_await std::move(promoting);
+    if (!kept || !*alive)
+        co_return V2DownloadSegmentResult{std::nullopt,
+                                          "download authorization changed before promotion"};
+    std::error_code error;
+    const auto size = fs::file_size(file, error);
+    if (error)
+        co_return V2DownloadSegmentResult{std::nullopt, "shared segment fetch failed"};
+    if (progress)
+        progress();
+    co_return V2DownloadSegmentResult{static_cast<std::int64_t>(size), std::nullopt};
 }
 
 } // namespace zavro

@@ -64,6 +64,14 @@ public:
     bool hasLocalSnapshot(const std::string &trackId) const override;
     void forgetAccount() override;
     QCoro::Task<> quiesce() override;
+    QCoro::Task<std::optional<V2DownloadSegmentResult>>
+    downloadRegisteredSegment(std::shared_ptr<V2RequestCancellation> cancellation,
+                              std::function<void()> progress, V2DownloadSourceUri sourceUri,
+                              std::string reference, SourceKind kind, std::string trackId) override;
+
+    /// The file name two segment references are compared by: a signed URL's "path" parameter,
+    /// else the URL's path, else the text, decoded, up to its last "/". Empty for an empty text.
+    static std::string segmentIdentity(const std::string &reference);
 
     /// The player's playlist of a manifest: its header, each segment's tags and local URI, the
     /// end tag when `endList` is set or the manifest is finalized.
@@ -139,6 +147,19 @@ private:
     QCoro::Task<> refreshCloudSource(std::set<PlaybackManifestPurpose> purposes,
                                      RegisteredPlaybackTrack track,
                                      PlaybackSourceDescriptor source);
+    static QCoro::Task<bool> authorizeDownload(V2PlaybackHandler *handler,
+                                               RegisteredPlaybackTrack track,
+                                               V2DownloadSourceUri sourceUri,
+                                               std::shared_ptr<std::optional<QUrl>> granted);
+    QCoro::Task<Result<bool>>
+    fetchDownloaded(std::shared_ptr<bool> alive, RegisteredPlaybackTrack track, SegmentKey key,
+                    std::filesystem::path file, PlaybackSourceDescriptor source,
+                    std::shared_ptr<std::optional<QUrl>> granted, std::chrono::milliseconds budget,
+                    std::shared_ptr<V2RequestCancellation> cancellation);
+    static QCoro::Task<std::optional<V2DownloadSegmentResult>>
+    promoteDownloaded(std::shared_ptr<bool> alive, V2PlaybackHandler *handler,
+                      RegisteredPlaybackTrack track, SegmentKey key, std::filesystem::path file,
+                      std::function<void()> progress);
     QCoro::Task<> cancelableDelay(std::chrono::milliseconds duration,
                                   std::shared_ptr<V2RequestCancellation> cancellation);
     /// Microseconds since the epoch, strictly growing within the process, so two fetches of one

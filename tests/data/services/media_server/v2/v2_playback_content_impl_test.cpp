@@ -422,3 +422,108 @@ TEST_F(V2Content, ASupersededCommandAnswersItsWaitingSegmentAndStopsTheDownload)
     EXPECT_TRUE(runUntil([&] { return box.abandonedRequests() == 1; }));
     EXPECT_FALSE(fs::exists(segmentFile(0)));
 }
+
+namespace {
+
+V2DownloadSourceUri fixedUri(std::optional<std::string> uri)
+{
+    return [uri]() -> QCoro::Task<std::optional<QUrl>> {
+        return [](std::optional<std::string> text) -> QCoro::Task<std::optional<QUrl>> {
+            if (!text)
+                co_return std::nullopt;
+            co_return QUrl(QString::fromStdString(*text));
+        }(uri);
+    };
+}
+
+QCoro::Task<> downloadInto(MediaServerImpl *server, std::shared_ptr<V2RequestCancellation> cancel,
+                           V2DownloadSourceUri uri, std::string reference,
+                           std::optional<std::optional<V2DownloadSegmentResult>> *out)
+{
+    auto download = server->downloadRegisteredSegment(
+        std::move(cancel), {}, std::move(uri), std::move(reference), SourceKind::Recorder, "t1");
+    out->emplace(co_await std::move(download));
+}
+
+} // namespace
+
+TEST_F(V2Content, SegmentReferencesMatchByTheirFileName)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"https://cdn.test/sign?path=%2Fv%2Ft1%2F7.ts&sig=abc", "7.ts"},
+        {"https://cdn.test/v/t1/7.ts?sig=abc", "7.ts"},
+        {"7.ts", "7.ts"},
+        {"dir/7%20b.ts", "7 b.ts"},
+        {"", ""},
+    };
+    for (const auto &[reference, identity] : cases)
+        EXPECT_EQ(V2PlaybackContentImpl::segmentIdentity(reference), identity) << reference;
+}
+
+TEST_F(V2Content, ADownloadOfACachedSegmentKeepsItOnlyWithACapability)
+{
+    registerTrack(TrackLifecycle::Growing, {boxSource()});
+    const auto bytes = tsSegment(6);
+    box.script("/t1/live.m3u8", playlistReply(playlist(0, 1)));
+    box.script("/t1/0.ts", FakeReply{.body = bytes});
+    ASSERT_EQ(get(manifest("live")).status, 200);
+    ASSERT_EQ(get(segment(0)).body, bytes);
+    const auto uri = box.baseUrl() + "/dl/0.ts";
+
+    int progressed = 0;
+    const auto download = [&](std::optional<std::string> source, std::string reference,
+                              std::string trackId) {
+        return runTask(server->downloadRegisteredSegment(
+            nullptr, [&] { ++progressed; }, fixedUri(std::move(source)), std::move(reference),
+            SourceKind::Recorder, std::move(trackId)));
+    };
+    EXPECT_EQ(download(uri, "0.ts", "t9"), std::nullopt);
+    EXPECT_EQ(download(uri, "https://box.test/other/9.ts", "t1"), std::nullopt);
+    EXPECT_EQ(download(std::nullopt, "0.ts", "t1"),
+              (V2DownloadSegmentResult{std::nullopt, "download capability was rejected"}));
+    EXPECT_EQ(SegmentCacheMetadataStore::readSync(segmentFile(0))->persistenceStatus,
+              SegmentPersistenceStatus::Ephemeral);
+    EXPECT_EQ(progressed, 0);
+
+    EXPECT_EQ(download(uri, "https://box.test/t1/0.ts?token=x", "t1"),
+              (V2DownloadSegmentResult{bytes.size(), std::nullopt}));
+    EXPECT_EQ(progressed, 1);
+    EXPECT_EQ(SegmentCacheMetadataStore::readSync(segmentFile(0))->persistenceStatus,
+              SegmentPersistenceStatus::Persistent);
+    EXPECT_EQ(box.requestCount("/dl/0.ts"), 0);
+    EXPECT_EQ(box.requestCount("/t1/0.ts"), 1);
+}
+
+TEST_F(V2Content, ADownloadAndAPlayerShareOneFetchAndACancelledDownloadLeavesThePlayerIt)
+{
+    registerTrack(TrackLifecycle::Growing, {boxSource()});
+    const auto bytes = tsSegment(6);
+    box.script("/t1/live.m3u8", playlistReply(playlist(0, 1)));
+    box.script("/dl/0.ts", FakeReply{.body = bytes, .hold = true});
+    ASSERT_EQ(get(manifest("live")).status, 200);
+
+    // The download starts the fetch at the URI it names; the player joins it.
+    const auto cancel = std::make_shared<V2RequestCancellation>();
+    std::optional<std::optional<V2DownloadSegmentResult>> cancelled;
+    auto first = downloadInto(server.get(), cancel, fixedUri(box.baseUrl() + "/dl/0.ts"), "0.ts",
+                              &cancelled);
+    ASSERT_TRUE(runUntil([&] { return box.requestCount("/dl/0.ts") == 1; }));
+    auto *player = send(segment(0), {});
+    spin(100ms);
+    cancel->cancel();
+    ASSERT_TRUE(runUntil([&] { return cancelled.has_value(); }));
+    EXPECT_EQ(*cancelled, (V2DownloadSegmentResult{std::nullopt, "download consumer cancelled"}));
+
+    std::optional<std::optional<V2DownloadSegmentResult>> joined;
+    auto second =
+        downloadInto(server.get(), nullptr, fixedUri(box.baseUrl() + "/dl/0.ts"), "0.ts", &joined);
+    spin(100ms);
+    box.releaseHeld();
+    EXPECT_EQ(collect(player).body, bytes);
+    ASSERT_TRUE(runUntil([&] { return joined.has_value(); }));
+    EXPECT_EQ(*joined, (V2DownloadSegmentResult{bytes.size(), std::nullopt}));
+    EXPECT_EQ(box.requestCount("/dl/0.ts"), 1);
+    EXPECT_EQ(box.requestCount("/t1/0.ts"), 0);
+    EXPECT_EQ(SegmentCacheMetadataStore::readSync(segmentFile(0))->persistenceStatus,
+              SegmentPersistenceStatus::Persistent);
+}
