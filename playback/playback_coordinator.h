@@ -1,6 +1,8 @@
 #pragma once
 
-#include "playback/playback_ports.h"
+#include "playback/playback_engine_port.h"
+
+#include "domain/features/media/playback_gateway.h"
 
 #include "domain/models/playback/playback_snapshot.h"
 

@@ -24,7 +24,8 @@ struct PlaybackPreflightResult
     bool operator==(const PlaybackPreflightResult &) const = default;
 };
 
-/// The media server as the playback coordinator uses it. A failure is thrown; the coordinator
+/// The media server as the playback coordinator uses it: local playlists of registered tracks
+/// and the checks before the renderer opens them. A failure is thrown; the coordinator
 /// catches it in the step that called. Main thread only.
 class PlaybackGateway
 {
@@ -42,25 +43,6 @@ public:
     virtual QCoro::Task<> updateTrack(std::string handleId, VideoTrack track) = 0;
     /// Releases the handle's primary lease.
     virtual QCoro::Task<> close(std::string handleId) = 0;
-};
-
-/// The renderer as the playback coordinator drives it. Every call carries the generation it
-/// belongs to, so the renderer can ignore stale ones. Main thread only.
-class PlaybackEnginePort
-{
-public:
-    virtual ~PlaybackEnginePort() = default;
-    virtual QCoro::Task<> open(std::int64_t generation, PlaybackIntent intent, std::string uri,
-                               std::optional<PlaylistViewOrigin> viewOrigin) = 0;
-    virtual QCoro::Task<> seek(std::chrono::microseconds position, std::int64_t generation) = 0;
-    virtual QCoro::Task<> play(std::int64_t generation) = 0;
-    virtual QCoro::Task<> pause(std::int64_t generation) = 0;
-    /// Marks every older generation stale.
-    virtual void supersede(std::int64_t generation) = 0;
-    virtual QCoro::Task<> close(std::int64_t generation) = 0;
-    /// The position in the whole track of a position the renderer reports.
-    virtual std::chrono::microseconds
-    sourcePositionForEnginePosition(std::chrono::microseconds position) const = 0;
 };
 
 } // namespace zavro
