@@ -15,6 +15,7 @@
 #include "core/platform/in_memory_secure_store.h"
 #include "core/platform/secure_store.h"
 #include "core/result/failure.h"
+#include "domain/features/sync/sync_manager.h"
 
 namespace zavro {
 
@@ -90,6 +91,8 @@ QCoro::Task<Result<void>> initDependencies(ServiceLocator &locator, InitEnvironm
         co_return services;
     registerAbsentServices(locator);
     startRemoteSessionDeletionListener(locator);
+    // The sync engine starts last, once every service it follows is registered.
+    co_await locator.get<SyncManager>()->initialize();
     co_return Result<void>{};
 }
 

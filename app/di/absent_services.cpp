@@ -82,15 +82,27 @@ private:
     BehaviorSubject<std::set<std::string>> m_visible{std::set<std::string>{}};
 };
 
-/// Replaced by the sync engine: it never connects.
+/// Stands in where start-up registered no sync engine (an App brought up without the host's
+/// start-up): it never connects, and nothing waits for it.
 class AbsentSyncManager final : public SyncManager
 {
 public:
+    QCoro::Task<> initialize() override { co_return; }
+    QCoro::Task<> syncNow() override { co_return; }
+    QCoro::Task<Result<void>> wipeLocalState() override { co_return Result<void>{}; }
+    QCoro::Task<Result<std::int64_t>> countUnconfirmedLocalChanges() override
+    {
+        co_return std::int64_t{0};
+    }
+    Stream<SyncState> syncState() override { return m_sync.stream(); }
     Stream<SyncConnectionState> dizuvorareConnectionState() override { return m_state.stream(); }
+    Stream<SyncConnectionState> recorderConnectionState() override { return m_recorder.stream(); }
     QCoro::Task<> repairAuthenticatedEntityVisibility() override { co_return; }
 
 private:
+    BehaviorSubject<SyncState> m_sync{SyncState{}};
     BehaviorSubject<SyncConnectionState> m_state{SyncConnectionState::Disconnected};
+    BehaviorSubject<SyncConnectionState> m_recorder{SyncConnectionState::Disconnected};
 };
 
 /// Replaced by the connectivity monitor: no online state is ever published.
@@ -211,7 +223,7 @@ void registerAbsentServices(ServiceLocator &locator)
                                                   "the teams and clubs");
     standIn<EntityVisibilityRepository, AbsentEntityVisibility>(
         locator, "EntityVisibilityRepository", "the entity hub");
-    standIn<SyncManager, AbsentSyncManager>(locator, "SyncManager", "the sync engine");
+    standIn<SyncManager, AbsentSyncManager>(locator, "SyncManager", "the start-up's sync engine");
     standIn<OnlineStateRepository, AbsentOnlineState>(locator, "OnlineStateRepository",
                                                       "the connectivity monitor");
     standIn<MediaServer, AbsentMediaServer>(locator, "MediaServer", "the media server");

@@ -174,6 +174,17 @@
     </message>
 </context>
 <context>
+    <name>DisruptionBanner</name>
+    <message>
+        <source>Stop Recording</source>
+        <translation>Aufnahme stoppen</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+</context>
+<context>
     <name>FailureDialog</name>
     <message>
         <source>Back</source>
@@ -308,6 +319,13 @@
     </message>
 </context>
 <context>
+    <name>LiveBanner</name>
+    <message>
+        <source>LIVE</source>
+        <translation>LIVE</translation>
+    </message>
+</context>
+<context>
     <name>NotificationPresenters</name>
     <message numerus="yes">
         <source>%n scene(s) created</source>
@@ -411,6 +429,20 @@
     </message>
 </context>
 <context>
+    <name>RecordingBanner</name>
+    <message>
+        <source>REC</source>
+        <translation>REC</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingSign</name>
+    <message>
+        <source>rec</source>
+        <translation>rec</translation>
+    </message>
+</context>
+<context>
     <name>RescueConfirmDialog</name>
     <message>
         <source>Cancel</source>
@@ -449,6 +481,13 @@
     <message>
         <source>This page is still empty: %1</source>
         <translation>Diese Seite ist noch leer: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SessionRecordingIndicator</name>
+    <message>
+        <source>Recording in progress</source>
+        <translation>Aufnahme läuft</translation>
     </message>
 </context>
 <context>
@@ -553,6 +592,165 @@
     </message>
 </context>
 <context>
+    <name>zavro::DebugUnlockDetector</name>
+    <message numerus="yes">
+        <source>%n more taps until diagnostic mode</source>
+        <translation>
+            <numerusform>Noch %n Taps bis zum Diagnose-Modus</numerusform>
+            <numerusform>Noch %n Taps bis zum Diagnose-Modus</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Diagnostic mode enabled</source>
+        <translation>Diagnose-Modus aktiviert</translation>
+    </message>
+    <message>
+        <source>Diagnostic mode disabled</source>
+        <translation>Diagnose-Modus deaktiviert</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::DownloadProgressParts</name>
+    <message>
+        <source>%1/%2 min</source>
+        <translation>%1/%2 Min</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::RecordingDisruptionBanners</name>
+    <message>
+        <source>Wrong camera credentials</source>
+        <translation>Falsche Zugangsdaten zur Kamera</translation>
+    </message>
+    <message>
+        <source>Camera unreachable</source>
+        <translation>Kamera nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Unstable connection</source>
+        <translation>Verbindung instabil</translation>
+    </message>
+    <message>
+        <source>Camera stream frozen</source>
+        <translation>Kamera-Stream eingefroren</translation>
+    </message>
+    <message>
+        <source>Storage full</source>
+        <translation>Speicher voll</translation>
+    </message>
+    <message>
+        <source>Internal error</source>
+        <translation>Interner Fehler</translation>
+    </message>
+    <message>
+        <source>Lost connection to camera</source>
+        <translation>Verbindung zur Kamera verloren</translation>
+    </message>
+    <message>
+        <source>Recording aborted — %1</source>
+        <translation>Aufnahme abgebrochen — %1</translation>
+    </message>
+    <message>
+        <source>Lost connection to camera — retrying now</source>
+        <translation>Verbindung zur Kamera verloren — neuer Versuch läuft</translation>
+    </message>
+    <message>
+        <source>Lost connection to camera — retrying in %1s (%2/%3)</source>
+        <translation>Verbindung zur Kamera verloren — neuer Versuch in %1s (%2/%3)</translation>
+    </message>
+    <message>
+        <source>Recording can&apos;t start because the session has been deleted.</source>
+        <translation>Die Aufnahme kann nicht starten, weil die Session gelöscht wurde.</translation>
+    </message>
+    <message>
+        <source>This camera is currently recording in another session.</source>
+        <translation>Diese Kamera nimmt gerade in einer anderen Session auf.</translation>
+    </message>
+    <message>
+        <source>Could not start the recording. Please try again.</source>
+        <translation>Die Aufnahme konnte nicht gestartet werden. Bitte versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Failed to stop the recording.</source>
+        <translation>Die Aufnahme konnte nicht gestoppt werden.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SessionActionLabels</name>
+    <message>
+        <source>Home</source>
+        <translation>Heim</translation>
+    </message>
+    <message>
+        <source>Away</source>
+        <translation>Gast</translation>
+    </message>
+    <message>
+        <source>Kick-off</source>
+        <translation>Anstoß</translation>
+    </message>
+    <message>
+        <source>Goal</source>
+        <translation>Tor</translation>
+    </message>
+    <message>
+        <source>Goal disallowed</source>
+        <translation>Tor aberkannt</translation>
+    </message>
+    <message>
+        <source>Half-time</source>
+        <translation>Halbzeit</translation>
+    </message>
+    <message>
+        <source>Full time</source>
+        <translation>Abpfiff</translation>
+    </message>
+    <message>
+        <source>Substitution</source>
+        <translation>Wechsel</translation>
+    </message>
+    <message>
+        <source>Card</source>
+        <translation>Karte</translation>
+    </message>
+    <message>
+        <source>Penalty scored</source>
+        <translation>Elfmeter verwandelt</translation>
+    </message>
+    <message>
+        <source>Penalty missed</source>
+        <translation>Elfmeter verschossen</translation>
+    </message>
+    <message>
+        <source>Period start</source>
+        <translation>Periodenbeginn</translation>
+    </message>
+    <message>
+        <source>Period end</source>
+        <translation>Periodenende</translation>
+    </message>
+    <message>
+        <source>Shot</source>
+        <translation>Wurf</translation>
+    </message>
+    <message>
+        <source>Tech. error</source>
+        <translation>Techn. Fehler</translation>
+    </message>
+    <message>
+        <source>2-min</source>
+        <translation>2-Min</translation>
+    </message>
+    <message>
+        <source>Throw-off</source>
+        <translation>Anwurf</translation>
+    </message>
+    <message>
+        <source>Game end</source>
+        <translation>Spielende</translation>
+    </message>
+</context>
+<context>
     <name>zavro::SplashRescueCubit</name>
     <message>
         <source>Delete all videos</source>
@@ -612,6 +810,25 @@
     <message>
         <source>The number of changes the server has not confirmed yet could not be determined. Changes not yet synced will be lost.</source>
         <translation>Wie viele Änderungen der Server noch nicht bestätigt hat, ließ sich nicht ermitteln. Nicht synchronisierte Änderungen gehen verloren.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SyncProgressIndicator</name>
+    <message>
+        <source>Downloading data from the server: %1 items</source>
+        <translation>Daten werden vom Server geladen: %1 Elemente</translation>
+    </message>
+    <message>
+        <source>Saving %1 items on this device</source>
+        <translation>%1 Elemente werden auf dem Gerät gespeichert</translation>
+    </message>
+    <message>
+        <source>Applying recent changes: %1 of %2</source>
+        <translation>Letzte Änderungen werden übernommen: %1 von %2</translation>
+    </message>
+    <message>
+        <source>Loading teams …</source>
+        <translation>Teams werden geladen …</translation>
     </message>
 </context>
 </TS>

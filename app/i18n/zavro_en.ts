@@ -174,6 +174,17 @@
     </message>
 </context>
 <context>
+    <name>DisruptionBanner</name>
+    <message>
+        <source>Stop Recording</source>
+        <translation>Stop Recording</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+</context>
+<context>
     <name>FailureDialog</name>
     <message>
         <source>Back</source>
@@ -308,6 +319,13 @@
     </message>
 </context>
 <context>
+    <name>LiveBanner</name>
+    <message>
+        <source>LIVE</source>
+        <translation>LIVE</translation>
+    </message>
+</context>
+<context>
     <name>NotificationPresenters</name>
     <message numerus="yes">
         <source>%n scene(s) created</source>
@@ -411,6 +429,20 @@
     </message>
 </context>
 <context>
+    <name>RecordingBanner</name>
+    <message>
+        <source>REC</source>
+        <translation>REC</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingSign</name>
+    <message>
+        <source>rec</source>
+        <translation>rec</translation>
+    </message>
+</context>
+<context>
     <name>RescueConfirmDialog</name>
     <message>
         <source>Cancel</source>
@@ -449,6 +481,13 @@
     <message>
         <source>This page is still empty: %1</source>
         <translation>This page is still empty: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SessionRecordingIndicator</name>
+    <message>
+        <source>Recording in progress</source>
+        <translation>Recording in progress</translation>
     </message>
 </context>
 <context>
@@ -553,6 +592,165 @@
     </message>
 </context>
 <context>
+    <name>zavro::DebugUnlockDetector</name>
+    <message numerus="yes">
+        <source>%n more taps until diagnostic mode</source>
+        <translation>
+            <numerusform>%n more taps until diagnostic mode</numerusform>
+            <numerusform>%n more taps until diagnostic mode</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Diagnostic mode enabled</source>
+        <translation>Diagnostic mode enabled</translation>
+    </message>
+    <message>
+        <source>Diagnostic mode disabled</source>
+        <translation>Diagnostic mode disabled</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::DownloadProgressParts</name>
+    <message>
+        <source>%1/%2 min</source>
+        <translation>%1/%2 min</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::RecordingDisruptionBanners</name>
+    <message>
+        <source>Wrong camera credentials</source>
+        <translation>Wrong camera credentials</translation>
+    </message>
+    <message>
+        <source>Camera unreachable</source>
+        <translation>Camera unreachable</translation>
+    </message>
+    <message>
+        <source>Unstable connection</source>
+        <translation>Unstable connection</translation>
+    </message>
+    <message>
+        <source>Camera stream frozen</source>
+        <translation>Camera stream frozen</translation>
+    </message>
+    <message>
+        <source>Storage full</source>
+        <translation>Storage full</translation>
+    </message>
+    <message>
+        <source>Internal error</source>
+        <translation>Internal error</translation>
+    </message>
+    <message>
+        <source>Lost connection to camera</source>
+        <translation>Lost connection to camera</translation>
+    </message>
+    <message>
+        <source>Recording aborted — %1</source>
+        <translation>Recording aborted — %1</translation>
+    </message>
+    <message>
+        <source>Lost connection to camera — retrying now</source>
+        <translation>Lost connection to camera — retrying now</translation>
+    </message>
+    <message>
+        <source>Lost connection to camera — retrying in %1s (%2/%3)</source>
+        <translation>Lost connection to camera — retrying in %1s (%2/%3)</translation>
+    </message>
+    <message>
+        <source>Recording can&apos;t start because the session has been deleted.</source>
+        <translation>Recording can&apos;t start because the session has been deleted.</translation>
+    </message>
+    <message>
+        <source>This camera is currently recording in another session.</source>
+        <translation>This camera is currently recording in another session.</translation>
+    </message>
+    <message>
+        <source>Could not start the recording. Please try again.</source>
+        <translation>Could not start the recording. Please try again.</translation>
+    </message>
+    <message>
+        <source>Failed to stop the recording.</source>
+        <translation>Failed to stop the recording.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SessionActionLabels</name>
+    <message>
+        <source>Home</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>Away</source>
+        <translation>Away</translation>
+    </message>
+    <message>
+        <source>Kick-off</source>
+        <translation>Kick-off</translation>
+    </message>
+    <message>
+        <source>Goal</source>
+        <translation>Goal</translation>
+    </message>
+    <message>
+        <source>Goal disallowed</source>
+        <translation>Goal disallowed</translation>
+    </message>
+    <message>
+        <source>Half-time</source>
+        <translation>Half-time</translation>
+    </message>
+    <message>
+        <source>Full time</source>
+        <translation>Full time</translation>
+    </message>
+    <message>
+        <source>Substitution</source>
+        <translation>Substitution</translation>
+    </message>
+    <message>
+        <source>Card</source>
+        <translation>Card</translation>
+    </message>
+    <message>
+        <source>Penalty scored</source>
+        <translation>Penalty scored</translation>
+    </message>
+    <message>
+        <source>Penalty missed</source>
+        <translation>Penalty missed</translation>
+    </message>
+    <message>
+        <source>Period start</source>
+        <translation>Period start</translation>
+    </message>
+    <message>
+        <source>Period end</source>
+        <translation>Period end</translation>
+    </message>
+    <message>
+        <source>Shot</source>
+        <translation>Shot</translation>
+    </message>
+    <message>
+        <source>Tech. error</source>
+        <translation>Tech. error</translation>
+    </message>
+    <message>
+        <source>2-min</source>
+        <translation>2-min</translation>
+    </message>
+    <message>
+        <source>Throw-off</source>
+        <translation>Throw-off</translation>
+    </message>
+    <message>
+        <source>Game end</source>
+        <translation>Game end</translation>
+    </message>
+</context>
+<context>
     <name>zavro::SplashRescueCubit</name>
     <message>
         <source>Delete all videos</source>
@@ -612,6 +810,25 @@
     <message>
         <source>The number of changes the server has not confirmed yet could not be determined. Changes not yet synced will be lost.</source>
         <translation>The number of changes the server has not confirmed yet could not be determined. Changes not yet synced will be lost.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SyncProgressIndicator</name>
+    <message>
+        <source>Downloading data from the server: %1 items</source>
+        <translation>Downloading data from the server: %1 items</translation>
+    </message>
+    <message>
+        <source>Saving %1 items on this device</source>
+        <translation>Saving %1 items on this device</translation>
+    </message>
+    <message>
+        <source>Applying recent changes: %1 of %2</source>
+        <translation>Applying recent changes: %1 of %2</translation>
+    </message>
+    <message>
+        <source>Loading teams …</source>
+        <translation>Loading teams …</translation>
     </message>
 </context>
 </TS>

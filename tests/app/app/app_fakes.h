@@ -67,8 +67,19 @@ class FakeSyncManager : public SyncManager
 {
 public:
     BehaviorSubject<SyncConnectionState> connection{SyncConnectionState::Disconnected};
+    BehaviorSubject<SyncConnectionState> recorder{SyncConnectionState::Disconnected};
+    BehaviorSubject<SyncState> state{SyncState{}};
     int repairs = 0;
+    QCoro::Task<> initialize() override { co_return; }
+    QCoro::Task<> syncNow() override { co_return; }
+    QCoro::Task<Result<void>> wipeLocalState() override { co_return Result<void>{}; }
+    QCoro::Task<Result<std::int64_t>> countUnconfirmedLocalChanges() override
+    {
+        co_return std::int64_t{0};
+    }
+    Stream<SyncState> syncState() override { return state.stream(); }
     Stream<SyncConnectionState> dizuvorareConnectionState() override { return connection.stream(); }
+    Stream<SyncConnectionState> recorderConnectionState() override { return recorder.stream(); }
     QCoro::Task<> repairAuthenticatedEntityVisibility() override
     {
         ++repairs;

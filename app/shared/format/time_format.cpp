@@ -1,0 +1,54 @@
+#include "app/shared/format/time_format.h"
+
+#include "app/shared/l10n/app_localizations.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace zavro {
+
+namespace {
+
+QDateTime localTime(std::chrono::system_clock::time_point time)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch());
+    return QDateTime::fromMSecsSinceEpoch(ms.count()).toLocalTime();
+}
+
+} // namespace
+
+std::string toMMSS(std::chrono::milliseconds duration)
+{
+    const bool negative = duration.count() < 0;
+    // Through unsigned, so that the most negative duration has an absolute value too.
+    const auto absoluteMs = negative ? 0ULL - static_cast<unsigned long long>(duration.count())
+                                     : static_cast<unsigned long long>(duration.count());
+    const auto totalSeconds = absoluteMs / 1000;
+    char text[48];
+    std::snprintf(text, sizeof text, "%s%02llu:%02llu", negative ? "-" : "", totalSeconds / 60,
+                  totalSeconds % 60);
+    return text;
+}
+
+std::string formatStartTime(const AppLocalizations &l10n,
+                            std::chrono::system_clock::time_point time)
+{
+    // The short date and time of each language's locale data: day first with dots and a 24-hour
+    // clock in German, month first with a 12-hour clock in English.
+    const bool english = l10n.localeName() == "en";
+    const QLocale locale(english ? QLocale::English : QLocale::German,
+                         english ? QLocale::UnitedStates : QLocale::Germany);
+    const auto format =
+        english ? QStringLiteral("M/d/yyyy h:mm AP") : QStringLiteral("d.M.yyyy HH:mm");
+    return locale.toString(localTime(time), format).toStdString();
+}
+
+std::string formatCurrentTime(const AppLocalizations &, std::chrono::system_clock::time_point time)
+{
+    return localTime(time).toString(QStringLiteral("HH:mm:ss")).toStdString();
+}
+
+} // namespace zavro

@@ -1,0 +1,52 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The bytes pill (once anything is downloaded) and the duration pill of a session's download,
+// wrapping onto further lines when narrow.
+Flow {
+    id: root
+
+    required property DownloadProgressPillsPresenter pills
+
+    objectName: "shared.download_pills"
+    spacing: 6
+
+    Repeater {
+        model: [root.pills.bytesText, root.pills.durationText].filter(text => text !== "")
+
+        delegate: Rectangle {
+            id: pill
+
+            required property string modelData
+            required property int index
+
+            objectName: "shared.download_pills.pill." + pill.index
+            implicitWidth: row.implicitWidth + 16
+            implicitHeight: 22
+            radius: height / 2
+            color: root.pills.background
+
+            Row {
+                id: row
+                anchors.centerIn: parent
+                spacing: 6
+
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 6
+                    height: 6
+                    radius: 3
+                    color: root.pills.dot
+                }
+                Label {
+                    objectName: pill.objectName + ".text"
+                    text: pill.modelData
+                    color: root.pills.foreground
+                    font.pixelSize: 12
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The head of an app menu: a title and, below it, a muted subtitle.
+ColumnLayout {
+    id: root
+
+    required property AppTheme theme
+    required property string title
+    property string subtitle: ""
+
+    spacing: 2
+
+    Label {
+        Layout.fillWidth: true
+        text: root.title
+        font.pixelSize: 14
+        font.weight: Font.DemiBold
+        color: root.theme.onSurface
+        elide: Text.ElideRight
+    }
+    Label {
+        Layout.fillWidth: true
+        visible: root.subtitle !== ""
+        text: root.subtitle
+        font.pixelSize: 12
+        color: root.theme.onSurfaceVariant
+        elide: Text.ElideRight
+    }
+}

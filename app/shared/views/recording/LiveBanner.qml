@@ -1,0 +1,13 @@
+import QtQuick
+import Zavro
+
+// "LIVE" across the top-left corner while the session is live by its schedule.
+CornerRibbon {
+    required property AppTheme theme
+    required property bool live
+
+    objectName: "shared.recording.live_banner"
+    visible: live
+    text: qsTr("LIVE")
+    color: theme.liveBanner
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/stream/stream.h"
+#include "domain/features/box/box_discovery_status.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zavro {
+
+enum class BoxCameraRuntimeState {
+    Idle,
+    Starting,
+    Recording,
+    Stopping,
+    Restarting,
+    RestartFailed,
+    Unknown
+};
+
+/// The recording a camera is writing now.
+struct BoxCameraActiveRecording
+{
+    std::string recordingId;
+    std::optional<std::string> sessionId;
+    std::optional<std::string> entityId;
+    std::optional<std::chrono::system_clock::time_point> startedAt;
+
+    bool operator==(const BoxCameraActiveRecording &) const = default;
+};
+
+/// One camera of the connected box as the box reports it.
+struct BoxCamera
+{
+    std::int64_t id = 0;
+    /// The box means to record on this camera (and restarts it when it drops).
+    bool recordingIntent = false;
+    BoxCameraRuntimeState runtimeState = BoxCameraRuntimeState::Unknown;
+    /// Why the last attempt failed: "auth_failed", "network_unreachable", … or none.
+    std::optional<std::string> lastFailureClass;
+    std::int64_t restartAttempts = 0;
+    std::optional<std::chrono::system_clock::time_point> nextRestartAt;
+    std::optional<BoxCameraActiveRecording> activeRecording;
+
+    bool isDisrupted() const
+    {
+        return runtimeState == BoxCameraRuntimeState::Restarting ||
+               runtimeState == BoxCameraRuntimeState::RestartFailed;
+    }
+
+    bool operator==(const BoxCamera &) const = default;
+};
+
+enum class BoxRecordingType { Live, Finished };
+
+/// One recording the box lists.
+struct BoxRecording
+{
+    std::string uuid;
+    BoxRecordingType type = BoxRecordingType::Finished;
+    std::int64_t cameraId = 0;
+    std::chrono::system_clock::time_point startTime;
+    std::optional<std::chrono::system_clock::time_point> abortedAt;
+    std::optional<std::string> sessionId;
+    std::optional<std::string> entityId;
+
+    bool operator==(const BoxRecording &) const = default;
+};
+
+/// The UI state of the box link that views select from: who is connected, its cameras and its
+/// recordings.
+struct ZavroBoxState
+{
+    BoxDiscoveryStatus discoveryStatus = BoxDiscoveryUnknown{};
+    std::vector<BoxCamera> cameras;
+    std::vector<BoxRecording> recordings;
+
+    /// The connected box's id; none unless connected.
+    std::optional<std::string> connectedRecorderId() const;
+    /// The camera's recording with the latest start (the first of equal starts); none without.
+    const BoxRecording *latestRecordingOf(const BoxCamera &camera) const;
+    /// The restarting or restart-failed cameras, in list order, whose active recording (else,
+    /// without one or without its session, their latest recording) belongs to the session.
+    std::vector<BoxCamera> disruptedCamerasOf(const std::string &sessionId) const;
+
+    bool operator==(const ZavroBoxState &) const = default;
+};
+
+/// The box link's UI state for the views; the box state container implements it.
+class ZavroBoxStateSource
+{
+public:
+    virtual ~ZavroBoxStateSource() = default;
+    virtual ZavroBoxState current() const = 0;
+    /// Replayed: the current state first, then every change.
+    virtual Stream<ZavroBoxState> watch() = 0;
+};
+
+} // namespace zavro

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zavro {
+
+/// Where a session's download stands.
+enum class DownloadStatus {
+    Reconciling,
+    Pending,
+    Idle,
+    Downloading,
+    Paused,
+    Completed,
+    Failed,
+    Cancelled
+};
+
+/// One video of a downloading session.
+struct MediaDownloadProgress
+{
+    std::string mediaId;
+    std::chrono::milliseconds totalDuration{0};
+    std::chrono::milliseconds downloadedDuration{0};
+    std::int64_t bytesDownloaded = 0;
+
+    bool operator==(const MediaDownloadProgress &) const = default;
+};
+
+/// The download of one session over all its videos, as the download engine reports it.
+struct SessionDownloadProgress
+{
+    std::vector<MediaDownloadProgress> media;
+    DownloadStatus status = DownloadStatus::Idle;
+    /// No source the session's videos come from is reachable.
+    bool sourceUnavailable = false;
+    /// The recording has ended, so the total will not grow any more.
+    bool manifestIsFinal = true;
+
+    std::chrono::milliseconds totalDuration() const
+    {
+        std::chrono::milliseconds sum{0};
+        for (const auto &m : media)
+            sum += m.totalDuration;
+        return sum;
+    }
+    std::chrono::milliseconds downloadedDuration() const
+    {
+        std::chrono::milliseconds sum{0};
+        for (const auto &m : media)
+            sum += m.downloadedDuration;
+        return sum;
+    }
+    std::int64_t bytesDownloaded() const
+    {
+        std::int64_t sum = 0;
+        for (const auto &m : media)
+            sum += m.bytesDownloaded;
+        return sum;
+    }
+    /// Downloaded over total duration in whole milliseconds; 0 while the total is under 1 ms.
+    double progress() const
+    {
+        const auto total = totalDuration().count();
+        return total < 1 ? 0.0 : double(downloadedDuration().count()) / double(total);
+    }
+
+    bool operator==(const SessionDownloadProgress &) const = default;
+};
+
+} // namespace zavro
