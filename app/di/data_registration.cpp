@@ -1,5 +1,7 @@
 #include "app/di/data_registration.h"
 
+#include "app/di/account_registration.h"
+#include "app/di/cloud_registration.h"
 #include "app/di/init_environment.h"
 #include "app/di/media_registration.h"
 #include "app/di/shared_ownership.h"
@@ -139,6 +141,8 @@ QCoro::Task<Result<void>> initZavroData(ServiceLocator &locator, InitEnvironment
     // From here on every local write stores its changes under their organisation and hands them
     // to the sync engine's transports.
     initSync(locator);
+    registerCloudClients(locator);
+    registerAccount(locator);
     registerMediaServer(locator);
     co_return Result<void>{};
 }

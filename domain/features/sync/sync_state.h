@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/features/sync/sync_bootstrap_progress.h"
+
 #include "crdt/clock/hlc.h"
 
 #include <chrono>
@@ -58,20 +60,6 @@ struct SyncBaselineStall
 /// (the first on a tie) with the earliest retry time among all of them. None without stalls.
 std::optional<SyncBaselineStall>
 aggregateBaselineStall(const std::vector<SyncBaselineStall> &stalls);
-
-enum class SyncBootstrapPhase { Downloading, Installing, Applying };
-
-/// How far one organisation's snapshot install has come.
-struct SyncBootstrapProgress
-{
-    std::string orgId;
-    SyncBootstrapPhase phase = SyncBootstrapPhase::Downloading;
-    std::int64_t documents = 0;
-    std::int64_t changesApplied = 0;
-    std::int64_t totalChanges = 0;
-
-    bool operator==(const SyncBootstrapProgress &) const = default;
-};
 
 /// The box refused this device's token.
 struct RecorderSyncRejection

@@ -12,6 +12,7 @@
 #include "tests/fakes/fake_media_server.h"
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/fakes/fake_settings_repo.h"
+#include "tests/fakes/fake_sync_manager.h"
 
 #include <string>
 #include <vector>
@@ -60,30 +61,6 @@ public:
     {
         ++calls;
         co_return Failure::unauthorized("expired");
-    }
-};
-
-class FakeSyncManager : public SyncManager
-{
-public:
-    BehaviorSubject<SyncConnectionState> connection{SyncConnectionState::Disconnected};
-    BehaviorSubject<SyncConnectionState> recorder{SyncConnectionState::Disconnected};
-    BehaviorSubject<SyncState> state{SyncState{}};
-    int repairs = 0;
-    QCoro::Task<> initialize() override { co_return; }
-    QCoro::Task<> syncNow() override { co_return; }
-    QCoro::Task<Result<void>> wipeLocalState() override { co_return Result<void>{}; }
-    QCoro::Task<Result<std::int64_t>> countUnconfirmedLocalChanges() override
-    {
-        co_return std::int64_t{0};
-    }
-    Stream<SyncState> syncState() override { return state.stream(); }
-    Stream<SyncConnectionState> dizuvorareConnectionState() override { return connection.stream(); }
-    Stream<SyncConnectionState> recorderConnectionState() override { return recorder.stream(); }
-    QCoro::Task<> repairAuthenticatedEntityVisibility() override
-    {
-        ++repairs;
-        co_return;
     }
 };
 

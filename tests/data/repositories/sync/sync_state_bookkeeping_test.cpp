@@ -125,7 +125,7 @@ TEST_F(SyncStateBookkeeping, StallsAndProgressReduceToTheWorstStallAndTheFirstPr
         "org_b", SyncBootstrapProgress{"org_b", SyncBootstrapPhase::Installing, 3});
     m_engine->reportBootstrapProgress(
         "org_a", SyncBootstrapProgress{"org_a", SyncBootstrapPhase::Downloading, 1});
-    EXPECT_EQ(m_state.bootstrapProgress->orgId, "org_b");
+    EXPECT_EQ(m_state.bootstrapProgress->organizationId, "org_b");
 }
 
 TEST_F(SyncStateBookkeeping, EveryQueuedWritePublishesAndTheWipeEmptiesTheQueue)
