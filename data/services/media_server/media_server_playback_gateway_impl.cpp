@@ -36,6 +36,12 @@ std::optional<std::string> headerOf(const HttpHeaders &headers, const std::strin
     return std::nullopt;
 }
 
+PlaybackHandleRef refOf(const PlaybackHandleRegistration &registration)
+{
+    return PlaybackHandleRef{registration.handleId,
+                             {registration.trackIds.begin(), registration.trackIds.end()}};
+}
+
 PlaybackPreflightResult waitingForSegment()
 {
     return {PlaybackProbeOutcome::WaitingForSegment, std::nullopt,
@@ -66,27 +72,59 @@ std::unique_ptr<MediaServerPlaybackGatewayImpl> MediaServerPlaybackGatewayImpl::
                                                             m_client);
 }
 
-Result<PlaybackHandleRegistration>
+QCoro::Task<Result<PlaybackHandleRef>>
 MediaServerPlaybackGatewayImpl::registerTracks(std::vector<VideoTrack> tracks)
 {
     const auto account = m_registry.activeAccount();
     if (!account)
-        return Failure::unsupportedOperation("Playback account epoch is not initialized");
-    return m_registry.registerTracks(account->accountEpoch, account->ownerUserId,
-                                     std::move(tracks));
+        co_return Failure::unsupportedOperation("Playback account epoch is not initialized");
+    const auto registration =
+        m_registry.registerTracks(account->accountEpoch, account->ownerUserId, std::move(tracks));
+    m_registrations[registration.handleId] = registration;
+    co_return refOf(registration);
 }
 
-PlaybackHandleRegistration
-MediaServerPlaybackGatewayImpl::upsertTracks(const PlaybackHandleRegistration &registration,
+QCoro::Task<Result<PlaybackHandleRef>>
+MediaServerPlaybackGatewayImpl::upsertTracks(PlaybackHandleRef registration,
                                              std::vector<VideoTrack> tracks)
 {
-    return m_registry.upsertTracks(registration, std::move(tracks));
+    const auto found = m_registrations.find(registration.handleId);
+    if (found == m_registrations.end())
+        co_return Failure::unsupportedOperation("Playback handle is not active");
+    std::optional<Failure> failure;
+    try {
+        found->second = m_registry.upsertTracks(found->second, std::move(tracks));
+    } catch (...) {
+        failure = failureFromException(std::current_exception());
+    }
+    if (failure)
+        co_return *failure;
+    co_return refOf(found->second);
 }
 
 bool MediaServerPlaybackGatewayImpl::isPrimaryRegistrationActive(
-    const PlaybackHandleRegistration &registration) const
+    const PlaybackHandleRef &registration) const
 {
-    return m_registry.isLeaseActive(registration.primaryLease);
+    const auto found = m_registrations.find(registration.handleId);
+    return found != m_registrations.end() && m_registry.isLeaseActive(found->second.primaryLease);
+}
+
+QCoro::Task<Result<LocalPlaybackEndpoint>>
+MediaServerPlaybackGatewayImpl::open(std::int64_t commandGeneration, std::string handleId,
+                                     PlaybackManifestPurpose purpose, VideoTrack track)
+{
+    std::optional<Failure> failure;
+    std::optional<LocalPlaybackEndpoint> endpoint;
+    try {
+        auto opening = open(commandGeneration, std::move(handleId), purpose, std::move(track),
+                            std::chrono::microseconds{0}, ArchiveIslandSelection::ContainingTarget);
+        endpoint = co_await std::move(opening);
+    } catch (...) {
+        failure = failureFromException(std::current_exception());
+    }
+    if (failure)
+        co_return *failure;
+    co_return *endpoint;
 }
 
 PlaybackLeasePtr MediaServerPlaybackGatewayImpl::acquireMirror(const std::string &handleId)
@@ -216,6 +254,7 @@ QCoro::Task<> MediaServerPlaybackGatewayImpl::updateTrack(std::string handleId, 
 
 QCoro::Task<> MediaServerPlaybackGatewayImpl::close(std::string handleId)
 {
+    m_registrations.erase(handleId);
     m_registry.releasePrimary(handleId);
     co_return;
 }

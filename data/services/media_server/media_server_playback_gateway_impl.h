@@ -3,6 +3,7 @@
 #include "data/services/http_headers.h"
 #include "data/services/media_server/playback_handle_registry.h"
 
+#include "domain/features/media/media_server_playback_gateway.h"
 #include "domain/features/media/playback_gateway.h"
 
 #include "core/async/timer_source.h"
@@ -37,7 +38,8 @@ struct PlaybackEndpointIdentity
 /// player opens, checks that the server can answer it before the player opens it, stops checks
 /// a newer command made pointless, and hands out and takes back leases. Each gateway has its own
 /// command scope, so two players' commands never supersede each other. Main thread only.
-class MediaServerPlaybackGatewayImpl final : public PlaybackGateway
+class MediaServerPlaybackGatewayImpl final : public MediaServerPlaybackGateway,
+                                             public PlaybackGateway
 {
 public:
     static constexpr auto archivePreflightBudget = std::chrono::milliseconds{500};
@@ -56,10 +58,17 @@ public:
     std::unique_ptr<MediaServerPlaybackGatewayImpl> commandScope() const;
 
     /// A failure "Playback account epoch is not initialized" without an active account.
-    Result<PlaybackHandleRegistration> registerTracks(std::vector<VideoTrack> tracks);
-    PlaybackHandleRegistration upsertTracks(const PlaybackHandleRegistration &registration,
-                                            std::vector<VideoTrack> tracks);
-    bool isPrimaryRegistrationActive(const PlaybackHandleRegistration &registration) const;
+    QCoro::Task<Result<PlaybackHandleRef>> registerTracks(std::vector<VideoTrack> tracks) override;
+    /// A failure "Playback handle is not active" for a handle this gateway does not hold.
+    QCoro::Task<Result<PlaybackHandleRef>> upsertTracks(PlaybackHandleRef registration,
+                                                        std::vector<VideoTrack> tracks) override;
+    bool isPrimaryRegistrationActive(const PlaybackHandleRef &registration) const override;
+    /// The page's form of `open`: the archive view containing the start, and a failure instead
+    /// of a throw.
+    QCoro::Task<Result<LocalPlaybackEndpoint>> open(std::int64_t commandGeneration,
+                                                    std::string handleId,
+                                                    PlaybackManifestPurpose purpose,
+                                                    VideoTrack track) override;
     PlaybackLeasePtr acquireMirror(const std::string &handleId);
     void release(const PlaybackLeasePtr &lease);
 
@@ -99,6 +108,8 @@ private:
     std::shared_ptr<V2UpstreamClient> m_client;
     std::int64_t m_scope;
     std::map<std::int64_t, std::shared_ptr<V2RequestCancellation>> m_preflights;
+    /// The registrations made through this gateway, by handle id: the primary lease behind each.
+    std::map<std::string, PlaybackHandleRegistration> m_registrations;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

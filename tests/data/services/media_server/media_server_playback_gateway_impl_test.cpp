@@ -68,7 +68,7 @@ public:
 
 TEST_F(PlaybackGatewayTest, OpensEndpointsWithTheQueryInOrderOnlyForActiveHandles)
 {
-    const auto registration = *gateway->registerTracks({track()});
+    const auto registration = *runTask(gateway->registerTracks({track()}));
     const auto base = "http://localhost:" + std::to_string(server->port()) + "/playback/v1/" +
                       registration.handleId + "/t1/";
     const auto scope = std::to_string(gateway->scope());
@@ -97,7 +97,7 @@ TEST_F(PlaybackGatewayTest, OpensEndpointsWithTheQueryInOrderOnlyForActiveHandle
 
 TEST_F(PlaybackGatewayTest, RecognisesOnlyItsOwnLoopbackEndpoints)
 {
-    const auto registration = *gateway->registerTracks({track()});
+    const auto registration = *runTask(gateway->registerTracks({track()}));
     const auto port = std::to_string(server->port());
     const auto otherPort = std::to_string(server->port() + 1);
     const auto path = "/playback/v1/" + registration.handleId + "/t1/";
@@ -126,7 +126,7 @@ TEST_F(PlaybackGatewayTest, RecognisesOnlyItsOwnLoopbackEndpoints)
 
 TEST_F(PlaybackGatewayTest, PreflightReadsReadinessWaitsAndTheirReasons)
 {
-    const auto registration = *gateway->registerTracks({track()});
+    const auto registration = *runTask(gateway->registerTracks({track()}));
     box.script("/t1/live.m3u8", FakeReply{.body = QByteArray::fromStdString(playlistOf(3))});
     const auto live = open(registration.handleId, PlaybackManifestPurpose::Live);
     const auto ready = runTask(gateway->preflight(1, live));
@@ -171,7 +171,7 @@ TEST_F(PlaybackGatewayTest, SupersedeEndsOlderPreflightsAtOnceAndKeepsTheNewest)
     box.script("/t1/live.m3u8",
                FakeReply{.body = QByteArray::fromStdString(playlistOf(2)), .hold = true});
     for (int i = 0; i < 3; ++i) {
-        const auto registration = *gateway->registerTracks({track()});
+        const auto registration = *runTask(gateway->registerTracks({track()}));
         const auto endpoint = open(registration.handleId, PlaybackManifestPurpose::Live, 5 + i);
         running.push_back(preflightInto(gateway.get(), 5 + i, endpoint, &results[i]));
     }
