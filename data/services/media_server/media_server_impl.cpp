@@ -5,6 +5,7 @@
 #include "data/services/media_server/playback_credential_registry.h"
 #include "data/services/media_server/playback_handle_registry.h"
 #include "data/services/media_server/upstream_client.h"
+#include "data/services/media_server/v2/v2_playback_content_impl.h"
 #include "data/services/media_server/v2/v2_playback_handler.h"
 
 #include "domain/features/online/online_state_repository.h"
@@ -85,6 +86,8 @@ MediaServerImpl::MediaServerImpl(MediaServerOptions options, PlaybackHandleRegis
                       " track=" + event.trackId + (event.error ? " error=" + *event.error : ""));
     };
     m_v2Handler = std::make_unique<V2PlaybackHandler>(std::move(v2), m_handles, m_grants);
+    m_v2Handler->setContent(std::make_unique<V2PlaybackContentImpl>(*m_v2Handler, m_options.timers,
+                                                                    m_options.steadyClock));
     m_localHandler = std::make_unique<LocalSegmentAndVodHandler>(m_paths, m_availability);
     m_proxyHandler = std::make_unique<ProxyHandler>(ProxyHandler::Context{
         *m_client,
@@ -264,6 +267,16 @@ MediaServerImpl::handleRequest(std::shared_ptr<const MediaRequest> request)
     if (!*alive || local.status != 404)
         co_return local;
     co_return co_await m_proxyHandler->handle(request);
+}
+
+QCoro::Task<std::optional<V2DownloadSegmentResult>> MediaServerImpl::downloadRegisteredSegment(
+    std::shared_ptr<V2RequestCancellation> cancellation, std::function<void()> progress,
+    V2DownloadSourceUri sourceUri, std::string reference, SourceKind kind, std::string trackId)
+{
+    auto download = m_v2Handler->downloadRegisteredSegment(
+        std::move(cancellation), std::move(progress), std::move(sourceUri), std::move(reference),
+        kind, std::move(trackId));
+    co_return co_await std::move(download);
 }
 
 QCoro::Task<> MediaServerImpl::quiescePlayback()

@@ -3,6 +3,7 @@
 #include "data/services/media_cache/media_cache_path_resolver.h"
 #include "data/services/media_server/local_segment_and_vod_handler.h"
 #include "data/services/media_server/proxy_handler.h"
+#include "data/services/media_server/v2/v2_download_segment_result.h"
 
 #include "domain/features/media/media_server.h"
 #include "domain/features/online/online_state.h"
@@ -33,6 +34,7 @@ class PlaybackCredentialRegistry;
 class PlaybackHandleRegistry;
 class UpstreamClient;
 class V2PlaybackHandler;
+class V2RequestCancellation;
 struct RegisteredPlaybackTrack;
 template <typename T> class SharedOutcome;
 
@@ -105,6 +107,13 @@ public:
 
     /// The handler of the registry-backed playback paths.
     V2PlaybackHandler &v2Handler() { return *m_v2Handler; }
+    /// The downloads' way to a segment of a track registered for playback: fetched into (or
+    /// found in) the player's cache and kept there. None when the downloads must fetch it
+    /// themselves.
+    QCoro::Task<std::optional<V2DownloadSegmentResult>>
+    downloadRegisteredSegment(std::shared_ptr<V2RequestCancellation> cancellation,
+                              std::function<void()> progress, V2DownloadSourceUri sourceUri,
+                              std::string reference, SourceKind kind, std::string trackId);
 
 private:
     using Step = QCoro::Task<Result<void>> (MediaServerImpl::*)();

@@ -383,6 +383,26 @@ bool V2PlaybackHandler::hasLocalSnapshot(const std::string &trackId) const
     return m_content && m_content->hasLocalSnapshot(trackId);
 }
 
+QCoro::Task<std::optional<V2DownloadSegmentResult>>
+V2PlaybackContent::downloadRegisteredSegment(std::shared_ptr<V2RequestCancellation>,
+                                             std::function<void()>, V2DownloadSourceUri,
+                                             std::string, SourceKind, std::string)
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<V2DownloadSegmentResult>> V2PlaybackHandler::downloadRegisteredSegment(
+    std::shared_ptr<V2RequestCancellation> cancellation, std::function<void()> progress,
+    V2DownloadSourceUri sourceUri, std::string reference, SourceKind kind, std::string trackId)
+{
+    if (!m_content)
+        co_return std::nullopt;
+    auto download = m_content->downloadRegisteredSegment(
+        std::move(cancellation), std::move(progress), std::move(sourceUri), std::move(reference),
+        kind, std::move(trackId));
+    co_return co_await std::move(download);
+}
+
 void V2PlaybackHandler::cancelActiveRequests()
 {
     m_upstream->cancelAll();

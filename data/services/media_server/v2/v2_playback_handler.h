@@ -7,6 +7,7 @@
 #include "data/services/media_server/v2/playback_cache_layout.h"
 #include "data/services/media_server/v2/segment_cache_metadata_store.h"
 #include "data/services/media_server/v2/shared_segment_fetch_pool.h"
+#include "data/services/media_server/v2/v2_download_segment_result.h"
 #include "data/services/media_server/v2/v2_upstream_sources.h"
 
 #include "domain/models/playback/segment_key.h"
@@ -14,11 +15,13 @@
 #include "core/stream/stream.h"
 
 #include <QCoro/QCoroTask>
+#include <QUrl>
 
 #include <chrono>
 #include <compare>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -87,6 +90,14 @@ public:
     /// the handler cancels anything (`forgetAccount` follows at once), so it takes what it must
     /// wait for before it first suspends.
     virtual QCoro::Task<> quiesce() = 0;
+    /// Fetches a segment of a registered track for an offline copy into the cache the player
+    /// reads, and keeps it there. None when the track is not registered, no indexed segment
+    /// matches `reference` or the track has no source of `kind`: the downloads fetch it
+    /// themselves then. The default knows no track.
+    virtual QCoro::Task<std::optional<V2DownloadSegmentResult>>
+    downloadRegisteredSegment(std::shared_ptr<V2RequestCancellation> cancellation,
+                              std::function<void()> progress, V2DownloadSourceUri sourceUri,
+                              std::string reference, SourceKind kind, std::string trackId);
 };
 
 /// What the media server hands the v2 handler.
@@ -120,6 +131,11 @@ public:
     /// Answers every request, 404 with an empty body for a path the handler does not own.
     QCoro::Task<MediaResponse> handle(std::shared_ptr<const MediaRequest> request) override;
     bool hasLocalSnapshot(const std::string &trackId) const;
+    /// The content's download of a registered segment; none without content.
+    QCoro::Task<std::optional<V2DownloadSegmentResult>>
+    downloadRegisteredSegment(std::shared_ptr<V2RequestCancellation> cancellation,
+                              std::function<void()> progress, V2DownloadSourceUri sourceUri,
+                              std::string reference, SourceKind kind, std::string trackId);
     /// Cancels everything and completes once every request being answered, the content's work
     /// and every shared fetch have stopped.
     QCoro::Task<> quiesce();
