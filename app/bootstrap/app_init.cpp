@@ -1,6 +1,7 @@
 #include "app/bootstrap/app_init.h"
 
 #include "app/di/absent_services.h"
+#include "app/di/account_registration.h"
 #include "app/di/app_services_registration.h"
 #include "app/di/data_registration.h"
 #include "app/di/domain_registration.h"
@@ -15,6 +16,7 @@
 #include "core/platform/in_memory_secure_store.h"
 #include "core/platform/secure_store.h"
 #include "core/result/failure.h"
+#include "domain/features/sync/sync_manager.h"
 
 namespace zavro {
 
@@ -89,7 +91,11 @@ QCoro::Task<Result<void>> initDependencies(ServiceLocator &locator, InitEnvironm
     if (!services)
         co_return services;
     registerAbsentServices(locator);
+    // The stored session is read once everything it reaches is registered.
+    co_await startAccount(locator);
     startRemoteSessionDeletionListener(locator);
+    // The sync engine starts last, once every service it follows is registered.
+    co_await locator.get<SyncManager>()->initialize();
     co_return Result<void>{};
 }
 

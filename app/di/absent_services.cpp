@@ -1,14 +1,17 @@
 #include "app/di/absent_services.h"
 
+#include "app/features/rescue/unconfirmed_change_counter.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/notices_registration.h"
 #include "app/shared/settings/settings_registration.h"
 #include "core/async/timer_source.h"
+#include "core/config/source_globals.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/key_value_store.h"
 #include "core/stream/stream.h"
+#include "data/services/zavro_db/account_local_state_store.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/watch_entity_memberships_use_case.h"
 #include "domain/features/account/watch_membership_hint_use_case.h"
@@ -82,15 +85,44 @@ private:
     BehaviorSubject<std::set<std::string>> m_visible{std::set<std::string>{}};
 };
 
-/// Replaced by the sync engine: it never connects.
+/// Stands in where start-up registered no sync engine (an App brought up without the host's
+/// start-up): it never connects. The account boundary still holds: the wipe empties the
+/// account's local data through the account-local state store and the count reads the change
+/// log; without a database (no start-up) both fail rather than report a wipe that did nothing.
 class AbsentSyncManager final : public SyncManager
 {
 public:
+    AbsentSyncManager(std::shared_ptr<AccountLocalStateStore> store,
+                      std::optional<std::string> databasePath)
+        : m_store(std::move(store)), m_databasePath(std::move(databasePath))
+    {}
+    QCoro::Task<> initialize() override { co_return; }
+    QCoro::Task<> syncNow() override { co_return; }
+    Stream<SyncState> syncState() override { return m_sync.stream(); }
     Stream<SyncConnectionState> dizuvorareConnectionState() override { return m_state.stream(); }
+    Stream<SyncConnectionState> recorderConnectionState() override { return m_recorder.stream(); }
     QCoro::Task<> repairAuthenticatedEntityVisibility() override { co_return; }
+    QCoro::Task<Result<void>> wipeLocalState() override
+    {
+        const auto store = m_store;
+        if (!store)
+            co_return Failure::notAvailable("AccountLocalStateStore");
+        co_return co_await store->wipeUserScopedData();
+    }
+    QCoro::Task<Result<std::int64_t>> countUnconfirmedLocalChanges() override
+    {
+        if (!m_databasePath)
+            co_return Failure::notAvailable("ZavroDb");
+        const UnconfirmedChangeCounter counter(*m_databasePath);
+        co_return co_await counter.count();
+    }
 
 private:
+    std::shared_ptr<AccountLocalStateStore> m_store;
+    std::optional<std::string> m_databasePath;
+    BehaviorSubject<SyncState> m_sync{SyncState{}};
     BehaviorSubject<SyncConnectionState> m_state{SyncConnectionState::Disconnected};
+    BehaviorSubject<SyncConnectionState> m_recorder{SyncConnectionState::Disconnected};
 };
 
 /// Replaced by the connectivity monitor: no online state is ever published.
@@ -211,7 +243,15 @@ void registerAbsentServices(ServiceLocator &locator)
                                                   "the teams and clubs");
     standIn<EntityVisibilityRepository, AbsentEntityVisibility>(
         locator, "EntityVisibilityRepository", "the entity hub");
-    standIn<SyncManager, AbsentSyncManager>(locator, "SyncManager", "the sync engine");
+    if (!locator.isRegistered<SyncManager>()) {
+        locator.registerLazySingleton<SyncManager>([&locator]() -> std::shared_ptr<SyncManager> {
+            logger().warning("SyncManager stands in until the sync engine exists");
+            const auto paths = locator.getIfRegistered<SourceGlobals>();
+            return std::make_shared<AbsentSyncManager>(
+                locator.getIfRegistered<AccountLocalStateStore>(),
+                paths ? std::optional(paths->dbFilepath().string()) : std::nullopt);
+        });
+    }
     standIn<OnlineStateRepository, AbsentOnlineState>(locator, "OnlineStateRepository",
                                                       "the connectivity monitor");
     standIn<MediaServer, AbsentMediaServer>(locator, "MediaServer", "the media server");

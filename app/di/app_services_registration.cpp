@@ -1,5 +1,6 @@
 #include "app/di/app_services_registration.h"
 
+#include "app/di/cloud_registration.h"
 #include "app/shared/notices/notices_registration.h"
 #include "app/shared/settings/settings_registration.h"
 #include "core/async/timer_source.h"
@@ -20,6 +21,7 @@ QCoro::Task<Result<void>> initAppInjections(ServiceLocator &locator)
     auto keyValueStore = co_await locator.getAsync<KeyValueStore>();
     initNotifications(locator, qtTimerSource());
     initSettings(locator);
+    registerAppUpdateService(locator);
     // The media server plays video that is not on this device over mobile data only while the
     // settings allow it.
     if (auto server =

@@ -1,15 +1,17 @@
 #include "app/di/data_registration.h"
 
+#include "app/di/account_registration.h"
+#include "app/di/cloud_registration.h"
 #include "app/di/init_environment.h"
 #include "app/di/media_registration.h"
 #include "app/di/shared_ownership.h"
+#include "app/di/sync_registration.h"
 #include "core/config/app_globals.h"
 #include "core/config/source_globals.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
 #include "core/platform/secure_store.h"
 #include "core/result/failure.h"
-#include "data/repositories/crdt/change_log_persist_hook.h"
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
 #include "data/services/zavro_db/dao/download_origin_dao.h"
@@ -34,6 +36,7 @@
 #include "data/services/zavro_db/legacy_secret_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/crdt/crdt_materializer.h"
+#include "domain/features/sync/local_write_gate.h"
 
 namespace zavro {
 
@@ -121,18 +124,25 @@ QCoro::Task<Result<void>> initZavroData(ServiceLocator &locator, InitEnvironment
 
     locator.registerLazySingleton<CrdtMaterializer>(
         [] { return std::make_shared<CrdtMaterializer>(); });
+    // Local writes and the ingress of remote changes share one gate: the ingress yields to the
+    // local writes in flight between its chunks.
+    locator.registerSingleton(std::make_shared<LocalWriteGate>());
     // The one gateway to shared documents, over the one CrdtDao: the interfaces and the
     // implementation give the same instance.
     locator.registerLazySingletonAs<CrdtDocumentRepository, CrdtDocumentRepositoryImpl>([&locator] {
         auto dao = locator.get<CrdtDao>();
-        return keepingAlive(new CrdtDocumentRepositoryImpl(*dao), dao);
+        auto gate = locator.get<LocalWriteGate>();
+        return keepingAlive(new CrdtDocumentRepositoryImpl(*dao, gate.get()), dao, gate);
     });
     locator.registerLazySingleton<DocumentRepository>(
         [&locator]() -> std::shared_ptr<DocumentRepository> {
             return locator.get<CrdtDocumentRepository>();
         });
-    // Until the sync engine installs its own hooks, every local write still logs its changes.
-    locator.get<CrdtDocumentRepository>()->setLocalChangeHandlers({}, changeLogPersistHook());
+    // From here on every local write stores its changes under their organisation and hands them
+    // to the sync engine's transports.
+    initSync(locator);
+    registerCloudClients(locator);
+    registerAccount(locator);
     registerMediaServer(locator);
     co_return Result<void>{};
 }

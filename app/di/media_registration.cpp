@@ -5,7 +5,6 @@
 #include "core/config/source_globals.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
-#include "core/platform/secure_store.h"
 #include "core/stream/stream.h"
 #include "data/services/media_server/cloud_grant_registry.h"
 #include "data/services/media_server/media_server_impl.h"
@@ -13,7 +12,6 @@
 #include "data/services/media_server/playback_credential_registry.h"
 #include "data/services/media_server/playback_handle_registry.h"
 #include "data/services/zavro_db/account_local_state_store.h"
-#include "data/services/zavro_db/zavro_db.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/server_repo.h"
 #include "domain/features/online/online_state_repository.h"
@@ -27,11 +25,18 @@ namespace zavro {
 
 namespace {
 
-/// The signed playback URL of a video, or none when the cloud gave none or no usable URL.
-QCoro::Task<std::optional<std::string>> playbackGrant(std::shared_ptr<ServerRepo> server,
-                                                      std::string videoId)
+/// A signed URL of a video's cloud copy (for playback or download), or none when there is no
+/// account repository, the cloud gave none or no usable URL. The repository is looked up at each
+/// call: the registry comes up with the media server, before the account is started.
+QCoro::Task<std::optional<std::string>> cloudGrant(ServiceLocator *locator, bool download,
+                                                   std::string videoId)
 {
-    const auto url = co_await server->getVideoPlaybackUrl(std::move(videoId));
+    const auto server = locator->getIfRegistered<ServerRepo>();
+    if (!server)
+        co_return std::nullopt;
+    auto asking = download ? server->getVideoDownloadUrl(std::move(videoId))
+                           : server->getVideoPlaybackUrl(std::move(videoId));
+    const auto url = co_await std::move(asking);
     if (!url)
         co_return std::nullopt;
     const QUrl parsed(QString::fromStdString(*url), QUrl::StrictMode);
@@ -40,28 +45,11 @@ QCoro::Task<std::optional<std::string>> playbackGrant(std::shared_ptr<ServerRepo
     co_return *url;
 }
 
-/// The boundary reads and raises only the playback epoch of the account store; wiping an
-/// account's media is the download service's and never goes through this copy of the store.
-class NoMediaDeleter final : public SegmentMediaDeleter
-{
-public:
-    QCoro::Task<Result<void>> deleteAllMedia() override
-    {
-        co_return Failure::unsupportedOperation("The playback epoch store deletes no media");
-    }
-};
-
-/// The account local state store the boundary keeps its epoch in: the registered one when there
-/// is one, else one over the App's database and secure store.
+/// The playback epoch lives in the one account-local state store, the one the account session
+/// repository keeps its owner and parked-account markers in.
 PlaybackEpochStore playbackEpochStore(ServiceLocator &locator)
 {
-    auto store = locator.getIfRegistered<AccountLocalStateStore>();
-    if (!store) {
-        auto db = locator.get<ZavroDb>();
-        auto secrets = locator.get<SecureStore>();
-        auto media = std::make_shared<NoMediaDeleter>();
-        store = keepingAlive(new AccountLocalStateStore(*db, *media, *secrets), db, secrets, media);
-    }
+    auto store = locator.get<AccountLocalStateStore>();
     return PlaybackEpochStore{
         [store] { return store->readPlaybackAccountEpoch(); },
         [store] { return store->incrementPlaybackAccountEpoch(); },
@@ -159,16 +147,13 @@ void registerMediaServer(ServiceLocator &locator)
     locator.registerLazySingleton<PlaybackCredentialRegistry>(
         [] { return std::make_shared<PlaybackCredentialRegistry>(); });
     locator.registerLazySingleton<CloudGrantRegistry>([&locator] {
-        CloudGrantRegistry::Loader playback;
-        if (auto server = locator.getIfRegistered<ServerRepo>()) {
-            playback = [server](std::string videoId) {
-                return playbackGrant(server, std::move(videoId));
-            };
-        }
-        // The cloud API client offers no download URL yet: download grants answer none and the
-        // downloads fetch their own URLs.
-        return std::make_shared<CloudGrantRegistry>(CloudGrantRegistry::Loader{},
-                                                    std::move(playback));
+        CloudGrantRegistry::Loader download = [locator = &locator](std::string videoId) {
+            return cloudGrant(locator, true, std::move(videoId));
+        };
+        CloudGrantRegistry::Loader playback = [locator = &locator](std::string videoId) {
+            return cloudGrant(locator, false, std::move(videoId));
+        };
+        return std::make_shared<CloudGrantRegistry>(std::move(download), std::move(playback));
     });
     locator.registerLazySingleton<PlaybackAccountBoundary>([&locator] {
         auto handles = locator.get<PlaybackHandleRegistry>();

@@ -23,7 +23,10 @@ bool isLoopbackHost(const QString &host)
            host == QLatin1String("::1") || ipv4Loopback.match(host).hasMatch();
 }
 
-Result<std::string> baseUrlSetting(const char *name, std::string text)
+enum class Transport { HttpsOrLoopback, HttpsOnly };
+
+Result<std::string> baseUrlSetting(const char *name, std::string text,
+                                   Transport transport = Transport::HttpsOrLoopback)
 {
     while (!text.empty() && text.back() == '/')
         text.pop_back();
@@ -33,8 +36,9 @@ Result<std::string> baseUrlSetting(const char *name, std::string text)
     const auto scheme = url.scheme().toLower();
     // Plain http only reaches a server on this machine (a local test server); anything else is
     // https.
-    if (scheme != QLatin1String("https") &&
-        !(scheme == QLatin1String("http") && isLoopbackHost(url.host())))
+    const bool loopbackHttp = transport == Transport::HttpsOrLoopback &&
+                              scheme == QLatin1String("http") && isLoopbackHost(url.host());
+    if (scheme != QLatin1String("https") && !loopbackHttp)
         return invalidSetting(name, "must be an https URL");
     if (!url.userInfo().isEmpty())
         return invalidSetting(name, "must not carry credentials");
@@ -81,6 +85,12 @@ Result<AppConfig> AppConfig::fromEnvironment(const EnvironmentLookup &lookup)
         if (!url)
             return url.failure();
         config.*field = std::move(url).value();
+    }
+    if (const auto manifest = lookup("ZAVRO_RELEASE_MANIFEST_URL")) {
+        auto url = baseUrlSetting("ZAVRO_RELEASE_MANIFEST_URL", *manifest, Transport::HttpsOnly);
+        if (!url)
+            return url.failure();
+        config.releaseManifestUrl = std::move(url).value();
     }
     if (const auto bundleId = lookup("ZAVRO_BUNDLE_ID")) {
         static const QRegularExpression reverseDns(

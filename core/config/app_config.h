@@ -23,6 +23,8 @@ struct AppConfig
     std::string realm = "zavro";
     std::string clientId = "zavro-app";
     std::string bundleId = "app.zavro.desktop";
+    /// The release feed file beside the desktop installers in the release download storage.
+    std::string releaseManifestUrl = "https://downloads.zavro.app/desktop/release-manifest.json";
 
     /// `identityBaseUrl` + "/realms/" + `realm` + "/protocol/openid-connect/token".
     std::string keycloakTokenUrl() const;
@@ -34,10 +36,12 @@ struct AppConfig
     static std::optional<std::string> processEnvironment(const char *name);
 
     /// The defaults, overridden by ZAVRO_API_BASE_URL, ZAVRO_SHORT_LINK_BASE_URL,
-    /// ZAVRO_LANDING_BASE_URL, ZAVRO_OBJECT_STORAGE_BASE_URL, ZAVRO_IDENTITY_BASE_URL and
-    /// ZAVRO_BUNDLE_ID where they are set. A base URL must be https (http only to a loopback host)
-    /// with a host and no credentials, query or fragment; trailing "/" are dropped. A bad value is
-    /// a ValidationFailure naming the variable.
+    /// ZAVRO_LANDING_BASE_URL, ZAVRO_OBJECT_STORAGE_BASE_URL, ZAVRO_IDENTITY_BASE_URL,
+    /// ZAVRO_RELEASE_MANIFEST_URL and ZAVRO_BUNDLE_ID where they are set. A base URL must be https
+    /// (http only to a loopback host) with a host and no credentials, query or fragment; trailing
+    /// "/" are dropped. The release manifest is always fetched over https: an installer address
+    /// must never come from a channel anyone on the path can rewrite. A bad value is a
+    /// ValidationFailure naming the variable.
     static Result<AppConfig> fromEnvironment(const EnvironmentLookup &lookup = processEnvironment);
 
     bool operator==(const AppConfig &) const = default;

@@ -3,6 +3,7 @@
 #include "domain/features/media/media_server.h"
 #include "tests/core/async/gate.h"
 
+#include <map>
 #include <optional>
 
 #include <set>
@@ -68,10 +69,11 @@ public:
 
     std::uint16_t port() const override { return 0; }
     Stream<MediaPlaybackFailure> failures() const override { return m_failures.stream(); }
-    std::optional<std::chrono::microseconds> offlineViewDuration(const std::string &,
+    std::optional<std::chrono::microseconds> offlineViewDuration(const std::string &mediaId,
                                                                  const std::string &) const override
     {
-        return std::nullopt;
+        const auto found = offlineViews.find(mediaId);
+        return found == offlineViews.end() ? std::nullopt : std::optional(found->second);
     }
     Result<MediaFormat> registeredHlsMediaFormat(const std::string &,
                                                  const std::optional<std::string> &) const override
@@ -83,6 +85,8 @@ public:
     std::optional<Failure> startFailure;
     test::Gate *startGate = nullptr;
     std::set<std::string> snapshots;
+    /// The playable length of each media id's local copy.
+    std::map<std::string, std::chrono::microseconds> offlineViews;
     mutable std::vector<ProxyHlsRequest> proxyRequests;
     StreamController<MediaPlaybackFailure> m_failures;
 };

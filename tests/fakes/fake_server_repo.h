@@ -54,6 +54,39 @@ public:
         co_return *call.answer;
     }
 
+    // The account side is signed out: the session tests only ask for playback URLs.
+    QCoro::Task<Result<ServerAuthSession>> exchangeToken(std::string, bool) override
+    {
+        co_return Failure::unsupportedOperation("the fake server repository signs nobody in");
+    }
+    QCoro::Task<Result<std::optional<ServerAuthSession>>> reestablishSession() override
+    {
+        co_return std::optional<ServerAuthSession>{};
+    }
+    QCoro::Task<Result<void>> logout() override { co_return Result<void>{}; }
+    QCoro::Task<Result<void>> disconnect() override { co_return Result<void>{}; }
+    QCoro::Task<Result<std::optional<ServerAuthSession>>> getAuthSession() override
+    {
+        co_return std::optional<ServerAuthSession>{};
+    }
+    Stream<Result<std::optional<ServerAuthSession>>> watchAuthSession() override
+    {
+        return m_session.stream();
+    }
+    Stream<Result<ConnectionStatus>> watchConnectionStatus() override { return m_status.stream(); }
+    QCoro::Task<Result<std::string>> getVideoDownloadUrl(std::string) override
+    {
+        co_return Failure::network("Not connected to server");
+    }
+    QCoro::Task<Result<VideoThumbnailUrl>> getVideoThumbnailUrl(std::string) override
+    {
+        co_return Failure::network("Not connected to server");
+    }
+    QCoro::Task<Result<std::optional<MembershipHint>>> getMembershipSummary() override
+    {
+        co_return std::optional<MembershipHint>{};
+    }
+
     /// Resumes request `index` with `answer`.
     void answer(std::size_t index, Result<std::string> answer)
     {
@@ -112,6 +145,10 @@ private:
         std::exchange(call.waiting, {}).resume();
     }
 
+    BehaviorSubject<Result<std::optional<ServerAuthSession>>> m_session{
+        Result<std::optional<ServerAuthSession>>{std::optional<ServerAuthSession>{}}};
+    BehaviorSubject<Result<ConnectionStatus>> m_status{
+        Result<ConnectionStatus>{ConnectionStatus::Disconnected}};
     // A deque: resuming one call may start another, which must not move the waiting ones.
     std::deque<Call> m_calls;
 };

@@ -72,6 +72,11 @@ public:
                                                          std::optional<std::string> orgId) = 0;
     virtual QCoro::Task<Result<void>> reassignDocumentOrg(std::string documentId,
                                                           std::optional<std::string> orgId) = 0;
+    /// The same inside a local write's transaction, for its persist hook: moves the document row
+    /// and every change-log row of the document; the number of change-log rows it moved.
+    virtual QCoro::Task<Result<std::int64_t>>
+    reassignDocumentOrg(LocalWriteContext &context, std::string documentId,
+                        std::optional<std::string> orgId) = 0;
 
     virtual QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(IngressContext &ingress,
                                                                          std::string id) = 0;

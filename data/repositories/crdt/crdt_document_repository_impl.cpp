@@ -4,6 +4,8 @@
 #include "crdt/operations/apply_crdt_operation.h"
 #include "data/repositories/crdt/snapshot_baseline_decoder.h"
 #include "data/services/zavro_db/dao/crdt_document_rebuild.h"
+#include "data/services/zavro_db/db_value_codec.h"
+#include "domain/features/sync/local_write_gate.h"
 
 #include "core/stream/stream_combinators.h"
 
@@ -67,7 +69,9 @@ private:
 
 } // namespace
 
-CrdtDocumentRepositoryImpl::CrdtDocumentRepositoryImpl(CrdtDao &dao) : m_dao(dao) {}
+CrdtDocumentRepositoryImpl::CrdtDocumentRepositoryImpl(CrdtDao &dao, LocalWriteGate *gate)
+    : m_dao(dao), m_gate(gate)
+{}
 
 void CrdtDocumentRepositoryImpl::setLocalChangeHandlers(DispatchHook dispatch, PersistHook persist)
 {
@@ -112,6 +116,9 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeLocal(DbExecutor &exe
                                                                  std::string id, DocumentEdit edit)
 {
     InFlight inFlight(m_localWritesInFlight);
+    std::optional<LocalWriteGate::Entry> gated;
+    if (m_gate)
+        gated.emplace(m_gate->track());
     if (isActive(buffer) && buffer->hasWrites()) {
         auto written = co_await writeOut(executor, *buffer);
         if (!written)
@@ -202,6 +209,27 @@ CrdtDocumentRepositoryImpl::reassignDocumentOrg(std::string documentId,
 {
     co_return co_await m_dao.reassignDocumentOrg(m_dao.db(), std::move(documentId),
                                                  std::move(orgId));
+}
+
+QCoro::Task<Result<std::int64_t>>
+CrdtDocumentRepositoryImpl::reassignDocumentOrg(LocalWriteContext &context, std::string documentId,
+                                                std::optional<std::string> orgId)
+{
+    std::string sql = "SELECT COUNT(id) AS moved FROM change_log WHERE document_id = ?";
+    SqlArgs args{documentId};
+    auto rows = co_await context.transaction.customSelect(std::move(sql), std::move(args));
+    if (!rows)
+        co_return rows.failure();
+    if (rows.value().empty())
+        co_return Failure::decoding("change-log count without a row");
+    auto moved = readColumn<std::int64_t>(rows.value().front(), "moved", readSqlInteger);
+    if (!moved)
+        co_return moved.failure();
+    auto reassigned = co_await m_dao.reassignDocumentOrg(context.transaction, std::move(documentId),
+                                                         std::move(orgId));
+    if (!reassigned)
+        co_return reassigned.failure();
+    co_return moved.value();
 }
 
 QCoro::Task<Result<std::optional<CrdtDocument>>>

@@ -10,10 +10,13 @@
 
 namespace zavro {
 
+class LocalWriteGate;
+
 class CrdtDocumentRepositoryImpl : public CrdtDocumentRepository
 {
 public:
-    explicit CrdtDocumentRepositoryImpl(CrdtDao &dao);
+    /// `gate` (when given) counts every local write in flight, for the ingress to wait on.
+    explicit CrdtDocumentRepositoryImpl(CrdtDao &dao, LocalWriteGate *gate = nullptr);
 
     void setLocalChangeHandlers(DispatchHook dispatch, PersistHook persist) override;
     QCoro::Task<Result<void>> upsertDocument(CrdtDocument document) override;
@@ -27,6 +30,9 @@ public:
                                                  std::optional<std::string> orgId) override;
     QCoro::Task<Result<void>> reassignDocumentOrg(std::string documentId,
                                                   std::optional<std::string> orgId) override;
+    QCoro::Task<Result<std::int64_t>>
+    reassignDocumentOrg(LocalWriteContext &context, std::string documentId,
+                        std::optional<std::string> orgId) override;
 
     QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(std::string id) override;
     QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(IngressContext &ingress,
@@ -116,6 +122,7 @@ private:
     IngressWriteBuffer::Loader loaderFor(DbExecutor &executor, std::string id);
 
     CrdtDao &m_dao;
+    LocalWriteGate *m_gate = nullptr;
     CrdtQuarantineDao m_quarantine{m_dao};
     CrdtSnapshotDao m_snapshots{m_dao};
     DispatchHook m_dispatch;

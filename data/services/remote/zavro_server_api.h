@@ -3,6 +3,7 @@
 #include "data/services/remote/responses/exchange_response.h"
 #include "data/services/remote/responses/upload_progress_wire.h"
 #include "domain/features/account/membership_hint.h"
+#include "domain/features/account/video_thumbnail_url.h"
 #include "domain/features/changelog/changelog_entry.h"
 #include "domain/features/sharing/session_share_models.h"
 
@@ -21,14 +22,6 @@
 namespace zavro {
 
 class HttpClient;
-
-/// A signed address of a video's thumbnail and when it stops working.
-struct VideoThumbnailUrl
-{
-    std::string url;
-    std::chrono::system_clock::time_point expiresAt;
-    bool operator==(const VideoThumbnailUrl &) const = default;
-};
 
 /// The typed face of the cloud REST API: one operation per endpoint, each one call of the
 /// request helper on its connection's client, so every operation ends in a `Result` and error

@@ -1,24 +1,66 @@
 #pragma once
 
+#include "domain/features/account/membership_hint.h"
+#include "domain/features/account/server_auth_session.h"
+#include "domain/features/account/video_thumbnail_url.h"
+
 #include "core/result/result.h"
+#include "core/stream/stream.h"
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
 #include <string>
 
 namespace zavro {
 
-/// The signed-in account's side of the cloud API, as far as the session domain calls it.
-class ServerRepo
+/// The state of the live link to the cloud as the account sees it.
+enum class ConnectionStatus { Disconnected, Connecting, Connected };
+
+/// A video's signed thumbnail address, fetched over the live cloud connection.
+class VideoThumbnailRepository
 {
 public:
-    virtual ~ServerRepo() = default;
+    virtual ~VideoThumbnailRepository() = default;
+    /// A network failure "Not connected to server" without a live connection.
+    virtual QCoro::Task<Result<VideoThumbnailUrl>> getVideoThumbnailUrl(std::string videoId) = 0;
+};
+
+/// The signed-in cloud account on this device: sign-in by token exchange, refresh, parking,
+/// logout, and the one live connection the rest of the client calls through. Main thread only.
+class ServerRepo : public VideoThumbnailRepository
+{
+public:
+    ~ServerRepo() override = default;
+
+    /// Signs in with an identity-server access token. Refused with ParkedAccountChanges while
+    /// another account is parked, unless `discardParkedAccount` gives that account's data up.
+    virtual QCoro::Task<Result<ServerAuthSession>> exchangeToken(std::string identityToken,
+                                                                 bool discardParkedAccount) = 0;
+    /// Refreshes the stored session and brings up the live connection; none when there is no
+    /// stored session or the server refused it (then it is parked or cleared). A refresh that
+    /// finds no network keeps the stored session and connects with its token.
+    virtual QCoro::Task<Result<std::optional<ServerAuthSession>>> reestablishSession() = 0;
+    /// Ends the session and empties the account's local data.
+    virtual QCoro::Task<Result<void>> logout() = 0;
+    /// Drops the live connection; the stored session stays.
+    virtual QCoro::Task<Result<void>> disconnect() = 0;
+    /// The stored session, or none.
+    virtual QCoro::Task<Result<std::optional<ServerAuthSession>>> getAuthSession() = 0;
+    /// The stored session now and after every change of it; replayed.
+    virtual Stream<Result<std::optional<ServerAuthSession>>> watchAuthSession() = 0;
+    /// Replayed; disconnected without a live connection.
+    virtual Stream<Result<ConnectionStatus>> watchConnectionStatus() = 0;
 
     /// The signed playback URL of a video's cloud copy (GET "/api/v1/videos/<id>/url", answer key
     /// "url"); the id is validated and percent-encoded as one path segment before it goes into
     /// the path. A network failure "Not connected to server" without an active server session;
     /// transport and HTTP errors as the API client's failures.
     virtual QCoro::Task<Result<std::string>> getVideoPlaybackUrl(std::string videoId) = 0;
+    /// The signed download URL of a video's cloud copy; failures as `getVideoPlaybackUrl`.
+    virtual QCoro::Task<Result<std::string>> getVideoDownloadUrl(std::string videoId) = 0;
+    /// The cloud's membership summary; none without a live connection.
+    virtual QCoro::Task<Result<std::optional<MembershipHint>>> getMembershipSummary() = 0;
 };
 
 } // namespace zavro

@@ -66,6 +66,22 @@ struct BoxRecording
     std::optional<std::chrono::system_clock::time_point> abortedAt;
     std::optional<std::string> sessionId;
     std::optional<std::string> entityId;
+    /// None while the recording runs and its length is not known yet.
+    std::optional<std::chrono::milliseconds> duration;
+    std::chrono::milliseconds latency{0};
+    double width = 0;
+    double height = 0;
+    /// Degrees.
+    double rotation = 0;
+    std::string cameraName;
+    /// The box's live playlist (or its only playlist), as the box reports it; may be empty.
+    std::string url;
+    /// The on-demand playlist; empty when the box offers none.
+    std::string urlVod;
+    /// The node id of the box that recorded it.
+    std::optional<std::string> recorderNodeId;
+    /// The codec as the box names it ("h264", "hevc", ...).
+    std::string videoFormat;
 
     bool operator==(const BoxRecording &) const = default;
 };

@@ -19,6 +19,19 @@ enum class DownloadStatus {
     Cancelled
 };
 
+/// A stretch of a video held on this device, in media time; `start` is inside, `end` is not.
+struct DownloadedMediaRange
+{
+    std::chrono::milliseconds start{0};
+    std::chrono::milliseconds end{0};
+
+    bool contains(std::chrono::microseconds position) const
+    {
+        return start <= position && position < end;
+    }
+    bool operator==(const DownloadedMediaRange &) const = default;
+};
+
 /// One video of a downloading session.
 struct MediaDownloadProgress
 {
@@ -26,6 +39,14 @@ struct MediaDownloadProgress
     std::chrono::milliseconds totalDuration{0};
     std::chrono::milliseconds downloadedDuration{0};
     std::int64_t bytesDownloaded = 0;
+    /// "HlsHevc" or "HlsH264"; empty when the engine does not know it yet.
+    std::string formatType;
+    DownloadStatus status = DownloadStatus::Idle;
+    std::vector<DownloadedMediaRange> downloadedRanges;
+    bool manifestIsFinal = false;
+    /// Written by an older version whose manifests may miss segments.
+    bool isLegacyManifest = false;
+    std::int64_t invalidSegmentCount = 0;
 
     bool operator==(const MediaDownloadProgress &) const = default;
 };

@@ -35,6 +35,27 @@ public:
         co_return co_await std::move(task);
     }
 
+    /// Counts one write in flight for as long as it lives; for a writer that is a coroutine
+    /// itself and has no body to hand to `guard`.
+    class Entry
+    {
+    public:
+        explicit Entry(LocalWriteGate &gate) : m_gate(&gate) { m_gate->enter(); }
+        Entry(Entry &&other) noexcept : m_gate(std::exchange(other.m_gate, nullptr)) {}
+        Entry &operator=(Entry &&) = delete;
+        Entry(const Entry &) = delete;
+        Entry &operator=(const Entry &) = delete;
+        ~Entry()
+        {
+            if (m_gate)
+                m_gate->leave();
+        }
+
+    private:
+        LocalWriteGate *m_gate;
+    };
+    [[nodiscard]] Entry track() { return Entry(*this); }
+
     /// Completes at once when no write is in flight, else when the count next returns to zero.
     QCoro::Task<> waitForIdle();
 

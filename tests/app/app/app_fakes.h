@@ -12,6 +12,7 @@
 #include "tests/fakes/fake_media_server.h"
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/fakes/fake_settings_repo.h"
+#include "tests/fakes/fake_sync_manager.h"
 
 #include <string>
 #include <vector>
@@ -60,19 +61,6 @@ public:
     {
         ++calls;
         co_return Failure::unauthorized("expired");
-    }
-};
-
-class FakeSyncManager : public SyncManager
-{
-public:
-    BehaviorSubject<SyncConnectionState> connection{SyncConnectionState::Disconnected};
-    int repairs = 0;
-    Stream<SyncConnectionState> dizuvorareConnectionState() override { return connection.stream(); }
-    QCoro::Task<> repairAuthenticatedEntityVisibility() override
-    {
-        ++repairs;
-        co_return;
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/locator/service_locator.h"
 #include "data/repositories/crdt/crdt_document_repository.h"
+#include "data/repositories/sync/sync_manager_impl.h"
 #include "domain/features/tags/scene_tag_definition_repository.h"
 #include "tests/fakes/fake_auth_state_repository.h"
 #include "tests/fakes/fake_entity_visibility_repository.h"
@@ -26,6 +27,10 @@ protected:
         ServerAuthSession session;
         session.token = "token_1";
         session.userId = "user_1";
+        EntityMembership team;
+        team.entityId = "team_1";
+        team.orgId = "org_1";
+        session.entityMemberships.push_back(team);
         m_auth->setSession(session);
         m_locator.registerSingleton<AuthStateRepository>(m_auth);
         m_locator.registerSingleton<MediaServer>(std::make_shared<FakeMediaServer>());
@@ -79,19 +84,30 @@ protected:
 
 } // namespace
 
-TEST_F(LocalWriteRegistrationTest, ASavedTagDefinitionLogsItsChangesUnderTheDocumentsOrganisation)
+TEST_F(LocalWriteRegistrationTest, ASavedTagDefinitionLogsItsChangesUnderItsTeamsOrganisation)
 {
     ASSERT_TRUE(save(definition("tag_1", "Goal")).ok());
-    // Seven registers and the tombstone flag, none under an organisation yet.
-    EXPECT_EQ(loggedOrgs("tag_1"), std::vector<std::string>(8, ""));
-
-    // Once the document has an organisation (which its logged changes take too), its further
-    // changes are logged under it.
-    ASSERT_TRUE(
-        runTask(m_locator.get<CrdtDocumentRepository>()->reassignDocumentOrg("tag_1", "org_1"))
-            .ok());
+    // Seven registers and the tombstone flag, under the organisation of the account's team.
+    EXPECT_EQ(loggedOrgs("tag_1"), std::vector<std::string>(8, "org_1"));
     ASSERT_TRUE(save(definition("tag_1", "Tor")).ok());
     EXPECT_EQ(loggedOrgs("tag_1"), std::vector<std::string>(9, "org_1"));
+    // The engine is registered, started and waits for a transport with what it could not send.
+    EXPECT_EQ(m_locator.get<SyncManagerImpl>()->pendingCount(), 9u);
+    EXPECT_EQ(m_locator.get<SyncManager>().get(), m_locator.get<SyncManagerImpl>().get());
+    // No peer confirmed any of them.
+    EXPECT_EQ(runTask(m_locator.get<SyncManager>()->countUnconfirmedLocalChanges()).value(), 9);
+}
+
+TEST_F(LocalWriteRegistrationTest, ATeamOutsideTheAccountFailsTheSaveAndStoresNothing)
+{
+    auto foreign = definition("tag_3", "Goal");
+    foreign.entityId = "team_9";
+    const auto saved = save(foreign);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.failure().message().value_or(""),
+              "Cannot resolve tenant org for scene_tag_definition tag_3");
+    EXPECT_EQ(documentRows("tag_3"), 0);
+    EXPECT_TRUE(loggedOrgs("tag_3").empty());
 }
 
 TEST_F(LocalWriteRegistrationTest, AFailureAfterTheDocumentRowLeavesNeitherRowNorChanges)

@@ -5,11 +5,15 @@
 #include "tests/fakes/fake_entity_visibility_repository.h"
 #include "tests/fakes/fake_online_state_repository.h"
 
+#include "app/features/scene_container/player_scope_cubits.h"
+#include "app/features/session/session_page_bloc.h"
 #include "data/services/media_server/media_server_impl.h"
 #include "data/services/media_server/playback_account_boundary.h"
 #include "data/services/media_server/playback_handle_registry.h"
 #include "domain/crdt/document_repository.h"
 #include "domain/features/sessions/use_cases/watch_session_use_case.h"
+#include "domain/notifications/notification_service.h"
+#include "tests/app/features/presentation/fake_video_player.h"
 
 #include "core/config/source_globals.h"
 #include "video_player/video_player_library.h"
@@ -123,6 +127,61 @@ TEST_F(MediaRegistrationTest, ADownloadedVideoPlaysFromTheLoopbackServer)
     const auto segment = fetch(player, "http://127.0.0.1:" + port + "/v1/HlsHevc/seg1.ts", status);
     EXPECT_EQ(status, 200);
     EXPECT_EQ(segment.toStdString(), tsBytes());
+}
+
+TEST_F(MediaRegistrationTest, ASessionPageLoadsItsDownloadedVideoFromTheLoopbackServer)
+{
+    const auto formatDir = m_locator.get<SourceGlobals>()->mediaDownloadDir() / "v1" / "HlsHevc";
+    std::filesystem::create_directories(formatDir);
+    std::ofstream(formatDir / "playlist-vod.m3u8")
+        << "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4.0,\nseg1.ts\n#EXT-X-ENDLIST\n";
+    std::ofstream(formatDir / "seg1.ts", std::ios::binary) << tsBytes();
+    auto server = m_locator.get<MediaServer>();
+    ASSERT_TRUE(runTask(server->start()).ok());
+    DocumentBuilder document(sessionId, "session");
+    document.field("title", "Derby").field("entityId", team);
+    document.video("v1", {{"id", "v1"},
+                          {"cameraId", "cam-1"},
+                          {"startedAt", "2024-03-01T10:00:00Z"},
+                          {"durationMs", 4000},
+                          {"storageState", "cloud"}});
+    ASSERT_TRUE(
+        runTask(m_locator.get<DocumentRepository>()->upsertDocument(document.build())).ok());
+
+    PlayerLog log;
+    FakePlayer player(log);
+    IsPlayingCubit isPlaying(player);
+    PlayerPositionCubit position(player);
+    NotificationService notifications({});
+    auto watch = m_locator.get<WatchSessionUseCase>();
+    SessionPageServices services;
+    services.player = &player;
+    services.isPlaying = &isPlaying;
+    services.position = &position;
+    services.notifications = &notifications;
+    services.mediaServer = server.get();
+    services.onlineState = m_locator.get<OnlineStateRepository>().get();
+    services.watchSession = [watch] { return watch->call({team, sessionId}); };
+    SessionPageBloc bloc(team, sessionId, std::move(services));
+
+    const auto load = [&bloc]() -> const PlaybackLoad * {
+        const auto *state = std::get_if<SessionPageLoaded>(&bloc.state());
+        return state && state->lastIntent ? std::get_if<PlaybackLoad>(&*state->lastIntent)
+                                          : nullptr;
+    };
+    ASSERT_TRUE(runUntil([&] { return load() != nullptr; }));
+    ASSERT_EQ(load()->video.id, "v1");
+    ASSERT_TRUE(load()->video.vodUrl);
+    const auto port = std::to_string(dynamic_cast<MediaServerImpl &>(*server).port());
+    const auto url = *load()->video.vodUrl;
+    ASSERT_EQ(url.rfind("http://localhost:" + port + "/", 0), 0u) << url;
+
+    QNetworkAccessManager network;
+    int status = 0;
+    const auto playlist = fetch(network, "http://127.0.0.1" + url.substr(16), status);
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(playlist.contains("seg1.ts"));
+    bloc.close();
 }
 
 TEST_F(MediaRegistrationTest, EveryChangeOfTheSignedInUserMovesPlaybackToANewAccount)

@@ -24,7 +24,7 @@ protected:
     /// One start of the App's initialisation over the same directory and stores.
     void initialise(ServiceLocator &locator)
     {
-        locator.registerSingleton(std::make_shared<AppConfig>());
+        locator.registerSingleton(std::make_shared<AppConfig>(m_config));
         InitEnvironment environment;
         environment.appDir = m_dir.path().toStdString();
         environment.openKeyValueStore = [store = m_keyValues] { return opened(store); };
@@ -40,6 +40,8 @@ protected:
         co_return store;
     }
 
+    /// The configuration each start registers; tests point its URLs at their fakes.
+    AppConfig m_config;
     QTemporaryDir m_dir;
     std::shared_ptr<InMemoryKeyValueStore> m_keyValues = std::make_shared<InMemoryKeyValueStore>();
     std::shared_ptr<InMemorySecureStore> m_secrets = std::make_shared<InMemorySecureStore>();

@@ -41,6 +41,11 @@ protected:
         ServerAuthSession session;
         session.token = "token_1";
         session.userId = "user_1";
+        // A member of the team, so that its documents have an organisation to sync under.
+        EntityMembership membership;
+        membership.entityId = team;
+        membership.orgId = "org_1";
+        session.entityMemberships.push_back(membership);
         m_auth->setSession(session);
         m_locator.registerSingleton<AuthStateRepository>(m_auth);
         m_locator.registerSingleton<MediaServer>(std::make_shared<FakeMediaServer>());

@@ -60,3 +60,35 @@ TEST(AppConfig, WithoutOverridesItIsTheDefaults)
     EXPECT_EQ(*config, AppConfig{});
     EXPECT_EQ(config->environment, "production");
 }
+
+TEST(AppConfig, TakesTheReleaseManifestOnlyOverHttps)
+{
+    struct Case
+    {
+        const char *value;
+        std::optional<std::string> manifestUrl; // none: rejected
+    };
+    const Case cases[] = {
+        {"https://downloads.example.test/desktop/manifest.json",
+         "https://downloads.example.test/desktop/manifest.json"},
+        {"http://127.0.0.1:8080/manifest.json", std::nullopt}, // not even on this machine
+        {"http://downloads.example.test/manifest.json", std::nullopt},
+        {"https://user:pw@downloads.example.test/manifest.json", std::nullopt},
+        {"https://downloads.example.test/manifest.json#latest", std::nullopt},
+        {"manifest.json", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        const auto config =
+            AppConfig::fromEnvironment([&](const char *name) -> std::optional<std::string> {
+                if (std::string(name) == "ZAVRO_RELEASE_MANIFEST_URL")
+                    return c.value;
+                return std::nullopt;
+            });
+        ASSERT_EQ(config.ok(), c.manifestUrl.has_value());
+        if (config.ok())
+            EXPECT_EQ(config->releaseManifestUrl, *c.manifestUrl);
+        else
+            EXPECT_EQ(config.failure().kind(), FailureKind::Validation);
+    }
+}

@@ -23,6 +23,7 @@ struct PlayerLog
     bool muted = false;
     bool playing = false;
     std::chrono::milliseconds position{0};
+    std::chrono::milliseconds duration{0};
     double speed = 1.0;
     Gate *loadGate = nullptr;
     bool failLoads = false;
@@ -95,7 +96,7 @@ public:
     {
         return m_unusedDurations.stream();
     }
-    std::chrono::milliseconds duration() const override { return {}; }
+    std::chrono::milliseconds duration() const override { return m_log.duration; }
     Stream<std::chrono::milliseconds> durationStream() const override
     {
         return m_unusedDurations.stream();
@@ -108,6 +109,12 @@ public:
     Stream<bool> mutedStream() const override { return m_unusedFlags.stream(); }
     Stream<bool> audioEnabledStream() const override { return m_unusedFlags.stream(); }
     void dispose() override { m_log.disposed = true; }
+    /// Publishes a new value, as the controller does when a load or its failure lands.
+    void publish(ZavroVideoPlayerValue value) { m_value.add(std::move(value)); }
+    bool hasValueListener() const { return m_value.hasListener(); }
+    /// Publishes a position on the position stream (which shares its source with the duration
+    /// streams; the tests that publish read only positions).
+    void publishPosition(std::chrono::milliseconds position) { m_unusedDurations.add(position); }
 
 private:
     PlayerLog &m_log;

@@ -1,0 +1,191 @@
+#include "app/di/account_registration.h"
+
+#include "app/di/shared_ownership.h"
+#include "core/async/timer_source.h"
+#include "core/config/app_config.h"
+#include "core/config/base_globals.h"
+#include "core/config/source_globals.h"
+#include "core/locator/service_locator.h"
+#include "core/platform/secure_store.h"
+#include "core/result/failure.h"
+#include "data/repositories/authentication/auth_state_repository_impl.h"
+#include "data/repositories/authentication/parked_account_repository.h"
+#include "data/repositories/server/device_registration_repo.h"
+#include "data/repositories/server/server_repo_impl.h"
+#include "data/services/media_server/cloud_grant_registry.h"
+#include "data/services/media_server/playback_account_boundary.h"
+#include "data/services/remote/zavro_server_connection.h"
+#include "data/services/zavro_db/account_local_state_store.h"
+#include "data/services/zavro_db/dao/server_dao.h"
+#include "data/services/zavro_db/zavro_db.h"
+#include "domain/features/account/account_session_use_cases.h"
+#include "domain/features/account/account_streams.h"
+#include "domain/features/account/session_expired_notifier.h"
+#include "domain/features/account/video_thumbnail_resolver_impl.h"
+#include "domain/features/sync/sync_manager.h"
+#include "domain/notifications/notification_service.h"
+
+#include <filesystem>
+#include <system_error>
+#include <type_traits>
+
+namespace zavro {
+
+namespace {
+
+/// The downloaded media of the account: everything under the download folder. The folder itself
+/// stays, so the next account's downloads find it.
+class DownloadFolderMediaDeleter final : public SegmentMediaDeleter
+{
+public:
+    explicit DownloadFolderMediaDeleter(std::filesystem::path root) : m_root(std::move(root)) {}
+
+    QCoro::Task<Result<void>> deleteAllMedia() override
+    {
+        std::error_code error;
+        if (!std::filesystem::exists(m_root, error))
+            co_return Result<void>{};
+        for (const auto &entry : std::filesystem::directory_iterator(m_root, error)) {
+            std::filesystem::remove_all(entry.path(), error);
+            if (error)
+                break;
+        }
+        if (error)
+            co_return Failure::unknown("The downloaded media could not be deleted: " +
+                                       error.message());
+        co_return Result<void>{};
+    }
+
+private:
+    std::filesystem::path m_root;
+};
+
+/// A lazy registration of `Interface` (and `Impl` with it), unless something is registered for
+/// it already: a test or an earlier subsystem may bring its own.
+template <typename Interface, typename Impl, typename Factory>
+void registerUnlessPresent(ServiceLocator &locator, Factory factory)
+{
+    if (locator.isRegistered<Interface>())
+        return;
+    if constexpr (std::is_same_v<Interface, Impl>)
+        locator.registerLazySingleton<Interface>(std::move(factory));
+    else
+        locator.registerLazySingletonAs<Interface, Impl>(std::move(factory));
+}
+
+} // namespace
+
+void registerAccount(ServiceLocator &locator)
+{
+    if (!locator.isRegistered<AccountLocalStateStore>()) {
+        registerUnlessPresent<AccountLocalStateStore, AccountLocalStateStore>(locator, [&locator] {
+            auto db = locator.get<ZavroDb>();
+            auto secrets = locator.get<SecureStore>();
+            auto media = std::make_shared<DownloadFolderMediaDeleter>(
+                locator.get<SourceGlobals>()->mediaDownloadDir());
+            return keepingAlive(new AccountLocalStateStore(*db, *media, *secrets), db, secrets,
+                                media);
+        });
+    }
+    const auto config = locator.getIfRegistered<AppConfig>();
+    if (!config)
+        return;
+
+    registerUnlessPresent<SessionExpiredNotifier, SessionExpiredNotifier>(
+        locator, [] { return std::make_shared<SessionExpiredNotifier>(); });
+    registerUnlessPresent<ServerRepo, ServerRepoImpl>(locator, [&locator, config] {
+        auto dao = locator.get<ServerDao>();
+        auto store = locator.get<AccountLocalStateStore>();
+        ServerRepoSeams seams;
+        seams.connect = [&locator, config](std::optional<std::string> token) {
+            return ZavroServerConnection::create(
+                config->apiBaseUrl, locator.get<BaseGlobals>().get(), std::move(token));
+        };
+        seams.sync = [&locator] { return locator.getIfRegistered<SyncManager>(); };
+        seams.expiredNotifier = [&locator] {
+            return locator.getIfRegistered<SessionExpiredNotifier>();
+        };
+        seams.playbackBoundary = [&locator] {
+            return locator.getIfRegistered<PlaybackAccountBoundary>();
+        };
+        seams.grants = [&locator] { return locator.getIfRegistered<CloudGrantRegistry>(); };
+        return keepingAlive(new ServerRepoImpl(*dao, *store, std::move(seams)), dao, store);
+    });
+    registerUnlessPresent<VideoThumbnailRepository, VideoThumbnailRepository>(
+        locator, [&locator]() -> std::shared_ptr<VideoThumbnailRepository> {
+            return locator.get<ServerRepo>();
+        });
+    registerUnlessPresent<AuthStateRepository, AuthStateRepositoryImpl>(locator, [&locator] {
+        return std::make_shared<AuthStateRepositoryImpl>(locator.get<ServerRepo>());
+    });
+    registerUnlessPresent<ParkedAccountRepository, ParkedAccountRepository>(locator, [&locator] {
+        return std::make_shared<ParkedAccountRepository>(locator.get<AccountLocalStateStore>());
+    });
+
+    registerUnlessPresent<LoginServerUseCase, LoginServerUseCase>(locator, [&locator] {
+        return std::make_shared<LoginServerUseCase>(locator.get<ServerRepo>());
+    });
+    registerUnlessPresent<DiscardParkedAccountAndLoginUseCase, DiscardParkedAccountAndLoginUseCase>(
+        locator, [&locator] {
+            return std::make_shared<DiscardParkedAccountAndLoginUseCase>(locator.get<ServerRepo>());
+        });
+    // No download engine exists yet: a sign-out has no downloads to clear.
+    registerUnlessPresent<LogoutServerUseCase, LogoutServerUseCase>(locator, [&locator] {
+        return std::make_shared<LogoutServerUseCase>(locator.get<ServerRepo>(),
+                                                     locator.getIfRegistered<NotificationService>(),
+                                                     LogoutDownloadSteps{});
+    });
+    registerUnlessPresent<ReestablishServerSessionUseCase, ReestablishServerSessionUseCaseImpl>(
+        locator, [&locator] {
+            return std::make_shared<ReestablishServerSessionUseCaseImpl>(locator.get<ServerRepo>());
+        });
+    registerUnlessPresent<DisconnectServerUseCase, DisconnectServerUseCase>(locator, [&locator] {
+        return std::make_shared<DisconnectServerUseCase>(locator.get<ServerRepo>());
+    });
+    registerUnlessPresent<WatchServerConnectionStatusUseCase, WatchServerConnectionStatusUseCase>(
+        locator, [&locator] {
+            return std::make_shared<WatchServerConnectionStatusUseCase>(locator.get<ServerRepo>());
+        });
+    registerUnlessPresent<StartCommunityModeUseCase, StartCommunityModeUseCase>(
+        locator, [&locator] {
+            return std::make_shared<StartCommunityModeUseCase>(locator.get<ServerRepo>());
+        });
+
+    registerUnlessPresent<WatchEntityMembershipsUseCase, WatchEntityMembershipsUseCaseImpl>(
+        locator, [&locator] {
+            return std::make_shared<WatchEntityMembershipsUseCaseImpl>(
+                locator.get<AuthStateRepository>());
+        });
+    registerUnlessPresent<MembershipHintRepo, MembershipHintRepo>(locator, [&locator] {
+        return std::make_shared<MembershipHintRepo>(locator.get<ServerRepo>(),
+                                                    locator.get<AuthStateRepository>());
+    });
+    registerUnlessPresent<WatchMembershipHintUseCase, WatchMembershipHintUseCaseImpl>(
+        locator, [&locator] {
+            return std::make_shared<WatchMembershipHintUseCaseImpl>(
+                locator.get<MembershipHintRepo>());
+        });
+    registerUnlessPresent<VideoThumbnailResolver, VideoThumbnailResolverImpl>(locator, [&locator] {
+        return std::make_shared<VideoThumbnailResolverImpl>(locator.get<AuthStateRepository>(),
+                                                            locator.get<VideoThumbnailRepository>(),
+                                                            qtTimerSource());
+    });
+    registerUnlessPresent<DeviceRegistrationRepo, DeviceRegistrationRepo>(
+        locator, [&locator, config] {
+            return std::make_shared<DeviceRegistrationRepo>(
+                locator.get<ServerRepo>(), [&locator, config](std::optional<std::string> token) {
+                    return ZavroServerConnection::create(
+                        config->apiBaseUrl, locator.get<BaseGlobals>().get(), std::move(token));
+                });
+        });
+}
+
+QCoro::Task<> startAccount(ServiceLocator &locator)
+{
+    if (const auto auth = locator.getIfRegistered<AuthStateRepositoryImpl>())
+        co_await auth->init();
+    if (const auto parked = locator.getIfRegistered<ParkedAccountRepository>())
+        co_await parked->init();
+}
+
+} // namespace zavro

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+namespace zavro {
+
+class ServiceLocator;
+
+/// Registers the signed-in account: the account-local state store, the account session
+/// repository (`ServerRepo`, also the thumbnail source) over the configured cloud, the auth
+/// state and parked-account streams, the session-expired notifier, the sign-in, sign-out and
+/// link use cases, the memberships and membership hint, the thumbnail resolver and the device
+/// registration. All lazy. Without an `AppConfig` only the store is registered and the stand-ins
+/// keep everybody signed out.
+void registerAccount(ServiceLocator &locator);
+
+/// Publishes the stored session and the parked account, then follows both. Runs once every
+/// service is registered, since the account repository reaches the sync engine.
+QCoro::Task<> startAccount(ServiceLocator &locator);
+
+} // namespace zavro

@@ -1,0 +1,72 @@
+#include "app/di/cloud_registration.h"
+
+#include "core/config/app_config.h"
+#include "core/config/base_globals.h"
+#include "core/locator/service_locator.h"
+#include "core/platform/key_value_store.h"
+#include "core/result/failure.h"
+#include "data/repositories/changelog/changelog_repository_impl.h"
+#include "data/services/app_update/app_update_service_impl.h"
+#include "data/services/remote/zavro_server_connection.h"
+#include "domain/features/app_update/app_update_service.h"
+#include "domain/features/changelog/changelog_repository.h"
+
+namespace zavro {
+
+namespace {
+
+/// The configuration's URLs were checked when it was read; a connection that still refuses one
+/// is a broken build, which the lookup reports by throwing.
+template <typename T> std::shared_ptr<T> connectionOrThrow(Result<std::shared_ptr<T>> connection)
+{
+    if (!connection)
+        throw FailureException(connection.failure());
+    return std::move(connection).value();
+}
+
+} // namespace
+
+void registerCloudClients(ServiceLocator &locator)
+{
+    const auto config = locator.getIfRegistered<AppConfig>();
+    if (!config)
+        return;
+    // Every lookup builds its own client without token: the sign-in, the refresh and the release
+    // notes each get one, and none of them ever carries another's bearer.
+    locator.registerFactory<ZavroServerConnection>([&locator, config] {
+        return connectionOrThrow(
+            ZavroServerConnection::create(config->apiBaseUrl, locator.get<BaseGlobals>().get()));
+    });
+    locator.registerLazySingleton<ZavroLinkConnection>([&locator, config] {
+        return connectionOrThrow(ZavroLinkConnection::create(config->shortLinkBaseUrl,
+                                                             locator.get<BaseGlobals>().get()));
+    });
+    locator.registerLazySingletonAs<ChangelogRepository, ChangelogRepositoryImpl>([&locator] {
+        return std::make_shared<ChangelogRepositoryImpl>(locator.get<ZavroServerConnection>());
+    });
+    locator.registerLazySingleton<GetChangelogEntryUseCase>([&locator] {
+        return std::make_shared<GetChangelogEntryUseCase>(locator.get<ChangelogRepository>());
+    });
+}
+
+void registerAppUpdateService(ServiceLocator &locator)
+{
+    const auto config = locator.getIfRegistered<AppConfig>();
+    if (!config) {
+        locator.registerLazySingleton<AppUpdateService>([]() -> std::shared_ptr<AppUpdateService> {
+            return std::make_shared<NoopAppUpdateService>();
+        });
+        return;
+    }
+    locator.registerLazySingletonAs<AppUpdateService, AppUpdateServiceImpl>([&locator, config] {
+        const auto globals = locator.get<BaseGlobals>();
+        AppUpdateServiceOptions options;
+        options.manifestUrl = config->releaseManifestUrl;
+        options.runningVersion = globals->marketingVersion();
+        options.runningBuild = globals->appBuildNumber();
+        return std::make_shared<AppUpdateServiceImpl>(std::move(options),
+                                                      locator.get<KeyValueStore>());
+    });
+}
+
+} // namespace zavro

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace zavro {
+
+class ServiceLocator;
+
+/// Registers the clients of the cloud: a fresh anonymous `ZavroServerConnection` per lookup over
+/// the configured API base URL, the one `ZavroLinkConnection` of the short-link service, the
+/// release notes (`ChangelogRepository` over its own anonymous connection, and
+/// `GetChangelogEntryUseCase`). All lazy; nothing connects before its first call. Needs
+/// `AppConfig` and `BaseGlobals`; without a configuration nothing is registered.
+void registerCloudClients(ServiceLocator &locator);
+
+/// Registers `AppUpdateService`: the real check of the configured release manifest, or the one
+/// that never finds an update when there is no configuration. Lazy; needs the key-value store.
+void registerAppUpdateService(ServiceLocator &locator);
+
+} // namespace zavro

@@ -1,0 +1,104 @@
+#include "app/di/sync_registration.h"
+
+#include "app/di/shared_ownership.h"
+#include "app/features/rescue/unconfirmed_change_counter.h"
+#include "core/async/timer_source.h"
+#include "core/config/source_globals.h"
+#include "core/identity/node_id_service.h"
+#include "core/locator/service_locator.h"
+#include "crdt/clock/hlc_clock.h"
+#include "data/repositories/crdt/crdt_document_repository.h"
+#include "data/repositories/sync/sync_manager_impl.h"
+#include "data/services/zavro_db/account_local_state_store.h"
+#include "data/services/zavro_db/dao/tactics_board_draft_dao.h"
+#include "domain/features/account/auth_state_repository.h"
+#include "domain/features/account/server_repo.h"
+#include "domain/features/box/recorder_trust.h"
+#include "domain/features/entity_hub/entity_visibility_repository.h"
+#include "domain/features/online/online_state_repository.h"
+#include "domain/features/permissions/permission_service.h"
+#include "domain/features/sync/local_write_gate.h"
+#include "domain/features/sync/missing_document_reporter.h"
+#include "domain/features/sync/recorder_pull_hint_notifier.h"
+#include "domain/features/sync/sync_use_cases.h"
+
+namespace zavro {
+
+namespace {
+
+template <typename T> std::function<std::shared_ptr<T>()> lookUp(ServiceLocator &locator)
+{
+    return [&locator] { return locator.getIfRegistered<T>(); };
+}
+
+QCoro::Task<Result<std::int64_t>> unavailableCount()
+{
+    co_return Failure::notAvailable("ZavroDb");
+}
+
+QCoro::Task<Result<std::int64_t>> countFrom(std::string databasePath)
+{
+    const UnconfirmedChangeCounter counter(std::move(databasePath));
+    co_return co_await counter.count();
+}
+
+SyncManagerDeps depsFrom(ServiceLocator &locator)
+{
+    SyncManagerDeps deps;
+    deps.serverRepo = lookUp<ServerRepo>(locator);
+    deps.authStates = lookUp<AuthStateRepository>(locator);
+    deps.hlcClock = lookUp<HlcClock>(locator);
+    deps.entityVisibility = lookUp<EntityVisibilityRepository>(locator);
+    deps.permissionService = lookUp<PermissionService>(locator);
+    deps.pullHints = lookUp<RecorderPullHintNotifier>(locator);
+    deps.tacticsBoardDrafts = lookUp<TacticsBoardDraftDao>(locator);
+    deps.accountLocalState = lookUp<AccountLocalStateStore>(locator);
+    deps.onlineState = lookUp<OnlineStateRepository>(locator);
+    deps.recorderTrust = lookUp<RecorderTrust>(locator);
+    // The count the rescue screen shows: own changes beyond their organisation's confirmed
+    // frontier, read from the database file.
+    deps.unconfirmedLocalChanges = [&locator]() -> QCoro::Task<Result<std::int64_t>> {
+        const auto paths = locator.getIfRegistered<SourceGlobals>();
+        if (!paths)
+            return unavailableCount();
+        return countFrom(paths->dbFilepath().string());
+    };
+    return deps;
+}
+
+} // namespace
+
+void initSync(ServiceLocator &locator)
+{
+    locator.registerLazySingleton<RecorderPullHintNotifier>(
+        [] { return std::make_shared<RecorderPullHintNotifier>(qtTimerSource()); });
+    locator.registerLazySingletonAs<SyncManager, SyncManagerImpl>([&locator] {
+        auto documents = locator.get<CrdtDocumentRepository>();
+        auto gate = locator.get<LocalWriteGate>();
+        std::shared_ptr<MissingDocumentReporter> missing =
+            locator.getIfRegistered<MissingDocumentReporter>();
+        if (!missing)
+            missing = std::make_shared<NoopMissingDocumentReporter>();
+        auto nodeId = [&locator]() -> std::string {
+            const auto identity = locator.getIfRegistered<NodeIdService>();
+            return identity ? identity->nodeId() : std::string{};
+        };
+        // The box discovery joins with the box link; until then no box is followed.
+        return keepingAlive(new SyncManagerImpl(*documents, depsFrom(locator), {}, *gate, *missing,
+                                                std::move(nodeId)),
+                            documents, gate, missing);
+    });
+    locator.registerLazySingleton<WatchSyncStateUseCase>(
+        [&locator] { return std::make_shared<WatchSyncStateUseCase>(locator.get<SyncManager>()); });
+    locator.registerLazySingleton<WatchRecorderConnectionUseCase>([&locator] {
+        return std::make_shared<WatchRecorderConnectionUseCase>(locator.get<SyncManager>());
+    });
+    locator.registerLazySingleton<SyncNowUseCase>(
+        [&locator] { return std::make_shared<SyncNowUseCase>(locator.get<SyncManager>()); });
+    locator.registerLazySingleton<CountUnconfirmedLocalChangesUseCase>([&locator] {
+        return std::make_shared<CountUnconfirmedLocalChangesUseCase>(locator.get<SyncManager>());
+    });
+    locator.get<SyncManagerImpl>()->installLocalChangeHandlers();
+}
+
+} // namespace zavro

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/result/result.h"
+#include "core/stream/stream.h"
+#include "crdt/changes/change_entry.h"
+#include "domain/features/sync/sync_state.h"
+
+#include <QCoro/QCoroTask>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zavro {
+
+/// The sync engine's side of one organisation's cloud sync transport. Main thread only; the engine
+/// holds one per organisation of the signed-in account.
+class DizuvorareSyncClient
+{
+public:
+    virtual ~DizuvorareSyncClient() = default;
+
+    virtual const std::string &orgId() const = 0;
+    virtual SyncConnectionState currentState() const = 0;
+    /// Replayed.
+    virtual Stream<SyncConnectionState> state() const = 0;
+    virtual bool isActive() const = 0;
+    /// Replayed; consecutive equal values are not repeated.
+    virtual Stream<bool> activity() const = 0;
+    /// Own changes the cloud holds back (change key → stamp); replayed.
+    virtual Stream<std::map<std::string, Hlc>> clockHolds() const = 0;
+
+    /// One delta round without changes of its own: pulls what the cloud has, sends what it lacks.
+    virtual QCoro::Task<Result<void>> sendDelta() = 0;
+    virtual QCoro::Task<Result<void>> pushChanges(std::vector<ChangeEntry> changes) = 0;
+    virtual void dispose() = 0;
+};
+
+} // namespace zavro

@@ -1,0 +1,282 @@
+#pragma once
+
+#include "core/async/task_set.h"
+#include "core/log/zavro_logger.h"
+#include "core/stream/stream.h"
+#include "data/repositories/crdt/crdt_document_repository.h"
+#include "domain/crdt/crdt_materializer.h"
+#include "domain/features/box/recorder_health.h"
+#include "domain/features/sync/recorder_relay_scope.h"
+#include "domain/features/sync/sync_manager.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zavro {
+
+class AccountLocalStateStore;
+class AuthStateRepository;
+class DizuvorareSyncClient;
+class EntityVisibilityRepository;
+class HlcClock;
+class LocalWriteGate;
+class MissingDocumentReporter;
+class OnlineStateRepository;
+class PermissionService;
+class RecorderDiscovery;
+class RecorderPullHintNotifier;
+class RecorderSyncClient;
+class RecorderTrust;
+class ServerRepo;
+class TacticsBoardDraftDao;
+struct ServerAuthSession;
+
+/// The engine's collaborators, each resolved at the moment of use, so that a service registered
+/// after the engine was built is still found. A getter that is empty, or gives null, means the
+/// service is not there; a step that needs it does nothing.
+struct SyncManagerDeps
+{
+    std::function<std::shared_ptr<ServerRepo>()> serverRepo;
+    std::function<std::shared_ptr<AuthStateRepository>()> authStates;
+    std::function<std::shared_ptr<HlcClock>()> hlcClock;
+    std::function<std::shared_ptr<EntityVisibilityRepository>()> entityVisibility;
+    std::function<std::shared_ptr<PermissionService>()> permissionService;
+    std::function<std::shared_ptr<RecorderPullHintNotifier>()> pullHints;
+    std::function<std::shared_ptr<TacticsBoardDraftDao>()> tacticsBoardDrafts;
+    std::function<std::shared_ptr<AccountLocalStateStore>()> accountLocalState;
+    std::function<std::shared_ptr<OnlineStateRepository>()> onlineState;
+    /// Which boxes have proven who they are; none trusts no box.
+    std::function<std::shared_ptr<RecorderTrust>()> recorderTrust;
+    /// Counts the own changes no peer has confirmed, until the engine tracks the confirmations
+    /// itself; without it every own change in the log counts.
+    std::function<QCoro::Task<Result<std::int64_t>>()> unconfirmedLocalChanges;
+};
+
+/// Gives the process-wide box discovery; called once by `initialize`.
+using RecorderDiscoveryFactory = std::function<std::shared_ptr<RecorderDiscovery>()>;
+
+/// Where a document's changes belong: an organisation that follows from its scope entity
+/// (`Derived`), a scope entity no organisation of the account is known for (`Foreign`), or no
+/// scope entity at all, or signed out (`Unreferenced`).
+enum class DocumentRouteKind { Derived, Foreign, Unreferenced };
+
+struct DocumentRoute
+{
+    DocumentRouteKind kind = DocumentRouteKind::Unreferenced;
+    /// Set only for `Derived`.
+    std::optional<std::string> orgId;
+
+    bool operator==(const DocumentRoute &) const = default;
+};
+
+/// Which cloud client may carry a document's changes.
+struct OutboundRoute
+{
+    std::optional<std::string> orgId;
+    bool routable = false;
+
+    bool operator==(const OutboundRoute &) const = default;
+};
+
+/// The engine's organisation filter for what goes to the box. Its organisation is the empty text,
+/// which admits every organisation and every change.
+class DiagnosticSyncScope
+{
+public:
+    const std::string &orgId() const { return m_orgId; }
+    bool allows(const std::string &orgId) const { return m_orgId.empty() || orgId == m_orgId; }
+    std::vector<ChangeEntry> filterChanges(std::vector<ChangeEntry> changes) const
+    {
+        return changes;
+    }
+
+private:
+    std::string m_orgId;
+};
+
+/// The one object of the sync engine: it stores every local change under its organisation in the
+/// write's own transaction, hands committed changes to the connected transports (or queues them
+/// while none is), decides what each transport may carry, and publishes the sync summary. The
+/// transports attach themselves through `attachRecorderClient` / `attachCloudClient`. Main
+/// thread only; one instance for the process.
+class SyncManagerImpl final : public SyncManager
+{
+public:
+    SyncManagerImpl(CrdtDocumentRepository &documents, SyncManagerDeps deps,
+                    RecorderDiscoveryFactory recorderDiscovery, LocalWriteGate &gate,
+                    MissingDocumentReporter &missingDocuments,
+                    std::function<std::string()> nodeIdProvider);
+    ~SyncManagerImpl() override;
+    SyncManagerImpl(const SyncManagerImpl &) = delete;
+    SyncManagerImpl &operator=(const SyncManagerImpl &) = delete;
+
+    // SyncManager
+    QCoro::Task<> initialize() override;
+    QCoro::Task<> syncNow() override;
+    QCoro::Task<Result<void>> wipeLocalState() override;
+    QCoro::Task<Result<std::int64_t>> countUnconfirmedLocalChanges() override;
+    Stream<SyncState> syncState() override { return m_syncState.stream(); }
+    Stream<SyncConnectionState> dizuvorareConnectionState() override
+    {
+        return m_dizuvorareState.stream();
+    }
+    Stream<SyncConnectionState> recorderConnectionState() override
+    {
+        return m_recorderState.stream();
+    }
+    QCoro::Task<> repairAuthenticatedEntityVisibility() override;
+
+    /// Installs the persist and dispatch hooks on the document repository. The repository calls
+    /// them for as long as the engine lives, which is the process.
+    void installLocalChangeHandlers();
+
+    /// The persist hook: inside the write's transaction, stores the write's changes in the change
+    /// log under the document's organisation, moving the document (and its earlier change-log
+    /// rows) when it lies elsewhere. Fails, rolling the whole write back, when a signed-in account
+    /// writes a document whose organisation cannot be decided.
+    QCoro::Task<Result<void>> persistLocalChanges(LocalWriteContext &context,
+                                                  std::vector<ChangeEntry> changes);
+    /// The dispatch hook: after the commit, starts the push to every connected transport, or
+    /// queues the changes while none is connected. Never fails because of a transport.
+    QCoro::Task<Result<void>> dispatchLocalChanges(std::vector<ChangeEntry> changes);
+
+    /// Per document id: the organisation to send it to, and whether it may be sent at all. The
+    /// first change of a document decides.
+    QCoro::Task<Result<std::map<std::string, OutboundRoute>>>
+    outboundRoutes(std::vector<ChangeEntry> changes);
+    /// The changes, in order, whose route is routable to exactly this organisation.
+    static std::vector<ChangeEntry>
+    filterChangesForDizuvorareOrg(const std::vector<ChangeEntry> &changes,
+                                  const std::map<std::string, OutboundRoute> &routes,
+                                  const std::string &orgId);
+    /// The same, computing the routes first.
+    QCoro::Task<Result<std::vector<ChangeEntry>>>
+    filterChangesForDizuvorareOrg(std::vector<ChangeEntry> changes, std::string orgId);
+    /// The changes the box may receive: types the current relay scope relays, of documents the
+    /// cloud did not create.
+    QCoro::Task<Result<std::vector<ChangeEntry>>>
+    filterRecorderChanges(std::vector<ChangeEntry> changes);
+    /// The route of one document, read outside any transaction.
+    QCoro::Task<Result<DocumentRoute>> documentRoute(std::string documentId,
+                                                     std::string documentType,
+                                                     std::optional<std::string> entityId,
+                                                     std::optional<std::string> parentId);
+
+    RecorderRelayScope relayScope() const;
+    /// Whether the current box may receive the signed-in account's bearer token.
+    bool boxAcceptsBearer() const;
+    const DiagnosticSyncScope &diagnosticScope() const { return m_diagnosticScope; }
+    const std::string &nodeId() const { return m_nodeId; }
+    std::size_t pendingCount() const { return m_pending.size(); }
+
+    /// Takes over the box transport for the box with this health; the previous one is torn down.
+    /// Its state, activity, clock holds and refusals feed the sync summary, and each time it
+    /// reports `Connected` the changes that waited go out.
+    void attachRecorderClient(std::shared_ptr<RecorderSyncClient> client, RecorderHealth health);
+    /// Tears the box transport down (disposing it) and publishes `Disconnected`.
+    void detachRecorderClient();
+    /// Takes over the cloud transport of the client's organisation, replacing an earlier one.
+    void attachCloudClient(std::shared_ptr<DizuvorareSyncClient> client);
+    void detachCloudClient(const std::string &orgId);
+    /// An organisation's stalled baseline install, or none once it recovered.
+    void reportBaselineStall(const std::string &orgId, std::optional<SyncBaselineStall> stall);
+    /// An organisation's running snapshot install, or none once it ended.
+    void reportBootstrapProgress(const std::string &orgId,
+                                 std::optional<SyncBootstrapProgress> progress);
+
+    /// Peer names of the clock-hold and activity bookkeeping.
+    static constexpr const char *recorderPeer = "recorder";
+    static std::string dizuvorarePeer(const std::string &orgId) { return "dizuvorare:" + orgId; }
+
+private:
+    struct DocumentAccess;
+    struct CloudLink;
+
+    template <typename T>
+    static std::shared_ptr<T> resolve(const std::function<std::shared_ptr<T>()> &getter)
+    {
+        return getter ? getter() : nullptr;
+    }
+    std::optional<ServerAuthSession> signedInSession() const;
+
+    QCoro::Task<Result<void>> persistDocumentChanges(DocumentAccess access,
+                                                     std::vector<ChangeEntry> changes,
+                                                     std::optional<ServerAuthSession> session);
+    QCoro::Task<Result<DocumentRoute>> routeOf(DocumentAccess access, std::string documentId,
+                                               std::string documentType,
+                                               std::optional<std::string> entityId,
+                                               std::optional<std::string> parentId,
+                                               std::optional<ServerAuthSession> session);
+    QCoro::Task<Result<std::optional<std::string>>>
+    scopeEntityId(DocumentAccess access, std::string documentId, std::string documentType,
+                  std::optional<std::string> entityId, std::optional<std::string> parentId);
+    QCoro::Task<Result<std::optional<std::string>>>
+    resolveEntityOrg(DocumentAccess access, std::string entityId,
+                     std::optional<ServerAuthSession> session);
+    std::optional<std::string> routingEntityId(const CrdtDocument &document) const;
+
+    QCoro::Task<> pushChangesToAll(std::vector<ChangeEntry> changes);
+    QCoro::Task<> flushPendingQueue();
+    QCoro::Task<> pushToRecorder(std::shared_ptr<RecorderSyncClient> client,
+                                 std::vector<ChangeEntry> changes);
+    QCoro::Task<> pushToDizuvorare(std::shared_ptr<DizuvorareSyncClient> client,
+                                   std::vector<ChangeEntry> changes);
+    QCoro::Task<> helloOnPullHint(std::shared_ptr<RecorderSyncClient> client);
+    bool recorderConnected() const;
+    std::vector<std::shared_ptr<DizuvorareSyncClient>> connectedCloudClients() const;
+
+    void cancelRecorderSubscriptions();
+    void watchClockHold(const std::string &peer, Stream<std::map<std::string, Hlc>> held);
+    void forgetClockHold(const std::string &peer);
+    void onPeerSyncActivity(const std::string &peer, bool active, bool connected);
+    void updateDizuvorareState();
+    void updateSyncState();
+
+    CrdtDocumentRepository &m_documents;
+    SyncManagerDeps m_deps;
+    RecorderDiscoveryFactory m_recorderDiscoveryFactory;
+    std::shared_ptr<RecorderDiscovery> m_recorderDiscovery;
+    LocalWriteGate &m_gate;
+    MissingDocumentReporter &m_missingDocuments;
+    std::function<std::string()> m_nodeIdProvider;
+    std::string m_nodeId = "device_unknown";
+    bool m_started = false;
+    const DiagnosticSyncScope m_diagnosticScope;
+    CrdtMaterializer m_materializer;
+
+    BehaviorSubject<SyncState> m_syncState{SyncState{}};
+    BehaviorSubject<SyncConnectionState> m_recorderState{SyncConnectionState::Disconnected};
+    BehaviorSubject<SyncConnectionState> m_dizuvorareState{SyncConnectionState::Disconnected};
+
+    std::vector<ChangeEntry> m_pending;
+
+    std::shared_ptr<RecorderSyncClient> m_recorder;
+    std::optional<RecorderHealth> m_recorderHealth;
+    std::optional<RecorderSyncRejection> m_recorderRejection;
+    Subscription m_recorderStateSubscription;
+    Subscription m_recorderActivitySubscription;
+    Subscription m_recorderRejectionSubscription;
+
+    std::vector<std::unique_ptr<CloudLink>> m_cloud;
+    std::vector<std::pair<std::string, SyncBaselineStall>> m_baselineStalls;
+    std::vector<std::pair<std::string, SyncBootstrapProgress>> m_bootstrapProgress;
+
+    std::vector<std::pair<std::string, std::map<std::string, Hlc>>> m_clockHolds;
+    std::map<std::string, Subscription> m_clockHoldSubscriptions;
+    std::set<std::string> m_firstRoundPeers;
+    std::set<std::string> m_peersDone;
+
+    Subscription m_authSubscription;
+    Subscription m_pullHintSubscription;
+    TaskSet m_tasks;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    ZavroLogger m_log{"SyncManager"};
+};
+
+} // namespace zavro

@@ -1,0 +1,686 @@
+#include "app/features/scene_container/player_scope_cubits.h"
+#include "app/features/session/session_page_bloc.h"
+
+#include "domain/features/box/watch_connectivity_status_use_case.h"
+#include "domain/features/downloads/update_download_priority_use_case.h"
+#include "domain/features/downloads/watch_download_progress_use_case.h"
+#include "domain/features/media/media_server_playback_gateway.h"
+#include "domain/features/tags/tagging_focus_repository.h"
+#include "domain/notifications/notification_service.h"
+#include "tests/app/features/presentation/fake_video_player.h"
+#include "tests/core/async/gate.h"
+#include "tests/fakes/fake_media_server.h"
+#include "tests/fakes/fake_online_state_repository.h"
+#include "tests/fakes/fake_settings_repo.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace zavro {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::system_clock;
+
+const auto sessionStart = Clock::time_point{} + std::chrono::hours{24 * 365 * 50};
+
+/// Keeps the failures and the last-category notices that reach the notification service.
+class FailureLog : public NotificationPresenter
+{
+public:
+    std::vector<Failure> failures;
+    int lastCategoryNotices = 0;
+    bool accepts(const ZavroNotification &) const override { return true; }
+    void present(const ZavroNotification &notification) override
+    {
+        if (const auto *f = dynamic_cast<const FailureNotification *>(&notification))
+            failures.push_back(f->failure);
+        if (dynamic_cast<const TaggingFocusLastCategoryNotification *>(&notification))
+            ++lastCategoryNotices;
+    }
+    std::vector<std::string> subjects() const
+    {
+        std::vector<std::string> out;
+        for (const auto &f : failures) {
+            const auto *details = f.detailsAs<NotAvailableDetails>();
+            out.push_back(details ? details->subject : f.kindName());
+        }
+        return out;
+    }
+};
+
+/// A playback gateway whose opens of a track wait at that track's gate when one is set.
+class FakeGateway : public MediaServerPlaybackGateway
+{
+public:
+    QCoro::Task<Result<PlaybackHandleRef>> registerTracks(std::vector<VideoTrack> tracks) override
+    {
+        PlaybackHandleRef registration{"handle-" + std::to_string(++m_handles), {}};
+        for (const auto &t : tracks)
+            registration.trackIds.insert(t.trackId);
+        co_return registration;
+    }
+    QCoro::Task<Result<PlaybackHandleRef>> upsertTracks(PlaybackHandleRef registration,
+                                                        std::vector<VideoTrack> tracks) override
+    {
+        for (const auto &t : tracks)
+            registration.trackIds.insert(t.trackId);
+        co_return registration;
+    }
+    bool isPrimaryRegistrationActive(const PlaybackHandleRef &r) const override
+    {
+        return !closed.contains(r.handleId);
+    }
+    QCoro::Task<Result<LocalPlaybackEndpoint>> open(std::int64_t generation, std::string handleId,
+                                                    PlaybackManifestPurpose purpose,
+                                                    VideoTrack track) override
+    {
+        opens.push_back(track.trackId);
+        if (const auto gate = gates.find(track.trackId); gate != gates.end())
+            co_await *gate->second;
+        LocalPlaybackEndpoint endpoint;
+        endpoint.handleId = handleId;
+        endpoint.trackId = track.trackId;
+        endpoint.purpose = purpose;
+        endpoint.uri = "http://127.0.0.1:7100/playback/v1/" + handleId + "/" + track.trackId +
+                       "/archive/manifest.m3u8?command_scope=1&command_generation=" +
+                       std::to_string(generation);
+        co_return endpoint;
+    }
+    QCoro::Task<> close(std::string handleId) override
+    {
+        closed.insert(handleId);
+        co_return;
+    }
+
+    std::vector<std::string> opens;
+    std::set<std::string> closed;
+    std::map<std::string, test::Gate *> gates;
+
+private:
+    int m_handles = 0;
+};
+
+class FakeTaggingFocus : public TaggingFocusRepository
+{
+public:
+    Stream<std::set<std::string>> watchFocus(std::string) override { return stored.stream(); }
+    QCoro::Task<Result<void>> setFocus(std::string, std::set<std::string> uuids) override
+    {
+        writes.push_back(uuids);
+        co_return Result<void>{};
+    }
+    QCoro::Task<Result<void>> clearFocus(std::string) override
+    {
+        writes.push_back({});
+        co_return Result<void>{};
+    }
+    BehaviorSubject<std::set<std::string>> stored{std::set<std::string>{}};
+    std::vector<std::set<std::string>> writes;
+};
+
+class FakeConnectivity : public WatchConnectivityStatusUseCase
+{
+public:
+    Stream<Result<ConnectivityStatus>> call() override { return status.stream(); }
+    std::optional<Result<ConnectivityStatus>> latest() const override
+    {
+        if (!status.hasValue())
+            return std::nullopt;
+        return status.value();
+    }
+    BehaviorSubject<Result<ConnectivityStatus>> status{
+        Result<ConnectivityStatus>(ConnectivityStatus::Wifi)};
+};
+
+Media recorded(const std::string &uuid, std::chrono::minutes duration = 30min)
+{
+    Media m;
+    m.uuid = uuid;
+    m.startTime = sessionStart;
+    m.duration = duration;
+    m.size = {1920, 1080};
+    m.format = MediaFormat{"HlsHevc",
+                           "http://127.0.0.1:7000/" + uuid + "/vod.m3u8",
+                           {{"https://cloud.invalid/" + uuid, MediaSource::Server}},
+                           std::nullopt,
+                           {}};
+    return m;
+}
+
+Session sessionWith(std::vector<Media> media)
+{
+    Session s;
+    s.sessionId = "session_1";
+    s.startTime = sessionStart;
+    s.media = std::move(media);
+    return s;
+}
+
+class SessionPageBlocTest : public ::testing::Test
+{
+protected:
+    SessionPageBlocTest() { notifications.resume(); }
+    ~SessionPageBlocTest() override
+    {
+        for (auto *gate : openGates)
+            gate->open();
+    }
+
+    void makeBloc(PlaybackArchitectureMode mode = PlaybackArchitectureMode::Legacy)
+    {
+        isPlaying = std::make_unique<IsPlayingCubit>(player);
+        position = std::make_unique<PlayerPositionCubit>(player);
+        SessionPageServices services;
+        services.player = &player;
+        services.isPlaying = isPlaying.get();
+        services.position = position.get();
+        services.notifications = &notifications;
+        services.mediaServer = &server;
+        services.onlineState = &online;
+        services.watchSession = [this] { return sessions.stream(); };
+        services.retryCloudPlayback = [this] { ++cloudRetries; };
+        services.taggingFocus = &focus;
+        services.settings = &settings;
+        services.connectivity = &connectivity;
+        services.architecture = PlaybackArchitectureDecision{mode};
+        services.playbackGateway =
+            mode == PlaybackArchitectureMode::RegistryV2 ? &gateway : nullptr;
+        services.timers = timers;
+        services.clock = [] { return sessionStart + 48h; };
+        bloc = std::make_unique<SessionPageBloc>("entity_1", "session_1", std::move(services));
+    }
+    const SessionPageLoaded &loaded() const
+    {
+        const auto *state = std::get_if<SessionPageLoaded>(&bloc->state());
+        EXPECT_TRUE(state) << "the page is not loaded";
+        static const SessionPageLoaded none(SessionPageMode::Media, nullptr, {});
+        return state ? *state : none;
+    }
+    template <typename T> const T *intent() const
+    {
+        const auto &last = loaded().lastIntent;
+        return last ? std::get_if<T>(&*last) : nullptr;
+    }
+    void select(const Media &media, std::optional<Clock::time_point> at = std::nullopt)
+    {
+        bloc->add(SessionPageMediaSelected{media, at, MediaSelectionPlaybackPolicy::ForceAutoplay,
+                                           false, std::nullopt});
+    }
+
+    test::PlayerLog log;
+    test::FakePlayer player{log};
+    FakeMediaServer server;
+    FakeOnlineStateRepository online;
+    FakeTaggingFocus focus;
+    FakeSettingsRepo settings;
+    FakeConnectivity connectivity;
+    FakeGateway gateway;
+    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
+    std::shared_ptr<FailureLog> presented = std::make_shared<FailureLog>();
+    NotificationService notifications{{presented}};
+    StreamController<Result<Session>> sessions;
+    int cloudRetries = 0;
+    std::vector<test::Gate *> openGates;
+    std::unique_ptr<IsPlayingCubit> isPlaying;
+    std::unique_ptr<PlayerPositionCubit> position;
+    std::unique_ptr<SessionPageBloc> bloc;
+};
+
+TEST_F(SessionPageBlocTest, TheFirstSessionValueSelectsAndLoadsTheVideoCoveringTheStart)
+{
+    makeBloc();
+    auto late = recorded("m-a");
+    late.startTime = sessionStart + 10min;
+    sessions.add(sessionWith({late, recorded("m-b")}));
+    const auto *load = intent<PlaybackLoad>();
+    ASSERT_TRUE(load);
+    EXPECT_EQ(load->seq, 1);
+    EXPECT_EQ(load->video.id, "m-b");
+    EXPECT_EQ(load->video.vodUrl, "http://127.0.0.1:7000/m-b/vod.m3u8");
+    EXPECT_TRUE(load->autoplay);
+    EXPECT_EQ(loaded().selectedMedia->uuid, "m-b");
+    ASSERT_TRUE(loaded().viewportIntent);
+    EXPECT_EQ(loaded().viewportIntent->seq, 1);
+    EXPECT_EQ(loaded().viewportIntent->mode, ViewMode::Autozoom);
+
+    // An update that changes nothing of the selection keeps the instruction as it was.
+    sessions.add(sessionWith({late, recorded("m-b")}));
+    EXPECT_EQ(intent<PlaybackLoad>()->seq, 1);
+}
+
+TEST_F(SessionPageBlocTest, AnUnknownSessionThatLoadsLaterSelectsItsVideoThen)
+{
+    makeBloc();
+    const auto failure = Failure::notFound("Session not found");
+    sessions.add(failure);
+    ASSERT_TRUE(std::holds_alternative<SessionPageUnknown>(bloc->state()));
+    sessions.add(sessionWith({recorded("m-a")}));
+    ASSERT_TRUE(intent<PlaybackLoad>());
+    EXPECT_EQ(intent<PlaybackLoad>()->video.id, "m-a");
+}
+
+TEST_F(SessionPageBlocTest, OnlyTheNewestOfTwoQuickSelectionsPublishesItsLoad)
+{
+    makeBloc(PlaybackArchitectureMode::RegistryV2);
+    const auto a = recorded("m-a"), b = recorded("m-b");
+    test::Gate slowA;
+    openGates.push_back(&slowA);
+    gateway.gates["m-a"] = &slowA;
+    sessions.add(sessionWith({a, b}));
+    select(b);
+    ASSERT_TRUE(intent<PlaybackLoad>());
+    EXPECT_EQ(intent<PlaybackLoad>()->video.id, "m-b");
+    const auto seq = intent<PlaybackLoad>()->seq;
+    slowA.open();
+    EXPECT_EQ(intent<PlaybackLoad>()->video.id, "m-b") << "the older opening answered late";
+    EXPECT_EQ(intent<PlaybackLoad>()->seq, seq);
+    EXPECT_NE(intent<PlaybackLoad>()->video.vodUrl->find("/playback/v1/handle-1/m-b/"),
+              std::string::npos);
+
+    bloc->close();
+    EXPECT_EQ(gateway.closed, std::set<std::string>{"handle-1"}) << "close releases the handle";
+}
+
+TEST_F(SessionPageBlocTest, WithoutAGatewayTheRegistryPathShowsTheFailure)
+{
+    makeBloc(PlaybackArchitectureMode::RegistryV2);
+    bloc = nullptr;
+    SessionPageServices services;
+    services.player = &player;
+    services.notifications = &notifications;
+    services.mediaServer = &server;
+    services.onlineState = &online;
+    services.watchSession = [this] { return sessions.stream(); };
+    services.architecture = PlaybackArchitectureDecision{PlaybackArchitectureMode::RegistryV2};
+    services.timers = timers;
+    bloc = std::make_unique<SessionPageBloc>("entity_1", "session_1", std::move(services));
+    sessions.add(sessionWith({recorded("m-a")}));
+    ASSERT_TRUE(intent<PlaybackSetFailure>());
+    EXPECT_EQ(presented->subjects(), std::vector<std::string>{"Playback gateway"});
+}
+
+TEST_F(SessionPageBlocTest, ReconnectsAfterTwoFiveTenAndTwentySecondsCountingEachFailureOnce)
+{
+    makeBloc();
+    sessions.add(sessionWith({recorded("m-a")}));
+    const auto refreshesAfter = [&](std::chrono::milliseconds wait) {
+        const auto before = online.refreshes.size();
+        timers->advance(wait - 1ms);
+        const bool early = online.refreshes.size() != before;
+        timers->advance(1ms);
+        return !early && online.refreshes.size() == before + 1;
+    };
+    std::vector<bool> reconnecting;
+    auto watch = bloc->isReconnectingStream().listen([&](bool r) { reconnecting.push_back(r); });
+    for (const auto delay : {2s, 5s, 10s, 20s}) {
+        SCOPED_TRACE(delay.count());
+        const auto failure = Failure::network("box gone");
+        server.m_failures.add({failure, "m-a"});
+        ASSERT_TRUE(intent<PlaybackSetFailure>());
+        // The controller shows the forwarded failure and echoes it: not a second attempt.
+        player.publish({ZavroVideoPlayerStatus::kFailure, std::nullopt, failure});
+        ASSERT_TRUE(refreshesAfter(delay));
+        EXPECT_EQ(online.refreshes.back(), "playback_auto_reconnect");
+        EXPECT_EQ(intent<PlaybackLoad>()->video.id, "m-a") << "the reconnect reloads the video";
+    }
+    server.m_failures.add({Failure::network("still gone"), "m-a"});
+    timers->advance(60s);
+    EXPECT_EQ(online.refreshes.size(), 4u) << "after four attempts only a manual retry remains";
+    EXPECT_EQ(reconnecting.back(), false);
+
+    bloc->add(SessionPageReconnectRequested{false});
+    EXPECT_EQ(online.refreshes.back(), "playback_user_retry");
+    EXPECT_EQ(cloudRetries, 1);
+    server.m_failures.add({Failure::network("again"), "m-a"});
+    EXPECT_TRUE(refreshesAfter(2s)) << "a manual retry starts the count again";
+}
+
+TEST_F(SessionPageBlocTest, ThirtySecondsOfHealthyPlaybackResetTheCount)
+{
+    makeBloc();
+    sessions.add(sessionWith({recorded("m-a")}));
+    server.m_failures.add({Failure::network("gone"), "m-a"});
+    timers->advance(2s);
+    server.m_failures.add({Failure::network("gone"), "m-a"});
+    timers->advance(5s);
+    EXPECT_EQ(online.refreshes.size(), 2u);
+    player.publish({ZavroVideoPlayerStatus::kSuccess, std::nullopt, std::nullopt});
+    timers->advance(30s);
+    server.m_failures.add({Failure::network("gone"), "m-a"});
+    timers->advance(2s);
+    EXPECT_EQ(online.refreshes.size(), 3u) << "the delay is 2 s again";
+}
+
+TEST_F(SessionPageBlocTest, FailuresOfAnotherVideoOrOfAuthorisationDoNotReconnect)
+{
+    makeBloc();
+    sessions.add(sessionWith({recorded("m-a"), recorded("m-b")}));
+    const auto seq = intent<PlaybackLoad>()->seq;
+    server.m_failures.add({Failure::network("other camera"), "m-other"});
+    EXPECT_EQ(intent<PlaybackLoad>()->seq, seq) << "another player's failure is not shown here";
+    server.m_failures.add(
+        {Failure::liveStreamUnavailable(LiveStreamUnavailableReason::AuthorizationFailed), "m-a"});
+    EXPECT_TRUE(intent<PlaybackSetFailure>());
+    timers->advance(60s);
+    EXPECT_TRUE(online.refreshes.empty());
+}
+
+TEST_F(SessionPageBlocTest, ARecordedVideoOnMobileDataIsRefusedWhenTheSettingsSaySo)
+{
+    makeBloc();
+    auto noMobile = settings.current();
+    noMobile.allowPlaybackOnMobileData = false;
+    settings.settings.add(noMobile);
+    connectivity.status.add(ConnectivityStatus::MobileData);
+    sessions.add(sessionWith({recorded("m-a")}));
+    EXPECT_FALSE(loaded().lastIntent);
+    EXPECT_EQ(presented->subjects(), std::vector<std::string>{"Playback"});
+}
+
+TEST_F(SessionPageBlocTest, AStartInsideTheLastTwoSecondsOfAnOfflineCopyMovesBeforeThem)
+{
+    makeBloc();
+    OnlineState offline;
+    offline.network = ConnectivityStatus::Offline;
+    online.set(offline);
+    const auto media = recorded("m-a", 20min);
+    server.offlineViews["m-a"] = 10min;
+    sessions.add(sessionWith({media}));
+    select(media, sessionStart + 9min + 59s);
+    EXPECT_EQ(intent<PlaybackLoad>()->seekDuration,
+              std::optional<std::chrono::microseconds>(9min + 58s));
+    server.offlineViews["m-a"] = 1s;
+    select(media, sessionStart + 5min);
+    EXPECT_EQ(intent<PlaybackLoad>()->seekDuration, std::optional<std::chrono::microseconds>(0));
+}
+
+TEST_F(SessionPageBlocTest, SwitchingFromLiveToTheRecordingKeepsTheSessionMoment)
+{
+    log.position = 25min;
+    makeBloc();
+    auto live = recorded("m-cam", 30min);
+    live.isLive = true;
+    live.isStatic = false;
+    live.format->liveUrl = "http://127.0.0.1:7000/m-cam/live.m3u8";
+    sessions.add(sessionWith({live}));
+    auto recording = recorded("m-cam", 20min);
+    select(recording);
+    EXPECT_EQ(intent<PlaybackLoad>()->seekDuration, std::optional<std::chrono::microseconds>(20min))
+        << "a moment beyond the recording's length starts at its end";
+    select(recording);
+    EXPECT_EQ(intent<PlaybackLoad>()->seekDuration, std::optional<std::chrono::microseconds>(0))
+        << "a recorded video selected again at a moment it does not cover starts at zero";
+}
+
+TEST_F(SessionPageBlocTest, TheTaggingFocusChangesOnlyThroughTheStore)
+{
+    makeBloc();
+    auto session = sessionWith({recorded("m-a")});
+    const TagCategory a{"cat-a", "A", 0, true, std::nullopt},
+        b{"cat-b", "B", 0, true, std::nullopt};
+    session.availableTags = {Tag{"t-a", "a", a, std::nullopt}, Tag{"t-b", "b", b, std::nullopt}};
+    sessions.add(session);
+    bloc->add(SessionPageTaggingFocusCategoryToggled{"cat-a"});
+    ASSERT_EQ(focus.writes.size(), 1u);
+    EXPECT_EQ(focus.writes.back(), std::set<std::string>{"cat-b"});
+    EXPECT_TRUE(loaded().taggingFocus.empty()) << "nothing changes before the store answers";
+
+    focus.stored.add({"cat-b"});
+    EXPECT_EQ(loaded().taggingFocus, std::set<std::string>{"cat-b"});
+    EXPECT_EQ(loaded().taggingTags, std::vector<Tag>{session.availableTags[1]});
+    EXPECT_TRUE(loaded().sessionEventFilter.hasActiveFocus());
+
+    bloc->add(SessionPageTaggingFocusCategoryToggled{"cat-b"});
+    EXPECT_EQ(presented->lastCategoryNotices, 1) << "the last active category stays";
+    EXPECT_EQ(focus.writes.size(), 1u);
+
+    bloc->add(SessionPageTaggingFocusSuppressionToggled{});
+    EXPECT_FALSE(loaded().sessionEventFilter.hasActiveFocus());
+    bloc->add(SessionPageTaggingFocusCategorySoloed{"cat-a"});
+    EXPECT_FALSE(loaded().sessionEventFilter.focusSuppressed) << "an explicit change lifts it";
+    EXPECT_EQ(focus.writes.back(), std::set<std::string>{"cat-a"});
+    bloc->add(SessionPageTaggingFocusCleared{});
+    EXPECT_EQ(focus.writes.back(), std::set<std::string>{});
+
+    focus.stored.add({"cat-unknown"});
+    EXPECT_TRUE(loaded().taggingFocus.empty()) << "categories the session lacks are no focus";
+}
+
+TEST_F(SessionPageBlocTest, ModesPauseAndResumeWithNumberedInstructions)
+{
+    log.playing = true;
+    makeBloc();
+    sessions.add(sessionWith({recorded("m-a")}));
+    const auto first = intent<PlaybackLoad>()->seq;
+    bloc->add(SessionPageLiveTaggingToggled{true});
+    EXPECT_EQ(loaded().mode, SessionPageMode::LiveTagging);
+    ASSERT_TRUE(intent<PlaybackPause>());
+    EXPECT_EQ(intent<PlaybackPause>()->seq, first + 1);
+    bloc->add(SessionPageLiveTaggingToggled{false});
+    ASSERT_TRUE(intent<PlaybackPlay>());
+    bloc->add(SessionPageTacticsToggled{true});
+    ASSERT_TRUE(intent<PlaybackPause>());
+    EXPECT_EQ(intent<PlaybackPause>()->seq, first + 3);
+    bloc->add(SessionPageTacticsToggled{false});
+    EXPECT_TRUE(intent<PlaybackPause>()) << "leaving tactics does not resume";
+}
+
+TEST_F(SessionPageBlocTest, SelectingAScenePlaysItWhereItIsAndASecondTapDeselects)
+{
+    makeBloc();
+    auto other = recorded("m-z");
+    other.startTime = sessionStart + 40min;
+    sessions.add(sessionWith({recorded("m-a"), other}));
+    Scene inA;
+    inA.uuid = "scene_a";
+    inA.startTime = sessionStart + 5min;
+    bloc->add(SessionPageEventSelected{inA});
+    ASSERT_TRUE(intent<PlaybackSeek>());
+    EXPECT_EQ(intent<PlaybackSeek>()->target, std::chrono::microseconds(5min));
+    EXPECT_TRUE(intent<PlaybackSeek>()->play);
+    EXPECT_EQ(loaded().selectedEvent, "scene_a");
+
+    Scene inZ;
+    inZ.uuid = "scene_z";
+    inZ.startTime = sessionStart + 45min;
+    bloc->add(SessionPageEventSelected{inZ});
+    ASSERT_TRUE(intent<PlaybackLoad>()) << "a scene only another camera covers switches to it";
+    EXPECT_EQ(intent<PlaybackLoad>()->video.id, "m-z");
+    EXPECT_EQ(intent<PlaybackLoad>()->seekDuration, std::optional<std::chrono::microseconds>(5min));
+
+    bloc->add(SessionPageEventSelected{inZ});
+    EXPECT_FALSE(loaded().selectedEvent);
+
+    Scene nowhere;
+    nowhere.uuid = "scene_far";
+    nowhere.startTime = sessionStart + 5h;
+    bloc->add(SessionPageEventSelected{nowhere});
+    ASSERT_EQ(presented->failures.size(), 1u);
+    EXPECT_EQ(presented->failures[0].kind(), FailureKind::ScenePlaybackUnavailable);
+}
+
+TEST_F(SessionPageBlocTest, CloseLeavesNoSubscriptionTimerOrOpenSubject)
+{
+    makeBloc();
+    sessions.add(sessionWith({recorded("m-a")}));
+    server.m_failures.add({Failure::network("gone"), "m-a"});
+    EXPECT_GT(timers->activeTimers(), 0u);
+    bloc->close();
+    EXPECT_EQ(timers->activeTimers(), 0u);
+    EXPECT_FALSE(sessions.hasListener());
+    EXPECT_FALSE(server.m_failures.hasListener());
+    EXPECT_FALSE(player.hasValueListener());
+    bool done = false;
+    auto after = bloc->isLiveStream().listen([](bool) {}, {}, [&] { done = true; });
+    EXPECT_TRUE(done);
+}
+
+} // namespace
+} // namespace zavro
+
+namespace zavro {
+namespace {
+
+class CountingPriority : public UpdateDownloadPriorityUseCase
+{
+public:
+    void call(std::string mediaId, std::chrono::milliseconds position) override
+    {
+        calls.emplace_back(std::move(mediaId), position);
+    }
+    std::vector<std::pair<std::string, std::chrono::milliseconds>> calls;
+};
+
+class ProgressSource : public WatchDownloadProgressUseCase
+{
+public:
+    Stream<Result<SessionDownloadProgress>> call(std::string) override { return progress.stream(); }
+    StreamController<Result<SessionDownloadProgress>> progress;
+};
+
+TEST_F(SessionPageBlocTest, AContinuationIsOnlyForTheSelectedTrackAndDroppedOnceTheUserMovedOn)
+{
+    makeBloc();
+    auto first = recorded("m-1", 10min);
+    first.cameraId = "cam";
+    auto second = recorded("m-2", 10min);
+    second.cameraId = "cam";
+    second.startTime = sessionStart + 10min;
+    second.continuationOf = "m-1";
+    sessions.add(sessionWith({first, second}));
+    ASSERT_EQ(loaded().selectedMedia->uuid, "m-1");
+    const auto end = bloc->continuationAfter("m-2");
+    EXPECT_EQ(end.status, ChainContinuationStatus::End);
+    EXPECT_EQ(end.gap, std::chrono::microseconds{0});
+    const auto next = bloc->continuationAfter("m-1");
+    EXPECT_EQ(next.status, ChainContinuationStatus::Next);
+    EXPECT_EQ(next.nextTrackId, "m-2");
+
+    select(second);
+    bloc->continuePlaybackChain(true, "m-1", "m-2");
+    const auto seq = intent<PlaybackLoad>()->seq;
+    bloc->continuePlaybackChain(true, "m-1", "m-2");
+    EXPECT_EQ(intent<PlaybackLoad>()->seq, seq) << "m-1 no longer plays; the late callback drops";
+    bloc->continuePlaybackChain(false, "m-2", "m-missing");
+    EXPECT_EQ(presented->subjects(), std::vector<std::string>{"Playback continuation"});
+}
+
+TEST_F(SessionPageBlocTest, ACompletedDownloadRevivesAFailedPlayerOnce)
+{
+    ProgressSource progress;
+    CountingPriority priority;
+    isPlaying = std::make_unique<IsPlayingCubit>(player);
+    position = std::make_unique<PlayerPositionCubit>(player);
+    SessionPageServices services;
+    services.player = &player;
+    services.isPlaying = isPlaying.get();
+    services.position = position.get();
+    services.notifications = &notifications;
+    services.mediaServer = &server;
+    services.onlineState = &online;
+    services.watchSession = [this] { return sessions.stream(); };
+    services.downloadProgress = &progress;
+    services.downloadPriority = &priority;
+    services.timers = timers;
+    auto now = sessionStart + 48h;
+    services.clock = [&now] { return now; };
+    bloc = std::make_unique<SessionPageBloc>("entity_1", "session_1", std::move(services));
+    auto media = recorded("m-a");
+    media.isStatic = false;
+    sessions.add(sessionWith({media}));
+
+    // Positions every 100 ms reach the download engine at most once per 2 s.
+    for (int i = 0; i < 50; ++i) {
+        player.publishPosition(std::chrono::milliseconds{i * 100});
+        now += 100ms;
+    }
+    EXPECT_EQ(priority.calls.size(), 3u);
+    EXPECT_EQ(priority.calls.front().first, "m-a");
+
+    player.publish({ZavroVideoPlayerStatus::kFailure, std::nullopt, Failure::playbackOpen("x")});
+    const auto refreshes = online.refreshes.size();
+    SessionDownloadProgress running;
+    running.media = {MediaDownloadProgress{"m-a"}};
+    running.media[0].status = DownloadStatus::Downloading;
+    progress.progress.add(running);
+    EXPECT_EQ(online.refreshes.size(), refreshes);
+    auto complete = running;
+    complete.media[0].status = DownloadStatus::Completed;
+    progress.progress.add(complete);
+    EXPECT_EQ(online.refreshes.size(), refreshes + 1);
+    progress.progress.add(complete);
+    EXPECT_EQ(online.refreshes.size(), refreshes + 1) << "the same completed entry counts once";
+}
+
+TEST_F(SessionPageBlocTest, OfflineAScenePastTheLocalCopyNamesWhereTheCopyEnds)
+{
+    makeBloc();
+    OnlineState offline;
+    offline.network = ConnectivityStatus::Offline;
+    online.set(offline);
+    server.offlineViews["m-a"] = 8min;
+    sessions.add(sessionWith({recorded("m-a", 20min)}));
+    Scene late;
+    late.uuid = "scene_late";
+    late.startTime = sessionStart + 12min;
+    bloc->add(SessionPageEventSelected{late});
+    ASSERT_EQ(presented->failures.size(), 1u);
+    const auto *details = presented->failures[0].detailsAs<ScenePlaybackUnavailableDetails>();
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->reason, ScenePlaybackUnavailableReason::LocalRangeEndsAt);
+    EXPECT_EQ(details->requestedPosition, 12min);
+    EXPECT_EQ(details->availableUntil, std::optional<std::chrono::milliseconds>(8min));
+
+    Scene early;
+    early.uuid = "scene_early";
+    early.startTime = sessionStart + 3min;
+    bloc->add(SessionPageEventSelected{early});
+    ASSERT_TRUE(intent<PlaybackLoad>()) << "the local copy opens as its own variant";
+    EXPECT_EQ(intent<PlaybackLoad>()->video.vodUrl, "http://127.0.0.1:7000/m-a/HlsHevc/proxy");
+    EXPECT_TRUE(loaded().selectedMedia->isStatic);
+}
+
+} // namespace
+} // namespace zavro
+
+namespace zavro {
+namespace {
+
+TEST_F(SessionPageBlocTest, MobileDataPausesARecordedVideoThatPlays)
+{
+    log.playing = true;
+    makeBloc();
+    sessions.add(sessionWith({recorded("m-a")}));
+    auto noMobile = settings.current();
+    noMobile.allowPlaybackOnMobileData = false;
+    settings.settings.add(noMobile);
+    connectivity.status.add(ConnectivityStatus::MobileData);
+    ASSERT_TRUE(intent<PlaybackPause>());
+    EXPECT_EQ(presented->subjects(), std::vector<std::string>{"Playback"});
+}
+
+TEST_F(SessionPageBlocTest, ALiveVideoWhoseBoxIsOutOfReachHasNoLiveSourceOnTheLegacyPathOnly)
+{
+    for (const auto mode :
+         {PlaybackArchitectureMode::Legacy, PlaybackArchitectureMode::RegistryV2}) {
+        SCOPED_TRACE(int(mode));
+        bloc = nullptr;
+        makeBloc(mode);
+        auto live = recorded("m-live");
+        live.isLive = true;
+        live.format->liveUrl = "http://127.0.0.1:7000/m-live/live.m3u8";
+        live.format->remoteUrls = {{"http://127.0.0.1:8080/live.m3u8", MediaSource::Recorder}};
+        online.set(FakeOnlineStateRepository::online(
+            ConnectedRecorderInfo{"box", "http://127.0.0.1:8080"}));
+        sessions.add(sessionWith({live}));
+        ASSERT_EQ(loaded().selectedMedia->uuid, "m-live");
+        EXPECT_FALSE(loaded().liveSourceUnavailable);
+        online.set(FakeOnlineStateRepository::online());
+        EXPECT_EQ(loaded().liveSourceUnavailable, mode == PlaybackArchitectureMode::Legacy);
+    }
+}
+
+} // namespace
+} // namespace zavro

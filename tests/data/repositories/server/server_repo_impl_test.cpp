@@ -1,0 +1,247 @@
+#include "tests/data/repositories/server/server_repo_fixture.h"
+
+#include "core/log/log_hub.h"
+
+#include <functional>
+
+namespace zavro::test {
+namespace {
+
+TEST_F(ServerRepoTest, AFirstSignInOnAFreshDeviceBindsTheAccountWithoutWiping)
+{
+    const auto session = signIn(accountA());
+    ASSERT_TRUE(session) << session.failure().toString();
+    EXPECT_EQ(session->userId, "user_a");
+    EXPECT_EQ(session->orgId, "org_a");
+    EXPECT_EQ(m_sync->wipes, 0);
+    EXPECT_EQ(owner(), "user_a");
+    EXPECT_EQ(epoch(), 1);
+    EXPECT_TRUE(playbackBoundTo("user_a"));
+    // The identity token went to the exchange alone; the live connection carries the cloud's.
+    const auto &exchange = m_cloud.requests().front();
+    EXPECT_EQ(exchange.path(), FakeCloudAuth::exchangePath);
+    EXPECT_EQ(exchange.headers.at("authorization"), "Bearer identity_token_of_user_a");
+    EXPECT_EQ(liveBearer(), "Bearer cloud_token_a");
+    // The tokens are in the secure store, never in the row.
+    const auto rows =
+        runTask(m_db->customSelect("SELECT token, refresh_token FROM server_auth_session_table"));
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ((*rows)[0].values()[0], SqlValue{std::string()});
+    EXPECT_EQ((*rows)[0].values()[1], SqlValue{std::string()});
+    EXPECT_EQ(m_secrets.values().at(sessionTokenStoreKey("user_a")), "cloud_token_a");
+}
+
+TEST_F(ServerRepoTest, ASignInWipesExactlyWhenTheLocalDataBelongToSomebodyElse)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(ServerRepoTest &)> before;
+        FakeCloudAccount account;
+        int wipes;
+        std::int64_t epoch; // after the sign-in
+    };
+    const Case cases[] = {
+        {"the same user again", [](ServerRepoTest &t) { ASSERT_TRUE(t.signIn(accountA())); },
+         accountA(), 0, 1},
+        {"another user while signed in",
+         [](ServerRepoTest &t) { ASSERT_TRUE(t.signIn(accountA())); }, accountB(), 1, 2},
+        {"residue of a cloud account without owner",
+         [](ServerRepoTest &t) { t.addCloudDocument(); }, accountB(), 1, 1},
+        {"an owner marker of another user without row",
+         [](ServerRepoTest &t) { ASSERT_TRUE(runTask(t.m_store.writeOwnerUserId("user_a"))); },
+         accountB(), 1, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(runTask(m_dao.deleteSession()));
+        ASSERT_TRUE(runTask(m_store.wipeUserScopedData()));
+        ASSERT_TRUE(runTask(m_store.clearOwnerUserId()));
+        const auto startEpoch = epoch();
+        c.before(*this);
+        m_sync->wipes = 0;
+        const auto session = signIn(c.account);
+        ASSERT_TRUE(session) << session.failure().toString();
+        EXPECT_EQ(m_sync->wipes, c.wipes);
+        EXPECT_EQ(epoch() - startEpoch, c.epoch);
+        EXPECT_EQ(owner(), c.account.userId);
+        EXPECT_TRUE(playbackBoundTo(c.account.userId));
+    }
+}
+
+TEST_F(ServerRepoTest, AParkedAccountRefusesAnotherUntilItsChangesAreGivenUp)
+{
+    ASSERT_TRUE(signIn(accountA()));
+    m_sync->unconfirmed = std::int64_t{3};
+    m_cloudAuth.refusesRefresh();
+    const auto refreshed = runTask(m_repo->reestablishSession());
+    ASSERT_TRUE(refreshed);
+    EXPECT_FALSE(*refreshed);
+    EXPECT_EQ(parked(), (ParkedAccount{"user_a", "ann@example.test", 3}));
+    EXPECT_EQ(owner(), "user_a");
+    EXPECT_FALSE(storedRow());
+    EXPECT_EQ(m_sync->wipes, 0);
+
+    // B is refused with A's label and count, and B's fresh server session is given back.
+    const auto refused = signIn(accountB());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.failure().kind(), FailureKind::ParkedAccountChanges);
+    EXPECT_EQ(refused.failure().toString().find("cloud_token_b"), std::string::npos);
+    const auto &logout = m_cloud.requests().back();
+    EXPECT_EQ(logout.path(), FakeCloudAuth::logoutPath);
+    EXPECT_NE(logout.body.toStdString().find("cloud_refresh_b"), std::string::npos);
+    EXPECT_FALSE(storedRow());
+    EXPECT_EQ(liveBearer(), "Not connected to server");
+
+    // A comes back: nothing is wiped and the marker goes.
+    ASSERT_TRUE(signIn(accountA()));
+    EXPECT_EQ(m_sync->wipes, 0);
+    EXPECT_FALSE(parked());
+
+    // Parked again, B gives A's changes up.
+    ASSERT_TRUE(runTask(m_repo->reestablishSession()));
+    ASSERT_TRUE(parked());
+    const auto discarded = signIn(accountB(), true);
+    ASSERT_TRUE(discarded) << discarded.failure().toString();
+    EXPECT_EQ(m_sync->wipes, 1);
+    EXPECT_FALSE(parked());
+    EXPECT_EQ(owner(), "user_b");
+}
+
+TEST_F(ServerRepoTest, ARefusedRefreshParksOrClearsAndSignalsTheExpiryOnce)
+{
+    struct Case
+    {
+        const char *name;
+        Result<std::int64_t> unconfirmed;
+        std::optional<ParkedAccount> parked;
+        std::optional<std::string> owner;
+    };
+    const Case cases[] = {
+        {"unsynced changes", std::int64_t{2}, ParkedAccount{"user_a", "Ann", 2}, "user_a"},
+        {"nothing unsynced", std::int64_t{0}, std::nullopt, std::nullopt},
+        {"the count fails", Failure::unknown("count failed"), ParkedAccount{"user_a", "Ann", 0},
+         "user_a"},
+    };
+    FakeCloudAccount noEmail = accountA();
+    noEmail.email = "";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(signIn(noEmail));
+        m_sync->unconfirmed = c.unconfirmed;
+        m_sync->wipes = 0;
+        m_expiries = 0;
+        m_cloudAuth.refusesRefresh();
+        const auto refreshed = runTask(m_repo->reestablishSession());
+        ASSERT_TRUE(refreshed);
+        EXPECT_FALSE(*refreshed);
+        EXPECT_FALSE(storedRow());
+        EXPECT_EQ(parked(), c.parked);
+        EXPECT_EQ(owner(), c.owner);
+        EXPECT_EQ(m_sync->wipes, c.parked ? 0 : 1);
+        EXPECT_EQ(m_expiries, 1);
+        EXPECT_TRUE(
+            m_handles.isActiveAccount(epoch(), PlaybackAccountBoundary::localCommunityOwner));
+        ASSERT_TRUE(runTask(m_store.clearParkedAccount()));
+        ASSERT_TRUE(runTask(m_store.clearOwnerUserId()));
+        // The next round starts on its own debounce window.
+        m_expired = std::make_shared<SessionExpiredNotifier>();
+        m_expirySignals =
+            m_expired->expired().listen([this](const SessionExpired &) { ++m_expiries; });
+    }
+}
+
+TEST_F(ServerRepoTest, ARefreshWithoutNetworkKeepsTheSessionAndConnectsWithTheStoredToken)
+{
+    ASSERT_TRUE(signIn(accountA()));
+    ASSERT_TRUE(runTask(m_repo->disconnect()));
+    EXPECT_EQ(liveBearer(), "Not connected to server");
+    m_offline = true;
+    const auto refreshed = runTask(m_repo->reestablishSession());
+    m_offline = false;
+    ASSERT_TRUE(refreshed) << refreshed.failure().toString();
+    ASSERT_TRUE(*refreshed);
+    EXPECT_EQ((*refreshed)->token, "cloud_token_a");
+    EXPECT_EQ(liveBearer(), "Bearer cloud_token_a");
+
+    // A refresh the cloud answers rotates both tokens.
+    auto rotated = accountA();
+    rotated.token = "cloud_token_a2";
+    rotated.refreshToken = "cloud_refresh_a2";
+    m_cloudAuth.refreshes(rotated);
+    ASSERT_TRUE(runTask(m_repo->reestablishSession()));
+    EXPECT_EQ(liveBearer(), "Bearer cloud_token_a2");
+    EXPECT_EQ(storedRow()->refreshToken, "cloud_refresh_a2");
+}
+
+TEST_F(ServerRepoTest, ARefreshHeldPastALogoutLeavesTheDeviceSignedOut)
+{
+    ASSERT_TRUE(signIn(accountA()));
+    auto rotated = accountA();
+    rotated.token = "cloud_token_late";
+    m_cloudAuth.holdsRefresh(rotated);
+    auto refreshing = m_repo->reestablishSession();
+    ASSERT_TRUE(runUntil([&] { return m_cloud.requestCount(FakeCloudAuth::refreshPath) == 1; }));
+    auto loggingOut = m_repo->logout();
+    m_cloud.releaseHeld();
+    ASSERT_TRUE(runTask(std::move(refreshing)));
+    ASSERT_TRUE(runTask(std::move(loggingOut)));
+    EXPECT_FALSE(storedRow());
+    EXPECT_FALSE(owner());
+    EXPECT_EQ(liveBearer(), "Not connected to server");
+    EXPECT_FALSE(m_secrets.values().contains(sessionTokenStoreKey("user_a")));
+}
+
+TEST_F(ServerRepoTest, ASignInWithoutTheVersionMarkerOrAnAnswerChangesNothing)
+{
+    auto unmarked = accountA();
+    unmarked.v = std::nullopt;
+    const auto refused = signIn(unmarked);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.failure().kind(), FailureKind::Unauthorized);
+    EXPECT_EQ(refused.failure().message(),
+              "InvalidJwtVersionException(expected v=2, got <missing>)");
+    EXPECT_FALSE(storedRow());
+    EXPECT_FALSE(owner());
+
+    // No answer at all: tried once more, then the failure as it is.
+    m_offline = true;
+    const auto offline = runTask(m_repo->exchangeToken("identity", false));
+    ASSERT_FALSE(offline);
+    EXPECT_EQ(offline.failure().kind(), FailureKind::Network);
+    const auto retries = logLines("ServerRepo");
+    EXPECT_EQ(std::count_if(retries.begin(), retries.end(),
+                            [](const std::string &line) {
+                                return line.starts_with("auth/exchange got no answer");
+                            }),
+              1);
+}
+
+TEST_F(ServerRepoTest, NoTokenEverReachesTheLog)
+{
+    ASSERT_TRUE(signIn(accountA()));
+    m_sync->unconfirmed = std::int64_t{1};
+    m_cloudAuth.refusesRefresh();
+    ASSERT_TRUE(runTask(m_repo->reestablishSession()));
+    ASSERT_FALSE(signIn(accountB()));
+    for (const auto &record : LogHub::instance().history()) {
+        for (const char *secret : {"cloud_token_a", "cloud_refresh_a", "cloud_token_b",
+                                   "cloud_refresh_b", "identity_token_of"}) {
+            EXPECT_EQ(record.message.find(secret), std::string::npos) << record.message;
+        }
+    }
+}
+
+TEST_F(ServerRepoTest, UploadProgressOfNoSessionsAsksNobody)
+{
+    ASSERT_TRUE(signIn(accountA()));
+    const auto before = m_cloud.totalRequests();
+    const auto progress = runTask(m_repo->fetchSessionsUploadProgress({}));
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(progress->empty());
+    EXPECT_EQ(m_cloud.totalRequests(), before);
+}
+
+} // namespace
+} // namespace zavro::test

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/repositories/sync/dizuvorare_sync_client.h"
+
+#include <string>
+#include <vector>
+
+namespace zavro::test {
+
+/// One organisation's cloud sync transport the test steers; it records every delta and push.
+class FakeDizuvorareSyncClient final : public DizuvorareSyncClient
+{
+public:
+    explicit FakeDizuvorareSyncClient(
+        std::string orgId, SyncConnectionState initial = SyncConnectionState::Disconnected)
+        : m_orgId(std::move(orgId)), m_state(initial)
+    {}
+
+    void setState(SyncConnectionState state) { m_state.add(state); }
+    void setActive(bool active) { m_activity.add(active); }
+    void hold(std::map<std::string, Hlc> held) { m_holds.add(std::move(held)); }
+
+    const std::string &orgId() const override { return m_orgId; }
+    SyncConnectionState currentState() const override { return m_state.value(); }
+    Stream<SyncConnectionState> state() const override { return m_state.stream(); }
+    bool isActive() const override { return m_activity.value(); }
+    Stream<bool> activity() const override { return m_activity.stream(); }
+    Stream<std::map<std::string, Hlc>> clockHolds() const override { return m_holds.stream(); }
+    QCoro::Task<Result<void>> sendDelta() override
+    {
+        ++deltas;
+        co_return Result<void>{};
+    }
+    QCoro::Task<Result<void>> pushChanges(std::vector<ChangeEntry> changes) override
+    {
+        pushes.push_back(std::move(changes));
+        co_return Result<void>{};
+    }
+    void dispose() override { disposed = true; }
+
+    int deltas = 0;
+    std::vector<std::vector<ChangeEntry>> pushes;
+    bool disposed = false;
+
+private:
+    std::string m_orgId;
+    BehaviorSubject<SyncConnectionState> m_state;
+    BehaviorSubject<bool> m_activity{false};
+    BehaviorSubject<std::map<std::string, Hlc>> m_holds{std::map<std::string, Hlc>{}};
+};
+
+} // namespace zavro::test

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QHttpServer;
+
+namespace zavro::test {
+
+/// The identity server on 127.0.0.1 at a free port: its password grant at
+/// "/realms/<realm>/protocol/openid-connect/token" takes the form-encoded "grant_type",
+/// "client_id", "username" and "password" and issues unsigned test JWTs ("alg": "none") for the
+/// users it was given; anything else is answered 400 or 401 as the real one does. It keeps every
+/// form it got.
+class FakeIdentityServer
+{
+public:
+    struct User
+    {
+        std::string password;
+        std::string userId;
+        std::string email;
+    };
+
+    explicit FakeIdentityServer(std::string realm = "zavro");
+    ~FakeIdentityServer();
+
+    void addUser(const std::string &username, User user) { m_users[username] = std::move(user); }
+    /// "http://127.0.0.1:<port>".
+    std::string baseUrl() const;
+    std::string tokenPath() const;
+    /// The forms that reached the token endpoint, as name to value.
+    const std::vector<std::map<std::string, std::string>> &forms() const { return m_forms; }
+    /// The tokens issued, in order.
+    const std::vector<std::string> &issued() const { return m_issued; }
+
+    /// The claims of an unsigned test JWT, as JSON text; empty for anything else.
+    static std::string claimsOf(const std::string &jwt);
+
+private:
+    std::unique_ptr<QHttpServer> m_server;
+    quint16 m_port = 0;
+    std::string m_realm;
+    std::map<std::string, User> m_users;
+    std::vector<std::map<std::string, std::string>> m_forms;
+    std::vector<std::string> m_issued;
+};
+
+} // namespace zavro::test
