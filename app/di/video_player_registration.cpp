@@ -13,6 +13,12 @@
 #include "video_player/preview/video_preview_frame_repository.h"
 #include "video_player/video_player_library.h"
 
+#include <QtQml/qqmlextensionplugin.h>
+
+// The player controls' QML module lives in the static video player library; its plugin is
+// linked in and registered with every engine of the App.
+Q_IMPORT_QML_PLUGIN(Zavro_VideoPlayerPlugin)
+
 namespace zavro {
 
 namespace {

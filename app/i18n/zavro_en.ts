@@ -319,6 +319,16 @@
     </message>
 </context>
 <context>
+    <name>FastRewindRegion</name>
+    <message numerus="yes">
+        <source>%n second(s)</source>
+        <translation>
+            <numerusform>%n second</numerusform>
+            <numerusform>%n seconds</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>LiveBanner</name>
     <message>
         <source>LIVE</source>
@@ -491,6 +501,13 @@
     </message>
 </context>
 <context>
+    <name>SpeedButton</name>
+    <message>
+        <source>Playback speed</source>
+        <translation>Playback speed</translation>
+    </message>
+</context>
+<context>
     <name>SplashRescuePage</name>
     <message>
         <source>Device storage full</source>
@@ -589,6 +606,33 @@
     <message>
         <source>Update now</source>
         <translation>Update now</translation>
+    </message>
+</context>
+<context>
+    <name>ZavroSeekBar</name>
+    <message>
+        <source>Let the seek bar hide</source>
+        <translation>Let the seek bar hide</translation>
+    </message>
+    <message>
+        <source>Keep the seek bar shown</source>
+        <translation>Keep the seek bar shown</translation>
+    </message>
+    <message>
+        <source>Hide scene markers</source>
+        <translation>Hide scene markers</translation>
+    </message>
+    <message>
+        <source>Show scene markers</source>
+        <translation>Show scene markers</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Unmute</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Mute</translation>
     </message>
 </context>
 <context>
@@ -829,6 +873,13 @@
     <message>
         <source>Loading teams …</source>
         <translation>Loading teams …</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::ZavroVideoPlayerControlModel</name>
+    <message>
+        <source>x&#x2009;%1</source>
+        <translation>x&#x2009;%1</translation>
     </message>
 </context>
 </TS>

@@ -7,14 +7,6 @@ namespace zavro {
 
 using std::chrono::milliseconds;
 
-double smoothstep(double edge0, double edge1, double x)
-{
-    if (edge1 == edge0)
-        return x < edge0 ? 0.0 : 1.0;
-    const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
-    return t * t * (3 - 2 * t);
-}
-
 namespace {
 
 std::optional<double> rawFraction(const VideoInfo *video, milliseconds duration, SessionTime time)

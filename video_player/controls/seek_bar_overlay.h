@@ -1,20 +1,52 @@
 #pragma once
 
+#include "core/math/smoothstep.h"
+
 #include "video_player/models/video_info.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace zavro {
 
 using SessionTime = std::chrono::system_clock::time_point;
 
-/// t²·(3 − 2t) for t = (x − edge0) / (edge1 − edge0) limited to [0, 1].
-double smoothstep(double edge0, double edge1, double x);
+/// A span of session time drawn as a coloured band over the track, with a handle at each end by
+/// which the user moves its start and end.
+struct SeekBarOverlayMarker
+{
+    /// Stable from one list to the next: a marker being edited keeps its drags by it.
+    std::string id;
+    SessionTime start;
+    SessionTime end;
+    std::uint32_t argb = 0xFFFFFFFF;
+    /// Called when the user lets a handle go after moving it.
+    std::function<void(SessionTime start, SessionTime end)> onTimesChanged;
+};
+
+/// A point in session time drawn as an icon above the track, growing while the playhead passes.
+struct SeekBarOverlayIcon
+{
+    std::string id;
+    SessionTime time;
+    /// The glyph's image URL.
+    std::string glyph;
+    /// The glyph's colour bands; empty draws it white.
+    std::vector<std::uint32_t> colors;
+    std::function<void()> onTap;
+};
+
+/// What a host places on the seek bar's timeline; drawn in list order, later ones on top.
+using SeekBarOverlayItem = std::variant<SeekBarOverlayMarker, SeekBarOverlayIcon>;
 
 /// Where a marker's time lies on the track as a share of the video, pinned to its ends; none
 /// without a video, with a duration under 1 ms, or for a time the video cannot place.

@@ -5,9 +5,6 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace zavro {
 
 namespace {
@@ -19,19 +16,6 @@ QDateTime localTime(std::chrono::system_clock::time_point time)
 }
 
 } // namespace
-
-std::string toMMSS(std::chrono::milliseconds duration)
-{
-    const bool negative = duration.count() < 0;
-    // Through unsigned, so that the most negative duration has an absolute value too.
-    const auto absoluteMs = negative ? 0ULL - static_cast<unsigned long long>(duration.count())
-                                     : static_cast<unsigned long long>(duration.count());
-    const auto totalSeconds = absoluteMs / 1000;
-    char text[48];
-    std::snprintf(text, sizeof text, "%s%02llu:%02llu", negative ? "-" : "", totalSeconds / 60,
-                  totalSeconds % 60);
-    return text;
-}
 
 std::string formatStartTime(const AppLocalizations &l10n,
                             std::chrono::system_clock::time_point time)

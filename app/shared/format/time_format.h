@@ -1,16 +1,14 @@
 #pragma once
 
+// toMMSS, which the player shows too, lives in core.
+#include "core/format/time_text.h"
+
 #include <chrono>
 #include <string>
 
 namespace zavro {
 
 class AppLocalizations;
-
-/// Whole minutes (at least two digits, not wrapped at 60) and seconds, "75:03"; a negative
-/// duration gets a leading "-" before its absolute value ("-00:05"). Sub-second parts are
-/// dropped.
-std::string toMMSS(std::chrono::milliseconds duration);
 
 /// A session's start in local time as the catalogue's language writes a short date and time:
 /// "15.12.2026 21:05" in German, "12/15/2026 9:05 PM" in English.

@@ -77,6 +77,30 @@ protected:
         initialise(m_locator);
     }
 
+    /// A downloaded copy of video "v1" (one 4 s segment) in the download folder, the running media
+    /// server, and a stored session whose one video is that copy.
+    std::shared_ptr<MediaServer> startWithDownloadedSession()
+    {
+        const auto formatDir =
+            m_locator.get<SourceGlobals>()->mediaDownloadDir() / "v1" / "HlsHevc";
+        std::filesystem::create_directories(formatDir);
+        std::ofstream(formatDir / "playlist-vod.m3u8")
+            << "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4.0,\nseg1.ts\n#EXT-X-ENDLIST\n";
+        std::ofstream(formatDir / "seg1.ts", std::ios::binary) << tsBytes();
+        auto server = m_locator.get<MediaServer>();
+        EXPECT_TRUE(runTask(server->start()).ok());
+        DocumentBuilder document(sessionId, "session");
+        document.field("title", "Derby").field("entityId", team);
+        document.video("v1", {{"id", "v1"},
+                              {"cameraId", "cam-1"},
+                              {"startedAt", "2024-03-01T10:00:00Z"},
+                              {"durationMs", 4000},
+                              {"storageState", "cloud"}});
+        EXPECT_TRUE(
+            runTask(m_locator.get<DocumentRepository>()->upsertDocument(document.build())).ok());
+        return server;
+    }
+
     std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
     MediaServerPortRange m_ports;
     ServiceLocator m_locator;
@@ -86,24 +110,8 @@ protected:
 
 TEST_F(MediaRegistrationTest, ADownloadedVideoPlaysFromTheLoopbackServer)
 {
-    const auto formatDir = m_locator.get<SourceGlobals>()->mediaDownloadDir() / "v1" / "HlsHevc";
-    std::filesystem::create_directories(formatDir);
-    std::ofstream(formatDir / "playlist-vod.m3u8")
-        << "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4.0,\nseg1.ts\n#EXT-X-ENDLIST\n";
-    std::ofstream(formatDir / "seg1.ts", std::ios::binary) << tsBytes();
-
-    auto server = m_locator.get<MediaServer>();
-    ASSERT_TRUE(runTask(server->start()).ok());
-
-    DocumentBuilder document(sessionId, "session");
-    document.field("title", "Derby").field("entityId", team);
-    document.video("v1", {{"id", "v1"},
-                          {"cameraId", "cam-1"},
-                          {"startedAt", "2024-03-01T10:00:00Z"},
-                          {"durationMs", 4000},
-                          {"storageState", "cloud"}});
-    ASSERT_TRUE(
-        runTask(m_locator.get<DocumentRepository>()->upsertDocument(document.build())).ok());
+    const auto server = startWithDownloadedSession();
+    ASSERT_FALSE(HasFailure());
 
     std::optional<Result<Session>> latest;
     auto subscription = m_locator.get<WatchSessionUseCase>()
@@ -131,22 +139,8 @@ TEST_F(MediaRegistrationTest, ADownloadedVideoPlaysFromTheLoopbackServer)
 
 TEST_F(MediaRegistrationTest, ASessionPageLoadsItsDownloadedVideoFromTheLoopbackServer)
 {
-    const auto formatDir = m_locator.get<SourceGlobals>()->mediaDownloadDir() / "v1" / "HlsHevc";
-    std::filesystem::create_directories(formatDir);
-    std::ofstream(formatDir / "playlist-vod.m3u8")
-        << "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4.0,\nseg1.ts\n#EXT-X-ENDLIST\n";
-    std::ofstream(formatDir / "seg1.ts", std::ios::binary) << tsBytes();
-    auto server = m_locator.get<MediaServer>();
-    ASSERT_TRUE(runTask(server->start()).ok());
-    DocumentBuilder document(sessionId, "session");
-    document.field("title", "Derby").field("entityId", team);
-    document.video("v1", {{"id", "v1"},
-                          {"cameraId", "cam-1"},
-                          {"startedAt", "2024-03-01T10:00:00Z"},
-                          {"durationMs", 4000},
-                          {"storageState", "cloud"}});
-    ASSERT_TRUE(
-        runTask(m_locator.get<DocumentRepository>()->upsertDocument(document.build())).ok());
+    const auto server = startWithDownloadedSession();
+    ASSERT_FALSE(HasFailure());
 
     PlayerLog log;
     FakePlayer player(log);

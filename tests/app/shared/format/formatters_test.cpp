@@ -32,23 +32,6 @@ SessionDownloadProgress progressOf(DownloadStatus status, std::chrono::milliseco
 
 } // namespace
 
-TEST(TimeFormat, ToMMSSCountsWholeMinutesPastAnHourAndSignsNegatives)
-{
-    const std::pair<std::chrono::milliseconds, const char *> cases[] = {
-        {75min + 3s, "75:03"},
-        {7s, "00:07"},
-        {3661s, "61:01"},
-        {-5s, "-00:05"},
-        {0ms, "00:00"},
-        {999ms, "00:00"},
-        {-1500ms, "-00:01"},
-        {100min, "100:00"},
-        {std::chrono::milliseconds::min(), "-153722867280912:55"},
-    };
-    for (const auto &[duration, expected] : cases)
-        EXPECT_EQ(toMMSS(duration), expected) << duration.count();
-}
-
 TEST(SizeFormat, FormatBytesStepsThroughBinaryUnitsWithAPoint)
 {
     const std::pair<std::int64_t, const char *> cases[] = {

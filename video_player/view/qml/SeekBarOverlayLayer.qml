@@ -1,0 +1,21 @@
+import QtQuick
+import Zavro.VideoPlayer
+
+pragma ComponentBehavior: Bound
+
+// The host's markers and event icons over the seek track, in list order (later ones on top).
+// Its track band is the strip 40 high whose bottom is 40 above the layer's bottom.
+Item {
+    id: root
+
+    required property SeekBarOverlayModel overlay
+
+    Repeater {
+        model: root.overlay
+        delegate: SeekBarOverlayEntry {
+            overlay: root.overlay
+            layerWidth: root.width
+            layerHeight: root.height
+        }
+    }
+}
