@@ -7,6 +7,9 @@
 #include "app/shared/channels/method_channel.h"
 #include "core/locator/service_locator.h"
 #include "host/main_window.h"
+#include "host/presentation_channel.h"
+#include "host/presentation_screens.h"
+#include "host/qml_presentation_engine.h"
 #include "host/rescue_window.h"
 #include "host/single_instance.h"
 
@@ -146,8 +149,16 @@ private:
     {
         // The App is built over the services the start-up registered, before its root view loads.
         zavro::App::run(m_engine, m_locator, zavro::AppHostHooks{&m_channels, {}, {}, {}});
-        if (const auto opened = m_window.open(); !opened)
+        if (const auto opened = m_window.open(); !opened) {
             openFailure(m_started.startup->failToOpen(opened.failure()));
+            return;
+        }
+        m_screens = std::make_unique<zavro::GuiScreenSource>();
+        m_presentation = std::make_unique<zavro::PresentationChannel>(
+            m_window.window(), &m_engine,
+            m_channels.channel(zavro::PresentationChannel::channelName),
+            m_appChannels.channel(zavro::PresentationChannel::channelName), *m_screens,
+            zavro::qmlPresentationEngineFactory(m_engine.importPathList()));
     }
 
     void openRescue(zavro::RescueLaunch launch)
@@ -193,7 +204,12 @@ private:
     std::unique_ptr<zavro::StartupFailureCubit> m_failure;
     QQmlApplicationEngine m_engine;
     zavro::MethodChannelRegistry m_channels;
+    // The channels the host calls and the App answers.
+    zavro::MethodChannelRegistry m_appChannels;
     zavro::MainWindow m_window{m_engine, m_channels};
+    std::unique_ptr<zavro::GuiScreenSource> m_screens;
+    // Goes before the main window and the engine it holds weakly.
+    std::unique_ptr<zavro::PresentationChannel> m_presentation;
     std::unique_ptr<zavro::RescueWindow> m_rescueWindow;
     std::unique_ptr<zavro::SingleInstance> m_instance;
     // What the start-up leaves running lives until the process ends.

@@ -1,6 +1,7 @@
 #include "core/error_report/error_reporter.h"
 
 #include "core/async/uncaught_error.h"
+#include "core/error_report/error_report_redaction.h"
 #include "core/log/secret_redactor.h"
 #include "core/log/zavro_logger.h"
 
@@ -14,40 +15,6 @@ const ZavroLogger &log()
 {
     static const ZavroLogger logger("ErrorReporter");
     return logger;
-}
-
-std::string redacted(std::string_view text)
-{
-    return ZavroLogger::redact(text);
-}
-
-std::shared_ptr<const nlohmann::ordered_json>
-redactedData(const std::shared_ptr<const nlohmann::ordered_json> &data)
-{
-    if (!data)
-        return nullptr;
-    return std::make_shared<const nlohmann::ordered_json>(SecretRedactor::redact(*data));
-}
-
-void redact(Breadcrumb &crumb)
-{
-    crumb.message = redacted(crumb.message);
-    if (crumb.category)
-        crumb.category = redacted(*crumb.category);
-    crumb.data = redactedData(crumb.data);
-}
-
-void redact(ErrorEvent &event)
-{
-    if (event.exception)
-        event.exception->text = redacted(event.exception->text);
-    if (event.stackTrace)
-        event.stackTrace = redacted(*event.stackTrace);
-    if (event.message)
-        event.message = redacted(*event.message);
-    event.extra = redactedData(event.extra);
-    for (auto &crumb : event.breadcrumbs)
-        redact(crumb);
 }
 
 } // namespace
@@ -81,7 +48,7 @@ void ErrorReporter::addBreadcrumb(Breadcrumb crumb)
             return;
         crumb = std::move(*kept);
     }
-    redact(crumb);
+    crumb = ErrorReportRedaction::redactBreadcrumb(std::move(crumb));
     m_breadcrumbs.push_back(std::move(crumb));
     while (m_breadcrumbs.size() > maxBreadcrumbs)
         m_breadcrumbs.pop_front();
@@ -140,8 +107,7 @@ void ErrorReporter::send(ErrorEvent event)
             return;
         event = std::move(*kept);
     }
-    redact(event);
-    deliver(event);
+    deliver(ErrorReportRedaction::redactEvent(std::move(event)));
 }
 
 } // namespace zavro

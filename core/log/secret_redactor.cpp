@@ -116,7 +116,7 @@ const QRegularExpression &tokenPathPattern()
 const QRegularExpression &tokenQueryPattern()
 {
     static const QRegularExpression pattern = ecmaPattern(
-        R"re(([?&](?:grant|share|token|code|sig|signature|x-amz-[a-z0-9-]+)=)[^&\s"'\\#},;]+)re",
+        R"re(([?&](?:grant|share|token|code|sig|signature|expires|x-amz-[a-z0-9-]+)=)[^&\s"'\\#},;]+)re",
         true);
     return pattern;
 }

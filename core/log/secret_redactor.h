@@ -78,8 +78,8 @@ public:
 };
 
 /// Masks the user info of URLs, the share, claim and invitation tokens (16 characters or more) in
-/// URL paths and the grant, share, token, code and signature values (also every "X-Amz-" one) in
-/// URL queries. Part of `SecretRedactor::text`; fails closed like it.
+/// URL paths and the grant, share, token, code, signature and expiry values (also every "X-Amz-"
+/// one) in URL queries. Part of `SecretRedactor::text`; fails closed like it.
 std::string redactSensitiveUrl(std::string_view text);
 QString redactSensitiveUrl(const QString &text);
 inline std::string redactSensitiveUrl(const char *text)

@@ -324,6 +324,10 @@ TEST(Redaction, EveryPassMasksEveryKindOfSecretWithOneRuleSet)
         {"callback https://box/cb?state=1&code=Cd9secretB", {"Cd9secretB"}},
         {"https://s3.local/o?X-Amz-Credential=Am9secretC&X-Amz-Signature=Am9secretD&sig=Sg9E",
          {"Am9secretC", "Am9secretD", "Sg9E"}},
+        // A signed URL's expiry is part of what it signs: with it, a leaked signature can be
+        // replayed.
+        {"https://cdn.local/v.m3u8?Expires=1700000000&Signature=Sg9secretF2&Key-Pair-Id=K1",
+         {"1700000000", "Sg9secretF2"}},
         {"Cookie: sid=Ck9secretF; theme=dark; auth=Ck9secretG", {"Ck9secretF", "Ck9secretG"}},
         {"Set-Cookie: a=Ck9secretH; Path=/", {"Ck9secretH"}},
         {R"({"token": ["Ar9secretI", "Ar9secretJ"], "n": 1})", {"Ar9secretI", "Ar9secretJ"}},
