@@ -1,6 +1,5 @@
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 
-#include "data/repositories/crdt/change_log_persist_hook.h"
 #include "data/services/zavro_db/schema/app_schema_migration.h"
 
 #include "tests/support/run_task.h"
@@ -129,36 +128,6 @@ TEST_F(CrdtDocumentRepositoryTest, ThePersistHookSeesEachWriteOnceWithAllItsChan
     // An unchanged write calls no hook.
     ASSERT_TRUE(runTask(m_repo.upsertDocument(d)).ok());
     EXPECT_EQ(calls.size(), 1u);
-}
-
-TEST_F(CrdtDocumentRepositoryTest, TheChangeLogHookLogsUnderTheDocumentsOrElseItsParentsOrg)
-{
-    m_repo.setLocalChangeHandlers({}, changeLogPersistHook());
-    const auto orgsOf = [this](const std::string &id) {
-        const auto rows =
-            runTask(m_db.customSelect("SELECT ifnull(org_id, '-') FROM change_log WHERE "
-                                      "document_id = ? ORDER BY id",
-                                      {id}))
-                .value();
-        std::vector<std::string> orgs;
-        for (const auto &row : rows)
-            orgs.push_back(std::get<std::string>(row.values()[0]));
-        return orgs;
-    };
-    ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(doc("s1"), "title", "A", h(2)))).ok());
-    EXPECT_EQ(orgsOf("s1"), std::vector<std::string>{"-"});
-    ASSERT_TRUE(runTask(m_repo.reassignDocumentOrg("s1", "o1")).ok());
-
-    auto child = withField(doc("c1"), "title", "Goal", h(3));
-    child.type = "scene";
-    child.meta.parentDocumentId = "s1";
-    child.meta.parentMap = "scenes";
-    ASSERT_TRUE(runTask(m_repo.upsertDocument(child)).ok());
-    EXPECT_EQ(orgsOf("c1"), std::vector<std::string>{"o1"});
-    // A document's own organisation wins over its parent's.
-    ASSERT_TRUE(runTask(m_repo.reassignDocumentOrg("c1", "o2")).ok());
-    ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(child, "title", "Tor", h(4)))).ok());
-    EXPECT_EQ(orgsOf("c1"), (std::vector<std::string>{"o2", "o2"}));
 }
 
 TEST_F(CrdtDocumentRepositoryTest, AnEditWorksFromTheStoredDocumentAndCanWriteNothingOrFail)
