@@ -204,15 +204,7 @@ void PresentationChannel::closeSecondaryWindow(bool notify)
 void PresentationChannel::windowWillClose()
 {
     // The window closed itself (a window manager's close): the App is always told.
-    if (m_engine) {
-        auto engine = std::move(m_engine);
-        engine->surfaceFromMirror().setHandler({});
-        engine->setOnClose({});
-        engine->orderOut();
-        engine.reset();
-    }
-    m_presentedDisplayId.reset();
-    m_pendingSnapshot.reset();
+    closeSecondaryWindow(false);
     (void)m_toApp.invokeMethod("presentationStopped");
 }
 

@@ -59,20 +59,16 @@ std::optional<double> iconFraction(const VideoInfo *video, std::chrono::millisec
 std::optional<SessionTime> timeOfFraction(const VideoInfo &video,
                                           std::chrono::milliseconds duration, double fraction);
 
-/// An icon's size as the playhead passes it: 2 at the playhead, 1 from 3 % of the duration away:
-/// 1 + smoothstep(0, 0.03, 0.03 − |f − p|). Inline: it runs for every icon near the playhead on
-/// every frame.
 /// How near the playhead, as a share of the video, an icon grows.
 inline constexpr double seekBarIconReach = 0.03;
 
+/// An icon's size as the playhead passes it: 2 at the playhead, 1 from 3 % of the duration away:
+/// 1 + smoothstep(0, 0.03, 0.03 − |f − p|). Inline: it runs for every icon near the playhead on
+/// every frame.
 inline double overlayIconScale(double iconFraction, double playheadFraction)
 {
-    constexpr double reach = seekBarIconReach;
-    const double distance = std::abs(iconFraction - playheadFraction);
-    if (distance >= reach)
-        return 1.0;
-    const double t = (reach - distance) / reach;
-    return 1.0 + t * t * (3 - 2 * t);
+    return 1.0 + smoothstep(0.0, seekBarIconReach,
+                            seekBarIconReach - std::abs(iconFraction - playheadFraction));
 }
 
 /// One marker being shown and perhaps edited: its times as the host gave them and the shares its

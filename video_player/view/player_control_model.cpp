@@ -353,17 +353,15 @@ void ZavroVideoPlayerControlModel::seekTap(double x, double trackWidth)
     Q_EMIT positionChanged();
 }
 
-void ZavroVideoPlayerControlModel::onSeekStart(microseconds position)
+void ZavroVideoPlayerControlModel::onSeekStart(microseconds)
 {
     m_bloc->add(PlayerControlsSeekingStarted{});
     m_wasPlaying = m_controller.isVisiblePlayerPlaying();
     m_tasks.start(m_controller.pause());
-    m_seekPosition = position;
 }
 
 void ZavroVideoPlayerControlModel::onSeekUpdate(microseconds position)
 {
-    m_seekPosition = position;
     // Not awaited: the controller coalesces the seeks of a drag.
     if (m_controller.value().isSeekable())
         m_tasks.start(m_controller.userSeekTo(duration_cast<milliseconds>(position)));
@@ -381,7 +379,6 @@ void ZavroVideoPlayerControlModel::restoreEnv()
 {
     const bool wasPlaying = m_wasPlaying.value_or(false);
     m_wasPlaying.reset();
-    m_seekPosition.reset();
     if (wasPlaying)
         m_tasks.start(m_controller.play());
     m_bloc->add(PlayerControlsSeekingStopped{});
@@ -441,8 +438,8 @@ void ZavroVideoPlayerControlModel::chooseSpeed(double speed)
     m_tasks.start(m_controller.setPlaybackSpeed(speed));
     // Sought again to where playback stands, so the new rate starts from there.
     m_tasks.start(m_controller.seekTo(m_controller.position()));
-    m_speedMenuOpen = false;
-    Q_EMIT playerChanged();
+    // Closing the menu by a choice gives the controls back their fade, as any other close does.
+    dismissSpeedMenu();
 }
 
 void ZavroVideoPlayerControlModel::fastRewindTap(bool forward)

@@ -213,8 +213,7 @@ private:
     std::optional<std::chrono::milliseconds> m_position;
     std::chrono::milliseconds m_duration{0};
     std::chrono::milliseconds m_recordingDuration{0};
-    // The seek in progress and whether the video played when it began.
-    std::optional<std::chrono::microseconds> m_seekPosition;
+    // Whether the video played when the seek in progress began.
     std::optional<bool> m_wasPlaying;
     std::chrono::microseconds m_dragPosition{0};
     bool m_dragging = false;

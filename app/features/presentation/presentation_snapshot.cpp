@@ -208,6 +208,11 @@ std::optional<std::string> withMirrorConsumer(const std::optional<std::string> &
 
 } // namespace
 
+std::optional<std::int64_t> presentationWholeNumber(const QVariant &value)
+{
+    return wholeNumber(value);
+}
+
 QVariantMap PresentationViewportSnapshot::toMap() const
 {
     return {

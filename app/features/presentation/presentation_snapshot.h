@@ -103,4 +103,8 @@ struct PresentationSnapshotEnvelope
     static std::optional<PresentationSnapshotEnvelope> fromMethodCall(const MethodCall &call);
 };
 
+/// A channel argument as a whole number, the way the snapshot reads its numbers: a real one
+/// rounded half away from zero; none for anything else and for a number no 64-bit integer holds.
+std::optional<std::int64_t> presentationWholeNumber(const QVariant &value);
+
 } // namespace zavro

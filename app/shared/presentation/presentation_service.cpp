@@ -27,23 +27,6 @@ std::int64_t pixels(const QVariant &value)
     return std::llround(number);
 }
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float: return true;
-    default: return false;
-    }
-}
-
 } // namespace
 
 ExternalDisplay ExternalDisplay::fromMap(const QVariant &value)
@@ -322,14 +305,13 @@ void NativePresentationService::acknowledge(const QVariant &arguments)
     const auto map = arguments.toMap();
     const auto handle = map.value(QStringLiteral("playbackHandleId"));
     const auto revisionValue = map.value(QStringLiteral("revision"));
-    if (handle.typeId() != QMetaType::QString || !isNumber(revisionValue))
+    // Read as the snapshot reads its numbers: a huge or non-finite real is no revision, where a
+    // plain cast to an integer would be undefined.
+    const auto revision = presentationWholeNumber(revisionValue);
+    if (handle.typeId() != QMetaType::QString || !revision)
         return;
-    const double revisionNumber = revisionValue.toDouble();
-    if (!std::isfinite(revisionNumber))
-        return;
-    const auto revision = static_cast<std::int64_t>(revisionNumber);
     if (!m_candidate || m_candidate->handleId != handle.toString().toStdString() ||
-        revision < m_candidate->lowestRevision || revision > m_candidate->highestRevision)
+        *revision < m_candidate->lowestRevision || *revision > m_candidate->highestRevision)
         return;
     m_acknowledgementTimer.reset();
     const auto previous = std::exchange(m_activeLease, m_candidate->lease);
