@@ -55,8 +55,12 @@ protected:
             PlaybackGate{}, "controls",
             VideoPlayerEnvironment{m_facility.get(), &m_lifecycle, PlayerClock::system(),
                                    qtProbeHttpClient()});
+#ifdef ZAVRO_QM_REQUIRED
+        ASSERT_TRUE(useLanguage("en")) << "the App's English catalogue did not load";
+#else
         if (!useLanguage("en"))
             GTEST_SKIP() << "the App's English catalogue is not built";
+#endif
         m_seeks = m_controller->userSeeks().listen(
             [this](const std::chrono::milliseconds &at) { m_userSeeks.push_back(at); });
     }
@@ -139,7 +143,10 @@ protected:
         return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
     }
 
-    void click(QPoint at) { QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, at); }
+    void click(QPoint at)
+    {
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, at);
+    }
 
     void screenshot(const QString &name)
     {
@@ -307,8 +314,12 @@ TEST_F(PlayerControlViewTest, ATapAtTheRightEndOfALiveTrackJumpsToTheLiveEdge)
 
 TEST_F(PlayerControlViewTest, TheTextsReadInGerman)
 {
+#ifdef ZAVRO_QM_REQUIRED
+    ASSERT_TRUE(useLanguage("de")) << "the App's German catalogue did not load";
+#else
     if (!useLanguage("de"))
         GTEST_SKIP() << "the App's German catalogue is not built";
+#endif
     loadVod();
     auto *region = item(videoPlayerKeys::fastRewindForward);
     const QPoint at = centre(region);
