@@ -1,5 +1,9 @@
 #include "host/presentation_channel.h"
 #include "host/presentation_window.h"
+#include "host/qml_presentation_engine.h"
+#include "tests/support/run_task.h"
+
+#include <QCoro/QCoroTimer>
 
 #include <gtest/gtest.h>
 
@@ -374,4 +378,41 @@ TEST(PresentationWindow, AWindowManagerCloseOnlyHidesItAndSaysSo)
     EXPECT_FALSE(window.close());
     EXPECT_EQ(requested.count(), 1);
     EXPECT_FALSE(window.isVisible());
+}
+
+namespace {
+
+QCoro::Task<Result<RunningEntry>> failsAtOnce(EngineContext)
+{
+    co_return Failure::unknown("the mirror did not load");
+}
+
+QCoro::Task<Result<RunningEntry>> failsAfterWaiting(EngineContext)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds{20});
+    co_return Failure::unknown("the mirror did not load");
+}
+
+} // namespace
+
+TEST_F(PresentationChannelTest, AStartUpThatFailsAtOnceAnswersEngineStartFailedAndALaterOneStops)
+{
+    m_channel = std::make_unique<PresentationChannel>(
+        nullptr, &m_primaryEngine, m_fromApp, m_toApp, m_screens,
+        qmlPresentationEngineFactory({}, &failsAtOnce));
+    EXPECT_EQ(
+        call("present", presentArgs("tv")),
+        MethodReply::error("engine_start_failed", "Presentation engine could not be started"));
+    EXPECT_FALSE(channel().isPresenting());
+    EXPECT_TRUE(m_appCalls.empty());
+
+    // Once the engine is running the App has its view id; the failure then ends the presentation
+    // as a closed window does.
+    m_channel = std::make_unique<PresentationChannel>(
+        nullptr, &m_primaryEngine, m_fromApp, m_toApp, m_screens,
+        qmlPresentationEngineFactory({}, &failsAfterWaiting));
+    EXPECT_EQ(call("present", presentArgs("tv")).kind, MethodReply::Kind::Success);
+    EXPECT_TRUE(channel().isPresenting());
+    EXPECT_TRUE(zavro::test::runUntil([&] { return !channel().isPresenting(); }));
+    EXPECT_EQ(m_appCalls, std::vector<std::string>{"presentationStopped"});
 }
