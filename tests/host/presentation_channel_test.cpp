@@ -407,7 +407,8 @@ TEST_F(PresentationChannelTest, AStartUpThatFailsAtOnceAnswersEngineStartFailedA
     EXPECT_TRUE(m_appCalls.empty());
 
     // Once the engine is running the App has its view id; the failure then ends the presentation
-    // as a closed window does.
+    // as a closed window does. The first channel goes first: it clears the App's handler.
+    m_channel.reset();
     m_channel = std::make_unique<PresentationChannel>(
         nullptr, &m_primaryEngine, m_fromApp, m_toApp, m_screens,
         qmlPresentationEngineFactory({}, &failsAfterWaiting));
