@@ -4,6 +4,7 @@
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/fakes/fake_identity_server.h"
 
+#include "app/shared/permissions/permission_context_provider.h"
 #include "data/repositories/server/server_repo_impl.h"
 #include "data/services/media_server/cloud_grant_registry.h"
 #include "data/services/media_server/playback_account_boundary.h"
@@ -12,6 +13,11 @@
 #include "domain/features/account/account_session_use_cases.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/watch_entity_memberships_use_case.h"
+#include "domain/features/account/watch_membership_hint_use_case.h"
+#include "domain/features/box/watch_box_discovery_status_use_case.h"
+#include "domain/features/entities/watch_entities_use_case.h"
+#include "domain/features/roster/my_roster_slots_repository.h"
+#include "domain/features/settings/settings_repo.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +84,15 @@ TEST_F(AccountRegistrationTest, ANewUserSignsInStaysSignedInAcrossARestartAndSig
         [&](const std::vector<EntityMembership> &m) { memberships = m; });
     ASSERT_EQ(memberships.size(), 1u);
     EXPECT_EQ(memberships[0].entityId, "team_1");
+    // The permission context the App keeps shows the new account's team.
+    PermissionContextProvider permissions(
+        {auth, first.get<MyRosterSlotsRepository>(), first.get<SettingsRepo>(),
+         first.get<WatchBoxDiscoveryStatusUseCase>(), first.get<WatchEntitiesUseCase>(),
+         first.get<WatchMembershipHintUseCase>(), first.get<WatchEntityMembershipsUseCase>()});
+    ASSERT_TRUE(runUntil([&] { return permissions.current().userId == "user_a"; }));
+    ASSERT_EQ(permissions.current().memberships.size(), 1u);
+    EXPECT_EQ(permissions.current().memberships[0].entityId, "team_1");
+    permissions.close();
     // One sign-in is one playback transition, kept in the store the account markers live in.
     EXPECT_EQ(boundEpoch(first, "user_a"), 1);
     // Download grants come from the signed-in account's cloud.
