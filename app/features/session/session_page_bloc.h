@@ -29,6 +29,7 @@
 
 namespace zavro {
 
+class AppLifecycle;
 class IsPlayingCubit;
 class MediaServer;
 class MediaServerPlaybackGateway;
@@ -77,8 +78,13 @@ struct SessionPageServices
     UpdateDownloadPriorityUseCase *downloadPriority = nullptr;  // optional
     PlaybackArchitectureDecision architecture;
     MediaServerPlaybackGateway *playbackGateway = nullptr; // optional
-    std::shared_ptr<TimerSource> timers;                   // Qt timers when empty
-    WallClock clock;                                       // the system clock when empty
+    /// The application's visibility: hidden stops the live check, shown or resumed restarts it.
+    const AppLifecycle *lifecycle = nullptr; // optional
+    /// The end of the archive the player can reach while the live source is out of reach
+    /// (the controller's `archiveEndWithoutLiveSource`); optional.
+    std::function<std::optional<std::chrono::milliseconds>()> archiveEndWithoutLiveSource;
+    std::shared_ptr<TimerSource> timers; // Qt timers when empty
+    WallClock clock;                     // the system clock when empty
 };
 
 /// The state of one open session in the workspace: which video plays and from where, the
@@ -170,10 +176,22 @@ private:
     std::optional<PlaybackSeek> seekIntent(const Media &media,
                                            std::chrono::system_clock::time_point time,
                                            const std::optional<std::string> &sceneId);
+    std::optional<PlaybackSeek> sceneSeekIntent(const Media &media,
+                                                std::chrono::system_clock::time_point time,
+                                                const std::optional<std::string> &sceneId);
+    Failure scenePlaybackFailure(const std::vector<Media> &media,
+                                 std::chrono::system_clock::time_point time,
+                                 const std::optional<Media> &current,
+                                 const std::optional<std::string> &sceneId) const;
     void reportScenePlaybackUnavailable(const std::vector<Media> &media,
                                         std::chrono::system_clock::time_point time,
                                         const std::optional<Media> &current,
                                         const std::optional<std::string> &sceneId);
+    void logScenePlaybackDecision(const char *intent, const std::optional<Media> &current,
+                                  const std::optional<std::string> &sceneId,
+                                  const std::optional<Media> &chosen,
+                                  std::chrono::system_clock::time_point time) const;
+    void reportSeekBeyondReachableArchive(std::chrono::microseconds target);
     bool onlyLocalCopyServes(const Media &media, const OnlineState &online) const;
     std::optional<std::chrono::microseconds> offlineViewEnd(const Media &media) const;
     std::vector<DownloadedMediaRange> playableLocalRanges(const Media &media) const;
@@ -244,6 +262,7 @@ private:
     std::optional<OnlineState> m_previousOnline;
     std::optional<bool> m_lastLiveSourceCheck;
     Subscription m_playerSubscription;
+    Subscription m_lifecycleSubscription;
     Subscription m_downloadBridge;
     std::optional<std::chrono::system_clock::time_point> m_lastPriorityUpdate;
 };

@@ -9,9 +9,15 @@
 #include "domain/notifications/notification_service.h"
 #include "tests/app/features/presentation/fake_video_player.h"
 #include "tests/core/async/gate.h"
+#include "tests/core/stream/log_capture.h"
 #include "tests/fakes/fake_media_server.h"
+#include "tests/fakes/fake_media_server_playback_gateway.h"
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/fakes/fake_settings_repo.h"
+
+#include "video_player/lifecycle/app_lifecycle.h"
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -48,58 +54,6 @@ public:
         }
         return out;
     }
-};
-
-/// A playback gateway whose opens of a track wait at that track's gate when one is set.
-class FakeGateway : public MediaServerPlaybackGateway
-{
-public:
-    QCoro::Task<Result<PlaybackHandleRef>> registerTracks(std::vector<VideoTrack> tracks) override
-    {
-        PlaybackHandleRef registration{"handle-" + std::to_string(++m_handles), {}};
-        for (const auto &t : tracks)
-            registration.trackIds.insert(t.trackId);
-        co_return registration;
-    }
-    QCoro::Task<Result<PlaybackHandleRef>> upsertTracks(PlaybackHandleRef registration,
-                                                        std::vector<VideoTrack> tracks) override
-    {
-        for (const auto &t : tracks)
-            registration.trackIds.insert(t.trackId);
-        co_return registration;
-    }
-    bool isPrimaryRegistrationActive(const PlaybackHandleRef &r) const override
-    {
-        return !closed.contains(r.handleId);
-    }
-    QCoro::Task<Result<LocalPlaybackEndpoint>> open(std::int64_t generation, std::string handleId,
-                                                    PlaybackManifestPurpose purpose,
-                                                    VideoTrack track) override
-    {
-        opens.push_back(track.trackId);
-        if (const auto gate = gates.find(track.trackId); gate != gates.end())
-            co_await *gate->second;
-        LocalPlaybackEndpoint endpoint;
-        endpoint.handleId = handleId;
-        endpoint.trackId = track.trackId;
-        endpoint.purpose = purpose;
-        endpoint.uri = "http://127.0.0.1:7100/playback/v1/" + handleId + "/" + track.trackId +
-                       "/archive/manifest.m3u8?command_scope=1&command_generation=" +
-                       std::to_string(generation);
-        co_return endpoint;
-    }
-    QCoro::Task<> close(std::string handleId) override
-    {
-        closed.insert(handleId);
-        co_return;
-    }
-
-    std::vector<std::string> opens;
-    std::set<std::string> closed;
-    std::map<std::string, test::Gate *> gates;
-
-private:
-    int m_handles = 0;
 };
 
 class FakeTaggingFocus : public TaggingFocusRepository
@@ -189,6 +143,12 @@ protected:
             mode == PlaybackArchitectureMode::RegistryV2 ? &gateway : nullptr;
         services.timers = timers;
         services.clock = [] { return sessionStart + 48h; };
+        services.lifecycle = &lifecycle;
+        services.archiveEndWithoutLiveSource = [this] { return archiveEnd; };
+        services.lastResolutionFor = [this](const std::string &mediaId) {
+            const auto found = resolutions.find(mediaId);
+            return found == resolutions.end() ? std::nullopt : std::optional(found->second);
+        };
         bloc = std::make_unique<SessionPageBloc>("entity_1", "session_1", std::move(services));
     }
     const SessionPageLoaded &loaded() const
@@ -216,12 +176,15 @@ protected:
     FakeTaggingFocus focus;
     FakeSettingsRepo settings;
     FakeConnectivity connectivity;
-    FakeGateway gateway;
+    FakeMediaServerPlaybackGateway gateway;
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
     std::shared_ptr<FailureLog> presented = std::make_shared<FailureLog>();
     NotificationService notifications{{presented}};
     StreamController<Result<Session>> sessions;
     int cloudRetries = 0;
+    ManualAppLifecycle lifecycle;
+    std::optional<std::chrono::milliseconds> archiveEnd;
+    std::map<std::string, SessionPlaybackResolution> resolutions;
     std::vector<test::Gate *> openGates;
     std::unique_ptr<IsPlayingCubit> isPlaying;
     std::unique_ptr<PlayerPositionCubit> position;
@@ -425,10 +388,10 @@ TEST_F(SessionPageBlocTest, TheTaggingFocusChangesOnlyThroughTheStore)
     bloc->add(SessionPageTaggingFocusCategoryToggled{"cat-a"});
     ASSERT_EQ(focus.writes.size(), 1u);
     EXPECT_EQ(focus.writes.back(), std::set<std::string>{"cat-b"});
-    EXPECT_TRUE(loaded().taggingFocus.empty()) << "nothing changes before the store answers";
+    EXPECT_TRUE(loaded().taggingFocus().empty()) << "nothing changes before the store answers";
 
     focus.stored.add({"cat-b"});
-    EXPECT_EQ(loaded().taggingFocus, std::set<std::string>{"cat-b"});
+    EXPECT_EQ(loaded().taggingFocus(), std::set<std::string>{"cat-b"});
     EXPECT_EQ(loaded().taggingTags, std::vector<Tag>{session.availableTags[1]});
     EXPECT_TRUE(loaded().sessionEventFilter.hasActiveFocus());
 
@@ -445,7 +408,7 @@ TEST_F(SessionPageBlocTest, TheTaggingFocusChangesOnlyThroughTheStore)
     EXPECT_EQ(focus.writes.back(), std::set<std::string>{});
 
     focus.stored.add({"cat-unknown"});
-    EXPECT_TRUE(loaded().taggingFocus.empty()) << "categories the session lacks are no focus";
+    EXPECT_TRUE(loaded().taggingFocus().empty()) << "categories the session lacks are no focus";
 }
 
 TEST_F(SessionPageBlocTest, ModesPauseAndResumeWithNumberedInstructions)
@@ -632,6 +595,14 @@ TEST_F(SessionPageBlocTest, OfflineAScenePastTheLocalCopyNamesWhereTheCopyEnds)
     EXPECT_EQ(details->reason, ScenePlaybackUnavailableReason::LocalRangeEndsAt);
     EXPECT_EQ(details->requestedPosition, 12min);
     EXPECT_EQ(details->availableUntil, std::optional<std::chrono::milliseconds>(8min));
+    ASSERT_TRUE(presented->failures[0].supportData());
+    const auto &support = *presented->failures[0].supportData();
+    EXPECT_EQ(support.value("sessionId", ""), "session_1");
+    EXPECT_EQ(support.value("sceneId", ""), "scene_late");
+    EXPECT_EQ(support.value("mediaId", ""), "m-a");
+    EXPECT_EQ(support.value("requestedPositionMs", 0), 720000);
+    EXPECT_EQ(support.value("localRangeEndMs", 0), 480000);
+    EXPECT_EQ(support.value("offlineLocalOnly", false), true);
 
     Scene early;
     early.uuid = "scene_early";
@@ -680,6 +651,110 @@ TEST_F(SessionPageBlocTest, ALiveVideoWhoseBoxIsOutOfReachHasNoLiveSourceOnTheLe
         online.set(FakeOnlineStateRepository::online());
         EXPECT_EQ(loaded().liveSourceUnavailable, mode == PlaybackArchitectureMode::Legacy);
     }
+}
+
+TEST_F(SessionPageBlocTest, TheLiveCheckStopsWhileTheAppIsHiddenAndRestartsWhenShown)
+{
+    makeBloc();
+    const auto running = timers->activeTimers();
+    lifecycle.post(AppLifecycleEvent::inactive);
+    EXPECT_EQ(timers->activeTimers(), running) << "a window without focus keeps checking";
+    lifecycle.post(AppLifecycleEvent::hidden);
+    EXPECT_EQ(timers->activeTimers(), running - 1);
+    lifecycle.post(AppLifecycleEvent::shown);
+    lifecycle.post(AppLifecycleEvent::resumed);
+    EXPECT_EQ(timers->activeTimers(), running) << "one timer again, not two";
+    bloc->close();
+    lifecycle.post(AppLifecycleEvent::shown);
+    EXPECT_EQ(timers->activeTimers(), 0u);
+}
+
+TEST_F(SessionPageBlocTest, ASeekPastTheArchiveReachableWithoutLiveSourceIsNamed)
+{
+    makeBloc();
+    auto live = recorded("m-live");
+    live.isLive = true;
+    live.format->liveUrl = "http://127.0.0.1:7000/m-live/live.m3u8";
+    live.format->remoteUrls = {{"http://127.0.0.1:8080/live.m3u8", MediaSource::Recorder}};
+    online.set(FakeOnlineStateRepository::online());
+    sessions.add(sessionWith({live}));
+    ASSERT_TRUE(loaded().liveSourceUnavailable);
+    struct Case
+    {
+        const char *name;
+        std::optional<std::chrono::milliseconds> end;
+        std::chrono::milliseconds target;
+        bool named;
+    };
+    const std::vector<Case> cases{
+        {"well inside the archive", 60s, 30s, false},
+        {"less than 500 ms before its end", 60s, 59600ms, true},
+        {"beyond its end", 60s, 70s, true},
+        {"no archive loaded", 0ms, 10s, true},
+        {"the player knows no end", std::nullopt, 70s, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        presented->failures.clear();
+        archiveEnd = c.end;
+        bloc->add(SessionPageUserSeeked{c.target});
+        ASSERT_EQ(presented->failures.size(), c.named ? 1u : 0u);
+        if (!c.named)
+            continue;
+        const auto *details = presented->failures[0].detailsAs<ScenePlaybackUnavailableDetails>();
+        ASSERT_TRUE(details);
+        EXPECT_EQ(details->reason, ScenePlaybackUnavailableReason::SourceUnreachable);
+        EXPECT_EQ(details->availableUntil, c.end);
+        EXPECT_EQ(presented->failures[0].supportData()->value("reachableArchiveEndMs", -1),
+                  c.end->count());
+    }
+}
+
+TEST_F(SessionPageBlocTest, TheSceneDecisionIsLoggedWithHostsOnly)
+{
+    makeBloc();
+    SessionPlaybackResolution resolution;
+    resolution.mediaId = "m-a";
+    resolution.mode = SessionPlaybackMode::VodCloud;
+    resolution.selectedUrl = "https://cdn.invalid/m-a/vod.m3u8?Signature=secret&Key-Pair-Id=k";
+    resolution.reason = "cloud-only";
+    resolutions["m-a"] = resolution;
+    sessions.add(sessionWith({recorded("m-a")}));
+    Scene scene;
+    scene.uuid = "scene_1";
+    scene.startTime = sessionStart + 1min;
+    test::LogCapture capture;
+    bloc->add(SessionPageEventSelected{scene});
+    std::string line;
+    for (const auto &record : capture.records()) {
+        if (record.message.find("scene playback decision") != std::string::npos)
+            line = record.message;
+    }
+    ASSERT_FALSE(line.empty());
+    for (const char *part : {"sessionId=session_1", " sceneId=scene_1", " intent=scene-select",
+                             " requestedMediaPositionMs=60000", " mediaId=m-a",
+                             " selectedSource=cdn.invalid", " resolutionReason=cloud-only"})
+        EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+    EXPECT_EQ(line.find("Signature"), std::string::npos) << "never the signed URL";
+}
+
+TEST_F(SessionPageBlocTest, TheStateAsJsonNamesItsFieldsAndNoUrl)
+{
+    makeBloc();
+    EXPECT_EQ(sessionPageStateJson(bloc->state()).value("state", ""), "SessionPageInitial");
+    sessions.add(sessionWith({recorded("m-a")}));
+    const auto json = sessionPageStateJson(bloc->state());
+    std::vector<std::string> keys;
+    for (auto it = json.begin(); it != json.end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "session", "session_event_filter", "mode", "selected_media",
+                        "selected_event", "is_editing", "last_intent", "viewport_intent",
+                        "active_menu_id", "tagging_focus", "tagging_tags",
+                        "archive_updating_notice", "live_source_unavailable", "failure"}));
+    EXPECT_EQ(json["selected_media"]["uuid"], "m-a");
+    EXPECT_EQ(json["mode"], "SessionPageMode.media");
+    EXPECT_EQ(json.dump().find("http"), std::string::npos);
 }
 
 } // namespace
