@@ -160,6 +160,7 @@ SessionPageBloc::SessionPageBloc(std::string entityId, std::string sessionId,
     on(&SessionPageBloc::onMediaSelected, EventConcurrency::Concurrent);
     on(&SessionPageBloc::onChainContinuationReady);
     on(&SessionPageBloc::onLiveModeRequested);
+    on(&SessionPageBloc::onGuestPlaybackRequested, EventConcurrency::Concurrent);
     on(&SessionPageBloc::onEventSelected);
     on(&SessionPageBloc::onEventEditingToggled);
     on(&SessionPageBloc::onEventReplayRequested);
@@ -1180,6 +1181,134 @@ void SessionPageBloc::onLiveModeRequested(SessionPageLiveModeRequested event)
     add(SessionPageMediaSelected{event.media, std::nullopt,
                                  MediaSelectionPlaybackPolicy::ForceAutoplay, event.rememberTrack,
                                  std::nullopt});
+}
+
+void SessionPageBloc::requestGuestPlayback(GuestLiveRef ref)
+{
+    add(SessionPageGuestPlaybackRequested{std::move(ref)});
+}
+
+QCoro::Task<> SessionPageBloc::onGuestPlaybackRequested(SessionPageGuestPlaybackRequested event)
+{
+    if (m_services.architecture.mode != PlaybackArchitectureMode::RegistryV2 || !loaded() ||
+        !m_services.playbackGateway || !m_services.guestResolver || !m_services.guestSource) {
+        notifyFailure(Failure::notAvailable("Guest playback",
+                                            "Guest playback requires the registry playback path"));
+        co_return;
+    }
+    QPointer self(this);
+    const GuestLiveRef ref = event.ref;
+    auto resolving = m_services.guestResolver->resolve(ref.boxHost, ref.boxSessionId, ref.guestKey);
+    const auto stream = co_await std::move(resolving);
+    if (!self || isClosed())
+        co_return;
+    if (!stream.hasValue()) {
+        notifyFailure(stream.failure());
+        co_return;
+    }
+    auto opening = openGuestPlayback(ref, stream.value());
+    const auto opened = co_await std::move(opening);
+    if (!self || isClosed() || opened.hasValue())
+        co_return;
+    logger().warning("Could not open guest playback", opened.failure());
+    const nlohmann::ordered_json details{{"sessionId", ref.ownSessionId}};
+    notifyFailure(Failure::notAvailable("Guest playback", "Guest stream is temporarily unavailable")
+                      .withSupportData(details));
+}
+
+QCoro::Task<Result<void>> SessionPageBloc::openGuestPlayback(GuestLiveRef ref,
+                                                             GuestLiveStream stream)
+{
+    QPointer self(this);
+    PlaybackSourceDescriptor guest;
+    try {
+        guest = m_services.guestSource(ref, stream);
+    } catch (const std::exception &error) {
+        co_return Failure::unknown(error.what());
+    }
+    const DomainVideoTrackAdapter adapter;
+    std::map<std::string, VideoTrack> byId;
+    for (const auto &m : loaded()->session().media) {
+        if (m.format)
+            byId[m.uuid] = adapter.fromDomain(m);
+    }
+    VideoTrack track;
+    track.trackId = stream.recordingId;
+    track.label = stream.name;
+    track.startTime = std::chrono::time_point_cast<microseconds>(stream.startTime);
+    if (stream.duration)
+        track.duration = *stream.duration;
+    track.dimensions = {stream.width, stream.height};
+    track.lifecycle = stream.isLive ? TrackLifecycle::Growing : TrackLifecycle::Finalized;
+    if (const auto own = byId.find(track.trackId); own != byId.end())
+        track.sources = own->second.sources;
+    track.sources.push_back(guest);
+    byId[track.trackId] = track;
+    std::vector<VideoTrack> tracks;
+    for (auto &[id, t] : byId)
+        tracks.push_back(t);
+
+    auto registering = ensurePlaybackRegistration(track.trackId, tracks);
+    const auto registration = co_await std::move(registering);
+    if (!self)
+        co_return Failure::cancelled("The page closed");
+    if (!registration.hasValue())
+        co_return registration.failure();
+    auto *gateway = m_services.playbackGateway;
+    const auto generation = m_intentSeq;
+    const std::string handleId = registration.value().handleId;
+    auto archiveOpen = gateway->open(generation, handleId, PlaybackManifestPurpose::Archive, track);
+    const auto archive = co_await std::move(archiveOpen);
+    if (!self)
+        co_return Failure::cancelled("The page closed");
+    if (!archive.hasValue())
+        co_return archive.failure();
+    std::optional<std::string> liveUrl;
+    if (stream.isLive) {
+        auto liveOpen = gateway->open(generation, handleId, PlaybackManifestPurpose::Live, track);
+        const auto live = co_await std::move(liveOpen);
+        if (!self)
+            co_return Failure::cancelled("The page closed");
+        if (!live.hasValue())
+            co_return live.failure();
+        liveUrl = live.value().uri;
+    }
+    if (!m_services.mediaServer || !loaded())
+        co_return Failure::notAvailable("MediaServer");
+    auto format = m_services.mediaServer->registeredHlsMediaFormat(archive.value().uri, liveUrl);
+    if (!format.hasValue())
+        co_return format.failure();
+
+    Media media;
+    media.uuid = track.trackId;
+    media.recordingId = track.trackId;
+    media.name = track.label;
+    media.startTime = stream.startTime;
+    media.duration = stream.duration;
+    media.latency = stream.latency;
+    media.size = {stream.width, stream.height};
+    media.rotation = 0;
+    media.isLive = stream.isLive;
+    media.isRecording = stream.isLive;
+    media.isStatic = false;
+    media.isTrackingReleased = true;
+    media.format = format.value();
+    m_viewIntent = stream.isLive ? PlaybackViewIntent::Edge : PlaybackViewIntent::Review;
+
+    VideoInfo info;
+    info.id = track.trackId;
+    info.size = {stream.width, stream.height};
+    info.vodUrl = archive.value().uri;
+    info.liveUrl = liveUrl;
+    info.startTime = stream.startTime;
+    info.latency = stream.latency;
+    auto next = *loaded();
+    next.selectedMedia = media;
+    next.lastIntent = PlaybackLoad{nextSeq(), info, true, std::nullopt, false};
+    next.viewportIntent = ViewportApply{nextViewportSeq(), media.size, 0.0, ViewMode::Constrained,
+                                        ContentScaling::FitHorizontally};
+    setState(std::move(next));
+    co_return Result<void>{};
 }
 
 ChainContinuation SessionPageBloc::continuationAfter(const std::string &trackId) const

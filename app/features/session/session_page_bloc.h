@@ -10,6 +10,7 @@
 #include "domain/features/online/online_state.h"
 #include "domain/features/sessions/use_cases/set_scene_favorite_use_case.h"
 #include "domain/models/playback/track_selection_key.h"
+#include "domain/models/playback/video_track.h"
 #include "domain/models/session/session_playback_resolution.h"
 #include "playback/recording_chains.h"
 
@@ -30,6 +31,7 @@
 namespace zavro {
 
 class AppLifecycle;
+class GuestBoxResolver;
 class IsPlayingCubit;
 class MediaServer;
 class MediaServerPlaybackGateway;
@@ -83,6 +85,11 @@ struct SessionPageServices
     /// The end of the archive the player can reach while the live source is out of reach
     /// (the controller's `archiveEndWithoutLiveSource`); optional.
     std::function<std::optional<std::chrono::milliseconds>()> archiveEndWithoutLiveSource;
+    /// Guest playback: the box lookup and the source of a borrowed stream with its registered
+    /// credentials. Both optional; without either the page plays no guest stream.
+    GuestBoxResolver *guestResolver = nullptr;
+    std::function<PlaybackSourceDescriptor(const GuestLiveRef &, const GuestLiveStream &)>
+        guestSource;
     std::shared_ptr<TimerSource> timers; // Qt timers when empty
     WallClock clock;                     // the system clock when empty
 };
@@ -125,6 +132,9 @@ public:
         return m_chainGap.stream();
     }
 
+    /// Plays the live stream of a guest box the user was given access to.
+    void requestGuestPlayback(GuestLiveRef ref);
+
     /// The live check follows the application: stopped while it is hidden.
     void pauseLiveCheck();
     void resumeLiveCheck();
@@ -140,6 +150,8 @@ private:
     QCoro::Task<> onMediaSelected(SessionPageMediaSelected event);
     void onChainContinuationReady(SessionPageChainContinuationReady event);
     void onLiveModeRequested(SessionPageLiveModeRequested event);
+    QCoro::Task<> onGuestPlaybackRequested(SessionPageGuestPlaybackRequested event);
+    QCoro::Task<Result<void>> openGuestPlayback(GuestLiveRef ref, GuestLiveStream stream);
     void onEventSelected(SessionPageEventSelected event);
     void onEventEditingToggled(SessionPageEventEditingToggled event);
     void onEventReplayRequested(SessionPageEventReplayRequested event);

@@ -2,6 +2,9 @@
 
 #include "app/shared/settings/playback_architecture_selector.h"
 
+#include "data/services/media_server/playback_credential_registry.h"
+#include "data/services/media_server/playback_handle_registry.h"
+#include "domain/features/box/guest_box_resolver.h"
 #include "domain/features/box/watch_box_recordings_use_case.h"
 #include "domain/features/box/watch_connectivity_status_use_case.h"
 #include "domain/features/downloads/observe_session_downloads_use_case.h"
@@ -82,6 +85,19 @@ SessionPageServices SessionPageFactory::servicesFor(const std::string &entityId,
     if (selected.mode == PlaybackArchitectureMode::RegistryV2 && gateway) {
         services.architecture = selected;
         services.playbackGateway = hold(gateway);
+    }
+    services.guestResolver = hold(locator.getIfRegistered<GuestBoxResolver>());
+    auto handles = locator.getIfRegistered<PlaybackHandleRegistry>();
+    auto credentials = locator.getIfRegistered<PlaybackCredentialRegistry>();
+    if (handles && credentials) {
+        auto sources = std::make_shared<GuestPlaybackSourceFactory>(*handles, *credentials);
+        hold(handles);
+        hold(credentials);
+        services.guestSource = [sources](const GuestLiveRef &ref, const GuestLiveStream &stream) {
+            return sources->create(
+                ref.guestKey,
+                GuestBoxStream{stream.playlistUrl, stream.vodPlaylistUrl, stream.isLive});
+        };
     }
     if (!services.watchSession)
         services.watchSession = [keep] { return Stream<Result<Session>>{}; };

@@ -14,6 +14,7 @@
 #include "tests/fakes/fake_media_server_playback_gateway.h"
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/fakes/fake_settings_repo.h"
+#include "tests/support/run_task.h"
 
 #include "video_player/lifecycle/app_lifecycle.h"
 
@@ -54,6 +55,19 @@ public:
         }
         return out;
     }
+};
+
+class FakeGuestResolver : public GuestBoxResolver
+{
+public:
+    QCoro::Task<Result<GuestLiveStream>> resolve(std::string boxHost, std::string boxSessionId,
+                                                 std::string guestKey) override
+    {
+        asked.push_back(boxHost + "/" + boxSessionId + "/" + guestKey);
+        co_return Result<GuestLiveStream>(answer);
+    }
+    Result<GuestLiveStream> answer{Failure::network("box gone")};
+    std::vector<std::string> asked;
 };
 
 class FakeTaggingFocus : public TaggingFocusRepository
@@ -144,6 +158,15 @@ protected:
         services.timers = timers;
         services.clock = [] { return sessionStart + 48h; };
         services.lifecycle = &lifecycle;
+        services.guestResolver = &guestResolver;
+        services.guestSource = [this](const GuestLiveRef &ref, const GuestLiveStream &) {
+            if (guestSourceThrows)
+                throw std::logic_error("Playback account epoch is not initialized");
+            PlaybackSourceDescriptor source;
+            source.kind = SourceKind::GuestBox;
+            source.credentialId = "credential-for-" + ref.guestKey;
+            return source;
+        };
         services.archiveEndWithoutLiveSource = [this] { return archiveEnd; };
         services.lastResolutionFor = [this](const std::string &mediaId) {
             const auto found = resolutions.find(mediaId);
@@ -183,6 +206,8 @@ protected:
     StreamController<Result<Session>> sessions;
     int cloudRetries = 0;
     ManualAppLifecycle lifecycle;
+    FakeGuestResolver guestResolver;
+    bool guestSourceThrows = false;
     std::optional<std::chrono::milliseconds> archiveEnd;
     std::map<std::string, SessionPlaybackResolution> resolutions;
     std::vector<test::Gate *> openGates;
@@ -755,6 +780,67 @@ TEST_F(SessionPageBlocTest, TheStateAsJsonNamesItsFieldsAndNoUrl)
     EXPECT_EQ(json["selected_media"]["uuid"], "m-a");
     EXPECT_EQ(json["mode"], "SessionPageMode.media");
     EXPECT_EQ(json.dump().find("http"), std::string::npos);
+}
+
+TEST_F(SessionPageBlocTest, AGuestBoxStreamOpensThroughTheRegistryOnly)
+{
+    const GuestLiveRef ref{"session_1", "guest-box.local", "box-session", "key-1"};
+    GuestLiveStream stream;
+    stream.recordingId = "guest-rec";
+    stream.name = "Away camera";
+    stream.isLive = true;
+    stream.startTime = sessionStart;
+    stream.width = 1280;
+    stream.height = 720;
+    stream.playlistUrl = "http://127.0.0.1:9000/live.m3u8";
+
+    makeBloc();
+    sessions.add(sessionWith({recorded("m-a")}));
+    bloc->requestGuestPlayback(ref);
+    EXPECT_EQ(presented->subjects(), std::vector<std::string>{"Guest playback"});
+    EXPECT_TRUE(guestResolver.asked.empty());
+    bloc->close();
+
+    struct Case
+    {
+        const char *name;
+        bool resolves;
+        bool sourceThrows;
+        std::vector<std::string> notices;
+    };
+    const std::vector<Case> cases{
+        {"the box cannot be reached", false, false, {"NetworkFailure"}},
+        {"no account for the credential", true, true, {"Guest playback"}},
+        {"it opens live", true, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        presented->failures.clear();
+        gateway.opens.clear();
+        guestResolver.answer =
+            c.resolves ? Result<GuestLiveStream>(stream) : Failure::network("box gone");
+        guestSourceThrows = c.sourceThrows;
+        bloc = nullptr;
+        makeBloc(PlaybackArchitectureMode::RegistryV2);
+        sessions.add(sessionWith({recorded("m-a")}));
+        ASSERT_TRUE(test::runUntil([&] { return intent<PlaybackLoad>() != nullptr; }));
+        bloc->requestGuestPlayback(ref);
+        ASSERT_TRUE(test::runUntil([&] {
+            return !presented->failures.empty() || loaded().selectedMedia->uuid == "guest-rec";
+        }));
+        EXPECT_EQ(presented->subjects(), c.notices);
+        if (!c.notices.empty())
+            continue;
+        const auto *load = intent<PlaybackLoad>();
+        ASSERT_TRUE(load);
+        EXPECT_EQ(load->video.id, "guest-rec");
+        EXPECT_TRUE(load->autoplay);
+        EXPECT_TRUE(load->video.liveUrl) << "a live stream opens its live endpoint too";
+        EXPECT_EQ(gateway.opens, (std::vector<std::string>{"m-a", "guest-rec", "guest-rec"}));
+        EXPECT_TRUE(loaded().selectedMedia->isLive);
+        EXPECT_EQ(loaded().viewportIntent->maxRotation, 0.0);
+        EXPECT_EQ(loaded().viewportIntent->mode, ViewMode::Constrained);
+    }
 }
 
 } // namespace
