@@ -8,6 +8,7 @@
 #include "domain/models/playback/video_track.h"
 #include "tests/app/features/presentation/fake_video_player.h"
 #include "tests/fakes/fake_media_server_playback_gateway.h"
+#include "tests/fakes/fake_online_state_repository.h"
 #include "tests/support/run_task.h"
 
 #include <QCoreApplication>
@@ -138,6 +139,7 @@ protected:
         services.isPlaying = isPlaying.get();
         services.position = position.get();
         services.watchSession = [this] { return sessions.stream(); };
+        services.onlineState = &online;
         services.architecture = PlaybackArchitectureDecision{mode};
         services.playbackGateway =
             mode == PlaybackArchitectureMode::RegistryV2 ? &gateway : nullptr;
@@ -159,6 +161,7 @@ protected:
     test::FakePlayer player{log};
     FakeCommands commands{player};
     FakeMediaServerPlaybackGateway gateway;
+    FakeOnlineStateRepository online;
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
     StreamController<Result<Session>> sessions;
     std::unique_ptr<IsPlayingCubit> isPlaying;
@@ -362,6 +365,31 @@ TEST_F(IntentBridgesTest, ViewportAndVideoSizeReachTheViewport)
     player.publish(value);
     ASSERT_EQ(log.contentSizes.size(), 2u) << "a repeated or zero size is not handed on";
     EXPECT_EQ(log.contentSizes.back(), (VideoSize{1280, 720}));
+}
+
+TEST_F(IntentBridgesTest, TheLiveSourceIsToldAtOnceOnlyWhenItIsMissing)
+{
+    auto live = video("m-live");
+    live.isLive = true;
+    live.format->liveUrl = "http://127.0.0.1:7000/m-live/live.m3u8";
+    live.format->remoteUrls = {{"http://127.0.0.1:8080/live.m3u8", MediaSource::Recorder}};
+    const auto withBox =
+        FakeOnlineStateRepository::online(ConnectedRecorderInfo{"box", "http://127.0.0.1:8080"});
+    for (const bool reachable : {false, true}) {
+        SCOPED_TRACE(reachable ? "reachable" : "out of reach");
+        commands.liveSource.clear();
+        online.set(reachable ? withBox : FakeOnlineStateRepository::online());
+        makeBloc();
+        sessions.add(sessionWith({live}));
+        ASSERT_EQ(loaded()->liveSourceUnavailable, !reachable);
+        auto bridge = std::make_unique<LiveSourceAvailabilityBridge>(*bloc, &commands);
+        EXPECT_EQ(commands.liveSource, reachable ? std::vector<bool>{} : std::vector<bool>{false});
+        online.set(reachable ? FakeOnlineStateRepository::online() : withBox);
+        EXPECT_EQ(commands.liveSource.back(), !reachable) << "each change is told";
+        bridge.reset();
+        bloc->close();
+        bloc.reset();
+    }
 }
 
 } // namespace
