@@ -1220,6 +1220,8 @@ QCoro::Task<Result<void>> SessionPageBloc::openGuestPlayback(GuestLiveRef ref,
                                                              GuestLiveStream stream)
 {
     QPointer self(this);
+    if (!loaded())
+        co_return Failure::notAvailable("Session");
     PlaybackSourceDescriptor guest;
     try {
         guest = m_services.guestSource(ref, stream);
