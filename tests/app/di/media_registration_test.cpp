@@ -7,6 +7,7 @@
 
 #include "app/features/scene_container/player_scope_cubits.h"
 #include "app/features/session/session_page_bloc.h"
+#include "app/features/session/session_page_factory.h"
 #include "data/services/media_server/media_server_impl.h"
 #include "data/services/media_server/playback_account_boundary.h"
 #include "data/services/media_server/playback_handle_registry.h"
@@ -147,18 +148,15 @@ TEST_F(MediaRegistrationTest, ASessionPageLoadsItsDownloadedVideoFromTheLoopback
     FakePlayer player(log);
     IsPlayingCubit isPlaying(player);
     PlayerPositionCubit position(player);
-    NotificationService notifications({});
-    auto watch = m_locator.get<WatchSessionUseCase>();
-    SessionPageServices services;
-    services.player = &player;
-    services.isPlaying = &isPlaying;
-    services.position = &position;
-    services.notifications = &notifications;
-    services.mediaServer = server.get();
-    services.onlineState = m_locator.get<OnlineStateRepository>().get();
-    services.watchSession = [watch] { return watch->call({team, sessionId}); };
-    SessionPageBloc bloc(team, sessionId, std::move(services));
-
+    // The page is built the way the App builds it: from the registered services.
+    SessionPagePlayer pagePlayer;
+    pagePlayer.player = &player;
+    pagePlayer.isPlaying = &isPlaying;
+    pagePlayer.position = &position;
+    const auto page = m_locator.get<SessionPageFactory>()->create(team, sessionId, pagePlayer);
+    auto &bloc = *page;
+    EXPECT_EQ(bloc.playbackArchitecture().mode, PlaybackArchitectureMode::Legacy)
+        << "no playback gateway is registered here";
     const auto load = [&bloc]() -> const PlaybackLoad * {
         const auto *state = std::get_if<SessionPageLoaded>(&bloc.state());
         return state && state->lastIntent ? std::get_if<PlaybackLoad>(&*state->lastIntent)
