@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Zavro
 
 // A session's download: a spinner while loading, the failure with a close button, or the
@@ -52,30 +53,24 @@ Dialog {
         bottomPadding: 0
     }
 
-    contentItem: Item {
-        implicitWidth: content.implicitWidth
-        implicitHeight: root.loaded ? content.implicitHeight
-                                    : root.failed ? failure.implicitHeight : spinner.implicitHeight
-
+    // A layout leaves hidden children out of its size: the dialog fits the state shown.
+    contentItem: ColumnLayout {
         BusyIndicator {
-            id: spinner
             objectName: "shared.session_download_dialog.loading"
-            anchors.centerIn: parent
+            Layout.fillWidth: true
             visible: !root.loaded && !root.failed
             running: visible
         }
         Label {
-            id: failure
             objectName: "shared.session_download_dialog.error_message"
-            width: parent.width
+            Layout.fillWidth: true
             visible: root.failed
             text: root.model.errorMessage
             color: root.theme.onSurfaceVariant
             wrapMode: Text.WordWrap
         }
         SessionDownloadContent {
-            id: content
-            width: parent.width
+            Layout.fillWidth: true
             visible: root.loaded
             model: root.model
             theme: root.theme
