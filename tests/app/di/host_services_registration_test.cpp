@@ -4,6 +4,7 @@
 #include "app/shared/presentation/presentation_service.h"
 #include "app/shared/services/desktop_diagnostics.h"
 #include "app/shared/side_bars/device_cutout_service.h"
+#include "core/log/persistent_log_writer.h"
 #include "tests/app/di/registered_app_test.h"
 
 #include <QVariantMap>
@@ -13,10 +14,21 @@ using namespace zavro::test;
 
 namespace {
 
+QCoro::Task<std::optional<Result<std::unique_ptr<PersistentLogWriter>>>>
+startedWriter(std::string directory)
+{
+    PersistentLogWriter::Options options;
+    options.timers = false;
+    co_return co_await PersistentLogWriter::start(std::move(directory), {}, std::move(options));
+}
+
 class HostServicesRegistrationTest : public RegisteredAppTest
 {
 protected:
-    // The channels outlive the locator, whose services hold them.
+    void TearDown() override { PersistentLogWriter::setInstance(nullptr); }
+
+    // The writer and the channels outlive the locator, whose services hold them.
+    std::unique_ptr<PersistentLogWriter> m_writer;
     MethodChannelRegistry m_toHost;
     MethodChannelRegistry m_fromHost;
     ServiceLocator m_locator;
@@ -61,4 +73,18 @@ TEST_F(HostServicesRegistrationTest, TheStartedAppSpeaksToItsHostOverTheEnginesC
     registerHostServices(m_locator, m_toHost, m_fromHost);
     EXPECT_EQ(m_locator.get<PresentationService>(), presentation);
     EXPECT_EQ(m_locator.get<DeviceCutoutService>(), cutouts);
+}
+
+TEST_F(HostServicesRegistrationTest, TheDiagnosticsComeWithARunningLogWriterOverTheSupportFolder)
+{
+    initialise(m_locator);
+    auto started = *runTask(startedWriter(m_dir.path().toStdString()));
+    ASSERT_TRUE(started.ok()) << started.failure().toString();
+    m_writer = std::move(started).value();
+    PersistentLogWriter::setInstance(m_writer.get());
+
+    registerHostServices(m_locator, m_toHost, m_fromHost);
+    auto diagnostics = m_locator.get<DesktopDiagnostics>();
+    EXPECT_EQ(diagnostics->directory(), m_dir.path().toStdString() + "/logs");
+    EXPECT_TRUE(runTask(diagnostics->status()).ok());
 }
