@@ -136,8 +136,9 @@ TEST_F(SessionDownloadDialogModelTest, TheWarningNamesTheRequiredSourcesThatAreD
         m_downloads->state.add(SessionDownloadState{view});
         auto model = open();
         EXPECT_EQ(model->showConnectivityWarning(), c.shown);
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(model->connectivityWarning(), c.text);
+        }
     }
 }
 
