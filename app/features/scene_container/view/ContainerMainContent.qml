@@ -25,12 +25,15 @@ Item {
         visible: root.page.hasPlayer
     }
 
-    Loader {
-        id: controls
-        objectName: root.page.controlKey
-        anchors.fill: parent
-        active: root.page.controls !== null
-        sourceComponent: ZavroVideoPlayerControl {
+    // One control layer per selected scene: a new scene gets fresh controls.
+    Repeater {
+        model: root.page.controls !== null ? [root.page.controlKey] : []
+
+        delegate: ZavroVideoPlayerControl {
+            required property string modelData
+            objectName: modelData
+            width: root.width
+            height: root.height
             model: root.page.controls
             alwaysShowSeekInfo: root.page.multipleSources
             customControls: root.page.multipleSources ? [replay] : []

@@ -16,19 +16,19 @@ Column {
     spacing: 12
 
     Repeater {
-        model: root.page.multipleSources ? ["scenes", "sources"] : ["scenes"]
+        model: ["scenes"]
 
         delegate: RoundButton {
             id: railButton
             required property string modelData
             readonly property bool open: root.page.menuController.currentId === railButton.modelData
 
-            objectName: "scene_container.menu.rail." + railButton.modelData
+            objectName: "scene_container.menu." + railButton.modelData + "_button"
             x: 6
             width: 40
             height: 40
             flat: true
-            Accessible.name: railButton.modelData === "scenes" ? qsTr("Scenes") : qsTr("Cameras")
+            Accessible.name: qsTr("Scenes")
             ToolTip.visible: hovered
             ToolTip.text: Accessible.name
             background: Rectangle {
@@ -37,7 +37,7 @@ Column {
                                        : (railButton.hovered ? root.theme.surfaceVariant : "transparent")
             }
             contentItem: WorkspaceGlyph {
-                kind: railButton.modelData === "scenes" ? "scenes" : "videocam_off"
+                kind: railButton.modelData
                 color: railButton.open ? "white" : root.theme.onSurfaceVariant
             }
             onClicked: root.page.menuController.toggle(railButton.modelData)

@@ -29,20 +29,13 @@ Item {
             theme: root.theme
         }
     }
-    Component {
-        id: sourcesPanel
-        MenuScaffold {
-            title: qsTr("Cameras")
-            theme: root.theme
-        }
-    }
 
     SideBarMenu {
         id: bars
         anchors.fill: parent
         menu: root.page.menu
         theme: root.theme
-        panels: ({ "container_main_menu": railPanel, "scenes": scenesPanel, "sources": sourcesPanel })
+        panels: ({ "container_main_menu": railPanel, "scenes": scenesPanel })
 
         ContainerMainContent {
             anchors.fill: parent

@@ -27,7 +27,7 @@ MenuScaffold {
             required property var modelData
             readonly property string sceneId: row.modelData.sceneId
 
-            objectName: "scene_container.menu.scenes.row." + row.sceneId
+            objectName: "scene_container.scenes.tile." + row.sceneId
             width: list.width
             height: 52
             highlighted: row.modelData.selected

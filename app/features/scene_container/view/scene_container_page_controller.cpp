@@ -25,6 +25,8 @@
 #include "core/locator/service_locator.h"
 #include "core/platform/key_value_store.h"
 
+#include <QTimer>
+
 #include <cmath>
 
 using namespace std::chrono;
@@ -51,12 +53,12 @@ bool sessionAudioEnabledForViewer(const std::string &entityId, const PermissionC
     return true;
 }
 
-std::shared_ptr<SideBarMenuItem> containerMainMenu(const ContainerCapabilities &capabilities)
+std::shared_ptr<SideBarMenuItem>
+containerMainMenu([[maybe_unused]] const ContainerCapabilities &capabilities)
 {
+    // The workspace's menus are the scene list for now; every container has it.
     std::vector<std::shared_ptr<SideBarMenuItem>> children;
     children.push_back(SideBarMenuItem::make("scenes", 260, 520, {.initialWidth = 320}));
-    if (capabilities.hasMultipleVideoSources)
-        children.push_back(SideBarMenuItem::make("sources", 240, 420, {.initialWidth = 280}));
     return SideBarMenuItem::make("container_main_menu", 52, 52, {.children = std::move(children)});
 }
 
@@ -139,6 +141,7 @@ void SceneContainerPageController::close()
         m_area->dispose();
     m_area.reset();
     m_clamped.reset();
+    m_retired.clear();
     if (m_player) {
         // Audio goes back on for whoever uses the player next; then both native players stop.
         m_tasks.start(m_player->setAudioEnabled(true));
@@ -202,14 +205,26 @@ void SceneContainerPageController::ensureClampedFor(const ContainerScene *scene)
     if (m_controls && id == m_clampedSceneId)
         return;
     m_clampedSceneId = id;
-    m_controls.reset();
-    m_clamped.reset();
+    retireControls();
     if (m_player && scene && std::isfinite(scene->durationSeconds) && scene->durationSeconds > 0) {
         const auto window = sceneClipWindow(*scene);
         m_clamped = std::make_unique<ClampedZavroVideoPlayerController>(
             PlayerSceneClamp{window.start, window.length}, *m_player);
     }
     rebuildControls();
+}
+
+void SceneContainerPageController::retireControls()
+{
+    if (!m_controls && !m_clamped)
+        return;
+    // The views still hold the old controls until they see the change; both go on the next turn
+    // of the loop, the controls before the clamped player they follow.
+    RetiredControls retired;
+    retired.clamped = std::move(m_clamped);
+    retired.controls = std::move(m_controls);
+    m_retired.push_back(std::move(retired));
+    QTimer::singleShot(0, this, [this] { m_retired.clear(); });
 }
 
 void SceneContainerPageController::rebuildControls()

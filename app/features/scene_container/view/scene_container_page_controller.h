@@ -41,8 +41,8 @@ class ZavroVideoPlayerControllerImpl;
 bool sessionAudioEnabledForViewer(const std::string &entityId, const PermissionContext &context,
                                   std::optional<bool> playerAudioEnabled);
 
-/// The side-menu root the workspace shows for a container's capabilities: the scene list,
-/// and the camera list for a container with several video sources.
+/// The side-menu root the workspace shows for a container's capabilities: a rail at the window
+/// edge that opens the scene list.
 std::shared_ptr<SideBarMenuItem> containerMainMenu(const ContainerCapabilities &capabilities);
 
 /// The workspace page of one scene container: owns, for the page's life, the container's cubit,
@@ -130,6 +130,7 @@ private:
     void applyCapabilities(const ContainerCapabilities &capabilities);
     void ensureClampedFor(const ContainerScene *scene);
     void rebuildControls();
+    void retireControls();
     void applyAudio();
     PermissionContext permissionContext() const;
 
@@ -149,6 +150,13 @@ private:
     std::optional<std::string> m_clampedSceneId;
     std::unique_ptr<ClampedZavroVideoPlayerController> m_clamped;
     std::unique_ptr<ZavroVideoPlayerControlModel> m_controls;
+    /// Controls a new scene replaced, kept until the views have let go of them.
+    struct RetiredControls
+    {
+        std::unique_ptr<ClampedZavroVideoPlayerController> clamped;
+        std::unique_ptr<ZavroVideoPlayerControlModel> controls;
+    };
+    std::vector<RetiredControls> m_retired;
     std::optional<ContainerCapabilities> m_appliedCapabilities;
     bool m_audioEnabled = true;
     int m_menuRebuilds = 0;

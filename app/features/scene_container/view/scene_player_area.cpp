@@ -121,6 +121,7 @@ void ScenePlayerArea::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    *m_alive = false;
     ++m_generation;
     disarmStop();
     m_positions.cancel();
@@ -135,7 +136,10 @@ ScenePlayerArea::resolveAddress(ContainerSceneVideoSource source)
     const auto videoId = std::get<InSessionVideoSource>(source).videoId;
     if (!m_inputs.resolveUrl || videoId.empty())
         co_return std::optional<std::string>{};
+    auto alive = m_alive;
     auto resolved = co_await m_inputs.resolveUrl(videoId);
+    if (!*alive)
+        co_return std::optional<std::string>{};
     if (!resolved.ok()) {
         m_log.info("no playback address for video " + videoId + ": " +
                    resolved.failure().toString());
@@ -146,8 +150,10 @@ ScenePlayerArea::resolveAddress(ContainerSceneVideoSource source)
 
 QCoro::Task<> ScenePlayerArea::applyScene(ContainerScene scene, int generation)
 {
+    // The area may go while a step waits; its flag outlives it.
+    auto alive = m_alive;
     auto address = co_await resolveAddress(scene.videoSource);
-    if (!address || !isCurrent(generation))
+    if (!*alive || !address || !isCurrent(generation))
         co_return;
     const auto window = sceneClipWindow(scene);
     const auto url = httpSceneUrl(*address);
@@ -166,7 +172,7 @@ QCoro::Task<> ScenePlayerArea::applyScene(ContainerScene scene, int generation)
     if (format->httpHeaders)
         video.requestHeaders = *format->httpHeaders;
     const auto loaded = co_await m_inputs.player->load(video, window.start, true);
-    if (!isCurrent(generation))
+    if (!*alive || !isCurrent(generation))
         co_return;
     if (!loaded.ok()) {
         m_log.info("scene " + scene.id + " did not open: " + loaded.failure().toString());
@@ -179,11 +185,13 @@ QCoro::Task<> ScenePlayerArea::replayScene(ContainerScene scene, int generation)
 {
     const auto window = sceneClipWindow(scene);
     disarmStop();
-    co_await m_inputs.player->seekTo(window.start);
-    if (!isCurrent(generation))
+    auto alive = m_alive;
+    auto *player = m_inputs.player;
+    co_await player->seekTo(window.start);
+    if (!*alive || !isCurrent(generation))
         co_return;
-    co_await m_inputs.player->play();
-    if (!isCurrent(generation))
+    co_await player->play();
+    if (!*alive || !isCurrent(generation))
         co_return;
     armStop(window);
 }

@@ -98,6 +98,7 @@ private:
     std::optional<ContainerScene> m_scene;
     int m_generation = 0;
     bool m_disposed = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::optional<SceneClipWindow> m_armed;
     Subscription m_positions;
     TaskSet m_tasks;

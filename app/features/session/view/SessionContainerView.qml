@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zavro
@@ -67,6 +66,12 @@ Item {
             width: parent.width
             background: Rectangle {
                 color: root.theme.surface
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: root.theme.divider
+                }
             }
             ToolButton {
                 objectName: "session.deleted_view.back_button"
