@@ -568,6 +568,21 @@
     </message>
 </context>
 <context>
+    <name>SessionPlayerFailure</name>
+    <message>
+        <source>This video is only available for playback via the Zavro Box.</source>
+        <translation>Dieses Video ist nur über die Zavro Box abspielbar.</translation>
+    </message>
+    <message>
+        <source>Connect to the Box&apos;s WiFi to watch it.</source>
+        <translation>Verbinde dich mit dem WLAN der Box, um es anzusehen.</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+</context>
+<context>
     <name>SessionRecordingIndicator</name>
     <message>
         <source>Recording in progress</source>

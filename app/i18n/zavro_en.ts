@@ -568,6 +568,21 @@
     </message>
 </context>
 <context>
+    <name>SessionPlayerFailure</name>
+    <message>
+        <source>This video is only available for playback via the Zavro Box.</source>
+        <translation>This video is only available for playback via the Zavro Box.</translation>
+    </message>
+    <message>
+        <source>Connect to the Box&apos;s WiFi to watch it.</source>
+        <translation>Connect to the Box&apos;s WiFi to watch it.</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
     <name>SessionRecordingIndicator</name>
     <message>
         <source>Recording in progress</source>
