@@ -249,6 +249,14 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeLocal(DbExecutor &exe
     co_return Result<void>{};
 }
 
+QCoro::Task<Result<void>>
+CrdtDocumentRepositoryImpl::reassignDocumentOrg(std::string documentId,
+                                                std::optional<std::string> orgId)
+{
+    co_return co_await m_dao.reassignDocumentOrg(m_dao.db(), std::move(documentId),
+                                                 std::move(orgId));
+}
+
 QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::readDocuments(DocumentReadJob job)
 {
     auto held = std::make_shared<DocumentReadJob>(std::move(job));

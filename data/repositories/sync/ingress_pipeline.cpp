@@ -257,9 +257,14 @@ QCoro::Task<Result<void>> IngressPipeline::applyChunk(IngressContext &ingress, c
                             options](IngressContext &context) -> QCoro::Task<Result<void>> {
             co_return co_await applyGroup(context, *members, out, batchOrgId, options);
         };
-        auto ran = buffered ? co_await m_documents.runIngressGroup(ingress, std::move(body),
-                                                                   static_cast<int>(group.size()))
-                            : co_await m_documents.runInTransaction(&ingress, std::move(body));
+        // Not a conditional of two co_awaits: GCC 12 destroys the result of such a
+        // conditional twice.
+        Result<void> ran;
+        if (buffered)
+            ran = co_await m_documents.runIngressGroup(ingress, std::move(body),
+                                                       static_cast<int>(group.size()));
+        else
+            ran = co_await m_documents.runInTransaction(&ingress, std::move(body));
         if (!ran) {
             if (!isGroupRollback(ran.failure()))
                 co_return ran;
