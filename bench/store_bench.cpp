@@ -7,7 +7,6 @@
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/documents/tag_definition/tag_definition_document.h"
 
-#include "crdt/changes/local_changes.h"
 #include "crdt/clock/hlc_clock.h"
 
 #include <benchmark/benchmark.h>
@@ -216,53 +215,11 @@ void watchReEmission(benchmark::State &state)
                                       static_cast<double>(state.iterations());
 }
 
-/// The local save as it was before the whole write became one job on the database thread, for
-/// the before figure only: a transaction's begin, the read, the row, the append batch and the
-/// end, each a wait of the main thread.
-QCoro::Task<Result<void>> saveAsBefore(Store *store, SceneTagDefinition definition, HlcClock *clock)
-{
-    std::function<QCoro::Task<Result<void>>(DbTransaction &)> body =
-        [store, definition, clock](DbTransaction &tx) -> QCoro::Task<Result<void>> {
-        auto row = co_await store->dao.getDocument(tx, definition.id);
-        if (!row)
-            co_return row.failure();
-        std::optional<CrdtDocument> stored;
-        if (row.value()) {
-            auto decoded = CrdtDao::decodeDocument(*row.value());
-            if (!decoded)
-                co_return decoded.failure();
-            stored = std::move(decoded).value();
-        }
-        auto written = TagDefinitionDocument::write(stored, definition, *clock);
-        if (!written)
-            co_return Result<void>{}; // nothing to change
-        CrdtDocument merged = std::move(*written);
-        if (stored) {
-            auto m = CrdtDocument::merge(*stored, merged);
-            if (!m)
-                co_return m.failure();
-            merged = std::move(m).value();
-        }
-        std::vector<ChangeEntry> changes = computeLocalChanges(merged, stored ? &*stored : nullptr);
-        auto bundle = CrdtDao::documentRow(merged);
-        if (!bundle)
-            co_return bundle.failure();
-        const DbDocument *storedRow = row.value() ? &*row.value() : nullptr;
-        auto upserted =
-            co_await store->dao.upsertDocument(tx, std::move(bundle).value(), storedRow);
-        if (!upserted)
-            co_return upserted;
-        co_return co_await store->dao.appendLocalChanges(tx, std::move(changes), "o1");
-    };
-    co_return co_await store->db.transaction<void>(std::move(body));
-}
-
-/// A local save of a new seven-register tag definition into a store of 10k definitions. Mode 0:
-/// the save before it became one job (above). Mode 1: as the tag repository saves now, the read,
-/// the row, the persist hook's append batch and the clock in one job on the database thread.
+/// A local save of a new seven-register tag definition into a store of 10k definitions, as the
+/// tag repository saves: the read, the row, the persist hook's append batch and the clock in one
+/// job on the database thread, which the round-trip counter shows.
 void tagDefinitionSaves(benchmark::State &state)
 {
-    const bool before = state.range(0) == 0;
     Store store(10'000, std::string{TagDefinitionKeys::type});
     auto clock = HlcClock::create("me").value();
     std::int64_t n = 0;
@@ -274,17 +231,12 @@ void tagDefinitionSaves(benchmark::State &state)
         definition.categoryId = "cat_1";
         definition.entityId = "entity1";
         definition.ownerId = "u1";
-        Result<void> saved;
-        if (before) {
-            saved = await(saveAsBefore(&store, definition, &clock));
-        } else {
-            HlcClock *stamps = &clock;
-            saved = await(store.repo.editDocument(
-                definition.id, [stamps, definition](const std::optional<CrdtDocument> &stored) {
-                    return Result<std::optional<CrdtDocument>>{
-                        TagDefinitionDocument::write(stored, definition, *stamps)};
-                }));
-        }
+        HlcClock *stamps = &clock;
+        const auto saved = await(store.repo.editDocument(
+            definition.id, [stamps, definition](const std::optional<CrdtDocument> &stored) {
+                return Result<std::optional<CrdtDocument>>{
+                    TagDefinitionDocument::write(stored, definition, *stamps)};
+            }));
         if (!saved)
             state.SkipWithError(saved.failure().toString().c_str());
     }
@@ -295,7 +247,7 @@ void tagDefinitionSaves(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(tagDefinitionSaves)->ArgName("now")->Arg(0)->Arg(1)->UseRealTime();
+BENCHMARK(tagDefinitionSaves)->UseRealTime();
 BENCHMARK(localUpserts)->ArgName("documents")->Arg(10'000)->Arg(100'000)->UseRealTime();
 BENCHMARK(ingressChunks)
     ->ArgName("changes")
