@@ -7,7 +7,6 @@
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/documents/tag_definition/tag_definition_document.h"
 
-#include "crdt/changes/local_changes.h"
 #include "crdt/clock/hlc_clock.h"
 
 #include <benchmark/benchmark.h>
@@ -95,12 +94,12 @@ struct Store
              std::int64_t{entities}, stamp(0).toString(), stamp(1).toString()}));
         if (!filled)
             throw std::runtime_error(filled.failure().toString());
-        repo.setLocalChangeHandlers(
-            {},
-            [](LocalWriteContext &context,
-               std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
-                co_return co_await context.repository.appendLocalChanges(context, changes, "o1");
-            });
+        repo.setLocalChangeHandlers({}, [] {
+            return LocalPersist(
+                [](LocalWriteTransaction &transaction, const std::vector<ChangeEntry> &changes) {
+                    return transaction.appendLocalChanges(changes, "o1");
+                });
+        });
     }
 
     QTemporaryDir dir;
@@ -216,65 +215,15 @@ void watchReEmission(benchmark::State &state)
                                       static_cast<double>(state.iterations());
 }
 
-/// The local save as it was before the write read its row once, for the before figure only: a
-/// read for the writer, a second read in the transaction and a third for the projection's old
-/// keys, then each change appended on its own with its own clock advance (the persist hook ran
-/// once per change).
-QCoro::Task<Result<void>> saveAsBefore(Store *store, SceneTagDefinition definition, HlcClock *clock)
-{
-    auto read = co_await store->repo.getDocument(definition.id);
-    if (!read)
-        co_return read.failure();
-    auto written = TagDefinitionDocument::write(read.value(), definition, *clock);
-    if (!written)
-        co_return Result<void>{}; // nothing to change
-    auto document = std::make_shared<CrdtDocument>(std::move(*written));
-    std::function<QCoro::Task<Result<void>>(DbTransaction &)> body =
-        [store, document](DbTransaction &tx) -> QCoro::Task<Result<void>> {
-        auto row = co_await store->dao.getDocument(tx, document->id);
-        if (!row)
-            co_return row.failure();
-        std::optional<CrdtDocument> stored;
-        if (row.value()) {
-            auto decoded = CrdtDao::decodeDocument(*row.value());
-            if (!decoded)
-                co_return decoded.failure();
-            stored = std::move(decoded).value();
-        }
-        CrdtDocument merged = *document;
-        if (stored) {
-            auto m = CrdtDocument::merge(*stored, *document);
-            if (!m)
-                co_return m.failure();
-            merged = std::move(m).value();
-        }
-        std::vector<ChangeEntry> changes = computeLocalChanges(merged, stored ? &*stored : nullptr);
-        auto bundle = CrdtDao::documentRow(merged);
-        if (!bundle)
-            co_return bundle.failure();
-        auto upserted = co_await store->dao.upsertDocument(tx, std::move(bundle).value());
-        if (!upserted)
-            co_return upserted;
-        for (auto &change : changes) {
-            auto appended = co_await store->dao.appendChange(tx, change, "o1", true);
-            if (!appended)
-                co_return appended;
-        }
-        co_return Result<void>{};
-    };
-    co_return co_await store->db.transaction<void>(std::move(body));
-}
-
-/// A local save of a new seven-register tag definition into a store of 10k definitions. Mode 0:
-/// the path before the write read its row once (above). Mode 1: as the tag repository saves now,
-/// one read inside the write's transaction, one persist hook call, one append batch for its
-/// eight changes.
+/// A local save of a new seven-register tag definition into a store of 10k definitions, as the
+/// tag repository saves: the read, the row, the persist hook's append batch and the clock in one
+/// job on the database thread, which the round-trip counter shows.
 void tagDefinitionSaves(benchmark::State &state)
 {
-    const bool before = state.range(0) == 0;
     Store store(10'000, std::string{TagDefinitionKeys::type});
     auto clock = HlcClock::create("me").value();
     std::int64_t n = 0;
+    const std::int64_t tripsBefore = store.db.roundTrips();
     for (auto _ : state) {
         SceneTagDefinition definition;
         definition.id = numbered("tag", n++);
@@ -282,25 +231,23 @@ void tagDefinitionSaves(benchmark::State &state)
         definition.categoryId = "cat_1";
         definition.entityId = "entity1";
         definition.ownerId = "u1";
-        Result<void> saved;
-        if (before) {
-            saved = await(saveAsBefore(&store, definition, &clock));
-        } else {
-            saved = await(store.repo.editDocument(
-                definition.id, [&](const std::optional<CrdtDocument> &stored) {
-                    return Result<std::optional<CrdtDocument>>{
-                        TagDefinitionDocument::write(stored, definition, clock)};
-                }));
-        }
+        HlcClock *stamps = &clock;
+        const auto saved = await(store.repo.editDocument(
+            definition.id, [stamps, definition](const std::optional<CrdtDocument> &stored) {
+                return Result<std::optional<CrdtDocument>>{
+                    TagDefinitionDocument::write(stored, definition, *stamps)};
+            }));
         if (!saved)
             state.SkipWithError(saved.failure().toString().c_str());
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["round trips/save"] = static_cast<double>(store.db.roundTrips() - tripsBefore) /
+                                         static_cast<double>(state.iterations());
 }
 
 } // namespace
 
-BENCHMARK(tagDefinitionSaves)->ArgName("now")->Arg(0)->Arg(1)->UseRealTime();
+BENCHMARK(tagDefinitionSaves)->UseRealTime();
 BENCHMARK(localUpserts)->ArgName("documents")->Arg(10'000)->Arg(100'000)->UseRealTime();
 BENCHMARK(ingressChunks)
     ->ArgName("changes")

@@ -8,6 +8,7 @@
 #include "core/locator/service_locator.h"
 #include "crdt/clock/hlc_clock.h"
 #include "data/repositories/crdt/crdt_document_repository.h"
+#include "data/repositories/sync/missing_document_registry.h"
 #include "data/repositories/sync/sync_manager_impl.h"
 #include "data/services/zavro_db/account_local_state_store.h"
 #include "data/services/zavro_db/dao/tactics_board_draft_dao.h"
@@ -70,6 +71,16 @@ SyncManagerDeps depsFrom(ServiceLocator &locator)
 
 void initSync(ServiceLocator &locator)
 {
+    // One registry under its own type (the cloud clients read its snapshot) and as the reporter
+    // the session view and the entity visibility repair report to; a test may put its own first.
+    if (!locator.isRegistered<MissingDocumentRegistry>())
+        locator.registerLazySingleton<MissingDocumentRegistry>(
+            [] { return std::make_shared<MissingDocumentRegistry>(); });
+    if (!locator.isRegistered<MissingDocumentReporter>())
+        locator.registerLazySingleton<MissingDocumentReporter>([&locator] {
+            return std::static_pointer_cast<MissingDocumentReporter>(
+                locator.get<MissingDocumentRegistry>());
+        });
     locator.registerLazySingleton<RecorderPullHintNotifier>(
         [] { return std::make_shared<RecorderPullHintNotifier>(qtTimerSource()); });
     locator.registerLazySingletonAs<SyncManager, SyncManagerImpl>([&locator] {

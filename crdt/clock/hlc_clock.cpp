@@ -65,8 +65,52 @@ Hlc HlcState::receive(const Hlc &remote, std::int64_t wall)
 }
 
 HlcClock::HlcClock(HlcState state, std::shared_ptr<const SystemClock> clock)
-    : m_state(std::move(state)), m_clock(std::move(clock))
+    : m_state(std::move(state)), m_nodeId(m_state.nodeId), m_clock(std::move(clock))
 {}
+
+HlcClock::HlcClock(const HlcClock &other)
+{
+    std::lock_guard lock(other.m_mutex);
+    m_state = other.m_state;
+    m_nodeId = other.m_nodeId;
+    m_clock = other.m_clock;
+}
+
+HlcClock::HlcClock(HlcClock &&other) noexcept
+{
+    std::lock_guard lock(other.m_mutex);
+    m_state = std::move(other.m_state);
+    m_nodeId = std::move(other.m_nodeId);
+    m_clock = std::move(other.m_clock);
+}
+
+HlcClock &HlcClock::operator=(const HlcClock &other)
+{
+    if (this != &other) {
+        std::scoped_lock lock(m_mutex, other.m_mutex);
+        m_state = other.m_state;
+        m_nodeId = other.m_nodeId;
+        m_clock = other.m_clock;
+    }
+    return *this;
+}
+
+HlcClock &HlcClock::operator=(HlcClock &&other) noexcept
+{
+    if (this != &other) {
+        std::scoped_lock lock(m_mutex, other.m_mutex);
+        m_state = std::move(other.m_state);
+        m_nodeId = std::move(other.m_nodeId);
+        m_clock = std::move(other.m_clock);
+    }
+    return *this;
+}
+
+Hlc HlcClock::last() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state.last;
+}
 
 Result<HlcClock> HlcClock::create(std::string nodeId, std::optional<Hlc> initial,
                                   std::shared_ptr<const SystemClock> clock)
@@ -89,11 +133,13 @@ Result<HlcClock> HlcClock::create(std::string nodeId, std::optional<Hlc> initial
 
 Hlc HlcClock::next()
 {
+    std::lock_guard lock(m_mutex);
     return m_state.now(m_clock->currentTimeMs());
 }
 
 Result<Hlc> HlcClock::observeRemote(const Hlc &remote)
 {
+    std::lock_guard lock(m_mutex);
     if (auto checked = m_state.validate(remote, m_clock->currentTimeMs()); !checked)
         return checked.failure();
     return m_state.receive(remote, m_clock->currentTimeMs());

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -46,10 +47,18 @@ struct HlcState
 };
 
 /// Issues the stamps of local edits and absorbs remote ones. One per process, created at start-up
-/// with the highest stamp this node issued before; main thread only.
+/// with the highest stamp this node issued before. Any thread: a local write stamps its changed
+/// fields on the database thread while the main thread may stamp others, so a mutex guards the
+/// state.
 class HlcClock
 {
 public:
+    HlcClock(const HlcClock &other);
+    HlcClock(HlcClock &&other) noexcept;
+    HlcClock &operator=(const HlcClock &other);
+    HlcClock &operator=(HlcClock &&other) noexcept;
+    ~HlcClock() = default;
+
     /// Fails (argument "initial") when the seed belongs to another node, or when its milliseconds
     /// are past what the wire can carry, since nothing this clock issued after it could be sent.
     static Result<HlcClock> create(std::string nodeId, std::optional<Hlc> initial = std::nullopt,
@@ -63,13 +72,16 @@ public:
     Result<Hlc> observeRemote(const Hlc &remote);
     std::int64_t wallTimeMs() const { return m_clock->currentTimeMs(); }
 
-    const Hlc &last() const { return m_state.last; }
-    const std::string &nodeId() const { return m_state.nodeId; }
+    Hlc last() const;
+    /// Set at creation and never changed.
+    const std::string &nodeId() const { return m_nodeId; }
 
 private:
     HlcClock(HlcState state, std::shared_ptr<const SystemClock> clock);
 
+    mutable std::mutex m_mutex;
     HlcState m_state;
+    std::string m_nodeId;
     std::shared_ptr<const SystemClock> m_clock;
 };
 

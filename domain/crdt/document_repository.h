@@ -30,8 +30,10 @@ public:
     /// Merges the document into the stored state and records one change per changed value.
     virtual QCoro::Task<Result<void>> upsertDocument(CrdtDocument document) = 0;
     /// Reads the stored document `id`, hands it to `edit` and upserts what that makes of it. The
-    /// store does all of it in the one transaction of the write, reading the document once; this
-    /// fallback, for stores without transactions, reads and then writes.
+    /// store does all of it in one job on its database thread, reading the document once, so
+    /// `edit` may run on that thread: it must use only what it captured by value and what is safe
+    /// from any thread (the clock). This fallback, for stores without transactions, reads and
+    /// then writes.
     virtual QCoro::Task<Result<void>> editDocument(std::string id, DocumentEdit edit);
     /// None when no document has that id (deleted documents are returned).
     virtual QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(std::string id) = 0;

@@ -7,6 +7,7 @@
 #include "crdt/clock/hlc.h"
 #include "crdt/document/crdt_document.h"
 #include "data/repositories/crdt/ingress_write_buffer.h"
+#include "data/repositories/crdt/local_write_transaction.h"
 #include "data/services/zavro_db/dao/crdt_quarantine_dao.h"
 #include "data/services/zavro_db/dao/sync_peer_dao.h"
 #include "domain/crdt/document_repository.h"
@@ -23,15 +24,7 @@
 
 namespace zavro {
 
-class CrdtDocumentRepository;
 class DbExecutor;
-
-/// The open write transaction of one local write, handed to the persist hook with its changes.
-struct LocalWriteContext
-{
-    CrdtDocumentRepository &repository;
-    DbExecutor &transaction;
-};
 
 /// One committed local write, handed to the dispatch hook with its changes.
 struct CommittedLocalWrite
@@ -40,13 +33,19 @@ struct CommittedLocalWrite
     std::string documentType;
 };
 
-/// Runs inside the write transaction, once per write with all of its changes in order (never with
-/// none), and appends them (`appendLocalChange`); a failure rolls the whole write back.
-using PersistHook = std::function<QCoro::Task<Result<void>>(LocalWriteContext &context,
-                                                            std::vector<ChangeEntry> changes)>;
+/// Runs on the database thread inside the write's savepoint, once per write with all of its
+/// changes in order (never with none), and appends them (`appendLocalChanges`); a failure rolls
+/// the whole write back. It must use only what it owns or captured by value.
+using LocalPersist = std::function<Result<void>(LocalWriteTransaction &transaction,
+                                                const std::vector<ChangeEntry> &changes)>;
+/// Called on the main thread as each local write is sent to the database thread: takes what the
+/// persist needs of main-thread state (who is signed in) and returns the persist.
+using PersistHook = std::function<LocalPersist()>;
 /// Runs after the commit with every change of the write.
 using DispatchHook = std::function<QCoro::Task<Result<void>>(const CommittedLocalWrite &write,
                                                              std::vector<ChangeEntry> changes)>;
+/// Reads on the database thread, in one job; the same rules as for `LocalPersist`.
+using DocumentReadJob = std::function<Result<void>(DocumentReads &reads)>;
 using IngressBody = std::function<QCoro::Task<Result<void>>(IngressContext &context)>;
 
 /// The one gateway to shared documents: local writes, reads, live queries, and the transactional
@@ -59,24 +58,16 @@ public:
     using DocumentRepository::upsertDocument;
 
     virtual void setLocalChangeHandlers(DispatchHook dispatch, PersistHook persist) = 0;
+    /// The database itself, for work outside any transaction.
+    virtual DbExecutor &database() = 0;
     /// A local write on behalf of an ingress chunk: runs in the chunk's transaction after writing
     /// out its buffer.
     virtual QCoro::Task<Result<void>> upsertDocument(IngressContext &ingress,
                                                      CrdtDocument document) = 0;
-    virtual QCoro::Task<Result<void>> appendLocalChange(LocalWriteContext &context,
-                                                        ChangeEntry change,
-                                                        std::optional<std::string> orgId) = 0;
-    /// All changes of one local write in one batch under one organisation, with one clock advance.
-    virtual QCoro::Task<Result<void>> appendLocalChanges(LocalWriteContext &context,
-                                                         std::vector<ChangeEntry> changes,
-                                                         std::optional<std::string> orgId) = 0;
     virtual QCoro::Task<Result<void>> reassignDocumentOrg(std::string documentId,
                                                           std::optional<std::string> orgId) = 0;
-    /// The same inside a local write's transaction, for its persist hook: moves the document row
-    /// and every change-log row of the document; the number of change-log rows it moved.
-    virtual QCoro::Task<Result<std::int64_t>>
-    reassignDocumentOrg(LocalWriteContext &context, std::string documentId,
-                        std::optional<std::string> orgId) = 0;
+    /// Runs `job` on the database thread in one job, outside any transaction's statements.
+    virtual QCoro::Task<Result<void>> readDocuments(DocumentReadJob job) = 0;
 
     virtual QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(IngressContext &ingress,
                                                                          std::string id) = 0;
@@ -104,9 +95,6 @@ public:
     getChangesByKeys(std::vector<std::string> keys) = 0;
     virtual QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
     getOrgIdsForDocuments(std::vector<std::string> documentIds) = 0;
-    /// The same inside a local write's transaction, for its persist hook.
-    virtual QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
-    getOrgIdsForDocuments(LocalWriteContext &context, std::vector<std::string> documentIds) = 0;
     /// Every stored document as the chunk sees it: its buffer is written out first.
     virtual QCoro::Task<Result<std::vector<CrdtDocument>>>
     getAllDocuments(IngressContext &ingress) = 0;
@@ -133,6 +121,12 @@ public:
     /// changes it queued exist as rows when they are marked.
     virtual QCoro::Task<Result<void>> markChangesQuarantined(IngressContext &ingress,
                                                              std::vector<std::string> keys) = 0;
+    /// Stores a received change that failed to apply as quarantined for "ingress_apply_failed";
+    /// a change key already in the log keeps its row. The chunk's buffer is written out first.
+    virtual QCoro::Task<Result<void>>
+    insertIngressQuarantinedChange(IngressContext &ingress, std::string documentId,
+                                   std::string documentType, std::string hlc, std::string nodeId,
+                                   std::string operation, std::optional<std::string> orgId) = 0;
     virtual QCoro::Task<Result<std::vector<std::string>>> getQuarantinedKeys() = 0;
     /// Discards the node's permission-rejected changes of a document and, when the document
     /// stays, rebuilds it from the rest of its log (and an installed baseline's state), all in one

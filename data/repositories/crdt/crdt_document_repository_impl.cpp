@@ -4,6 +4,7 @@
 #include "crdt/operations/apply_crdt_operation.h"
 #include "data/repositories/crdt/snapshot_baseline_decoder.h"
 #include "data/services/zavro_db/dao/crdt_document_rebuild.h"
+#include "data/services/zavro_db/db_connection.h"
 #include "data/services/zavro_db/db_value_codec.h"
 #include "domain/features/sync/local_write_gate.h"
 
@@ -52,6 +53,91 @@ DocumentEdit replacingWith(CrdtDocument document)
                const std::optional<CrdtDocument> &) mutable -> Result<std::optional<CrdtDocument>> {
         return std::optional<CrdtDocument>{std::move(document)};
     };
+}
+
+/// What one local write works with on the database thread.
+struct LocalWriteJob
+{
+    std::string id;
+    DocumentEdit edit;
+    LocalPersist persist;
+};
+
+/// What one local write did, handed back to the main thread.
+struct LocalWriteOutcome
+{
+    /// None when the edit wrote nothing.
+    std::optional<CrdtDocument> merged;
+    std::vector<ChangeEntry> changes;
+    /// The tables and live-query keys the write touched, announced once it committed.
+    TableSet writes;
+    std::vector<LocalWriteTransaction::Note> notes;
+};
+
+/// The write inside its savepoint: a failure leaves the savepoint to be rolled back.
+Result<LocalWriteOutcome> writeInSavepoint(DbConnection &connection, const LocalWriteJob &job)
+{
+    auto row = CrdtDao::documentRowOf(connection, job.id);
+    if (!row)
+        return row.failure();
+    std::optional<CrdtDocument> stored;
+    if (row.value()) {
+        auto decoded = CrdtDao::decodeDocument(*row.value());
+        if (!decoded)
+            return decoded.failure();
+        stored = std::move(decoded).value();
+    }
+    auto edited = job.edit(stored);
+    if (!edited)
+        return edited.failure();
+    LocalWriteOutcome outcome;
+    if (!edited.value())
+        return outcome;
+    if (stored) {
+        auto merged = CrdtDocument::merge(*stored, *edited.value());
+        if (!merged)
+            return merged.failure();
+        outcome.merged.emplace(std::move(merged).value());
+    } else {
+        outcome.merged.emplace(std::move(*edited.value()));
+    }
+    outcome.changes = computeLocalChanges(*outcome.merged, stored ? &*stored : nullptr);
+    auto bundle = CrdtDao::documentRow(*outcome.merged);
+    if (!bundle)
+        return bundle.failure();
+    DbBatch batch;
+    CrdtDao::addDocumentRow(batch, bundle.value());
+    auto written = batch.execute(connection);
+    if (!written)
+        return written.failure();
+    outcome.writes = std::move(written).value();
+    outcome.writes.merge(
+        CrdtDao::documentWriteKeys(bundle.value(), row.value() ? &*row.value() : nullptr));
+    if (!job.persist || outcome.changes.empty())
+        return outcome;
+    LocalWriteTransaction transaction(connection, *outcome.merged, outcome.writes);
+    auto persisted = job.persist(transaction, outcome.changes);
+    if (!persisted)
+        return persisted.failure();
+    outcome.notes = transaction.takeNotes();
+    return outcome;
+}
+
+/// One local write on the database thread, written completely or not at all.
+Result<LocalWriteOutcome> runLocalWrite(DbConnection &connection, const LocalWriteJob &job)
+{
+    connection.beginSavepoint();
+    try {
+        auto outcome = writeInSavepoint(connection, job);
+        if (outcome)
+            connection.releaseSavepoint();
+        else
+            connection.rollbackSavepoint();
+        return outcome;
+    } catch (...) {
+        connection.rollbackSavepoint();
+        throw;
+    }
 }
 
 /// Counts a local write in flight for as long as it lives.
@@ -124,61 +210,36 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeLocal(DbExecutor &exe
         if (!written)
             co_return written;
     }
-    PersistHook persist = m_persist;
-    auto changes = std::make_shared<std::vector<ChangeEntry>>();
-    auto merged = std::make_shared<std::optional<CrdtDocument>>();
-    // The stored document is read once, inside the write transaction: the database runs one
-    // transaction at a time, so no other write (local or ingress) can land between this read
-    // and the write, and none of them is merged away. The edit, the projection's old keys and
-    // the change diff all work from that one read.
-    std::function<QCoro::Task<Result<void>>(DbTransaction &)> body =
-        [this, id = std::move(id), edit = std::move(edit), persist, changes,
-         merged](DbTransaction &tx) -> QCoro::Task<Result<void>> {
-        auto row = co_await m_dao.getDocument(tx, id);
-        if (!row)
-            co_return row.failure();
-        std::optional<CrdtDocument> stored;
-        if (row.value()) {
-            auto decoded = CrdtDao::decodeDocument(*row.value());
-            if (!decoded)
-                co_return decoded.failure();
-            stored = std::move(decoded).value();
-        }
-        auto edited = edit(stored);
-        if (!edited)
-            co_return edited.failure();
-        if (!edited.value())
-            co_return Result<void>{};
-        CrdtDocument &document = *edited.value();
-        if (stored) {
-            auto m = CrdtDocument::merge(*stored, document);
-            if (!m)
-                co_return m.failure();
-            merged->emplace(std::move(m).value());
-        } else {
-            merged->emplace(std::move(document));
-        }
-        *changes = computeLocalChanges(**merged, stored ? &*stored : nullptr);
-        auto bundle = CrdtDao::documentRow(**merged);
-        if (!bundle)
-            co_return bundle.failure();
-        const DbDocument *storedRow = row.value() ? &*row.value() : nullptr;
-        auto written = co_await m_dao.upsertDocument(tx, std::move(bundle).value(), storedRow);
-        if (!written)
-            co_return written;
-        if (!persist || changes->empty())
-            co_return Result<void>{};
-        LocalWriteContext context{*this, tx};
-        co_return co_await persist(context, *changes);
-    };
-    auto committed = co_await executor.transaction<void>(std::move(body));
-    if (!committed)
-        co_return committed;
-    if (isActive(buffer) && *merged)
-        buffer->replaceClean(**merged);
-    if (m_dispatch && !changes->empty()) {
-        const CommittedLocalWrite write{(*merged)->id, (*merged)->type};
-        auto dispatched = co_await m_dispatch(write, *changes);
+    auto job = std::make_shared<LocalWriteJob>(
+        LocalWriteJob{std::move(id), std::move(edit), m_persist ? m_persist() : LocalPersist{}});
+    // The whole write is one job on the database thread, in a savepoint of its own: the read of
+    // the stored document, the edit, the row and the persist's change-log rows. No other write
+    // (local or ingress) can land between the read and the write, so none is merged away, and
+    // the main thread waits for the database once per save.
+    std::function<Result<LocalWriteOutcome>(DbConnection &)> work =
+        [job](DbConnection &connection) mutable {
+            // What the job captured is freed on the main thread, which holds the other reference.
+            const auto held = std::exchange(job, nullptr);
+            return runLocalWrite(connection, *held);
+        };
+    auto outcome = co_await executor.run<LocalWriteOutcome>(std::move(work));
+    if (!outcome)
+        co_return outcome.failure();
+    auto &done = outcome.value();
+    executor.markTablesUpdated(done.writes);
+    for (const auto &note : done.notes) {
+        if (note.warning)
+            m_log.warning(note.message);
+        else
+            m_log.info(note.message);
+    }
+    if (!done.merged)
+        co_return Result<void>{};
+    if (isActive(buffer))
+        buffer->replaceClean(*done.merged);
+    if (m_dispatch && !done.changes.empty()) {
+        const CommittedLocalWrite write{done.merged->id, done.merged->type};
+        auto dispatched = co_await m_dispatch(write, std::move(done.changes));
         // The write is committed: reporting a failure here would make callers retry and write
         // the document twice, so the dispatch failure is only logged.
         if (!dispatched)
@@ -189,21 +250,6 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeLocal(DbExecutor &exe
 }
 
 QCoro::Task<Result<void>>
-CrdtDocumentRepositoryImpl::appendLocalChange(LocalWriteContext &context, ChangeEntry change,
-                                              std::optional<std::string> orgId)
-{
-    co_return co_await m_dao.appendChange(context.transaction, std::move(change), std::move(orgId),
-                                          true);
-}
-
-QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::appendLocalChanges(
-    LocalWriteContext &context, std::vector<ChangeEntry> changes, std::optional<std::string> orgId)
-{
-    co_return co_await m_dao.appendLocalChanges(context.transaction, std::move(changes),
-                                                std::move(orgId));
-}
-
-QCoro::Task<Result<void>>
 CrdtDocumentRepositoryImpl::reassignDocumentOrg(std::string documentId,
                                                 std::optional<std::string> orgId)
 {
@@ -211,25 +257,16 @@ CrdtDocumentRepositoryImpl::reassignDocumentOrg(std::string documentId,
                                                  std::move(orgId));
 }
 
-QCoro::Task<Result<std::int64_t>>
-CrdtDocumentRepositoryImpl::reassignDocumentOrg(LocalWriteContext &context, std::string documentId,
-                                                std::optional<std::string> orgId)
+QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::readDocuments(DocumentReadJob job)
 {
-    std::string sql = "SELECT COUNT(id) AS moved FROM change_log WHERE document_id = ?";
-    SqlArgs args{documentId};
-    auto rows = co_await context.transaction.customSelect(std::move(sql), std::move(args));
-    if (!rows)
-        co_return rows.failure();
-    if (rows.value().empty())
-        co_return Failure::decoding("change-log count without a row");
-    auto moved = readColumn<std::int64_t>(rows.value().front(), "moved", readSqlInteger);
-    if (!moved)
-        co_return moved.failure();
-    auto reassigned = co_await m_dao.reassignDocumentOrg(context.transaction, std::move(documentId),
-                                                         std::move(orgId));
-    if (!reassigned)
-        co_return reassigned.failure();
-    co_return moved.value();
+    auto held = std::make_shared<DocumentReadJob>(std::move(job));
+    std::function<Result<void>(DbConnection &)> work = [held](DbConnection &connection) mutable {
+        // What the job captured is freed on the main thread, which holds the other reference.
+        const auto job = std::exchange(held, nullptr);
+        ConnectionDocumentReads reads(connection);
+        return (*job)(reads);
+    };
+    co_return co_await m_dao.db().run<void>(std::move(work));
 }
 
 QCoro::Task<Result<std::optional<CrdtDocument>>>
@@ -545,13 +582,6 @@ CrdtDocumentRepositoryImpl::getOrgIdsForDocuments(std::vector<std::string> docum
     co_return co_await m_dao.getOrgIdsForDocuments(m_dao.db(), std::move(documentIds));
 }
 
-QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
-CrdtDocumentRepositoryImpl::getOrgIdsForDocuments(LocalWriteContext &context,
-                                                  std::vector<std::string> documentIds)
-{
-    co_return co_await m_dao.getOrgIdsForDocuments(context.transaction, std::move(documentIds));
-}
-
 QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeOutIfActive(IngressContext &ingress)
 {
     if (isActive(ingress.buffer) && ingress.buffer->hasWrites())
@@ -602,6 +632,18 @@ CrdtDocumentRepositoryImpl::markChangesQuarantined(IngressContext &ingress,
         co_return written;
     co_return co_await m_quarantine.markChangesQuarantined(*ingress.executor, std::move(keys),
                                                            std::nullopt);
+}
+
+QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::insertIngressQuarantinedChange(
+    IngressContext &ingress, std::string documentId, std::string documentType, std::string hlc,
+    std::string nodeId, std::string operation, std::optional<std::string> orgId)
+{
+    auto written = co_await writeOutIfActive(ingress);
+    if (!written)
+        co_return written;
+    co_return co_await m_quarantine.insertIngressQuarantinedChange(
+        *ingress.executor, std::move(documentId), std::move(documentType), std::move(hlc),
+        std::move(nodeId), std::move(operation), std::move(orgId));
 }
 
 QCoro::Task<Result<std::vector<std::string>>> CrdtDocumentRepositoryImpl::getQuarantinedKeys()

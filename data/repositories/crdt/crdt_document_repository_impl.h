@@ -19,20 +19,14 @@ public:
     explicit CrdtDocumentRepositoryImpl(CrdtDao &dao, LocalWriteGate *gate = nullptr);
 
     void setLocalChangeHandlers(DispatchHook dispatch, PersistHook persist) override;
+    DbExecutor &database() override { return m_dao.db(); }
     QCoro::Task<Result<void>> upsertDocument(CrdtDocument document) override;
     QCoro::Task<Result<void>> upsertDocument(IngressContext &ingress,
                                              CrdtDocument document) override;
     QCoro::Task<Result<void>> editDocument(std::string id, DocumentEdit edit) override;
-    QCoro::Task<Result<void>> appendLocalChange(LocalWriteContext &context, ChangeEntry change,
-                                                std::optional<std::string> orgId) override;
-    QCoro::Task<Result<void>> appendLocalChanges(LocalWriteContext &context,
-                                                 std::vector<ChangeEntry> changes,
-                                                 std::optional<std::string> orgId) override;
     QCoro::Task<Result<void>> reassignDocumentOrg(std::string documentId,
                                                   std::optional<std::string> orgId) override;
-    QCoro::Task<Result<std::int64_t>>
-    reassignDocumentOrg(LocalWriteContext &context, std::string documentId,
-                        std::optional<std::string> orgId) override;
+    QCoro::Task<Result<void>> readDocuments(DocumentReadJob job) override;
 
     QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(std::string id) override;
     QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(IngressContext &ingress,
@@ -63,9 +57,6 @@ public:
     getChangesByKeys(std::vector<std::string> keys) override;
     QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
     getOrgIdsForDocuments(std::vector<std::string> documentIds) override;
-    QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
-    getOrgIdsForDocuments(LocalWriteContext &context,
-                          std::vector<std::string> documentIds) override;
     QCoro::Task<Result<std::vector<CrdtDocument>>>
     getAllDocuments(IngressContext &ingress) override;
     QCoro::Task<Result<std::vector<ChangeEntry>>>
@@ -75,6 +66,9 @@ public:
     QCoro::Task<Result<void>> markChangesQuarantined(std::vector<std::string> keys) override;
     QCoro::Task<Result<void>> markChangesQuarantined(IngressContext &ingress,
                                                      std::vector<std::string> keys) override;
+    QCoro::Task<Result<void>> insertIngressQuarantinedChange(
+        IngressContext &ingress, std::string documentId, std::string documentType, std::string hlc,
+        std::string nodeId, std::string operation, std::optional<std::string> orgId) override;
     QCoro::Task<Result<std::vector<std::string>>> getQuarantinedKeys() override;
     QCoro::Task<Result<RejectedDiscard>> discardRejectedOwnDocument(std::string documentId,
                                                                     std::string nodeId) override;

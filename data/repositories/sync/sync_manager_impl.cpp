@@ -15,26 +15,6 @@ namespace zavro {
 
 namespace {
 
-std::optional<std::string> nonEmpty(const std::optional<std::string> &text)
-{
-    if (text && !text->empty())
-        return text;
-    return std::nullopt;
-}
-
-std::optional<std::string>
-storedOrgOf(const std::map<std::string, std::optional<std::string>> &orgs, const std::string &id)
-{
-    const auto it = orgs.find(id);
-    return it == orgs.end() ? std::nullopt : nonEmpty(it->second);
-}
-
-Failure tenantFailure(const std::string &documentType, const std::string &documentId)
-{
-    return Failure::make(FailureKind::Unknown,
-                         "Cannot resolve tenant org for " + documentType + " " + documentId);
-}
-
 /// The operation's class name, as the latency log writes it.
 const char *operationClassName(const CrdtOperation &operation)
 {
@@ -64,41 +44,12 @@ const RecorderTrust &noTrust()
 
 } // namespace
 
-/// Reads through the document repository, inside a local write's transaction when there is one.
-struct SyncManagerImpl::DocumentAccess
-{
-    CrdtDocumentRepository *repository = nullptr;
-    LocalWriteContext *local = nullptr;
-};
-
 struct SyncManagerImpl::CloudLink
 {
     std::shared_ptr<DizuvorareSyncClient> client;
     Subscription state;
     Subscription activity;
 };
-
-namespace {
-
-QCoro::Task<Result<std::optional<CrdtDocument>>>
-readDocument(CrdtDocumentRepository *repository, LocalWriteContext *local, std::string id)
-{
-    if (local) {
-        IngressContext inTransaction{&local->transaction, nullptr};
-        co_return co_await repository->getDocument(inTransaction, std::move(id));
-    }
-    co_return co_await repository->getDocument(std::move(id));
-}
-
-QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
-readOrgs(CrdtDocumentRepository *repository, LocalWriteContext *local, std::vector<std::string> ids)
-{
-    if (local)
-        co_return co_await repository->getOrgIdsForDocuments(*local, std::move(ids));
-    co_return co_await repository->getOrgIdsForDocuments(std::move(ids));
-}
-
-} // namespace
 
 SyncManagerImpl::SyncManagerImpl(CrdtDocumentRepository &documents, SyncManagerDeps deps,
                                  RecorderDiscoveryFactory recorderDiscovery, LocalWriteGate &gate,
@@ -170,12 +121,14 @@ void SyncManagerImpl::installLocalChangeHandlers()
             return engineGone();
         return dispatchLocalChanges(std::move(changes));
     };
-    PersistHook persist = [this,
-                           alive](LocalWriteContext &context,
-                                  std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
-        if (!alive.lock())
-            return engineGone();
-        return persistLocalChanges(context, std::move(changes));
+    PersistHook persist = [this, alive]() -> LocalPersist {
+        if (!alive.lock()) {
+            // The write rolls back rather than lose its log.
+            return [](LocalWriteTransaction &, const std::vector<ChangeEntry> &) -> Result<void> {
+                return Failure::notAvailable("SyncManager");
+            };
+        }
+        return prepareLocalPersist();
     };
     m_documents.setLocalChangeHandlers(std::move(dispatch), std::move(persist));
 }
@@ -193,98 +146,12 @@ std::optional<ServerAuthSession> SyncManagerImpl::signedInSession() const
 
 // --- persist -----------------------------------------------------------------------------------
 
-QCoro::Task<Result<void>> SyncManagerImpl::persistLocalChanges(LocalWriteContext &context,
-                                                               std::vector<ChangeEntry> changes)
+LocalPersist SyncManagerImpl::prepareLocalPersist() const
 {
-    if (changes.empty())
-        co_return Result<void>{};
-    const auto session = signedInSession();
-    const DocumentAccess access{&m_documents, &context};
-    // A local write touches one document; a list spanning several is stored per document, each
-    // decided by its first change.
-    const bool oneDocument =
-        std::all_of(changes.begin(), changes.end(), [&](const ChangeEntry &change) {
-            return change.documentId == changes.front().documentId;
-        });
-    if (oneDocument)
-        co_return co_await persistDocumentChanges(access, std::move(changes), session);
-    std::vector<std::vector<ChangeEntry>> groups;
-    for (auto &change : changes) {
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto &group) {
-            return group.front().documentId == change.documentId;
-        });
-        if (it == groups.end())
-            groups.push_back({std::move(change)});
-        else
-            it->push_back(std::move(change));
-    }
-    for (auto &group : groups) {
-        auto stored = co_await persistDocumentChanges(access, std::move(group), session);
-        if (!stored)
-            co_return stored;
-    }
-    co_return Result<void>{};
-}
-
-QCoro::Task<Result<void>>
-SyncManagerImpl::persistDocumentChanges(DocumentAccess access, std::vector<ChangeEntry> changes,
-                                        std::optional<ServerAuthSession> session)
-{
-    const ChangeEntry &first = changes.front();
-    const std::string documentId = first.documentId;
-    const std::string documentType = first.documentType;
-    const auto entityId = nonEmpty(first.entityId);
-    const auto parentId = nonEmpty(first.parentDocumentId);
-    const bool signedIn = session.has_value();
-
-    std::vector<std::string> ids{documentId};
-    if (parentId && *parentId != documentId)
-        ids.push_back(*parentId);
-    auto orgs = co_await readOrgs(access.repository, access.local, std::move(ids));
-    if (!orgs)
-        co_return orgs.failure();
-    const auto storedOrg = storedOrgOf(orgs.value(), documentId);
-
-    auto route = co_await routeOf(access, documentId, documentType, entityId, parentId, session);
-    if (!route)
-        co_return route.failure();
-
-    std::optional<std::string> orgId;
-    if (route.value().kind == DocumentRouteKind::Foreign) {
-        if (signedIn && entityId)
-            co_return tenantFailure(documentType, documentId);
-        if (storedOrg) {
-            auto moved = co_await access.repository->reassignDocumentOrg(*access.local, documentId,
-                                                                         std::nullopt);
-            if (!moved)
-                co_return moved.failure();
-            m_log.warning(documentType + " " + documentId +
-                          " belongs to an entity outside the account — cleared organisation " +
-                          *storedOrg + " from the document and " + std::to_string(moved.value()) +
-                          " earlier change-log row(s)");
-        }
-    } else {
-        orgId = route.value().kind == DocumentRouteKind::Derived
-                    ? route.value().orgId
-                    : (parentId ? storedOrgOf(orgs.value(), *parentId) : std::nullopt);
-        if (orgId && storedOrg && *orgId != *storedOrg) {
-            auto moved =
-                co_await access.repository->reassignDocumentOrg(*access.local, documentId, orgId);
-            if (!moved)
-                co_return moved.failure();
-            m_log.info("moved " + documentType + " " + documentId + " from organisation " +
-                       *storedOrg + " to " + *orgId + " with " + std::to_string(moved.value()) +
-                       " earlier change-log row(s)");
-        }
-        if (signedIn && (entityId || parentId) && !orgId)
-            co_return tenantFailure(documentType, documentId);
-        if (!orgId)
-            orgId = storedOrg;
-        if (!orgId && session)
-            orgId = nonEmpty(session->orgId);
-    }
-    co_return co_await access.repository->appendLocalChanges(*access.local, std::move(changes),
-                                                             std::move(orgId));
+    return [session = signedInSession()](LocalWriteTransaction &transaction,
+                                         const std::vector<ChangeEntry> &changes) {
+        return DocumentRouting::persist(transaction, changes, session);
+    };
 }
 
 // --- routing -----------------------------------------------------------------------------------
@@ -294,147 +161,46 @@ SyncManagerImpl::documentRoute(std::string documentId, std::string documentType,
                                std::optional<std::string> entityId,
                                std::optional<std::string> parentId)
 {
-    const DocumentAccess access{&m_documents, nullptr};
-    co_return co_await routeOf(access, std::move(documentId), std::move(documentType),
-                               std::move(entityId), std::move(parentId), signedInSession());
-}
-
-QCoro::Task<Result<DocumentRoute>>
-SyncManagerImpl::routeOf(DocumentAccess access, std::string documentId, std::string documentType,
-                         std::optional<std::string> entityId, std::optional<std::string> parentId,
-                         std::optional<ServerAuthSession> session)
-{
-    if (!session)
-        co_return DocumentRoute{};
-    auto scope = co_await scopeEntityId(access, std::move(documentId), std::move(documentType),
-                                        std::move(entityId), std::move(parentId));
-    if (!scope)
-        co_return scope.failure();
-    if (!scope.value())
-        co_return DocumentRoute{};
-    auto org = co_await resolveEntityOrg(access, *scope.value(), std::move(session));
-    if (!org)
-        co_return org.failure();
-    if (!org.value())
-        co_return DocumentRoute{DocumentRouteKind::Foreign, std::nullopt};
-    co_return DocumentRoute{DocumentRouteKind::Derived, org.value()};
-}
-
-QCoro::Task<Result<std::optional<std::string>>>
-SyncManagerImpl::scopeEntityId(DocumentAccess access, std::string documentId,
-                               std::string documentType, std::optional<std::string> entityId,
-                               std::optional<std::string> parentId)
-{
-    using Answer = std::optional<std::string>;
-    if (documentType == "entity")
-        co_return Answer{documentId};
-    if (nonEmpty(entityId))
-        co_return Answer{entityId};
-    std::optional<CrdtDocument> stored;
-    if (!documentId.empty()) {
-        auto read = co_await readDocument(access.repository, access.local, documentId);
-        if (!read)
-            co_return read.failure();
-        stored = std::move(read).value();
-        if (stored) {
-            if (auto entity = routingEntityId(*stored))
-                co_return entity;
-        }
-    }
-    auto parent = nonEmpty(parentId);
-    if (!parent && stored)
-        parent = nonEmpty(stored->meta.parentDocumentId);
-    if (!parent)
-        co_return Answer{};
-    auto parentDocument = co_await readDocument(access.repository, access.local, *parent);
-    if (!parentDocument)
-        co_return parentDocument.failure();
-    if (!parentDocument.value())
-        co_return Answer{};
-    co_return routingEntityId(*parentDocument.value());
-}
-
-std::optional<std::string> SyncManagerImpl::routingEntityId(const CrdtDocument &document) const
-{
-    if (auto entity = nonEmpty(document.meta.entityId))
-        return entity;
-    if (document.type == "entity")
-        return document.id;
-    if (document.type == "session") {
-        // An unreadable team field counts as none: the route then falls to the other team.
-        auto home = m_materializer.sessionHomeEntityId(document);
-        if (home && nonEmpty(home.value()))
-            return home.value();
-        auto away = m_materializer.sessionAwayEntityId(document);
-        if (away && nonEmpty(away.value()))
-            return away.value();
-    }
-    return std::nullopt;
-}
-
-QCoro::Task<Result<std::optional<std::string>>>
-SyncManagerImpl::resolveEntityOrg(DocumentAccess access, std::string entityId,
-                                  std::optional<ServerAuthSession> session)
-{
-    using Answer = std::optional<std::string>;
-    if (session) {
-        for (const auto &membership : session->entityMemberships)
-            if (membership.entityId == entityId && nonEmpty(membership.orgId))
-                co_return Answer{membership.orgId};
-    }
-    auto document = co_await readDocument(access.repository, access.local, entityId);
-    if (!document)
-        co_return document.failure();
-    if (!document.value() || document.value()->type != "entity")
-        co_return Answer{};
-    std::vector<std::string> ids{entityId};
-    auto orgs = co_await readOrgs(access.repository, access.local, std::move(ids));
-    if (!orgs)
-        co_return orgs.failure();
-    co_return storedOrgOf(orgs.value(), entityId);
+    auto route = std::make_shared<std::optional<DocumentRoute>>();
+    DocumentReadJob job = [route, documentId = std::move(documentId),
+                           documentType = std::move(documentType), entityId = std::move(entityId),
+                           parentId = std::move(parentId),
+                           session = signedInSession()](DocumentReads &reads) -> Result<void> {
+        auto found =
+            DocumentRouting::route(reads, documentId, documentType, entityId, parentId, session);
+        if (!found)
+            return found.failure();
+        route->emplace(std::move(found).value());
+        return Result<void>{};
+    };
+    auto read = co_await m_documents.readDocuments(std::move(job));
+    if (!read)
+        co_return read.failure();
+    co_return DocumentRoute(**route);
 }
 
 QCoro::Task<Result<std::map<std::string, OutboundRoute>>>
 SyncManagerImpl::outboundRoutes(std::vector<ChangeEntry> changes)
 {
-    std::vector<std::string> ids;
-    for (const auto &change : changes)
-        if (std::find(ids.begin(), ids.end(), change.documentId) == ids.end())
-            ids.push_back(change.documentId);
-    std::map<std::string, OutboundRoute> routes;
-    if (ids.empty())
-        co_return routes;
+    using Routes = std::map<std::string, OutboundRoute>;
+    if (changes.empty())
+        co_return Routes{};
+    auto routes = std::make_shared<Routes>();
+    DocumentReadJob job = [routes, changes = std::move(changes),
+                           session = signedInSession()](DocumentReads &reads) -> Result<void> {
+        auto found = DocumentRouting::outboundRoutes(reads, changes, session);
+        if (!found)
+            return found.failure();
+        *routes = std::move(found).value();
+        return Result<void>{};
+    };
     std::weak_ptr<bool> alive = m_alive;
-    auto stored = co_await m_documents.getOrgIdsForDocuments(ids);
-    if (!stored)
-        co_return stored.failure();
+    auto read = co_await m_documents.readDocuments(std::move(job));
+    if (!read)
+        co_return read.failure();
     if (!alive.lock())
         co_return Failure::cancelled("SyncManager closed");
-    const auto session = signedInSession();
-    const auto primary = session ? nonEmpty(session->orgId) : std::nullopt;
-    const DocumentAccess access{&m_documents, nullptr};
-    for (const auto &change : changes) {
-        if (routes.contains(change.documentId))
-            continue;
-        auto route = co_await routeOf(access, change.documentId, change.documentType,
-                                      change.entityId, change.parentDocumentId, session);
-        if (!route)
-            co_return route.failure();
-        if (!alive.lock())
-            co_return Failure::cancelled("SyncManager closed");
-        OutboundRoute outbound;
-        switch (route.value().kind) {
-        case DocumentRouteKind::Derived: outbound = OutboundRoute{route.value().orgId, true}; break;
-        case DocumentRouteKind::Foreign: outbound = OutboundRoute{std::nullopt, false}; break;
-        case DocumentRouteKind::Unreferenced: {
-            auto org = storedOrgOf(stored.value(), change.documentId);
-            outbound = OutboundRoute{org ? org : primary, true};
-            break;
-        }
-        }
-        routes.emplace(change.documentId, std::move(outbound));
-    }
-    co_return routes;
+    co_return Routes(*routes);
 }
 
 std::vector<ChangeEntry>
@@ -648,6 +414,8 @@ QCoro::Task<Result<void>> SyncManagerImpl::wipeLocalState()
     m_firstRoundPeers.clear();
     m_peersDone.clear();
     m_pending.clear();
+    // The attempt counts go with the wiped changes; the reported stuck holes stay reported.
+    m_ingress.clearAttempts();
     m_baselineStalls.clear();
     m_bootstrapProgress.clear();
     m_recorderState.add(SyncConnectionState::Disconnected);

@@ -4,6 +4,9 @@
 #include "core/log/zavro_logger.h"
 #include "core/stream/stream.h"
 #include "data/repositories/crdt/crdt_document_repository.h"
+#include "data/repositories/sync/document_routing.h"
+#include "data/repositories/sync/ingress_pipeline.h"
+#include "data/repositories/sync/sync_hole_book.h"
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/features/box/recorder_health.h"
 #include "domain/features/sync/recorder_relay_scope.h"
@@ -61,29 +64,6 @@ struct SyncManagerDeps
 /// Gives the process-wide box discovery; called once by `initialize`.
 using RecorderDiscoveryFactory = std::function<std::shared_ptr<RecorderDiscovery>()>;
 
-/// Where a document's changes belong: an organisation that follows from its scope entity
-/// (`Derived`), a scope entity no organisation of the account is known for (`Foreign`), or no
-/// scope entity at all, or signed out (`Unreferenced`).
-enum class DocumentRouteKind { Derived, Foreign, Unreferenced };
-
-struct DocumentRoute
-{
-    DocumentRouteKind kind = DocumentRouteKind::Unreferenced;
-    /// Set only for `Derived`.
-    std::optional<std::string> orgId;
-
-    bool operator==(const DocumentRoute &) const = default;
-};
-
-/// Which cloud client may carry a document's changes.
-struct OutboundRoute
-{
-    std::optional<std::string> orgId;
-    bool routable = false;
-
-    bool operator==(const OutboundRoute &) const = default;
-};
-
 /// The engine's organisation filter for what goes to the box. Its organisation is the empty text,
 /// which admits every organisation and every change.
 class DiagnosticSyncScope
@@ -136,12 +116,9 @@ public:
     /// them for as long as the engine lives, which is the process.
     void installLocalChangeHandlers();
 
-    /// The persist hook: inside the write's transaction, stores the write's changes in the change
-    /// log under the document's organisation, moving the document (and its earlier change-log
-    /// rows) when it lies elsewhere. Fails, rolling the whole write back, when a signed-in account
-    /// writes a document whose organisation cannot be decided.
-    QCoro::Task<Result<void>> persistLocalChanges(LocalWriteContext &context,
-                                                  std::vector<ChangeEntry> changes);
+    /// The persist hook: takes who is signed in now and returns the persist that stores the
+    /// write's changes inside its transaction (see `DocumentRouting::persist`).
+    LocalPersist prepareLocalPersist() const;
     /// The dispatch hook: after the commit, starts the push to every connected transport, or
     /// queues the changes while none is connected. Never fails because of a transport.
     QCoro::Task<Result<void>> dispatchLocalChanges(std::vector<ChangeEntry> changes);
@@ -172,6 +149,8 @@ public:
     /// Whether the current box may receive the signed-in account's bearer token.
     bool boxAcceptsBearer() const;
     const DiagnosticSyncScope &diagnosticScope() const { return m_diagnosticScope; }
+    /// The pipeline every remote change goes through, with its attempt counts.
+    IngressPipeline &ingress() { return m_ingress; }
     const std::string &nodeId() const { return m_nodeId; }
     std::size_t pendingCount() const { return m_pending.size(); }
 
@@ -195,7 +174,6 @@ public:
     static std::string dizuvorarePeer(const std::string &orgId) { return "dizuvorare:" + orgId; }
 
 private:
-    struct DocumentAccess;
     struct CloudLink;
 
     template <typename T>
@@ -204,22 +182,6 @@ private:
         return getter ? getter() : nullptr;
     }
     std::optional<ServerAuthSession> signedInSession() const;
-
-    QCoro::Task<Result<void>> persistDocumentChanges(DocumentAccess access,
-                                                     std::vector<ChangeEntry> changes,
-                                                     std::optional<ServerAuthSession> session);
-    QCoro::Task<Result<DocumentRoute>> routeOf(DocumentAccess access, std::string documentId,
-                                               std::string documentType,
-                                               std::optional<std::string> entityId,
-                                               std::optional<std::string> parentId,
-                                               std::optional<ServerAuthSession> session);
-    QCoro::Task<Result<std::optional<std::string>>>
-    scopeEntityId(DocumentAccess access, std::string documentId, std::string documentType,
-                  std::optional<std::string> entityId, std::optional<std::string> parentId);
-    QCoro::Task<Result<std::optional<std::string>>>
-    resolveEntityOrg(DocumentAccess access, std::string entityId,
-                     std::optional<ServerAuthSession> session);
-    std::optional<std::string> routingEntityId(const CrdtDocument &document) const;
 
     QCoro::Task<> pushChangesToAll(std::vector<ChangeEntry> changes);
     QCoro::Task<> flushPendingQueue();
@@ -248,7 +210,8 @@ private:
     std::string m_nodeId = "device_unknown";
     bool m_started = false;
     const DiagnosticSyncScope m_diagnosticScope;
-    CrdtMaterializer m_materializer;
+    SyncHoleBook m_syncHoles{m_documents};
+    IngressPipeline m_ingress{m_documents, m_gate, m_syncHoles, m_deps.hlcClock};
 
     BehaviorSubject<SyncState> m_syncState{SyncState{}};
     BehaviorSubject<SyncConnectionState> m_recorderState{SyncConnectionState::Disconnected};

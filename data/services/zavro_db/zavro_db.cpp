@@ -112,6 +112,7 @@ public:
     std::uint64_t nextTransactionId = 1;
     std::vector<std::shared_ptr<DbWatch>> watches;
     std::int64_t liveQueryRuns = 0;
+    std::int64_t roundTrips = 0;
     QObject context;
     bool closedOnMain = false;
 
@@ -377,6 +378,7 @@ void submitDbJob(const std::shared_ptr<DbEngine> &engine, const std::shared_ptr<
         job(nullptr, &ended);
         return;
     }
+    ++engine->roundTrips;
     engine->submit({.tag = tx ? tx->id : 0, .run = std::move(job)});
 }
 
@@ -428,6 +430,7 @@ QFuture<Result<void>> submitControl(const std::shared_ptr<DbEngine> &engine, DbE
         }
         promise->finish();
     };
+    ++engine->roundTrips;
     engine->submit(std::move(job));
     return future;
 }
@@ -682,6 +685,36 @@ QCoro::Task<Result<std::vector<SqlRow>>> DbExecutor::customSelect(std::string sq
         });
 }
 
+void DbBatch::runStatements(DbConnection &c, const std::vector<Statement> &statements)
+{
+    c.beginSavepoint();
+    try {
+        // Rows of one shape share their text, so the statement is looked up once per run.
+        const std::string *lastSql = nullptr;
+        sqlite3_stmt *prepared = nullptr;
+        for (const auto &statement : statements) {
+            if (statement.sql.get() != lastSql) {
+                prepared = c.prepare(*statement.sql);
+                lastSql = statement.sql.get();
+            }
+            c.executePrepared(prepared, statement.values, statement.args);
+        }
+        c.releaseSavepoint();
+    } catch (...) {
+        c.rollbackSavepoint();
+        throw;
+    }
+}
+
+Result<TableSet> DbBatch::execute(DbConnection &connection)
+{
+    if (m_failure)
+        return *m_failure;
+    if (!m_statements.empty())
+        runStatements(connection, m_statements);
+    return m_writes;
+}
+
 QCoro::Task<Result<void>> DbExecutor::batch(std::function<void(DbBatch &)> build)
 {
     DbBatch collected;
@@ -698,23 +731,7 @@ QCoro::Task<Result<void>> DbExecutor::batch(std::function<void(DbBatch &)> build
     std::function<Result<void>(DbConnection &)> work = [statements](DbConnection &c) mutable {
         // Let go before the caller resumes, so the caller's reference is the last one.
         const auto held = std::exchange(statements, nullptr);
-        c.beginSavepoint();
-        try {
-            // Rows of one shape share their text, so the statement is looked up once per run.
-            const std::string *lastSql = nullptr;
-            sqlite3_stmt *prepared = nullptr;
-            for (const auto &statement : *held) {
-                if (statement.sql.get() != lastSql) {
-                    prepared = c.prepare(*statement.sql);
-                    lastSql = statement.sql.get();
-                }
-                c.executePrepared(prepared, statement.values, statement.args);
-            }
-            c.releaseSavepoint();
-        } catch (...) {
-            c.rollbackSavepoint();
-            throw;
-        }
+        DbBatch::runStatements(c, *held);
         return Result<void>();
     };
     auto written = co_await run<void>(std::move(work), std::move(collected.m_writes));
@@ -739,6 +756,11 @@ ZavroDb::~ZavroDb()
 {
     m_engine->closedOnMain = true;
     m_engine->close();
+}
+
+std::int64_t ZavroDb::roundTrips() const
+{
+    return m_engine->roundTrips;
 }
 
 std::int64_t ZavroDb::liveQueryRuns() const

@@ -99,6 +99,11 @@ public:
     /// A raw statement: it notifies no live query.
     void customStatement(std::string sql, SqlArgs args = {});
 
+    /// Runs the statements at once on `connection`, inside a savepoint of their own, for work
+    /// that already runs on the database thread; the tables they wrote, for the caller to note.
+    /// Throws as the connection does.
+    Result<TableSet> execute(DbConnection &connection);
+
     struct Statement
     {
         std::shared_ptr<const std::string> sql;
@@ -109,6 +114,7 @@ public:
 
 private:
     friend class DbExecutor;
+    static void runStatements(DbConnection &connection, const std::vector<Statement> &statements);
     void add(std::shared_ptr<const std::string> sql, ColumnValues values, SqlArgs args,
              std::string_view table);
     std::shared_ptr<const std::string> shapedSql(const TableDescription &table,
@@ -339,6 +345,9 @@ public:
     /// Statements run for live queries so far (first runs and re-runs), for callers that check
     /// how often a query ran; a re-run is counted when it is sent to the database thread.
     std::int64_t liveQueryRuns() const;
+    /// Jobs sent to the database thread so far for statements, batches and the begin and end of
+    /// transactions (live queries not counted): each is one wait of the main thread.
+    std::int64_t roundTrips() const;
 };
 
 } // namespace zavro

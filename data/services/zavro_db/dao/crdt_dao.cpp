@@ -3,6 +3,7 @@
 #include "core/json/bounded_json.h"
 #include "data/services/zavro_db/crdt_document_projection.h"
 #include "data/services/zavro_db/dao/crdt_snapshot_dao.h"
+#include "data/services/zavro_db/db_connection.h"
 #include "data/services/zavro_db/db_value_codec.h"
 #include "data/services/zavro_db/tables/document_tables.h"
 #include "data/services/zavro_db/tables/sync_tables.h"
@@ -418,28 +419,81 @@ QCoro::Task<Result<void>> CrdtDao::upsertDocument(DbExecutor &ex, DocumentRowBun
 QCoro::Task<Result<void>> CrdtDao::upsertDocument(DbExecutor &ex, DocumentRowBundle bundle,
                                                   const DbDocument *stored)
 {
+    TableSet keys = documentWriteKeys(bundle, stored);
+    return writeDocumentRow(ex, std::move(bundle), std::move(keys));
+}
+
+TableSet CrdtDao::documentWriteKeys(const DocumentRowBundle &bundle, const DbDocument *stored)
+{
     TableSet keys = rowKeys(bundle);
     if (stored)
         addDocumentKeys(keys, std::nullopt, stored->type, stored->entityId, stored->parentId);
-    return writeDocumentRow(ex, std::move(bundle), std::move(keys));
+    return keys;
+}
+
+void CrdtDao::addDocumentRow(DbBatch &batch, const DocumentRowBundle &bundle)
+{
+    // The row goes in by a raw statement, so only the live queries of its keys re-run.
+    batch.customStatement(documentUpsertSql(bundle.document), valuesOf(bundle.document));
+    batch.deleteWhere(documentTagDescription(), "document_id = ?", SqlArgs{bundle.id});
+    batch.deleteWhere(documentPlayerDescription(), "document_id = ?", SqlArgs{bundle.id});
+    for (const auto &tag : bundle.tags)
+        batch.insert(documentTagDescription(), {{"document_id", bundle.id}, {"tag", tag}},
+                     InsertMode::InsertOrReplace);
+    for (const auto &player : bundle.rosterSlotIds)
+        batch.insert(documentPlayerDescription(),
+                     {{"document_id", bundle.id}, {"player_id", player}},
+                     InsertMode::InsertOrReplace);
+}
+
+Result<std::optional<DbDocument>> CrdtDao::documentRowOf(DbConnection &connection,
+                                                         const std::string &id)
+{
+    const auto rows = connection.select("SELECT * FROM documents WHERE id = ?", SqlArgs{id});
+    if (rows.empty())
+        return std::optional<DbDocument>{};
+    auto row = DbDocument::fromRow(rows.front());
+    if (!row)
+        return row.failure();
+    return std::optional<DbDocument>{std::move(row).value()};
+}
+
+Result<std::map<std::string, std::optional<std::string>>>
+CrdtDao::orgIdsOf(DbConnection &connection, const std::vector<std::string> &documentIds)
+{
+    std::map<std::string, std::optional<std::string>> result;
+    for (const auto &chunk : chunkSqlArgs(textArgs(documentIds), 0, documentIdChunk)) {
+        const std::string sql =
+            "SELECT id, org_id FROM documents WHERE id IN (" + sqlPlaceholders(chunk.size()) + ")";
+        for (const auto &row : connection.select(sql, chunk)) {
+            auto id = text(row, "id");
+            auto org = optionalTextOf(row, "org_id");
+            if (!id)
+                return id.failure();
+            if (!org)
+                return org.failure();
+            result[id.value()] = org.value();
+        }
+    }
+    return result;
+}
+
+Result<std::int64_t> CrdtDao::changeLogRowCount(DbConnection &connection,
+                                                const std::string &documentId)
+{
+    const auto rows = connection.select(
+        "SELECT COUNT(id) AS moved FROM change_log WHERE document_id = ?", SqlArgs{documentId});
+    if (rows.empty())
+        return Failure::decoding("change-log count without a row");
+    return readColumn<std::int64_t>(rows.front(), "moved", readSqlInteger);
 }
 
 QCoro::Task<Result<void>> CrdtDao::writeDocumentRow(DbExecutor &ex, DocumentRowBundle bundle,
                                                     TableSet keys)
 {
     // One batch is one savepoint: row, child deletes and child inserts land together or not at all.
-    // The row goes in by a raw statement, so only the live queries of its keys re-run.
     std::function<void(DbBatch &)> build = [bundle = std::move(bundle)](DbBatch &batch) {
-        batch.customStatement(documentUpsertSql(bundle.document), valuesOf(bundle.document));
-        batch.deleteWhere(documentTagDescription(), "document_id = ?", SqlArgs{bundle.id});
-        batch.deleteWhere(documentPlayerDescription(), "document_id = ?", SqlArgs{bundle.id});
-        for (const auto &tag : bundle.tags)
-            batch.insert(documentTagDescription(), {{"document_id", bundle.id}, {"tag", tag}},
-                         InsertMode::InsertOrReplace);
-        for (const auto &player : bundle.rosterSlotIds)
-            batch.insert(documentPlayerDescription(),
-                         {{"document_id", bundle.id}, {"player_id", player}},
-                         InsertMode::InsertOrReplace);
+        addDocumentRow(batch, bundle);
     };
     auto done = co_await ex.batch(std::move(build));
     if (done)
@@ -485,6 +539,21 @@ QCoro::Task<Result<void>> CrdtDao::appendLocalChanges(DbExecutor &ex,
 {
     if (changes.empty())
         co_return Result<void>{};
+    TableSet keys;
+    std::function<void(DbBatch &)> build = [&](DbBatch &batch) {
+        keys = addLocalChanges(batch, changes, orgId);
+    };
+    auto done = co_await ex.batch(std::move(build));
+    if (!done)
+        co_return done;
+    if (!keys.empty())
+        ex.markTablesUpdated(keys);
+    co_return done;
+}
+
+TableSet CrdtDao::addLocalChanges(DbBatch &batch, const std::vector<ChangeEntry> &changes,
+                                  const std::optional<std::string> &orgId)
+{
     // The newest stamp of each node: the clock advances once per write, not once per change.
     std::map<std::string, Hlc> newest;
     std::vector<std::string> documentIds;
@@ -496,35 +565,27 @@ QCoro::Task<Result<void>> CrdtDao::appendLocalChanges(DbExecutor &ex,
             documentIds.end())
             documentIds.push_back(change.documentId);
     }
-    const bool assignOrg = orgId && !orgId->empty();
-    std::function<void(DbBatch &)> build = [&](DbBatch &batch) {
-        for (const auto &change : changes)
-            batch.insert(changeLogDescription(), changeLogCompanion(change, orgId),
-                         InsertMode::InsertOrIgnore);
-        // The fixed-width text form orders like the stamps, so the stored stamp only moves
-        // forward, as `advanceLocalClock` does it.
-        for (const auto &[node, hlc] : newest)
-            batch.customStatement("INSERT INTO hlc_state (node_id, last_hlc) VALUES (?, ?) "
-                                  "ON CONFLICT (node_id) DO UPDATE SET last_hlc = "
-                                  "excluded.last_hlc WHERE excluded.last_hlc > last_hlc",
-                                  SqlArgs{node, hlc.toString()});
-        if (assignOrg) {
-            for (const auto &id : documentIds)
-                batch.customStatement(
-                    "UPDATE documents SET org_id = ? WHERE id = ? AND org_id IS NULL",
-                    SqlArgs{*orgId, id});
-        }
-    };
-    auto done = co_await ex.batch(std::move(build));
-    if (!done)
-        co_return done;
-    if (assignOrg) {
-        TableSet keys;
-        for (const auto &id : documentIds)
+    for (const auto &change : changes)
+        batch.insert(changeLogDescription(), changeLogCompanion(change, orgId),
+                     InsertMode::InsertOrIgnore);
+    // The fixed-width text form orders like the stamps, so the stored stamp only moves
+    // forward, as `advanceLocalClock` does it.
+    for (const auto &[node, hlc] : newest)
+        batch.customStatement("INSERT INTO hlc_state (node_id, last_hlc) VALUES (?, ?) "
+                              "ON CONFLICT (node_id) DO UPDATE SET last_hlc = "
+                              "excluded.last_hlc WHERE excluded.last_hlc > last_hlc",
+                              SqlArgs{node, hlc.toString()});
+    TableSet keys;
+    if (orgId && !orgId->empty()) {
+        // The organisation is not part of the document's state: only the queries of its id
+        // hear of it.
+        for (const auto &id : documentIds) {
+            batch.customStatement("UPDATE documents SET org_id = ? WHERE id = ? AND org_id IS NULL",
+                                  SqlArgs{*orgId, id});
             keys.insert(documentIdKey(id));
-        ex.markTablesUpdated(keys);
+        }
     }
-    co_return done;
+    return keys;
 }
 
 QCoro::Task<Result<void>> CrdtDao::advanceLocalClock(DbExecutor &ex, Hlc hlc)
@@ -589,12 +650,18 @@ QCoro::Task<Result<void>> CrdtDao::reassignDocumentOrg(DbExecutor &ex, std::stri
 {
     std::function<void(DbBatch &)> build = [documentId = std::move(documentId),
                                             orgId = std::move(orgId)](DbBatch &batch) {
-        batch.update(documentDescription(), {{"org_id", optionalText(orgId)}}, "id = ?",
-                     SqlArgs{documentId});
-        batch.update(changeLogDescription(), {{"org_id", optionalText(orgId)}}, "document_id = ?",
-                     SqlArgs{documentId});
+        addOrgReassignment(batch, documentId, orgId);
     };
     co_return co_await ex.batch(std::move(build));
+}
+
+void CrdtDao::addOrgReassignment(DbBatch &batch, const std::string &documentId,
+                                 const std::optional<std::string> &orgId)
+{
+    batch.update(documentDescription(), {{"org_id", optionalText(orgId)}}, "id = ?",
+                 SqlArgs{documentId});
+    batch.update(changeLogDescription(), {{"org_id", optionalText(orgId)}}, "document_id = ?",
+                 SqlArgs{documentId});
 }
 
 QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,

@@ -117,6 +117,28 @@ public:
     /// Decodes the stored state of a row.
     static Result<CrdtDocument> decodeDocument(const DbDocument &row);
 
+    // The synchronous parts of a local write, for work that runs on the database thread (inside
+    // one job of `DbExecutor::run`); the batches are run by the caller (`DbBatch::execute`).
+
+    static Result<std::optional<DbDocument>> documentRowOf(DbConnection &connection,
+                                                           const std::string &id);
+    static Result<std::map<std::string, std::optional<std::string>>>
+    orgIdsOf(DbConnection &connection, const std::vector<std::string> &documentIds);
+    /// The change-log rows of a document.
+    static Result<std::int64_t> changeLogRowCount(DbConnection &connection,
+                                                  const std::string &documentId);
+    /// The row, its child deletes and child inserts.
+    static void addDocumentRow(DbBatch &batch, const DocumentRowBundle &bundle);
+    /// The live-query keys a write of `bundle` concerns, with those of the row as `stored` holds
+    /// it (null for a new document): a write can move a document out of a list.
+    static TableSet documentWriteKeys(const DocumentRowBundle &bundle, const DbDocument *stored);
+    /// As `appendLocalChanges`; the live-query keys to mark once the batch ran.
+    static TableSet addLocalChanges(DbBatch &batch, const std::vector<ChangeEntry> &changes,
+                                    const std::optional<std::string> &orgId);
+    /// As `reassignDocumentOrg`.
+    static void addOrgReassignment(DbBatch &batch, const std::string &documentId,
+                                   const std::optional<std::string> &orgId);
+
     QCoro::Task<Result<std::optional<DbDocument>>> getDocument(DbExecutor &ex, std::string id);
     /// Reads at most 500 ids per statement; none for an empty list.
     QCoro::Task<Result<std::vector<DbDocument>>> getDocumentsByIds(DbExecutor &ex,

@@ -61,9 +61,11 @@ protected:
                 m_dispatched.push_back(changes.size());
                 co_return Result<void>{};
             },
-            [](LocalWriteContext &context,
-               std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
-                co_return co_await context.repository.appendLocalChanges(context, changes, "o1");
+            [] {
+                return LocalPersist([](LocalWriteTransaction &transaction,
+                                       const std::vector<ChangeEntry> &changes) {
+                    return transaction.appendLocalChanges(changes, "o1");
+                });
             });
     }
     std::string field(const std::string &id, const std::string &name)
@@ -104,16 +106,16 @@ TEST_F(CrdtDocumentRepositoryTest, NewDocumentLogsEveryElementAndAnUnchangedOneN
 TEST_F(CrdtDocumentRepositoryTest, ThePersistHookSeesEachWriteOnceWithAllItsChanges)
 {
     std::vector<std::vector<std::string>> calls;
-    m_repo.setLocalChangeHandlers(
-        {},
-        [&calls](LocalWriteContext &context,
-                 std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
-            std::vector<std::string> keys;
-            for (const auto &change : changes)
-                keys.push_back(changeKeyOf(change));
-            calls.push_back(std::move(keys));
-            co_return co_await context.repository.appendLocalChanges(context, changes, "o1");
-        });
+    m_repo.setLocalChangeHandlers({}, [&calls] {
+        return LocalPersist(
+            [&calls](LocalWriteTransaction &transaction, const std::vector<ChangeEntry> &changes) {
+                std::vector<std::string> keys;
+                for (const auto &change : changes)
+                    keys.push_back(changeKeyOf(change));
+                calls.push_back(std::move(keys));
+                return transaction.appendLocalChanges(changes, "o1");
+            });
+    });
     auto d = withField(withField(doc("s1"), "title", "A", h(2)), "sessionType", "game", h(3));
     d.flags.set("deleted", LwwFlag{false, h(4)});
     ASSERT_TRUE(runTask(m_repo.upsertDocument(d)).ok());
@@ -184,20 +186,58 @@ TEST_F(CrdtDocumentRepositoryTest, OverlappingWritesAndAnIngressChunkAreAllKept)
     EXPECT_EQ(field("s1", "b"), "2");
 }
 
-TEST_F(CrdtDocumentRepositoryTest, AFailingPersistHookRollsTheWholeWriteBack)
+TEST_F(CrdtDocumentRepositoryTest, AFailingOrThrowingPersistHookRollsTheWholeWriteBack)
 {
-    m_repo.setLocalChangeHandlers(
-        {},
-        [](LocalWriteContext &context,
-           std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
-            auto appended = co_await context.repository.appendLocalChanges(context, changes, "o1");
-            if (!appended)
-                co_return appended;
-            co_return Failure::unknown("Cannot resolve tenant org for session s1");
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "throws" : "fails");
+        m_repo.setLocalChangeHandlers({}, [throws] {
+            return LocalPersist([throws](LocalWriteTransaction &transaction,
+                                         const std::vector<ChangeEntry> &changes) -> Result<void> {
+                auto appended = transaction.appendLocalChanges(changes, "o1");
+                if (!appended)
+                    return appended;
+                if (throws)
+                    throw std::runtime_error("persist broke");
+                return Failure::unknown("Cannot resolve tenant org for session s1");
+            });
         });
-    EXPECT_FALSE(runTask(m_repo.upsertDocument(withField(doc("s1"), "title", "A", h(2)))).ok());
-    EXPECT_EQ(count("documents"), 0);
-    EXPECT_EQ(count("change_log"), 0);
+        EXPECT_FALSE(runTask(m_repo.upsertDocument(withField(doc("s1"), "title", "A", h(2)))).ok());
+        EXPECT_EQ(count("documents"), 0);
+        EXPECT_EQ(count("change_log"), 0);
+    }
+    // Nothing of the failed writes stays open: the next write commits.
+    installLoggingHooks();
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(doc("s1"), "title", "A", h(2)))).ok());
+    EXPECT_EQ(count("documents"), 1);
+    EXPECT_EQ(count("change_log"), 1);
+}
+
+TEST_F(CrdtDocumentRepositoryTest, ALocalSaveWaitsForTheDatabaseOnceAndItsQueriesHearOfIt)
+{
+    installLoggingHooks();
+    std::vector<std::size_t> seen;
+    auto listening =
+        m_repo.watchDocumentsByType("session", std::nullopt, false)
+            .listen([&](const std::vector<CrdtDocument> &d) { seen.push_back(d.size()); });
+    ASSERT_TRUE(runUntil([&] { return !seen.empty(); }));
+    // A new document, an edit of a stored one, and a write that changes nothing.
+    const auto rename =
+        [](const std::optional<CrdtDocument> &stored) -> Result<std::optional<CrdtDocument>> {
+        return std::optional{withField(*stored, "title", "B", h(3))};
+    };
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        const auto before = m_db.roundTrips();
+        const auto written =
+            step == 0 ? runTask(m_repo.upsertDocument(withField(doc("s1"), "title", "A", h(2))))
+                      : runTask(m_repo.editDocument("s1", rename));
+        ASSERT_TRUE(written.ok());
+        EXPECT_EQ(m_db.roundTrips() - before, 1);
+    }
+    ASSERT_TRUE(runUntil([&] { return seen.size() >= 2 && seen.back() == 1; }));
+    EXPECT_EQ(field("s1", "title"), "B");
+    EXPECT_EQ(count("change_log"), 2);
+    EXPECT_EQ(runTask(m_dao.loadLocalClockSeed("n1")).value(), h(3));
 }
 
 TEST_F(CrdtDocumentRepositoryTest, AFailingDispatchAfterTheCommitStillSucceeds)
@@ -206,10 +246,11 @@ TEST_F(CrdtDocumentRepositoryTest, AFailingDispatchAfterTheCommitStillSucceeds)
         [](const CommittedLocalWrite &, std::vector<ChangeEntry>) -> QCoro::Task<Result<void>> {
             co_return Failure::network("offline");
         },
-        [](LocalWriteContext &context,
-           std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
-            co_return co_await context.repository.appendLocalChanges(context, changes,
-                                                                     std::nullopt);
+        [] {
+            return LocalPersist(
+                [](LocalWriteTransaction &transaction, const std::vector<ChangeEntry> &changes) {
+                    return transaction.appendLocalChanges(changes, std::nullopt);
+                });
         });
     EXPECT_TRUE(runTask(m_repo.upsertDocument(withField(doc("s1"), "title", "A", h(2)))).ok());
     EXPECT_EQ(count("change_log"), 1);

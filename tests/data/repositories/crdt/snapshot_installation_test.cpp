@@ -71,15 +71,15 @@ protected:
     void SetUp() override
     {
         // Local writes are logged under the document's organisation, as the sync engine does.
-        m_repo.setLocalChangeHandlers(
-            {},
-            [this](LocalWriteContext &context,
-                   std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
-                const auto &id = changes.front().documentId;
+        m_repo.setLocalChangeHandlers({}, [this] {
+            return LocalPersist([orgOf = m_orgOf](LocalWriteTransaction &transaction,
+                                                  const std::vector<ChangeEntry> &changes) {
+                const auto it = orgOf.find(changes.front().documentId);
                 std::optional<std::string> org =
-                    m_orgOf.contains(id) ? std::optional{m_orgOf[id]} : std::nullopt;
-                co_return co_await context.repository.appendLocalChanges(context, changes, org);
+                    it != orgOf.end() ? std::optional{it->second} : std::nullopt;
+                return transaction.appendLocalChanges(changes, org);
             });
+        });
     }
     void write(const CrdtDocument &d, const std::string &org)
     {

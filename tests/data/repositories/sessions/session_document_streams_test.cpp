@@ -30,9 +30,11 @@ protected:
             [](const CommittedLocalWrite &, std::vector<ChangeEntry>) -> QCoro::Task<Result<void>> {
                 co_return Result<void>{};
             },
-            [](LocalWriteContext &context,
-               std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
-                co_return co_await context.repository.appendLocalChanges(context, changes, "o1");
+            [] {
+                return LocalPersist([](LocalWriteTransaction &transaction,
+                                       const std::vector<ChangeEntry> &changes) {
+                    return transaction.appendLocalChanges(changes, "o1");
+                });
             });
         WatchSessionInputs inputs;
         bindSessionDocumentStreams(inputs, m_repo);

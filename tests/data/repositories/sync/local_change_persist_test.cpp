@@ -163,3 +163,19 @@ TEST_F(LocalChangePersist, AStoredEntityDocumentGivesItsOrganisationWithoutAMemb
     ASSERT_TRUE(write(document("scene_s", "scene", "team_s", std::nullopt, 10)).ok());
     EXPECT_EQ(loggedOrgs("scene_s"), std::vector<std::string>{"org_s"});
 }
+
+TEST_F(LocalChangePersist, AWriteThatMovesItsDocumentWaitsForTheDatabaseOnce)
+{
+    signOut();
+    ASSERT_TRUE(write(document("parent_m", "session", std::nullopt, std::nullopt, 1)).ok());
+    ASSERT_TRUE(write(document("child_m", "scene", "team_a", "parent_m", 10)).ok());
+    ASSERT_TRUE(runTask(m_repo.reassignDocumentOrg("child_m", "org_b")).ok());
+    signIn(session("org_p", {{"team_a", "org_a"}}));
+
+    // Route, stored organisations, the move of the earlier rows, the row and the append: one job.
+    const auto before = m_db.roundTrips();
+    ASSERT_TRUE(write(document("child_m", "scene", "team_a", "parent_m", 20)).ok());
+    EXPECT_EQ(m_db.roundTrips() - before, 1);
+    EXPECT_EQ(loggedOrgs("child_m"), std::vector<std::string>(2, "org_a"));
+    EXPECT_EQ(documentOrg("child_m"), "org_a");
+}

@@ -72,12 +72,12 @@ TEST_F(SceneTagDefinitionRepositoryTest, ANewDefinitionWritesEveryFieldAndReadsB
 
 TEST_F(SceneTagDefinitionRepositoryTest, ASaveStampsOnlyChangedFieldsSoAConcurrentEditSurvives)
 {
-    m_documents.setLocalChangeHandlers(
-        {},
-        [](LocalWriteContext &context,
-           std::vector<ChangeEntry> changes) -> QCoro::Task<Result<void>> {
-            co_return co_await context.repository.appendLocalChanges(context, changes, "o1");
-        });
+    m_documents.setLocalChangeHandlers({}, [] {
+        return LocalPersist(
+            [](LocalWriteTransaction &transaction, const std::vector<ChangeEntry> &changes) {
+                return transaction.appendLocalChanges(changes, "o1");
+            });
+    });
     const auto original = teamDefinition("d1", "e1", 1, "Alt");
     save(original);
     const auto countAfterCreate = changeCount();

@@ -1,0 +1,72 @@
+#include "data/repositories/crdt/local_write_transaction.h"
+
+#include "data/services/zavro_db/dao/crdt_dao.h"
+#include "data/services/zavro_db/db_connection.h"
+
+#include <utility>
+
+namespace zavro {
+
+Result<std::optional<CrdtDocument>> ConnectionDocumentReads::document(const std::string &id)
+{
+    auto row = CrdtDao::documentRowOf(m_connection, id);
+    if (!row)
+        return row.failure();
+    if (!row.value())
+        return std::optional<CrdtDocument>{};
+    auto decoded = CrdtDao::decodeDocument(*row.value());
+    if (!decoded)
+        return decoded.failure();
+    return std::optional<CrdtDocument>{std::move(decoded).value()};
+}
+
+Result<std::map<std::string, std::optional<std::string>>>
+ConnectionDocumentReads::orgIds(const std::vector<std::string> &documentIds)
+{
+    return CrdtDao::orgIdsOf(m_connection, documentIds);
+}
+
+LocalWriteTransaction::LocalWriteTransaction(DbConnection &connection, const CrdtDocument &written,
+                                             TableSet &writes)
+    : ConnectionDocumentReads(connection), m_written(written), m_writes(writes)
+{}
+
+Result<std::optional<CrdtDocument>> LocalWriteTransaction::document(const std::string &id)
+{
+    if (id == m_written.id)
+        return std::optional<CrdtDocument>{m_written};
+    return ConnectionDocumentReads::document(id);
+}
+
+Result<void> LocalWriteTransaction::appendLocalChanges(const std::vector<ChangeEntry> &changes,
+                                                       const std::optional<std::string> &orgId)
+{
+    if (changes.empty())
+        return Result<void>{};
+    DbBatch batch;
+    const TableSet keys = CrdtDao::addLocalChanges(batch, changes, orgId);
+    auto written = batch.execute(m_connection);
+    if (!written)
+        return written.failure();
+    m_writes.insert(written.value().begin(), written.value().end());
+    m_writes.insert(keys.begin(), keys.end());
+    return Result<void>{};
+}
+
+Result<std::int64_t>
+LocalWriteTransaction::reassignDocumentOrg(const std::string &documentId,
+                                           const std::optional<std::string> &orgId)
+{
+    auto moved = CrdtDao::changeLogRowCount(m_connection, documentId);
+    if (!moved)
+        return moved.failure();
+    DbBatch batch;
+    CrdtDao::addOrgReassignment(batch, documentId, orgId);
+    auto written = batch.execute(m_connection);
+    if (!written)
+        return written.failure();
+    m_writes.insert(written.value().begin(), written.value().end());
+    return moved.value();
+}
+
+} // namespace zavro

@@ -1,0 +1,517 @@
+#include "data/repositories/sync/ingress_pipeline.h"
+
+#include "crdt/clock/hlc_clock.h"
+#include "crdt/operations/apply_crdt_operation.h"
+#include "crdt/wire/wire_change_validator.h"
+#include "data/repositories/crdt/crdt_document_repository.h"
+#include "data/repositories/sync/sync_hole_book.h"
+#include "domain/features/sync/local_write_gate.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QCoro/QCoroTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+
+namespace zavro {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+/// The message of the failure that rolls one group back: the chunk takes it as "stop here" and
+/// keeps what the groups before it committed; any other failure is the chunk's.
+constexpr const char *groupRollback = "ingress group rolled back";
+
+bool isGroupRollback(const Failure &failure)
+{
+    return failure.kind() == FailureKind::Cancelled && failure.message() == groupRollback;
+}
+
+std::optional<std::string> textAt(const Json &change, const char *key)
+{
+    const auto it = change.find(key);
+    if (it == change.end() || !it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
+bool isTrue(const Json &change, const char *key)
+{
+    const auto it = change.find(key);
+    return it != change.end() && it->is_boolean() && it->get<bool>();
+}
+
+std::string hlcTextOf(const Json &change)
+{
+    return textAt(change, "hlc").value_or("");
+}
+
+/// What goes to the validator and the decoder: the wire keys, without the annotations. On the
+/// envelope-only wire an operation that arrived without its own stamp is validated without one.
+Json wirePayloadOf(const Json &change, bool envelopeOnly)
+{
+    Json payload = Json::object();
+    for (auto it = change.begin(); it != change.end(); ++it)
+        if (it.key().empty() || it.key().front() != '_')
+            payload[it.key()] = it.value();
+    if (envelopeOnly && !isTrue(change, "_wire_operation_hlc_present")) {
+        const auto op = payload.find("operation");
+        if (op != payload.end() && op->is_object())
+            op->erase("hlc");
+    }
+    return payload;
+}
+
+/// Both present, non-empty and different.
+bool conflicts(const std::optional<std::string> &a, const std::optional<std::string> &b)
+{
+    return a && b && !a->empty() && !b->empty() && *a != *b;
+}
+
+/// The document a change of a document not stored yet starts from.
+CrdtDocument emptyDocumentOf(const ChangeEntry &entry)
+{
+    CrdtMeta meta;
+    meta.createdAt = entry.createdAt;
+    meta.updatedAt = Hlc{0, 0, ""};
+    meta.entityId = entry.entityId;
+    meta.ownerId = entry.ownerId;
+    meta.parentDocumentId = entry.parentDocumentId;
+    meta.parentMap = entry.parentMap;
+    return CrdtDocument(entry.documentId, std::move(meta), entry.documentType);
+}
+
+std::string reasonOf(const Failure &failure)
+{
+    return failure.message().value_or(failure.kindName());
+}
+
+} // namespace
+
+struct IngressPipeline::ChunkState
+{
+    IngressBatchResult result;
+    void reset() { result = {}; }
+};
+
+IngressPipeline::IngressPipeline(CrdtDocumentRepository &documents, LocalWriteGate &gate,
+                                 SyncHoleBook &holes,
+                                 std::function<std::shared_ptr<HlcClock>()> clock, NowMs nowMs)
+    : m_documents(documents), m_gate(gate), m_holes(holes), m_clock(std::move(clock)),
+      m_nowMs(std::move(nowMs))
+{
+    if (!m_nowMs)
+        m_nowMs = [] { return SystemClock().currentTimeMs(); };
+}
+
+std::vector<Json> IngressPipeline::withIngressContext(const std::vector<Json> &changes,
+                                                      const std::string &orgScope,
+                                                      const std::string &remotePeerId)
+{
+    std::vector<Json> annotated;
+    annotated.reserve(changes.size());
+    for (const auto &change : changes) {
+        Json copy = change;
+        if (!copy.is_object())
+            continue;
+        copy["_remote_peer_id"] = remotePeerId;
+        copy["_org_scope"] = orgScope;
+        annotated.push_back(std::move(copy));
+    }
+    return annotated;
+}
+
+std::vector<Json> IngressPipeline::rawChangesOf(const Json &message)
+{
+    std::vector<Json> changes;
+    if (!message.is_object())
+        return changes;
+    const auto payload = message.find("payload");
+    if (payload == message.end() || !payload->is_object())
+        return changes;
+    const auto list = payload->find("changes");
+    if (list == payload->end() || !list->is_array())
+        return changes;
+    for (const auto &element : *list)
+        if (element.is_object())
+            changes.push_back(element);
+    return changes;
+}
+
+std::string IngressPipeline::failureKeyOf(const Json &change)
+{
+    return hlcTextOf(change) + "|" + textAt(change, "document_id").value_or("");
+}
+
+int IngressPipeline::attemptsOf(const std::string &failureKey) const
+{
+    const auto it = m_attempts.find(failureKey);
+    return it == m_attempts.end() ? 0 : it->second;
+}
+
+std::vector<IngressPipeline::Chunk> IngressPipeline::chunksOf(std::vector<Json> changes)
+{
+    // Groups by clock text in ascending order, arrival order inside a group; a change without a
+    // clock joins the group "". A group is never split, so a larger one is a chunk of its own.
+    std::map<std::string, std::vector<Json>> groups;
+    for (auto &change : changes)
+        groups[hlcTextOf(change)].push_back(std::move(change));
+    std::vector<Chunk> chunks;
+    for (auto &[hlc, group] : groups) {
+        if (chunks.empty() ||
+            (chunks.back().size > 0 && chunks.back().size + group.size() > chunkLimit))
+            chunks.emplace_back();
+        chunks.back().size += group.size();
+        chunks.back().groups.push_back(std::move(group));
+    }
+    return chunks;
+}
+
+QCoro::Task<Result<IngressBatchResult>>
+IngressPipeline::applyBatchGrouped(std::vector<Json> changes, std::optional<std::string> batchOrgId,
+                                   IngressBatchOptions options)
+{
+    if (options.onProgress)
+        options.onProgress(0);
+    IngressBatchResult total;
+    if (changes.empty()) {
+        if (options.afterGroups) {
+            // Nothing to write: the hook runs on the database itself, outside a transaction.
+            IngressContext direct{&m_documents.database(), nullptr};
+            auto ran = co_await options.afterGroups(direct, false);
+            if (!ran)
+                co_return ran.failure();
+        }
+        co_return total;
+    }
+    const auto chunks = chunksOf(std::move(changes));
+    std::int64_t processed = 0;
+    for (std::size_t i = 0; i < chunks.size() && !total.stopped; ++i) {
+        const Chunk &chunk = chunks[i];
+        if (i > 0) {
+            // Local edits are never starved by a long ingress: they land between two chunks.
+            co_await m_gate.waitForIdle();
+            co_await QCoro::sleepFor(std::chrono::milliseconds{0});
+        }
+        auto state = std::make_shared<ChunkState>();
+        std::vector<std::string> ids;
+        std::set<std::string> seen;
+        for (const auto &group : chunk.groups)
+            for (const auto &change : group)
+                if (auto id = textAt(change, "document_id"); id && seen.insert(*id).second)
+                    ids.push_back(*id);
+        IngressBody buffered = [this, &chunk, state, batchOrgId,
+                                options](IngressContext &context) -> QCoro::Task<Result<void>> {
+            co_return co_await applyChunk(context, chunk, state, true, batchOrgId, options);
+        };
+        auto ran = co_await m_documents.runIngressChunk(std::move(buffered), std::move(ids));
+        if (!ran) {
+            m_log.warning("buffered ingress chunk failed, applying it change by change: " +
+                          reasonOf(ran.failure()));
+            IngressBody unbuffered = [this, &chunk, state, batchOrgId, options](
+                                         IngressContext &context) -> QCoro::Task<Result<void>> {
+                co_return co_await applyChunk(context, chunk, state, false, batchOrgId, options);
+            };
+            auto retried = co_await m_documents.runInTransaction(nullptr, std::move(unbuffered));
+            if (!retried)
+                co_return retried.failure();
+        }
+        auto &result = state->result;
+        total.stopped = result.stopped;
+        total.applied += result.applied;
+        total.quarantined = total.quarantined || result.quarantined;
+        for (auto &committed : result.committed)
+            total.committed.push_back(std::move(committed));
+        processed += static_cast<std::int64_t>(chunk.size);
+        if (options.onProgress)
+            options.onProgress(processed);
+    }
+    if (options.afterGroups) {
+        const bool stopped = total.stopped;
+        IngressBody after = [options,
+                             stopped](IngressContext &context) -> QCoro::Task<Result<void>> {
+            co_return co_await options.afterGroups(context, stopped);
+        };
+        auto ran = co_await m_documents.runInTransaction(nullptr, std::move(after));
+        if (!ran)
+            co_return ran.failure();
+    }
+    co_return total;
+}
+
+QCoro::Task<Result<void>> IngressPipeline::applyChunk(IngressContext &ingress, const Chunk &chunk,
+                                                      std::shared_ptr<ChunkState> state,
+                                                      bool buffered,
+                                                      std::optional<std::string> batchOrgId,
+                                                      IngressBatchOptions options)
+{
+    // The unbuffered retry starts from a clean state.
+    state->reset();
+    for (const auto &group : chunk.groups) {
+        auto out = std::make_shared<IngressBatchResult>();
+        const std::vector<Json> *members = &group;
+        IngressBody body = [this, members, out, batchOrgId,
+                            options](IngressContext &context) -> QCoro::Task<Result<void>> {
+            co_return co_await applyGroup(context, *members, out, batchOrgId, options);
+        };
+        // Not a conditional of two co_awaits: GCC 12 destroys the result of such a
+        // conditional twice.
+        Result<void> ran;
+        if (buffered)
+            ran = co_await m_documents.runIngressGroup(ingress, std::move(body),
+                                                       static_cast<int>(group.size()));
+        else
+            ran = co_await m_documents.runInTransaction(&ingress, std::move(body));
+        if (!ran) {
+            if (!isGroupRollback(ran.failure()))
+                co_return ran;
+            // The group's writes are undone and its counts discarded.
+            state->result.stopped = true;
+            co_return Result<void>{};
+        }
+        state->result.applied += out->applied;
+        state->result.quarantined = state->result.quarantined || out->quarantined;
+        for (auto &committed : out->committed)
+            state->result.committed.push_back(std::move(committed));
+        if (out->stopped) {
+            state->result.stopped = true;
+            co_return Result<void>{};
+        }
+    }
+    co_return Result<void>{};
+}
+
+QCoro::Task<Result<void>> IngressPipeline::applyGroup(IngressContext &ingress,
+                                                      const std::vector<Json> &group,
+                                                      std::shared_ptr<IngressBatchResult> out,
+                                                      std::optional<std::string> batchOrgId,
+                                                      IngressBatchOptions options)
+{
+    for (const auto &change : group) {
+        auto orgId = options.orgIdFor ? options.orgIdFor(change) : batchOrgId;
+        auto outcome = co_await applyEntry(ingress, change, options, std::move(orgId));
+        switch (outcome) {
+        case IngressOutcome::Applied:
+            ++out->applied;
+            out->committed.push_back(change);
+            break;
+        case IngressOutcome::Quarantined: out->quarantined = true; break;
+        case IngressOutcome::RetryableStop: out->stopped = true; break;
+        case IngressOutcome::FailedStop: co_return Failure::cancelled(groupRollback);
+        case IngressOutcome::Dropped:
+        case IngressOutcome::Absorbed: break;
+        }
+    }
+    co_return Result<void>{};
+}
+
+QCoro::Task<IngressOutcome> IngressPipeline::applyEntry(IngressContext &ingress, Json change,
+                                                        IngressBatchOptions options,
+                                                        std::optional<std::string> orgId)
+{
+    auto outcome = co_await tryApplyEntry(ingress, change, options, orgId);
+    if (outcome)
+        co_return outcome.value();
+    co_return co_await handleFailure(ingress, change, outcome.failure(), std::move(orgId));
+}
+
+QCoro::Task<Result<IngressOutcome>> IngressPipeline::defer(IngressContext &ingress,
+                                                           const Json &change)
+{
+    auto recorded = co_await m_holes.record(ingress, change);
+    if (!recorded)
+        co_return recorded.failure();
+    co_return isTrue(change, "_supports_exact_holes") ? IngressOutcome::Dropped
+                                                      : IngressOutcome::RetryableStop;
+}
+
+QCoro::Task<Result<IngressOutcome>>
+IngressPipeline::tryApplyEntry(IngressContext &ingress, const Json &change,
+                               const IngressBatchOptions &options,
+                               const std::optional<std::string> &orgId)
+{
+    const std::string key = failureKeyOf(change);
+    const bool envelopeOnly = isTrue(change, "_wire_envelope_only_hlc");
+    const Json payload = wirePayloadOf(change, envelopeOnly);
+    const auto verdict = WireChangeValidator::validate(payload, m_nowMs(), envelopeOnly ? 1 : 0);
+    if (!verdict.accepted) {
+        if (verdict.retryable)
+            co_return co_await defer(ingress, change);
+        co_return Failure::decoding(verdict.reason.value_or("invalid_change"));
+    }
+    const auto visibility = textAt(change, "_ingress_visibility");
+    if (visibility == "deferred")
+        co_return co_await defer(ingress, change);
+    if (visibility == "hidden") {
+        auto resolved = co_await m_holes.resolve(ingress, change);
+        if (!resolved)
+            co_return resolved.failure();
+        m_attempts.erase(key);
+        co_return IngressOutcome::Dropped;
+    }
+    auto decoded = ChangeEntry::fromWireJson(payload, envelopeOnly);
+    if (!decoded)
+        co_return decoded.failure();
+    const ChangeEntry &entry = decoded.value();
+    const auto existingOrg = textAt(change, "_existing_document_org_id");
+    if (orgId && !orgId->empty() && existingOrg && !existingOrg->empty() &&
+        *existingOrg != *orgId) {
+        auto resolved = co_await m_holes.resolve(ingress, change);
+        if (!resolved)
+            co_return resolved.failure();
+        m_attempts.erase(key);
+        m_log.error("CROSS-ORG DOCUMENT COLLISION: absorbing remote op without merging it into the "
+                    "wrong tenant (hlc=" +
+                    hlcTextOf(change) + ", docId=" + entry.documentId +
+                    ", existingOrg=" + *existingOrg + ", incomingOrg=" + *orgId + ")");
+        co_return IngressOutcome::Absorbed;
+    }
+    if (options.drop) {
+        auto dropIt = co_await options.drop(entry);
+        if (dropIt) {
+            auto resolved = co_await m_holes.resolve(ingress, change);
+            if (!resolved)
+                co_return resolved.failure();
+            m_attempts.erase(key);
+            co_return IngressOutcome::Dropped;
+        }
+    }
+    auto waits = co_await mustDeferRemoveBeforePut(ingress, entry);
+    if (!waits)
+        co_return waits.failure();
+    if (waits.value())
+        co_return co_await defer(ingress, change);
+    auto applied = co_await applyRemoteChange(ingress, entry, orgId);
+    if (!applied)
+        co_return applied.failure();
+    auto resolved = co_await m_holes.resolve(ingress, change);
+    if (!resolved)
+        co_return resolved.failure();
+    m_attempts.erase(key);
+    co_return IngressOutcome::Applied;
+}
+
+QCoro::Task<Result<bool>> IngressPipeline::mustDeferRemoveBeforePut(IngressContext &ingress,
+                                                                    const ChangeEntry &entry)
+{
+    const auto *remove = entry.operation.as<MapRemoveOperation>();
+    if (!remove)
+        co_return false;
+    auto stored = co_await m_documents.getDocument(ingress, entry.documentId);
+    if (!stored)
+        co_return stored.failure();
+    if (!stored.value())
+        co_return true;
+    const auto *map = stored.value()->maps.find(remove->map);
+    if (!map)
+        co_return true;
+    const auto *child = map->entries().find(remove->key);
+    // A removal never overtakes the put of the child it removes.
+    co_return !child || !child->document;
+}
+
+Result<void> IngressPipeline::validateExistingIdentity(const CrdtDocument &document,
+                                                       const ChangeEntry &entry)
+{
+    const auto &meta = document.meta;
+    const bool mismatch = document.type != entry.documentType ||
+                          (!meta.createdAt.isZero() && meta.createdAt != entry.createdAt) ||
+                          conflicts(std::optional<std::string>{meta.ownerId},
+                                    std::optional<std::string>{entry.ownerId}) ||
+                          conflicts(meta.entityId, entry.entityId) ||
+                          conflicts(meta.parentDocumentId, entry.parentDocumentId) ||
+                          conflicts(meta.parentMap, entry.parentMap);
+    if (mismatch)
+        return Failure::decoding("document_identity_mismatch");
+    return Result<void>{};
+}
+
+QCoro::Task<Result<void>> IngressPipeline::applyRemoteChange(IngressContext &ingress,
+                                                             const ChangeEntry &entry,
+                                                             std::optional<std::string> orgId)
+{
+    const auto now = m_nowMs();
+    if (entry.hlc.millis > now + futureLimitMs)
+        co_return Failure::decoding("future_hlc");
+    if (auto clock = m_clock ? m_clock() : nullptr) {
+        auto observed = clock->observeRemote(entry.hlc);
+        if (!observed) {
+            if (!isClockDrift(observed.failure()) || entry.hlc.millis > now)
+                co_return observed.failure();
+            m_log.info("observeRemote drift tolerated, applying change anyway: " +
+                       reasonOf(observed.failure()));
+        }
+    }
+    auto stored = co_await m_documents.getDocument(ingress, entry.documentId);
+    if (!stored)
+        co_return stored.failure();
+    if (stored.value()) {
+        auto identical = validateExistingIdentity(*stored.value(), entry);
+        if (!identical)
+            co_return identical;
+        co_return co_await m_documents.applyChangeAndAppend(ingress, entry, std::move(orgId));
+    }
+    auto applied = applyCrdtOperation(emptyDocumentOf(entry), entry);
+    if (!applied)
+        co_return applied.failure();
+    auto merged = co_await m_documents.mergeDocumentAndAppendChange(
+        ingress, std::move(applied).value(), entry, std::move(orgId));
+    if (!merged)
+        co_return merged.failure();
+    co_return Result<void>{};
+}
+
+QCoro::Task<IngressOutcome> IngressPipeline::handleFailure(IngressContext &ingress,
+                                                           const Json &change,
+                                                           const Failure &failure,
+                                                           std::optional<std::string> orgId)
+{
+    const std::string hlcText = hlcTextOf(change);
+    const std::string documentId = textAt(change, "document_id").value_or("unknown");
+    const auto parsed =
+        hlcText.empty() ? Result<Hlc>(Failure::decoding("no hlc")) : Hlc::parse(hlcText);
+    if (!parsed) {
+        m_log.error("sync op with unusable hlc dropped — cannot be tracked or quarantined (docId=" +
+                    documentId + ")");
+        co_return IngressOutcome::Absorbed;
+    }
+    const std::string key = failureKeyOf(change);
+    const int attempts = attemptsOf(key) + 1;
+    const std::string limit = std::to_string(attemptLimit);
+    if (attempts < attemptLimit) {
+        m_attempts[key] = attempts;
+        m_log.warning("sync op apply failed (attempt " + std::to_string(attempts) + "/" + limit +
+                      ", hlc=" + hlcText +
+                      ") — stopping batch, peer will re-deliver: " + reasonOf(failure));
+        co_return IngressOutcome::FailedStop;
+    }
+    const std::string nodeId = textAt(change, "node_id").value_or(parsed.value().nodeId);
+    const std::string documentType = textAt(change, "document_type").value_or("unknown");
+    const auto op = change.find("operation");
+    const std::string operation =
+        op != change.end() && op->is_object() ? op->dump() : Json{{"type", "unparseable"}}.dump();
+    auto stored = co_await m_documents.insertIngressQuarantinedChange(
+        ingress, documentId, documentType, hlcText, nodeId, operation, std::move(orgId));
+    if (stored) {
+        auto resolved = co_await m_holes.resolve(ingress, change);
+        if (!resolved)
+            stored = resolved;
+    }
+    if (!stored) {
+        m_log.error(
+            "ingress quarantine persist failed (hlc=" + hlcText +
+            ") — keeping the batch stopped so the peer re-delivers: " + reasonOf(stored.failure()));
+        co_return IngressOutcome::FailedStop;
+    }
+    m_attempts.erase(key);
+    m_log.error(
+        "INGRESS QUARANTINE: absorbing sync op after " + limit + " failed apply attempts (hlc=" +
+        hlcText + ", docId=" + documentId + ", type=" + documentType +
+        ") — content is locally lost until a server-side crdt:reemit sweep: " + reasonOf(failure));
+    co_return IngressOutcome::Quarantined;
+}
+
+} // namespace zavro

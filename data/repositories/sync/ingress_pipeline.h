@@ -1,0 +1,135 @@
+#pragma once
+
+#include "core/log/zavro_logger.h"
+#include "core/result/result.h"
+#include "crdt/changes/change_entry.h"
+
+#include <QCoro/QCoroTask>
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zavro {
+
+class CrdtDocumentRepository;
+class HlcClock;
+class LocalWriteGate;
+class SyncHoleBook;
+struct CrdtDocument;
+struct IngressContext;
+
+/// What one batch of remote changes did.
+struct IngressBatchResult
+{
+    std::int64_t applied = 0;
+    /// The change maps committed, in the order they were applied.
+    std::vector<nlohmann::ordered_json> committed;
+    bool quarantined = false;
+    /// The batch ended before its last change; later changes wait for the next delivery.
+    bool stopped = false;
+};
+
+/// The optional steps of a batch.
+struct IngressBatchOptions
+{
+    /// Skips a decoded change (its hole resolved) when it answers true.
+    std::function<QCoro::Task<bool>(const ChangeEntry &)> drop;
+    /// The routing organisation of a change, overriding the batch's.
+    std::function<std::optional<std::string>(const nlohmann::ordered_json &)> orgIdFor;
+    /// Called with 0 first, then with the changes of every processed chunk so far.
+    std::function<void(std::int64_t)> onProgress;
+    /// Runs once after the last chunk, in a transaction of its own, with the stopped flag.
+    std::function<QCoro::Task<Result<void>>(IngressContext &, bool stopped)> afterGroups;
+};
+
+/// How one change ended.
+enum class IngressOutcome { Applied, Dropped, Absorbed, Quarantined, RetryableStop, FailedStop };
+
+/// The one way remote changes reach the store: annotated wire maps, grouped by clock, applied in
+/// chunk transactions change by change, with deferral through sync holes, bounded retries and
+/// quarantine of a change that keeps failing. Main thread; owned by the sync engine, whose
+/// attempt counts it keeps.
+class IngressPipeline
+{
+public:
+    using Json = nlohmann::ordered_json;
+    using NowMs = std::function<std::int64_t()>;
+
+    static constexpr std::size_t chunkLimit = 200;
+    static constexpr int attemptLimit = 5;
+    static constexpr std::int64_t futureLimitMs = 60'000;
+
+    /// `clock` (may give none) observes the remote stamps; `nowMs` is the wall clock (none: the
+    /// system clock).
+    IngressPipeline(CrdtDocumentRepository &documents, LocalWriteGate &gate, SyncHoleBook &holes,
+                    std::function<std::shared_ptr<HlcClock>()> clock = {}, NowMs nowMs = {});
+
+    /// Copies of the change maps with "_remote_peer_id" and "_org_scope" set.
+    static std::vector<Json> withIngressContext(const std::vector<Json> &changes,
+                                                const std::string &orgScope,
+                                                const std::string &remotePeerId);
+    /// The map elements of the "changes" list in the message's "payload"; none when either is
+    /// missing or of another kind.
+    static std::vector<Json> rawChangesOf(const Json &message);
+    /// The key of a change's attempt count: clock text, "|", document id.
+    static std::string failureKeyOf(const Json &change);
+
+    QCoro::Task<Result<IngressBatchResult>> applyBatchGrouped(std::vector<Json> changes,
+                                                              std::optional<std::string> batchOrgId,
+                                                              IngressBatchOptions options = {});
+
+    /// Forgets every attempt count (a wipe of the local state).
+    void clearAttempts() { m_attempts.clear(); }
+    int attemptsOf(const std::string &failureKey) const;
+
+private:
+    struct Chunk
+    {
+        std::vector<std::vector<Json>> groups;
+        std::size_t size = 0;
+    };
+    /// What a chunk has applied so far; reset by each run of it.
+    struct ChunkState;
+
+    static std::vector<Chunk> chunksOf(std::vector<Json> changes);
+    QCoro::Task<Result<void>> applyChunk(IngressContext &ingress, const Chunk &chunk,
+                                         std::shared_ptr<ChunkState> state, bool buffered,
+                                         std::optional<std::string> batchOrgId,
+                                         IngressBatchOptions options);
+    QCoro::Task<Result<void>> applyGroup(IngressContext &ingress, const std::vector<Json> &group,
+                                         std::shared_ptr<IngressBatchResult> out,
+                                         std::optional<std::string> batchOrgId,
+                                         IngressBatchOptions options);
+    QCoro::Task<IngressOutcome> applyEntry(IngressContext &ingress, Json change,
+                                           IngressBatchOptions options,
+                                           std::optional<std::string> orgId);
+    QCoro::Task<Result<IngressOutcome>> tryApplyEntry(IngressContext &ingress, const Json &change,
+                                                      const IngressBatchOptions &options,
+                                                      const std::optional<std::string> &orgId);
+    QCoro::Task<Result<IngressOutcome>> defer(IngressContext &ingress, const Json &change);
+    QCoro::Task<Result<bool>> mustDeferRemoveBeforePut(IngressContext &ingress,
+                                                       const ChangeEntry &entry);
+    QCoro::Task<Result<void>> applyRemoteChange(IngressContext &ingress, const ChangeEntry &entry,
+                                                std::optional<std::string> orgId);
+    QCoro::Task<IngressOutcome> handleFailure(IngressContext &ingress, const Json &change,
+                                              const Failure &failure,
+                                              std::optional<std::string> orgId);
+    static Result<void> validateExistingIdentity(const CrdtDocument &document,
+                                                 const ChangeEntry &entry);
+
+    CrdtDocumentRepository &m_documents;
+    LocalWriteGate &m_gate;
+    SyncHoleBook &m_holes;
+    std::function<std::shared_ptr<HlcClock>()> m_clock;
+    NowMs m_nowMs;
+    std::map<std::string, int> m_attempts;
+    ZavroLogger m_log{"IngressPipeline"};
+};
+
+} // namespace zavro

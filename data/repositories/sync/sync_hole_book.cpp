@@ -1,0 +1,111 @@
+#include "data/repositories/sync/sync_hole_book.h"
+
+#include "data/repositories/crdt/crdt_document_repository.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zavro {
+
+namespace {
+
+std::optional<std::string> textAt(const nlohmann::ordered_json &change, const char *key)
+{
+    const auto it = change.find(key);
+    if (it == change.end() || !it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
+} // namespace
+
+SyncHoleBook::SyncHoleBook(CrdtDocumentRepository &documents, Now now)
+    : m_documents(documents), m_now(std::move(now))
+{
+    if (!m_now)
+        m_now = [] { return std::chrono::system_clock::now(); };
+}
+
+std::optional<SyncHole> SyncHoleBook::holeOf(const nlohmann::ordered_json &change)
+{
+    if (!change.is_object())
+        return std::nullopt;
+    auto hlc = textAt(change, "hlc");
+    auto documentId = textAt(change, "document_id");
+    if (!hlc || hlc->empty() || !documentId || documentId->empty())
+        return std::nullopt;
+    return SyncHole{std::move(*hlc), std::move(*documentId)};
+}
+
+std::string SyncHoleBook::alertKey(const std::string &peer, const std::string &scope,
+                                   const SyncHole &hole)
+{
+    std::string key = peer;
+    key += '\0';
+    key += scope;
+    key += '\0';
+    key += hole.hlc;
+    key += '\0';
+    key += hole.documentId;
+    return key;
+}
+
+std::optional<SyncHoleBook::Place> SyncHoleBook::placeOf(const nlohmann::ordered_json &change)
+{
+    auto hole = holeOf(change);
+    if (!hole)
+        return std::nullopt;
+    auto peer = textAt(change, "_remote_peer_id");
+    auto scope = textAt(change, "_org_scope");
+    if (!peer || !scope)
+        return std::nullopt;
+    return Place{std::move(*hole), std::move(*peer), std::move(*scope)};
+}
+
+QCoro::Task<Result<void>> SyncHoleBook::record(IngressContext &ingress,
+                                               nlohmann::ordered_json change)
+{
+    auto place = placeOf(change);
+    if (!place)
+        co_return Result<void>{};
+    std::vector<SyncHole> holes{place->hole};
+    auto states =
+        co_await m_documents.recordSyncHoles(ingress, std::move(holes), place->scope, place->peer);
+    if (!states)
+        co_return states.failure();
+    const auto now = m_now();
+    for (const auto &state : states.value()) {
+        const bool old = state.firstSeenAt.instant <= now - alertAge;
+        if (state.retryCount < alertRetries && !old)
+            continue;
+        if (!m_reported.insert(alertKey(place->peer, place->scope, state.hole)).second)
+            continue;
+        auto firstSeen = formatDbDateTime(DbDateTime::utc(state.firstSeenAt.instant));
+        m_log.error("sync hole requires attention (peer=" + place->peer +
+                    ", scope=" + place->scope + ", hlc=" + state.hole.hlc + ", document=" +
+                    state.hole.documentId + ", retries=" + std::to_string(state.retryCount) +
+                    ", first_seen=" + firstSeen.valueOrNull().value_or("?") + ")");
+    }
+    co_return Result<void>{};
+}
+
+QCoro::Task<Result<void>> SyncHoleBook::resolve(IngressContext &ingress,
+                                                nlohmann::ordered_json change)
+{
+    auto place = placeOf(change);
+    if (!place)
+        co_return Result<void>{};
+    std::vector<std::string> scopes{place->scope};
+    if (!place->scope.empty())
+        scopes.emplace_back();
+    for (const auto &scope : scopes) {
+        std::vector<SyncHole> holes{place->hole};
+        auto resolved =
+            co_await m_documents.resolveSyncHoles(ingress, std::move(holes), scope, place->peer);
+        if (!resolved)
+            co_return resolved;
+        m_reported.erase(alertKey(place->peer, scope, place->hole));
+    }
+    co_return Result<void>{};
+}
+
+} // namespace zavro

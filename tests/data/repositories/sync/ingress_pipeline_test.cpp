@@ -1,0 +1,237 @@
+#include "data/repositories/sync/ingress_pipeline.h"
+
+#include "data/repositories/crdt/crdt_document_repository_impl.h"
+#include "data/repositories/sync/sync_hole_book.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
+#include "domain/features/sync/local_write_gate.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QTemporaryDir>
+
+using namespace zavro;
+using zavro::test::runTask;
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr std::int64_t now = 1'700'000'000'000;
+
+Hlc at(std::int64_t millis, const char *node = "peer")
+{
+    return Hlc{millis, 0, node};
+}
+
+ChangeEntry titleChange(const std::string &documentId, std::int64_t millis,
+                        const std::string &type = "session", const std::string &title = "t")
+{
+    const auto hlc = at(millis);
+    return ChangeEntry{.hlc = hlc,
+                       .createdAt = at(now - 10'000),
+                       .ownerId = "u1",
+                       .documentId = documentId,
+                       .documentType = type,
+                       .operation = FieldSetOperation{"title", JsonValue(Json(title)), hlc}};
+}
+
+Json wire(const ChangeEntry &entry, Json annotations = Json::object())
+{
+    Json change = entry.toWireJson(false).value();
+    change["_remote_peer_id"] = "box_1";
+    change["_org_scope"] = "org_a";
+    for (auto it = annotations.begin(); it != annotations.end(); ++it)
+        change[it.key()] = it.value();
+    return change;
+}
+
+class IngressPipelineTest : public testing::Test
+{
+protected:
+    Result<IngressBatchResult> apply(std::vector<Json> changes, IngressBatchOptions options = {},
+                                     std::optional<std::string> org = std::string{"org_a"})
+    {
+        return runTask(
+            m_pipeline.applyBatchGrouped(std::move(changes), std::move(org), std::move(options)),
+            std::chrono::seconds{60});
+    }
+    std::int64_t count(const std::string &sql)
+    {
+        const auto rows = runTask(m_db.customSelect(sql)).value();
+        return std::get<std::int64_t>(rows.front().values()[0]);
+    }
+    std::optional<CrdtDocument> stored(const std::string &id)
+    {
+        return runTask(m_repo.getDocument(id)).value();
+    }
+    std::int64_t holes() { return count("SELECT count(*) FROM sync_holes"); }
+
+    QTemporaryDir m_dir;
+    ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration()};
+    CrdtDao m_dao{m_db};
+    LocalWriteGate m_gate;
+    CrdtDocumentRepositoryImpl m_repo{m_dao, &m_gate};
+    SyncHoleBook m_holes{m_repo};
+    IngressPipeline m_pipeline{m_repo, m_gate, m_holes, {}, [] { return now; }};
+};
+
+} // namespace
+
+TEST_F(IngressPipelineTest, ChunksWholeClockGroupsOfAtMostTwoHundredAndReportsProgress)
+{
+    struct Case
+    {
+        const char *name;
+        int changes;
+        int clocks;
+        std::vector<std::int64_t> progress;
+    };
+    const Case cases[] = {
+        {"450 clocks", 450, 450, {0, 200, 400, 450}},
+        {"one clock of 250", 250, 1, {0, 250}},
+        {"nothing", 0, 1, {0}},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Json> changes;
+        for (int i = 0; i < c.changes; ++i)
+            changes.push_back(
+                wire(titleChange("r" + std::to_string(round) + "_" + std::to_string(i),
+                                 now - 5'000 + round * 1'000 + i % c.clocks)));
+        ++round;
+        std::vector<std::int64_t> progress;
+        bool afterRan = false;
+        IngressBatchOptions options;
+        options.onProgress = [&](std::int64_t n) { progress.push_back(n); };
+        options.afterGroups = [&afterRan](IngressContext &,
+                                          bool stopped) -> QCoro::Task<Result<void>> {
+            afterRan = !stopped;
+            co_return Result<void>{};
+        };
+        const auto result = apply(changes, options);
+        ASSERT_TRUE(result.ok()) << result.failure().toString();
+        EXPECT_EQ(result.value().applied, c.changes);
+        EXPECT_EQ(result.value().committed.size(), static_cast<std::size_t>(c.changes));
+        EXPECT_FALSE(result.value().stopped);
+        EXPECT_EQ(progress, c.progress);
+        EXPECT_TRUE(afterRan);
+    }
+}
+
+TEST_F(IngressPipelineTest, AFailingThirdChangeRollsItsGroupBackAndTheFifthFailureQuarantines)
+{
+    // d3 is stored as a scene: a session change of it fails its identity check.
+    ASSERT_TRUE(apply({wire(titleChange("d3", now - 9'000, "scene"))}).ok());
+    const std::vector<Json> delivery = {
+        wire(titleChange("before", now - 8'000)), wire(titleChange("d1", now - 7'000)),
+        wire(titleChange("d2", now - 7'000)),     wire(titleChange("d3", now - 7'000)),
+        wire(titleChange("after", now - 6'000)),
+    };
+    const auto failureKey = IngressPipeline::failureKeyOf(delivery[3]);
+    for (int attempt = 1; attempt < IngressPipeline::attemptLimit; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const auto result = apply(delivery);
+        ASSERT_TRUE(result.ok());
+        EXPECT_TRUE(result.value().stopped);
+        EXPECT_FALSE(result.value().quarantined);
+        EXPECT_EQ(result.value().applied, 1);
+        EXPECT_FALSE(stored("d1"));
+        EXPECT_FALSE(stored("d2"));
+        EXPECT_FALSE(stored("after"));
+        EXPECT_EQ(m_pipeline.attemptsOf(failureKey), attempt);
+    }
+    const auto fifth = apply(delivery);
+    ASSERT_TRUE(fifth.ok());
+    EXPECT_FALSE(fifth.value().stopped);
+    EXPECT_TRUE(fifth.value().quarantined);
+    EXPECT_EQ(fifth.value().applied, 4);
+    EXPECT_TRUE(stored("d1"));
+    EXPECT_TRUE(stored("after"));
+    EXPECT_EQ(stored("d3")->type, "scene");
+    EXPECT_EQ(m_pipeline.attemptsOf(failureKey), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM change_log WHERE document_id = 'd3' AND "
+                    "quarantine_reason = 'ingress_apply_failed' AND org_id = 'org_a'"),
+              1);
+}
+
+TEST_F(IngressPipelineTest, ADeferredChangeStopsAfterItsGroupUnlessThePeerHasExactHoles)
+{
+    for (const bool exact : {false, true}) {
+        SCOPED_TRACE(exact ? "exact holes" : "no exact holes");
+        const std::string tag = exact ? "x" : "n";
+        Json annotations{{"_ingress_visibility", "deferred"}};
+        if (exact)
+            annotations["_supports_exact_holes"] = true;
+        const auto result = apply({
+            wire(titleChange(tag + "_deferred", now - 3'000), annotations),
+            wire(titleChange(tag + "_same_group", now - 3'000)),
+            wire(titleChange(tag + "_later", now - 2'000)),
+        });
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(result.value().stopped, !exact);
+        EXPECT_FALSE(stored(tag + "_deferred"));
+        EXPECT_TRUE(stored(tag + "_same_group"));
+        EXPECT_EQ(stored(tag + "_later").has_value(), exact);
+        EXPECT_EQ(
+            count("SELECT count(*) FROM sync_holes WHERE document_id = '" + tag + "_deferred'"), 1);
+    }
+}
+
+TEST_F(IngressPipelineTest, DefersWhatCannotApplyYetAndAbsorbsACrossOrganisationChange)
+{
+    const Json exact{{"_supports_exact_holes", true}};
+    auto remove = titleChange("m1", now - 3'000);
+    remove.operation = MapRemoveOperation{"scenes", "c1", remove.hlc};
+    const auto result =
+        apply({wire(remove, exact), wire(titleChange("ahead61", now + 61'000), exact),
+               wire(titleChange("ahead59", now + 59'000), exact),
+               wire(titleChange("foreign", now - 1'000), {{"_existing_document_org_id", "org_b"}}),
+               wire(titleChange("hidden", now - 1'000), {{"_ingress_visibility", "hidden"}})});
+    ASSERT_TRUE(result.ok()) << result.failure().toString();
+    EXPECT_FALSE(result.value().stopped);
+    EXPECT_EQ(result.value().applied, 1);
+    EXPECT_FALSE(stored("m1"));
+    EXPECT_FALSE(stored("ahead61"));
+    EXPECT_TRUE(stored("ahead59"));
+    EXPECT_FALSE(stored("foreign"));
+    EXPECT_FALSE(stored("hidden"));
+    EXPECT_EQ(count("SELECT count(*) FROM sync_holes WHERE document_id IN ('m1', 'ahead61')"), 2);
+    EXPECT_EQ(holes(), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM change_log"), 1);
+}
+
+namespace {
+
+QCoro::Task<> writeAndMark(CrdtDocumentRepositoryImpl *repo, CrdtDocument document, bool *done)
+{
+    auto written = co_await repo->upsertDocument(std::move(document));
+    *done = written.ok();
+}
+
+} // namespace
+
+TEST_F(IngressPipelineTest, ALocalWriteStartedMidIngressLandsBeforeTheNextChunk)
+{
+    std::vector<Json> changes;
+    for (int i = 0; i < 450; ++i)
+        changes.push_back(wire(titleChange("c" + std::to_string(i), now - 5'000 + i)));
+    bool localDone = false;
+    std::optional<bool> doneAtSecondChunk;
+    std::optional<QCoro::Task<>> local;
+    IngressBatchOptions options;
+    options.onProgress = [&](std::int64_t n) {
+        if (n == 200) {
+            CrdtDocument d("local", CrdtMeta{at(1), at(1), std::nullopt, "u1", {}, {}}, "session");
+            local.emplace(writeAndMark(&m_repo, std::move(d), &localDone));
+        }
+        if (n == 400)
+            doneAtSecondChunk = localDone;
+    };
+    ASSERT_TRUE(apply(changes, options).ok());
+    ASSERT_TRUE(local);
+    runTask(std::move(*local));
+    EXPECT_EQ(doneAtSecondChunk, std::optional<bool>{true});
+}
