@@ -8,6 +8,7 @@
 #include "core/stream/stream.h"
 #include "data/services/media_server/cloud_grant_registry.h"
 #include "data/services/media_server/media_server_impl.h"
+#include "data/services/media_server/media_server_playback_gateway_impl.h"
 #include "data/services/media_server/playback_account_boundary.h"
 #include "data/services/media_server/playback_credential_registry.h"
 #include "data/services/media_server/playback_handle_registry.h"
@@ -15,6 +16,7 @@
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/server_repo.h"
 #include "domain/features/online/online_state_repository.h"
+#include "domain/features/settings/feature_availability_service.h"
 
 #include <QString>
 #include <QUrl>
@@ -164,8 +166,23 @@ void registerMediaServer(ServiceLocator &locator)
             new PlaybackAccountBoundary(playbackEpochStore(locator), *handles, std::move(quiesce)),
             handles);
     });
+    locator.registerLazySingleton<PlaybackArchitectureSelector>([&locator] {
+        return std::make_shared<PlaybackArchitectureSelector>(
+            locator.getIfRegistered<FeatureAvailabilityService>());
+    });
     if (locator.isRegistered<MediaServer>())
         return;
+    locator.registerLazySingletonAs<MediaServerPlaybackGateway, MediaServerPlaybackGatewayImpl>(
+        [&locator] {
+            auto handles = locator.get<PlaybackHandleRegistry>();
+            auto server = locator.get<MediaServerImpl>();
+            return keepingAlive(new MediaServerPlaybackGatewayImpl(*handles, *server), handles,
+                                server);
+        });
+    locator.registerLazySingleton<PlaybackGateway>(
+        [&locator]() -> std::shared_ptr<PlaybackGateway> {
+            return locator.get<MediaServerPlaybackGatewayImpl>();
+        });
     locator.registerLazySingletonAs<MediaServer, MediaServerImpl>([&locator] {
         auto handles = locator.get<PlaybackHandleRegistry>();
         auto credentials = locator.get<PlaybackCredentialRegistry>();
@@ -186,6 +203,14 @@ void registerMediaServer(ServiceLocator &locator)
                 locator.get<PlaybackAccountBoundary>(), auth->watchUserId());
         return keepingAlive(server, handles, credentials, grants, online, accounts);
     });
+}
+
+PlaybackArchitectureDecision selectPlaybackArchitecture(ServiceLocator &locator)
+{
+    const auto selector = locator.getIfRegistered<PlaybackArchitectureSelector>();
+    if (!selector || !locator.isRegistered<MediaServerPlaybackGatewayImpl>())
+        return {PlaybackArchitectureMode::Legacy};
+    return selector->selectForNewHandle();
 }
 
 } // namespace zavro
