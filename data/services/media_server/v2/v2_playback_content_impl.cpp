@@ -585,7 +585,11 @@ std::string
 V2PlaybackContentImpl::localSegmentReference(const SegmentKey &key, SegmentFetchConsumer consumer,
                                              const std::optional<PlaybackCommandToken> &token)
 {
-    std::string uri = "../segments/" + encodeTrackId(key.encoded());
+    // The player's demuxer refuses segment URLs without a media ending (libavformat's
+    // "allowed_segment_extensions", on by default since 5.1.5): the route takes the key with or
+    // without it.
+    std::string uri = "../segments/" + encodeTrackId(key.encoded()) +
+                      std::string(V2PlaybackHandler::segmentEnding);
     std::vector<std::string> query;
     if (consumer == SegmentFetchConsumer::PresentationMirror)
         query.push_back("consumer=presentationMirror");

@@ -78,8 +78,8 @@ public:
     static std::string localPlaylist(const HlsManifest &manifest, bool endList,
                                      const std::optional<PlaybackCommandToken> &token,
                                      SegmentFetchConsumer consumer);
-    /// "../segments/<encoded key>" with "consumer", "command_scope" and "command_generation" in
-    /// that order when they apply.
+    /// "../segments/<encoded key>.ts" with "consumer", "command_scope" and "command_generation"
+    /// in that order when they apply.
     static std::string localSegmentReference(const SegmentKey &key, SegmentFetchConsumer consumer,
                                              const std::optional<PlaybackCommandToken> &token);
     /// A grant URL with "live.m3u8" as its last path segment, scheme, host and query kept.

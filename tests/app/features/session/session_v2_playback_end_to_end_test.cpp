@@ -72,13 +72,7 @@ protected:
 
 } // namespace
 
-// TODO: libavformat 5.1.9 (Debian's security update) refuses HLS segment URLs without a media
-// extension ("URL ... is not in allowed_segment_extensions"), and the loopback segment URLs
-// "../segments/<key>" have none, so libmpv never opens a registry-backed playlist. Enable this
-// once the player opens loopback playlists with the demuxer option "extension_picky=0" (the
-// facility sets its own "demuxer-lavf-o" per open, which replaces one given at start-up) or the
-// segment URLs carry a ".ts" ending the server strips.
-TEST_F(V2PlaybackEndToEnd, DISABLED_TheRealPlayerOpensTheLoopbackManifestOfATrackTheBoxServes)
+TEST_F(V2PlaybackEndToEnd, TheRealPlayerOpensTheLoopbackManifestOfATrackTheBoxServes)
 {
     // The box serves the checked-in three-second fixture as the track's archive.
     m_box.script("/t1/vod.m3u8",

@@ -196,18 +196,18 @@ TEST_F(V2Content, TheBoxServesThePlaylistWithLocalSegmentsAndTheCloudIsNeverAske
     EXPECT_EQ(live.headers["cache-control"], "no-cache");
     EXPECT_EQ(live.body.toStdString(), "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n"
                                        "#EXT-X-MEDIA-SEQUENCE:3\n"
-                                       "#EXTINF:2.0,\n../segments/t1%3A0%3A3\n"
-                                       "#EXTINF:2.0,\n../segments/t1%3A0%3A4\n");
+                                       "#EXTINF:2.0,\n../segments/t1%3A0%3A3.ts\n"
+                                       "#EXTINF:2.0,\n../segments/t1%3A0%3A4.ts\n");
 
     // The archive is the canonical manifest: the live playlist's segments merged with the
     // archive's, ended although the track still grows.
     auto archive = get(manifest("archive", "command_scope=1&command_generation=2"));
     EXPECT_EQ(archive.status, 200);
     const auto body = archive.body.toStdString();
-    EXPECT_TRUE(body.ends_with("../segments/t1%3A0%3A4?command_scope=1&command_generation=2\n"
+    EXPECT_TRUE(body.ends_with("../segments/t1%3A0%3A4.ts?command_scope=1&command_generation=2\n"
                                "#EXT-X-ENDLIST\n"))
         << body;
-    EXPECT_NE(body.find("../segments/t1%3A0%3A0?"), std::string::npos) << body;
+    EXPECT_NE(body.find("../segments/t1%3A0%3A0.ts?"), std::string::npos) << body;
     EXPECT_EQ(cloud.totalRequests(), 0);
     EXPECT_TRUE(fs::exists(trackDirectory() / PlaybackCacheLayout::canonicalManifestName));
 }
@@ -222,14 +222,14 @@ TEST_F(V2Content, SegmentUrisCarryConsumerAndCommandInOrder)
         std::string uri;
     };
     const Case cases[] = {
-        {SegmentFetchConsumer::PrimaryRenderer, std::nullopt, "../segments/a%20b%3A1%3A7"},
+        {SegmentFetchConsumer::PrimaryRenderer, std::nullopt, "../segments/a%20b%3A1%3A7.ts"},
         {SegmentFetchConsumer::PresentationMirror, std::nullopt,
-         "../segments/a%20b%3A1%3A7?consumer=presentationMirror"},
+         "../segments/a%20b%3A1%3A7.ts?consumer=presentationMirror"},
         {SegmentFetchConsumer::PresentationMirror, PlaybackCommandToken{2, 5},
-         "../segments/a%20b%3A1%3A7?consumer=presentationMirror&command_scope=2&"
+         "../segments/a%20b%3A1%3A7.ts?consumer=presentationMirror&command_scope=2&"
          "command_generation=5"},
         {SegmentFetchConsumer::PrimaryRenderer, PlaybackCommandToken{1, 0},
-         "../segments/a%20b%3A1%3A7?command_scope=1&command_generation=0"},
+         "../segments/a%20b%3A1%3A7.ts?command_scope=1&command_generation=0"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(V2PlaybackContentImpl::localSegmentReference(key, c.consumer, c.token), c.uri);
