@@ -5,12 +5,14 @@
 #include "core/locator/service_locator.h"
 #include "data/services/media_server/cloud_grant_registry.h"
 #include "data/services/media_server/media_server_impl.h"
+#include "data/services/media_server/media_server_playback_gateway_impl.h"
 #include "data/services/media_server/playback_account_boundary.h"
 #include "data/services/media_server/playback_credential_registry.h"
 #include "data/services/media_server/playback_handle_registry.h"
 #include "data/services/zavro_db/account_local_state_store.h"
 #include "domain/features/account/server_repo.h"
 #include "domain/features/online/online_state_repository.h"
+#include "domain/features/settings/feature_availability_service.h"
 
 #include <QString>
 #include <QUrl>
@@ -89,8 +91,23 @@ void registerMediaServer(ServiceLocator &locator)
             new PlaybackAccountBoundary(playbackEpochStore(locator), *handles, std::move(quiesce)),
             handles);
     });
+    locator.registerLazySingleton<PlaybackArchitectureSelector>([&locator] {
+        return std::make_shared<PlaybackArchitectureSelector>(
+            locator.getIfRegistered<FeatureAvailabilityService>());
+    });
     if (locator.isRegistered<MediaServer>())
         return;
+    locator.registerLazySingletonAs<MediaServerPlaybackGateway, MediaServerPlaybackGatewayImpl>(
+        [&locator] {
+            auto handles = locator.get<PlaybackHandleRegistry>();
+            auto server = locator.get<MediaServerImpl>();
+            return keepingAlive(new MediaServerPlaybackGatewayImpl(*handles, *server), handles,
+                                server);
+        });
+    locator.registerLazySingleton<PlaybackGateway>(
+        [&locator]() -> std::shared_ptr<PlaybackGateway> {
+            return locator.get<MediaServerPlaybackGatewayImpl>();
+        });
     locator.registerLazySingletonAs<MediaServer, MediaServerImpl>([&locator] {
         auto handles = locator.get<PlaybackHandleRegistry>();
         auto credentials = locator.get<PlaybackCredentialRegistry>();
@@ -105,6 +122,14 @@ void registerMediaServer(ServiceLocator &locator)
         auto *server = new MediaServerImpl(options, *handles, *credentials, *grants, online.get());
         return keepingAlive(server, handles, credentials, grants, online);
     });
+}
+
+PlaybackArchitectureDecision selectPlaybackArchitecture(ServiceLocator &locator)
+{
+    const auto selector = locator.getIfRegistered<PlaybackArchitectureSelector>();
+    if (!selector || !locator.isRegistered<MediaServerPlaybackGatewayImpl>())
+        return {PlaybackArchitectureMode::Legacy};
+    return selector->selectForNewHandle();
 }
 
 } // namespace zavro

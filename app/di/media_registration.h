@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shared/settings/playback_architecture_selector.h"
+
 namespace zavro {
 
 class ServiceLocator;
@@ -7,7 +9,15 @@ class ServiceLocator;
 /// The loopback media server and its playback registries: the handle registry, the guest
 /// credentials, the cloud grants (the playback grant from the cloud API when it is registered)
 /// and the server over the media download directory, registered as `MediaServer`. Lazy; a
-/// `MediaServer` registered before (a test's fake) is left in place.
+/// `MediaServer` registered before (a test's fake) is left in place. With the real server comes
+/// its playback gateway, one instance under `MediaServerPlaybackGatewayImpl`,
+/// `MediaServerPlaybackGateway` and `PlaybackGateway`, and the `PlaybackArchitectureSelector`
+/// over the feature availability service.
 void registerMediaServer(ServiceLocator &locator);
+
+/// The architecture of a new playback handle: the registry-backed one while the selector takes it
+/// (feature `playbackV2`) and the server's playback gateway is registered; legacy otherwise, so
+/// a stand-in server never gets handles it cannot serve.
+PlaybackArchitectureDecision selectPlaybackArchitecture(ServiceLocator &locator);
 
 } // namespace zavro

@@ -113,7 +113,7 @@ QCoro::Task<Grant> resolveIn(std::shared_ptr<CloudGrantRegistry::Core> core, std
     const Key key{trackId, purpose};
     if (const auto cached = core->cache.find(key);
         cached != core->cache.end() && cached->second.expiresAt > core->clock())
-        co_return cached->second.uri;
+        co_return Grant(cached->second.uri); // a copy: QCoro moves from a member it returns
     if (const auto running = core->pending.find(key); running != core->pending.end())
         co_return co_await Load::wait(running->second);
     if (!core->loaderFor(purpose))

@@ -192,10 +192,13 @@ QCoro::Task<MediaResponse> V2PlaybackContentImpl::manifest(V2ManifestRequest req
         const auto prefix = manifestWaitPrefix(track, purpose);
         std::erase_if(m_manifestWaitDiagnostics,
                       [&prefix](const std::string &text) { return text.starts_with(prefix); });
-        auto loadCanonical = m_handler.manifestStore().load(track);
-        const auto canonical = co_await std::move(loadCanonical);
-        if (!*alive)
-            co_return V2PlaybackHandler::supersededResponse();
+        std::optional<HlsManifest> canonical;
+        if (archive) {
+            auto loadCanonical = canonicalManifest(track);
+            canonical = co_await std::move(loadCanonical);
+            if (!*alive)
+                co_return V2PlaybackHandler::supersededResponse();
+        }
         const auto &served = archive && canonical ? *canonical : *fetched;
         co_return MediaResponse::text(
             200, localPlaylist(served, archive, request.token, request.consumer), playlistHeaders);
@@ -205,7 +208,7 @@ QCoro::Task<MediaResponse> V2PlaybackContentImpl::manifest(V2ManifestRequest req
     co_await std::move(legacy);
     if (!*alive)
         co_return V2PlaybackHandler::supersededResponse();
-    auto loadCanonical = m_handler.manifestStore().load(track);
+    auto loadCanonical = canonicalManifest(track);
     const auto canonical = co_await std::move(loadCanonical);
     if (!*alive)
         co_return V2PlaybackHandler::supersededResponse();
@@ -421,15 +424,25 @@ V2PlaybackContentImpl::persistManifest(RegisteredPlaybackTrack track, HlsManifes
         co_return Failure::cancelled("playback content closed");
     }
     std::optional<Result<std::optional<HlsManifest>>> outcome;
-    try {
-        auto *handler = &m_handler;
-        std::function<bool()> isCurrent = [handler, alive, track] {
-            return *alive && handler->isCurrent(track);
-        };
-        auto writing = m_handler.manifestStore().mergeAndPersist(manifest, isCurrent, track);
-        outcome.emplace(co_await std::move(writing));
-    } catch (...) {
-        outcome.emplace(failureFromException(std::current_exception()));
+    if (const auto known = m_canonical.find(key); known != m_canonical.end()) {
+        // Nothing new: the stored manifest stays as it is, with no read and no write.
+        const auto merged = CanonicalManifestStore::merge(known->second, manifest);
+        if (merged.ok() && *merged == known->second && m_handler.isCurrent(track))
+            outcome.emplace(std::optional<HlsManifest>(known->second));
+    }
+    if (!outcome) {
+        try {
+            auto *handler = &m_handler;
+            std::function<bool()> isCurrent = [handler, alive, track] {
+                return *alive && handler->isCurrent(track);
+            };
+            auto writing = m_handler.manifestStore().mergeAndPersist(manifest, isCurrent, track);
+            outcome.emplace(co_await std::move(writing));
+        } catch (...) {
+            outcome.emplace(failureFromException(std::current_exception()));
+        }
+        if (*alive && outcome->ok() && outcome->value())
+            m_canonical[key] = *outcome->value();
     }
     if (*alive) {
         const auto found = m_persistChains.find(key);
@@ -572,7 +585,11 @@ std::string
 V2PlaybackContentImpl::localSegmentReference(const SegmentKey &key, SegmentFetchConsumer consumer,
                                              const std::optional<PlaybackCommandToken> &token)
 {
-    std::string uri = "../segments/" + encodeTrackId(key.encoded());
+    // The player's demuxer refuses segment URLs without a media ending (libavformat's
+    // "allowed_segment_extensions", on by default since 5.1.5): the route takes the key with or
+    // without it.
+    std::string uri = "../segments/" + encodeTrackId(key.encoded()) +
+                      std::string(V2PlaybackHandler::segmentEnding);
     std::vector<std::string> query;
     if (consumer == SegmentFetchConsumer::PresentationMirror)
         query.push_back("consumer=presentationMirror");
@@ -625,9 +642,20 @@ bool V2PlaybackContentImpl::hasLocalSnapshot(const std::string &trackId) const
     return false;
 }
 
+QCoro::Task<std::optional<HlsManifest>>
+V2PlaybackContentImpl::canonicalManifest(RegisteredPlaybackTrack track)
+{
+    const auto key = accountTrackKey(track, track.track.trackId);
+    if (const auto known = m_canonical.find(key); known != m_canonical.end())
+        co_return HlsManifest(known->second);
+    auto loading = m_handler.manifestStore().load(track);
+    co_return co_await std::move(loading);
+}
+
 void V2PlaybackContentImpl::forgetAccount()
 {
     m_index.clear();
+    m_canonical.clear();
     m_manifestWaitDiagnostics.clear();
     m_legacyDirectories.clear();
     m_validated.clear();

@@ -78,8 +78,8 @@ public:
     static std::string localPlaylist(const HlsManifest &manifest, bool endList,
                                      const std::optional<PlaybackCommandToken> &token,
                                      SegmentFetchConsumer consumer);
-    /// "../segments/<encoded key>" with "consumer", "command_scope" and "command_generation" in
-    /// that order when they apply.
+    /// "../segments/<encoded key>.ts" with "consumer", "command_scope" and "command_generation"
+    /// in that order when they apply.
     static std::string localSegmentReference(const SegmentKey &key, SegmentFetchConsumer consumer,
                                              const std::optional<PlaybackCommandToken> &token);
     /// A grant URL with "live.m3u8" as its last path segment, scheme, host and query kept.
@@ -117,6 +117,8 @@ private:
                                                  PlaybackSourceDescriptor source, bool renewGrant);
     QCoro::Task<Result<std::optional<HlsManifest>>> persistManifest(RegisteredPlaybackTrack track,
                                                                     HlsManifest manifest);
+    /// The track's canonical manifest: the memo, else the stored one.
+    QCoro::Task<std::optional<HlsManifest>> canonicalManifest(RegisteredPlaybackTrack track);
     QCoro::Task<> loadLegacyManifest(RegisteredPlaybackTrack track,
                                      PlaybackManifestPurpose purpose);
     std::optional<std::filesystem::path> legacySegmentFile(const std::string &trackId,
@@ -174,6 +176,9 @@ private:
     std::map<std::string, TrackIndex> m_index;
     /// The running canonical write per track, settled when it ends.
     std::map<std::string, std::shared_ptr<SharedOutcome<bool>>> m_persistChains;
+    /// The canonical manifest per track as last written or read: a playlist that adds nothing
+    /// to it is neither written nor read back (a live reload mostly repeats what is known).
+    std::map<std::string, HlsManifest> m_canonical;
     std::set<std::string> m_manifestWaitDiagnostics;
     std::map<std::string, std::filesystem::path> m_legacyDirectories;
     std::map<std::filesystem::path, ValidatedFile> m_validated;

@@ -281,7 +281,11 @@ QCoro::Task<MediaResponse> V2PlaybackHandler::route(std::shared_ptr<const MediaR
     if (leaf != manifestLeaf) {
         if (kind != "segments")
             co_return empty(404);
-        auto key = SegmentKey::parse(leaf);
+        // A key's text ends in its media sequence: a trailing ".ts" is never part of it.
+        const auto keyText = leaf.ends_with(segmentEnding)
+                                 ? leaf.substr(0, leaf.size() - segmentEnding.size())
+                                 : leaf;
+        auto key = SegmentKey::parse(keyText);
         if (!key.ok() || key->trackId != trackId)
             co_return plain(400, "bad segment key");
         std::shared_ptr<V2RequestCancellation> cancellation;

@@ -126,6 +126,9 @@ public:
     V2PlaybackHandler(const V2PlaybackHandler &) = delete;
     V2PlaybackHandler &operator=(const V2PlaybackHandler &) = delete;
 
+    /// The ending of the segment URLs the playlists name; a segment request may leave it out.
+    static constexpr std::string_view segmentEnding = ".ts";
+
     /// True for every request whose path starts with /playback/v1/: its answer is final.
     static bool owns(const MediaRequest &request);
     /// Answers every request, 404 with an empty body for a path the handler does not own.

@@ -100,6 +100,8 @@ TEST_F(Grants, APlaybackGrantLivesExactly13800Seconds)
     playback.calls[0]->complete("https://cdn.test/a");
     runTask(std::move(first));
     now += 13800s - 1ms;
+    // Every caller of a cached grant gets it, not only the first.
+    EXPECT_EQ(runTask(registry.resolve("v1", GrantPurpose::Playback)), "https://cdn.test/a");
     EXPECT_EQ(runTask(registry.resolve("v1", GrantPurpose::Playback)), "https://cdn.test/a");
     now += 1ms;
     auto renewed = registry.resolve("v1", GrantPurpose::Playback);

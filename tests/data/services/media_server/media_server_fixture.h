@@ -55,6 +55,16 @@ inline quint16 freePortRun(int count, std::vector<std::unique_ptr<QTcpServer>> &
     return 0;
 }
 
+/// The grant the fake cloud API hands out for a track: none without an answer.
+inline QCoro::Task<std::optional<std::string>>
+grantFrom(std::function<std::optional<std::string>(const std::string &)> answer,
+          std::string trackId)
+{
+    if (!answer)
+        co_return std::nullopt;
+    co_return answer(trackId);
+}
+
 struct MediaServerFixture : ::testing::Test
 {
     QTemporaryDir dir;
@@ -68,7 +78,10 @@ struct MediaServerFixture : ::testing::Test
         FakeOnlineStateRepository::online(ConnectedRecorderInfo{"box-node", "http://box.test"})};
     PlaybackHandleRegistry handles;
     PlaybackCredentialRegistry credentials;
-    CloudGrantRegistry grants{{}, {}};
+    /// The cloud API's playback grant of a track; a test sets it before the first request.
+    std::function<std::optional<std::string>(const std::string &)> playbackGrant;
+    CloudGrantRegistry grants{
+        {}, [this](std::string trackId) { return grantFrom(playbackGrant, std::move(trackId)); }};
     std::vector<std::unique_ptr<QTcpServer>> portHolders;
     quint16 basePort = freePortRun(18, portHolders);
     std::unique_ptr<MediaServerImpl> server;

@@ -20,6 +20,14 @@ std::string playlistOf(int segments)
     return text;
 }
 
+/// Turns of the event loop for `span` milliseconds of real time.
+void spin(int span)
+{
+    const auto until = steady_clock::now() + milliseconds{span};
+    while (steady_clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 QCoro::Task<> preflightInto(MediaServerPlaybackGatewayImpl *gateway, std::int64_t generation,
                             LocalPlaybackEndpoint endpoint,
                             std::optional<PlaybackPreflightResult> *out)
@@ -184,4 +192,50 @@ TEST_F(PlaybackGatewayTest, SupersedeEndsOlderPreflightsAtOnceAndKeepsTheNewest)
     box.releaseHeld();
     ASSERT_TRUE(runUntil([&] { return results[2].has_value(); }));
     EXPECT_EQ(results[2]->outcome, PlaybackProbeOutcome::Ready);
+}
+
+TEST_F(PlaybackGatewayTest, APreflightWaitsHalfASecondForAnArchiveAndThirtySecondsForTheLive)
+{
+    // The gateway's own virtual clock: the server's upstream budgets do not move meanwhile, so
+    // the held box keeps the preflight's request open until the gateway gives up on it.
+    const auto clock = std::make_shared<ManualTimerSource>();
+    gateway = std::make_unique<MediaServerPlaybackGatewayImpl>(handles, *server, clock);
+    const auto registration = *runTask(gateway->registerTracks({track()}));
+    box.script("/t1/live.m3u8",
+               FakeReply{.body = QByteArray::fromStdString(playlistOf(2)), .hold = true});
+    box.script("/t1/vod.m3u8",
+               FakeReply{.body = QByteArray::fromStdString(playlistOf(2)), .hold = true});
+
+    struct Case
+    {
+        PlaybackManifestPurpose purpose;
+        const char *path;
+        milliseconds budget;
+    };
+    const Case cases[] = {
+        {PlaybackManifestPurpose::Archive, "/t1/vod.m3u8", milliseconds{500}},
+        {PlaybackManifestPurpose::Live, "/t1/live.m3u8", seconds{30}},
+    };
+    std::int64_t generation = 10;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        ++generation;
+        std::optional<PlaybackPreflightResult> result;
+        auto running = preflightInto(gateway.get(), generation,
+                                     open(registration.handleId, c.purpose, generation), &result);
+        ASSERT_TRUE(runUntil([&] { return box.requestCount(c.path) == 1; }));
+        // Its timers are set once the request is under way.
+        spin(50);
+        clock->advance(c.budget - milliseconds{1});
+        spin(50);
+        EXPECT_FALSE(result.has_value());
+        clock->advance(milliseconds{1});
+        ASSERT_TRUE(runUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(*result,
+                  (PlaybackPreflightResult{PlaybackProbeOutcome::WaitingForSegment, std::nullopt,
+                                           PlaybackWaitReason::SegmentUnavailable}));
+    }
+    // The server's own requests to the box end before the server goes.
+    box.releaseHeld();
+    spin(200);
 }

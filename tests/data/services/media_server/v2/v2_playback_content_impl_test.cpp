@@ -196,18 +196,18 @@ TEST_F(V2Content, TheBoxServesThePlaylistWithLocalSegmentsAndTheCloudIsNeverAske
     EXPECT_EQ(live.headers["cache-control"], "no-cache");
     EXPECT_EQ(live.body.toStdString(), "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n"
                                        "#EXT-X-MEDIA-SEQUENCE:3\n"
-                                       "#EXTINF:2.0,\n../segments/t1%3A0%3A3\n"
-                                       "#EXTINF:2.0,\n../segments/t1%3A0%3A4\n");
+                                       "#EXTINF:2.0,\n../segments/t1%3A0%3A3.ts\n"
+                                       "#EXTINF:2.0,\n../segments/t1%3A0%3A4.ts\n");
 
     // The archive is the canonical manifest: the live playlist's segments merged with the
     // archive's, ended although the track still grows.
     auto archive = get(manifest("archive", "command_scope=1&command_generation=2"));
     EXPECT_EQ(archive.status, 200);
     const auto body = archive.body.toStdString();
-    EXPECT_TRUE(body.ends_with("../segments/t1%3A0%3A4?command_scope=1&command_generation=2\n"
+    EXPECT_TRUE(body.ends_with("../segments/t1%3A0%3A4.ts?command_scope=1&command_generation=2\n"
                                "#EXT-X-ENDLIST\n"))
         << body;
-    EXPECT_NE(body.find("../segments/t1%3A0%3A0?"), std::string::npos) << body;
+    EXPECT_NE(body.find("../segments/t1%3A0%3A0.ts?"), std::string::npos) << body;
     EXPECT_EQ(cloud.totalRequests(), 0);
     EXPECT_TRUE(fs::exists(trackDirectory() / PlaybackCacheLayout::canonicalManifestName));
 }
@@ -222,14 +222,14 @@ TEST_F(V2Content, SegmentUrisCarryConsumerAndCommandInOrder)
         std::string uri;
     };
     const Case cases[] = {
-        {SegmentFetchConsumer::PrimaryRenderer, std::nullopt, "../segments/a%20b%3A1%3A7"},
+        {SegmentFetchConsumer::PrimaryRenderer, std::nullopt, "../segments/a%20b%3A1%3A7.ts"},
         {SegmentFetchConsumer::PresentationMirror, std::nullopt,
-         "../segments/a%20b%3A1%3A7?consumer=presentationMirror"},
+         "../segments/a%20b%3A1%3A7.ts?consumer=presentationMirror"},
         {SegmentFetchConsumer::PresentationMirror, PlaybackCommandToken{2, 5},
-         "../segments/a%20b%3A1%3A7?consumer=presentationMirror&command_scope=2&"
+         "../segments/a%20b%3A1%3A7.ts?consumer=presentationMirror&command_scope=2&"
          "command_generation=5"},
         {SegmentFetchConsumer::PrimaryRenderer, PlaybackCommandToken{1, 0},
-         "../segments/a%20b%3A1%3A7?command_scope=1&command_generation=0"},
+         "../segments/a%20b%3A1%3A7.ts?command_scope=1&command_generation=0"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(V2PlaybackContentImpl::localSegmentReference(key, c.consumer, c.token), c.uri);
@@ -241,6 +241,43 @@ TEST_F(V2Content, SegmentUrisCarryConsumerAndCommandInOrder)
         "https://cdn.test/v/t1/live.m3u8?sig=a%2Bb");
     EXPECT_EQ(V2PlaybackContentImpl::liveManifestUri(QUrl("https://cdn.test?sig=1")),
               QUrl("https://cdn.test?sig=1"));
+}
+
+TEST_F(V2Content, ARefusedGrantIsRenewedOnceAndTheLiveGrantNamesLiveM3u8WithItsQuery)
+{
+    int issued = 0;
+    playbackGrant = [&](const std::string &trackId) -> std::optional<std::string> {
+        ++issued;
+        const auto n = std::to_string(issued);
+        return cloud.baseUrl() + "/g" + n + "/" + trackId + "/index.m3u8?sig=" + n;
+    };
+    auto source = cloudSource();
+    source.usesGrant = true;
+    source.liveManifestUri.reset();
+    registerTrack(TrackLifecycle::Growing, {source});
+
+    // The first grant is refused: one renewal, and the renewed grant answers.
+    cloud.script("/g1/t1/index.m3u8", FakeReply{.status = 404});
+    cloud.script("/g2/t1/index.m3u8", playlistReply(playlist(0, 2)));
+    EXPECT_EQ(get(manifest("archive")).status, 200);
+    EXPECT_EQ(cloud.requestCount("/g1/t1/index.m3u8"), 1);
+    EXPECT_EQ(cloud.requestCount("/g2/t1/index.m3u8"), 1);
+
+    // Live asks the current grant with its last segment replaced, the signature kept.
+    cloud.script("/g2/t1/live.m3u8", playlistReply(playlist(1, 2)));
+    EXPECT_EQ(get(manifest("live")).status, 200);
+    ASSERT_FALSE(cloud.requests().empty());
+    EXPECT_EQ(cloud.requests().back().target, "/g2/t1/live.m3u8?sig=2");
+
+    // Refused again after the renewal: the source fails, nothing is asked a third time.
+    cloud.script("/g2/t1/index.m3u8", FakeReply{.status = 404});
+    cloud.script("/g3/t1/index.m3u8", FakeReply{.status = 403});
+    const auto before = cloud.totalRequests();
+    auto refused = get(manifest("archive"));
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.headers["x-zavro-playback-failure"], "manifest-wait");
+    EXPECT_EQ(cloud.totalRequests() - before, 2);
+    EXPECT_EQ(issued, 3);
 }
 
 TEST_F(V2Content, WithoutSourcesTheCachedIslandsPlayWithTheirOriginAndAGapWaits)
@@ -526,4 +563,33 @@ TEST_F(V2Content, ADownloadAndAPlayerShareOneFetchAndACancelledDownloadLeavesThe
     EXPECT_EQ(box.requestCount("/t1/0.ts"), 0);
     EXPECT_EQ(SegmentCacheMetadataStore::readSync(segmentFile(0))->persistenceStatus,
               SegmentPersistenceStatus::Persistent);
+}
+
+TEST_F(V2Content, AnAccountSwitchBeforeThePromotionRejectsTheDownloadAndLeavesTheCopy)
+{
+    registerTrack(TrackLifecycle::Growing, {boxSource()});
+    const auto bytes = tsSegment(6);
+    box.script("/t1/live.m3u8", playlistReply(playlist(0, 1)));
+    box.script("/t1/0.ts", FakeReply{.body = bytes});
+    ASSERT_EQ(get(manifest("live")).status, 200);
+    ASSERT_EQ(get(segment(0)).body, bytes);
+    const auto file = segmentFile(0);
+
+    // The engine's capability ask is where the account changes.
+    auto *registry = &handles;
+    V2DownloadSourceUri switching = [registry]() -> QCoro::Task<std::optional<QUrl>> {
+        registry->activateAccount(2, "owner-2");
+        return [](QUrl uri) -> QCoro::Task<std::optional<QUrl>> {
+            co_return uri;
+        }(QUrl("http://127.0.0.1:1/dl/0.ts"));
+    };
+    int progressed = 0;
+    EXPECT_EQ(runTask(server->downloadRegisteredSegment(
+                  nullptr, [&] { ++progressed; }, switching, "0.ts", SourceKind::Recorder, "t1")),
+              (V2DownloadSegmentResult{std::nullopt, "download capability was rejected"}));
+    EXPECT_EQ(progressed, 0);
+    EXPECT_EQ(filesBelow(file.parent_path()),
+              (std::vector<std::string>{"0.ts", "0.ts.metadata-v1.json"}));
+    EXPECT_EQ(SegmentCacheMetadataStore::readSync(file)->persistenceStatus,
+              SegmentPersistenceStatus::Ephemeral);
 }

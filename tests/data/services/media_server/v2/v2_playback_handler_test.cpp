@@ -143,6 +143,8 @@ TEST_F(V2Routes, AnswersEveryRouteAndTokenShapeAsTheProtocolSays)
         {base + "/t1/segments/t1%3A0", 400, "bad segment key"},
         {base + "/t1/segments/t1%3A0%3A-5", 400, "bad segment key"},
         {segment(), 200, "ts"},
+        {base + "/t1/segments/t1%3A0%3A6.ts", 200, "ts"},
+        {base + "/t1/segments/t1%3A0%3A6.ts.ts", 400, "bad segment key"},
         {manifest("island=latest&position_us=abc", "archive"), 200, "#EXTM3U\n"},
         {manifest("position_us=-5", "archive"), 400, "bad archive selection"},
         {manifest("position_us=1500000", "archive"), 200, "#EXTM3U\n"},
@@ -166,9 +168,11 @@ TEST_F(V2Routes, AnswersEveryRouteAndTokenShapeAsTheProtocolSays)
     EXPECT_EQ(log->manifests[4].purpose, PlaybackManifestPurpose::Live);
     EXPECT_EQ(log->manifests[4].targetPosition, std::nullopt);
     EXPECT_EQ(log->manifests[5].track.track.trackId, "a b/c");
-    ASSERT_EQ(log->segments.size(), 1u);
+    ASSERT_EQ(log->segments.size(), 2u);
     EXPECT_EQ(log->segments[0].key, (SegmentKey{"t1", 0, 5}));
     EXPECT_EQ(log->segments[0].commandCancellation, nullptr);
+    // The playlists' ".ts" ending is no part of the key.
+    EXPECT_EQ(log->segments[1].key, (SegmentKey{"t1", 0, 6}));
 }
 
 TEST_F(V2Routes, OwnsEveryPlaybackPathSoNoneReachesTheProxy)

@@ -1,0 +1,106 @@
+#include "tests/app/di/registered_app_test.h"
+
+#include "tests/fakes/fake_auth_state_repository.h"
+#include "tests/fakes/fake_entity_visibility_repository.h"
+#include "tests/fakes/fake_media_server.h"
+#include "tests/fakes/fake_online_state_repository.h"
+
+#include "app/di/media_registration.h"
+#include "data/services/media_server/media_server_impl.h"
+#include "data/services/media_server/media_server_playback_gateway_impl.h"
+#include "data/services/media_server/playback_handle_registry.h"
+#include "domain/features/settings/settings_use_cases.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+using namespace zavro;
+using namespace zavro::test;
+
+namespace {
+
+class PlaybackGatewayRegistrationTest : public RegisteredAppTest
+{
+protected:
+    /// The App's start over fakes of the peers; `server` stands in for the media server.
+    void start(ServiceLocator &locator, std::shared_ptr<MediaServer> server = {})
+    {
+        ServerAuthSession session;
+        session.token = "token_1";
+        session.userId = "user_1";
+        m_auth->setSession(session);
+        locator.registerSingleton<AuthStateRepository>(m_auth);
+        locator.registerSingleton<OnlineStateRepository>(
+            std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::offline()));
+        locator.registerSingleton<EntityVisibilityRepository>(
+            std::make_shared<FakeEntityVisibilityRepository>());
+        if (server)
+            locator.registerSingleton<MediaServer>(std::move(server));
+        // A free port of its own: the test never meets a running app or another test.
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        const auto port = probe.serverPort();
+        probe.close();
+        locator.registerSingleton(std::make_shared<MediaServerPortRange>(
+            MediaServerPortRange{static_cast<std::uint16_t>(port), 1}));
+        initialise(locator);
+    }
+
+    static void switchFeature(ServiceLocator &locator, bool on)
+    {
+        ASSERT_TRUE(
+            runTask(locator.get<SetFeatureEnabledUseCase>()->call(AppFeature::PlaybackV2, on))
+                .ok());
+    }
+
+    std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
+};
+
+} // namespace
+
+TEST_F(PlaybackGatewayRegistrationTest, OneGatewayOverTheServerAndTheFeatureChoosesTheArchitecture)
+{
+    ServiceLocator locator;
+    start(locator);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(selectPlaybackArchitecture(locator).mode, PlaybackArchitectureMode::Legacy);
+    switchFeature(locator, true);
+    EXPECT_EQ(selectPlaybackArchitecture(locator).mode, PlaybackArchitectureMode::RegistryV2);
+    switchFeature(locator, false);
+    EXPECT_EQ(selectPlaybackArchitecture(locator).mode, PlaybackArchitectureMode::Legacy);
+
+    const auto gateway = locator.get<MediaServerPlaybackGatewayImpl>();
+    EXPECT_EQ(locator.get<MediaServerPlaybackGateway>().get(),
+              static_cast<MediaServerPlaybackGateway *>(gateway.get()));
+    EXPECT_EQ(locator.get<PlaybackGateway>().get(), static_cast<PlaybackGateway *>(gateway.get()));
+
+    // Its endpoints are the registered server's, under the signed-in user's account.
+    const auto server = locator.get<MediaServerImpl>();
+    ASSERT_TRUE(runTask(server->start()).ok());
+    const auto registry = locator.get<PlaybackHandleRegistry>();
+    ASSERT_TRUE(runUntil([&] { return registry->activeAccount().has_value(); }));
+    VideoTrack track;
+    track.trackId = "v1";
+    const auto registration = runTask(gateway->registerTracks({track}));
+    ASSERT_TRUE(registration.ok()) << registration.failure().toString();
+    const auto endpoint =
+        runTask(gateway->open(1, registration->handleId, PlaybackManifestPurpose::Live, track));
+    ASSERT_TRUE(endpoint.ok()) << endpoint.failure().toString();
+    const auto base = "http://localhost:" + std::to_string(server->port()) + "/playback/v1/" +
+                      registration->handleId + "/v1/live/manifest.m3u8?";
+    EXPECT_EQ(endpoint->uri.rfind(base, 0), 0u) << endpoint->uri;
+    EXPECT_EQ(gateway->registeredTrackForUrl(endpoint->uri)->handleId, registration->handleId);
+}
+
+TEST_F(PlaybackGatewayRegistrationTest, AStandInServerKeepsTheLegacyArchitecture)
+{
+    ServiceLocator locator;
+    start(locator, std::make_shared<FakeMediaServer>());
+    ASSERT_FALSE(HasFailure());
+    switchFeature(locator, true);
+    EXPECT_EQ(selectPlaybackArchitecture(locator).mode, PlaybackArchitectureMode::Legacy);
+    EXPECT_FALSE(locator.isRegistered<MediaServerPlaybackGateway>());
+    EXPECT_FALSE(locator.isRegistered<PlaybackGateway>());
+}
