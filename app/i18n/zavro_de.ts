@@ -336,6 +336,52 @@
     </message>
 </context>
 <context>
+    <name>LogoutConfirmDialog</name>
+    <message>
+        <source>Logout</source>
+        <translation>Abmelden</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to logout?</source>
+        <translation>Möchtest du dich wirklich abmelden?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) have not been synced yet.</source>
+        <translation>
+            <numerusform>%n Änderung ist noch nicht synchronisiert.</numerusform>
+            <numerusform>%n Änderungen sind noch nicht synchronisiert.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Signing out deletes them from this device and they will be lost.</source>
+        <translation>Beim Abmelden werden sie von diesem Gerät gelöscht und gehen verloren.</translation>
+    </message>
+    <message>
+        <source>Not everything could be synced. Check your connection and try again.</source>
+        <translation>Noch nicht alles synchronisiert. Prüfe deine Verbindung und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Delete offline videos on this device (%1)</source>
+        <translation>Offline-Videos vom Gerät löschen (%1)</translation>
+    </message>
+    <message>
+        <source>These videos were downloaded to this device for playback without an internet connection.</source>
+        <translation>Diese Videos wurden für die Wiedergabe ohne Internet auf dieses Gerät heruntergeladen.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Sync first</source>
+        <translation>Erst synchronisieren</translation>
+    </message>
+    <message>
+        <source>Sign out anyway</source>
+        <translation>Trotzdem abmelden</translation>
+    </message>
+</context>
+<context>
     <name>NotificationPresenters</name>
     <message numerus="yes">
         <source>%n scene(s) created</source>
@@ -494,6 +540,13 @@
     </message>
 </context>
 <context>
+    <name>SelectedEntityLabel</name>
+    <message>
+        <source>Select Entity</source>
+        <translation>Select Entity</translation>
+    </message>
+</context>
+<context>
     <name>SessionRecordingIndicator</name>
     <message>
         <source>Recording in progress</source>
@@ -591,6 +644,33 @@
     <message>
         <source>A newer version of Zavro has used this profile, and this version cannot read its database. Install the newer version to carry on; the database stays as it is.</source>
         <translation>Eine neuere Version von Zavro hat dieses Profil verwendet, und diese Version kann seine Datenbank nicht lesen. Installiere die neuere Version, um weiterzumachen; die Datenbank bleibt unverändert.</translation>
+    </message>
+</context>
+<context>
+    <name>UserMenu</name>
+    <message>
+        <source>My profile</source>
+        <translation>Mein Profil</translation>
+    </message>
+    <message>
+        <source>Sign in with account</source>
+        <translation>Mit Account anmelden</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Collections</source>
+        <translation>Sammlungen</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>Abmelden</translation>
     </message>
 </context>
 <context>

@@ -336,6 +336,52 @@
     </message>
 </context>
 <context>
+    <name>LogoutConfirmDialog</name>
+    <message>
+        <source>Logout</source>
+        <translation>Logout</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to logout?</source>
+        <translation>Are you sure you want to logout?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) have not been synced yet.</source>
+        <translation>
+            <numerusform>%n change has not been synced yet.</numerusform>
+            <numerusform>%n changes have not been synced yet.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Signing out deletes them from this device and they will be lost.</source>
+        <translation>Signing out deletes them from this device and they will be lost.</translation>
+    </message>
+    <message>
+        <source>Not everything could be synced. Check your connection and try again.</source>
+        <translation>Not everything could be synced. Check your connection and try again.</translation>
+    </message>
+    <message>
+        <source>Delete offline videos on this device (%1)</source>
+        <translation>Delete offline videos on this device (%1)</translation>
+    </message>
+    <message>
+        <source>These videos were downloaded to this device for playback without an internet connection.</source>
+        <translation>These videos were downloaded to this device for playback without an internet connection.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Sync first</source>
+        <translation>Sync first</translation>
+    </message>
+    <message>
+        <source>Sign out anyway</source>
+        <translation>Sign out anyway</translation>
+    </message>
+</context>
+<context>
     <name>NotificationPresenters</name>
     <message numerus="yes">
         <source>%n scene(s) created</source>
@@ -494,6 +540,13 @@
     </message>
 </context>
 <context>
+    <name>SelectedEntityLabel</name>
+    <message>
+        <source>Select Entity</source>
+        <translation>Select Entity</translation>
+    </message>
+</context>
+<context>
     <name>SessionRecordingIndicator</name>
     <message>
         <source>Recording in progress</source>
@@ -591,6 +644,33 @@
     <message>
         <source>A newer version of Zavro has used this profile, and this version cannot read its database. Install the newer version to carry on; the database stays as it is.</source>
         <translation>A newer version of Zavro has used this profile, and this version cannot read its database. Install the newer version to carry on; the database stays as it is.</translation>
+    </message>
+</context>
+<context>
+    <name>UserMenu</name>
+    <message>
+        <source>My profile</source>
+        <translation>My profile</translation>
+    </message>
+    <message>
+        <source>Sign in with account</source>
+        <translation>Sign in with account</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Collections</source>
+        <translation>Collections</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>Logout</translation>
     </message>
 </context>
 <context>

@@ -4,10 +4,14 @@
 
 namespace zavro {
 
-/// A team or club the user can see. The shell reads only its id.
+/// A team or club the user can see.
 struct Entity
 {
     std::string id;
+    /// The name the team gave itself; empty for a stub known only by its id.
+    std::string name;
+    /// The name of the organisation the team belongs to; empty when unknown.
+    std::string organization;
     bool operator==(const Entity &) const = default;
 };
 
