@@ -115,7 +115,7 @@ std::optional<FileCacheFile> FileCache::cachedFile(const std::string &key)
     if (!std::filesystem::is_regular_file(path, error))
         return std::nullopt;
     it->second.touched = m_now();
-    return FileCacheFile{key, path, it->second.url, true};
+    return FileCacheFile{key, path, {}, true};
 }
 
 Stream<Result<FileCacheEvent>> FileCache::getFileStream(std::string url,
@@ -150,6 +150,7 @@ QCoro::Task<> FileCache::run(std::int64_t id, std::string url, std::string key, 
     };
 
     if (auto cached = cachedFile(key)) {
+        cached->url = url;
         if (beforeFile)
             beforeFile(*cached);
         finish(FileCacheEvent{*cached});
@@ -185,7 +186,7 @@ QCoro::Task<> FileCache::run(std::int64_t id, std::string url, std::string key, 
     finish(FileCacheEvent{std::move(stored).value()});
 }
 
-Result<FileCacheFile> FileCache::store(const std::string &key, const std::string &url,
+Result<FileCacheFile> FileCache::store(const std::string &key, std::string url,
                                        const QByteArray &bytes)
 {
     // The folder may have been removed behind the cache's back (a user clearing caches).
@@ -195,11 +196,11 @@ Result<FileCacheFile> FileCache::store(const std::string &key, const std::string
     if (auto written = writeAtomically(path, bytes); !written)
         return written.failure();
     const auto now = m_now();
-    m_entries[key] = Entry{url, now + m_config.stalePeriod, now};
+    m_entries[key] = Entry{now + m_config.stalePeriod, now};
     evictBeyondLimit();
     if (auto saved = saveIndex(); !saved)
         m_log.warning("The cache index cannot be written", saved.failure());
-    return FileCacheFile{key, path, url, false};
+    return FileCacheFile{key, path, std::move(url), false};
 }
 
 Result<void> FileCache::removeFile(const std::string &key)
@@ -234,7 +235,10 @@ void FileCache::loadIndex()
         return;
     }
     const auto text = file.readAll();
-    auto parsed = BoundedJson::parse(std::string_view(text.constData(), text.size()));
+    // An entry takes some 120 bytes: a full cache's index is far above the limit for one row.
+    JsonLimits limits;
+    limits.maxBytes = std::max(limits.maxBytes, m_config.maxObjects * std::size_t{256});
+    auto parsed = BoundedJson::parse(std::string_view(text.constData(), text.size()), limits);
     const auto bad = [this](std::string_view why) {
         m_log.warning("The cache index is unusable (" + std::string(why) +
                       "); the cache starts empty");
@@ -254,16 +258,14 @@ void FileCache::loadIndex()
         if (!item.is_object())
             continue;
         const auto key = item.find("key");
-        const auto url = item.find("url");
         const auto validTill = item.find("validTill");
         const auto touched = item.find("touched");
-        if (key == item.end() || !key->is_string() || url == item.end() || !url->is_string() ||
-            validTill == item.end() || !validTill->is_number_integer() || touched == item.end() ||
+        if (key == item.end() || !key->is_string() || validTill == item.end() ||
+            !validTill->is_number_integer() || touched == item.end() ||
             !touched->is_number_integer())
             continue;
-        m_entries[key->get<std::string>()] =
-            Entry{url->get<std::string>(), fromEpochMs(validTill->get<std::int64_t>()),
-                  fromEpochMs(touched->get<std::int64_t>())};
+        m_entries[key->get<std::string>()] = Entry{fromEpochMs(validTill->get<std::int64_t>()),
+                                                   fromEpochMs(touched->get<std::int64_t>())};
     }
 }
 
@@ -272,7 +274,6 @@ Result<void> FileCache::saveIndex() const
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
     for (const auto &[key, entry] : m_entries) {
         entries.push_back({{"key", key},
-                           {"url", entry.url},
                            {"validTill", epochMs(entry.validTill)},
                            {"touched", epochMs(entry.touched)}});
     }

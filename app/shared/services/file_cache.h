@@ -50,7 +50,7 @@ struct FileCacheFile
 {
     std::string key;
     std::filesystem::path path;
-    /// The URL the file was fetched from.
+    /// The URL asked for; empty when the file was looked up by key alone.
     std::string url;
     /// Read from the cache rather than fetched now.
     bool fromCache = false;
@@ -73,10 +73,11 @@ public:
 /// reported once, when the bytes are there.
 std::shared_ptr<FileFetcher> httpFileFetcher(std::shared_ptr<HttpClient> client);
 
-/// An on-disk cache of downloaded files: a JSON index of entries (key, URL, when fetched, when
-/// last used) beside the files, which are named by the SHA-256 of their key, so that no key (an
-/// id from a peer, say) ever becomes part of a path. Files and index are written to a temporary
-/// name and renamed over the target. Main thread only; the owner keeps it for the process.
+/// An on-disk cache of downloaded files: a JSON index of entries (key, when it goes stale, when
+/// last used; no URL, since signed URLs are long and change) beside the files, which are named by
+/// the SHA-256 of their key, so that no key (an id from a peer, say) ever becomes part of a path.
+/// Files and index are written to a temporary name and renamed over the target. Main thread only;
+/// the owner keeps it for the process.
 class FileCache
 {
 public:
@@ -113,7 +114,6 @@ public:
 private:
     struct Entry
     {
-        std::string url;
         std::chrono::system_clock::time_point validTill;
         std::chrono::system_clock::time_point touched;
     };
@@ -121,8 +121,7 @@ private:
 
     QCoro::Task<> run(std::int64_t id, std::string url, std::string key, bool withProgress,
                       FileHook beforeFile);
-    Result<FileCacheFile> store(const std::string &key, const std::string &url,
-                                const QByteArray &bytes);
+    Result<FileCacheFile> store(const std::string &key, std::string url, const QByteArray &bytes);
     Result<void> ensureFolder() const;
     void loadIndex();
     Result<void> saveIndex() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shared/views/account/logout_confirm_dialog_model.h"
 #include "app/shared/views/account/logout_flow.h"
 #include "core/result/result.h"
 #include "core/stream/stream.h"
@@ -18,7 +19,6 @@
 
 namespace zavro {
 
-class LogoutConfirmDialogModel;
 class TaskSet;
 
 /// What the user menu follows and where its entries lead. Streams left empty count as "no
