@@ -1,9 +1,11 @@
 #include "app/shared/services/file_cache.h"
 #include "app/shared/services/session_thumbnail_cache.h"
 #include "app/shared/services/session_thumbnail_cache_janitor.h"
+#include "data/services/remote/http_client.h"
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/crdt/document_repository.h"
 #include "tests/domain/crdt/document_builder.h"
+#include "tests/fakes/fake_http_peer.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -325,4 +327,51 @@ TEST_F(SessionThumbnailCacheTest, TheJanitorRemovesAPurgedVideoOncePerStart)
     restarted.start();
     documents->lists.add({purged});
     EXPECT_FALSE(onDisk("cam_a").at("official"));
+}
+
+TEST_F(SessionThumbnailCacheTest, TheJanitorTriesAFailedRemovalAgainOnTheNextChange)
+{
+    auto documents = std::make_shared<SessionDocuments>();
+    SessionThumbnailCacheJanitor janitor(documents, std::make_shared<CrdtMaterializer>(), m_cache);
+    janitor.start();
+    serve("cam_b:official");
+    read("cam_b:official");
+    // A folder in the way of a picture cannot be removed (root may remove any file).
+    const auto blocker = m_folder / FileCache::fileNameOf("cam_b:initial");
+    std::filesystem::create_directories(blocker / "inside");
+
+    DocumentBuilder purged("s2", "session");
+    purged.video("cam_b", video("cam_b", "purged"));
+    documents->lists.add({purged});
+    // Removal stops at the failing first stage; the video is not taken as cleaned.
+    EXPECT_TRUE(onDisk("cam_b").at("official"));
+
+    std::filesystem::remove_all(blocker);
+    documents->lists.add({purged});
+    EXPECT_FALSE(onDisk("cam_b").at("official"));
+}
+
+TEST(HttpFileFetcher, FetchesFromThePeerAndTurnsAnErrorAnswerIntoAFailure)
+{
+    FakeHttpPeer peer;
+    FakeReply picture;
+    picture.body = QByteArray("\x89PNG", 4);
+    peer.script("/thumb.png", picture);
+    auto client = HttpClient::create(HttpClientOptions{});
+    ASSERT_TRUE(client);
+    const auto fetcher = httpFileFetcher(std::move(client).value());
+
+    std::vector<std::pair<std::int64_t, std::optional<std::int64_t>>> progress;
+    const auto fetched =
+        runTask(fetcher->fetch(peer.baseUrl() + "/thumb.png",
+                               [&progress](std::int64_t done, std::optional<std::int64_t> total) {
+                                   progress.emplace_back(done, total);
+                               }));
+    ASSERT_TRUE(fetched) << fetched.failure().toString();
+    EXPECT_EQ(*fetched, QByteArray("\x89PNG", 4));
+    EXPECT_EQ(progress, (decltype(progress){{4, 4}}));
+
+    const auto missing = runTask(fetcher->fetch(peer.baseUrl() + "/gone.png", {}));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.failure().kind(), FailureKind::NotFound);
 }
