@@ -8,10 +8,10 @@ namespace zavro {
 struct Entity
 {
     std::string id;
-    /// The name the team gave itself; empty for a stub known only by its id.
-    std::string name;
     /// The name of the organisation the team belongs to; empty when unknown.
     std::string organization;
+    /// The name the team gave itself; empty for a stub known only by its id.
+    std::string name;
     bool operator==(const Entity &) const = default;
 };
 

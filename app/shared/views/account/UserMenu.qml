@@ -16,6 +16,10 @@ Item {
     implicitWidth: 40
     implicitHeight: 40
 
+    // A logout flow still running stops at its next step once the menu is gone.
+    Component.onCompleted: root.controller.setShown(true)
+    Component.onDestruction: root.controller.setShown(false)
+
     AbstractButton {
         id: trigger
         objectName: "shared.user_menu.trigger"

@@ -124,10 +124,11 @@ void UserMenuController::logout()
     m_tasks->start(runLogout());
 }
 
-void UserMenuController::hide()
+void UserMenuController::setShown(bool shown)
 {
-    m_shown = false;
-    m_dialog->cancel();
+    m_shown = shown;
+    if (!shown)
+        m_dialog->cancel();
 }
 
 QCoro::Task<Result<void>> UserMenuController::runLogout()

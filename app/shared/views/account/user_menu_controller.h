@@ -86,8 +86,9 @@ public:
     Q_INVOKABLE void openSettings();
     /// Runs the logout flow; a second tap while it runs does nothing.
     Q_INVOKABLE void logout();
-    /// The view that shows the menu is gone: a running flow stops at its next step.
-    Q_INVOKABLE void hide();
+    /// Whether a view shows the menu. While none does, a running flow stops at its next step and
+    /// an open confirmation counts as dismissed.
+    Q_INVOKABLE void setShown(bool shown);
 
     /// The logout flow as the menu runs it, for callers that wait for its end.
     QCoro::Task<Result<void>> runLogout();

@@ -41,7 +41,7 @@ public:
 
 EntityWithOrigin entity(const std::string &id, const std::string &name, EntityOrigin origin)
 {
-    return {Entity{id, name, {}}, std::move(origin)};
+    return {Entity{.id = id, .name = name}, std::move(origin)};
 }
 
 class AccountShellViewTest : public testing::Test

@@ -8,18 +8,18 @@ namespace {
 
 EntityWithOrigin org(const std::string &id, const std::string &name, const std::string &orgName)
 {
-    return {Entity{id, name, {}}, OrgOrigin{orgName}};
+    return {Entity{.id = id, .name = name}, OrgOrigin{orgName}};
 }
 
 EntityWithOrigin box(const std::string &id, const std::string &name, const std::string &recorderId,
                      const std::string &recorderName = "Box")
 {
-    return {Entity{id, name, {}}, RecorderOrigin{recorderId, recorderName}};
+    return {Entity{.id = id, .name = name}, RecorderOrigin{recorderId, recorderName}};
 }
 
 EntityWithOrigin inbox()
 {
-    return {Entity{"entity_inbox_local", "Geteilt mit mir", {}}, NoOrigin{}};
+    return {Entity{.id = "entity_inbox_local", .name = "Geteilt mit mir"}, NoOrigin{}};
 }
 
 std::vector<std::string> names(const EntitySelectorModel &model)

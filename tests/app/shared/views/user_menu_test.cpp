@@ -443,3 +443,25 @@ TEST(UserMenuController, TheTriggerFollowsTheAccountTheCloudLinkAndTheBox)
         EXPECT_EQ(menu.connectionProgress(), progress);
     }
 }
+
+TEST(UserMenuController, AMenuThatGoesAwayDismissesItsOpenConfirmation)
+{
+    BehaviorSubject<std::optional<AuthState>> auth{AuthState{}};
+    auto settings = std::make_shared<FakeSettingsRepo>();
+    int logouts = 0;
+    UserMenuServices services;
+    services.authState = auth.stream();
+    services.logout.settings = settings;
+    services.logout.logout = [&logouts](bool) -> QCoro::Task<Result<void>> {
+        ++logouts;
+        co_return Result<void>{};
+    };
+    services.logout.timers = std::make_shared<ManualTimerSource>();
+    UserMenuController menu(services, std::nullopt);
+    menu.logout();
+    ASSERT_TRUE(runUntil([&] { return menu.logoutDialog()->isOpen(); }));
+    menu.setShown(false);
+    ASSERT_TRUE(runUntil([&] { return !menu.isLoggingOut(); }));
+    EXPECT_EQ(logouts, 0);
+    EXPECT_TRUE(settings->updates.empty());
+}
