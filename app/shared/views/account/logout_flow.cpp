@@ -3,6 +3,7 @@
 #include "core/async/shared_outcome.h"
 #include "core/async/task_set.h"
 #include "core/async/timer_source.h"
+#include "core/result/failure.h"
 #include "domain/features/sessions/services/pending_session_deletions.h"
 #include "domain/features/settings/settings_repo.h"
 #include "domain/features/sync/sync_manager.h"
@@ -84,11 +85,13 @@ QCoro::Task<Result<void>> LogoutFlow::run(Confirm confirm, std::function<bool()>
         co_return Result<void>{};
 
     // The next account is asked again whether sessions download on their own.
-    auto settings = m_services.settings->current();
-    settings.autoDownload = std::nullopt;
-    auto storing = m_services.settings->updateSettings(settings);
-    if (auto stored = co_await std::move(storing); !stored)
-        log.warning("The automatic-download choice could not be reset", stored.failure());
+    if (const auto repo = m_services.settings) {
+        auto settings = repo->current();
+        settings.autoDownload = std::nullopt;
+        auto storing = repo->updateSettings(settings);
+        if (auto stored = co_await std::move(storing); !stored)
+            log.warning("The automatic-download choice could not be reset", stored.failure());
+    }
     if (!*alive)
         co_return Result<void>{};
 
@@ -96,8 +99,12 @@ QCoro::Task<Result<void>> LogoutFlow::run(Confirm confirm, std::function<bool()>
     std::exception_ptr thrown;
     Result<void> loggedOut;
     try {
-        auto loggingOut = m_services.logout(result->deleteFiles);
-        loggedOut = co_await std::move(loggingOut);
+        if (m_services.logout) {
+            auto loggingOut = m_services.logout(result->deleteFiles);
+            loggedOut = co_await std::move(loggingOut);
+        } else {
+            loggedOut = Failure::unsupportedOperation("No account service to sign out of");
+        }
     } catch (...) {
         thrown = std::current_exception();
     }
