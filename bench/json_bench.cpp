@@ -5,13 +5,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/cpu_time_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include <map>
 #include <string>
 
 using namespace zavro;
@@ -60,34 +61,6 @@ BENCHMARK(BM_ParseWideObject)
 
 /// The console report, keeping each run's CPU time per key for the closing ratios (CPU time, so
 /// that other load on the machine does not skew them).
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const auto &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                m_perKey[run.complexity_n] = run.GetAdjustedCPUTime() / run.complexity_n;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatios() const
-    {
-        const auto base = m_perKey.find(10'000);
-        if (base == m_perKey.end())
-            return;
-        for (const auto &[keys, perKey] : m_perKey) {
-            if (keys != 10'000)
-                std::printf("CPU time per key at %lld keys / at 10000 keys: %.2f (1.0 is linear)\n",
-                            static_cast<long long>(keys), perKey / base->second);
-        }
-    }
-
-private:
-    std::map<std::int64_t, double> m_perKey;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -102,9 +75,14 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    bench::CpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    // The runs differ in size, so the ratio is of the time per key: 1.0 is linear.
+    for (const auto keys : {200'000, 1'000'000})
+        reporter.printRatio(
+            ("CPU time per key at " + std::to_string(keys) + " keys / at 10000 keys").c_str(),
+            "BM_ParseWideObject/" + std::to_string(keys) + "/min_time:3.000",
+            "BM_ParseWideObject/10000/min_time:3.000", "1.0 is linear", 10'000.0 / keys);
     benchmark::Shutdown();
     return 0;
 }

@@ -11,13 +11,14 @@
 #include "core/log/log_hub.h"
 #include "core/log/zavro_logger.h"
 
+#include "bench/cpu_time_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -111,32 +112,6 @@ BENCHMARK(BM_PlayerLogPath)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareLogger)->Unit(benchmark::kMicrosecond);
 
 /// The console report, keeping each run's CPU time per line for the closing ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const auto &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                m_cpu[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio() const
-    {
-        const auto player = m_cpu.find("BM_PlayerLogPath");
-        const auto bare = m_cpu.find("BM_BareLogger");
-        if (player == m_cpu.end() || bare == m_cpu.end() || bare->second <= 0)
-            return;
-        std::printf("Player log path / bare logger, CPU time per line: %.2f (target 2.0 or less)\n",
-                    player->second / bare->second);
-    }
-
-private:
-    std::map<std::string, double> m_cpu;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -147,9 +122,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    bench::CpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
+    reporter.printRatio("Player log path / bare logger, CPU time per line", "BM_PlayerLogPath",
+                        "BM_BareLogger", "target 2.0 or less");
     benchmark::Shutdown();
     return 0;
 }

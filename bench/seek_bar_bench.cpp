@@ -5,10 +5,11 @@
 #include "video_player/controls/seek_bar_geometry.h"
 #include "video_player/controls/seek_bar_overlay.h"
 
+#include "bench/cpu_time_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -44,31 +45,6 @@ void BM_PositionUpdate(benchmark::State &state)
 
 BENCHMARK(BM_PositionUpdate)->Arg(10)->Arg(1000)->Unit(benchmark::kNanosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const auto &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                m_cpu[run.complexity_n] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void printRatio() const
-    {
-        const auto few = m_cpu.find(10);
-        const auto many = m_cpu.find(1000);
-        if (few == m_cpu.end() || many == m_cpu.end() || few->second <= 0)
-            return;
-        std::printf("Position update with 1000 icons / with 10: %.2f (target 3.0 or less)\n",
-                    many->second / few->second);
-    }
-
-private:
-    std::map<std::int64_t, double> m_cpu;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -76,9 +52,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    bench::CpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
+    reporter.printRatio("Position update with 1000 icons / with 10", "BM_PositionUpdate/1000",
+                        "BM_PositionUpdate/10", "target 3.0 or less");
     benchmark::Shutdown();
     return 0;
 }

@@ -10,10 +10,11 @@
 #include "tests/fakes/fake_media_server.h"
 #include "tests/fakes/fake_online_state_repository.h"
 
+#include "bench/cpu_time_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 
 using namespace zavro;
 using namespace std::chrono_literals;
@@ -121,29 +122,6 @@ void BM_FilteredEvents(benchmark::State &state)
 BENCHMARK(BM_InputUpdate)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilteredEvents)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const auto &run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-                m_cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double ratio(const std::string &many, const std::string &few) const
-    {
-        const auto a = m_cpu.find(many), b = m_cpu.find(few);
-        if (a == m_cpu.end() || b == m_cpu.end() || b->second <= 0)
-            return -1;
-        return a->second / b->second;
-    }
-
-private:
-    std::map<std::string, double> m_cpu;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -151,12 +129,12 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    bench::CpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("Input update with 1000 events / with 100: %.2f (target 12 or less)\n",
-                reporter.ratio("BM_InputUpdate/1000", "BM_InputUpdate/100"));
-    std::printf("Repeated filteredEvents / fresh: %.3f (target 0.1 or less)\n",
-                reporter.ratio("BM_FilteredEvents/1", "BM_FilteredEvents/0"));
+    reporter.printRatio("Input update with 1000 events / with 100", "BM_InputUpdate/1000",
+                        "BM_InputUpdate/100", "target 12 or less");
+    reporter.printRatio("Repeated filteredEvents / fresh", "BM_FilteredEvents/1",
+                        "BM_FilteredEvents/0", "target 0.1 or less");
     benchmark::Shutdown();
     return 0;
 }

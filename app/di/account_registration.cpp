@@ -6,6 +6,7 @@
 #include "core/config/base_globals.h"
 #include "core/config/source_globals.h"
 #include "core/locator/service_locator.h"
+#include "core/log/zavro_logger.h"
 #include "core/platform/secure_store.h"
 #include "core/result/failure.h"
 #include "data/repositories/authentication/auth_state_repository_impl.h"
@@ -18,6 +19,7 @@
 #include "data/services/zavro_db/account_local_state_store.h"
 #include "data/services/zavro_db/dao/server_dao.h"
 #include "data/services/zavro_db/zavro_db.h"
+#include "domain/crdt/document_repository.h"
 #include "domain/features/account/account_session_use_cases.h"
 #include "domain/features/account/account_streams.h"
 #include "domain/features/account/session_expired_notifier.h"
@@ -109,6 +111,7 @@ void registerAccount(ServiceLocator &locator)
             return locator.getIfRegistered<PlaybackAccountBoundary>();
         };
         seams.grants = [&locator] { return locator.getIfRegistered<CloudGrantRegistry>(); };
+        seams.documents = [&locator] { return locator.getIfRegistered<DocumentRepository>(); };
         return keepingAlive(new ServerRepoImpl(*dao, *store, std::move(seams)), dao, store);
     });
     registerUnlessPresent<VideoThumbnailRepository, VideoThumbnailRepository>(
@@ -141,6 +144,9 @@ void registerAccount(ServiceLocator &locator)
         });
     registerUnlessPresent<DisconnectServerUseCase, DisconnectServerUseCase>(locator, [&locator] {
         return std::make_shared<DisconnectServerUseCase>(locator.get<ServerRepo>());
+    });
+    registerUnlessPresent<ReconnectServerUseCase, ReconnectServerUseCase>(locator, [&locator] {
+        return std::make_shared<ReconnectServerUseCase>(locator.get<ServerRepo>());
     });
     registerUnlessPresent<WatchServerConnectionStatusUseCase, WatchServerConnectionStatusUseCase>(
         locator, [&locator] {
@@ -186,6 +192,18 @@ QCoro::Task<> startAccount(ServiceLocator &locator)
         co_await auth->init();
     if (const auto parked = locator.getIfRegistered<ParkedAccountRepository>())
         co_await parked->init();
+    // Playback is bound to the stored account once the stored session is read; from then on the
+    // account session repository moves it at every change of account.
+    const auto boundary = locator.getIfRegistered<PlaybackAccountBoundary>();
+    if (!boundary)
+        co_return;
+    const auto auth = locator.getIfRegistered<AuthStateRepository>();
+    const auto state = auth ? auth->current() : std::nullopt;
+    const auto owner = state ? std::optional(state->session.userId) : std::nullopt;
+    const auto bound = co_await boundary->initialize(owner);
+    if (!bound)
+        ZavroLogger("AccountStart")
+            .warning("Playback starts without an account until the next sign-in", bound.failure());
 }
 
 } // namespace zavro

@@ -14,8 +14,9 @@ class ServiceLocator;
 /// keep everybody signed out.
 void registerAccount(ServiceLocator &locator);
 
-/// Publishes the stored session and the parked account, then follows both. Runs once every
-/// service is registered, since the account repository reaches the sync engine.
+/// Publishes the stored session and the parked account, then follows both, and binds playback to
+/// the stored account at the stored epoch. Runs once every service is registered, since the
+/// account repository reaches the sync engine.
 QCoro::Task<> startAccount(ServiceLocator &locator);
 
 } // namespace zavro

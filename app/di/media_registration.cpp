@@ -1,25 +1,19 @@
 #include "app/di/media_registration.h"
 
 #include "app/di/shared_ownership.h"
-#include "core/async/task_set.h"
 #include "core/config/source_globals.h"
 #include "core/locator/service_locator.h"
-#include "core/log/zavro_logger.h"
-#include "core/stream/stream.h"
 #include "data/services/media_server/cloud_grant_registry.h"
 #include "data/services/media_server/media_server_impl.h"
 #include "data/services/media_server/playback_account_boundary.h"
 #include "data/services/media_server/playback_credential_registry.h"
 #include "data/services/media_server/playback_handle_registry.h"
 #include "data/services/zavro_db/account_local_state_store.h"
-#include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/server_repo.h"
 #include "domain/features/online/online_state_repository.h"
 
 #include <QString>
 #include <QUrl>
-
-#include <deque>
 
 namespace zavro {
 
@@ -69,75 +63,6 @@ QCoro::Task<> quiesceMediaServer(ServiceLocator *locator)
     locator->get<CloudGrantRegistry>()->authTokenRotated();
 }
 
-/// Brings the signed-in user to the playback account boundary: the first user id the auth state
-/// publishes (none for nobody) binds the stored epoch, and every later change is one transition
-/// to the new owner. The steps run one after the other, so a late start-up read never rebinds an
-/// owner that a transition has replaced. Main thread only; lives as long as the media server.
-class PlaybackAccountWatch
-{
-public:
-    PlaybackAccountWatch(std::shared_ptr<PlaybackAccountBoundary> boundary,
-                         Stream<std::optional<std::string>> userIds)
-        : m_boundary(std::move(boundary))
-    {
-        m_subscription = userIds.listen([this](const std::optional<std::string> &userId) {
-            m_queue.push_back(userId);
-            if (!m_draining) {
-                m_draining = true;
-                m_tasks.start(drain());
-            }
-        });
-    }
-    ~PlaybackAccountWatch() { *m_alive = false; }
-    PlaybackAccountWatch(const PlaybackAccountWatch &) = delete;
-    PlaybackAccountWatch &operator=(const PlaybackAccountWatch &) = delete;
-
-private:
-    QCoro::Task<> drain()
-    {
-        const auto alive = m_alive;
-        const auto boundary = m_boundary;
-        while (!m_queue.empty()) {
-            const auto owner = m_queue.front();
-            m_queue.pop_front();
-            if (!m_owner) {
-                const auto bound = co_await boundary->initialize(owner);
-                if (!*alive)
-                    co_return;
-                if (!bound)
-                    m_log.warning("Playback starts without an account until the next sign-in",
-                                  bound.failure());
-                m_owner = owner;
-                continue;
-            }
-            if (*m_owner == owner)
-                continue;
-            const auto epoch = co_await boundary->beginTransition();
-            if (!*alive)
-                co_return;
-            if (!epoch) {
-                // Nothing was revoked: the old owner's handles stay until the next change.
-                m_log.warning("The playback account did not change with the signed-in user",
-                              epoch.failure());
-                continue;
-            }
-            boundary->activate(owner, *epoch);
-            m_owner = owner;
-        }
-        m_draining = false;
-    }
-
-    std::shared_ptr<PlaybackAccountBoundary> m_boundary;
-    std::deque<std::optional<std::string>> m_queue;
-    /// The owner last bound; none until the start-up binding ran.
-    std::optional<std::optional<std::string>> m_owner;
-    bool m_draining = false;
-    Subscription m_subscription;
-    TaskSet m_tasks;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    ZavroLogger m_log{"PlaybackAccountWatch"};
-};
-
 } // namespace
 
 void registerMediaServer(ServiceLocator &locator)
@@ -178,13 +103,7 @@ void registerMediaServer(ServiceLocator &locator)
             options.portAttempts = ports->count;
         }
         auto *server = new MediaServerImpl(options, *handles, *credentials, *grants, online.get());
-        // The server is what the App brings up at start: from then on every change of the
-        // signed-in user moves playback to the new account.
-        std::shared_ptr<PlaybackAccountWatch> accounts;
-        if (auto auth = locator.getIfRegistered<AuthStateRepository>())
-            accounts = std::make_shared<PlaybackAccountWatch>(
-                locator.get<PlaybackAccountBoundary>(), auth->watchUserId());
-        return keepingAlive(server, handles, credentials, grants, online, accounts);
+        return keepingAlive(server, handles, credentials, grants, online);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "app/di/session_registration.h"
 
 #include "app/di/shared_ownership.h"
+#include "app/features/session/session_page_factory.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
 #include "core/result/failure.h"
@@ -262,6 +263,9 @@ QCoro::Task<> initSessions(ServiceLocator &locator)
     registerOver<SetSessionPlayerAudioUseCase, SessionRepository>(locator);
     registerOver<SetSessionUploadExcludedUseCase, SessionRepository>(locator);
     registerDocumentReader<WatchSessionUploadExcludedUseCase>(locator);
+    // Each open session builds its page from what is registered at that moment.
+    locator.registerLazySingleton<SessionPageFactory>(
+        [&locator] { return std::make_shared<SessionPageFactory>(locator); });
     co_return;
 }
 

@@ -6,8 +6,9 @@ namespace zavro {
 
 class ServiceLocator;
 
-/// The sessions feature: the pending session deletions, the session repository and the session,
-/// scene and session-action use cases. Lazy: each resolves its services at its first lookup.
+/// The sessions feature: the pending session deletions, the session repository, the session,
+/// scene and session-action use cases, and the factory of session pages. Lazy: each resolves its
+/// services at its first lookup.
 QCoro::Task<> initSessions(ServiceLocator &locator);
 
 /// Starts watching for sessions deleted elsewhere; once, after every registration.

@@ -1,5 +1,7 @@
 #include "tests/fakes/fake_identity_server.h"
 
+#include "tests/support/run_task.h"
+
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -7,6 +9,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QUrlQuery>
 
 #include <stdexcept>
@@ -83,6 +88,28 @@ std::string FakeIdentityServer::claimsOf(const std::string &jwt)
         return {};
     const auto payload = QByteArray::fromStdString(jwt.substr(first + 1, second - first - 1));
     return QByteArray::fromBase64(payload, QByteArray::Base64UrlEncoding).toStdString();
+}
+
+std::string FakeIdentityServer::passwordGrant(const std::string &tokenUrl,
+                                              const std::string &clientId,
+                                              const std::string &username,
+                                              const std::string &password)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(QString::fromStdString(tokenUrl)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QUrlQuery form;
+    form.addQueryItem("grant_type", "password");
+    form.addQueryItem("client_id", QString::fromStdString(clientId));
+    form.addQueryItem("username", QString::fromStdString(username));
+    form.addQueryItem("password", QString::fromStdString(password));
+    QNetworkReply *reply = network.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
+    const bool answered =
+        runUntil([reply] { return reply->isFinished(); }, std::chrono::seconds{5});
+    const auto body = answered ? reply->readAll() : QByteArray{};
+    delete reply;
+    const auto token = QJsonDocument::fromJson(body).object().value("access_token");
+    return token.isString() ? token.toString().toStdString() : std::string{};
 }
 
 } // namespace zavro::test

@@ -40,6 +40,10 @@ public:
 
     /// The claims of an unsigned test JWT, as JSON text; empty for anything else.
     static std::string claimsOf(const std::string &jwt);
+    /// What an identity client sends: the form-encoded password grant to `tokenUrl`. The access
+    /// token of the answer, empty for a refusal; no answer within 5 s fails the test.
+    static std::string passwordGrant(const std::string &tokenUrl, const std::string &clientId,
+                                     const std::string &username, const std::string &password);
 
 private:
     std::unique_ptr<QHttpServer> m_server;

@@ -75,10 +75,12 @@ public:
         const auto found = offlineViews.find(mediaId);
         return found == offlineViews.end() ? std::nullopt : std::optional(found->second);
     }
-    Result<MediaFormat> registeredHlsMediaFormat(const std::string &,
-                                                 const std::optional<std::string> &) const override
+    /// Any URL: the fake serves no registry, it only shapes the format.
+    Result<MediaFormat>
+    registeredHlsMediaFormat(const std::string &url,
+                             const std::optional<std::string> &liveUrl) const override
     {
-        return Failure::notAvailable("MediaServer");
+        return MediaFormat{"HlsHevc", url, {}, liveUrl, {}};
     }
 
     std::vector<std::string> calls;

@@ -2,10 +2,13 @@
 
 #include "domain/features/account/server_repo.h"
 
+#include "core/stream/stream_combinators.h"
+
 #include <coroutine>
 #include <deque>
 #include <exception>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -65,6 +68,7 @@ public:
     }
     QCoro::Task<Result<void>> logout() override { co_return Result<void>{}; }
     QCoro::Task<Result<void>> disconnect() override { co_return Result<void>{}; }
+    QCoro::Task<> reconnect() override { co_return; }
     QCoro::Task<Result<std::optional<ServerAuthSession>>> getAuthSession() override
     {
         co_return std::optional<ServerAuthSession>{};
@@ -86,6 +90,14 @@ public:
     {
         co_return std::optional<MembershipHint>{};
     }
+    Stream<Result<std::vector<Entity>>> watchEntities() override { return m_entities.stream(); }
+    Stream<Result<Entity>> watchEntity(std::string id) override
+    {
+        return map(m_entities.stream(), [id](const Result<std::vector<Entity>> &) {
+            return Result<Entity>(Failure::notFound("Entity with id " + id + " not found."));
+        });
+    }
+    Stream<std::set<std::string>> watchKnownEntityIds() override { return m_knownIds.stream(); }
 
     /// Resumes request `index` with `answer`.
     void answer(std::size_t index, Result<std::string> answer)
@@ -147,6 +159,8 @@ private:
 
     BehaviorSubject<Result<std::optional<ServerAuthSession>>> m_session{
         Result<std::optional<ServerAuthSession>>{std::optional<ServerAuthSession>{}}};
+    BehaviorSubject<Result<std::vector<Entity>>> m_entities{std::vector<Entity>{}};
+    BehaviorSubject<std::set<std::string>> m_knownIds{std::set<std::string>{}};
     BehaviorSubject<Result<ConnectionStatus>> m_status{
         Result<ConnectionStatus>{ConnectionStatus::Disconnected}};
     // A deque: resuming one call may start another, which must not move the waiting ones.

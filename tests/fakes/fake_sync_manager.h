@@ -10,13 +10,14 @@
 namespace zavro::test {
 
 /// A sync engine the test steers: it publishes the connection state it is given, counts the
-/// repairs and wipes that reached it, and answers the unconfirmed count it is told.
+/// sync passes, repairs and wipes that reached it, and answers the unconfirmed count it is told.
 class FakeSyncManager : public SyncManager
 {
 public:
     BehaviorSubject<SyncConnectionState> connection{SyncConnectionState::Disconnected};
     BehaviorSubject<SyncConnectionState> recorder{SyncConnectionState::Disconnected};
     BehaviorSubject<SyncState> state{SyncState{}};
+    int syncPasses = 0;
     int repairs = 0;
     int wipes = 0;
     Result<std::int64_t> unconfirmed = std::int64_t{0};
@@ -24,7 +25,11 @@ public:
     std::function<QCoro::Task<Result<void>>()> onWipe;
 
     QCoro::Task<> initialize() override { co_return; }
-    QCoro::Task<> syncNow() override { co_return; }
+    QCoro::Task<> syncNow() override
+    {
+        ++syncPasses;
+        co_return;
+    }
     Stream<SyncState> syncState() override { return state.stream(); }
     Stream<SyncConnectionState> dizuvorareConnectionState() override { return connection.stream(); }
     Stream<SyncConnectionState> recorderConnectionState() override { return recorder.stream(); }

@@ -18,9 +18,14 @@
 #include "domain/notifications/session_event_notifications.h"
 #include "playback/recording_chains.h"
 #include "playback/video_track_assembly.h"
+#include "video_player/controller/archive_rules.h"
+#include "video_player/lifecycle/app_lifecycle.h"
 #include "video_player/zavro_video_player_controller.h"
 
 #include "core/stream/stream_guards.h"
+#include "core/time/iso_time.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QPointer>
 
@@ -100,6 +105,45 @@ milliseconds wholeMs(microseconds value)
     return std::chrono::duration_cast<milliseconds>(value);
 }
 
+/// The tag categories a session offers for tagging.
+std::set<std::string> sceneCategoryUuids(const std::vector<Tag> &sceneTags)
+{
+    std::set<std::string> all;
+    for (const auto &tag : sceneTags)
+        all.insert(tag.category.uuid);
+    return all;
+}
+
+nlohmann::ordered_json optionalMs(std::optional<milliseconds> value)
+{
+    return value ? nlohmann::ordered_json(value->count()) : nlohmann::ordered_json(nullptr);
+}
+
+std::string optionalText(const std::optional<std::string> &value)
+{
+    return value ? *value : "null";
+}
+
+const char *downloadStatusName(DownloadStatus status)
+{
+    switch (status) {
+    case DownloadStatus::Reconciling: return "reconciling";
+    case DownloadStatus::Pending: return "pending";
+    case DownloadStatus::Idle: return "idle";
+    case DownloadStatus::Downloading: return "downloading";
+    case DownloadStatus::Paused: return "paused";
+    case DownloadStatus::Completed: return "completed";
+    case DownloadStatus::Failed: return "failed";
+    case DownloadStatus::Cancelled: return "cancelled";
+    }
+    return "idle";
+}
+
+const char *boolText(bool value)
+{
+    return value ? "true" : "false";
+}
+
 } // namespace
 
 SessionPageBloc::SessionPageBloc(std::string entityId, std::string sessionId,
@@ -116,6 +160,7 @@ SessionPageBloc::SessionPageBloc(std::string entityId, std::string sessionId,
     on(&SessionPageBloc::onMediaSelected, EventConcurrency::Concurrent);
     on(&SessionPageBloc::onChainContinuationReady);
     on(&SessionPageBloc::onLiveModeRequested);
+    on(&SessionPageBloc::onGuestPlaybackRequested, EventConcurrency::Concurrent);
     on(&SessionPageBloc::onEventSelected);
     on(&SessionPageBloc::onEventEditingToggled);
     on(&SessionPageBloc::onEventReplayRequested);
@@ -219,6 +264,15 @@ SessionPageBloc::SessionPageBloc(std::string entityId, std::string sessionId,
                 current && current->selectedMedia && !current->selectedMedia->isLive && isPlaying())
                 add(SessionPageMobileDataPlaybackBlocked{});
         }));
+    }
+    if (m_services.lifecycle) {
+        m_lifecycleSubscription =
+            m_services.lifecycle->events().listen([this](AppLifecycleEvent event) {
+                if (event == AppLifecycleEvent::hidden)
+                    pauseLiveCheck();
+                else if (event == AppLifecycleEvent::shown || event == AppLifecycleEvent::resumed)
+                    resumeLiveCheck();
+            });
     }
     startLiveCheckTimer();
     add(SessionPageStarted{});
@@ -388,9 +442,7 @@ SessionPageState SessionPageBloc::nextStateFor(const Result<Session> &result,
 SessionPageLoaded SessionPageBloc::withTaggingFocus(SessionPageLoaded state) const
 {
     const auto sceneTags = state.session().availableSceneTags();
-    std::set<std::string> all;
-    for (const auto &tag : sceneTags)
-        all.insert(tag.category.uuid);
+    const auto all = sceneCategoryUuids(sceneTags);
     std::set<std::string> focus;
     std::set_intersection(m_rawFocus.begin(), m_rawFocus.end(), all.begin(), all.end(),
                           std::inserter(focus, focus.end()));
@@ -402,7 +454,6 @@ SessionPageLoaded SessionPageBloc::withTaggingFocus(SessionPageLoaded state) con
         if (focus.empty() || focus.contains(tag.category.uuid))
             tagging.push_back(tag);
     }
-    state.taggingFocus = focus;
     state.taggingTags = std::move(tagging);
     state.sessionEventFilter.focusCategoryUuids = std::move(focus);
     return state;
@@ -779,14 +830,32 @@ std::optional<PlaybackSeek> SessionPageBloc::seekIntent(const Media &media, Time
                                        media, sceneId);
         return std::nullopt;
     }
-    return PlaybackSeek{nextSeq(), media.positionForSessionTime(time), true};
+    return PlaybackSeek{nextSeq(), media.positionForSessionTime(time), false};
 }
 
-void SessionPageBloc::reportScenePlaybackUnavailable(const std::vector<Media> &media,
-                                                     TimePoint time,
-                                                     const std::optional<Media> &current,
-                                                     const std::optional<std::string> &sceneId)
+std::optional<PlaybackSeek>
+SessionPageBloc::sceneSeekIntent(const Media &media, TimePoint time,
+                                 const std::optional<std::string> &sceneId)
 {
+    auto seek = seekIntent(media, time, sceneId);
+    if (!seek)
+        return std::nullopt;
+    seek->play = true;
+    reportSeekBeyondReachableArchive(seek->target);
+    return seek;
+}
+
+Failure SessionPageBloc::scenePlaybackFailure(const std::vector<Media> &media, TimePoint time,
+                                              const std::optional<Media> &current,
+                                              const std::optional<std::string> &sceneId) const
+{
+    using nlohmann::ordered_json;
+    const auto base = [&](const Media &candidate, milliseconds requested) {
+        return ordered_json{{"sessionId", m_sessionId},
+                            {"sceneId", sceneId ? ordered_json(*sceneId) : ordered_json(nullptr)},
+                            {"mediaId", candidate.uuid},
+                            {"requestedPositionMs", requested.count()}};
+    };
     std::vector<Media> candidates;
     if (current)
         candidates.push_back(*current);
@@ -794,17 +863,40 @@ void SessionPageBloc::reportScenePlaybackUnavailable(const std::vector<Media> &m
         if (!current || m.uuid != current->uuid)
             candidates.push_back(m);
     }
+    const auto online = currentOnlineState();
     for (const auto &candidate : candidates) {
         const auto requested = wholeMs(candidate.positionForSessionTime(time));
-        const bool localOnly = onlyLocalCopyServes(candidate, currentOnlineState());
+        const bool localOnly = onlyLocalCopyServes(candidate, online);
         const auto *progress = localProgressFor(candidate);
         const auto offlineEnd = localOnly ? offlineViewEnd(candidate) : std::nullopt;
         if (progress) {
             std::optional<milliseconds> localEnd;
-            for (const auto &range : progress->downloadedRanges)
+            for (const auto &range : playableLocalRanges(candidate))
                 localEnd = std::max(localEnd.value_or(range.end), range.end);
-            if (localOnly && offlineEnd)
-                localEnd = wholeMs(*offlineEnd);
+            const auto resolution = lastResolutionFor(candidate.uuid);
+            auto details = base(candidate, requested);
+            details["modelDurationMs"] = optionalMs(candidate.duration);
+            details["localRangeEndMs"] = optionalMs(localEnd);
+            details["offlineLocalOnly"] = localOnly;
+            details["manifestIsFinal"] = progress->manifestIsFinal;
+            details["legacyManifest"] = progress->isLegacyManifest;
+            details["invalidSegmentCount"] = progress->invalidSegmentCount;
+            details["downloadStatus"] = downloadStatusName(progress->status);
+            details["isRecording"] = candidate.isRecording;
+            details["isLive"] = candidate.isLive;
+            details["recorderReachable"] =
+                resolution ? ordered_json(resolution->recorderReachable) : ordered_json(nullptr);
+            details["hasLocalSnapshot"] =
+                resolution ? ordered_json(resolution->hasLocalSnapshot) : ordered_json(nullptr);
+            details["selectedMode"] = resolution
+                                          ? ordered_json(sessionPlaybackModeName(resolution->mode))
+                                          : ordered_json(nullptr);
+            // Hosts only: a signed URL carries its credentials in the query.
+            details["selectedSource"] = resolution
+                                            ? ordered_json(urlHostText(resolution->selectedUrl))
+                                            : ordered_json(nullptr);
+            details["resolutionReason"] =
+                resolution ? ordered_json(resolution->reason) : ordered_json(nullptr);
             ScenePlaybackUnavailableReason reason;
             if (progress->isLegacyManifest)
                 reason = ScenePlaybackUnavailableReason::LegacyDownload;
@@ -814,25 +906,111 @@ void SessionPageBloc::reportScenePlaybackUnavailable(const std::vector<Media> &m
                              : ScenePlaybackUnavailableReason::MissingSegments;
             else
                 reason = ScenePlaybackUnavailableReason::LocalRangeEndsAt;
-            notifyFailure(Failure::scenePlaybackUnavailable(reason, requested, localEnd));
-            return;
+            return Failure::scenePlaybackUnavailable(reason, requested, localEnd)
+                .withSupportData(details);
         }
         if (offlineEnd && *offlineEnd > microseconds{0}) {
-            notifyFailure(Failure::scenePlaybackUnavailable(
-                ScenePlaybackUnavailableReason::LocalRangeEndsAt, requested, wholeMs(*offlineEnd)));
-            return;
+            auto details = base(candidate, requested);
+            details["localRangeEndMs"] = wholeMs(*offlineEnd).count();
+            details["offlineLocalOnly"] = true;
+            return Failure::scenePlaybackUnavailable(
+                       ScenePlaybackUnavailableReason::LocalRangeEndsAt, requested,
+                       wholeMs(*offlineEnd))
+                .withSupportData(details);
         }
     }
     const auto fallback = archiveFallbackCandidate(media, current);
-    if (fallback && fallback->isRecording) {
+    const auto requested =
+        fallback ? wholeMs(fallback->positionForSessionTime(time)) : milliseconds{0};
+    ordered_json details{
+        {"sessionId", m_sessionId},
+        {"sceneId", sceneId ? ordered_json(*sceneId) : ordered_json(nullptr)},
+        {"mediaId", fallback ? ordered_json(fallback->uuid) : ordered_json(nullptr)},
+        {"requestedPositionMs", requested.count()},
+        {"modelDurationMs", fallback ? optionalMs(fallback->duration) : ordered_json(nullptr)}};
+    const auto reason = fallback && fallback->isRecording
+                            ? ScenePlaybackUnavailableReason::ArchiveUpdating
+                            : ScenePlaybackUnavailableReason::OutsideKnownTime;
+    return Failure::scenePlaybackUnavailable(reason, requested).withSupportData(details);
+}
+
+void SessionPageBloc::reportScenePlaybackUnavailable(const std::vector<Media> &media,
+                                                     TimePoint time,
+                                                     const std::optional<Media> &current,
+                                                     const std::optional<std::string> &sceneId)
+{
+    const auto failure = scenePlaybackFailure(media, time, current, sceneId);
+    const auto *details = failure.detailsAs<ScenePlaybackUnavailableDetails>();
+    const auto fallback = archiveFallbackCandidate(media, current);
+    if (details && details->reason == ScenePlaybackUnavailableReason::ArchiveUpdating && fallback) {
         add(SessionPageArchiveUpdatingReported{fallback->uuid});
         return;
     }
-    const auto requested =
-        fallback ? wholeMs(fallback->positionForSessionTime(time)) : milliseconds{0};
-    (void)sceneId;
+    notifyFailure(failure);
+}
+
+void SessionPageBloc::logScenePlaybackDecision(const char *intent,
+                                               const std::optional<Media> &current,
+                                               const std::optional<std::string> &sceneId,
+                                               const std::optional<Media> &chosen,
+                                               TimePoint time) const
+{
+    const auto &media = chosen ? chosen : current;
+    std::string line = "scene playback decision sessionId=" + m_sessionId +
+                       " sceneId=" + optionalText(sceneId) + " intent=" + intent +
+                       " requestedSessionTime=" + formatIsoTimeUtc(time);
+    if (!media) {
+        logger().info(line + " requestedMediaPositionMs=null mediaId=null");
+        return;
+    }
+    const auto *progress = localProgressFor(*media);
+    const auto resolution = lastResolutionFor(media->uuid);
+    std::string ranges;
+    for (const auto &range : playableLocalRanges(*media)) {
+        ranges += (ranges.empty() ? "" : ",") + std::to_string(range.start.count()) + "-" +
+                  std::to_string(range.end.count());
+    }
+    const auto number = [](std::optional<milliseconds> value) {
+        return value ? std::to_string(value->count()) : std::string("null");
+    };
+    line += " requestedMediaPositionMs=" +
+            std::to_string(wholeMs(media->positionForSessionTime(time)).count()) +
+            " mediaId=" + media->uuid + " isRecording=" + boolText(media->isRecording) +
+            " isLive=" + boolText(media->isLive) +
+            " hasLocalSnapshot=" + (resolution ? boolText(resolution->hasLocalSnapshot) : "null") +
+            " localManifestFinal=" + (progress ? boolText(progress->manifestIsFinal) : "null") +
+            " localManifestDurationMs=" +
+            (progress ? std::to_string(progress->totalDuration.count()) : "null") +
+            " localPlayableRanges=" + (ranges.empty() ? "null" : "[" + ranges + "]") +
+            " modelDurationMs=" + number(media->duration) +
+            " selectedMode=" + (resolution ? sessionPlaybackModeName(resolution->mode) : "null") +
+            // Hosts only: never the signed URL itself.
+            " selectedSource=" + (resolution ? urlHostText(resolution->selectedUrl) : "null") +
+            " resolutionReason=" + (resolution ? resolution->reason : "null");
+    logger().info(line);
+}
+
+void SessionPageBloc::reportSeekBeyondReachableArchive(microseconds target)
+{
+    const auto *current = loaded();
+    if (!current || !current->liveSourceUnavailable || !m_services.archiveEndWithoutLiveSource)
+        return;
+    const auto end = m_services.archiveEndWithoutLiveSource();
+    if (!end)
+        return;
+    const auto requested = wholeMs(target);
+    const auto landing = seekWithoutLiveSource(*end, requested);
+    if (landing && !landing->clamped)
+        return;
+    const nlohmann::ordered_json details{
+        {"sessionId", m_sessionId},
+        {"mediaId", current->selectedMedia ? nlohmann::ordered_json(current->selectedMedia->uuid)
+                                           : nlohmann::ordered_json(nullptr)},
+        {"requestedPositionMs", requested.count()},
+        {"reachableArchiveEndMs", end->count()}};
     notifyFailure(Failure::scenePlaybackUnavailable(
-        ScenePlaybackUnavailableReason::OutsideKnownTime, requested));
+                      ScenePlaybackUnavailableReason::SourceUnreachable, requested, *end)
+                      .withSupportData(details));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -859,8 +1037,9 @@ void SessionPageBloc::onEventSelected(SessionPageEventSelected event)
     const auto media = current->session().media;
     const auto selected = current->selectedMedia;
     const auto chosen = mediaForSessionTime(media, time, selected);
+    logScenePlaybackDecision("scene-select", selected, uuid, chosen, time);
     const bool sameVariant = chosen && samePlaybackVariant(*chosen, selected);
-    const auto seek = sameVariant ? seekIntent(*chosen, time, uuid) : std::nullopt;
+    const auto seek = sameVariant ? sceneSeekIntent(*chosen, time, uuid) : std::nullopt;
     if (seek || chosen)
         m_viewIntent = PlaybackViewIntent::Review;
     if (!loaded())
@@ -888,6 +1067,7 @@ void SessionPageBloc::onEventReplayRequested(SessionPageEventReplayRequested eve
     const auto media = current->session().media;
     const auto selected = current->selectedMedia;
     const auto chosen = mediaForSessionTime(media, time, selected);
+    logScenePlaybackDecision("scene-replay", selected, sessionEventUuid(event.event), chosen, time);
     if (!chosen) {
         reportScenePlaybackUnavailable(media, time, selected, sessionEventUuid(event.event));
         return;
@@ -898,7 +1078,7 @@ void SessionPageBloc::onEventReplayRequested(SessionPageEventReplayRequested eve
                                      false, std::nullopt});
         return;
     }
-    if (const auto seek = seekIntent(*chosen, time, sessionEventUuid(event.event));
+    if (const auto seek = sceneSeekIntent(*chosen, time, sessionEventUuid(event.event));
         seek && loaded()) {
         auto next = *loaded();
         next.selectedMedia = chosen;
@@ -930,6 +1110,10 @@ void SessionPageBloc::onEventEditingToggled(SessionPageEventEditingToggled event
 void SessionPageBloc::onUserSeeked(SessionPageUserSeeked event)
 {
     const auto *current = loaded();
+    if (!current || !current->selectedMedia)
+        return;
+    reportSeekBeyondReachableArchive(event.position);
+    current = loaded();
     if (!current || !current->selectedMedia)
         return;
     if (current->selectedMedia->isLive && m_services.player) {
@@ -997,6 +1181,136 @@ void SessionPageBloc::onLiveModeRequested(SessionPageLiveModeRequested event)
     add(SessionPageMediaSelected{event.media, std::nullopt,
                                  MediaSelectionPlaybackPolicy::ForceAutoplay, event.rememberTrack,
                                  std::nullopt});
+}
+
+void SessionPageBloc::requestGuestPlayback(GuestLiveRef ref)
+{
+    add(SessionPageGuestPlaybackRequested{std::move(ref)});
+}
+
+QCoro::Task<> SessionPageBloc::onGuestPlaybackRequested(SessionPageGuestPlaybackRequested event)
+{
+    if (m_services.architecture.mode != PlaybackArchitectureMode::RegistryV2 || !loaded() ||
+        !m_services.playbackGateway || !m_services.guestResolver || !m_services.guestSource) {
+        notifyFailure(Failure::notAvailable("Guest playback",
+                                            "Guest playback requires the registry playback path"));
+        co_return;
+    }
+    QPointer self(this);
+    const GuestLiveRef ref = event.ref;
+    auto resolving = m_services.guestResolver->resolve(ref.boxHost, ref.boxSessionId, ref.guestKey);
+    const auto stream = co_await std::move(resolving);
+    if (!self || isClosed())
+        co_return;
+    if (!stream.hasValue()) {
+        notifyFailure(stream.failure());
+        co_return;
+    }
+    auto opening = openGuestPlayback(ref, stream.value());
+    const auto opened = co_await std::move(opening);
+    if (!self || isClosed() || opened.hasValue())
+        co_return;
+    logger().warning("Could not open guest playback", opened.failure());
+    const nlohmann::ordered_json details{{"sessionId", ref.ownSessionId}};
+    notifyFailure(Failure::notAvailable("Guest playback", "Guest stream is temporarily unavailable")
+                      .withSupportData(details));
+}
+
+QCoro::Task<Result<void>> SessionPageBloc::openGuestPlayback(GuestLiveRef ref,
+                                                             GuestLiveStream stream)
+{
+    QPointer self(this);
+    if (!loaded())
+        co_return Failure::notAvailable("Session");
+    PlaybackSourceDescriptor guest;
+    try {
+        guest = m_services.guestSource(ref, stream);
+    } catch (const std::exception &error) {
+        co_return Failure::unknown(error.what());
+    }
+    const DomainVideoTrackAdapter adapter;
+    std::map<std::string, VideoTrack> byId;
+    for (const auto &m : loaded()->session().media) {
+        if (m.format)
+            byId[m.uuid] = adapter.fromDomain(m);
+    }
+    VideoTrack track;
+    track.trackId = stream.recordingId;
+    track.label = stream.name;
+    track.startTime = std::chrono::time_point_cast<microseconds>(stream.startTime);
+    if (stream.duration)
+        track.duration = *stream.duration;
+    track.dimensions = {stream.width, stream.height};
+    track.lifecycle = stream.isLive ? TrackLifecycle::Growing : TrackLifecycle::Finalized;
+    if (const auto own = byId.find(track.trackId); own != byId.end())
+        track.sources = own->second.sources;
+    track.sources.push_back(guest);
+    byId[track.trackId] = track;
+    std::vector<VideoTrack> tracks;
+    for (auto &[id, t] : byId)
+        tracks.push_back(t);
+
+    auto registering = ensurePlaybackRegistration(track.trackId, tracks);
+    const auto registration = co_await std::move(registering);
+    if (!self)
+        co_return Failure::cancelled("The page closed");
+    if (!registration.hasValue())
+        co_return registration.failure();
+    auto *gateway = m_services.playbackGateway;
+    const auto generation = m_intentSeq;
+    const std::string handleId = registration.value().handleId;
+    auto archiveOpen = gateway->open(generation, handleId, PlaybackManifestPurpose::Archive, track);
+    const auto archive = co_await std::move(archiveOpen);
+    if (!self)
+        co_return Failure::cancelled("The page closed");
+    if (!archive.hasValue())
+        co_return archive.failure();
+    std::optional<std::string> liveUrl;
+    if (stream.isLive) {
+        auto liveOpen = gateway->open(generation, handleId, PlaybackManifestPurpose::Live, track);
+        const auto live = co_await std::move(liveOpen);
+        if (!self)
+            co_return Failure::cancelled("The page closed");
+        if (!live.hasValue())
+            co_return live.failure();
+        liveUrl = live.value().uri;
+    }
+    if (!m_services.mediaServer || !loaded())
+        co_return Failure::notAvailable("MediaServer");
+    auto format = m_services.mediaServer->registeredHlsMediaFormat(archive.value().uri, liveUrl);
+    if (!format.hasValue())
+        co_return format.failure();
+
+    Media media;
+    media.uuid = track.trackId;
+    media.recordingId = track.trackId;
+    media.name = track.label;
+    media.startTime = stream.startTime;
+    media.duration = stream.duration;
+    media.latency = stream.latency;
+    media.size = {stream.width, stream.height};
+    media.rotation = 0;
+    media.isLive = stream.isLive;
+    media.isRecording = stream.isLive;
+    media.isStatic = false;
+    media.isTrackingReleased = true;
+    media.format = format.value();
+    m_viewIntent = stream.isLive ? PlaybackViewIntent::Edge : PlaybackViewIntent::Review;
+
+    VideoInfo info;
+    info.id = track.trackId;
+    info.size = {stream.width, stream.height};
+    info.vodUrl = archive.value().uri;
+    info.liveUrl = liveUrl;
+    info.startTime = stream.startTime;
+    info.latency = stream.latency;
+    auto next = *loaded();
+    next.selectedMedia = media;
+    next.lastIntent = PlaybackLoad{nextSeq(), info, true, std::nullopt, false};
+    next.viewportIntent = ViewportApply{nextViewportSeq(), media.size, 0.0, ViewMode::Constrained,
+                                        ContentScaling::FitHorizontally};
+    setState(std::move(next));
+    co_return Result<void>{};
 }
 
 ChainContinuation SessionPageBloc::continuationAfter(const std::string &trackId) const
@@ -1384,10 +1698,8 @@ SessionPageBloc::onTaggingFocusCategoryToggled(SessionPageTaggingFocusCategoryTo
     const auto *current = loaded();
     if (!current)
         co_return;
-    std::set<std::string> all;
-    for (const auto &tag : current->session().availableSceneTags())
-        all.insert(tag.category.uuid);
-    auto active = current->taggingFocus.empty() ? all : current->taggingFocus;
+    const auto all = sceneCategoryUuids(current->session().availableSceneTags());
+    auto active = current->taggingFocus().empty() ? all : current->taggingFocus();
     if (!active.erase(event.categoryUuid))
         active.insert(event.categoryUuid);
     if (active.empty()) {
@@ -1405,9 +1717,7 @@ SessionPageBloc::onTaggingFocusCategorySoloed(SessionPageTaggingFocusCategorySol
     const auto *current = loaded();
     if (!current)
         co_return;
-    std::set<std::string> all;
-    for (const auto &tag : current->session().availableSceneTags())
-        all.insert(tag.category.uuid);
+    const auto all = sceneCategoryUuids(current->session().availableSceneTags());
     if (all.empty())
         co_return;
     clearFocusSuppression();
@@ -1533,6 +1843,7 @@ void SessionPageBloc::close()
     m_liveCheckTimer.reset();
     m_reconnectTimer.reset();
     m_healthyTimer.reset();
+    m_lifecycleSubscription.cancel();
     m_isReconnecting.close();
     m_isLive.close();
     m_isScheduleLive.close();

@@ -10,6 +10,7 @@
 #include "domain/features/online/online_state.h"
 #include "domain/features/sessions/use_cases/set_scene_favorite_use_case.h"
 #include "domain/models/playback/track_selection_key.h"
+#include "domain/models/playback/video_track.h"
 #include "domain/models/session/session_playback_resolution.h"
 #include "playback/recording_chains.h"
 
@@ -29,6 +30,8 @@
 
 namespace zavro {
 
+class AppLifecycle;
+class GuestBoxResolver;
 class IsPlayingCubit;
 class MediaServer;
 class MediaServerPlaybackGateway;
@@ -77,8 +80,18 @@ struct SessionPageServices
     UpdateDownloadPriorityUseCase *downloadPriority = nullptr;  // optional
     PlaybackArchitectureDecision architecture;
     MediaServerPlaybackGateway *playbackGateway = nullptr; // optional
-    std::shared_ptr<TimerSource> timers;                   // Qt timers when empty
-    WallClock clock;                                       // the system clock when empty
+    /// The application's visibility: hidden stops the live check, shown or resumed restarts it.
+    const AppLifecycle *lifecycle = nullptr; // optional
+    /// The end of the archive the player can reach while the live source is out of reach
+    /// (the controller's `archiveEndWithoutLiveSource`); optional.
+    std::function<std::optional<std::chrono::milliseconds>()> archiveEndWithoutLiveSource;
+    /// Guest playback: the box lookup and the source of a borrowed stream with its registered
+    /// credentials. Both optional; without either the page plays no guest stream.
+    GuestBoxResolver *guestResolver = nullptr;
+    std::function<PlaybackSourceDescriptor(const GuestLiveRef &, const GuestLiveStream &)>
+        guestSource;
+    std::shared_ptr<TimerSource> timers; // Qt timers when empty
+    WallClock clock;                     // the system clock when empty
 };
 
 /// The state of one open session in the workspace: which video plays and from where, the
@@ -119,6 +132,9 @@ public:
         return m_chainGap.stream();
     }
 
+    /// Plays the live stream of a guest box the user was given access to.
+    void requestGuestPlayback(GuestLiveRef ref);
+
     /// The live check follows the application: stopped while it is hidden.
     void pauseLiveCheck();
     void resumeLiveCheck();
@@ -134,6 +150,8 @@ private:
     QCoro::Task<> onMediaSelected(SessionPageMediaSelected event);
     void onChainContinuationReady(SessionPageChainContinuationReady event);
     void onLiveModeRequested(SessionPageLiveModeRequested event);
+    QCoro::Task<> onGuestPlaybackRequested(SessionPageGuestPlaybackRequested event);
+    QCoro::Task<Result<void>> openGuestPlayback(GuestLiveRef ref, GuestLiveStream stream);
     void onEventSelected(SessionPageEventSelected event);
     void onEventEditingToggled(SessionPageEventEditingToggled event);
     void onEventReplayRequested(SessionPageEventReplayRequested event);
@@ -170,10 +188,22 @@ private:
     std::optional<PlaybackSeek> seekIntent(const Media &media,
                                            std::chrono::system_clock::time_point time,
                                            const std::optional<std::string> &sceneId);
+    std::optional<PlaybackSeek> sceneSeekIntent(const Media &media,
+                                                std::chrono::system_clock::time_point time,
+                                                const std::optional<std::string> &sceneId);
+    Failure scenePlaybackFailure(const std::vector<Media> &media,
+                                 std::chrono::system_clock::time_point time,
+                                 const std::optional<Media> &current,
+                                 const std::optional<std::string> &sceneId) const;
     void reportScenePlaybackUnavailable(const std::vector<Media> &media,
                                         std::chrono::system_clock::time_point time,
                                         const std::optional<Media> &current,
                                         const std::optional<std::string> &sceneId);
+    void logScenePlaybackDecision(const char *intent, const std::optional<Media> &current,
+                                  const std::optional<std::string> &sceneId,
+                                  const std::optional<Media> &chosen,
+                                  std::chrono::system_clock::time_point time) const;
+    void reportSeekBeyondReachableArchive(std::chrono::microseconds target);
     bool onlyLocalCopyServes(const Media &media, const OnlineState &online) const;
     std::optional<std::chrono::microseconds> offlineViewEnd(const Media &media) const;
     std::vector<DownloadedMediaRange> playableLocalRanges(const Media &media) const;
@@ -244,6 +274,7 @@ private:
     std::optional<OnlineState> m_previousOnline;
     std::optional<bool> m_lastLiveSourceCheck;
     Subscription m_playerSubscription;
+    Subscription m_lifecycleSubscription;
     Subscription m_downloadBridge;
     std::optional<std::chrono::system_clock::time_point> m_lastPriorityUpdate;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/features/box/guest_box_resolver.h"
 #include "domain/models/scene/session_event.h"
 #include "domain/models/session/media.h"
 #include "domain/models/session/session_enums.h"
@@ -52,6 +53,11 @@ struct SessionPageLiveModeRequested
 {
     Media media;
     bool rememberTrack = false;
+};
+/// Opens the live stream of a guest box (the registry playback path only).
+struct SessionPageGuestPlaybackRequested
+{
+    GuestLiveRef ref;
 };
 struct SessionPageEventSelected
 {
@@ -145,13 +151,13 @@ struct SessionPageLiveSourceChecked
 using SessionPageEvent = std::variant<
     SessionPageStarted, SessionPageLiveTaggingToggled, SessionPageTacticsToggled,
     SessionPageMediaSelected, SessionPageChainContinuationReady, SessionPageLiveModeRequested,
-    SessionPageEventSelected, SessionPageEventEditingToggled, SessionPageEventReplayRequested,
-    SessionPageFilterTagSelectionChanged, SessionPageFilterSessionActionsToggled,
-    SessionPageFilterFavoritesToggled, SessionPageFilterHiddenToggled,
-    SessionPageSceneFavoriteStatusChanged, SessionPageTaggingFocusCategoryToggled,
-    SessionPageTaggingFocusCategorySoloed, SessionPageTaggingFocusCleared,
-    SessionPageTaggingFocusSuppressionToggled, SessionPageTaggingFocusChanged,
-    SessionPagePlayerFailureReported, SessionPageReconnectRequested,
+    SessionPageGuestPlaybackRequested, SessionPageEventSelected, SessionPageEventEditingToggled,
+    SessionPageEventReplayRequested, SessionPageFilterTagSelectionChanged,
+    SessionPageFilterSessionActionsToggled, SessionPageFilterFavoritesToggled,
+    SessionPageFilterHiddenToggled, SessionPageSceneFavoriteStatusChanged,
+    SessionPageTaggingFocusCategoryToggled, SessionPageTaggingFocusCategorySoloed,
+    SessionPageTaggingFocusCleared, SessionPageTaggingFocusSuppressionToggled,
+    SessionPageTaggingFocusChanged, SessionPagePlayerFailureReported, SessionPageReconnectRequested,
     SessionPageMediaSourceRecovered, SessionPageMobileDataPlaybackBlocked,
     SessionPageArchiveUpdatingReported, SessionPageUserSeeked, SessionPageLiveSourceChecked>;
 

@@ -1,5 +1,9 @@
 #include "app/features/session/session_page_state.h"
 
+#include "core/time/iso_time.h"
+
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace zavro {
@@ -102,10 +106,100 @@ bool SessionPageLoaded::operator==(const SessionPageLoaded &other) const
            sessionEventFilter == other.sessionEventFilter && selectedMedia == other.selectedMedia &&
            selectedEvent == other.selectedEvent && isEditing == other.isEditing &&
            lastIntent == other.lastIntent && viewportIntent == other.viewportIntent &&
-           activeMenuId == other.activeMenuId && taggingFocus == other.taggingFocus &&
-           taggingTags == other.taggingTags &&
+           activeMenuId == other.activeMenuId && taggingTags == other.taggingTags &&
            archiveUpdatingNotice == other.archiveUpdatingNotice &&
            liveSourceUnavailable == other.liveSourceUnavailable;
+}
+
+namespace {
+
+using nlohmann::ordered_json;
+
+ordered_json optionalText(const std::optional<std::string> &value)
+{
+    return value ? ordered_json(*value) : ordered_json(nullptr);
+}
+
+/// A video by what identifies it; its format (URLs and headers) stays out.
+ordered_json mediaJson(const std::optional<Media> &media)
+{
+    if (!media)
+        return nullptr;
+    return ordered_json{
+        {"uuid", media->uuid},          {"recording_id", optionalText(media->recordingId)},
+        {"is_live", media->isLive},     {"is_recording", media->isRecording},
+        {"is_static", media->isStatic}, {"has_format", media->format.has_value()}};
+}
+
+ordered_json filterJson(const SessionEventFilter &filter)
+{
+    ordered_json tags = ordered_json::array();
+    for (const auto &tag : filter.filterTags)
+        tags.push_back(tag.uuid);
+    return ordered_json{{"filter_tags", std::move(tags)},
+                        {"show_session_actions", filter.showSessionActions},
+                        {"show_only_favorites", filter.showOnlyFavorites},
+                        {"show_hidden_tags", filter.showHiddenTags},
+                        {"focus_category_uuids", filter.focusCategoryUuids},
+                        {"focus_suppressed", filter.focusSuppressed}};
+}
+
+ordered_json loadedJson(const SessionPageLoaded &state)
+{
+    const auto &session = state.session();
+    ordered_json media = ordered_json::array();
+    for (const auto &m : session.media)
+        media.push_back(m.uuid);
+    ordered_json tags = ordered_json::array();
+    for (const auto &tag : state.taggingTags)
+        tags.push_back(tag.uuid);
+    ordered_json viewport = nullptr;
+    if (const auto &v = state.viewportIntent) {
+        viewport = ordered_json{
+            {"seq", v->seq},
+            {"width", v->size.width},
+            {"height", v->size.height},
+            {"max_rotation", v->maxRotation},
+            {"mode", int(v->mode)},
+            {"scaling", v->scaling ? ordered_json(int(*v->scaling)) : ordered_json(nullptr)}};
+    }
+    ordered_json notice = nullptr;
+    if (const auto &n = state.archiveUpdatingNotice)
+        notice = ordered_json{{"media_id", n->mediaId}, {"seq", n->seq}};
+    return ordered_json{{"session",
+                         {{"session_id", session.sessionId},
+                          {"start_time", formatIsoTimeUtc(session.startTime)},
+                          {"media", std::move(media)},
+                          {"events", session.events.size()}}},
+                        {"session_event_filter", filterJson(state.sessionEventFilter)},
+                        {"mode", sessionPageModeText(state.mode)},
+                        {"selected_media", mediaJson(state.selectedMedia)},
+                        {"selected_event", optionalText(state.selectedEvent)},
+                        {"is_editing", state.isEditing},
+                        {"last_intent", state.lastIntent
+                                            ? ordered_json(playbackIntentText(*state.lastIntent))
+                                            : ordered_json(nullptr)},
+                        {"viewport_intent", std::move(viewport)},
+                        {"active_menu_id", optionalText(state.activeMenuId)},
+                        {"tagging_focus", state.taggingFocus()},
+                        {"tagging_tags", std::move(tags)},
+                        {"archive_updating_notice", std::move(notice)},
+                        {"live_source_unavailable", state.liveSourceUnavailable},
+                        {"failure", nullptr}};
+}
+
+} // namespace
+
+ordered_json sessionPageStateJson(const SessionPageState &state)
+{
+    if (const auto *loaded = std::get_if<SessionPageLoaded>(&state))
+        return loadedJson(*loaded);
+    ordered_json json{{"state", std::holds_alternative<SessionPageInitial>(state)
+                                    ? "SessionPageInitial"
+                                    : "SessionPageUnknown"}};
+    const auto failure = sessionPageFailure(state);
+    json["failure"] = failure ? ordered_json(failure->toString()) : ordered_json(nullptr);
+    return json;
 }
 
 std::optional<Failure> sessionPageFailure(const SessionPageState &state)

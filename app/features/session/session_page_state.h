@@ -8,6 +8,8 @@
 
 #include "core/result/failure.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -65,10 +67,15 @@ public:
     std::optional<ViewportApply> viewportIntent;
     /// The side menu to show; "event_editing" while an event is edited.
     std::optional<std::string> activeMenuId;
-    std::set<std::string> taggingFocus;
     std::vector<Tag> taggingTags;
     std::optional<ArchiveUpdatingNotice> archiveUpdatingNotice;
     bool liveSourceUnavailable = false;
+
+    /// The categories of the tagging focus; empty is no focus. The filter holds the one copy.
+    const std::set<std::string> &taggingFocus() const
+    {
+        return sessionEventFilter.focusCategoryUuids;
+    }
 
     const Session &session() const { return *m_session; }
     const std::shared_ptr<const Session> &sharedSession() const { return m_session; }
@@ -100,6 +107,10 @@ private:
 };
 
 using SessionPageState = std::variant<SessionPageInitial, SessionPageUnknown, SessionPageLoaded>;
+
+/// The fields of a state under their mapper keys, for logs and diagnostics. Videos appear as their
+/// ids and flags, instructions as their text form: no URL, signed or not, is ever part of it.
+nlohmann::ordered_json sessionPageStateJson(const SessionPageState &state);
 
 /// The failure of an unknown state; none otherwise.
 std::optional<Failure> sessionPageFailure(const SessionPageState &state);

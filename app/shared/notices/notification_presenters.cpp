@@ -1,11 +1,11 @@
 #include "app/shared/notices/notification_presenters.h"
 
 #include "app/shared/failures/failure_presentation.h"
+#include "app/shared/format/time_format.h"
 #include "app/shared/l10n/app_localizations.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/root_view_localizations.h"
 
-#include <QDateTime>
 #include <QString>
 
 #include <algorithm>
@@ -75,13 +75,6 @@ std::string eventsTitle(const std::vector<SessionEvent> &events, bool added,
     return title.toStdString();
 }
 
-/// A session time in the local 24-hour form, as 14:05:09.
-QString clockText(std::chrono::system_clock::time_point time)
-{
-    const auto ms = std::chrono::duration_cast<milliseconds>(time.time_since_epoch()).count();
-    return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(QStringLiteral("HH:mm:ss"));
-}
-
 std::string eventsMessage(const std::vector<SessionEvent> &events, const AppLocalizations &l10n)
 {
     if (events.size() == 1) {
@@ -92,11 +85,12 @@ std::string eventsMessage(const std::vector<SessionEvent> &events, const AppLoca
             const auto seconds =
                 std::chrono::duration_cast<std::chrono::seconds>(scene->duration).count();
             message += l10n.translate("NotificationPresenters", "Start: %1, Duration: %2s")
-                           .arg(clockText(scene->startTime))
+                           .arg(QString::fromStdString(formatCurrentTime(l10n, scene->startTime)))
                            .arg(seconds);
         } else {
-            message += l10n.translate("NotificationPresenters", "Time: %1")
-                           .arg(clockText(sessionEventStart(event)));
+            message +=
+                l10n.translate("NotificationPresenters", "Time: %1")
+                    .arg(QString::fromStdString(formatCurrentTime(l10n, sessionEventStart(event))));
         }
         return message.toStdString();
     }

@@ -5,6 +5,9 @@
 #include "data/services/remote/zavro_server_connection.h"
 #include "data/services/zavro_db/account_local_state_store.h"
 #include "data/services/zavro_db/dao/server_dao.h"
+#include "domain/crdt/document_repository.h"
+#include "domain/documents/document_values.h"
+#include "domain/documents/entity/entity_document.h"
 #include "domain/features/account/session_expired_notifier.h"
 #include "domain/features/sync/sync_manager.h"
 
@@ -62,6 +65,34 @@ QCoro::Task<> sendLogout(std::shared_ptr<ZavroServerConnection> connection,
 {
     auto ending = connection->api().logout(std::move(refreshToken));
     co_await std::move(ending);
+}
+
+constexpr const char *entityDocumentType = "entity";
+
+/// How a team's kinds of session look until the team says otherwise.
+std::map<std::string, EntitySceneContainerConfig> defaultSceneContainerConfigs()
+{
+    return {
+        {"game", {0xff1565c0u, {}, true, "Matches"}},
+        {"training", {0xff2e7d32u, {}, true, "Trainings"}},
+        {"analysis", {0xffef6c00u, {}, true, "Analyses"}},
+    };
+}
+
+/// The team of an entity document; none for a deleted one or one without a name.
+std::optional<Entity> entityOfDocument(const CrdtDocument &document)
+{
+    if (isDocumentDeleted(document))
+        return std::nullopt;
+    const auto name = EntityDocument::nameOf(document);
+    if (!name || !*name || (*name)->empty())
+        return std::nullopt;
+    Entity entity;
+    entity.id = document.id;
+    entity.name = **name;
+    entity.sceneContainerTypeConfigs = defaultSceneContainerConfigs();
+    entity.sportSlug = EntityDocument::sportSlugOf(document);
+    return entity;
 }
 
 ConnectionStatus statusOf(SyncConnectionState state)
@@ -175,6 +206,64 @@ QCoro::Task<Result<void>> ServerRepoImpl::disconnect()
     if (m_connection.value())
         setConnection(nullptr);
     co_return Result<void>{};
+}
+
+QCoro::Task<> ServerRepoImpl::reconnect()
+{
+    const auto sync = m_seams.sync ? m_seams.sync() : nullptr;
+    if (sync)
+        co_await sync->syncNow();
+}
+
+Stream<Result<std::vector<Entity>>> ServerRepoImpl::watchEntities()
+{
+    followEntityDocuments();
+    return m_entities.stream();
+}
+
+Stream<Result<Entity>> ServerRepoImpl::watchEntity(std::string id)
+{
+    return map(watchEntities(), [id](const Result<std::vector<Entity>> &entities) {
+        if (!entities)
+            return Result<Entity>(entities.failure());
+        for (const auto &entity : entities.value()) {
+            if (entity.id == id)
+                return Result<Entity>(entity);
+        }
+        return Result<Entity>(Failure::notFound("Entity with id " + id + " not found."));
+    });
+}
+
+Stream<std::set<std::string>> ServerRepoImpl::watchKnownEntityIds()
+{
+    followEntityDocuments();
+    return m_knownEntityIds.stream();
+}
+
+void ServerRepoImpl::followEntityDocuments()
+{
+    if (m_followingEntities)
+        return;
+    const auto documents = m_seams.documents ? m_seams.documents() : nullptr;
+    if (!documents)
+        return;
+    m_followingEntities = true;
+    m_entitySource = documents->watchDocumentsByType(entityDocumentType)
+                         .listen([this](const std::vector<CrdtDocument> &stored) {
+                             std::vector<Entity> entities;
+                             for (const auto &document : stored) {
+                                 if (auto entity = entityOfDocument(document))
+                                     entities.push_back(std::move(*entity));
+                             }
+                             m_entities.add(Result<std::vector<Entity>>(std::move(entities)));
+                         });
+    m_knownEntitySource = documents->watchDocumentsByType(entityDocumentType, std::nullopt, true)
+                              .listen([this](const std::vector<CrdtDocument> &stored) {
+                                  std::set<std::string> ids;
+                                  for (const auto &document : stored)
+                                      ids.insert(document.id);
+                                  m_knownEntityIds.add(std::move(ids));
+                              });
 }
 
 QCoro::Task<Result<std::optional<ServerAuthSession>>> ServerRepoImpl::getAuthSession()
@@ -335,6 +424,9 @@ QCoro::Task<Result<ServerAuthSession>> ServerRepoImpl::signIn(std::string identi
             co_return wiped.failure();
         }
     }
+    // Playback moves to the new user before the new session is published: whoever follows the
+    // signed-in user then finds the boundary bound to it already.
+    activatePlayback(userId, epoch);
     auto record = sessionRecord(userId, answer, orgId);
     auto written = co_await m_dao.replaceSession(std::move(record));
     if (!written) {
@@ -358,7 +450,6 @@ QCoro::Task<Result<ServerAuthSession>> ServerRepoImpl::signIn(std::string identi
         marked = co_await m_store.clearParkedAccount();
     if (!marked)
         m_log.warning("The account markers could not be written", marked.failure());
-    activatePlayback(userId, epoch);
     setConnection(connection);
     co_return std::move(session).value();
 }
@@ -482,26 +573,36 @@ QCoro::Task<Result<bool>> ServerRepoImpl::parkWithUnsyncedChanges()
     auto written = co_await m_store.writeOwnerUserId(row.userId);
     if (written)
         written = co_await m_store.writeParkedAccount(account);
-    if (written)
+    if (written) {
+        // Bound to nobody before the session row goes, as at sign-in.
+        activatePlayback(std::nullopt, epoch);
         written = co_await m_dao.deleteSession();
-    activatePlayback(std::nullopt, epoch);
-    if (!written)
+    }
+    if (!written) {
+        // The session row stays, and with it its user's playback.
+        activatePlayback(row.userId, epoch);
         co_return written.failure();
+    }
     co_return true;
 }
 
 QCoro::Task<Result<void>> ServerRepoImpl::clearSessionAndLocalState()
 {
+    auto stored = co_await m_dao.getSession();
+    const auto storedUserId =
+        stored && *stored ? std::optional((*stored)->userId) : std::optional<std::string>{};
     const auto epoch = co_await beginPlaybackTransition();
     setConnection(nullptr);
+    activatePlayback(std::nullopt, epoch);
     auto step = co_await m_dao.deleteSession();
+    if (!step && storedUserId)
+        activatePlayback(storedUserId, epoch);
     if (step)
         step = co_await wipeLocalState();
     if (step)
         step = co_await m_store.clearOwnerUserId();
     if (step)
         step = co_await m_store.clearParkedAccount();
-    activatePlayback(std::nullopt, epoch);
     co_return step;
 }
 

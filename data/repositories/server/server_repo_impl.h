@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace zavro {
 
 class AccountLocalStateStore;
 class CloudGrantRegistry;
+class DocumentRepository;
 class PlaybackAccountBoundary;
 class ServerDao;
 class SessionExpiredNotifier;
@@ -41,6 +43,8 @@ struct ServerRepoSeams
     std::function<std::shared_ptr<SessionExpiredNotifier>()> expiredNotifier;
     std::function<std::shared_ptr<PlaybackAccountBoundary>()> playbackBoundary;
     std::function<std::shared_ptr<CloudGrantRegistry>()> grants;
+    /// The store of the team documents the entity streams follow; without one they stay empty.
+    std::function<std::shared_ptr<DocumentRepository>()> documents;
 };
 
 /// The signed-in cloud account on this device. The local data belong to one owner account at a
@@ -62,6 +66,7 @@ public:
     QCoro::Task<Result<std::optional<ServerAuthSession>>> reestablishSession() override;
     QCoro::Task<Result<void>> logout() override;
     QCoro::Task<Result<void>> disconnect() override;
+    QCoro::Task<> reconnect() override;
     QCoro::Task<Result<std::optional<ServerAuthSession>>> getAuthSession() override;
     Stream<Result<std::optional<ServerAuthSession>>> watchAuthSession() override;
     Stream<Result<ConnectionStatus>> watchConnectionStatus() override;
@@ -70,6 +75,10 @@ public:
     QCoro::Task<Result<std::string>> getVideoDownloadUrl(std::string videoId) override;
     QCoro::Task<Result<VideoThumbnailUrl>> getVideoThumbnailUrl(std::string videoId) override;
     QCoro::Task<Result<std::optional<MembershipHint>>> getMembershipSummary() override;
+    /// One query for every listener, started at the first call.
+    Stream<Result<std::vector<Entity>>> watchEntities() override;
+    Stream<Result<Entity>> watchEntity(std::string id) override;
+    Stream<std::set<std::string>> watchKnownEntityIds() override;
     /// An empty map for no ids or without a live connection, without a request.
     QCoro::Task<Result<UploadProgressMap>>
     fetchSessionsUploadProgress(std::vector<std::string> sessionIds);
@@ -98,6 +107,7 @@ private:
     void setConnection(std::shared_ptr<ZavroServerConnection> connection);
     QCoro::Task<Result<void>> wipeLocalState();
     QCoro::Task<Result<std::int64_t>> countUnconfirmedLocalChanges();
+    void followEntityDocuments();
 
     ServerDao &m_dao;
     AccountLocalStateStore &m_store;
@@ -107,6 +117,12 @@ private:
     BehaviorSubject<Result<ConnectionStatus>> m_status{
         Result<ConnectionStatus>(ConnectionStatus::Disconnected)};
     Subscription m_statusSource;
+    BehaviorSubject<Result<std::vector<Entity>>> m_entities{
+        Result<std::vector<Entity>>(std::vector<Entity>{})};
+    BehaviorSubject<std::set<std::string>> m_knownEntityIds{std::set<std::string>{}};
+    Subscription m_entitySource;
+    Subscription m_knownEntitySource;
+    bool m_followingEntities = false;
     ZavroLogger m_log{"ServerRepo"};
 };
 

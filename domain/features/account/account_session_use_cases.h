@@ -105,6 +105,19 @@ private:
     std::shared_ptr<ServerRepo> m_server;
 };
 
+/// Runs one sync pass with the cloud now.
+class ReconnectServerUseCase
+{
+public:
+    explicit ReconnectServerUseCase(std::shared_ptr<ServerRepo> server)
+        : m_server(std::move(server))
+    {}
+    QCoro::Task<> operator()() const { return m_server->reconnect(); }
+
+private:
+    std::shared_ptr<ServerRepo> m_server;
+};
+
 /// The cloud link's status; replayed.
 class WatchServerConnectionStatusUseCase
 {

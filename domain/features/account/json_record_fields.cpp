@@ -88,6 +88,23 @@ Failure nestedFailure(const char *key, const Failure &inner)
     return Failure::decoding(std::string{key} + "." + inner.message().value_or("invalid"));
 }
 
+Result<bool>
+forEachRecordElement(const nlohmann::ordered_json &object, const char *key,
+                     const std::function<Result<void>(const nlohmann::ordered_json &)> &visit)
+{
+    const auto *value = present(object, key);
+    if (!value)
+        return false;
+    if (!value->is_array())
+        return wrongValue(key, "a list");
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        if (auto visited = visit(value->at(i)); !visited)
+            return nestedFailure((std::string{key} + "[" + std::to_string(i) + "]").c_str(),
+                                 visited.failure());
+    }
+    return true;
+}
+
 Result<std::int64_t> recordInteger(const nlohmann::ordered_json &object, const char *key)
 {
     const auto *value = present(object, key);

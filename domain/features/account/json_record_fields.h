@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,57 @@ Result<std::chrono::system_clock::time_point> recordDateTime(const nlohmann::ord
 const nlohmann::ordered_json &recordValue(const nlohmann::ordered_json &object, const char *key);
 /// Prefixes a nested failure's message with the key that leads to it ("user.email: ...").
 Failure nestedFailure(const char *key, const Failure &inner);
+
+/// Hands each element of the list at `key` to `visit`, in order: false for absent or null, a
+/// failure for anything but an array, and the first failure of `visit`, named by its index
+/// ("tags[2].name: ...").
+Result<bool>
+forEachRecordElement(const nlohmann::ordered_json &object, const char *key,
+                     const std::function<Result<void>(const nlohmann::ordered_json &)> &visit);
+
+/// The list at `key`, each element by `decode`; none for absent or null, else as
+/// `forEachRecordElement`.
+template <typename T, typename Decode>
+Result<std::optional<std::vector<T>>> recordOptionalList(const nlohmann::ordered_json &object,
+                                                         const char *key, Decode decode)
+{
+    std::vector<T> items;
+    auto walked = forEachRecordElement(object, key, [&](const nlohmann::ordered_json &element) {
+        auto item = decode(element);
+        if (!item)
+            return Result<void>(item.failure());
+        items.push_back(std::move(item).value());
+        return Result<void>{};
+    });
+    if (!walked)
+        return walked.failure();
+    if (!*walked)
+        return std::optional<std::vector<T>>{};
+    return std::optional<std::vector<T>>(std::move(items));
+}
+
+/// As `recordOptionalList`, but absent or null fails.
+template <typename T, typename Decode>
+Result<std::vector<T>> recordList(const nlohmann::ordered_json &object, const char *key,
+                                  Decode decode)
+{
+    auto items = recordOptionalList<T>(object, key, std::move(decode));
+    if (!items)
+        return items.failure();
+    if (!*items)
+        return Failure::decoding(std::string{"missing required key "} + key);
+    return std::move(**items);
+}
+
+/// In a function returning a `Result`: returns the failure of `expression`, else moves its value
+/// into `target`. The record decoders read field after field with it.
+#define ZAVRO_TRY_FIELD(target, expression)                                                        \
+    do {                                                                                           \
+        auto value_ = (expression);                                                                \
+        if (!value_)                                                                               \
+            return value_.failure();                                                               \
+        target = std::move(value_).value();                                                        \
+    } while (false)
 
 /// An sRGB colour; records keep it opaque.
 struct RecordColor

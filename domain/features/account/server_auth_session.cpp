@@ -42,23 +42,14 @@ nlohmann::ordered_json sessionJson(const ServerAuthSession &session, const std::
     return json;
 }
 
+/// A list the record may leave out: empty then.
 template <typename T>
-Result<std::vector<T>> decodeList(const nlohmann::ordered_json &json, const char *key)
+Result<std::vector<T>> optionalListOf(const nlohmann::ordered_json &json, const char *key)
 {
-    std::vector<T> items;
-    const auto it = json.find(key);
-    if (it == json.end() || it->is_null())
-        return items;
-    if (!it->is_array())
-        return Failure::decoding(std::string{key} + " is not an array");
-    for (const auto &element : *it) {
-        auto item = T::fromJson(element);
-        if (!item)
-            return Failure::decoding(std::string{key} + ": " +
-                                     item.failure().message().value_or(""));
-        items.push_back(std::move(item).value());
-    }
-    return items;
+    auto items = recordOptionalList<T>(json, key, T::fromJson);
+    if (!items)
+        return items.failure();
+    return std::move(*items).value_or(std::vector<T>{});
 }
 
 } // namespace
@@ -102,14 +93,9 @@ Result<ServerAuthSession> ServerAuthSession::fromJson(const nlohmann::ordered_js
     session.orgId = recordOptionalText(json, "org_id");
     session.orgName = recordOptionalText(json, "org_name");
     session.isSuperAdmin = recordBool(json, "is_super_admin", false);
-    auto memberships = decodeList<EntityMembership>(json, "entity_memberships");
-    if (!memberships)
-        return memberships.failure();
-    session.entityMemberships = std::move(memberships).value();
-    auto orgs = decodeList<OrgClaim>(json, "orgs");
-    if (!orgs)
-        return orgs.failure();
-    session.orgs = std::move(orgs).value();
+    ZAVRO_TRY_FIELD(session.entityMemberships,
+                    optionalListOf<EntityMembership>(json, "entity_memberships"));
+    ZAVRO_TRY_FIELD(session.orgs, optionalListOf<OrgClaim>(json, "orgs"));
     session.sammelOrgId = recordOptionalText(json, "sammel_org_id");
     session.personalEntityId = recordOptionalText(json, "personal_entity_id");
     return session;

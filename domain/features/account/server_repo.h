@@ -3,6 +3,7 @@
 #include "domain/features/account/membership_hint.h"
 #include "domain/features/account/server_auth_session.h"
 #include "domain/features/account/video_thumbnail_url.h"
+#include "domain/models/entity/entity.h"
 
 #include "core/result/result.h"
 #include "core/stream/stream.h"
@@ -10,7 +11,9 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace zavro {
 
@@ -45,6 +48,8 @@ public:
     virtual QCoro::Task<Result<void>> logout() = 0;
     /// Drops the live connection; the stored session stays.
     virtual QCoro::Task<Result<void>> disconnect() = 0;
+    /// Runs one sync pass with every transport now; nothing without a sync engine.
+    virtual QCoro::Task<> reconnect() = 0;
     /// The stored session, or none.
     virtual QCoro::Task<Result<std::optional<ServerAuthSession>>> getAuthSession() = 0;
     /// The stored session now and after every change of it; replayed.
@@ -61,6 +66,16 @@ public:
     virtual QCoro::Task<Result<std::string>> getVideoDownloadUrl(std::string videoId) = 0;
     /// The cloud's membership summary; none without a live connection.
     virtual QCoro::Task<Result<std::optional<MembershipHint>>> getMembershipSummary() = 0;
+
+    /// The teams of the stored entity documents that are not deleted and have a name, in the
+    /// store's order; replayed, an empty list first.
+    virtual Stream<Result<std::vector<Entity>>> watchEntities() = 0;
+    /// The team of `watchEntities` with that id; NotFound "Entity with id <id> not found." while
+    /// there is none.
+    virtual Stream<Result<Entity>> watchEntity(std::string id) = 0;
+    /// The ids of every stored entity document, deleted and unnamed ones too; replayed, the empty
+    /// set first.
+    virtual Stream<std::set<std::string>> watchKnownEntityIds() = 0;
 };
 
 } // namespace zavro

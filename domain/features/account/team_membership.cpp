@@ -12,34 +12,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Each step below returns early with the first failure; `TRY_FIELD` keeps that readable.
-#define TRY_FIELD(target, expression)                                                              \
-    do {                                                                                           \
-        auto value_ = (expression);                                                                \
-        if (!value_)                                                                               \
-            return value_.failure();                                                               \
-        target = std::move(value_).value();                                                        \
-    } while (false)
-
-template <typename T, typename Decode>
-Result<std::vector<T>> recordList(const Json &object, const char *key, Decode decode)
-{
-    const auto &value = recordValue(object, key);
-    if (value.is_null())
-        return Failure::decoding(std::string{"missing required key "} + key);
-    if (!value.is_array())
-        return Failure::decoding(std::string{key} + ": expected a list");
-    std::vector<T> items;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        auto item = decode(value.at(i));
-        if (!item)
-            return nestedFailure((std::string{key} + "[" + std::to_string(i) + "]").c_str(),
-                                 item.failure());
-        items.push_back(std::move(item).value());
-    }
-    return items;
-}
-
 template <typename Decode>
 auto recordNested(const Json &object, const char *key, Decode decode) -> decltype(decode(object))
 {
@@ -62,10 +34,10 @@ Result<ConfigurationOptions> optionsFromJson(const Json &json)
     if (auto object = objectOf(json, "ConfigurationOptions"); !object)
         return object.failure();
     std::vector<std::int64_t> raw;
-    TRY_FIELD(raw, recordList<std::int64_t>(json, "duration", [](const Json &element) {
-                  const Json holder = {{"v", element}};
-                  return recordInteger(holder, "v");
-              }));
+    ZAVRO_TRY_FIELD(raw, recordList<std::int64_t>(json, "duration", [](const Json &element) {
+                        const Json holder = {{"v", element}};
+                        return recordInteger(holder, "v");
+                    }));
     return ConfigurationOptions{std::move(raw)};
 }
 
@@ -74,7 +46,7 @@ Result<AdditionalTimeConfiguration> additionalTimeFromJson(const Json &json)
     if (auto object = objectOf(json, "AdditionalTimeConfiguration"); !object)
         return object.failure();
     AdditionalTimeConfiguration configuration;
-    TRY_FIELD(configuration.options, recordNested(json, "options", optionsFromJson));
+    ZAVRO_TRY_FIELD(configuration.options, recordNested(json, "options", optionsFromJson));
     return configuration;
 }
 
@@ -111,18 +83,19 @@ Result<EntityTypeConfiguration> configurationFromJson(const Json &json)
     if (auto object = objectOf(json, "EntityTypeConfiguration"); !object)
         return object.failure();
     EntityTypeConfiguration configuration;
-    TRY_FIELD(configuration.countdown, recordRequiredBool(json, "countdown"));
-    TRY_FIELD(configuration.timeFormat, recordText(json, "timeFormat"));
-    TRY_FIELD(configuration.livestreamEnablement,
-              recordNested(json, "livestreamEnablement",
-                           [](const Json &value) -> Result<LivestreamEnablement> {
-                               if (auto object = objectOf(value, "LivestreamEnablement"); !object)
-                                   return object.failure();
-                               LivestreamEnablement enablement;
-                               TRY_FIELD(enablement.pre, minutesFromHook(value, "pre"));
-                               TRY_FIELD(enablement.post, minutesFromHook(value, "post"));
-                               return enablement;
-                           }));
+    ZAVRO_TRY_FIELD(configuration.countdown, recordRequiredBool(json, "countdown"));
+    ZAVRO_TRY_FIELD(configuration.timeFormat, recordText(json, "timeFormat"));
+    ZAVRO_TRY_FIELD(
+        configuration.livestreamEnablement,
+        recordNested(json, "livestreamEnablement",
+                     [](const Json &value) -> Result<LivestreamEnablement> {
+                         if (auto object = objectOf(value, "LivestreamEnablement"); !object)
+                             return object.failure();
+                         LivestreamEnablement enablement;
+                         ZAVRO_TRY_FIELD(enablement.pre, minutesFromHook(value, "pre"));
+                         ZAVRO_TRY_FIELD(enablement.post, minutesFromHook(value, "post"));
+                         return enablement;
+                     }));
     return configuration;
 }
 
@@ -131,11 +104,11 @@ Result<EntityType> entityTypeFromJson(const Json &json)
     if (auto object = objectOf(json, "EntityType"); !object)
         return object.failure();
     EntityType type;
-    TRY_FIELD(type.id, recordInteger(json, "id"));
-    TRY_FIELD(type.uuid, recordText(json, "uuid"));
-    TRY_FIELD(type.key, recordText(json, "key"));
-    TRY_FIELD(type.configuration, recordNested(json, "configuration", configurationFromJson));
-    TRY_FIELD(type.events, recordList<EntityEvent>(json, "events", EntityEvent::fromJson));
+    ZAVRO_TRY_FIELD(type.id, recordInteger(json, "id"));
+    ZAVRO_TRY_FIELD(type.uuid, recordText(json, "uuid"));
+    ZAVRO_TRY_FIELD(type.key, recordText(json, "key"));
+    ZAVRO_TRY_FIELD(type.configuration, recordNested(json, "configuration", configurationFromJson));
+    ZAVRO_TRY_FIELD(type.events, recordList<EntityEvent>(json, "events", EntityEvent::fromJson));
     return type;
 }
 
@@ -144,11 +117,11 @@ Result<MembershipOrganization> organizationFromJson(const Json &json)
     if (auto object = objectOf(json, "Organization"); !object)
         return object.failure();
     MembershipOrganization organization;
-    TRY_FIELD(organization.id, recordInteger(json, "id"));
-    TRY_FIELD(organization.uuid, recordText(json, "uuid"));
-    TRY_FIELD(organization.name, recordText(json, "name"));
-    TRY_FIELD(organization.type, recordText(json, "type"));
-    TRY_FIELD(organization.timezone, recordText(json, "timezone"));
+    ZAVRO_TRY_FIELD(organization.id, recordInteger(json, "id"));
+    ZAVRO_TRY_FIELD(organization.uuid, recordText(json, "uuid"));
+    ZAVRO_TRY_FIELD(organization.name, recordText(json, "name"));
+    ZAVRO_TRY_FIELD(organization.type, recordText(json, "type"));
+    ZAVRO_TRY_FIELD(organization.timezone, recordText(json, "timezone"));
     return organization;
 }
 
@@ -157,10 +130,10 @@ Result<MembershipTag> tagFromJson(const Json &json)
     if (auto object = objectOf(json, "Tag"); !object)
         return object.failure();
     MembershipTag tag;
-    TRY_FIELD(tag.id, recordInteger(json, "id"));
-    TRY_FIELD(tag.name, recordText(json, "name"));
-    TRY_FIELD(tag.uuid, recordText(json, "uuid"));
-    TRY_FIELD(tag.orderColumn, recordInteger(json, "order_column"));
+    ZAVRO_TRY_FIELD(tag.id, recordInteger(json, "id"));
+    ZAVRO_TRY_FIELD(tag.name, recordText(json, "name"));
+    ZAVRO_TRY_FIELD(tag.uuid, recordText(json, "uuid"));
+    ZAVRO_TRY_FIELD(tag.orderColumn, recordInteger(json, "order_column"));
     return tag;
 }
 
@@ -169,13 +142,13 @@ Result<MembershipTagCategory> tagCategoryFromJson(const Json &json)
     if (auto object = objectOf(json, "TagCategory"); !object)
         return object.failure();
     MembershipTagCategory category;
-    TRY_FIELD(category.id, recordInteger(json, "id"));
-    TRY_FIELD(category.uuid, recordText(json, "uuid"));
-    TRY_FIELD(category.name, recordText(json, "name"));
-    TRY_FIELD(category.type, recordText(json, "type"));
-    TRY_FIELD(category.color, colorFromHook(json, "color"));
-    TRY_FIELD(category.isTaggable, recordRequiredBool(json, "is_taggable"));
-    TRY_FIELD(category.tags, recordList<MembershipTag>(json, "tags", tagFromJson));
+    ZAVRO_TRY_FIELD(category.id, recordInteger(json, "id"));
+    ZAVRO_TRY_FIELD(category.uuid, recordText(json, "uuid"));
+    ZAVRO_TRY_FIELD(category.name, recordText(json, "name"));
+    ZAVRO_TRY_FIELD(category.type, recordText(json, "type"));
+    ZAVRO_TRY_FIELD(category.color, colorFromHook(json, "color"));
+    ZAVRO_TRY_FIELD(category.isTaggable, recordRequiredBool(json, "is_taggable"));
+    ZAVRO_TRY_FIELD(category.tags, recordList<MembershipTag>(json, "tags", tagFromJson));
     return category;
 }
 
@@ -184,8 +157,8 @@ Result<SceneContainerType> sceneContainerTypeFromJson(const Json &json)
     if (auto object = objectOf(json, "SceneContainerType"); !object)
         return object.failure();
     SceneContainerType type;
-    TRY_FIELD(type.key, recordText(json, "key"));
-    TRY_FIELD(type.color, colorFromHook(json, "color"));
+    ZAVRO_TRY_FIELD(type.key, recordText(json, "key"));
+    ZAVRO_TRY_FIELD(type.color, colorFromHook(json, "color"));
     const auto &images = recordValue(json, "default_images");
     if (images.is_null())
         return Failure::decoding("missing required key default_images");
@@ -206,13 +179,13 @@ Result<MembershipEntity> entityFromJson(const Json &json)
     if (auto object = objectOf(json, "Entity"); !object)
         return object.failure();
     MembershipEntity entity;
-    TRY_FIELD(entity.id, recordText(json, "id"));
-    TRY_FIELD(entity.name, recordText(json, "name"));
-    TRY_FIELD(entity.type, recordNested(json, "type", entityTypeFromJson));
-    TRY_FIELD(entity.organization, recordNested(json, "organization", organizationFromJson));
-    TRY_FIELD(entity.tagCategories,
-              recordList<MembershipTagCategory>(json, "tag_categories", tagCategoryFromJson));
-    TRY_FIELD(
+    ZAVRO_TRY_FIELD(entity.id, recordText(json, "id"));
+    ZAVRO_TRY_FIELD(entity.name, recordText(json, "name"));
+    ZAVRO_TRY_FIELD(entity.type, recordNested(json, "type", entityTypeFromJson));
+    ZAVRO_TRY_FIELD(entity.organization, recordNested(json, "organization", organizationFromJson));
+    ZAVRO_TRY_FIELD(entity.tagCategories,
+                    recordList<MembershipTagCategory>(json, "tag_categories", tagCategoryFromJson));
+    ZAVRO_TRY_FIELD(
         entity.sceneContainerTypes,
         recordList<SceneContainerType>(json, "scene_container_types", sceneContainerTypeFromJson));
     return entity;
@@ -341,12 +314,13 @@ Result<EntityEvent> EntityEvent::fromJson(const Json &json)
         }
     }
     if (event.kind == EntityEventKind::Default)
-        TRY_FIELD(event.key, recordText(json, "key"));
+        ZAVRO_TRY_FIELD(event.key, recordText(json, "key"));
     if (event.kind == EntityEventKind::AdditionalTime)
-        TRY_FIELD(event.configuration, recordNested(json, "configuration", additionalTimeFromJson));
-    TRY_FIELD(event.name, recordText(json, "name"));
+        ZAVRO_TRY_FIELD(event.configuration,
+                        recordNested(json, "configuration", additionalTimeFromJson));
+    ZAVRO_TRY_FIELD(event.name, recordText(json, "name"));
     std::string type;
-    TRY_FIELD(type, recordText(json, "type"));
+    ZAVRO_TRY_FIELD(type, recordText(json, "type"));
     event.type = entityEventTypeFromWire(type);
     return event;
 }
@@ -387,15 +361,16 @@ Result<Membership> Membership::fromJson(const Json &json)
     if (auto object = objectOf(json, "Membership"); !object)
         return object.failure();
     Membership membership;
-    TRY_FIELD(membership.id, recordInteger(json, "id"));
-    TRY_FIELD(membership.uuid, recordText(json, "uuid"));
-    TRY_FIELD(membership.name, recordText(json, "name"));
-    TRY_FIELD(membership.canTag, recordRequiredBool(json, "can_tag"));
-    TRY_FIELD(membership.canViewSessionEvents, recordRequiredBool(json, "can_view_session_events"));
-    TRY_FIELD(membership.isPlayer, recordRequiredBool(json, "is_player"));
-    TRY_FIELD(membership.isAdmin, recordRequiredBool(json, "is_admin"));
-    TRY_FIELD(membership.isBanned, recordRequiredBool(json, "is_banned"));
-    TRY_FIELD(membership.entity, recordNested(json, "entity", entityFromJson));
+    ZAVRO_TRY_FIELD(membership.id, recordInteger(json, "id"));
+    ZAVRO_TRY_FIELD(membership.uuid, recordText(json, "uuid"));
+    ZAVRO_TRY_FIELD(membership.name, recordText(json, "name"));
+    ZAVRO_TRY_FIELD(membership.canTag, recordRequiredBool(json, "can_tag"));
+    ZAVRO_TRY_FIELD(membership.canViewSessionEvents,
+                    recordRequiredBool(json, "can_view_session_events"));
+    ZAVRO_TRY_FIELD(membership.isPlayer, recordRequiredBool(json, "is_player"));
+    ZAVRO_TRY_FIELD(membership.isAdmin, recordRequiredBool(json, "is_admin"));
+    ZAVRO_TRY_FIELD(membership.isBanned, recordRequiredBool(json, "is_banned"));
+    ZAVRO_TRY_FIELD(membership.entity, recordNested(json, "entity", entityFromJson));
     return membership;
 }
 

@@ -19,26 +19,13 @@ Json optionalJson(const std::optional<std::string> &text)
     return text ? Json(*text) : Json();
 }
 
-template <typename T>
-Result<std::vector<T>> listOf(const Json &json, const char *key, bool required)
+/// A list the record may leave out: empty then.
+template <typename T> Result<std::vector<T>> optionalListOf(const Json &json, const char *key)
 {
-    std::vector<T> items;
-    const auto &value = recordValue(json, key);
-    if (value.is_null()) {
-        if (required)
-            return Failure::decoding(std::string{"missing required key "} + key);
-        return items;
-    }
-    if (!value.is_array())
-        return Failure::decoding(std::string{key} + ": expected a list");
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        auto item = T::fromJson(value.at(i));
-        if (!item)
-            return nestedFailure((std::string{key} + "[" + std::to_string(i) + "]").c_str(),
-                                 item.failure());
-        items.push_back(std::move(item).value());
-    }
-    return items;
+    auto items = recordOptionalList<T>(json, key, T::fromJson);
+    if (!items)
+        return items.failure();
+    return std::move(*items).value_or(std::vector<T>{});
 }
 
 template <typename T> Json arrayOf(const std::vector<T> &items)
@@ -84,20 +71,13 @@ Result<UserData> UserData::fromJsonValue(const Json &json)
             return text.failure();
         *field = std::move(text).value();
     }
-    auto memberships = listOf<Membership>(json, "memberships", true);
-    if (!memberships)
-        return memberships.failure();
-    data.memberships = std::move(memberships).value();
+    ZAVRO_TRY_FIELD(data.memberships,
+                    recordList<Membership>(json, "memberships", Membership::fromJson));
     data.orgName = recordOptionalText(json, "org_name");
     data.isSuperAdmin = recordBool(json, "is_super_admin", false);
-    auto entityMemberships = listOf<EntityMembership>(json, "entity_memberships", false);
-    if (!entityMemberships)
-        return entityMemberships.failure();
-    data.entityMemberships = std::move(entityMemberships).value();
-    auto orgs = listOf<OrgClaim>(json, "orgs", false);
-    if (!orgs)
-        return orgs.failure();
-    data.orgs = std::move(orgs).value();
+    ZAVRO_TRY_FIELD(data.entityMemberships,
+                    optionalListOf<EntityMembership>(json, "entity_memberships"));
+    ZAVRO_TRY_FIELD(data.orgs, optionalListOf<OrgClaim>(json, "orgs"));
     data.sammelOrgId = recordOptionalText(json, "sammel_org_id");
     data.personalEntityId = recordOptionalText(json, "personal_entity_id");
     return data;

@@ -4,20 +4,20 @@
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/fakes/fake_identity_server.h"
 
+#include "app/shared/permissions/permission_context_provider.h"
 #include "data/repositories/server/server_repo_impl.h"
 #include "data/services/media_server/cloud_grant_registry.h"
+#include "data/services/media_server/playback_account_boundary.h"
 #include "data/services/media_server/playback_handle_registry.h"
 #include "data/services/zavro_db/account_local_state_store.h"
 #include "domain/features/account/account_session_use_cases.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/watch_entity_memberships_use_case.h"
-
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QUrlQuery>
-
-#include <nlohmann/json.hpp>
+#include "domain/features/account/watch_membership_hint_use_case.h"
+#include "domain/features/box/watch_box_discovery_status_use_case.h"
+#include "domain/features/entities/watch_entities_use_case.h"
+#include "domain/features/roster/my_roster_slots_repository.h"
+#include "domain/features/settings/settings_repo.h"
 
 #include <gtest/gtest.h>
 
@@ -34,27 +34,23 @@ protected:
         m_config.apiBaseUrl = m_cloud.baseUrl();
         m_config.identityBaseUrl = m_identity.baseUrl();
         m_identity.addUser("ann", {"secret pass", "user_a", "ann@example.test"});
+        m_identity.addUser("ben", {"his pass", "user_b", "ben@example.test"});
     }
 
-    /// What the identity client does: the password grant, form-encoded, for an access token.
     std::string identityToken(const std::string &username, const std::string &password)
     {
-        QNetworkAccessManager network;
-        QNetworkRequest request(QUrl(QString::fromStdString(m_config.keycloakTokenUrl())));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-        QUrlQuery form;
-        form.addQueryItem("grant_type", "password");
-        form.addQueryItem("client_id", QString::fromStdString(m_config.clientId));
-        form.addQueryItem("username", QString::fromStdString(username));
-        form.addQueryItem("password", QString::fromStdString(password));
-        QNetworkReply *reply = network.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
-        EXPECT_TRUE(runUntil([reply] { return reply->isFinished(); }));
-        const auto body = reply->readAll().toStdString();
-        reply->deleteLater();
-        const auto json = nlohmann::json::parse(body, nullptr, false);
-        return json.is_object() && json.contains("access_token")
-                   ? json["access_token"].get<std::string>()
-                   : std::string{};
+        return FakeIdentityServer::passwordGrant(m_config.keycloakTokenUrl(), m_config.clientId,
+                                                 username, password);
+    }
+
+    /// The stored playback epoch, and whether playback is bound to `owner` at it.
+    std::int64_t boundEpoch(ServiceLocator &locator, const std::string &owner)
+    {
+        const auto epoch =
+            runTask(locator.get<AccountLocalStateStore>()->readPlaybackAccountEpoch()).value();
+        const auto active = locator.get<PlaybackHandleRegistry>()->activeAccount();
+        EXPECT_EQ(active, (PlaybackAccountContext{owner, epoch}));
+        return epoch;
     }
 
     FakeHttpPeer m_cloud;
@@ -88,8 +84,17 @@ TEST_F(AccountRegistrationTest, ANewUserSignsInStaysSignedInAcrossARestartAndSig
         [&](const std::vector<EntityMembership> &m) { memberships = m; });
     ASSERT_EQ(memberships.size(), 1u);
     EXPECT_EQ(memberships[0].entityId, "team_1");
-    // Playback moved to the new account in the one store the account markers live in.
-    EXPECT_GE(runTask(first.get<AccountLocalStateStore>()->readPlaybackAccountEpoch()).value(), 1);
+    // The permission context the App keeps shows the new account's team.
+    PermissionContextProvider permissions(
+        {auth, first.get<MyRosterSlotsRepository>(), first.get<SettingsRepo>(),
+         first.get<WatchBoxDiscoveryStatusUseCase>(), first.get<WatchEntitiesUseCase>(),
+         first.get<WatchMembershipHintUseCase>(), first.get<WatchEntityMembershipsUseCase>()});
+    ASSERT_TRUE(runUntil([&] { return permissions.current().userId == "user_a"; }));
+    ASSERT_EQ(permissions.current().memberships.size(), 1u);
+    EXPECT_EQ(permissions.current().memberships[0].entityId, "team_1");
+    permissions.close();
+    // One sign-in is one playback transition, kept in the store the account markers live in.
+    EXPECT_EQ(boundEpoch(first, "user_a"), 1);
     // Download grants come from the signed-in account's cloud.
     m_cloud.scriptJson("/api/v1/videos/video_1/download-url", 200,
                        R"({"url":"https://cdn.test/video_1.mp4"})");
@@ -105,9 +110,26 @@ TEST_F(AccountRegistrationTest, ANewUserSignsInStaysSignedInAcrossARestartAndSig
     const auto restarted = second.get<AuthStateRepository>();
     ASSERT_TRUE(restarted->current());
     EXPECT_EQ(restarted->current()->session.userId, "user_a");
+    EXPECT_EQ(boundEpoch(second, "user_a"), 1); // a start is no account change
+
+    // Another user on the same device: one more transition.
+    FakeCloudAccount ben;
+    ben.userId = "user_b";
+    ben.email = "ben@example.test";
+    ben.token = "cloud_token_b";
+    ben.refreshToken = "cloud_refresh_b";
+    m_cloudAuth.signsIn(ben);
+    const auto switched =
+        runTask((*second.get<LoginServerUseCase>())({identityToken("ben", "his pass"), {}}));
+    ASSERT_TRUE(switched) << switched.failure().toString();
+    ASSERT_TRUE(runUntil(
+        [&] { return restarted->current() && restarted->current()->session.userId == "user_b"; }));
+    EXPECT_EQ(boundEpoch(second, "user_b"), 2);
+
     ASSERT_TRUE(runTask((*second.get<LogoutServerUseCase>())(false)));
     ASSERT_TRUE(runUntil([&] { return !restarted->current().has_value(); }));
     EXPECT_FALSE(runTask(second.get<AccountLocalStateStore>()->readOwnerUserId()).value());
+    EXPECT_EQ(boundEpoch(second, PlaybackAccountBoundary::localCommunityOwner), 3);
 }
 
 } // namespace

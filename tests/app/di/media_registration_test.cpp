@@ -7,6 +7,7 @@
 
 #include "app/features/scene_container/player_scope_cubits.h"
 #include "app/features/session/session_page_bloc.h"
+#include "app/features/session/session_page_factory.h"
 #include "data/services/media_server/media_server_impl.h"
 #include "data/services/media_server/playback_account_boundary.h"
 #include "data/services/media_server/playback_handle_registry.h"
@@ -18,6 +19,7 @@
 #include "core/config/source_globals.h"
 #include "video_player/video_player_library.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -146,18 +148,15 @@ TEST_F(MediaRegistrationTest, ASessionPageLoadsItsDownloadedVideoFromTheLoopback
     FakePlayer player(log);
     IsPlayingCubit isPlaying(player);
     PlayerPositionCubit position(player);
-    NotificationService notifications({});
-    auto watch = m_locator.get<WatchSessionUseCase>();
-    SessionPageServices services;
-    services.player = &player;
-    services.isPlaying = &isPlaying;
-    services.position = &position;
-    services.notifications = &notifications;
-    services.mediaServer = server.get();
-    services.onlineState = m_locator.get<OnlineStateRepository>().get();
-    services.watchSession = [watch] { return watch->call({team, sessionId}); };
-    SessionPageBloc bloc(team, sessionId, std::move(services));
-
+    // The page is built the way the App builds it: from the registered services.
+    SessionPagePlayer pagePlayer;
+    pagePlayer.player = &player;
+    pagePlayer.isPlaying = &isPlaying;
+    pagePlayer.position = &position;
+    const auto page = m_locator.get<SessionPageFactory>()->create(team, sessionId, pagePlayer);
+    auto &bloc = *page;
+    EXPECT_EQ(bloc.playbackArchitecture().mode, PlaybackArchitectureMode::Legacy)
+        << "no playback gateway is registered here";
     const auto load = [&bloc]() -> const PlaybackLoad * {
         const auto *state = std::get_if<SessionPageLoaded>(&bloc.state());
         return state && state->lastIntent ? std::get_if<PlaybackLoad>(&*state->lastIntent)
@@ -178,32 +177,30 @@ TEST_F(MediaRegistrationTest, ASessionPageLoadsItsDownloadedVideoFromTheLoopback
     bloc.close();
 }
 
-TEST_F(MediaRegistrationTest, EveryChangeOfTheSignedInUserMovesPlaybackToANewAccount)
+TEST_F(MediaRegistrationTest, TheStartBindsPlaybackToTheSignedInUserAtTheStoredEpoch)
 {
     const auto registry = m_locator.get<PlaybackHandleRegistry>();
-    const auto activeIs = [&registry](const char *owner, std::int64_t epoch) {
-        return runUntil([&] {
-            return registry->activeAccount() == PlaybackAccountContext{owner, epoch};
-        });
-    };
-    (void)m_locator.get<MediaServer>(); // brought up at start, as the App does
-    ASSERT_TRUE(activeIs("user_1", 0));
+    ASSERT_EQ(registry->activeAccount(), (PlaybackAccountContext{"user_1", 0}));
 
-    m_auth->setSession(std::nullopt);
-    ASSERT_TRUE(activeIs(PlaybackAccountBoundary::localCommunityOwner, 1));
+    // Only the account session repository moves playback: the auth state alone changes nothing.
     ServerAuthSession next;
     next.token = "token_2";
     next.userId = "user_2";
     m_auth->setSession(next);
-    ASSERT_TRUE(activeIs("user_2", 2));
-    // A new token of the same user is no account change: the next sign-out raises 2 to 3.
-    next.token = "token_3";
-    m_auth->setSession(next);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(registry->activeAccount(), (PlaybackAccountContext{"user_1", 0}));
+    // A sign-out as the repository runs it: one transition, bound to nobody.
+    const auto boundary = m_locator.get<PlaybackAccountBoundary>();
+    const auto epoch = runTask(boundary->beginTransition());
+    ASSERT_TRUE(epoch);
+    boundary->activate(std::nullopt, *epoch);
     m_auth->setSession(std::nullopt);
-    ASSERT_TRUE(activeIs(PlaybackAccountBoundary::localCommunityOwner, 3));
+    ASSERT_EQ(registry->activeAccount(),
+              (PlaybackAccountContext{PlaybackAccountBoundary::localCommunityOwner, 1}));
 
-    // The epoch is stored: the next start binds the same account without raising it.
+    // The epoch is stored: the next start binds the signed-in account without raising it.
     m_locator.reset();
+    m_auth->setSession(next);
     ServiceLocator restarted;
     restarted.registerSingleton<AuthStateRepository>(m_auth);
     restarted.registerSingleton<OnlineStateRepository>(
@@ -212,12 +209,8 @@ TEST_F(MediaRegistrationTest, EveryChangeOfTheSignedInUserMovesPlaybackToANewAcc
         std::make_shared<FakeEntityVisibilityRepository>());
     restarted.registerSingleton(std::make_shared<MediaServerPortRange>(m_ports));
     initialise(restarted);
-    const auto again = restarted.get<PlaybackHandleRegistry>();
-    (void)restarted.get<MediaServer>();
-    EXPECT_TRUE(runUntil([&] {
-        return again->activeAccount() ==
-               PlaybackAccountContext{PlaybackAccountBoundary::localCommunityOwner, 3};
-    }));
+    EXPECT_EQ(restarted.get<PlaybackHandleRegistry>()->activeAccount(),
+              (PlaybackAccountContext{"user_2", 1}));
 }
 
 TEST_F(MediaRegistrationTest, TheRegisteredPlayerPlaysADownloadedVideoThroughTheLoopbackServer)

@@ -15,14 +15,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-#define TRY_FIELD(target, expression)                                                              \
-    do {                                                                                           \
-        auto value_ = (expression);                                                                \
-        if (!value_)                                                                               \
-            return value_.failure();                                                               \
-        target = std::move(value_).value();                                                        \
-    } while (false)
-
 std::optional<bool> optionalBool(const Json &object, const char *key)
 {
     if (recordValue(object, key).is_null())
@@ -30,33 +22,13 @@ std::optional<bool> optionalBool(const Json &object, const char *key)
     return recordBool(object, key, false);
 }
 
-template <typename T, typename Decode>
-Result<std::optional<std::vector<T>>> optionalList(const Json &object, const char *key,
-                                                   Decode decode)
-{
-    const auto &value = recordValue(object, key);
-    if (value.is_null())
-        return std::optional<std::vector<T>>{};
-    if (!value.is_array())
-        return Failure::decoding(std::string{key} + ": expected a list");
-    std::vector<T> items;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        auto item = decode(value.at(i));
-        if (!item)
-            return nestedFailure((std::string{key} + "[" + std::to_string(i) + "]").c_str(),
-                                 item.failure());
-        items.push_back(std::move(item).value());
-    }
-    return std::optional<std::vector<T>>{std::move(items)};
-}
-
 Result<ExchangeOrganization> organizationFromJson(const Json &json)
 {
     if (auto object = requireRecordObject(json, "ExchangeOrganization"); !object)
         return object.failure();
     ExchangeOrganization organization;
-    TRY_FIELD(organization.id, recordText(json, "id"));
-    TRY_FIELD(organization.name, recordText(json, "name"));
+    ZAVRO_TRY_FIELD(organization.id, recordText(json, "id"));
+    ZAVRO_TRY_FIELD(organization.name, recordText(json, "name"));
     return organization;
 }
 
@@ -65,8 +37,8 @@ Result<ExchangeEntityMembership> membershipFromJson(const Json &json)
     if (auto object = requireRecordObject(json, "ExchangeEntityMembership"); !object)
         return object.failure();
     ExchangeEntityMembership membership;
-    TRY_FIELD(membership.entityId, recordText(json, "entity_id"));
-    TRY_FIELD(membership.roles, recordTextList(json, "roles"));
+    ZAVRO_TRY_FIELD(membership.entityId, recordText(json, "entity_id"));
+    ZAVRO_TRY_FIELD(membership.roles, recordTextList(json, "roles"));
     membership.orgId = recordOptionalText(json, "org_id");
     membership.isTeamAdmin = optionalBool(json, "is_team_admin");
     membership.canTag = optionalBool(json, "can_tag");
@@ -80,18 +52,19 @@ Result<ExchangeUser> userFromJson(const Json &json)
     if (auto object = requireRecordObject(json, "ExchangeUser"); !object)
         return object.failure();
     ExchangeUser user;
-    TRY_FIELD(user.id, recordText(json, "id"));
-    TRY_FIELD(user.name, recordText(json, "name"));
-    TRY_FIELD(user.email, recordText(json, "email"));
+    ZAVRO_TRY_FIELD(user.id, recordText(json, "id"));
+    ZAVRO_TRY_FIELD(user.name, recordText(json, "name"));
+    ZAVRO_TRY_FIELD(user.email, recordText(json, "email"));
     std::optional<std::vector<ExchangeOrganization>> organizations;
-    TRY_FIELD(organizations,
-              optionalList<ExchangeOrganization>(json, "organizations", organizationFromJson));
+    ZAVRO_TRY_FIELD(organizations, recordOptionalList<ExchangeOrganization>(json, "organizations",
+                                                                            organizationFromJson));
     user.organizations = organizations.value_or(std::vector<ExchangeOrganization>{});
-    TRY_FIELD(user.orgs, optionalList<ExchangeOrgClaim>(json, "orgs", OrgClaim::fromJson));
+    ZAVRO_TRY_FIELD(user.orgs,
+                    recordOptionalList<ExchangeOrgClaim>(json, "orgs", OrgClaim::fromJson));
     user.primaryOrgId = recordOptionalText(json, "primary_org_id");
     user.isSuperAdmin = optionalBool(json, "is_super_admin");
-    TRY_FIELD(user.entityMemberships, optionalList<ExchangeEntityMembership>(
-                                          json, "entity_memberships", membershipFromJson));
+    ZAVRO_TRY_FIELD(user.entityMemberships, recordOptionalList<ExchangeEntityMembership>(
+                                                json, "entity_memberships", membershipFromJson));
     user.sammelOrgId = recordOptionalText(json, "sammel_org_id");
     user.personalEntityId = recordOptionalText(json, "personal_entity_id");
     return user;
@@ -130,16 +103,16 @@ Result<ExchangeResponse> ExchangeResponse::fromMap(const Json &object)
     if (auto checked = requireRecordObject(object, "ExchangeResponse"); !checked)
         return checked.failure();
     ExchangeResponse response;
-    TRY_FIELD(response.token, recordText(object, "token"));
-    TRY_FIELD(response.refreshToken, recordText(object, "refresh_token"));
-    TRY_FIELD(response.expiresAt, recordDateTime(object, "expires_at"));
+    ZAVRO_TRY_FIELD(response.token, recordText(object, "token"));
+    ZAVRO_TRY_FIELD(response.refreshToken, recordText(object, "refresh_token"));
+    ZAVRO_TRY_FIELD(response.expiresAt, recordDateTime(object, "expires_at"));
     if (recordValue(object, "user").is_null())
         return Failure::decoding("missing required key user");
     auto user = userFromJson(recordValue(object, "user"));
     if (!user)
         return nestedFailure("user", user.failure());
     response.user = std::move(user).value();
-    TRY_FIELD(response.v, recordOptionalInteger(object, "v"));
+    ZAVRO_TRY_FIELD(response.v, recordOptionalInteger(object, "v"));
     response.primaryOrgId = recordOptionalText(object, "primary_org_id");
     response.orgId = recordOptionalText(object, "org_id");
     return response;

@@ -9,9 +9,16 @@
 #include "domain/notifications/notification_service.h"
 #include "tests/app/features/presentation/fake_video_player.h"
 #include "tests/core/async/gate.h"
+#include "tests/core/stream/log_capture.h"
 #include "tests/fakes/fake_media_server.h"
+#include "tests/fakes/fake_media_server_playback_gateway.h"
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/fakes/fake_settings_repo.h"
+#include "tests/support/run_task.h"
+
+#include "video_player/lifecycle/app_lifecycle.h"
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -50,56 +57,17 @@ public:
     }
 };
 
-/// A playback gateway whose opens of a track wait at that track's gate when one is set.
-class FakeGateway : public MediaServerPlaybackGateway
+class FakeGuestResolver : public GuestBoxResolver
 {
 public:
-    QCoro::Task<Result<PlaybackHandleRef>> registerTracks(std::vector<VideoTrack> tracks) override
+    QCoro::Task<Result<GuestLiveStream>> resolve(std::string boxHost, std::string boxSessionId,
+                                                 std::string guestKey) override
     {
-        PlaybackHandleRef registration{"handle-" + std::to_string(++m_handles), {}};
-        for (const auto &t : tracks)
-            registration.trackIds.insert(t.trackId);
-        co_return registration;
+        asked.push_back(boxHost + "/" + boxSessionId + "/" + guestKey);
+        co_return Result<GuestLiveStream>(answer);
     }
-    QCoro::Task<Result<PlaybackHandleRef>> upsertTracks(PlaybackHandleRef registration,
-                                                        std::vector<VideoTrack> tracks) override
-    {
-        for (const auto &t : tracks)
-            registration.trackIds.insert(t.trackId);
-        co_return registration;
-    }
-    bool isPrimaryRegistrationActive(const PlaybackHandleRef &r) const override
-    {
-        return !closed.contains(r.handleId);
-    }
-    QCoro::Task<Result<LocalPlaybackEndpoint>> open(std::int64_t generation, std::string handleId,
-                                                    PlaybackManifestPurpose purpose,
-                                                    VideoTrack track) override
-    {
-        opens.push_back(track.trackId);
-        if (const auto gate = gates.find(track.trackId); gate != gates.end())
-            co_await *gate->second;
-        LocalPlaybackEndpoint endpoint;
-        endpoint.handleId = handleId;
-        endpoint.trackId = track.trackId;
-        endpoint.purpose = purpose;
-        endpoint.uri = "http://127.0.0.1:7100/playback/v1/" + handleId + "/" + track.trackId +
-                       "/archive/manifest.m3u8?command_scope=1&command_generation=" +
-                       std::to_string(generation);
-        co_return endpoint;
-    }
-    QCoro::Task<> close(std::string handleId) override
-    {
-        closed.insert(handleId);
-        co_return;
-    }
-
-    std::vector<std::string> opens;
-    std::set<std::string> closed;
-    std::map<std::string, test::Gate *> gates;
-
-private:
-    int m_handles = 0;
+    Result<GuestLiveStream> answer{Failure::network("box gone")};
+    std::vector<std::string> asked;
 };
 
 class FakeTaggingFocus : public TaggingFocusRepository
@@ -189,6 +157,21 @@ protected:
             mode == PlaybackArchitectureMode::RegistryV2 ? &gateway : nullptr;
         services.timers = timers;
         services.clock = [] { return sessionStart + 48h; };
+        services.lifecycle = &lifecycle;
+        services.guestResolver = &guestResolver;
+        services.guestSource = [this](const GuestLiveRef &ref, const GuestLiveStream &) {
+            if (guestSourceThrows)
+                throw std::logic_error("Playback account epoch is not initialized");
+            PlaybackSourceDescriptor source;
+            source.kind = SourceKind::GuestBox;
+            source.credentialId = "credential-for-" + ref.guestKey;
+            return source;
+        };
+        services.archiveEndWithoutLiveSource = [this] { return archiveEnd; };
+        services.lastResolutionFor = [this](const std::string &mediaId) {
+            const auto found = resolutions.find(mediaId);
+            return found == resolutions.end() ? std::nullopt : std::optional(found->second);
+        };
         bloc = std::make_unique<SessionPageBloc>("entity_1", "session_1", std::move(services));
     }
     const SessionPageLoaded &loaded() const
@@ -216,12 +199,17 @@ protected:
     FakeTaggingFocus focus;
     FakeSettingsRepo settings;
     FakeConnectivity connectivity;
-    FakeGateway gateway;
+    FakeMediaServerPlaybackGateway gateway;
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
     std::shared_ptr<FailureLog> presented = std::make_shared<FailureLog>();
     NotificationService notifications{{presented}};
     StreamController<Result<Session>> sessions;
     int cloudRetries = 0;
+    ManualAppLifecycle lifecycle;
+    FakeGuestResolver guestResolver;
+    bool guestSourceThrows = false;
+    std::optional<std::chrono::milliseconds> archiveEnd;
+    std::map<std::string, SessionPlaybackResolution> resolutions;
     std::vector<test::Gate *> openGates;
     std::unique_ptr<IsPlayingCubit> isPlaying;
     std::unique_ptr<PlayerPositionCubit> position;
@@ -425,10 +413,10 @@ TEST_F(SessionPageBlocTest, TheTaggingFocusChangesOnlyThroughTheStore)
     bloc->add(SessionPageTaggingFocusCategoryToggled{"cat-a"});
     ASSERT_EQ(focus.writes.size(), 1u);
     EXPECT_EQ(focus.writes.back(), std::set<std::string>{"cat-b"});
-    EXPECT_TRUE(loaded().taggingFocus.empty()) << "nothing changes before the store answers";
+    EXPECT_TRUE(loaded().taggingFocus().empty()) << "nothing changes before the store answers";
 
     focus.stored.add({"cat-b"});
-    EXPECT_EQ(loaded().taggingFocus, std::set<std::string>{"cat-b"});
+    EXPECT_EQ(loaded().taggingFocus(), std::set<std::string>{"cat-b"});
     EXPECT_EQ(loaded().taggingTags, std::vector<Tag>{session.availableTags[1]});
     EXPECT_TRUE(loaded().sessionEventFilter.hasActiveFocus());
 
@@ -445,7 +433,7 @@ TEST_F(SessionPageBlocTest, TheTaggingFocusChangesOnlyThroughTheStore)
     EXPECT_EQ(focus.writes.back(), std::set<std::string>{});
 
     focus.stored.add({"cat-unknown"});
-    EXPECT_TRUE(loaded().taggingFocus.empty()) << "categories the session lacks are no focus";
+    EXPECT_TRUE(loaded().taggingFocus().empty()) << "categories the session lacks are no focus";
 }
 
 TEST_F(SessionPageBlocTest, ModesPauseAndResumeWithNumberedInstructions)
@@ -632,6 +620,14 @@ TEST_F(SessionPageBlocTest, OfflineAScenePastTheLocalCopyNamesWhereTheCopyEnds)
     EXPECT_EQ(details->reason, ScenePlaybackUnavailableReason::LocalRangeEndsAt);
     EXPECT_EQ(details->requestedPosition, 12min);
     EXPECT_EQ(details->availableUntil, std::optional<std::chrono::milliseconds>(8min));
+    ASSERT_TRUE(presented->failures[0].supportData());
+    const auto &support = *presented->failures[0].supportData();
+    EXPECT_EQ(support.value("sessionId", ""), "session_1");
+    EXPECT_EQ(support.value("sceneId", ""), "scene_late");
+    EXPECT_EQ(support.value("mediaId", ""), "m-a");
+    EXPECT_EQ(support.value("requestedPositionMs", 0), 720000);
+    EXPECT_EQ(support.value("localRangeEndMs", 0), 480000);
+    EXPECT_EQ(support.value("offlineLocalOnly", false), true);
 
     Scene early;
     early.uuid = "scene_early";
@@ -679,6 +675,171 @@ TEST_F(SessionPageBlocTest, ALiveVideoWhoseBoxIsOutOfReachHasNoLiveSourceOnTheLe
         EXPECT_FALSE(loaded().liveSourceUnavailable);
         online.set(FakeOnlineStateRepository::online());
         EXPECT_EQ(loaded().liveSourceUnavailable, mode == PlaybackArchitectureMode::Legacy);
+    }
+}
+
+TEST_F(SessionPageBlocTest, TheLiveCheckStopsWhileTheAppIsHiddenAndRestartsWhenShown)
+{
+    makeBloc();
+    const auto running = timers->activeTimers();
+    lifecycle.post(AppLifecycleEvent::inactive);
+    EXPECT_EQ(timers->activeTimers(), running) << "a window without focus keeps checking";
+    lifecycle.post(AppLifecycleEvent::hidden);
+    EXPECT_EQ(timers->activeTimers(), running - 1);
+    lifecycle.post(AppLifecycleEvent::shown);
+    lifecycle.post(AppLifecycleEvent::resumed);
+    EXPECT_EQ(timers->activeTimers(), running) << "one timer again, not two";
+    bloc->close();
+    lifecycle.post(AppLifecycleEvent::shown);
+    EXPECT_EQ(timers->activeTimers(), 0u);
+}
+
+TEST_F(SessionPageBlocTest, ASeekPastTheArchiveReachableWithoutLiveSourceIsNamed)
+{
+    makeBloc();
+    auto live = recorded("m-live");
+    live.isLive = true;
+    live.format->liveUrl = "http://127.0.0.1:7000/m-live/live.m3u8";
+    live.format->remoteUrls = {{"http://127.0.0.1:8080/live.m3u8", MediaSource::Recorder}};
+    online.set(FakeOnlineStateRepository::online());
+    sessions.add(sessionWith({live}));
+    ASSERT_TRUE(loaded().liveSourceUnavailable);
+    struct Case
+    {
+        const char *name;
+        std::optional<std::chrono::milliseconds> end;
+        std::chrono::milliseconds target;
+        bool named;
+    };
+    const std::vector<Case> cases{
+        {"well inside the archive", 60s, 30s, false},
+        {"less than 500 ms before its end", 60s, 59600ms, true},
+        {"beyond its end", 60s, 70s, true},
+        {"no archive loaded", 0ms, 10s, true},
+        {"the player knows no end", std::nullopt, 70s, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        presented->failures.clear();
+        archiveEnd = c.end;
+        bloc->add(SessionPageUserSeeked{c.target});
+        ASSERT_EQ(presented->failures.size(), c.named ? 1u : 0u);
+        if (!c.named)
+            continue;
+        const auto *details = presented->failures[0].detailsAs<ScenePlaybackUnavailableDetails>();
+        ASSERT_TRUE(details);
+        EXPECT_EQ(details->reason, ScenePlaybackUnavailableReason::SourceUnreachable);
+        EXPECT_EQ(details->availableUntil, c.end);
+        EXPECT_EQ(presented->failures[0].supportData()->value("reachableArchiveEndMs", -1),
+                  c.end->count());
+    }
+}
+
+TEST_F(SessionPageBlocTest, TheSceneDecisionIsLoggedWithHostsOnly)
+{
+    makeBloc();
+    SessionPlaybackResolution resolution;
+    resolution.mediaId = "m-a";
+    resolution.mode = SessionPlaybackMode::VodCloud;
+    resolution.selectedUrl = "https://cdn.invalid/m-a/vod.m3u8?Signature=secret&Key-Pair-Id=k";
+    resolution.reason = "cloud-only";
+    resolutions["m-a"] = resolution;
+    sessions.add(sessionWith({recorded("m-a")}));
+    Scene scene;
+    scene.uuid = "scene_1";
+    scene.startTime = sessionStart + 1min;
+    test::LogCapture capture;
+    bloc->add(SessionPageEventSelected{scene});
+    std::string line;
+    for (const auto &record : capture.records()) {
+        if (record.message.find("scene playback decision") != std::string::npos)
+            line = record.message;
+    }
+    ASSERT_FALSE(line.empty());
+    for (const char *part : {"sessionId=session_1", " sceneId=scene_1", " intent=scene-select",
+                             " requestedMediaPositionMs=60000", " mediaId=m-a",
+                             " selectedSource=cdn.invalid", " resolutionReason=cloud-only"})
+        EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+    EXPECT_EQ(line.find("Signature"), std::string::npos) << "never the signed URL";
+}
+
+TEST_F(SessionPageBlocTest, TheStateAsJsonNamesItsFieldsAndNoUrl)
+{
+    makeBloc();
+    EXPECT_EQ(sessionPageStateJson(bloc->state()).value("state", ""), "SessionPageInitial");
+    sessions.add(sessionWith({recorded("m-a")}));
+    const auto json = sessionPageStateJson(bloc->state());
+    std::vector<std::string> keys;
+    for (auto it = json.begin(); it != json.end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "session", "session_event_filter", "mode", "selected_media",
+                        "selected_event", "is_editing", "last_intent", "viewport_intent",
+                        "active_menu_id", "tagging_focus", "tagging_tags",
+                        "archive_updating_notice", "live_source_unavailable", "failure"}));
+    EXPECT_EQ(json["selected_media"]["uuid"], "m-a");
+    EXPECT_EQ(json["mode"], "SessionPageMode.media");
+    EXPECT_EQ(json.dump().find("http"), std::string::npos);
+}
+
+TEST_F(SessionPageBlocTest, AGuestBoxStreamOpensThroughTheRegistryOnly)
+{
+    const GuestLiveRef ref{"session_1", "guest-box.local", "box-session", "key-1"};
+    GuestLiveStream stream;
+    stream.recordingId = "guest-rec";
+    stream.name = "Away camera";
+    stream.isLive = true;
+    stream.startTime = sessionStart;
+    stream.width = 1280;
+    stream.height = 720;
+    stream.playlistUrl = "http://127.0.0.1:9000/live.m3u8";
+
+    makeBloc();
+    sessions.add(sessionWith({recorded("m-a")}));
+    bloc->requestGuestPlayback(ref);
+    EXPECT_EQ(presented->subjects(), std::vector<std::string>{"Guest playback"});
+    EXPECT_TRUE(guestResolver.asked.empty());
+    bloc->close();
+
+    struct Case
+    {
+        const char *name;
+        bool resolves;
+        bool sourceThrows;
+        std::vector<std::string> notices;
+    };
+    const std::vector<Case> cases{
+        {"the box cannot be reached", false, false, {"NetworkFailure"}},
+        {"no account for the credential", true, true, {"Guest playback"}},
+        {"it opens live", true, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        presented->failures.clear();
+        gateway.opens.clear();
+        guestResolver.answer =
+            c.resolves ? Result<GuestLiveStream>(stream) : Failure::network("box gone");
+        guestSourceThrows = c.sourceThrows;
+        bloc = nullptr;
+        makeBloc(PlaybackArchitectureMode::RegistryV2);
+        sessions.add(sessionWith({recorded("m-a")}));
+        ASSERT_TRUE(test::runUntil([&] { return intent<PlaybackLoad>() != nullptr; }));
+        bloc->requestGuestPlayback(ref);
+        ASSERT_TRUE(test::runUntil([&] {
+            return !presented->failures.empty() || loaded().selectedMedia->uuid == "guest-rec";
+        }));
+        EXPECT_EQ(presented->subjects(), c.notices);
+        if (!c.notices.empty())
+            continue;
+        const auto *load = intent<PlaybackLoad>();
+        ASSERT_TRUE(load);
+        EXPECT_EQ(load->video.id, "guest-rec");
+        EXPECT_TRUE(load->autoplay);
+        EXPECT_TRUE(load->video.liveUrl) << "a live stream opens its live endpoint too";
+        EXPECT_EQ(gateway.opens, (std::vector<std::string>{"m-a", "guest-rec", "guest-rec"}));
+        EXPECT_TRUE(loaded().selectedMedia->isLive);
+        EXPECT_EQ(loaded().viewportIntent->maxRotation, 0.0);
+        EXPECT_EQ(loaded().viewportIntent->mode, ViewMode::Constrained);
     }
 }
 

@@ -4,11 +4,13 @@
 #include "tests/fakes/fake_cloud_auth.h"
 #include "tests/fakes/fake_sync_manager.h"
 
+#include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/repositories/server/server_repo_impl.h"
 #include "data/services/media_server/playback_account_boundary.h"
 #include "data/services/media_server/playback_handle_registry.h"
 #include "data/services/remote/zavro_server_connection.h"
 #include "data/services/zavro_db/account_local_state_store.h"
+#include "data/services/zavro_db/dao/crdt_dao.h"
 #include "data/services/zavro_db/dao/server_dao.h"
 #include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
@@ -64,6 +66,7 @@ public: // the tables of cases reach into the fixture
         seams.sync = [this] { return m_sync; };
         seams.expiredNotifier = [this] { return m_expired; };
         seams.playbackBoundary = [this] { return m_boundary; };
+        seams.documents = [this] { return m_documents; };
         m_repo = std::make_unique<ServerRepoImpl>(m_dao, m_store, std::move(seams));
         EXPECT_TRUE(runTask(m_boundary->initialize(std::nullopt)));
     }
@@ -106,6 +109,9 @@ public: // the tables of cases reach into the fixture
     QTemporaryDir m_dir;
     std::unique_ptr<ZavroDb> m_db = std::make_unique<ZavroDb>(
         m_dir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration());
+    CrdtDao m_crdt{*m_db};
+    std::shared_ptr<CrdtDocumentRepositoryImpl> m_documents =
+        std::make_shared<CrdtDocumentRepositoryImpl>(m_crdt);
     InMemorySecureStore m_secrets;
     ServerDao m_dao{*m_db, m_secrets};
     NoMediaToDelete m_media;

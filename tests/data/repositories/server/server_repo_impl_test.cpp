@@ -1,8 +1,10 @@
 #include "tests/data/repositories/server/server_repo_fixture.h"
+#include "tests/domain/crdt/document_builder.h"
 
 #include "core/log/log_hub.h"
 
 #include <functional>
+#include <set>
 
 namespace zavro::test {
 namespace {
@@ -152,6 +154,41 @@ TEST_F(ServerRepoTest, ARefusedRefreshParksOrClearsAndSignalsTheExpiryOnce)
     }
 }
 
+TEST_F(ServerRepoTest, EveryPublishedSessionFindsPlaybackBoundToItsUserAlready)
+{
+    // Who follows the signed-in user must find the boundary moved, never mid-transition: for each
+    // published session, the user and the owner playback was bound to at that moment.
+    std::vector<std::pair<std::string, std::string>> seen;
+    auto listening = m_repo->watchAuthSession().listen(
+        [this, &seen](const Result<std::optional<ServerAuthSession>> &session) {
+            const auto active = m_handles.activeAccount();
+            seen.emplace_back(session && *session ? (*session)->userId
+                                                  : PlaybackAccountBoundary::localCommunityOwner,
+                              active ? active->ownerUserId : "(nobody)");
+        });
+    const auto published = [&](const std::string &user) {
+        return runUntil([&] { return !seen.empty() && seen.back().first == user; });
+    };
+    const std::string nobody = PlaybackAccountBoundary::localCommunityOwner;
+
+    ASSERT_TRUE(signIn(accountA()));
+    ASSERT_TRUE(published("user_a"));
+    ASSERT_TRUE(signIn(accountB()));
+    ASSERT_TRUE(published("user_b"));
+    ASSERT_TRUE(runTask(m_repo->logout()));
+    ASSERT_TRUE(published(nobody));
+    ASSERT_TRUE(signIn(accountA()));
+    ASSERT_TRUE(published("user_a"));
+    m_sync->unconfirmed = std::int64_t{3};
+    m_cloudAuth.refusesRefresh();
+    ASSERT_TRUE(runTask(m_repo->reestablishSession())); // parked
+    ASSERT_TRUE(published(nobody));
+    for (const auto &[user, boundOwner] : seen)
+        EXPECT_EQ(boundOwner, user);
+    // One transition per change of account: A, B, signed out, A, parked.
+    EXPECT_EQ(epoch(), 5);
+}
+
 TEST_F(ServerRepoTest, ARefreshWithoutNetworkKeepsTheSessionAndConnectsWithTheStoredToken)
 {
     ASSERT_TRUE(signIn(accountA()));
@@ -241,6 +278,77 @@ TEST_F(ServerRepoTest, UploadProgressOfNoSessionsAsksNobody)
     ASSERT_TRUE(progress);
     EXPECT_TRUE(progress->empty());
     EXPECT_EQ(m_cloud.totalRequests(), before);
+}
+
+} // namespace
+} // namespace zavro::test
+
+namespace zavro::test {
+namespace {
+
+TEST_F(ServerRepoTest, TheTeamsAreTheNamedLiveEntityDocumentsAndEveryStoredIdIsKnown)
+{
+    std::vector<Result<std::vector<Entity>>> lists;
+    std::vector<std::set<std::string>> known;
+    std::optional<Result<Entity>> falcons;
+    auto listing = m_repo->watchEntities().listen(
+        [&](const Result<std::vector<Entity>> &teams) { lists.push_back(teams); });
+    auto knowing = m_repo->watchKnownEntityIds().listen(
+        [&](const std::set<std::string> &ids) { known.push_back(ids); });
+    auto watching =
+        m_repo->watchEntity("team_1").listen([&](const Result<Entity> &e) { falcons = e; });
+    ASSERT_FALSE(lists.empty());
+    ASSERT_TRUE(lists.front());
+    EXPECT_TRUE(lists.front()->empty());
+    EXPECT_EQ(known.front(), std::set<std::string>{});
+    ASSERT_TRUE(falcons && !*falcons);
+    EXPECT_EQ(falcons->failure().kind(), FailureKind::NotFound);
+    EXPECT_EQ(falcons->failure().message(), "Entity with id team_1 not found.");
+
+    DocumentBuilder named("team_1", "entity");
+    named.field("name", "Falcons").field("sportSlug", "football").field("sport_slug", "old");
+    DocumentBuilder legacySlug("team_4", "entity");
+    legacySlug.field("name", "Owls").field("sport_slug", "hockey");
+    DocumentBuilder unnamed("team_2", "entity");
+    unnamed.field("name", "");
+    DocumentBuilder deleted("team_3", "entity");
+    deleted.field("name", "Gone").flag("deleted", true);
+    DocumentBuilder session("session_1", "session");
+    session.field("title", "Derby").entity("team_1");
+    for (const auto &document : {named, legacySlug, unnamed, deleted, session})
+        ASSERT_TRUE(runTask(m_documents->upsertDocument(document.build())));
+
+    const std::set<std::string> allTeams{"team_1", "team_2", "team_3", "team_4"};
+    ASSERT_TRUE(runUntil([&] { return known.back() == allTeams; }));
+    ASSERT_TRUE(runUntil([&] { return lists.back() && lists.back()->size() == 2; }));
+    Entity expected;
+    expected.id = "team_1";
+    expected.name = "Falcons";
+    expected.sportSlug = "football";
+    expected.sceneContainerTypeConfigs = {
+        {"game", {0xff1565c0u, {}, true, "Matches"}},
+        {"training", {0xff2e7d32u, {}, true, "Trainings"}},
+        {"analysis", {0xffef6c00u, {}, true, "Analyses"}},
+    };
+    const auto &teams = *lists.back();
+    EXPECT_EQ(teams[0], expected);
+    EXPECT_EQ(teams[1].id, "team_4");
+    EXPECT_EQ(teams[1].sportSlug, "hockey");
+    ASSERT_TRUE(falcons && *falcons);
+    EXPECT_EQ(**falcons, expected);
+
+    // A late listener gets the latest list at once, from the one query.
+    std::optional<Result<std::vector<Entity>>> late;
+    auto later = m_repo->watchEntities().listen(
+        [&](const Result<std::vector<Entity>> &teams) { late = teams; });
+    ASSERT_TRUE(late && *late);
+    EXPECT_EQ(late->value(), teams);
+}
+
+TEST_F(ServerRepoTest, AReconnectRunsOneSyncPass)
+{
+    runTask(m_repo->reconnect());
+    EXPECT_EQ(m_sync->syncPasses, 1);
 }
 
 } // namespace
