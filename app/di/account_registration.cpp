@@ -44,6 +44,11 @@ public:
 
     QCoro::Task<Result<void>> deleteAllMedia() override
     {
+        // A relative root would resolve against the working directory and empty whatever folder
+        // of that name sits there; only an absolute download folder is ever emptied.
+        if (!m_root.is_absolute())
+            co_return Failure::unknown("The download folder is not an absolute path: " +
+                                       m_root.string());
         std::error_code error;
         if (!std::filesystem::exists(m_root, error))
             co_return Result<void>{};

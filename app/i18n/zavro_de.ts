@@ -547,6 +547,44 @@
     </message>
 </context>
 <context>
+    <name>SessionDownloadContent</name>
+    <message>
+        <source>Enable Downloads</source>
+        <translation>Downloads aktivieren</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Dateien löschen</translation>
+    </message>
+</context>
+<context>
+    <name>SessionDownloadDialog</name>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Delete Downloads?</source>
+        <translation>Downloads löschen?</translation>
+    </message>
+    <message>
+        <source>This will delete all downloaded files for this session.</source>
+        <translation>Dadurch werden alle heruntergeladenen Dateien für diese Session gelöscht.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+</context>
+<context>
     <name>SessionRecordingIndicator</name>
     <message>
         <source>Recording in progress</source>
@@ -872,6 +910,65 @@
     <message>
         <source>Game end</source>
         <translation>Spielende</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SessionDownloadDialogModel</name>
+    <message>
+        <source>An unknown error occurred</source>
+        <translation>Ein unbekannter Fehler ist aufgetreten</translation>
+    </message>
+    <message>
+        <source>Server and recorder not connected</source>
+        <translation>Server und Rekorder nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Server not connected</source>
+        <translation>Server nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Recorder not connected</source>
+        <translation>Rekorder nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Deleting...</source>
+        <translation>Wird gelöscht...</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Inaktiv</translation>
+    </message>
+    <message>
+        <source>Checking local files…</source>
+        <translation>Lokale Dateien werden geprüft …</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Ausstehend</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Wird heruntergeladen...</translation>
+    </message>
+    <message>
+        <source>Paused — source unavailable</source>
+        <translation>Pausiert – Quelle nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Complete up to the current recording state</source>
+        <translation>Bis zum aktuellen Aufnahmestand vollständig</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
     </message>
 </context>
 <context>

@@ -547,6 +547,44 @@
     </message>
 </context>
 <context>
+    <name>SessionDownloadContent</name>
+    <message>
+        <source>Enable Downloads</source>
+        <translation>Enable Downloads</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Delete Files</translation>
+    </message>
+</context>
+<context>
+    <name>SessionDownloadDialog</name>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>close</translation>
+    </message>
+    <message>
+        <source>Delete Downloads?</source>
+        <translation>Delete Downloads?</translation>
+    </message>
+    <message>
+        <source>This will delete all downloaded files for this session.</source>
+        <translation>This will delete all downloaded files for this session.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
     <name>SessionRecordingIndicator</name>
     <message>
         <source>Recording in progress</source>
@@ -872,6 +910,65 @@
     <message>
         <source>Game end</source>
         <translation>Game end</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SessionDownloadDialogModel</name>
+    <message>
+        <source>An unknown error occurred</source>
+        <translation>An unknown error occurred</translation>
+    </message>
+    <message>
+        <source>Server and recorder not connected</source>
+        <translation>Server and recorder not connected</translation>
+    </message>
+    <message>
+        <source>Server not connected</source>
+        <translation>Server not connected</translation>
+    </message>
+    <message>
+        <source>Recorder not connected</source>
+        <translation>Recorder not connected</translation>
+    </message>
+    <message>
+        <source>Deleting...</source>
+        <translation>Deleting...</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Idle</translation>
+    </message>
+    <message>
+        <source>Checking local files…</source>
+        <translation>Checking local files…</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pending</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Downloading...</translation>
+    </message>
+    <message>
+        <source>Paused — source unavailable</source>
+        <translation>Paused — source unavailable</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completed</translation>
+    </message>
+    <message>
+        <source>Complete up to the current recording state</source>
+        <translation>Complete up to the current recording state</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Cancelled</translation>
     </message>
 </context>
 <context>

@@ -24,6 +24,8 @@ protected:
     /// One start of the App's initialisation over the same directory and stores.
     void initialise(ServiceLocator &locator)
     {
+        // Without its directory the App would resolve its folders against the working directory.
+        ASSERT_TRUE(m_dir.isValid()) << m_dir.errorString().toStdString();
         locator.registerSingleton(std::make_shared<AppConfig>(m_config));
         InitEnvironment environment;
         environment.appDir = m_dir.path().toStdString();
@@ -32,7 +34,8 @@ protected:
         environment.openDatabase = [](const std::string &path) {
             return std::make_shared<ZavroDb>(path, appSchemaMigration());
         };
-        runTask(initDependencies(locator, std::move(environment)));
+        const auto started = runTask(initDependencies(locator, std::move(environment)));
+        ASSERT_TRUE(started.ok()) << started.failure().message().value_or("");
     }
 
     static QCoro::Task<std::shared_ptr<KeyValueStore>> opened(std::shared_ptr<KeyValueStore> store)

@@ -146,8 +146,9 @@ TEST_F(ZavroRestApiTest, AListMustBeAnArrayOfObjects)
         const auto list =
             runTask(ZavroRestApi::requestList<std::string>(client(), mapper, "/list"));
         EXPECT_EQ(list.valueOrNull(), c.expected);
-        if (!list)
+        if (!list) {
             EXPECT_EQ(list.failure().kind(), FailureKind::Decoding);
+        }
     }
 }
 

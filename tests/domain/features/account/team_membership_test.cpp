@@ -29,8 +29,9 @@ TEST(RecordHooks, ColoursAndMinutesDecodeAndEncodeBack)
         SCOPED_TRACE(c.text);
         const auto colour = colorFromHook(Json{{"c", c.text}}, "c");
         EXPECT_EQ(colour ? std::optional(colour->argb) : std::nullopt, c.argb);
-        if (colour)
+        if (colour) {
             EXPECT_EQ(colorToHook(*colour), c.encoded);
+        }
     }
     EXPECT_EQ(minutesFromHook(Json{{"m", 1.5}}, "m").valueOrNull(), 90s);
     EXPECT_EQ(minutesToHook(90s), 1.5);

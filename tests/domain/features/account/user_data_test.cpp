@@ -50,8 +50,9 @@ TEST(UserData, ReadsDefaultsAndRefusesWhatItCannotKeep)
         SCOPED_TRACE(c.text);
         const auto data = UserDataMapper::fromJson(c.text);
         EXPECT_EQ(data.ok(), c.decodes);
-        if (!data)
+        if (!data) {
             EXPECT_EQ(data.failure().kind(), FailureKind::Decoding);
+        }
     }
     const auto data =
         UserDataMapper::fromJson(R"({"id":"u","name":"n","email":"e","memberships":[]})");
