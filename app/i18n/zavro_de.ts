@@ -174,6 +174,24 @@
     </message>
 </context>
 <context>
+    <name>ContainerMainContent</name>
+    <message>
+        <source>No video selected.</source>
+        <translation>Kein Video ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Video playback is not available on this device.</source>
+        <translation>Die Videowiedergabe ist auf diesem Gerät nicht verfügbar.</translation>
+    </message>
+</context>
+<context>
+    <name>ContainerMenuRail</name>
+    <message>
+        <source>Scenes</source>
+        <translation>Szenen</translation>
+    </message>
+</context>
+<context>
     <name>DisruptionBanner</name>
     <message>
         <source>Stop Recording</source>
@@ -499,6 +517,13 @@
     </message>
 </context>
 <context>
+    <name>ReplaySceneButton</name>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+</context>
+<context>
     <name>RescueConfirmDialog</name>
     <message>
         <source>Cancel</source>
@@ -540,10 +565,59 @@
     </message>
 </context>
 <context>
+    <name>SceneContainerReadyView</name>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Released to players</source>
+        <translation>Für Spieler freigegeben</translation>
+    </message>
+</context>
+<context>
+    <name>SceneListPanel</name>
+    <message>
+        <source>Scenes</source>
+        <translation>Szenen</translation>
+    </message>
+    <message>
+        <source>Untitled scene</source>
+        <translation>Szene ohne Titel</translation>
+    </message>
+    <message>
+        <source>at %1, %2 long</source>
+        <translation>bei %1, %2 lang</translation>
+    </message>
+    <message>
+        <source>No scenes yet</source>
+        <translation>Noch keine Szenen</translation>
+    </message>
+</context>
+<context>
     <name>SelectedEntityLabel</name>
     <message>
         <source>Select Entity</source>
         <translation>Select Entity</translation>
+    </message>
+</context>
+<context>
+    <name>SessionContainerView</name>
+    <message>
+        <source>This session has not been released</source>
+        <translation>Diese Session ist nicht freigegeben</translation>
+    </message>
+    <message>
+        <source>You can open team videos after your coach approves you and releases this session.</source>
+        <translation>Du kannst Mannschaftsvideos erst öffnen, nachdem dein Trainer dich und diese Session freigegeben hat.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>This session has been deleted.</source>
+        <translation>Diese Session wurde gelöscht.</translation>
     </message>
 </context>
 <context>
@@ -582,6 +656,21 @@
     <message>
         <source>Delete</source>
         <translation>Löschen</translation>
+    </message>
+</context>
+<context>
+    <name>SessionPlayerFailure</name>
+    <message>
+        <source>This video is only available for playback via the Zavro Box.</source>
+        <translation>Dieses Video ist nur über die Zavro Box abspielbar.</translation>
+    </message>
+    <message>
+        <source>Connect to the Box&apos;s WiFi to watch it.</source>
+        <translation>Verbinde dich mit dem WLAN der Box, um es anzusehen.</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
     </message>
 </context>
 <context>
@@ -685,6 +774,28 @@
     </message>
 </context>
 <context>
+    <name>TacticsScreenHost</name>
+    <message>
+        <source>Tactics board</source>
+        <translation>Taktiktafel</translation>
+    </message>
+    <message>
+        <source>The tactics board is not available in this version.</source>
+        <translation>Die Taktiktafel ist in dieser Version noch nicht verfügbar.</translation>
+    </message>
+</context>
+<context>
+    <name>TaggingScreenHost</name>
+    <message>
+        <source>Live tagging</source>
+        <translation>Live-Tagging</translation>
+    </message>
+    <message>
+        <source>Live tagging is not available in this version.</source>
+        <translation>Live-Tagging ist in dieser Version noch nicht verfügbar.</translation>
+    </message>
+</context>
+<context>
     <name>UserMenu</name>
     <message>
         <source>My profile</source>
@@ -724,6 +835,13 @@
     <message>
         <source>Update now</source>
         <translation>Jetzt aktualisieren</translation>
+    </message>
+</context>
+<context>
+    <name>WorkspaceRoute</name>
+    <message>
+        <source>Unknown container: %1</source>
+        <translation>Unbekannter Container: %1</translation>
     </message>
 </context>
 <context>
@@ -838,6 +956,13 @@
     </message>
 </context>
 <context>
+    <name>zavro::SceneContainerPageController</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+</context>
+<context>
     <name>zavro::SessionActionLabels</name>
     <message>
         <source>Home</source>
@@ -910,6 +1035,13 @@
     <message>
         <source>Game end</source>
         <translation>Spielende</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SessionContainerGate</name>
+    <message>
+        <source>This session has been deleted.</source>
+        <translation>Diese Session wurde gelöscht.</translation>
     </message>
 </context>
 <context>

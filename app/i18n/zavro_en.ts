@@ -174,6 +174,24 @@
     </message>
 </context>
 <context>
+    <name>ContainerMainContent</name>
+    <message>
+        <source>No video selected.</source>
+        <translation>No video selected.</translation>
+    </message>
+    <message>
+        <source>Video playback is not available on this device.</source>
+        <translation>Video playback is not available on this device.</translation>
+    </message>
+</context>
+<context>
+    <name>ContainerMenuRail</name>
+    <message>
+        <source>Scenes</source>
+        <translation>Scenes</translation>
+    </message>
+</context>
+<context>
     <name>DisruptionBanner</name>
     <message>
         <source>Stop Recording</source>
@@ -499,6 +517,13 @@
     </message>
 </context>
 <context>
+    <name>ReplaySceneButton</name>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+</context>
+<context>
     <name>RescueConfirmDialog</name>
     <message>
         <source>Cancel</source>
@@ -540,10 +565,59 @@
     </message>
 </context>
 <context>
+    <name>SceneContainerReadyView</name>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Released to players</source>
+        <translation>Released to players</translation>
+    </message>
+</context>
+<context>
+    <name>SceneListPanel</name>
+    <message>
+        <source>Scenes</source>
+        <translation>Scenes</translation>
+    </message>
+    <message>
+        <source>Untitled scene</source>
+        <translation>Untitled scene</translation>
+    </message>
+    <message>
+        <source>at %1, %2 long</source>
+        <translation>at %1, %2 long</translation>
+    </message>
+    <message>
+        <source>No scenes yet</source>
+        <translation>No scenes yet</translation>
+    </message>
+</context>
+<context>
     <name>SelectedEntityLabel</name>
     <message>
         <source>Select Entity</source>
         <translation>Select Entity</translation>
+    </message>
+</context>
+<context>
+    <name>SessionContainerView</name>
+    <message>
+        <source>This session has not been released</source>
+        <translation>This session has not been released</translation>
+    </message>
+    <message>
+        <source>You can open team videos after your coach approves you and releases this session.</source>
+        <translation>You can open team videos after your coach approves you and releases this session.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>This session has been deleted.</source>
+        <translation>This session has been deleted.</translation>
     </message>
 </context>
 <context>
@@ -582,6 +656,21 @@
     <message>
         <source>Delete</source>
         <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>SessionPlayerFailure</name>
+    <message>
+        <source>This video is only available for playback via the Zavro Box.</source>
+        <translation>This video is only available for playback via the Zavro Box.</translation>
+    </message>
+    <message>
+        <source>Connect to the Box&apos;s WiFi to watch it.</source>
+        <translation>Connect to the Box&apos;s WiFi to watch it.</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
     </message>
 </context>
 <context>
@@ -685,6 +774,28 @@
     </message>
 </context>
 <context>
+    <name>TacticsScreenHost</name>
+    <message>
+        <source>Tactics board</source>
+        <translation>Tactics board</translation>
+    </message>
+    <message>
+        <source>The tactics board is not available in this version.</source>
+        <translation>The tactics board is not available in this version.</translation>
+    </message>
+</context>
+<context>
+    <name>TaggingScreenHost</name>
+    <message>
+        <source>Live tagging</source>
+        <translation>Live tagging</translation>
+    </message>
+    <message>
+        <source>Live tagging is not available in this version.</source>
+        <translation>Live tagging is not available in this version.</translation>
+    </message>
+</context>
+<context>
     <name>UserMenu</name>
     <message>
         <source>My profile</source>
@@ -724,6 +835,13 @@
     <message>
         <source>Update now</source>
         <translation>Update now</translation>
+    </message>
+</context>
+<context>
+    <name>WorkspaceRoute</name>
+    <message>
+        <source>Unknown container: %1</source>
+        <translation>Unknown container: %1</translation>
     </message>
 </context>
 <context>
@@ -838,6 +956,13 @@
     </message>
 </context>
 <context>
+    <name>zavro::SceneContainerPageController</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
     <name>zavro::SessionActionLabels</name>
     <message>
         <source>Home</source>
@@ -910,6 +1035,13 @@
     <message>
         <source>Game end</source>
         <translation>Game end</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SessionContainerGate</name>
+    <message>
+        <source>This session has been deleted.</source>
+        <translation>This session has been deleted.</translation>
     </message>
 </context>
 <context>
