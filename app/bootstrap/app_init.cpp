@@ -7,6 +7,7 @@
 #include "app/di/domain_registration.h"
 #include "app/di/init_environment.h"
 #include "app/di/session_registration.h"
+#include "app/di/shell_registration.h"
 #include "app/di/video_player_registration.h"
 #include "app/shared/settings/eight_k_playback_policy.h"
 #include "core/config/app_config.h"
@@ -91,9 +92,11 @@ QCoro::Task<Result<void>> initDependencies(ServiceLocator &locator, InitEnvironm
     if (!services)
         co_return services;
     registerAbsentServices(locator);
+    registerAccountShell(locator);
     // The stored session is read once everything it reaches is registered.
     co_await startAccount(locator);
     startRemoteSessionDeletionListener(locator);
+    startThumbnailCacheJanitor(locator);
     // The sync engine starts last, once every service it follows is registered.
     co_await locator.get<SyncManager>()->initialize();
     co_return Result<void>{};

@@ -354,6 +354,52 @@
     </message>
 </context>
 <context>
+    <name>LogoutConfirmDialog</name>
+    <message>
+        <source>Logout</source>
+        <translation>Abmelden</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to logout?</source>
+        <translation>Möchtest du dich wirklich abmelden?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) have not been synced yet.</source>
+        <translation>
+            <numerusform>%n Änderung ist noch nicht synchronisiert.</numerusform>
+            <numerusform>%n Änderungen sind noch nicht synchronisiert.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Signing out deletes them from this device and they will be lost.</source>
+        <translation>Beim Abmelden werden sie von diesem Gerät gelöscht und gehen verloren.</translation>
+    </message>
+    <message>
+        <source>Not everything could be synced. Check your connection and try again.</source>
+        <translation>Noch nicht alles synchronisiert. Prüfe deine Verbindung und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Delete offline videos on this device (%1)</source>
+        <translation>Offline-Videos vom Gerät löschen (%1)</translation>
+    </message>
+    <message>
+        <source>These videos were downloaded to this device for playback without an internet connection.</source>
+        <translation>Diese Videos wurden für die Wiedergabe ohne Internet auf dieses Gerät heruntergeladen.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Sync first</source>
+        <translation>Erst synchronisieren</translation>
+    </message>
+    <message>
+        <source>Sign out anyway</source>
+        <translation>Trotzdem abmelden</translation>
+    </message>
+</context>
+<context>
     <name>NotificationPresenters</name>
     <message numerus="yes">
         <source>%n scene(s) created</source>
@@ -549,6 +595,13 @@
     </message>
 </context>
 <context>
+    <name>SelectedEntityLabel</name>
+    <message>
+        <source>Select Entity</source>
+        <translation>Select Entity</translation>
+    </message>
+</context>
+<context>
     <name>SessionContainerView</name>
     <message>
         <source>This session has not been released</source>
@@ -740,6 +793,33 @@
     <message>
         <source>Live tagging is not available in this version.</source>
         <translation>Live-Tagging ist in dieser Version noch nicht verfügbar.</translation>
+    </message>
+</context>
+<context>
+    <name>UserMenu</name>
+    <message>
+        <source>My profile</source>
+        <translation>Mein Profil</translation>
+    </message>
+    <message>
+        <source>Sign in with account</source>
+        <translation>Mit Account anmelden</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Collections</source>
+        <translation>Sammlungen</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>Abmelden</translation>
     </message>
 </context>
 <context>

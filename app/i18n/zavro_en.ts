@@ -354,6 +354,52 @@
     </message>
 </context>
 <context>
+    <name>LogoutConfirmDialog</name>
+    <message>
+        <source>Logout</source>
+        <translation>Logout</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to logout?</source>
+        <translation>Are you sure you want to logout?</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) have not been synced yet.</source>
+        <translation>
+            <numerusform>%n change has not been synced yet.</numerusform>
+            <numerusform>%n changes have not been synced yet.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Signing out deletes them from this device and they will be lost.</source>
+        <translation>Signing out deletes them from this device and they will be lost.</translation>
+    </message>
+    <message>
+        <source>Not everything could be synced. Check your connection and try again.</source>
+        <translation>Not everything could be synced. Check your connection and try again.</translation>
+    </message>
+    <message>
+        <source>Delete offline videos on this device (%1)</source>
+        <translation>Delete offline videos on this device (%1)</translation>
+    </message>
+    <message>
+        <source>These videos were downloaded to this device for playback without an internet connection.</source>
+        <translation>These videos were downloaded to this device for playback without an internet connection.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Sync first</source>
+        <translation>Sync first</translation>
+    </message>
+    <message>
+        <source>Sign out anyway</source>
+        <translation>Sign out anyway</translation>
+    </message>
+</context>
+<context>
     <name>NotificationPresenters</name>
     <message numerus="yes">
         <source>%n scene(s) created</source>
@@ -549,6 +595,13 @@
     </message>
 </context>
 <context>
+    <name>SelectedEntityLabel</name>
+    <message>
+        <source>Select Entity</source>
+        <translation>Select Entity</translation>
+    </message>
+</context>
+<context>
     <name>SessionContainerView</name>
     <message>
         <source>This session has not been released</source>
@@ -613,7 +666,7 @@
     </message>
     <message>
         <source>Connect to the Box&apos;s WiFi to watch it.</source>
-        <translation>Connect to the Box's WiFi to watch it.</translation>
+        <translation>Connect to the Box&apos;s WiFi to watch it.</translation>
     </message>
     <message>
         <source>Unknown error</source>
@@ -740,6 +793,33 @@
     <message>
         <source>Live tagging is not available in this version.</source>
         <translation>Live tagging is not available in this version.</translation>
+    </message>
+</context>
+<context>
+    <name>UserMenu</name>
+    <message>
+        <source>My profile</source>
+        <translation>My profile</translation>
+    </message>
+    <message>
+        <source>Sign in with account</source>
+        <translation>Sign in with account</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Collections</source>
+        <translation>Collections</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>Logout</translation>
     </message>
 </context>
 <context>

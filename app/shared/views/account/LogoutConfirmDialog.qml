@@ -1,0 +1,227 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The confirmation before signing out: the question, a warning about changes the server has
+// not confirmed (with "Sync first"), and the choice to delete the offline videos.
+Dialog {
+    id: root
+    objectName: "shared.logout_dialog"
+
+    required property LogoutConfirmDialogModel model
+    required property AppTheme theme
+
+    readonly property bool unsynced: root.model.unsyncedChanges > 0
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(480, root.parent ? root.parent.width - 48 : 480)
+    padding: 24
+    topPadding: 16
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    palette.windowText: root.theme.onSurface
+    palette.buttonText: root.theme.primary
+    palette.button: root.theme.surface
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+    }
+
+    // Opened and closed imperatively: a binding on `visible` breaks when the popup closes itself.
+    Component.onCompleted: if (root.model.open) root.open()
+    Connections {
+        target: root.model
+        function onChanged() {
+            if (root.model.open && !root.visible)
+                root.open();
+            else if (!root.model.open && root.visible)
+                root.close();
+        }
+    }
+    // A tap outside or Escape dismisses it like Cancel.
+    onClosed: if (root.model.open) root.model.cancel()
+
+    background: Rectangle {
+        radius: 20
+        color: root.theme.surface
+        border.color: root.theme.outline
+        border.width: 1
+    }
+
+    header: Label {
+        objectName: "shared.logout_dialog.title"
+        text: qsTr("Logout")
+        color: root.theme.onSurface
+        font.pixelSize: 20
+        font.weight: Font.DemiBold
+        padding: 24
+        bottomPadding: 0
+    }
+
+    contentItem: ScrollView {
+        implicitHeight: Math.min(content.implicitHeight, 360)
+        contentWidth: availableWidth
+        clip: true
+
+        ColumnLayout {
+            id: content
+            width: root.availableWidth
+            spacing: 16
+
+            Label {
+                objectName: "shared.logout_dialog.question"
+                Layout.fillWidth: true
+                text: qsTr("Are you sure you want to logout?")
+                color: root.theme.onSurfaceVariant
+                wrapMode: Text.WordWrap
+            }
+
+            RowLayout {
+                objectName: "shared.logout_dialog.unsynced_warning"
+                Layout.fillWidth: true
+                visible: root.unsynced
+                spacing: 12
+
+                Label {
+                    Layout.alignment: Qt.AlignTop
+                    text: "⚠"
+                    font.pixelSize: 18
+                    color: root.theme.error
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+
+                    Label {
+                        objectName: "shared.logout_dialog.unsynced_warning.text"
+                        Layout.fillWidth: true
+                        text: qsTr("%n change(s) have not been synced yet.", "", root.model.unsyncedChanges)
+                              + " " + qsTr("Signing out deletes them from this device and they will be lost.")
+                        color: root.theme.onSurface
+                        wrapMode: Text.WordWrap
+                    }
+                    Label {
+                        objectName: "shared.logout_dialog.sync_incomplete"
+                        Layout.fillWidth: true
+                        visible: root.model.syncAttempted
+                        text: qsTr("Not everything could be synced. Check your connection and try again.")
+                        font.pixelSize: 12
+                        color: root.theme.onSurfaceVariant
+                        wrapMode: Text.WordWrap
+                    }
+                }
+            }
+
+            ItemDelegate {
+                id: deleteFiles
+                objectName: "shared.logout_dialog.delete_files_checkbox"
+                Layout.fillWidth: true
+                visible: root.model.hasDownloads
+                padding: 8
+                leftPadding: 0
+                onClicked: root.model.deleteFiles = !root.model.deleteFiles
+                background: Rectangle {
+                    radius: 8
+                    color: deleteFiles.hovered ? root.theme.surfaceVariant : "transparent"
+                }
+                contentItem: RowLayout {
+                    spacing: 12
+
+                    CheckBox {
+                        objectName: "shared.logout_dialog.delete_files_checkbox.box"
+                        Layout.alignment: Qt.AlignTop
+                        checked: root.model.deleteFiles
+                        onToggled: root.model.deleteFiles = checked
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+
+                        Label {
+                            objectName: "shared.logout_dialog.delete_files_checkbox.title"
+                            Layout.fillWidth: true
+                            text: qsTr("Delete offline videos on this device (%1)").arg(root.model.cacheSizeText)
+                            color: root.theme.onSurface
+                            wrapMode: Text.WordWrap
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: qsTr("These videos were downloaded to this device for playback without an internet connection.")
+                            font.pixelSize: 12
+                            color: root.theme.onSurfaceVariant
+                            wrapMode: Text.WordWrap
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    component DialogAction: Button {
+        id: action
+        required property string key
+        property bool strong: false
+        objectName: action.key
+        flat: true
+        leftPadding: 16
+        rightPadding: 16
+        font.weight: Font.DemiBold
+        palette.buttonText: action.strong ? root.theme.error : root.theme.primary
+        background: Rectangle {
+            implicitHeight: 36
+            radius: 18
+            color: action.down ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                                         root.theme.primary.b, 0.16)
+                               : (action.hovered && action.enabled
+                                  ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                                            root.theme.primary.b, 0.08)
+                                  : "transparent")
+        }
+    }
+
+    footer: Item {
+        implicitHeight: buttons.implicitHeight + 24
+        RowLayout {
+            id: buttons
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.top: parent.top
+            anchors.topMargin: 4
+            spacing: 8
+
+            DialogAction {
+                key: "shared.logout_dialog.cancel_button"
+                text: qsTr("Cancel")
+                onClicked: root.model.cancel()
+            }
+            DialogAction {
+                id: syncFirst
+                key: "shared.logout_dialog.sync_first_button"
+                visible: root.unsynced
+                enabled: !root.model.syncing
+                // The label keeps the button's width while the ring stands in for it.
+                text: qsTr("Sync first")
+                palette.buttonText: root.model.syncing ? "transparent" : root.theme.primary
+                onClicked: root.model.syncFirst()
+
+                ProgressRing {
+                    objectName: "shared.logout_dialog.sync_first_button.progress"
+                    anchors.centerIn: parent
+                    width: 16
+                    height: 16
+                    visible: root.model.syncing
+                    color: root.theme.primary
+                }
+            }
+            DialogAction {
+                key: "shared.logout_dialog.confirm_button"
+                strong: root.unsynced
+                enabled: !root.model.syncing
+                text: root.unsynced ? qsTr("Sign out anyway") : qsTr("Logout")
+                onClicked: root.model.confirm()
+            }
+        }
+    }
+}

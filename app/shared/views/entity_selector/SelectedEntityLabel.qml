@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The selected entity's name, with its origin below when origins are shown, or a prompt when
+// the page's entity is not among those listed.
+ColumnLayout {
+    id: root
+
+    required property AppTheme theme
+    required property bool hasEntity
+    required property string name
+    /// "org", "recorder" or "" for none.
+    required property string originKind
+    required property string originText
+
+    spacing: 0
+
+    Label {
+        objectName: "shared.entity_selector.label"
+        Layout.fillWidth: true
+        text: root.hasEntity ? root.name : qsTr("Select Entity")
+        font.pixelSize: 15
+        font.weight: Font.Medium
+        color: root.theme.onSurface
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+    RowLayout {
+        objectName: "shared.entity_selector.label.origin"
+        Layout.fillWidth: true
+        visible: root.hasEntity && root.originKind !== ""
+        spacing: 4
+
+        Label {
+            text: root.originKind === "org" ? "⚑" : "◉"
+            font.pixelSize: 11
+            color: root.theme.onSurfaceVariant
+        }
+        Label {
+            Layout.fillWidth: true
+            text: root.originText
+            font.pixelSize: 12
+            color: root.theme.onSurfaceVariant
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+    }
+}
