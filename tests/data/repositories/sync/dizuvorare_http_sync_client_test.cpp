@@ -402,7 +402,12 @@ TEST_F(CloudSyncClient, UnsupportedWireFallsBackAndResendsTheDelta)
     const auto bodies = server.bodies(Server::delta);
     EXPECT_EQ(bodies[0]["changes"][0]["snapshot_generation"], 0);
     EXPECT_FALSE(bodies[1]["changes"][0].contains("snapshot_generation"));
-    EXPECT_TRUE(bodies[1].contains("missing_changes"));
+    std::vector<std::string> keys;
+    for (auto it = bodies[1].begin(); it != bodies[1].end(); ++it)
+        keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"wire_version", "peer_id", "org_id", "version_vector",
+                                              "applied_version_vector", "snapshot_generation",
+                                              "capabilities", "missing_changes", "changes"}));
     EXPECT_EQ(client.wireVersion(), 6);
 }
 
@@ -521,6 +526,24 @@ TEST_F(CloudSyncClient, TransportFailureRequiresAHello)
     runTask(client.reconnect());
     EXPECT_FALSE(push({change(100)}));
     EXPECT_TRUE(client.helloRequired());
+    EXPECT_FALSE(logged("tok-1")) << "the token never reaches a log";
+}
+
+TEST_F(CloudSyncClient, PollTickPullsAndTurnsIntoAHelloAfterAFailure)
+{
+    server.acceptAll(6);
+    auto &client = connected();
+    timers->advance(15s);
+    idle(Server::delta, 1);
+    server.answer(Server::delta, 502);
+    timers->advance(15s);
+    idle(Server::delta, 2);
+    EXPECT_TRUE(client.helloRequired());
+    EXPECT_FALSE(client.helloRetryPending()) << "a failed delta leaves the hello to the poll";
+    timers->advance(15s);
+    idle(Server::hello, 2);
+    EXPECT_FALSE(client.helloRequired());
+    EXPECT_EQ(server.count(Server::delta), 2);
 }
 
 // ---- refusals and quarantine ------------------------------------------------------------------
