@@ -318,6 +318,30 @@ TEST_F(CloudSyncClient, ActivityIsTrueWhileTheHelloRuns)
     EXPECT_EQ(client.currentState(), SyncConnectionState::Connected);
 }
 
+TEST_F(CloudSyncClient, DisposeDuringAHelloEndsItQuietly)
+{
+    FakeReply held = Server::reply(200, Server::helloPage(7));
+    held.hold = true;
+    server.answer(Server::hello, held);
+    auto &client = make();
+    DizuvorareHttpSyncHardening hooks;
+    hooks.missingDocumentsProvider = [] { return std::vector<std::string>{"m1", "m2"}; };
+    client.configureHardening(std::move(hooks));
+    client.connect();
+    ASSERT_TRUE(runUntil([&] { return server.count(Server::hello) == 1; }));
+    EXPECT_EQ(server.bodies(Server::hello).at(0)["missing_documents"],
+              ordered_json::array({"m1", "m2"}));
+    client.dispose();
+    server.peer().releaseHeld();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(client.currentState(), SyncConnectionState::Connecting);
+    EXPECT_EQ(client.wireVersion(), 6) << "a disposed client reads no answer";
+    EXPECT_FALSE(client.helloRetryPending());
+    EXPECT_TRUE(runTask(client.pushChanges(changes(1))));
+    EXPECT_EQ(server.peer().totalRequests(), 1);
+}
+
 TEST_F(CloudSyncClient, HelloRetriesBackOffAndConnectResetsThem)
 {
     server.answer(Server::hello, 500);
