@@ -147,9 +147,11 @@ void FakeHttpPeer::onReadable(QTcpSocket *socket)
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const auto line = lines[i].trimmed();
             const auto colon = line.indexOf(':');
-            if (colon > 0)
-                recorded.headers[line.left(colon).toLower().toStdString()] =
-                    line.mid(colon + 1).trimmed().toStdString();
+            if (colon > 0) {
+                auto name = line.left(colon).toLower().toStdString();
+                recorded.headerOrder.push_back(name);
+                recorded.headers[std::move(name)] = line.mid(colon + 1).trimmed().toStdString();
+            }
         }
         recorded.body = body;
         m_requests.push_back(recorded);

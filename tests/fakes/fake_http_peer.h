@@ -42,6 +42,8 @@ struct RecordedRequest
     std::string target;
     /// Names lower-cased; a name sent twice keeps its last value.
     std::map<std::string, std::string> headers;
+    /// The header names, lower-cased, in the order they arrived.
+    std::vector<std::string> headerOrder;
     /// The body exactly as it arrived (read by its content-length).
     QByteArray body;
 
