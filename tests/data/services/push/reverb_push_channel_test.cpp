@@ -84,6 +84,7 @@ protected:
         if (trustTestCertificate)
             seams.ssl = FakePushServer::clientSsl();
         seams.seed = 7;
+        seams.silenceMargin = silenceMargin;
         auto channel = ReverbPushChannel::create(std::move(config), seams);
         channels.push_back(channel);
         return channel;
@@ -99,6 +100,7 @@ protected:
     FakePushServer push;
     std::shared_ptr<ManualTimerSource> clock = std::make_shared<ManualTimerSource>();
     std::vector<std::shared_ptr<ReverbPushChannel>> channels;
+    std::chrono::milliseconds silenceMargin = 10s;
 };
 
 TEST_F(ReverbPushChannelTest, ConnectsAuthorisesWithTheFormAndSubscribes)
@@ -193,6 +195,9 @@ TEST_F(ReverbPushChannelTest, PingsEveryActivityTimeoutLessFiveWithinTenAndOneHu
         std::chrono::seconds period;
     };
     const Case cases[] = {{30, 25s}, {std::nullopt, 25s}, {12, 10s}, {500, 120s}, {120, 115s}};
+    // The pongs come back in real time while the test moves virtual time in big steps: the
+    // silence watch is not what this test is about.
+    silenceMargin = 24h;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.activity ? std::to_string(*c.activity) : "none");
         push.activityTimeout = c.activity;
