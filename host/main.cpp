@@ -2,9 +2,11 @@
 #include "app/app/app_info.h"
 #include "app/bootstrap/bootstrap.h"
 #include "app/bootstrap/entry_points.h"
+#include "app/di/host_services_registration.h"
 #include "app/features/rescue/splash_rescue_cubit.h"
 #include "app/features/rescue/startup_failure_cubit.h"
 #include "app/shared/channels/method_channel.h"
+#include "app/shared/presentation/presentation_service.h"
 #include "core/locator/service_locator.h"
 #include "host/main_window.h"
 #include "host/presentation_channel.h"
@@ -54,10 +56,11 @@ std::optional<std::string> requestedEntry(const QStringList &arguments)
 /// the main engine: how the presentation mirror is started on its own.
 int runEntry(zavro::EntryPoint entry)
 {
-    // Declared before the engine and the window: what the entry leaves running goes first.
-    zavro::ServiceLocator locator;
+    // Declared before the engine and the window: what the entry leaves running goes first. The
+    // channels outlive the locator, whose services hold them.
     zavro::MethodChannelRegistry toHost;
     zavro::MethodChannelRegistry fromHost;
+    zavro::ServiceLocator locator;
     zavro::RunningEntry running;
 
     QQmlEngine engine;
@@ -148,6 +151,7 @@ private:
     void openApp()
     {
         // The App is built over the services the start-up registered, before its root view loads.
+        zavro::registerHostServices(m_locator, m_channels, m_appChannels);
         zavro::App::run(m_engine, m_locator, zavro::AppHostHooks{&m_channels, {}, {}, {}});
         if (const auto opened = m_window.open(); !opened) {
             openFailure(m_started.startup->failToOpen(opened.failure()));
@@ -159,6 +163,9 @@ private:
             m_channels.channel(zavro::PresentationChannel::channelName),
             m_appChannels.channel(zavro::PresentationChannel::channelName), *m_screens,
             zavro::qmlPresentationEngineFactory(m_engine.importPathList()));
+        // The service listed the displays before the host answered its channel.
+        if (auto presentation = m_locator.getIfRegistered<zavro::PresentationService>())
+            presentation->refresh();
     }
 
     void openRescue(zavro::RescueLaunch launch)
@@ -199,13 +206,14 @@ private:
         shown->requestActivate();
     }
 
+    // The channels outlive the locator, whose services hold them.
+    zavro::MethodChannelRegistry m_channels;
+    // The channels the host calls and the App answers.
+    zavro::MethodChannelRegistry m_appChannels;
     zavro::ServiceLocator m_locator;
     std::unique_ptr<zavro::SplashRescueCubit> m_rescue;
     std::unique_ptr<zavro::StartupFailureCubit> m_failure;
     QQmlApplicationEngine m_engine;
-    zavro::MethodChannelRegistry m_channels;
-    // The channels the host calls and the App answers.
-    zavro::MethodChannelRegistry m_appChannels;
     zavro::MainWindow m_window{m_engine, m_channels};
     std::unique_ptr<zavro::GuiScreenSource> m_screens;
     // Goes before the main window and the engine it holds weakly.

@@ -45,6 +45,7 @@ public:
                            if (!started) {
                                std::fprintf(stderr, "The presentation could not start: %s\n",
                                             started.failure().toString().c_str());
+                               m_failed = true;
                                close();
                                return;
                            }
@@ -60,6 +61,8 @@ public:
         m_window.reset();
     }
 
+    /// The entry failed before it first waited: while constructing, so nobody was told yet.
+    bool hasFailed() const { return m_failed; }
     std::int64_t viewId() const override { return m_viewId; }
     MethodChannel &surfaceFromMirror() override
     {
@@ -97,18 +100,24 @@ private:
     std::unique_ptr<PresentationWindow> m_window;
     RunningEntry m_running;
     std::function<void()> m_onClose;
+    bool m_failed = false;
 };
 
 } // namespace
 
-PresentationEngineFactory qmlPresentationEngineFactory(QStringList importPaths)
+PresentationEngineFactory qmlPresentationEngineFactory(QStringList importPaths, EntryPoint entry)
 {
-    return [importPaths = std::move(importPaths)]() -> Result<std::unique_ptr<PresentationEngine>> {
-        const auto entry = findEntryPoint("presentationMain");
-        if (!entry)
+    return [importPaths = std::move(importPaths),
+            entry]() -> Result<std::unique_ptr<PresentationEngine>> {
+        const auto run = entry ? entry : findEntryPoint("presentationMain");
+        if (!run)
             return Failure::unknown("the App has no presentation entry");
-        return std::unique_ptr<PresentationEngine>(
-            std::make_unique<QmlPresentationEngine>(entry, importPaths));
+        auto engine = std::make_unique<QmlPresentationEngine>(run, importPaths);
+        // A start-up that fails before it first waits has failed by now: the App hears
+        // "engine_start_failed" instead of a presentation that is already gone.
+        if (engine->hasFailed())
+            return Failure::unknown("the presentation engine did not start");
+        return std::unique_ptr<PresentationEngine>(std::move(engine));
     };
 }
 

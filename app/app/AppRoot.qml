@@ -47,9 +47,21 @@ Item {
                 stack: root.app.notices
                 theme: root.theme
 
+                // The workspace of a scene container, a session through its gate.
+                Loader {
+                    anchors.fill: parent
+                    active: !root.router.showsUnknownLocation
+                            && root.router.routeName === "SceneContainerRoute"
+                    sourceComponent: WorkspaceRoute {
+                        location: root.router.location
+                        theme: root.theme
+                    }
+                }
+
                 RoutePlaceholderPage {
                     anchors.fill: parent
                     visible: !root.router.showsUnknownLocation
+                             && root.router.routeName !== "SceneContainerRoute"
                     background: Rectangle {
                         color: root.theme.vignetteInner
                     }

@@ -305,6 +305,11 @@ AppRouterController *App::router() const
 {
     return m_parts->router.get();
 }
+
+ServiceLocator &App::locator() const
+{
+    return m_parts->locator;
+}
 SplashGate *App::splash() const
 {
     return m_parts->splash.get();

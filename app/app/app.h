@@ -92,6 +92,8 @@ public:
 
     AppBloc *appBloc() const;
     AppRouterController *router() const;
+    /// The engine's services, for the pages the routes build.
+    ServiceLocator &locator() const;
     SplashGate *splash() const;
     WireOutdatedGate *wireOutdatedGate() const;
     MacTitleBarSync *titleBarSync() const;

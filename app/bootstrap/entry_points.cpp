@@ -1,5 +1,6 @@
 #include "app/bootstrap/entry_points.h"
 
+#include "app/di/host_services_registration.h"
 #include "app/di/video_player_registration.h"
 #include "app/shared/channels/method_channel.h"
 #include "core/locator/service_locator.h"
@@ -77,6 +78,8 @@ QCoro::Task<Result<RunningEntry>> appMain(EngineContext context)
     auto started = co_await startMain(*context.locator, context.bootstrapSeams());
     if (started.outcome.end == BootstrapEnd::Failed)
         co_return Failure::unknown("start-up failed");
+    if (started.outcome.end == BootstrapEnd::Running && context.toHost && context.fromHost)
+        registerHostServices(*context.locator, *context.toHost, *context.fromHost);
     co_return RunningEntry(std::move(started.startup));
 }
 

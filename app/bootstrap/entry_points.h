@@ -62,8 +62,10 @@ struct MainStart
 };
 QCoro::Task<MainStart> startMain(ServiceLocator &locator, BootstrapSeams seams);
 
-/// "main": the guarded start-up of the main engine with the host's seams; a failure when it ends
-/// in the failed state. What runs is the start-up itself, which must live as long as the process.
+/// "main": the guarded start-up of the main engine with the host's seams, then, once it runs, the
+/// services that speak over the context's channels (`registerHostServices`); a failure when it
+/// ends in the failed state. What runs is the start-up itself, which must live as long as the
+/// process.
 QCoro::Task<Result<RunningEntry>> appMain(EngineContext context);
 /// "presentationMain": the presentation engine's start-up (`runPresentationMirrorApp`), with
 /// "zavro/presentation_surface" from the context's registries. No guarded zone, no log writer, no

@@ -1,5 +1,6 @@
 #include "app/di/domain_registration.h"
 
+#include "app/di/scene_container_registration.h"
 #include "app/di/session_registration.h"
 #include "app/di/tag_registration.h"
 #include "core/locator/service_locator.h"
@@ -19,7 +20,7 @@ using FeatureRegistration = std::function<QCoro::Task<>(ServiceLocator &)>;
 /// tags; collections, sync, sharing and the membership hint after them.
 std::vector<FeatureRegistration> featureRegistrations()
 {
-    return {initSessions, initTags};
+    return {initSessions, initTags, initSceneContainers};
 }
 
 } // namespace

@@ -174,6 +174,24 @@
     </message>
 </context>
 <context>
+    <name>ContainerMainContent</name>
+    <message>
+        <source>No video selected.</source>
+        <translation>Kein Video ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Video playback is not available on this device.</source>
+        <translation>Die Videowiedergabe ist auf diesem Gerät nicht verfügbar.</translation>
+    </message>
+</context>
+<context>
+    <name>ContainerMenuRail</name>
+    <message>
+        <source>Scenes</source>
+        <translation>Szenen</translation>
+    </message>
+</context>
+<context>
     <name>DisruptionBanner</name>
     <message>
         <source>Stop Recording</source>
@@ -453,6 +471,13 @@
     </message>
 </context>
 <context>
+    <name>ReplaySceneButton</name>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+</context>
+<context>
     <name>RescueConfirmDialog</name>
     <message>
         <source>Cancel</source>
@@ -491,6 +516,108 @@
     <message>
         <source>This page is still empty: %1</source>
         <translation>Diese Seite ist noch leer: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SceneContainerReadyView</name>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Released to players</source>
+        <translation>Für Spieler freigegeben</translation>
+    </message>
+</context>
+<context>
+    <name>SceneListPanel</name>
+    <message>
+        <source>Scenes</source>
+        <translation>Szenen</translation>
+    </message>
+    <message>
+        <source>Untitled scene</source>
+        <translation>Szene ohne Titel</translation>
+    </message>
+    <message>
+        <source>at %1, %2 long</source>
+        <translation>bei %1, %2 lang</translation>
+    </message>
+    <message>
+        <source>No scenes yet</source>
+        <translation>Noch keine Szenen</translation>
+    </message>
+</context>
+<context>
+    <name>SessionContainerView</name>
+    <message>
+        <source>This session has not been released</source>
+        <translation>Diese Session ist nicht freigegeben</translation>
+    </message>
+    <message>
+        <source>You can open team videos after your coach approves you and releases this session.</source>
+        <translation>Du kannst Mannschaftsvideos erst öffnen, nachdem dein Trainer dich und diese Session freigegeben hat.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>This session has been deleted.</source>
+        <translation>Diese Session wurde gelöscht.</translation>
+    </message>
+</context>
+<context>
+    <name>SessionDownloadContent</name>
+    <message>
+        <source>Enable Downloads</source>
+        <translation>Downloads aktivieren</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Dateien löschen</translation>
+    </message>
+</context>
+<context>
+    <name>SessionDownloadDialog</name>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Delete Downloads?</source>
+        <translation>Downloads löschen?</translation>
+    </message>
+    <message>
+        <source>This will delete all downloaded files for this session.</source>
+        <translation>Dadurch werden alle heruntergeladenen Dateien für diese Session gelöscht.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+</context>
+<context>
+    <name>SessionPlayerFailure</name>
+    <message>
+        <source>This video is only available for playback via the Zavro Box.</source>
+        <translation>Dieses Video ist nur über die Zavro Box abspielbar.</translation>
+    </message>
+    <message>
+        <source>Connect to the Box&apos;s WiFi to watch it.</source>
+        <translation>Verbinde dich mit dem WLAN der Box, um es anzusehen.</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
     </message>
 </context>
 <context>
@@ -594,6 +721,28 @@
     </message>
 </context>
 <context>
+    <name>TacticsScreenHost</name>
+    <message>
+        <source>Tactics board</source>
+        <translation>Taktiktafel</translation>
+    </message>
+    <message>
+        <source>The tactics board is not available in this version.</source>
+        <translation>Die Taktiktafel ist in dieser Version noch nicht verfügbar.</translation>
+    </message>
+</context>
+<context>
+    <name>TaggingScreenHost</name>
+    <message>
+        <source>Live tagging</source>
+        <translation>Live-Tagging</translation>
+    </message>
+    <message>
+        <source>Live tagging is not available in this version.</source>
+        <translation>Live-Tagging ist in dieser Version noch nicht verfügbar.</translation>
+    </message>
+</context>
+<context>
     <name>WireOutdatedGate</name>
     <message>
         <source>App update required</source>
@@ -606,6 +755,13 @@
     <message>
         <source>Update now</source>
         <translation>Jetzt aktualisieren</translation>
+    </message>
+</context>
+<context>
+    <name>WorkspaceRoute</name>
+    <message>
+        <source>Unknown container: %1</source>
+        <translation>Unbekannter Container: %1</translation>
     </message>
 </context>
 <context>
@@ -720,6 +876,13 @@
     </message>
 </context>
 <context>
+    <name>zavro::SceneContainerPageController</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+</context>
+<context>
     <name>zavro::SessionActionLabels</name>
     <message>
         <source>Home</source>
@@ -792,6 +955,72 @@
     <message>
         <source>Game end</source>
         <translation>Spielende</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SessionContainerGate</name>
+    <message>
+        <source>This session has been deleted.</source>
+        <translation>Diese Session wurde gelöscht.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SessionDownloadDialogModel</name>
+    <message>
+        <source>An unknown error occurred</source>
+        <translation>Ein unbekannter Fehler ist aufgetreten</translation>
+    </message>
+    <message>
+        <source>Server and recorder not connected</source>
+        <translation>Server und Rekorder nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Server not connected</source>
+        <translation>Server nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Recorder not connected</source>
+        <translation>Rekorder nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Deleting...</source>
+        <translation>Wird gelöscht...</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Inaktiv</translation>
+    </message>
+    <message>
+        <source>Checking local files…</source>
+        <translation>Lokale Dateien werden geprüft …</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Ausstehend</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Wird heruntergeladen...</translation>
+    </message>
+    <message>
+        <source>Paused — source unavailable</source>
+        <translation>Pausiert – Quelle nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Complete up to the current recording state</source>
+        <translation>Bis zum aktuellen Aufnahmestand vollständig</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
     </message>
 </context>
 <context>

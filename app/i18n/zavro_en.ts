@@ -174,6 +174,24 @@
     </message>
 </context>
 <context>
+    <name>ContainerMainContent</name>
+    <message>
+        <source>No video selected.</source>
+        <translation>No video selected.</translation>
+    </message>
+    <message>
+        <source>Video playback is not available on this device.</source>
+        <translation>Video playback is not available on this device.</translation>
+    </message>
+</context>
+<context>
+    <name>ContainerMenuRail</name>
+    <message>
+        <source>Scenes</source>
+        <translation>Scenes</translation>
+    </message>
+</context>
+<context>
     <name>DisruptionBanner</name>
     <message>
         <source>Stop Recording</source>
@@ -453,6 +471,13 @@
     </message>
 </context>
 <context>
+    <name>ReplaySceneButton</name>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+</context>
+<context>
     <name>RescueConfirmDialog</name>
     <message>
         <source>Cancel</source>
@@ -491,6 +516,108 @@
     <message>
         <source>This page is still empty: %1</source>
         <translation>This page is still empty: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SceneContainerReadyView</name>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Released to players</source>
+        <translation>Released to players</translation>
+    </message>
+</context>
+<context>
+    <name>SceneListPanel</name>
+    <message>
+        <source>Scenes</source>
+        <translation>Scenes</translation>
+    </message>
+    <message>
+        <source>Untitled scene</source>
+        <translation>Untitled scene</translation>
+    </message>
+    <message>
+        <source>at %1, %2 long</source>
+        <translation>at %1, %2 long</translation>
+    </message>
+    <message>
+        <source>No scenes yet</source>
+        <translation>No scenes yet</translation>
+    </message>
+</context>
+<context>
+    <name>SessionContainerView</name>
+    <message>
+        <source>This session has not been released</source>
+        <translation>This session has not been released</translation>
+    </message>
+    <message>
+        <source>You can open team videos after your coach approves you and releases this session.</source>
+        <translation>You can open team videos after your coach approves you and releases this session.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>This session has been deleted.</source>
+        <translation>This session has been deleted.</translation>
+    </message>
+</context>
+<context>
+    <name>SessionDownloadContent</name>
+    <message>
+        <source>Enable Downloads</source>
+        <translation>Enable Downloads</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Delete Files</translation>
+    </message>
+</context>
+<context>
+    <name>SessionDownloadDialog</name>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>close</translation>
+    </message>
+    <message>
+        <source>Delete Downloads?</source>
+        <translation>Delete Downloads?</translation>
+    </message>
+    <message>
+        <source>This will delete all downloaded files for this session.</source>
+        <translation>This will delete all downloaded files for this session.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>SessionPlayerFailure</name>
+    <message>
+        <source>This video is only available for playback via the Zavro Box.</source>
+        <translation>This video is only available for playback via the Zavro Box.</translation>
+    </message>
+    <message>
+        <source>Connect to the Box&apos;s WiFi to watch it.</source>
+        <translation>Connect to the Box's WiFi to watch it.</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
     </message>
 </context>
 <context>
@@ -594,6 +721,28 @@
     </message>
 </context>
 <context>
+    <name>TacticsScreenHost</name>
+    <message>
+        <source>Tactics board</source>
+        <translation>Tactics board</translation>
+    </message>
+    <message>
+        <source>The tactics board is not available in this version.</source>
+        <translation>The tactics board is not available in this version.</translation>
+    </message>
+</context>
+<context>
+    <name>TaggingScreenHost</name>
+    <message>
+        <source>Live tagging</source>
+        <translation>Live tagging</translation>
+    </message>
+    <message>
+        <source>Live tagging is not available in this version.</source>
+        <translation>Live tagging is not available in this version.</translation>
+    </message>
+</context>
+<context>
     <name>WireOutdatedGate</name>
     <message>
         <source>App update required</source>
@@ -606,6 +755,13 @@
     <message>
         <source>Update now</source>
         <translation>Update now</translation>
+    </message>
+</context>
+<context>
+    <name>WorkspaceRoute</name>
+    <message>
+        <source>Unknown container: %1</source>
+        <translation>Unknown container: %1</translation>
     </message>
 </context>
 <context>
@@ -720,6 +876,13 @@
     </message>
 </context>
 <context>
+    <name>zavro::SceneContainerPageController</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
     <name>zavro::SessionActionLabels</name>
     <message>
         <source>Home</source>
@@ -792,6 +955,72 @@
     <message>
         <source>Game end</source>
         <translation>Game end</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SessionContainerGate</name>
+    <message>
+        <source>This session has been deleted.</source>
+        <translation>This session has been deleted.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SessionDownloadDialogModel</name>
+    <message>
+        <source>An unknown error occurred</source>
+        <translation>An unknown error occurred</translation>
+    </message>
+    <message>
+        <source>Server and recorder not connected</source>
+        <translation>Server and recorder not connected</translation>
+    </message>
+    <message>
+        <source>Server not connected</source>
+        <translation>Server not connected</translation>
+    </message>
+    <message>
+        <source>Recorder not connected</source>
+        <translation>Recorder not connected</translation>
+    </message>
+    <message>
+        <source>Deleting...</source>
+        <translation>Deleting...</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Idle</translation>
+    </message>
+    <message>
+        <source>Checking local files…</source>
+        <translation>Checking local files…</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pending</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Downloading...</translation>
+    </message>
+    <message>
+        <source>Paused — source unavailable</source>
+        <translation>Paused — source unavailable</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completed</translation>
+    </message>
+    <message>
+        <source>Complete up to the current recording state</source>
+        <translation>Complete up to the current recording state</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Cancelled</translation>
     </message>
 </context>
 <context>

@@ -1,14 +1,35 @@
+#include "app/shared/presentation/presentation_service.h"
+#include "core/async/timer_source.h"
+#include "crdt/document/crdt_document.h"
+#include "domain/crdt/crdt_materializer.h"
 #include "host/presentation_channel.h"
 #include "host/presentation_window.h"
+#include "host/qml_presentation_engine.h"
+#include "tests/app/features/presentation/fake_video_player.h"
+#include "tests/support/run_task.h"
+#include "tests/support/test_artifacts.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QCoro/QCoroTimer>
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 #include <QVariantMap>
 #include <QWindow>
 
+#include <fstream>
+
 using namespace zavro;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -374,4 +395,214 @@ TEST(PresentationWindow, AWindowManagerCloseOnlyHidesItAndSaysSo)
     EXPECT_FALSE(window.close());
     EXPECT_EQ(requested.count(), 1);
     EXPECT_FALSE(window.isVisible());
+}
+
+namespace {
+
+QCoro::Task<Result<RunningEntry>> failsAtOnce(EngineContext)
+{
+    co_return Failure::unknown("the mirror did not load");
+}
+
+QCoro::Task<Result<RunningEntry>> failsAfterWaiting(EngineContext)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds{20});
+    co_return Failure::unknown("the mirror did not load");
+}
+
+} // namespace
+
+TEST_F(PresentationChannelTest, AStartUpThatFailsAtOnceAnswersEngineStartFailedAndALaterOneStops)
+{
+    m_channel = std::make_unique<PresentationChannel>(
+        nullptr, &m_primaryEngine, m_fromApp, m_toApp, m_screens,
+        qmlPresentationEngineFactory({}, &failsAtOnce));
+    EXPECT_EQ(
+        call("present", presentArgs("tv")),
+        MethodReply::error("engine_start_failed", "Presentation engine could not be started"));
+    EXPECT_FALSE(channel().isPresenting());
+    EXPECT_TRUE(m_appCalls.empty());
+
+    // Once the engine is running the App has its view id; the failure then ends the presentation
+    // as a closed window does. The first channel goes first: it clears the App's handler.
+    m_channel.reset();
+    m_channel = std::make_unique<PresentationChannel>(
+        nullptr, &m_primaryEngine, m_fromApp, m_toApp, m_screens,
+        qmlPresentationEngineFactory({}, &failsAfterWaiting));
+    EXPECT_EQ(call("present", presentArgs("tv")).kind, MethodReply::Kind::Success);
+    EXPECT_TRUE(channel().isPresenting());
+    EXPECT_TRUE(zavro::test::runUntil([&] { return !channel().isPresenting(); }));
+    EXPECT_EQ(m_appCalls, std::vector<std::string>{"presentationStopped"});
+}
+
+namespace {
+
+/// The mirror's player in the two-window test; the entry below can take no capture.
+zavro::test::PlayerLog *mirrorPlayer = nullptr;
+
+/// "presentationMain" with the fake video library, so the mirror runs without libmpv.
+QCoro::Task<Result<RunningEntry>> mirrorWithFakePlayer(EngineContext context)
+{
+    context.video.initSecondaryEngine = [](ServiceLocator &) -> QCoro::Task<> { co_return; };
+    context.video.createPlayer = [](const std::string &) {
+        return std::make_unique<zavro::test::FakePlayer>(*mirrorPlayer);
+    };
+    context.video.createViewPort = [] {
+        return std::make_unique<zavro::test::FakeViewPort>(*mirrorPlayer);
+    };
+    context.video.attachVideoView = [](QQuickItem &, ZavroVideoPlayerController &,
+                                       ZavroViewPortController &, const std::string &) {};
+    auto running = presentationMain(std::move(context));
+    co_return co_await std::move(running);
+}
+
+/// The mirror's leases are held on the one handle of the fixture video's loopback URL.
+class FixtureGateway : public PresentationMirrorGateway
+{
+public:
+    std::string url;
+    std::vector<std::string> held;
+
+    std::optional<std::string> identityForUrl(const std::string &candidate) const override
+    {
+        return candidate == url ? std::optional<std::string>("h1") : std::nullopt;
+    }
+    Result<std::string> acquireMirror(const std::string &handleId) override
+    {
+        held.push_back(handleId + ":" + std::to_string(held.size() + 1));
+        return held.back();
+    }
+    void release(const std::string &leaseId) override { std::erase(held, leaseId); }
+};
+
+/// The first video of the session fixture the materialiser tests read.
+VideoInfo fixtureVideo(std::string *sessionTitle)
+{
+    std::ifstream in(std::string{ZAVRO_FIXTURES_DIR} + "/domain/session_two_cameras.json");
+    const auto documents = nlohmann::ordered_json::parse(in);
+    std::vector<CrdtDocument> read;
+    for (const auto &json : documents)
+        read.push_back(CrdtDocument::fromJson(json).value());
+    const std::vector<CrdtDocument> children(read.begin() + 1, read.end());
+    const auto session =
+        CrdtMaterializer().materializeSessionWithChildren(read[0], children).value();
+    *sessionTitle = session.title;
+    const auto &video = session.videos.at(0);
+    VideoInfo info{video.id, {double(video.width.value_or(0)), double(video.height.value_or(0))}};
+    info.vodUrl = "http://127.0.0.1:8249/playback/v1/h1/" + video.id + "/vod/manifest.m3u8";
+    return info;
+}
+
+// Two windows as the desktop program has them: the workspace's and the presentation window the
+// host opens on the second display, whose own engine runs the mirror. The service publishes the
+// workspace's snapshot of the fixture session through the host's channel.
+class PresentationTwoWindowsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mirrorPlayer = &m_player;
+        m_video = fixtureVideo(&m_title);
+        m_gateway.url = *m_video.vodUrl;
+        m_screens.list = {screen("main", 1280, 720), screen("tv", 960, 540)};
+        m_screens.mainScreen = "main";
+
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nimport QtQuick.Controls\nApplicationWindow { "
+                          "required property string title; width: 640; height: 360; "
+                          "visible: true; color: \"#1B2329\"\n"
+                          "Label { anchors.centerIn: parent; color: \"white\"; "
+                          "font.pixelSize: 24; text: title } }\n",
+                          QUrl());
+        m_workspace.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+            {{"title", QString::fromStdString(m_title + " — " + m_video.id)}})));
+        ASSERT_TRUE(m_workspace) << component.errorString().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_workspace.get()));
+
+        m_channel = std::make_unique<PresentationChannel>(
+            m_workspace.get(), &m_engine, m_appToHost.channel(PresentationChannel::channelName),
+            m_hostToApp.channel(PresentationChannel::channelName), m_screens,
+            qmlPresentationEngineFactory({QStringLiteral(ZAVRO_QML_IMPORT_DIR)},
+                                         &mirrorWithFakePlayer));
+        m_service = std::make_unique<NativePresentationService>(
+            m_appToHost.channel(NativePresentationService::channelName),
+            m_hostToApp.channel(NativePresentationService::channelName), m_gateway,
+            [this] { return std::optional(m_snapshot); }, m_available.stream(), m_timers,
+            [] { return std::chrono::system_clock::time_point{1'700'000'000'000ms}; });
+        m_service->init();
+    }
+    void TearDown() override
+    {
+        m_service.reset();
+        m_channel.reset();
+        mirrorPlayer = nullptr;
+    }
+
+    QQuickWindow *presentationWindow() const
+    {
+        for (auto *window : QGuiApplication::topLevelWindows())
+            if (auto *shown = qobject_cast<PresentationWindow *>(window))
+                return shown;
+        return nullptr;
+    }
+    static void save(QQuickWindow *window, const QString &name)
+    {
+        QCoreApplication::processEvents();
+        const auto path = QDir(zavro::test::testArtifactsDir()).filePath(name + ".png");
+        EXPECT_TRUE(window->grabWindow().save(path)) << path.toStdString();
+    }
+
+    zavro::test::PlayerLog m_player;
+    std::string m_title;
+    VideoInfo m_video;
+    FixtureGateway m_gateway;
+    FakeScreens m_screens;
+    BehaviorSubject<bool> m_available{true};
+    std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();
+    PresentationSnapshot m_snapshot;
+    // The channels outlive the host's channel and the service that hold them.
+    MethodChannelRegistry m_appToHost;
+    MethodChannelRegistry m_hostToApp;
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_workspace;
+    std::unique_ptr<PresentationChannel> m_channel;
+    std::unique_ptr<NativePresentationService> m_service;
+};
+
+} // namespace
+
+TEST_F(PresentationTwoWindowsTest, TheMirrorFollowsTheWorkspacesSnapshotOfTheFixtureSession)
+{
+    m_snapshot.video = m_video;
+    m_snapshot.position = 42'000ms;
+    ASSERT_EQ(m_service->displays().size(), 1u);
+    m_service->present("tv");
+    ASSERT_EQ(m_service->state(), ExternalDisplayState::Presenting);
+    auto *mirror = presentationWindow();
+    ASSERT_TRUE(mirror);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mirror));
+    EXPECT_EQ(mirror->geometry().size(), QSize(960, 540));
+
+    // The forced first snapshot opens the fixture's video at its position, and the mirror's
+    // acknowledgement comes back through the host: the lease is kept.
+    ASSERT_TRUE(zavro::test::runUntil([&] { return !m_player.loads.empty(); }));
+    EXPECT_EQ(m_player.loads, std::vector<std::string>{m_video.id});
+    EXPECT_EQ(m_player.loadSeeks.at(0), 42'000ms);
+    ASSERT_TRUE(zavro::test::runUntil([&] { return m_service->activeLease().has_value(); }));
+    EXPECT_EQ(m_gateway.held, std::vector<std::string>{"h1:1"});
+    save(m_workspace.get(), "presentation_two_windows_workspace");
+    save(mirror, "presentation_two_windows_mirror");
+
+    // The workspace seeks; the next tick publishes it and the mirror follows without reopening.
+    m_snapshot.position = 90'000ms;
+    m_timers->advance(NativePresentationService::publishInterval);
+    ASSERT_TRUE(zavro::test::runUntil([&] { return !m_player.seeks.empty(); }));
+    EXPECT_EQ(m_player.seeks.back(), 90'000ms);
+    EXPECT_EQ(m_player.loads.size(), 1u);
+
+    // Stopping closes the window and tells the service.
+    m_service->stop();
+    EXPECT_FALSE(m_channel->isPresenting());
+    EXPECT_EQ(m_service->state(), ExternalDisplayState::Available);
+    EXPECT_TRUE(m_gateway.held.empty());
 }

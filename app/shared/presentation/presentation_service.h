@@ -83,6 +83,8 @@ class NativePresentationService : public PresentationService
 {
     Q_OBJECT
 public:
+    /// The host's presentation channel.
+    static constexpr const char *channelName = "zavro/presentation";
     static constexpr auto publishInterval = std::chrono::milliseconds{250};
     static constexpr auto acknowledgementTimeout = std::chrono::seconds{5};
 

@@ -157,10 +157,13 @@ QCoro::Task<> DesktopDiagnostics::boundedFlush()
 
 void DesktopDiagnostics::observeLifecycle()
 {
-    if (m_observing || !qGuiApp)
+    // `qGuiApp` casts without checking: under a plain QCoreApplication it is no GUI application
+    // at all, and there is no state to follow.
+    auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (m_observing || !application)
         return;
     m_observing = true;
-    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, m_context.get(),
+    QObject::connect(application, &QGuiApplication::applicationStateChanged, m_context.get(),
                      [this](Qt::ApplicationState state) { lifecycleChanged(stateName(state)); });
 }
 

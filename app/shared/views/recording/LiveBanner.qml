@@ -4,10 +4,10 @@ import Zavro
 // "LIVE" across the top-left corner while the session is live by its schedule.
 CornerRibbon {
     required property AppTheme theme
-    required property bool live
+    required property LiveFlag live
 
     objectName: "shared.recording.live_banner"
-    visible: live
+    visible: live.live
     text: qsTr("LIVE")
     color: theme.liveBanner
 }

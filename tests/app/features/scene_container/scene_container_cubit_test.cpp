@@ -1,33 +1,11 @@
 #include "app/features/scene_container/scene_container_cubit.h"
 
+#include "tests/fakes/fake_scene_container_source.h"
+
 #include <gtest/gtest.h>
 
 namespace zavro {
 namespace {
-
-/// A container source whose three answers the test sends by hand.
-class FakeSceneContainerSource : public SceneContainerSource
-{
-public:
-    Stream<Result<std::vector<ContainerScene>>> watchScenes(const SceneContainerRef &) override
-    {
-        ++sceneWatches;
-        return scenes.stream();
-    }
-    Stream<Result<ContainerHeader>> watchHeader(const SceneContainerRef &) override
-    {
-        return headers.stream();
-    }
-    ContainerCapabilities capabilitiesFor(const SceneContainerRef &) override
-    {
-        return capabilities;
-    }
-
-    StreamController<Result<std::vector<ContainerScene>>> scenes;
-    StreamController<Result<ContainerHeader>> headers;
-    ContainerCapabilities capabilities;
-    int sceneWatches = 0;
-};
 
 ContainerScene scene(const std::string &id, std::set<std::string> tags = {})
 {

@@ -18,7 +18,7 @@ ApplicationWindow {
     required property DownloadProgressPillsPresenter pills
     required property FeatureGate statsGate
     required property DebugUnlockController debugUnlock
-    required property bool live
+    required property LiveFlag live
     required property bool german
 
     width: 1100

@@ -1,6 +1,7 @@
 #include "app/shared/keys/view_keys.h"
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/notices/app_notice_center.h"
+#include "app/shared/views/recording/live_flag.h"
 #include "app/shared/views/recording/recording_disruption_banners.h"
 #include "app/shared/views/recording/session_recording_state.h"
 #include "core/async/timer_source.h"
@@ -315,4 +316,37 @@ TEST(SessionRecordingState, RecRibbonFollowsLiveRecordingsAndTheDotOnlyUnaborted
     SessionRecordingState withoutBox(nullptr, "session_a");
     EXPECT_FALSE(withoutBox.isLive());
     EXPECT_FALSE(withoutBox.isActive());
+}
+
+TEST(LiveFlag, FollowsItsStreamAndOnlyANewSourceReplacesIt)
+{
+    StreamController<bool> first;
+    LiveFlag flag(first.stream(), true, "session_a");
+    int changes = 0;
+    QObject::connect(&flag, &LiveFlag::changed, [&] { ++changes; });
+    EXPECT_TRUE(flag.isLive());
+    first.add(true); // the same answer redraws nothing
+    EXPECT_EQ(changes, 0);
+    first.add(false);
+    EXPECT_FALSE(flag.isLive());
+    EXPECT_EQ(changes, 1);
+
+    // Another stream of the same session is the same source: the first subscription stays.
+    StreamController<bool> again;
+    flag.setFlags(again.stream(), "session_a");
+    EXPECT_FALSE(again.hasListener());
+    first.add(true);
+    EXPECT_TRUE(flag.isLive());
+    EXPECT_EQ(changes, 2);
+
+    // A new source: the flag keeps its value until the new stream speaks, the old one is mute.
+    StreamController<bool> second;
+    flag.setFlags(second.stream(), "session_b");
+    EXPECT_TRUE(flag.isLive());
+    EXPECT_FALSE(first.hasListener());
+    first.add(false);
+    EXPECT_TRUE(flag.isLive());
+    second.add(false);
+    EXPECT_FALSE(flag.isLive());
+    EXPECT_EQ(changes, 3);
 }

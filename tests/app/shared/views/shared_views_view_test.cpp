@@ -9,6 +9,7 @@
 #include "app/shared/views/downloads/download_progress_pills_presenter.h"
 #include "app/shared/views/gates/debug_unlock_controller.h"
 #include "app/shared/views/gates/feature_gate.h"
+#include "app/shared/views/recording/live_flag.h"
 #include "app/shared/views/recording/recording_disruption_banners.h"
 #include "app/shared/views/recording/session_recording_state.h"
 #include "app/shared/views/sync/sync_progress_indicator.h"
@@ -111,7 +112,7 @@ protected:
             {"pills", QVariant::fromValue(&m_pills)},
             {"statsGate", QVariant::fromValue(&m_statsGate)},
             {"debugUnlock", QVariant::fromValue(&m_debugUnlock)},
-            {"live", true},
+            {"live", QVariant::fromValue(&m_live)},
             {"german", m_translator.language() == "de"},
         })));
         ASSERT_TRUE(m_window) << component.errorString().toStdString();
@@ -183,6 +184,8 @@ protected:
         return std::make_unique<RecordingDisruptionBanners>(services, "session_a", "team_a", true);
     }();
     SessionRecordingState m_recording{m_box, "session_a"};
+    BehaviorSubject<bool> m_liveFlags{true};
+    LiveFlag m_live{m_liveFlags.stream(), false, "session_a"};
     SyncProgressIndicator m_syncIndicator{m_sync};
     DownloadProgressPillsPresenter m_pills{
         [this]() -> const AppLocalizations & {

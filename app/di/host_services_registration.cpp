@@ -1,0 +1,117 @@
+#include "app/di/host_services_registration.h"
+
+#include "app/shared/channels/method_channel.h"
+#include "app/shared/presentation/handle_registry_mirror_gateway.h"
+#include "app/shared/presentation/presentation_service.h"
+#include "app/shared/services/desktop_diagnostics.h"
+#include "app/shared/side_bars/device_cutout_service.h"
+#include "core/async/timer_source.h"
+#include "core/config/app_globals.h"
+#include "core/config/base_globals.h"
+#include "core/locator/service_locator.h"
+#include "core/log/persistent_log_writer.h"
+#include "data/services/media_server/playback_handle_registry.h"
+#include "domain/features/settings/feature_availability_service.h"
+
+#include <QDesktopServices>
+#include <QSysInfo>
+#include <QUrl>
+
+namespace zavro {
+
+namespace {
+
+/// No lease is ever handed out without the media server's handle registry.
+class NoMirrorGateway : public PresentationMirrorGateway
+{
+public:
+    std::optional<std::string> identityForUrl(const std::string &) const override
+    {
+        return std::nullopt;
+    }
+    Result<std::string> acquireMirror(const std::string &) override
+    {
+        return Failure::unsupportedOperation("no playback handles in this build");
+    }
+    void release(const std::string &) override {}
+};
+
+void registerCutouts(ServiceLocator &locator, MethodChannelRegistry &toHost)
+{
+    if (locator.isRegistered<DeviceCutoutService>())
+        return;
+    auto service =
+        std::make_shared<DeviceCutoutService>(&toHost.channel(DeviceCutoutService::channelName));
+    service->initialize();
+    locator.registerSingleton(std::move(service));
+}
+
+void registerPresentation(ServiceLocator &locator, MethodChannelRegistry &toHost,
+                          MethodChannelRegistry &fromHost)
+{
+    if (locator.isRegistered<PresentationService>())
+        return;
+    std::shared_ptr<PresentationMirrorGateway> gateway;
+    if (auto handles = locator.getIfRegistered<PlaybackHandleRegistry>()) {
+        // The gateway holds the registry by reference: the service keeps both alive.
+        gateway = std::shared_ptr<PresentationMirrorGateway>(
+            new HandleRegistryMirrorGateway(*handles),
+            [handles](PresentationMirrorGateway *g) { delete g; });
+    } else {
+        gateway = std::make_shared<NoMirrorGateway>();
+    }
+    auto features = locator.getIfRegistered<FeatureAvailabilityService>();
+    auto available =
+        features ? features->watchAvailable(AppFeature::ExternalPresentation) : Stream<bool>();
+    // The workspace's active playback feeds the snapshots once it exists; until then there is
+    // nothing to publish and the mirror shows black.
+    auto *raw = new NativePresentationService(
+        toHost.channel(NativePresentationService::channelName),
+        fromHost.channel(NativePresentationService::channelName), *gateway,
+        [] { return std::optional<PresentationSnapshot>{}; }, std::move(available),
+        qtTimerSource());
+    std::shared_ptr<PresentationService> service(raw, [gateway](PresentationService *s) {
+        if (auto *native = dynamic_cast<NativePresentationService *>(s))
+            native->dispose();
+        delete s;
+    });
+    raw->init();
+    locator.registerSingleton<PresentationService>(std::move(service));
+}
+
+void registerDiagnostics(ServiceLocator &locator)
+{
+    auto *writer = PersistentLogWriter::instance();
+    if (!writer || locator.isRegistered<DesktopDiagnostics>())
+        return;
+    const auto globals = locator.getIfRegistered<BaseGlobals>();
+    const auto app = locator.getIfRegistered<AppGlobals>();
+    DiagnosticsMetadata metadata;
+    metadata.version = globals ? globals->releaseVersion() : std::string("unknown");
+    // The desktop build counts as the macOS client (see the feature catalogue).
+    metadata.platform = "macos";
+    metadata.osVersion = QSysInfo::prettyProductName().toStdString();
+    metadata.environment = "production";
+    DesktopDiagnostics::Seams seams;
+    seams.supportDirectory = app ? app->appDir().string() : std::string();
+    seams.openFolder = [](const std::string &folder) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+    };
+    seams.timers = qtTimerSource();
+    auto diagnostics = std::make_shared<DesktopDiagnostics>(
+        persistentDiagnosticsLog(*writer, std::move(metadata)), std::move(seams));
+    diagnostics->observeLifecycle();
+    locator.registerSingleton(std::move(diagnostics));
+}
+
+} // namespace
+
+void registerHostServices(ServiceLocator &locator, MethodChannelRegistry &toHost,
+                          MethodChannelRegistry &fromHost)
+{
+    registerCutouts(locator, toHost);
+    registerPresentation(locator, toHost, fromHost);
+    registerDiagnostics(locator);
+}
+
+} // namespace zavro

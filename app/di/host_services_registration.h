@@ -1,0 +1,21 @@
+#pragma once
+
+namespace zavro {
+
+class MethodChannelRegistry;
+class ServiceLocator;
+
+/// The services that speak to the host over the main engine's method channels, registered once
+/// the start-up's services are there and before the root view loads:
+/// - the device cut-out service on "zavro/device_cutouts", initialised at once (a host without a
+///   handler means no cut-out);
+/// - the presentation service on "zavro/presentation" (`toHost` as the App calls it, `fromHost`
+///   as the host calls it), initialised, so it lists the displays; a host that installs its
+///   channel handler later calls `PresentationService::refresh`;
+/// - the desktop diagnostics, only while the persistent log writer runs, following the
+///   application's lifecycle from now on.
+/// A service already registered (a test's fake) is kept.
+void registerHostServices(ServiceLocator &locator, MethodChannelRegistry &toHost,
+                          MethodChannelRegistry &fromHost);
+
+} // namespace zavro

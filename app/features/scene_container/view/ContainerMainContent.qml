@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+import Zavro.VideoPlayer
+
+// The video half of the workspace on the plain surface: the picture of the page's player under
+// the standard controls, rebuilt for each selected scene. A container with several videos keeps
+// the seek information on and offers the scene's replay.
+Item {
+    id: root
+
+    required property SceneContainerPageController page
+    required property AppTheme theme
+
+    objectName: "container_main_content"
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    WorkspaceVideoSurface {
+        anchors.fill: parent
+        page: root.page
+        visible: root.page.hasPlayer
+    }
+
+    // One control layer per selected scene: a new scene gets fresh controls.
+    Repeater {
+        model: root.page.controls !== null ? [root.page.controlKey] : []
+
+        delegate: ZavroVideoPlayerControl {
+            required property string modelData
+            objectName: modelData
+            width: root.width
+            height: root.height
+            model: root.page.controls
+            alwaysShowSeekInfo: root.page.multipleSources
+            customControls: root.page.multipleSources ? [replay] : []
+        }
+    }
+
+    ZavroVideoPlayerCustomControl {
+        id: replay
+        fitsCompactBar: true
+        delegate: Component {
+            ReplaySceneButton {
+                page: root.page
+            }
+        }
+    }
+
+    VignetteBackground {
+        anchors.fill: parent
+        visible: !root.page.hasPlayer || root.page.selectedSceneId.length === 0
+        theme: root.theme
+
+        Label {
+            objectName: "container_main_content.no_video"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 460)
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 16
+            text: root.page.hasPlayer ? qsTr("No video selected.") : qsTr("Video playback is not available on this device.")
+        }
+    }
+}

@@ -1,0 +1,123 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The ready workspace: the side bars around the player, the back button and the container's
+// title over the video at the top left, and the session's tagging and tactics screens above it
+// all when the session is in one of those modes.
+Item {
+    id: root
+
+    required property SceneContainerPageController page
+    required property AppTheme theme
+    signal leaveRequested
+
+    objectName: "SceneContainerPage.ready"
+
+    // The panels are declared here, outside the bound context, so the side bars can load them.
+    Component {
+        id: railPanel
+        ContainerMenuRail {
+            page: root.page
+            theme: root.theme
+        }
+    }
+    Component {
+        id: scenesPanel
+        SceneListPanel {
+            page: root.page
+            theme: root.theme
+        }
+    }
+
+    SideBarMenu {
+        id: bars
+        anchors.fill: parent
+        menu: root.page.menu
+        theme: root.theme
+        panels: ({ "container_main_menu": railPanel, "scenes": scenesPanel })
+
+        ContainerMainContent {
+            anchors.fill: parent
+            page: root.page
+            theme: root.theme
+        }
+    }
+
+    Row {
+        objectName: "SceneContainerPage.header"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 12
+        spacing: 10
+
+        RoundButton {
+            objectName: "SceneContainerPage.back_button"
+            width: 40
+            height: 40
+            flat: true
+            Accessible.name: qsTr("Back")
+            ToolTip.visible: hovered
+            ToolTip.text: qsTr("Back")
+            background: Rectangle {
+                radius: 20
+                color: Qt.rgba(0, 0, 0, parent.pressed ? 0.6 : (parent.hovered ? 0.5 : 0.38))
+            }
+            contentItem: WorkspaceGlyph {
+                kind: "back"
+                color: "white"
+            }
+            onClicked: root.leaveRequested()
+        }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.page.title.length > 0
+            Label {
+                objectName: "SceneContainerPage.title"
+                text: root.page.title
+                color: "white"
+                font.pixelSize: 16
+                font.bold: true
+                style: Text.Raised
+                styleColor: Qt.rgba(0, 0, 0, 0.6)
+            }
+            Label {
+                text: root.page.subtitle
+                visible: text.length > 0
+                color: Qt.rgba(1, 1, 1, 0.8)
+                font.pixelSize: 12
+                style: Text.Raised
+                styleColor: Qt.rgba(0, 0, 0, 0.6)
+            }
+        }
+        Rectangle {
+            objectName: "SceneContainerPage.release_badge"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.page.isSession && root.page.releasedToPlayers
+            width: badge.implicitWidth + 16
+            height: 22
+            radius: 11
+            color: Qt.rgba(0, 0, 0, 0.38)
+            Label {
+                id: badge
+                anchors.centerIn: parent
+                text: qsTr("Released to players")
+                color: "white"
+                font.pixelSize: 11
+            }
+        }
+    }
+
+    TaggingScreenHost {
+        anchors.fill: parent
+        shown: false
+        theme: root.theme
+        visible: root.page.taggingHostShown && shown
+    }
+    TacticsScreenHost {
+        anchors.fill: parent
+        shown: false
+        theme: root.theme
+        visible: root.page.isSession && shown
+    }
+}

@@ -1,0 +1,370 @@
+#include "app/features/scene_container/view/scene_container_page_controller.h"
+
+#include "app/features/scene_container/scene_container_cubit.h"
+#include "app/features/scene_container/view/scene_player_area.h"
+#include "app/shared/side_bars/side_bar_menu_controller.h"
+#include "app/shared/side_bars/side_bar_menu_item.h"
+#include "app/shared/side_bars/side_bar_menu_model.h"
+#include "app/shared/side_bars/side_bar_width_preferences.h"
+#include "domain/features/account/entity_membership.h"
+#include "domain/features/account/server_repo.h"
+#include "domain/features/media/media_server.h"
+#include "domain/features/media/media_server_playback_gateway.h"
+#include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/scene_container/scene_container_source.h"
+#include "domain/features/settings/feature_availability_service.h"
+#include "domain/features/tags/watch_scene_tag_definitions_use_case.h"
+#include "panzoomer/controller/view_controller.h"
+#include "video_player/controller/clamped_zavro_video_player_controller.h"
+#include "video_player/controller/zavro_video_player_controller_impl.h"
+#include "video_player/video_player_library.h"
+#include "video_player/view/player_control_model.h"
+
+#include "core/async/timer_source.h"
+#include "core/format/time_text.h"
+#include "core/locator/service_locator.h"
+#include "core/platform/key_value_store.h"
+
+#include <QTimer>
+
+#include <cmath>
+
+using namespace std::chrono;
+
+namespace zavro {
+
+namespace {
+
+milliseconds secondsAsMs(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds <= 0)
+        return milliseconds{0};
+    return milliseconds{std::llround(std::min(seconds, 1e9) * 1000.0)};
+}
+
+} // namespace
+
+bool sessionAudioEnabledForViewer(const std::string &entityId, const PermissionContext &context,
+                                  std::optional<bool> playerAudioEnabled)
+{
+    const auto membership = context.membershipFor(entityId);
+    if (membership && membership->isPlayerOnly())
+        return playerAudioEnabled.value_or(true);
+    return true;
+}
+
+std::shared_ptr<SideBarMenuItem>
+containerMainMenu([[maybe_unused]] const ContainerCapabilities &capabilities)
+{
+    // The workspace's menus are the scene list for now; every container has it.
+    std::vector<std::shared_ptr<SideBarMenuItem>> children;
+    children.push_back(SideBarMenuItem::make("scenes", 260, 520, {.initialWidth = 320}));
+    return SideBarMenuItem::make("container_main_menu", 52, 52, {.children = std::move(children)});
+}
+
+SceneContainerPageController::SceneContainerPageController(
+    SceneContainerRef ref, std::shared_ptr<SceneContainerSource> source, ServiceLocator &locator,
+    QObject *parent)
+    : QObject(parent), m_ref(std::move(ref)), m_source(std::move(source)), m_locator(locator)
+{
+    // 1, 2: the architecture holds for the page's life; switching the feature applies to pages
+    // opened afterwards.
+    if (auto gateway = locator.getIfRegistered<MediaServerPlaybackGateway>())
+        m_gateway = gateway.get();
+    if (m_gateway) {
+        if (auto features = locator.getIfRegistered<FeatureAvailabilityService>())
+            m_architecture = PlaybackArchitectureSelector(features).selectForNewHandle();
+    }
+    // 3, 4: the scenes, with the entity's tag definitions when there is an entity.
+    std::optional<Stream<std::vector<SceneTagDefinition>>> definitions;
+    if (!m_ref.entityId().empty()) {
+        if (auto watch = locator.getIfRegistered<WatchSceneTagDefinitionsUseCase>())
+            definitions = watch->call(m_ref.entityId(), true);
+    }
+    m_cubit = std::make_unique<SceneContainerCubit>(m_ref, *m_source, std::move(definitions));
+    connect(m_cubit.get(), &SceneContainerCubit::stateChanged, this,
+            &SceneContainerPageController::onState);
+    // 7, 8: the player and the viewport belong to the page.
+    if (auto library = locator.getIfRegistered<VideoPlayerLibrary>())
+        m_player = library->createPlayer("scene_container_" + m_ref.toLocation());
+    m_viewport = std::make_unique<ViewController>();
+    // 9: the external display follows the page opened last.
+    m_registry = locator.getIfRegistered<ActivePlaybackRegistry>();
+    if (m_registry)
+        m_registry->registerPlayback(activePlayback());
+    // 10: side bars with their stored widths; the ready state replaces the placeholder root
+    // before the bars first show.
+    m_widths = std::make_unique<SideBarWidthPreferences>(locator.getIfRegistered<KeyValueStore>());
+    ContainerCapabilities placeholder;
+    placeholder.hasMultipleVideoSources = true;
+    placeholder.allowsTagFilter = true;
+    auto *widths = m_widths.get();
+    m_menu = std::make_unique<SideBarMenuController>(
+        containerMainMenu(placeholder),
+        [widths](const std::string &id) { return widths->read(id); },
+        [widths](const std::string &id, double width) { widths->write(id, width); });
+    m_menuModel = std::make_unique<SideBarMenuModel>(*m_menu, qtTimerSource());
+    m_cubit->start();
+    onState();
+}
+
+SceneContainerPageController::~SceneContainerPageController()
+{
+    close();
+}
+
+ActivePlayback SceneContainerPageController::activePlayback() const
+{
+    return ActivePlayback{m_player.get(), m_viewport.get()};
+}
+
+const SceneContainerState &SceneContainerPageController::state() const
+{
+    return m_cubit->state();
+}
+
+void SceneContainerPageController::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    // The views let go of the player and the menus before they go.
+    Q_EMIT changed();
+    if (m_registry)
+        m_registry->clear(activePlayback());
+    m_menuModel.reset();
+    m_menu.reset();
+    m_viewport->dispose();
+    m_cubit->close();
+    m_controls.reset();
+    if (m_area)
+        m_area->dispose();
+    m_area.reset();
+    m_clamped.reset();
+    m_retired.clear();
+    if (m_player) {
+        // Audio goes back on for whoever uses the player next; then both native players stop.
+        m_tasks.start(m_player->setAudioEnabled(true));
+        m_player->dispose();
+    }
+}
+
+PermissionContext SceneContainerPageController::permissionContext() const
+{
+    if (auto source = m_locator.getIfRegistered<PermissionContextSource>())
+        return source->current();
+    return PermissionContext::empty();
+}
+
+void SceneContainerPageController::onState()
+{
+    if (m_closed)
+        return;
+    if (const auto *ready = std::get_if<SceneContainerReady>(&state())) {
+        applyCapabilities(ready->capabilities);
+        if (!m_area && m_player) {
+            ScenePlayerAreaInputs inputs;
+            inputs.player = m_player.get();
+            if (auto server = m_locator.getIfRegistered<MediaServer>())
+                inputs.mediaServer = server.get();
+            if (auto repo = m_locator.getIfRegistered<ServerRepo>()) {
+                inputs.resolveUrl = [repo](std::string videoId) {
+                    return repo->getVideoPlaybackUrl(std::move(videoId));
+                };
+            }
+            inputs.multipleSources = ready->capabilities.hasMultipleVideoSources;
+            inputs.architecture = m_architecture;
+            inputs.gateway = m_gateway;
+            m_area = std::make_unique<ScenePlayerArea>(std::move(inputs));
+        }
+        const auto *scene = ready->selectedScene();
+        if (!usesSessionPlayer()) {
+            ensureClampedFor(ready->capabilities.hasMultipleVideoSources ? scene : nullptr);
+            if (m_area)
+                m_area->showScene(scene);
+        }
+        applyAudio();
+    }
+    Q_EMIT changed();
+}
+
+void SceneContainerPageController::applyCapabilities(const ContainerCapabilities &capabilities)
+{
+    if (m_appliedCapabilities == capabilities)
+        return;
+    m_appliedCapabilities = capabilities;
+    if (!m_menu)
+        return;
+    m_menu->setRoot(containerMainMenu(capabilities));
+    ++m_menuRebuilds;
+}
+
+void SceneContainerPageController::ensureClampedFor(const ContainerScene *scene)
+{
+    const auto id = scene ? std::optional<std::string>(scene->id) : std::nullopt;
+    if (m_controls && id == m_clampedSceneId)
+        return;
+    m_clampedSceneId = id;
+    retireControls();
+    if (m_player && scene && std::isfinite(scene->durationSeconds) && scene->durationSeconds > 0) {
+        const auto window = sceneClipWindow(*scene);
+        m_clamped = std::make_unique<ClampedZavroVideoPlayerController>(
+            PlayerSceneClamp{window.start, window.length}, *m_player);
+    }
+    rebuildControls();
+}
+
+void SceneContainerPageController::retireControls()
+{
+    if (!m_controls && !m_clamped)
+        return;
+    // The views still hold the old controls until they see the change; both go on the next turn
+    // of the loop, the controls before the clamped player they follow.
+    RetiredControls retired;
+    retired.clamped = std::move(m_clamped);
+    retired.controls = std::move(m_controls);
+    m_retired.push_back(std::move(retired));
+    QTimer::singleShot(0, this, [this] { m_retired.clear(); });
+}
+
+void SceneContainerPageController::rebuildControls()
+{
+    if (!m_player)
+        return;
+    ZavroVideoPlayerController &driven =
+        m_clamped ? static_cast<ZavroVideoPlayerController &>(*m_clamped) : *m_player;
+    m_controls = std::make_unique<ZavroVideoPlayerControlModel>(driven, PlayerClock::system());
+}
+
+void SceneContainerPageController::applyAudio()
+{
+    bool enabled = true;
+    if (const auto *session = m_ref.as<SessionContainerRef>()) {
+        std::optional<bool> playerAudio;
+        if (const auto *ready = std::get_if<SceneContainerReady>(&state()); ready && ready->header)
+            playerAudio = ready->header->playerAudioEnabled;
+        enabled = sessionAudioEnabledForViewer(session->entityId, permissionContext(), playerAudio);
+    }
+    if (enabled == m_audioEnabled && m_player)
+        return;
+    m_audioEnabled = enabled;
+    if (m_player)
+        m_tasks.start(m_player->setAudioEnabled(enabled));
+}
+
+QString SceneContainerPageController::status() const
+{
+    if (std::holds_alternative<SceneContainerReady>(state()))
+        return QStringLiteral("ready");
+    if (std::holds_alternative<SceneContainerError>(state()))
+        return QStringLiteral("error");
+    return QStringLiteral("loading");
+}
+
+QString SceneContainerPageController::errorText() const
+{
+    const auto *error = std::get_if<SceneContainerError>(&state());
+    if (!error)
+        return {};
+    if (error->failure.message() && !error->failure.message()->empty())
+        return QString::fromStdString(*error->failure.message());
+    return tr("Unknown error");
+}
+
+QString SceneContainerPageController::title() const
+{
+    const auto *ready = std::get_if<SceneContainerReady>(&state());
+    if (!ready || !ready->header)
+        return {};
+    return QString::fromStdString(ready->header->title);
+}
+
+QString SceneContainerPageController::subtitle() const
+{
+    const auto *ready = std::get_if<SceneContainerReady>(&state());
+    if (!ready || !ready->header)
+        return {};
+    return QString::fromStdString(ready->header->subtitle);
+}
+
+bool SceneContainerPageController::usesSessionPlayer() const
+{
+    // The full session player needs the session page's containers, which the page group provides
+    // once they can be built; until then every container plays on the plain surface.
+    return false;
+}
+
+bool SceneContainerPageController::multipleSources() const
+{
+    const auto *ready = std::get_if<SceneContainerReady>(&state());
+    return ready && ready->capabilities.hasMultipleVideoSources;
+}
+
+bool SceneContainerPageController::taggingHostShown() const
+{
+    const auto *ready = std::get_if<SceneContainerReady>(&state());
+    return ready && isSession() && ready->capabilities.canTagLive;
+}
+
+bool SceneContainerPageController::releasedToPlayers() const
+{
+    const auto *ready = std::get_if<SceneContainerReady>(&state());
+    return ready && ready->header && ready->header->releasedToPlayers.value_or(false);
+}
+
+QString SceneContainerPageController::selectedSceneId() const
+{
+    const auto *ready = std::get_if<SceneContainerReady>(&state());
+    if (!ready || !ready->selectedScene())
+        return {};
+    return QString::fromStdString(ready->selectedScene()->id);
+}
+
+QString SceneContainerPageController::controlKey() const
+{
+    const auto id = selectedSceneId();
+    return QStringLiteral("container_player_control_") +
+           (id.isEmpty() ? QStringLiteral("none") : id);
+}
+
+QVariantList SceneContainerPageController::scenes() const
+{
+    QVariantList rows;
+    const auto *ready = std::get_if<SceneContainerReady>(&state());
+    if (!ready)
+        return rows;
+    const auto selected = selectedSceneId().toStdString();
+    for (const auto &scene : ready->visibleScenes) {
+        QVariantMap row;
+        row.insert(QStringLiteral("sceneId"), QString::fromStdString(scene.id));
+        row.insert(QStringLiteral("title"), QString::fromStdString(scene.title));
+        row.insert(QStringLiteral("startText"),
+                   QString::fromStdString(toMMSS(secondsAsMs(scene.startSeconds))));
+        row.insert(QStringLiteral("durationText"),
+                   QString::fromStdString(toMMSS(secondsAsMs(scene.durationSeconds))));
+        row.insert(QStringLiteral("selected"), scene.id == selected);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+bool SceneContainerPageController::canReplay() const
+{
+    return m_area && m_area->canReplay();
+}
+
+void SceneContainerPageController::selectScene(const QString &sceneId)
+{
+    if (!m_closed)
+        m_cubit->selectScene(sceneId.toStdString());
+}
+
+void SceneContainerPageController::replay()
+{
+    if (m_area && !m_closed)
+        m_area->replay();
+}
+
+} // namespace zavro
+
+#include "moc_scene_container_page_controller.cpp"

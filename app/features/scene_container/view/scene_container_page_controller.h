@@ -1,0 +1,168 @@
+#pragma once
+
+#include "app/features/scene_container/scene_container_state.h"
+#include "app/shared/presentation/active_playback_registry.h"
+#include "app/shared/settings/playback_architecture_selector.h"
+#include "domain/features/permissions/permission_context.h"
+#include "domain/models/scene_container/container_capabilities.h"
+#include "domain/models/scene_container/scene_container_ref.h"
+
+#include "core/async/task_set.h"
+#include "core/log/zavro_logger.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zavro {
+
+class ClampedZavroVideoPlayerController;
+class MediaServerPlaybackGateway;
+class SceneContainerCubit;
+class SceneContainerSource;
+class ScenePlayerArea;
+class ServiceLocator;
+class SideBarMenuController;
+class SideBarMenuItem;
+class SideBarMenuModel;
+class SideBarWidthPreferences;
+class ViewController;
+class ZavroVideoPlayerControlModel;
+class ZavroVideoPlayerControllerImpl;
+
+/// The workspace's audio policy: a member who may only watch hears the session only when its
+/// player-audio setting allows it (no setting counts as on); everyone else always hears it.
+bool sessionAudioEnabledForViewer(const std::string &entityId, const PermissionContext &context,
+                                  std::optional<bool> playerAudioEnabled);
+
+/// The side-menu root the workspace shows for a container's capabilities: a rail at the window
+/// edge that opens the scene list.
+std::shared_ptr<SideBarMenuItem> containerMainMenu(const ContainerCapabilities &capabilities);
+
+/// The workspace page of one scene container: owns, for the page's life, the container's cubit,
+/// the player controller, the viewport controller, the side-menu controller with its stored
+/// widths, and the page's entry in the registry the external-display mirror follows. Chooses the
+/// playback architecture once. The view shows the loading, error or ready view by `status` and
+/// the player surface the ready state calls for. Built by the workspace route from the engine's
+/// service locator; close() tears down in a fixed order. Main thread only.
+class SceneContainerPageController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("built by the workspace route with its container source")
+    Q_PROPERTY(QString status READ status NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+    Q_PROPERTY(bool isSession READ isSession CONSTANT)
+    Q_PROPERTY(bool usesSessionPlayer READ usesSessionPlayer NOTIFY changed)
+    Q_PROPERTY(bool multipleSources READ multipleSources NOTIFY changed)
+    Q_PROPERTY(bool taggingHostShown READ taggingHostShown NOTIFY changed)
+    Q_PROPERTY(bool releasedToPlayers READ releasedToPlayers NOTIFY changed)
+    Q_PROPERTY(QString selectedSceneId READ selectedSceneId NOTIFY changed)
+    Q_PROPERTY(QString controlKey READ controlKey NOTIFY changed)
+    Q_PROPERTY(QVariantList scenes READ scenes NOTIFY changed)
+    Q_PROPERTY(bool canReplay READ canReplay NOTIFY changed)
+    Q_PROPERTY(bool audioEnabled READ audioEnabled NOTIFY changed)
+    Q_PROPERTY(bool hasPlayer READ hasPlayer CONSTANT)
+    Q_PROPERTY(zavro::ZavroVideoPlayerControlModel *controls READ controls NOTIFY changed)
+    Q_PROPERTY(zavro::SideBarMenuModel *menu READ menu CONSTANT)
+    Q_PROPERTY(zavro::SideBarMenuController *menuController READ menuController CONSTANT)
+    Q_MOC_INCLUDE("video_player/view/player_control_model.h")
+    Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_model.h")
+    Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_controller.h")
+public:
+    SceneContainerPageController(SceneContainerRef ref,
+                                 std::shared_ptr<SceneContainerSource> source,
+                                 ServiceLocator &locator, QObject *parent = nullptr);
+    ~SceneContainerPageController() override;
+
+    QString status() const;
+    QString errorText() const;
+    QString title() const;
+    QString subtitle() const;
+    bool isSession() const { return m_ref.as<SessionContainerRef>() != nullptr; }
+    bool usesSessionPlayer() const;
+    bool multipleSources() const;
+    bool taggingHostShown() const;
+    bool releasedToPlayers() const;
+    QString selectedSceneId() const;
+    QString controlKey() const;
+    QVariantList scenes() const;
+    bool canReplay() const;
+    bool audioEnabled() const { return m_audioEnabled; }
+    bool hasPlayer() const { return m_player != nullptr; }
+    ZavroVideoPlayerControlModel *controls() const { return m_closed ? nullptr : m_controls.get(); }
+    SideBarMenuModel *menu() const { return m_menuModel.get(); }
+    SideBarMenuController *menuController() const { return m_menu.get(); }
+
+    Q_INVOKABLE void selectScene(const QString &sceneId);
+    Q_INVOKABLE void replay();
+
+    const SceneContainerRef &ref() const { return m_ref; }
+    const SceneContainerState &state() const;
+    PlaybackArchitectureDecision architecture() const { return m_architecture; }
+    ZavroVideoPlayerControllerImpl *player() const { return m_player.get(); }
+    ViewController *viewport() const { return m_viewport.get(); }
+    ActivePlayback activePlayback() const;
+    bool isClosed() const { return m_closed; }
+    /// How often the side menus were rebuilt for new capabilities; for tests.
+    int menuRebuilds() const { return m_menuRebuilds; }
+    /// The player the controls drive: the clamped one of the selected scene, or the page's.
+    ClampedZavroVideoPlayerController *clampedPlayer() const { return m_clamped.get(); }
+
+    /// Tears the page down in its fixed order: the mirror registration (only while it is still
+    /// this page's), the side menus, the viewport, the cubit, then the player. A second call
+    /// does nothing.
+    void close();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void onState();
+    void applyCapabilities(const ContainerCapabilities &capabilities);
+    void ensureClampedFor(const ContainerScene *scene);
+    void rebuildControls();
+    void retireControls();
+    void applyAudio();
+    PermissionContext permissionContext() const;
+
+    SceneContainerRef m_ref;
+    std::shared_ptr<SceneContainerSource> m_source;
+    ServiceLocator &m_locator;
+    MediaServerPlaybackGateway *m_gateway = nullptr;
+    PlaybackArchitectureDecision m_architecture;
+    std::unique_ptr<SceneContainerCubit> m_cubit;
+    std::unique_ptr<ZavroVideoPlayerControllerImpl> m_player;
+    std::unique_ptr<ViewController> m_viewport;
+    std::shared_ptr<ActivePlaybackRegistry> m_registry;
+    std::unique_ptr<SideBarWidthPreferences> m_widths;
+    std::unique_ptr<SideBarMenuController> m_menu;
+    std::unique_ptr<SideBarMenuModel> m_menuModel;
+    std::unique_ptr<ScenePlayerArea> m_area;
+    std::optional<std::string> m_clampedSceneId;
+    std::unique_ptr<ClampedZavroVideoPlayerController> m_clamped;
+    std::unique_ptr<ZavroVideoPlayerControlModel> m_controls;
+    /// Controls a new scene replaced, kept until the views have let go of them.
+    struct RetiredControls
+    {
+        std::unique_ptr<ClampedZavroVideoPlayerController> clamped;
+        std::unique_ptr<ZavroVideoPlayerControlModel> controls;
+    };
+    std::vector<RetiredControls> m_retired;
+    std::optional<ContainerCapabilities> m_appliedCapabilities;
+    bool m_audioEnabled = true;
+    int m_menuRebuilds = 0;
+    bool m_closed = false;
+    TaskSet m_tasks;
+    ZavroLogger m_log{"SceneContainerPage"};
+};
+
+} // namespace zavro

@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The gate in front of a session's workspace: the workspace when the user may see it, a lock
+// when the session is not released to them, a progress indicator while that is not known yet,
+// and a notice page once the session has been deleted.
+Item {
+    id: root
+
+    required property SessionContainerGate gate
+    required property AppTheme theme
+    signal leaveRequested
+
+    objectName: "session.container_view"
+
+    Rectangle {
+        anchors.fill: parent
+        color: root.theme.background
+    }
+
+    BusyIndicator {
+        objectName: "session.waiting_view"
+        anchors.centerIn: parent
+        visible: root.gate.view === "waiting"
+        running: visible
+    }
+
+    Column {
+        objectName: "session.access_denied_view"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 520)
+        spacing: 16
+        visible: root.gate.view === "denied"
+
+        WorkspaceGlyph {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 48
+            height: 48
+            kind: "lock"
+            color: root.theme.onSurfaceVariant
+        }
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: qsTr("This session has not been released")
+            font.pixelSize: 22
+            color: root.theme.onSurface
+        }
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: qsTr("You can open team videos after your coach approves you and releases this session.")
+            color: root.theme.onSurfaceVariant
+        }
+    }
+
+    Item {
+        objectName: "session.deleted_view"
+        anchors.fill: parent
+        visible: root.gate.view === "deleted"
+
+        ToolBar {
+            width: parent.width
+            background: Rectangle {
+                color: root.theme.surface
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: root.theme.divider
+                }
+            }
+            ToolButton {
+                objectName: "session.deleted_view.back_button"
+                width: 48
+                height: 48
+                Accessible.name: qsTr("Back")
+                contentItem: WorkspaceGlyph {
+                    kind: "back"
+                    color: root.theme.onSurface
+                }
+                onClicked: root.leaveRequested()
+            }
+        }
+        Column {
+            anchors.centerIn: parent
+            spacing: 16
+            WorkspaceGlyph {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 48
+                height: 48
+                kind: "delete"
+                color: root.theme.onSurfaceVariant
+            }
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("This session has been deleted.")
+                font.pixelSize: 22
+                color: root.theme.onSurface
+            }
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.gate.view === "workspace" && root.gate.page !== null
+        sourceComponent: SceneContainerPage {
+            page: root.gate.page
+            theme: root.theme
+            onLeaveRequested: root.leaveRequested()
+        }
+    }
+}

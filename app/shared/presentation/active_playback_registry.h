@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/stream/stream.h"
+
+#include <optional>
+
+namespace zavro {
+
+class ZavroVideoPlayerController;
+class ZavroViewPortController;
+
+/// The player and the viewport of one open workspace page. Both belong to the page; the pair
+/// only names them.
+struct ActivePlayback
+{
+    ZavroVideoPlayerController *player = nullptr;
+    ZavroViewPortController *viewport = nullptr;
+    bool operator==(const ActivePlayback &) const = default;
+};
+
+/// Which page's playback the external-display mirror follows: at most one pair, the one of the
+/// page opened last. A page registers its pair when it opens and clears it when it goes; a clear
+/// of a pair that is no longer the registered one changes nothing, so a second page opened before
+/// the first one's tear-down keeps its registration. Process-wide, main thread only.
+class ActivePlaybackRegistry
+{
+public:
+    /// Replaces whatever was registered; notifies when the pair differs from the stored one.
+    void registerPlayback(const ActivePlayback &playback);
+    /// Clears only when `playback` is the registered pair; notifies then.
+    void clear(const ActivePlayback &playback);
+    const std::optional<ActivePlayback> &current() const { return m_current.value(); }
+    /// The current pair (or none) first, then each change.
+    Stream<std::optional<ActivePlayback>> changes() const { return m_current.stream(); }
+
+private:
+    BehaviorSubject<std::optional<ActivePlayback>> m_current{std::nullopt};
+};
+
+} // namespace zavro

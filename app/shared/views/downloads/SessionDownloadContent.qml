@@ -1,0 +1,119 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The loaded session download dialog's column: the switch, the connectivity warning while no
+// required source is reachable, the overall progress with its pills, and the delete button once
+// anything is downloaded.
+ColumnLayout {
+    id: root
+
+    required property SessionDownloadDialogModel model
+    required property AppTheme theme
+
+    signal deleteRequested
+
+    spacing: 12
+
+    Switch {
+        objectName: "shared.session_download_dialog.enable_download_switch"
+        Layout.fillWidth: true
+        text: qsTr("Enable Downloads")
+        checked: root.model.downloadEnabled
+        enabled: !root.model.deleting
+        palette.windowText: root.theme.onSurface
+        palette.text: root.theme.onSurface
+        // The state holder decides; the switch shows what it says.
+        onToggled: {
+            checked = Qt.binding(() => root.model.downloadEnabled);
+            root.model.toggleDownload();
+        }
+    }
+
+    RowLayout {
+        objectName: "shared.session_download_dialog.connectivity_warning"
+        visible: root.model.showConnectivityWarning
+        opacity: 0.7
+        spacing: 6
+        Label {
+            text: "☁"
+            color: root.theme.error
+        }
+        Label {
+            objectName: "shared.session_download_dialog.connectivity_warning.text"
+            Layout.fillWidth: true
+            text: root.model.connectivityWarning
+            color: root.theme.error
+            font.pixelSize: 12
+            wrapMode: Text.WordWrap
+        }
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        opacity: root.model.dimmed ? 0.5 : 1.0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                objectName: "shared.session_download_dialog.status"
+                Layout.fillWidth: true
+                text: root.model.statusText
+                color: root.theme.onSurface
+                elide: Text.ElideRight
+            }
+            Label {
+                objectName: "shared.session_download_dialog.percent"
+                text: root.model.percentText
+                color: root.theme.onSurface
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 4
+            radius: 2
+            color: root.theme.dark ? "black" : "white"
+            Rectangle {
+                width: parent.width * Math.max(0, Math.min(1, root.model.fraction))
+                height: parent.height
+                radius: 2
+                color: root.model.barColor
+            }
+        }
+        DownloadProgressPills {
+            Layout.fillWidth: true
+            pills: root.model.pills
+        }
+    }
+
+    Button {
+        objectName: "shared.session_download_dialog.delete_files_button"
+        visible: root.model.showDeleteButton
+        enabled: !root.model.deleting
+        text: qsTr("Delete Files")
+        leftPadding: root.model.deleting ? 32 : 16
+        rightPadding: 16
+        palette.buttonText: root.theme.error
+        onClicked: root.deleteRequested()
+        icon.width: 0
+        background: Rectangle {
+            implicitHeight: 36
+            radius: 18
+            color: "transparent"
+            border.color: Qt.rgba(root.theme.error.r, root.theme.error.g, root.theme.error.b, 0.5)
+        }
+        BusyIndicator {
+            objectName: "shared.session_download_dialog.delete_files_button.spinner"
+            anchors.left: parent.left
+            anchors.leftMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            width: 20
+            height: 20
+            visible: root.model.deleting
+            running: visible
+        }
+    }
+}
