@@ -4,6 +4,7 @@
 #include "app/di/cloud_registration.h"
 #include "app/di/init_environment.h"
 #include "app/di/media_registration.h"
+#include "app/di/push_registration.h"
 #include "app/di/shared_ownership.h"
 #include "app/di/sync_registration.h"
 #include "core/config/app_globals.h"
@@ -142,6 +143,7 @@ QCoro::Task<Result<void>> initZavroData(ServiceLocator &locator, InitEnvironment
     // to the sync engine's transports.
     initSync(locator);
     registerCloudClients(locator);
+    registerPushChannels(locator);
     registerAccount(locator);
     registerMediaServer(locator);
     co_return Result<void>{};

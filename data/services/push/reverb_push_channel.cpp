@@ -1,0 +1,505 @@
+#include "data/services/push/reverb_push_channel.h"
+
+#include "core/async/timer_source.h"
+#include "core/json/bounded_json.h"
+#include "core/result/failure.h"
+#include "data/services/remote/http_client.h"
+#include "domain/features/downloads/jittered_backoff.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+namespace zavro {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kBackoffBase = std::chrono::microseconds(4s);
+constexpr auto kBackoffCap = std::chrono::microseconds(60s);
+constexpr auto kDefaultActivityTimeout = 30s;
+constexpr const char *kClientName = "zavro-desktop";
+
+nlohmann::ordered_json emptyObject()
+{
+    return nlohmann::ordered_json::object();
+}
+
+std::optional<std::string> stringField(const nlohmann::ordered_json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
+// The origin of an absolute URL ("https://host:port"), which the HTTP client takes as its base so
+// that the bearer token goes to the authorisation endpoint and nowhere else.
+std::string originOf(const std::string &url)
+{
+    const QUrl parsed(QString::fromStdString(url));
+    QUrl origin;
+    origin.setScheme(parsed.scheme());
+    origin.setHost(parsed.host());
+    origin.setPort(parsed.port());
+    return origin.toString().toStdString();
+}
+
+QByteArray formField(const char *name, const std::string &value)
+{
+    return QByteArray(name) + '=' + QByteArray::fromStdString(value).toPercentEncoding();
+}
+
+} // namespace
+
+std::shared_ptr<ReverbPushChannel> ReverbPushChannel::create(PushChannelConfig config,
+                                                             PushChannelSeams seams)
+{
+    return std::shared_ptr<ReverbPushChannel>(
+        new ReverbPushChannel(std::move(config), std::move(seams)));
+}
+
+ReverbPushChannel::ReverbPushChannel(PushChannelConfig config, PushChannelSeams seams)
+    : m_config(std::move(config)), m_seams(std::move(seams)),
+      m_timers(m_seams.timers ? m_seams.timers : qtTimerSource()),
+      m_random(m_seams.seed ? QRandomGenerator(*m_seams.seed)
+                            : QRandomGenerator(QRandomGenerator::system()->generate()))
+{
+    HttpClientOptions options;
+    options.baseUrl = originOf(m_config.authEndpoint);
+    if (auto client = HttpClient::create(std::move(options))) {
+        m_http = std::move(*client);
+    }
+}
+
+ReverbPushChannel::~ReverbPushChannel()
+{
+    m_tasks.close();
+    if (m_socket) {
+        QObject::disconnect(m_socket.get(), nullptr, nullptr, nullptr);
+        m_socket->abort();
+    }
+}
+
+std::string ReverbPushChannel::socketUrl() const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("wss"));
+    url.setHost(QString::fromStdString(m_config.host));
+    url.setPort(m_config.port);
+    url.setPath(QStringLiteral("/app/") + QString::fromStdString(m_config.appKey));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("protocol"), QStringLiteral("7"));
+    query.addQueryItem(QStringLiteral("client"), QString::fromLatin1(kClientName));
+    query.addQueryItem(QStringLiteral("version"), QStringLiteral("1.0.0"));
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded).toStdString();
+}
+
+std::chrono::seconds ReverbPushChannel::pingInterval(std::chrono::seconds activityTimeout)
+{
+    return std::clamp(activityTimeout - 5s, std::chrono::seconds(10s), std::chrono::seconds(120s));
+}
+
+QCoro::Task<> ReverbPushChannel::connect()
+{
+    if (m_started || m_disposed)
+        co_return;
+    m_started = true;
+    openSocket();
+}
+
+QCoro::Task<> ReverbPushChannel::disconnect()
+{
+    if (m_disposed)
+        co_return;
+    m_disposed = true;
+    m_started = false;
+    m_reconnectTimer.reset();
+    m_pingTimer.reset();
+    m_silenceTimer.reset();
+    if (auto socket = std::move(m_socket)) {
+        QObject::disconnect(socket.get(), nullptr, nullptr, nullptr);
+        socket->close(QWebSocketProtocol::CloseCodeNormal);
+        socket.release()->deleteLater();
+    }
+    m_socketId.reset();
+    m_subscribed = false;
+    m_events.close();
+    m_authorizations.close();
+}
+
+QCoro::Task<> ReverbPushChannel::reauthorize()
+{
+    if (!m_started || m_disposed || m_subscribed)
+        co_return;
+    co_await subscribeStep();
+}
+
+void ReverbPushChannel::openSocket()
+{
+    if (m_disposed || !m_started)
+        return;
+    if (m_config.host.empty()) {
+        m_logger.warning("reverb connect skipped: no host configured");
+        return;
+    }
+    auto socket = std::make_unique<QWebSocket>(QString(), QWebSocketProtocol::VersionLatest);
+    if (m_seams.ssl)
+        socket->setSslConfiguration(*m_seams.ssl);
+    const auto generation = ++m_generation;
+    std::weak_ptr<ReverbPushChannel> weak = weak_from_this();
+    auto *raw = socket.get();
+    QObject::connect(raw, &QWebSocket::textMessageReceived, raw,
+                     [weak, generation](const QString &text) {
+                         auto self = weak.lock();
+                         if (self && self->m_socket && generation == self->m_generation)
+                             self->onFrame(text);
+                     });
+    QObject::connect(raw, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), raw,
+                     [weak, generation, raw](QAbstractSocket::SocketError) {
+                         if (auto self = weak.lock()) {
+                             self->onSocketFailure(generation, "reverb socket error",
+                                                   raw->errorString().toStdString());
+                         }
+                     });
+    QObject::connect(raw, &QWebSocket::connected, raw, [weak, generation] {
+        auto self = weak.lock();
+        if (self && self->m_socket && generation == self->m_generation)
+            self->m_socketOpen = true;
+    });
+    QObject::connect(raw, &QWebSocket::disconnected, raw, [weak, generation, raw] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        // A socket that ends before its handshake completed never was ready: a failed attempt,
+        // not a close by the server.
+        if (!self->m_socketOpen) {
+            self->onSocketFailure(generation, "reverb socket connect failed",
+                                  raw->errorString().toStdString());
+        } else {
+            self->onSocketClosed(generation, static_cast<int>(raw->closeCode()));
+        }
+    });
+    m_socket = std::move(socket);
+    m_socketOpen = false;
+    m_socketId.reset();
+    m_subscribed = false;
+    // Until the greeting names the server's activity time-out, the default one bounds how long
+    // the opening handshake and the greeting may take.
+    armSilenceWatch(std::chrono::milliseconds(kDefaultActivityTimeout) + m_seams.silenceMargin);
+    try {
+        raw->open(QUrl(QString::fromStdString(socketUrl())));
+    } catch (const std::exception &error) {
+        reportFailure("reverb socket connect failed", isExpectedFailure(error), error.what());
+        scheduleReconnect();
+    }
+}
+
+void ReverbPushChannel::onSocketFailure(std::uint64_t generation, const std::string &message,
+                                        const std::string &error)
+{
+    if (m_disposed || !m_socket || generation != m_generation)
+        return;
+    // Every error of the socket layer is a network condition the field sees daily.
+    reportFailure(message, true, error);
+    scheduleReconnect();
+}
+
+void ReverbPushChannel::onSocketClosed(std::uint64_t generation, int closeCode)
+{
+    if (m_disposed || !m_socket || generation != m_generation)
+        return;
+    m_logger.info("reverb socket closed (code=" + std::to_string(closeCode) + ")");
+    scheduleReconnect();
+}
+
+void ReverbPushChannel::dropSocket()
+{
+    m_pingTimer.reset();
+    m_silenceTimer.reset();
+    if (auto socket = std::move(m_socket)) {
+        // The socket may be the one whose signal is running: it goes on the next turn.
+        QObject::disconnect(socket.get(), nullptr, nullptr, nullptr);
+        socket->abort();
+        socket.release()->deleteLater();
+    }
+    m_socketId.reset();
+    m_subscribed = false;
+}
+
+void ReverbPushChannel::scheduleReconnect()
+{
+    if (m_disposed || !m_started)
+        return;
+    dropSocket();
+    if (m_reconnectTimer && m_reconnectTimer->isActive())
+        return;
+    ++m_attempt;
+    const auto delay = jitteredBackoff(kBackoffBase, kBackoffCap, m_random, m_attempt);
+    const auto delayMs = std::chrono::duration_cast<std::chrono::milliseconds>(delay);
+    m_logger.info("reverb reconnect in " + std::to_string(delayMs.count()) + " ms (attempt " +
+                  std::to_string(m_attempt) + ")");
+    std::weak_ptr<ReverbPushChannel> weak = weak_from_this();
+    m_reconnectTimer = m_timers->createTimer([weak] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->m_reconnectTimer.reset();
+        self->openSocket();
+    });
+    m_reconnectTimer->start(delayMs);
+}
+
+void ReverbPushChannel::reportFailure(const std::string &message, bool expected,
+                                      const std::string &error)
+{
+    bool &logged = expected ? m_expectedFailureLogged : m_unexpectedFailureLogged;
+    if (!logged) {
+        logged = true;
+        m_logger.failure(message, expected, ErrorInfo("SocketException", error));
+        return;
+    }
+    m_logger.info(message + " (still failing): " + error);
+}
+
+void ReverbPushChannel::armSilenceWatch(std::chrono::milliseconds window)
+{
+    m_silenceWindow = window;
+    std::weak_ptr<ReverbPushChannel> weak = weak_from_this();
+    if (!m_silenceTimer) {
+        m_silenceTimer = m_timers->createTimer([weak] {
+            if (auto self = weak.lock())
+                self->onSilence();
+        });
+    }
+    m_silenceTimer->start(window);
+}
+
+void ReverbPushChannel::onSilence()
+{
+    if (m_disposed || !m_socket)
+        return;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_silenceWindow);
+    m_logger.info("reverb connection silent for " + std::to_string(seconds.count()) +
+                  " s; reconnecting");
+    scheduleReconnect();
+}
+
+void ReverbPushChannel::startPing(std::chrono::milliseconds interval)
+{
+    m_pingEvery = interval;
+    std::weak_ptr<ReverbPushChannel> weak = weak_from_this();
+    m_pingTimer = m_timers->createTimer([weak] {
+        auto self = weak.lock();
+        if (!self || !self->m_pingTimer)
+            return;
+        self->send("pusher:ping", emptyObject());
+        if (self->m_pingTimer)
+            self->m_pingTimer->start(self->m_pingEvery);
+    });
+    m_pingTimer->start(interval);
+}
+
+void ReverbPushChannel::send(const char *event, const nlohmann::ordered_json &data)
+{
+    if (!m_socket)
+        return;
+    nlohmann::ordered_json frame = emptyObject();
+    frame["event"] = event;
+    frame["data"] = data;
+    const auto text = QString::fromStdString(BoundedJson::dump(frame));
+    if (m_socket->sendTextMessage(text) != text.toUtf8().size() &&
+        m_socket->state() != QAbstractSocket::ConnectedState) {
+        m_logger.warning("reverb send failed", ErrorInfo("SocketException", "socket not open"));
+    }
+}
+
+namespace {
+
+nlohmann::ordered_json decodeData(const nlohmann::ordered_json &frame, const ZavroLogger &logger)
+{
+    const auto it = frame.find("data");
+    if (it == frame.end())
+        return emptyObject();
+    if (it->is_object())
+        return *it;
+    if (it->is_string() && !it->get_ref<const std::string &>().empty()) {
+        auto parsed = BoundedJson::parse(it->get_ref<const std::string &>());
+        if (!parsed) {
+            logger.warning("reverb data parse failed", ErrorInfo(parsed.failure()));
+            return emptyObject();
+        }
+        if (parsed->is_object())
+            return std::move(*parsed);
+    }
+    return emptyObject();
+}
+
+} // namespace
+
+void ReverbPushChannel::onFrame(const QString &text)
+{
+    // Any frame shows the connection is alive.
+    if (m_silenceTimer)
+        m_silenceTimer->start(m_silenceWindow);
+    auto parsed = BoundedJson::parse(text.toStdString());
+    if (!parsed) {
+        m_logger.warning("reverb frame parse failed", ErrorInfo(parsed.failure()));
+        return;
+    }
+    const auto &frame = *parsed;
+    if (!frame.is_object())
+        return;
+    const auto event = stringField(frame, "event");
+    if (!event)
+        return;
+    if (*event == "pusher:connection_established") {
+        onGreeting(decodeData(frame, m_logger));
+    } else if (*event == "pusher:ping") {
+        send("pusher:pong", emptyObject());
+    } else if (*event == "pusher:pong") {
+        // The answer to our own ping: its arrival already restarted the silence watch.
+    } else if (*event == "pusher:error") {
+        const auto data = frame.find("data");
+        m_logger.warning("reverb protocol error: " +
+                         (data == frame.end() ? std::string("null") : BoundedJson::dump(*data)));
+    } else if (*event == "pusher_internal:subscription_succeeded") {
+        m_logger.info("reverb subscribed to " + m_config.channelName);
+        m_subscribed = true;
+        m_authorizations.add(PushChannelSubscribed{});
+    } else if (*event == "pusher:subscription_error") {
+        const auto data = decodeData(frame, m_logger);
+        std::optional<int> status;
+        const auto it = data.find("status");
+        if (it != data.end() && it->is_number())
+            status = static_cast<int>(it->get<double>());
+        m_logger.warning("reverb subscription to " + m_config.channelName +
+                         " refused: " + (status ? std::to_string(*status) : std::string("null")));
+        m_subscribed = false;
+        m_authorizations.add(PushChannelAuthorizationFailed{status});
+    } else if (!m_events.isClosed()) {
+        m_events.add(PushEvent{*event, decodeData(frame, m_logger)});
+    }
+}
+
+void ReverbPushChannel::onGreeting(const nlohmann::ordered_json &data)
+{
+    m_attempt = 0;
+    m_expectedFailureLogged = false;
+    m_unexpectedFailureLogged = false;
+    const auto socketId = stringField(data, "socket_id");
+    if (!socketId) {
+        m_logger.warning("reverb connection_established without socket_id: " +
+                         BoundedJson::dump(data));
+        return;
+    }
+    std::chrono::seconds activity = kDefaultActivityTimeout;
+    const auto it = data.find("activity_timeout");
+    if (it != data.end() && it->is_number()) {
+        const double value = it->get<double>();
+        if (value >= 0 && value < 86400.0)
+            activity = std::chrono::seconds(static_cast<std::int64_t>(value));
+    }
+    startPing(pingInterval(activity));
+    armSilenceWatch(std::chrono::milliseconds(activity) + m_seams.silenceMargin);
+    m_socketId = *socketId;
+    m_subscribed = false;
+    m_tasks.start(subscribeStep());
+}
+
+QCoro::Task<> ReverbPushChannel::subscribeStep()
+{
+    if (!m_socketId || m_subscribing)
+        co_return;
+    auto self = shared_from_this();
+    m_subscribing = true;
+    // A greeting of a newer socket that arrives while an authorisation is in flight finds the
+    // step busy; the answer for the old socket is then discarded and the new one authorised, so
+    // the fresh connection does not stay unsubscribed.
+    std::optional<nlohmann::ordered_json> response;
+    std::string socketId;
+    do {
+        socketId = *m_socketId;
+        response = co_await authorize(socketId);
+    } while (!m_disposed && m_socketId && *m_socketId != socketId);
+    m_subscribing = false;
+    if (m_disposed || !response || m_socketId != socketId)
+        co_return;
+    nlohmann::ordered_json data = emptyObject();
+    data["channel"] = m_config.channelName;
+    if (const auto auth = stringField(*response, "auth"))
+        data["auth"] = *auth;
+    if (const auto channelData = stringField(*response, "channel_data"))
+        data["channel_data"] = *channelData;
+    send("pusher:subscribe", data);
+}
+
+QCoro::Task<std::optional<nlohmann::ordered_json>>
+ReverbPushChannel::authorize(std::string socketId)
+{
+    auto self = shared_from_this();
+    std::string token;
+    try {
+        if (m_config.tokenProvider)
+            token = co_await m_config.tokenProvider();
+    } catch (...) {
+        m_logger.warning("reverb authorizer failed", ErrorInfo::of(std::current_exception()));
+        if (!m_disposed)
+            m_authorizations.add(PushChannelAuthorizationFailed{});
+        co_return std::nullopt;
+    }
+    if (m_disposed)
+        co_return std::nullopt;
+    if (token.empty()) {
+        m_logger.warning(
+            "reverb authorizer skipped: no JWT available (channel=" + m_config.channelName + ")");
+        co_return std::nullopt;
+    }
+    if (!m_http) {
+        m_logger.warning("reverb authorizer failed",
+                         ErrorInfo("Validation", "authorisation endpoint is not a valid URL"));
+        m_authorizations.add(PushChannelAuthorizationFailed{});
+        co_return std::nullopt;
+    }
+    HttpRequest request;
+    request.method = HttpMethod::Post;
+    request.url = m_config.authEndpoint;
+    request.headers = {{"Authorization", "Bearer " + token},
+                       {"Accept", "application/json"},
+                       {"Content-Type", "application/x-www-form-urlencoded"}};
+    request.body =
+        formField("socket_id", socketId) + '&' + formField("channel_name", m_config.channelName);
+    auto outcome = co_await m_http->send(std::move(request));
+    if (m_disposed)
+        co_return std::nullopt;
+    if (const auto *error = std::get_if<HttpError>(&outcome)) {
+        const std::optional<int> status =
+            error->response ? std::optional<int>(error->response->status) : std::nullopt;
+        if (status == 403 || status == 404) {
+            m_logger.info("reverb authorizer refused " + m_config.channelName + " (" +
+                          std::to_string(*status) + ")");
+        } else {
+            m_logger.warning("reverb authorizer failed", ErrorInfo("HttpError", error->toString()));
+        }
+        m_authorizations.add(PushChannelAuthorizationFailed{status});
+        co_return std::nullopt;
+    }
+    const auto &response = std::get<HttpResponse>(outcome);
+    auto parsed = BoundedJson::parse(response.body.toStdString());
+    if (!parsed || !parsed->is_object()) {
+        m_logger.warning("reverb authorizer failed",
+                         ErrorInfo("Decoding", "the authorisation answer is not a JSON object"));
+        m_authorizations.add(PushChannelAuthorizationFailed{});
+        co_return std::nullopt;
+    }
+    nlohmann::ordered_json result = std::move(*parsed);
+    co_return result;
+}
+
+} // namespace zavro

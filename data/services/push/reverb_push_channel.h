@@ -1,0 +1,173 @@
+#pragma once
+
+#include "core/async/task_set.h"
+#include "core/log/zavro_logger.h"
+#include "core/stream/stream.h"
+
+#include <QCoro/QCoroTask>
+#include <QRandomGenerator>
+#include <QSslConfiguration>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+class QWebSocket;
+
+namespace zavro {
+
+class HttpClient;
+class OneShotTimer;
+class TimerSource;
+
+/// One application event of a private channel: its name and its data (an empty object when the
+/// frame carried none, or something that is not a JSON object).
+struct PushEvent
+{
+    std::string name;
+    nlohmann::ordered_json data;
+};
+
+/// The server confirmed the subscription.
+struct PushChannelSubscribed
+{
+    bool operator==(const PushChannelSubscribed &) const = default;
+};
+
+/// The channel was refused: the status of a refused authorisation request, or the status the
+/// server put into its subscription error; none when the failure carried none.
+struct PushChannelAuthorizationFailed
+{
+    std::optional<int> status;
+    bool operator==(const PushChannelAuthorizationFailed &) const = default;
+};
+
+using PushChannelAuthorization =
+    std::variant<PushChannelSubscribed, PushChannelAuthorizationFailed>;
+
+/// Yields the account's current access token, or an empty string when nobody is signed in.
+using PushTokenProvider = std::function<QCoro::Task<std::string>()>;
+
+/// Where one private channel lives and how it is authorised.
+struct PushChannelConfig
+{
+    /// The cloud API's channel authorisation URL.
+    std::string authEndpoint;
+    std::string channelName;
+    /// The push server's host; empty leaves the channel idle.
+    std::string host;
+    int port = 443;
+    /// The push server's application key.
+    std::string appKey;
+    PushTokenProvider tokenProvider;
+};
+
+/// What production leaves at its defaults and tests replace.
+struct PushChannelSeams
+{
+    /// The ping, reconnect and silence timers; Qt timers when absent.
+    std::shared_ptr<TimerSource> timers;
+    /// The TLS settings of the socket; the system's trust store when absent. Only tests set it, to
+    /// trust their own certificate.
+    std::optional<QSslConfiguration> ssl;
+    /// Seeds the back-off jitter; a system-seeded generator when absent.
+    std::optional<quint32> seed;
+    /// How long past the server's activity time-out a connection may stay silent before it counts
+    /// as dead (a half-open TCP connection reports nothing on its own).
+    std::chrono::milliseconds silenceMargin{10'000};
+};
+
+/// The client of one private push channel over its own WebSocket connection (protocol 7). It
+/// waits for the server's greeting, has the cloud API authorise the channel for that socket,
+/// subscribes, keeps the connection alive with pings, reconnects with jittered back-off whenever
+/// the socket goes away or falls silent, and hands the channel's events to its listeners.
+/// Failures are logged, never reported to callers. Main thread only.
+class ReverbPushChannel : public std::enable_shared_from_this<ReverbPushChannel>
+{
+public:
+    static std::shared_ptr<ReverbPushChannel> create(PushChannelConfig config,
+                                                     PushChannelSeams seams = PushChannelSeams{});
+    ~ReverbPushChannel();
+    ReverbPushChannel(const ReverbPushChannel &) = delete;
+    ReverbPushChannel &operator=(const ReverbPushChannel &) = delete;
+
+    /// Opens the socket once; a second call, or one after `disconnect`, does nothing. Completes as
+    /// soon as the socket is being opened.
+    QCoro::Task<> connect();
+    /// The final stop: timers cancelled, socket closed (1000), both streams closed.
+    QCoro::Task<> disconnect();
+    /// Authorises and subscribes again on the current connection when the channel is connected
+    /// but not subscribed: how a subscriber retries a refused channel.
+    QCoro::Task<> reauthorize();
+
+    /// No replay: a listener sees what arrives after it listens.
+    Stream<PushEvent> events() const { return m_events.stream(); }
+    /// No replay.
+    Stream<PushChannelAuthorization> authorizations() const { return m_authorizations.stream(); }
+
+    const std::string &channelName() const { return m_config.channelName; }
+    /// "wss://<host>:<port>/app/<key>?protocol=7&client=zavro-desktop&version=1.0.0".
+    std::string socketUrl() const;
+    /// The ping interval for a server's activity time-out: 5 s less, within 10 to 120 s.
+    static std::chrono::seconds pingInterval(std::chrono::seconds activityTimeout);
+
+    bool isSubscribed() const { return m_subscribed; }
+    int attempt() const { return m_attempt; }
+
+private:
+    ReverbPushChannel(PushChannelConfig config, PushChannelSeams seams);
+
+    void openSocket();
+    void onSocketFailure(std::uint64_t generation, const std::string &message,
+                         const std::string &error);
+    void onSocketClosed(std::uint64_t generation, int closeCode);
+    void scheduleReconnect();
+    void dropSocket();
+    void onFrame(const QString &text);
+    void onGreeting(const nlohmann::ordered_json &data);
+    void armSilenceWatch(std::chrono::milliseconds window);
+    void onSilence();
+    void startPing(std::chrono::milliseconds interval);
+    void send(const char *event, const nlohmann::ordered_json &data);
+    QCoro::Task<> subscribeStep();
+    QCoro::Task<std::optional<nlohmann::ordered_json>> authorize(std::string socketId);
+    void reportFailure(const std::string &message, bool expected, const std::string &error);
+
+    PushChannelConfig m_config;
+    PushChannelSeams m_seams;
+    std::shared_ptr<TimerSource> m_timers;
+    std::shared_ptr<HttpClient> m_http;
+    QRandomGenerator m_random;
+    ZavroLogger m_logger{"ReverbPushChannel"};
+    TaskSet m_tasks;
+
+    std::unique_ptr<QWebSocket> m_socket;
+    // Each socket gets a new number; callbacks of a replaced socket compare it and do nothing.
+    std::uint64_t m_generation = 0;
+    // The current socket completed its opening handshake.
+    bool m_socketOpen = false;
+    std::optional<std::string> m_socketId;
+    bool m_subscribed = false;
+    bool m_subscribing = false;
+    bool m_started = false;
+    bool m_disposed = false;
+    int m_attempt = 0;
+    bool m_expectedFailureLogged = false;
+    bool m_unexpectedFailureLogged = false;
+    std::chrono::milliseconds m_silenceWindow{0};
+    std::chrono::milliseconds m_pingEvery{0};
+    std::unique_ptr<OneShotTimer> m_pingTimer;
+    std::unique_ptr<OneShotTimer> m_reconnectTimer;
+    std::unique_ptr<OneShotTimer> m_silenceTimer;
+
+    StreamController<PushEvent> m_events;
+    StreamController<PushChannelAuthorization> m_authorizations;
+};
+
+} // namespace zavro

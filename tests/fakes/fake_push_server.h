@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWebSocket;
+class QWebSocketServer;
+
+namespace zavro::test {
+
+/// A push server of protocol 7 over TLS on 127.0.0.1 at a free port. Its certificate is a
+/// test-only one: `clientSsl()` gives the TLS settings that trust it, which only tests hand to a
+/// channel. It greets each connection, answers pings and subscriptions as scripted, and records
+/// the URL and every frame each connection sent.
+class FakePushServer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Connection
+    {
+        QPointer<QWebSocket> socket;
+        /// Path and query the client opened.
+        std::string target;
+        std::vector<std::string> frames;
+    };
+
+    FakePushServer();
+    ~FakePushServer() override;
+
+    quint16 port() const;
+    /// TLS settings that trust this server's certificate and nothing else.
+    static QSslConfiguration clientSsl();
+
+    /// Sent on each new connection unless `greet` is false; "<n>.<n>" socket ids.
+    bool greet = true;
+    /// The greeting's "activity_timeout"; none leaves the key out.
+    std::optional<int> activityTimeout = 30;
+    /// Answers "pusher:ping" with "pusher:pong".
+    bool answerPings = true;
+    /// How a "pusher:subscribe" is answered: a success, a subscription error with this status
+    /// (0: an error without status), or nothing.
+    enum class SubscribeAnswer { succeed, refuse, none };
+    SubscribeAnswer subscribeAnswer = SubscribeAnswer::succeed;
+    int refuseStatus = 403;
+
+    const std::vector<Connection> &connections() const { return m_connections; }
+    int connectionCount() const { return static_cast<int>(m_connections.size()); }
+    /// Frames received with this event, over all connections.
+    std::vector<std::string> framesWithEvent(const std::string &event) const;
+    /// Sends a text frame on the latest connection.
+    void sendText(const QString &text);
+    /// Closes the latest connection with `code`.
+    void closeLatest(int code = 4200);
+
+private:
+    void onConnection();
+    void onFrame(std::size_t index, const QString &text);
+
+    std::unique_ptr<QWebSocketServer> m_server;
+    std::vector<Connection> m_connections;
+};
+
+} // namespace zavro::test
