@@ -305,7 +305,8 @@ TEST_F(PlaybackCoordinatorTest, DisposeReleasesEverythingOnceAndRefusesLaterComm
     EXPECT_FALSE(log->contains("engine.close 3"));
     std::exchange(gateway.openGate, {})->complete(true);
     runTask(std::move(disposing));
-    runTask(std::move(second));
+    // An open that dispose overtook ends quietly: nothing was opened, nothing is reported.
+    EXPECT_TRUE(runTask(std::move(second)).ok());
     EXPECT_TRUE(log->contains("engine.close 3"));
     EXPECT_FALSE(log->contains("engine.open h2/t2?g=2"));
 

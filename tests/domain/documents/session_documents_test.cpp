@@ -104,8 +104,9 @@ TEST(SceneDocument, MalformedStoredValuesFailTheReadOrFallBack)
         const CrdtDocument document = DocumentBuilder("scene_1", "scene").field(c.key, c.value);
         const auto read = SceneDocument::read(document);
         ASSERT_EQ(read.ok(), c.readable);
-        if (read.ok())
+        if (read.ok()) {
             EXPECT_EQ(read->visibility, SceneVisibility::Public);
+        }
         EXPECT_EQ(SceneDocument::readContainerScene(document, "s", std::nullopt).ok(), c.readable);
     }
     // The loose duration of the editors reads a decimal text the strict reader refuses.
@@ -190,8 +191,9 @@ TEST(SessionDocument, MalformedStoredValuesFailTheReadOrFallBack)
         const auto read = SessionDocument::read(
             DocumentBuilder("session_1", "session").field(c.key, c.value), testLog());
         ASSERT_EQ(read.ok(), c.readable);
-        if (read.ok())
+        if (read.ok()) {
             EXPECT_EQ(read->expectedDurationMinutes, c.expectedMinutes);
+        }
     }
 }
 

@@ -147,7 +147,8 @@ TEST(TagCategoryDocument, WhatTheWriterWritesTheReaderReadsBackAndBadValuesFail)
         const auto read = TagCategoryDocument::read(
             DocumentBuilder("cat_1", "tag_category").field("label", "A").field(c.key, c.value));
         ASSERT_EQ(read.ok(), c.readable);
-        if (read.ok())
+        if (read.ok()) {
             EXPECT_EQ(read.value()->color, c.color);
+        }
     }
 }

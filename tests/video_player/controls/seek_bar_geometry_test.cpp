@@ -78,8 +78,9 @@ TEST(SeekBarGeometry, DownloadedRangesDimOnlyTheGapsWiderThanHalfAPoint)
         EXPECT_EQ(linesOf(plan, SeekBarStroke::downloadedBar), c.downloaded);
         EXPECT_EQ(linesOf(plan, SeekBarStroke::beyondDownloadedDim), c.dimmed);
         // The dimming goes over the played part: it is drawn last of the lines.
-        if (!c.dimmed.empty())
+        if (!c.dimmed.empty()) {
             EXPECT_EQ(plan.lines.back().stroke, SeekBarStroke::beyondDownloadedDim);
+        }
     }
 }
 

@@ -173,8 +173,9 @@ TEST(VideoPreviewFrames, TheTokenGoesOnlyToTheCloudWhoseRedirectIsFetchedWithout
                                    "/api/v1/videos/v1/preview/frame_000003.jpg Bearer token-1"});
         else
             EXPECT_TRUE(bearers.empty());
-        if (c.redirects)
+        if (c.redirects) {
             EXPECT_EQ(f.storage.requestCount("/signed/frame.jpg"), 1);
+        }
     }
 }
 

@@ -283,9 +283,9 @@ TEST(SideBarWidthPreferences, WidthsAreStoredUnderTheItemsKeyAndReadBack)
     controller.select(std::string("scene"));
     EXPECT_EQ(model.states()[1].width, 412.5);
 
-    runTask(store->setString("SideBarWidth(media)", "wide"));
+    ASSERT_TRUE(runTask(store->setString("SideBarWidth(media)", "wide")).ok());
     EXPECT_EQ(preferences.read("media"), std::nullopt);
-    runTask(store->setString("SideBarWidth(media)", "nan"));
+    ASSERT_TRUE(runTask(store->setString("SideBarWidth(media)", "nan")).ok());
     EXPECT_EQ(preferences.read("media"), std::nullopt);
     EXPECT_EQ(SideBarWidthPreferences(nullptr).read("scene"), std::nullopt);
 }

@@ -231,7 +231,7 @@ TEST_F(LogoutFlowTest, UnreadableBytesCountAsNoDownloadsAndMissingPartsAsNothing
 {
     m_bytes = Failure::unknown("scan failed");
     LogoutFlow flow(services());
-    runTask(flow.run(confirm(), {}));
+    EXPECT_TRUE(runTask(flow.run(confirm(), {})).ok());
     EXPECT_EQ(m_request.cacheBytes, 0);
 
     auto bare = services();
@@ -240,7 +240,7 @@ TEST_F(LogoutFlowTest, UnreadableBytesCountAsNoDownloadsAndMissingPartsAsNothing
     bare.sync = nullptr;
     m_journal.clear();
     LogoutFlow minimal(bare);
-    runTask(minimal.run(confirm(), {}));
+    EXPECT_TRUE(runTask(minimal.run(confirm(), {})).ok());
     EXPECT_EQ(m_journal, (Journal{"dialog 0 bytes 0 unsynced", "logout deleting", "go /home"}));
 }
 

@@ -111,8 +111,9 @@ TEST_F(LocalChangePersist, StoresEachWriteUnderTheOrganisationItsRouteDecides)
         const auto id = "doc_" + std::to_string(n++);
         signOut();
         ASSERT_TRUE(write(version(c, id, 10)).ok());
-        if (c.storedOrg)
+        if (c.storedOrg) {
             ASSERT_TRUE(runTask(m_repo.reassignDocumentOrg(id, *c.storedOrg)).ok());
+        }
         const auto earlier = loggedOrgs(id).size();
         if (c.signedIn)
             signIn(session("org_p", {{"team_a", "org_a"}}));
@@ -124,8 +125,9 @@ TEST_F(LocalChangePersist, StoresEachWriteUnderTheOrganisationItsRouteDecides)
         ASSERT_EQ(orgs.size(), earlier + (c.written ? 1 : 0));
         for (std::size_t i = 0; i < earlier; ++i)
             EXPECT_EQ(orgs[i], c.earlierRowsOrg) << "earlier row " << i;
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(orgs.back(), c.newRowsOrg);
+        }
         EXPECT_EQ(documentOrg(id), c.documentOrg);
         if (!c.written) {
             // The whole write rolled back: the stored document is the first version.

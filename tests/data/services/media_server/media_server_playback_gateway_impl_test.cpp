@@ -126,8 +126,9 @@ TEST_F(PlaybackGatewayTest, RecognisesOnlyItsOwnLoopbackEndpoints)
         SCOPED_TRACE(url);
         const auto identity = gateway->identityForUrl(url);
         EXPECT_EQ(identity.has_value(), known);
-        if (identity)
+        if (identity) {
             EXPECT_EQ(*identity, (PlaybackEndpointIdentity{registration.handleId, 0}));
+        }
     }
     EXPECT_EQ(gateway->identityForUrl(std::nullopt), std::nullopt);
 }

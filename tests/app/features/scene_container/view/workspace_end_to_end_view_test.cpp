@@ -108,8 +108,9 @@ protected:
     {
         m_host.reset();
         QTest::qWait(300);
-        if (auto server = m_locator.getIfRegistered<MediaServer>())
-            runTask(server->pause());
+        if (auto server = m_locator.getIfRegistered<MediaServer>()) {
+            EXPECT_TRUE(runTask(server->pause()).ok());
+        }
     }
 
     std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
