@@ -6,6 +6,7 @@
 #include "domain/crdt/document_repository.h"
 #include "tests/domain/crdt/document_builder.h"
 #include "tests/fakes/fake_http_peer.h"
+#include "tests/fakes/fake_session_list_store.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -248,39 +249,6 @@ TEST_F(SessionThumbnailCacheTest, BeyondTheLimitTheLeastRecentlyUsedEntriesGo)
 
 namespace {
 
-/// One stream of session lists the test drives.
-class SessionDocuments : public DocumentRepository
-{
-public:
-    QCoro::Task<Result<void>> upsertDocument(CrdtDocument) override
-    {
-        co_return Failure::unsupportedOperation();
-    }
-    QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(std::string) override
-    {
-        co_return Failure::unsupportedOperation();
-    }
-    Stream<std::optional<CrdtDocument>> watchDocument(std::string) override { return {}; }
-    Stream<std::vector<CrdtDocument>> watchDocumentsByType(std::string type,
-                                                           std::optional<std::string> entityId,
-                                                           bool includeDeleted) override
-    {
-        EXPECT_EQ(type, "session");
-        EXPECT_EQ(entityId, std::nullopt);
-        EXPECT_TRUE(includeDeleted);
-        ++watchers;
-        return lists.stream();
-    }
-    Stream<std::vector<CrdtDocument>> watchDocumentsByParent(std::string,
-                                                             std::optional<std::string>) override
-    {
-        return {};
-    }
-
-    StreamController<std::vector<CrdtDocument>> lists;
-    int watchers = 0;
-};
-
 nlohmann::ordered_json video(const std::string &id, const char *storage)
 {
     return {{"id", id}, {"cameraId", "cam"}, {"storageState", storage}};
@@ -290,7 +258,7 @@ nlohmann::ordered_json video(const std::string &id, const char *storage)
 
 TEST_F(SessionThumbnailCacheTest, TheJanitorRemovesAPurgedVideoOncePerStart)
 {
-    auto documents = std::make_shared<SessionDocuments>();
+    auto documents = std::make_shared<test::FakeSessionListStore>();
     SessionThumbnailCacheJanitor janitor(documents, std::make_shared<CrdtMaterializer>(), m_cache);
     janitor.start();
     janitor.start();
@@ -331,7 +299,7 @@ TEST_F(SessionThumbnailCacheTest, TheJanitorRemovesAPurgedVideoOncePerStart)
 
 TEST_F(SessionThumbnailCacheTest, TheJanitorTriesAFailedRemovalAgainOnTheNextChange)
 {
-    auto documents = std::make_shared<SessionDocuments>();
+    auto documents = std::make_shared<test::FakeSessionListStore>();
     SessionThumbnailCacheJanitor janitor(documents, std::make_shared<CrdtMaterializer>(), m_cache);
     janitor.start();
     serve("cam_b:official");

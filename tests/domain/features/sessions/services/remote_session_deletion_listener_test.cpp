@@ -3,6 +3,7 @@
 #include "domain/crdt/document_repository.h"
 
 #include "tests/fakes/fake_delete_local_session_use_case.h"
+#include "tests/fakes/fake_session_list_store.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -13,39 +14,6 @@ using namespace zavro;
 using zavro::test::runUntil;
 
 namespace {
-
-/// Hands out one stream of session lists that the test drives; the listener reads nothing else.
-class SessionListStore : public DocumentRepository
-{
-public:
-    QCoro::Task<Result<void>> upsertDocument(CrdtDocument) override
-    {
-        co_return Failure::unsupportedOperation();
-    }
-    QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(std::string) override
-    {
-        co_return Failure::unsupportedOperation();
-    }
-    Stream<std::optional<CrdtDocument>> watchDocument(std::string) override { return {}; }
-    Stream<std::vector<CrdtDocument>> watchDocumentsByType(std::string type,
-                                                           std::optional<std::string> entityId,
-                                                           bool includeDeleted) override
-    {
-        EXPECT_EQ(type, "session");
-        EXPECT_EQ(entityId, std::nullopt);
-        EXPECT_TRUE(includeDeleted);
-        ++watchers;
-        return lists.stream();
-    }
-    Stream<std::vector<CrdtDocument>> watchDocumentsByParent(std::string,
-                                                             std::optional<std::string>) override
-    {
-        return {};
-    }
-
-    StreamController<std::vector<CrdtDocument>> lists;
-    int watchers = 0;
-};
 
 CrdtDocument session(const std::string &id, std::optional<bool> deleted = std::nullopt)
 {
@@ -59,7 +27,7 @@ CrdtDocument session(const std::string &id, std::optional<bool> deleted = std::n
 class RemoteSessionDeletionListenerTest : public testing::Test
 {
 protected:
-    SessionListStore m_store;
+    test::FakeSessionListStore m_store;
     std::shared_ptr<test::FakeDeleteLocalSessionUseCase> m_deleteLocalService =
         std::make_shared<test::FakeDeleteLocalSessionUseCase>();
     test::FakeDeleteLocalSessionUseCase &m_deleteLocal = *m_deleteLocalService;
