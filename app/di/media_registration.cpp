@@ -124,12 +124,4 @@ void registerMediaServer(ServiceLocator &locator)
     });
 }
 
-PlaybackArchitectureDecision selectPlaybackArchitecture(ServiceLocator &locator)
-{
-    const auto selector = locator.getIfRegistered<PlaybackArchitectureSelector>();
-    if (!selector || !locator.isRegistered<MediaServerPlaybackGatewayImpl>())
-        return {PlaybackArchitectureMode::Legacy};
-    return selector->selectForNewHandle();
-}
-
 } // namespace zavro

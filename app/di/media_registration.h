@@ -15,9 +15,4 @@ class ServiceLocator;
 /// over the feature availability service.
 void registerMediaServer(ServiceLocator &locator);
 
-/// The architecture of a new playback handle: the registry-backed one while the selector takes it
-/// (feature `playbackV2`) and the server's playback gateway is registered; legacy otherwise, so
-/// a stand-in server never gets handles it cannot serve.
-PlaybackArchitectureDecision selectPlaybackArchitecture(ServiceLocator &locator);
-
 } // namespace zavro

@@ -77,14 +77,10 @@ SessionPageServices SessionPageFactory::servicesFor(const std::string &entityId,
     services.downloadProgress = hold(locator.getIfRegistered<WatchDownloadProgressUseCase>());
     services.downloadPriority = hold(locator.getIfRegistered<UpdateDownloadPriorityUseCase>());
 
-    auto gateway = locator.getIfRegistered<MediaServerPlaybackGateway>();
-    const auto selector = locator.getIfRegistered<PlaybackArchitectureSelector>();
-    const auto selected =
-        selector ? selector->selectForNewHandle() : PlaybackArchitectureDecision{};
-    // The registry path needs its gateway; without one the page stays on the legacy road.
-    if (selected.mode == PlaybackArchitectureMode::RegistryV2 && gateway) {
+    const auto selected = selectPlaybackArchitecture(locator);
+    if (selected.mode == PlaybackArchitectureMode::RegistryV2) {
         services.architecture = selected;
-        services.playbackGateway = hold(gateway);
+        services.playbackGateway = hold(locator.getIfRegistered<MediaServerPlaybackGateway>());
     }
     services.guestResolver = hold(locator.getIfRegistered<GuestBoxResolver>());
     auto handles = locator.getIfRegistered<PlaybackHandleRegistry>();

@@ -1,6 +1,9 @@
 #include "app/shared/settings/playback_architecture_selector.h"
 
+#include "domain/features/media/media_server_playback_gateway.h"
 #include "domain/features/settings/feature_availability_service.h"
+
+#include "core/locator/service_locator.h"
 
 namespace zavro {
 
@@ -14,6 +17,16 @@ PlaybackArchitectureDecision PlaybackArchitectureSelector::selectForNewHandle() 
     if (m_features && m_features->isAvailable(AppFeature::PlaybackV2))
         return {PlaybackArchitectureMode::RegistryV2};
     return {PlaybackArchitectureMode::Legacy};
+}
+
+PlaybackArchitectureDecision selectPlaybackArchitecture(ServiceLocator &locator)
+{
+    if (!locator.isRegistered<MediaServerPlaybackGateway>())
+        return {PlaybackArchitectureMode::Legacy};
+    if (const auto selector = locator.getIfRegistered<PlaybackArchitectureSelector>())
+        return selector->selectForNewHandle();
+    return PlaybackArchitectureSelector(locator.getIfRegistered<FeatureAvailabilityService>())
+        .selectForNewHandle();
 }
 
 } // namespace zavro

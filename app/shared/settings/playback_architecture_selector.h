@@ -5,6 +5,7 @@
 namespace zavro {
 
 class FeatureAvailabilityService;
+class ServiceLocator;
 
 enum class PlaybackArchitectureMode { Legacy, RegistryV2 };
 
@@ -29,5 +30,11 @@ public:
 private:
     std::shared_ptr<FeatureAvailabilityService> m_features;
 };
+
+/// The architecture of a page opening now: the registry while the selector takes it (feature
+/// `playbackV2`) and a playback gateway is registered; legacy otherwise, so a stand-in server
+/// never gets handles it cannot serve. Without a registered selector, one over the registered
+/// feature availability decides.
+PlaybackArchitectureDecision selectPlaybackArchitecture(ServiceLocator &locator);
 
 } // namespace zavro

@@ -6,6 +6,7 @@
 #include "tests/fakes/fake_online_state_repository.h"
 
 #include "app/di/media_registration.h"
+#include "app/shared/settings/playback_architecture_selector.h"
 #include "data/services/media_server/media_server_impl.h"
 #include "data/services/media_server/media_server_playback_gateway_impl.h"
 #include "data/services/media_server/playback_handle_registry.h"

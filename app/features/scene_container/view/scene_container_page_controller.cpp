@@ -71,10 +71,7 @@ SceneContainerPageController::SceneContainerPageController(
     // opened afterwards.
     if (auto gateway = locator.getIfRegistered<MediaServerPlaybackGateway>())
         m_gateway = gateway.get();
-    if (m_gateway) {
-        if (auto features = locator.getIfRegistered<FeatureAvailabilityService>())
-            m_architecture = PlaybackArchitectureSelector(features).selectForNewHandle();
-    }
+    m_architecture = selectPlaybackArchitecture(locator);
     // 3, 4: the scenes, with the entity's tag definitions when there is an entity.
     std::optional<Stream<std::vector<SceneTagDefinition>>> definitions;
     if (!m_ref.entityId().empty()) {
