@@ -113,11 +113,11 @@ public:
 
     /// Connecting: clears the oversized changes, requires a hello (back-off reset), sends it and
     /// starts the 15 s poll. Nothing once disposed or outdated.
-    void connect();
+    void connect() override;
     /// A fresh hello with the back-off reset, when connected before and not outdated.
-    QCoro::Task<> reconnect();
+    QCoro::Task<> reconnect() override;
     /// Adds change keys that no push of this client sends again.
-    void quarantineKeys(const std::vector<std::string> &keys);
+    void quarantineKeys(const std::vector<std::string> &keys) override;
 
     const std::string &orgId() const override { return m_orgIdText; }
     SyncConnectionState currentState() const override { return m_state.value(); }
@@ -131,7 +131,7 @@ public:
 
     Stream<DizuvorareSyncMessage> messages() const { return m_messages.stream(); }
     int wireVersion() const { return m_wireVersion; }
-    bool helloRequired() const { return m_requireHello; }
+    bool helloRequired() const override { return m_requireHello; }
     bool helloRetryPending() const;
     const std::set<std::string> &quarantined() const { return m_quarantined; }
     const std::set<std::string> &oversizedFingerprints() const { return m_oversized; }
