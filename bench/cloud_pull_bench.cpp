@@ -93,6 +93,14 @@ struct Store
 {
     Store() { (void)await(db.customStatement("PRAGMA synchronous = OFF")); }
 
+    /// Fails the run unless every change made its document.
+    void expectDocuments(benchmark::State &state, std::int64_t expected)
+    {
+        const auto rows = await(db.customSelect("SELECT count(*) FROM documents"));
+        if (!rows || std::get<std::int64_t>(rows.value().front().values()[0]) != expected)
+            state.SkipWithError("the changes did not reach the store");
+    }
+
     QTemporaryDir dir;
     ZavroDb db{dir.filePath("store.sqlite").toStdString(), appSchemaMigration()};
     CrdtDao dao{db};
@@ -152,6 +160,7 @@ void pulledPages(benchmark::State &state)
             state.SkipWithError("the page was not acknowledged");
     }
     client->dispose();
+    store.expectDocuments(state, page * pageSize);
     state.SetItemsProcessed(state.iterations() * pageSize);
 }
 
@@ -162,13 +171,20 @@ void inProcessIngress(benchmark::State &state)
     std::int64_t page = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // Prepared as the client prepares a pulled page of wire 6.
         auto changes = pageChanges(page++, base);
-        for (auto &change : changes)
+        for (auto &change : changes) {
+            change["operation"]["hlc"] = change["hlc"];
             change["_wire_version"] = 6;
+            change["_wire_envelope_only_hlc"] = true;
+            change["_wire_operation_hlc_present"] = false;
+            change["_supports_exact_holes"] = true;
+        }
         state.ResumeTiming();
         if (const auto applied = await(applyPage(store.ingress, std::move(changes))); !applied)
             state.SkipWithError(applied.failure().toString().c_str());
     }
+    store.expectDocuments(state, page * pageSize);
     state.SetItemsProcessed(state.iterations() * pageSize);
 }
 
