@@ -3,6 +3,7 @@
 #include "core/async/timer_source.h"
 #include "core/config/base_globals.h"
 #include "core/json/bounded_json.h"
+#include "data/repositories/sync/incoming_change.h"
 #include "data/repositories/sync/sync_payload_budget.h"
 #include "data/services/remote/http_client.h"
 
@@ -1019,17 +1020,7 @@ DizuvorareHttpSyncClient::consumePullPage(ordered_json body, int wire)
         for (const auto &change : *changes) {
             if (!change.is_object())
                 continue;
-            auto copy = change;
-            const auto operation = change.find("operation");
-            const bool operationHlc =
-                operation != change.end() && operation->is_object() && operation->contains("hlc");
-            if (wire >= 6 && operation != change.end() && operation->is_object() && !operationHlc)
-                copy["operation"]["hlc"] = change.value("hlc", ordered_json());
-            copy["_wire_version"] = wire;
-            copy["_wire_envelope_only_hlc"] = wire >= 6;
-            copy["_wire_operation_hlc_present"] = operationHlc;
-            copy["_supports_exact_holes"] = wire >= 6;
-            prepared.push_back(std::move(copy));
+            prepared.push_back(normalizeIncomingChange(change, wire));
         }
 
     PageResult result;

@@ -15,6 +15,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <set>
 
 namespace zavro::test {
@@ -35,8 +36,12 @@ public:
 class SyncEngineFixture : public testing::Test
 {
 protected:
-    SyncEngineFixture()
+    SyncEngineFixture() { build(); }
+
+    /// (Re)builds and starts the engine; `extra` adds collaborators to the fixture's own.
+    void build(const std::function<void(SyncManagerDeps &)> &extra = {})
     {
+        m_engine.reset();
         SyncManagerDeps deps;
         deps.authStates = [auth = m_auth] {
             return std::static_pointer_cast<AuthStateRepository>(auth);
@@ -44,6 +49,8 @@ protected:
         deps.recorderTrust = [trust = m_trust] {
             return std::static_pointer_cast<RecorderTrust>(trust);
         };
+        if (extra)
+            extra(deps);
         m_engine =
             std::make_unique<SyncManagerImpl>(m_repo, std::move(deps), RecorderDiscoveryFactory{},
                                               m_gate, m_missing, [] { return "node_me"; });
