@@ -462,11 +462,6 @@ QCoro::Task<Result<std::int64_t>> SyncManagerImpl::countUnconfirmedLocalChanges(
     co_return static_cast<std::int64_t>(own);
 }
 
-QCoro::Task<> SyncManagerImpl::repairAuthenticatedEntityVisibility()
-{
-    co_return;
-}
-
 // --- transports --------------------------------------------------------------------------------
 
 void SyncManagerImpl::attachRecorderClient(std::shared_ptr<RecorderSyncClient> client,

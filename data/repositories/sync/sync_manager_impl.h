@@ -237,6 +237,20 @@ public:
     void onSnapshotDownload(const std::string &orgId, std::optional<std::int64_t> documents);
     /// Moves every document to its entity's organisation; `failClosed` passes a failure on.
     QCoro::Task<Result<void>> reconcileDocumentOrgRouting(bool failClosed = false);
+    /// The ids that may be marked visible without the user: all, unless the organisation is the
+    /// account's collective one, where only the personal entity may; nothing signed out.
+    static std::vector<std::string>
+    entityIdsAllowedToAutoMark(const std::vector<std::string> &entityIds,
+                               const std::optional<std::string> &orgId,
+                               const std::optional<ServerAuthSession> &session);
+    /// Marks entities learned from the cloud visible where nobody decided yet.
+    QCoro::Task<> autoMarkDizuvorareEntitiesVisible(std::vector<std::string> entityIds,
+                                                    std::optional<std::string> orgId);
+    /// Prunes visible rows that are no longer allowed and back-fills undecided entities.
+    QCoro::Task<> reconcileEntityVisibility();
+    /// The account's own entities: missing documents are asked for, undecided ones shown.
+    QCoro::Task<> repairAuthenticatedEntityProjection(bool recover);
+
     /// The documents each remote delivery committed, sessions and scenes, after its commit.
     Stream<std::vector<ReceivedDocument>> documentsReceived() const
     {

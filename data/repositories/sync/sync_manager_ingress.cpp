@@ -206,10 +206,25 @@ SyncManagerImpl::processRemoteChanges(std::vector<Json> changes,
         co_return Result<void>{};
     if (!batch)
         co_return batch.failure();
-    announceReceived(batch.value().committed);
+    const auto committed = batch.value().committed;
+    announceReceived(committed);
+    const auto entities = documentIdsOfType(committed, "entity");
+    if (!entities.empty()) {
+        // A team's channel may only reveal that team; an organisation's, all it delivered.
+        std::vector<std::string> marked;
+        if (channelEntityId) {
+            if (entities.contains(*channelEntityId))
+                marked.push_back(*channelEntityId);
+        } else if (orgId) {
+            marked.assign(entities.begin(), entities.end());
+        }
+        if (!marked.empty())
+            co_await autoMarkDizuvorareEntitiesVisible(std::move(marked), orgId);
+        if (!alive.lock())
+            co_return Result<void>{};
+    }
     if (batch.value().quarantined)
         co_await repairAuthenticatedEntityVisibility();
-    (void)channelEntityId;
     co_return Result<void>{};
 }
 
@@ -656,8 +671,19 @@ SyncManagerImpl::applyDizuvorarePulled(std::vector<Json> changes, bool hasMore,
     auto &entities = m_pendingPulledEntities[orgId];
     const auto committedEntities = documentIdsOfType(committed, "entity");
     entities.insert(committedEntities.begin(), committedEntities.end());
-    if (!hasMore)
+    if (!hasMore) {
+        const auto pending = std::move(entities);
         m_pendingPulledEntities.erase(orgId);
+        if (!pending.empty()) {
+            std::optional<std::string> org;
+            if (!orgId.empty())
+                org = orgId;
+            std::vector<std::string> ids(pending.begin(), pending.end());
+            co_await autoMarkDizuvorareEntitiesVisible(std::move(ids), org);
+            if (!alive.lock())
+                co_return false;
+        }
+    }
     if (batch.value().quarantined)
         co_await repairAuthenticatedEntityVisibility();
     co_return !deferredByClock && !batch.value().stopped;

@@ -7,6 +7,7 @@
 #include "data/services/zavro_db/dao/sync_peer_dao.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
+#include "tests/fakes/fake_entity_visibility_repository.h"
 #include "tests/fakes/fake_my_roster_slots_repository.h"
 #include "tests/fakes/fake_recorder_sync_client.h"
 
@@ -87,6 +88,9 @@ protected:
                 return std::static_pointer_cast<MyRosterSlotsRepository>(r);
             };
             deps.timers = m_timers;
+            deps.entityVisibility = [v = m_visibility] {
+                return std::static_pointer_cast<EntityVisibilityRepository>(v);
+            };
         });
     }
 
@@ -131,6 +135,8 @@ protected:
         std::make_shared<PermissionServiceImpl>();
     std::shared_ptr<FakeMyRosterSlotsRepository> m_roster =
         std::make_shared<FakeMyRosterSlotsRepository>();
+    std::shared_ptr<FakeEntityVisibilityRepository> m_visibility =
+        std::make_shared<FakeEntityVisibilityRepository>();
     std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();
     const std::int64_t m_now = wallNow() - 60'000;
 };
@@ -454,6 +460,78 @@ TEST_F(RemoteIngress, AFailedRoutingReconcileRetriesTheStartAfterFiveThirtyAndTh
     ASSERT_TRUE(runUntil([&] { return m_timers->activeTimers() == 0; }));
     EXPECT_EQ(warnings.size(), 4u);
     logs.cancel();
+}
+
+TEST(EntityAutoMark, OnlyThePersonalEntityShowsByItselfInTheCollectiveOrganisation)
+{
+    ServerAuthSession account;
+    account.sammelOrgId = "org_sammel";
+    account.personalEntityId = "p";
+    account.orgs = {OrgClaim{"org_pc", "personal_collective"}};
+    const std::vector<std::string> ids = {"e1", "p"};
+    using Ids = std::vector<std::string>;
+    struct Case
+    {
+        const char *name;
+        std::optional<std::string> org;
+        std::optional<ServerAuthSession> session;
+        Ids allowed;
+    };
+    auto withoutPersonal = account;
+    withoutPersonal.personalEntityId.reset();
+    const Case cases[] = {
+        {"collective organisation", std::string{"org_sammel"}, account, {"p"}},
+        {"personal collective claim", std::string{"org_pc"}, account, {"p"}},
+        {"a team organisation", std::string{"org_team"}, account, ids},
+        {"no organisation", std::nullopt, account, ids},
+        {"signed out", std::string{"org_team"}, std::nullopt, {}},
+        {"collective without a personal entity", std::string{"org_sammel"}, withoutPersonal, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SyncManagerImpl::entityIdsAllowedToAutoMark(ids, c.org, c.session), c.allowed)
+            << c.name;
+}
+
+TEST_F(RemoteIngress, EntitiesOfAPullShowAfterItsLastPageUnlessTheUserDecidedOtherwise)
+{
+    signIn(session("org_a", {{"team_1", "org_a"}}));
+    m_visibility->decide("e_hidden", "hidden");
+    const auto page = [&](const char *id, std::int64_t millis) {
+        return std::vector<Json>{wireChange(id, "entity", Hlc{m_now + millis, 0, "A"})};
+    };
+    ASSERT_TRUE(
+        runTask(m_engine->applyDizuvorarePulled(page("e1", 1), true, std::nullopt, "org_a")));
+    ASSERT_TRUE(
+        runTask(m_engine->applyDizuvorarePulled(page("e_hidden", 2), true, std::nullopt, "org_a")));
+    EXPECT_EQ(m_visibility->decisions.size(), 1u);
+    ASSERT_TRUE(
+        runTask(m_engine->applyDizuvorarePulled(page("e3", 3), false, std::nullopt, "org_a")));
+    EXPECT_EQ(m_visibility->decisions,
+              (std::map<std::string, std::string>{
+                  {"e1", "visible"}, {"e3", "visible"}, {"e_hidden", "hidden"}}));
+
+    // A team's push channel reveals only its own team.
+    ASSERT_TRUE(
+        runTask(m_engine->processRemoteChanges({wireChange("e4", "entity", Hlc{m_now + 4, 0, "A"}),
+                                                wireChange("e5", "entity", Hlc{m_now + 5, 0, "A"})},
+                                               std::string{"e5"}, std::string{"org_a"})));
+    EXPECT_FALSE(m_visibility->decisions.contains("e4"));
+    EXPECT_TRUE(m_visibility->decisions.contains("e5"));
+}
+
+TEST_F(RemoteIngress, TheSweepPrunesDeletedEntitiesAndShowsUndecidedOnesButKeepsHiddenOnes)
+{
+    signIn(session("org_a", {{"team_1", "org_a"}}));
+    ASSERT_TRUE(write(document("e_new", "entity", std::nullopt, std::nullopt, 2)));
+    ASSERT_TRUE(write(document("e_hidden", "entity", std::nullopt, std::nullopt, 2)));
+    auto gone = document("e_gone", "entity", std::nullopt, std::nullopt, 2);
+    gone.flags.set("deleted", LwwFlag{true, stamp(3)});
+    ASSERT_TRUE(write(gone));
+    m_visibility->decide("e_gone", "visible");
+    m_visibility->decide("e_hidden", "hidden");
+    runTask(m_engine->reconcileEntityVisibility());
+    EXPECT_EQ(m_visibility->decisions,
+              (std::map<std::string, std::string>{{"e_hidden", "hidden"}, {"e_new", "visible"}}));
 }
 
 } // namespace
