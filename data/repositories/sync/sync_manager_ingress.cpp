@@ -4,6 +4,7 @@
 #include "data/repositories/crdt/ingress_write_buffer.h"
 #include "data/repositories/crdt/local_write_transaction.h"
 #include "data/repositories/sync/incoming_change.h"
+#include "data/repositories/sync/missing_document_registry.h"
 #include "data/repositories/sync/recorder_ingress.h"
 #include "data/repositories/sync/recorder_sync_client.h"
 #include "data/services/zavro_db/dao/sync_peer_dao.h"
@@ -667,6 +668,9 @@ SyncManagerImpl::applyDizuvorarePulled(std::vector<Json> changes, bool hasMore,
         co_return batch.failure();
     const auto &committed = batch.value().committed;
     announceReceived(committed);
+    // The documents asked for by id have come: the next hello need not ask again.
+    if (auto *registry = dynamic_cast<MissingDocumentRegistry *>(&m_missingDocuments))
+        registry->forget(distinctDocumentIds(committed));
 
     auto &entities = m_pendingPulledEntities[orgId];
     const auto committedEntities = documentIdsOfType(committed, "entity");

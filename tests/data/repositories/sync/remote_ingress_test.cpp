@@ -510,6 +510,14 @@ TEST_F(RemoteIngress, EntitiesOfAPullShowAfterItsLastPageUnlessTheUserDecidedOth
               (std::map<std::string, std::string>{
                   {"e1", "visible"}, {"e3", "visible"}, {"e_hidden", "hidden"}}));
 
+    // The account's own team has no document yet: it is asked for, and forgotten once pulled.
+    runTask(m_engine->repairAuthenticatedEntityVisibility());
+    EXPECT_EQ(m_missing.snapshot(), std::vector<std::string>{"team_1"});
+    ASSERT_TRUE(
+        runTask(m_engine->applyDizuvorarePulled(page("team_1", 6), false, std::nullopt, "org_a")));
+    EXPECT_TRUE(m_missing.snapshot().empty());
+    EXPECT_EQ(m_visibility->decisions.at("team_1"), "visible");
+
     // A team's push channel reveals only its own team.
     ASSERT_TRUE(
         runTask(m_engine->processRemoteChanges({wireChange("e4", "entity", Hlc{m_now + 4, 0, "A"}),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
+#include "data/repositories/sync/missing_document_registry.h"
 #include "data/repositories/sync/sync_manager_impl.h"
 #include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "domain/documents/session/session_document.h"
@@ -133,7 +134,7 @@ protected:
     CrdtDao m_dao{m_db};
     LocalWriteGate m_gate;
     CrdtDocumentRepositoryImpl m_repo{m_dao, &m_gate};
-    NoopMissingDocumentReporter m_missing;
+    MissingDocumentRegistry m_missing;
     std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
     std::shared_ptr<ListedRecorders> m_trust = std::make_shared<ListedRecorders>();
     std::unique_ptr<SyncManagerImpl> m_engine;
