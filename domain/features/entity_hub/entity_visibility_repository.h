@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/result/result.h"
 #include "core/stream/stream.h"
+
+#include <QCoro/QCoroTask>
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace zavro {
 
@@ -16,6 +20,22 @@ public:
     /// Replayed stream of the set of entity ids this device shows, without the signed-in user's
     /// personal entity; a new listener first receives the current set.
     virtual Stream<std::set<std::string>> watchVisibleEntityIds() = 0;
+
+    // The sync engine's side. A repository that keeps no decisions answers "not available".
+
+    /// The entity ids whose row says visible, the personal entity included.
+    virtual Stream<std::set<std::string>> watchVisibleEntityIdsUnfiltered()
+    {
+        return watchVisibleEntityIds();
+    }
+    /// The ids without any decision row, in their order.
+    virtual QCoro::Task<Result<std::vector<std::string>>>
+    filterUndecided(std::vector<std::string> entityIds);
+    /// A visible row stamped now, only when the entity has no row yet: a decision the user took
+    /// is never overwritten.
+    virtual QCoro::Task<Result<void>> markVisibleFromDizuvorare(std::string displayName,
+                                                                std::string entityId);
+    virtual QCoro::Task<Result<void>> removeEntries(std::vector<std::string> entityIds);
 };
 
 } // namespace zavro
