@@ -8,6 +8,7 @@
 #include "core/async/timer_source.h"
 #include "core/config/app_globals.h"
 #include "core/config/base_globals.h"
+#include "core/config/source_revision.h"
 #include "core/locator/service_locator.h"
 #include "core/log/persistent_log_writer.h"
 #include "data/services/media_server/playback_handle_registry.h"
@@ -88,6 +89,7 @@ void registerDiagnostics(ServiceLocator &locator)
     const auto app = locator.getIfRegistered<AppGlobals>();
     DiagnosticsMetadata metadata;
     metadata.version = globals ? globals->releaseVersion() : std::string("unknown");
+    metadata.gitRevision = sourceRevision();
     // The desktop build counts as the macOS client (see the feature catalogue).
     metadata.platform = "macos";
     metadata.osVersion = QSysInfo::prettyProductName().toStdString();

@@ -1,5 +1,6 @@
 #include "data/repositories/entity_hub/entity_visibility_repository_impl.h"
 
+#include "core/stream/stream_combinators.h"
 #include "data/services/zavro_db/dao/entity_visibility_dao.h"
 
 #include <chrono>
@@ -79,6 +80,37 @@ QCoro::Task<Result<void>>
 EntityVisibilityRepositoryImpl::removeEntries(std::vector<std::string> entityIds)
 {
     co_return co_await m_dao.deleteByIds(std::move(entityIds));
+}
+
+Stream<std::vector<EntityVisibilityRecord>> EntityVisibilityRepositoryImpl::watchAll()
+{
+    return map(m_dao.watchAll(), [personal = m_personalEntity](
+                                     const std::vector<DbEntityVisibility> &rows) {
+        const auto personalId = personal ? personal() : std::nullopt;
+        std::vector<EntityVisibilityRecord> records;
+        records.reserve(rows.size());
+        for (const auto &row : rows) {
+            if (personalId && row.entityId == *personalId)
+                continue;
+            records.push_back(
+                {row.entityId,
+                 row.isHidden() ? EntityVisibilityStatus::Hidden : EntityVisibilityStatus::Visible,
+                 std::chrono::system_clock::time_point(row.firstSeenAt.instant),
+                 row.displayNameCache, row.firstSeenViaRecorderId});
+        }
+        return records;
+    });
+}
+
+Stream<std::vector<KnownRecorder>> EntityVisibilityRepositoryImpl::watchKnownRecorders()
+{
+    return map(m_dao.watchAllRecorders(), [](const std::vector<DbKnownRecorder> &rows) {
+        std::vector<KnownRecorder> recorders;
+        recorders.reserve(rows.size());
+        for (const auto &row : rows)
+            recorders.push_back({row.recorderId, row.displayName});
+        return recorders;
+    });
 }
 
 } // namespace zavro

@@ -26,6 +26,8 @@ public:
     QCoro::Task<Result<void>> markVisibleFromDizuvorare(std::string displayName,
                                                         std::string entityId) override;
     QCoro::Task<Result<void>> removeEntries(std::vector<std::string> entityIds) override;
+    Stream<std::vector<EntityVisibilityRecord>> watchAll() override;
+    Stream<std::vector<KnownRecorder>> watchKnownRecorders() override;
 
 private:
     void startWatching();

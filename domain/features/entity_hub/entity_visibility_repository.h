@@ -2,6 +2,7 @@
 
 #include "core/result/result.h"
 #include "core/stream/stream.h"
+#include "domain/features/entity_hub/entity_visibility_record.h"
 
 #include <QCoro/QCoroTask>
 
@@ -20,6 +21,11 @@ public:
     /// Replayed stream of the set of entity ids this device shows, without the signed-in user's
     /// personal entity; a new listener first receives the current set.
     virtual Stream<std::set<std::string>> watchVisibleEntityIds() = 0;
+    /// Replayed stream of every decision of this device, hidden ones included, in store order,
+    /// without the personal entity's.
+    virtual Stream<std::vector<EntityVisibilityRecord>> watchAll() = 0;
+    /// Replayed stream of every recorder box this device has connected to.
+    virtual Stream<std::vector<KnownRecorder>> watchKnownRecorders() = 0;
 
     // The sync engine's side. A repository that keeps no decisions answers "not available".
 
