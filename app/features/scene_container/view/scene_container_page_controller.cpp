@@ -9,6 +9,7 @@
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/session_page_factory.h"
 #include "app/features/session/view/parallel_video_switcher_controller.h"
+#include "app/features/session/view/session_media_player_controller.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "app/shared/side_bars/side_bar_menu_item.h"
@@ -64,6 +65,7 @@ struct SceneContainerPageController::SessionGroup
     std::unique_ptr<SessionPageBloc> bloc;
     std::unique_ptr<LiveEdgeCubit> liveEdge;
     std::unique_ptr<ParallelVideoSwitcherController> switcher;
+    std::unique_ptr<SessionMediaPlayerController> screen;
     std::unique_ptr<ControllerSessionPlayerCommands> commands;
     std::unique_ptr<PlaybackIntentBridge> playbackIntents;
     std::unique_ptr<LiveSourceAvailabilityBridge> liveSource;
@@ -81,6 +83,7 @@ struct SceneContainerPageController::SessionGroup
         liveSource.reset();
         playbackIntents.reset();
         commands.reset();
+        screen.reset();
         switcher.reset();
         liveEdge->close();
         liveEdge.reset();
@@ -296,6 +299,7 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
                                                       bloc, m_player->showsLivestreamStream());
     group->switcher =
         std::make_unique<ParallelVideoSwitcherController>(bloc, *group->position, *m_player);
+    group->screen = std::make_unique<SessionMediaPlayerController>(bloc, *m_player);
     // The bridges, outermost first.
     group->commands = std::make_unique<ControllerSessionPlayerCommands>(*m_player);
     group->playbackIntents = std::make_unique<PlaybackIntentBridge>(bloc, group->commands.get(),
@@ -321,6 +325,11 @@ void SceneContainerPageController::dropSessionGroup()
     // The views let go of the live edge and the camera row first.
     Q_EMIT changed();
     group->close();
+}
+
+SessionMediaPlayerController *SceneContainerPageController::sessionPlayer() const
+{
+    return m_session ? m_session->screen.get() : nullptr;
 }
 
 SessionPageBloc *SceneContainerPageController::sessionPage() const

@@ -26,6 +26,7 @@ namespace zavro {
 class ClampedZavroVideoPlayerController;
 class LiveEdgeCubit;
 class ParallelVideoSwitcherController;
+class SessionMediaPlayerController;
 class SessionPageBloc;
 class VideoSizeBridge;
 class MediaServerPlaybackGateway;
@@ -81,11 +82,13 @@ class SceneContainerPageController : public QObject
     Q_PROPERTY(zavro::SideBarMenuController *menuController READ menuController CONSTANT)
     Q_PROPERTY(zavro::LiveEdgeCubit *liveEdge READ liveEdge NOTIFY changed)
     Q_PROPERTY(zavro::ParallelVideoSwitcherController *switcher READ switcher NOTIFY changed)
+    Q_PROPERTY(zavro::SessionMediaPlayerController *sessionPlayer READ sessionPlayer NOTIFY changed)
     Q_MOC_INCLUDE("video_player/view/player_control_model.h")
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_model.h")
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_controller.h")
     Q_MOC_INCLUDE("app/features/session/live_edge_cubit.h")
     Q_MOC_INCLUDE("app/features/session/view/parallel_video_switcher_controller.h")
+    Q_MOC_INCLUDE("app/features/session/view/session_media_player_controller.h")
 public:
     SceneContainerPageController(SceneContainerRef ref,
                                  std::shared_ptr<SceneContainerSource> source,
@@ -113,6 +116,7 @@ public:
     /// The live-edge button's state and the camera row; none without a session page.
     LiveEdgeCubit *liveEdge() const;
     ParallelVideoSwitcherController *switcher() const;
+    SessionMediaPlayerController *sessionPlayer() const;
 
     Q_INVOKABLE void selectScene(const QString &sceneId);
     Q_INVOKABLE void replay();

@@ -8,6 +8,7 @@
 #include "app/routing/app_route.h"
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/presentation/active_playback_registry.h"
+#include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "data/services/media_server/media_server_impl.h"
 #include "domain/crdt/document_repository.h"
 #include "domain/features/media/media_server.h"
@@ -238,6 +239,7 @@ void WorkspaceEndToEndTest::playTheSessionThroughTheRoute(PlaybackArchitectureMo
     EXPECT_TRUE(runUntil([&] { return player->position() >= target - 300ms; }, 10s))
         << player->position().count() << " of " << target.count();
 
+    page->menuController()->select(std::string("scenes"));
     for (const char *language : {"de", "en"}) {
         for (const bool dark : {false, true}) {
             showWorkspace(language, dark);
