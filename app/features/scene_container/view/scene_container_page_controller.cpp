@@ -299,7 +299,8 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
                                                       bloc, m_player->showsLivestreamStream());
     group->switcher =
         std::make_unique<ParallelVideoSwitcherController>(bloc, *group->position, *m_player);
-    group->screen = std::make_unique<SessionMediaPlayerController>(bloc, *m_player);
+    group->screen =
+        std::make_unique<SessionMediaPlayerController>(bloc, *m_player, m_player->probeStream());
     // The bridges, outermost first.
     group->commands = std::make_unique<ControllerSessionPlayerCommands>(*m_player);
     group->playbackIntents = std::make_unique<PlaybackIntentBridge>(bloc, group->commands.get(),

@@ -3,17 +3,16 @@
 #include "app/features/session/session_page_bloc.h"
 #include "app/shared/l10n/app_localizations.h"
 #include "app/shared/l10n/app_translator.h"
-#include "video_player/controller/zavro_video_player_controller_impl.h"
-#include "video_player/loader/hls_availability_probe.h"
+#include "video_player/zavro_video_player_controller.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
 
 namespace zavro {
 
-SessionMediaPlayerController::SessionMediaPlayerController(SessionPageBloc &bloc,
-                                                           ZavroVideoPlayerControllerImpl &player,
-                                                           QObject *parent)
+SessionMediaPlayerController::SessionMediaPlayerController(
+    SessionPageBloc &bloc, ZavroVideoPlayerController &player,
+    Stream<std::optional<ProbeProgress>> probes, QObject *parent)
     : QObject(parent), m_bloc(&bloc), m_player(player)
 {
     m_values = player.valueStream().listen([this](const ZavroVideoPlayerValue &) { onValue(); });
@@ -24,7 +23,7 @@ SessionMediaPlayerController::SessionMediaPlayerController(SessionPageBloc &bloc
         m_reconnecting = reconnecting;
         onValue();
     });
-    m_probes = player.probeStream().listen([this](const std::optional<ProbeProgress> &probe) {
+    m_probes = probes.listen([this](const std::optional<ProbeProgress> &probe) {
         const bool preparing = probe && std::holds_alternative<ProbeWaiting>(*probe);
         if (preparing == m_preparing)
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/session/view/session_player_failure_screen.h"
+#include "video_player/loader/hls_availability_probe.h"
 
 #include "core/stream/stream.h"
 
@@ -17,7 +18,7 @@ namespace zavro {
 class AppLocalizations;
 class AppTranslator;
 class SessionPageBloc;
-class ZavroVideoPlayerControllerImpl;
+class ZavroVideoPlayerController;
 
 /// What the session media player shows over its video: the player, the no-source content (with
 /// whether the session still waits for any video) or the failure content with its icon, text
@@ -38,7 +39,9 @@ class SessionMediaPlayerController : public QObject
     Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY changed)
     Q_PROPERTY(bool preparingStream READ preparingStream NOTIFY changed)
 public:
-    SessionMediaPlayerController(SessionPageBloc &bloc, ZavroVideoPlayerControllerImpl &player,
+    /// `probes`: the player's stream-availability probe (the controller's `probeStream`).
+    SessionMediaPlayerController(SessionPageBloc &bloc, ZavroVideoPlayerController &player,
+                                 Stream<std::optional<ProbeProgress>> probes,
                                  QObject *parent = nullptr);
     ~SessionMediaPlayerController() override;
 
@@ -67,7 +70,7 @@ private:
     const AppLocalizations &localizations() const;
 
     QPointer<SessionPageBloc> m_bloc;
-    ZavroVideoPlayerControllerImpl &m_player;
+    ZavroVideoPlayerController &m_player;
     PlayerFailureMemory m_memory;
     PlayerFailureMemory::Content m_content = PlayerFailureMemory::Content::Player;
     bool m_reconnecting = false;
