@@ -183,10 +183,13 @@ void registerAccount(ServiceLocator &locator)
     });
     registerUnlessPresent<DeviceRegistrationRepo, DeviceRegistrationRepo>(
         locator, [&locator, config] {
+            // A registration can still be on its way when the locator goes away at the end of
+            // the process: the connection's inputs are held here, not looked up then.
             return std::make_shared<DeviceRegistrationRepo>(
-                locator.get<ServerRepo>(), [&locator, config](std::optional<std::string> token) {
-                    return ZavroServerConnection::create(
-                        config->apiBaseUrl, locator.get<BaseGlobals>().get(), std::move(token));
+                locator.get<ServerRepo>(),
+                [config, globals = locator.get<BaseGlobals>()](std::optional<std::string> token) {
+                    return ZavroServerConnection::create(config->apiBaseUrl, globals.get(),
+                                                         std::move(token));
                 });
         });
 }
