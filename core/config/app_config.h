@@ -17,6 +17,9 @@ struct AppConfig
     std::string apiBaseUrl = "https://api.zavro.app";
     std::string shortLinkBaseUrl = "https://go.zavro.app";
     std::string landingBaseUrl = "https://share.zavro.app";
+    /// The staging services, whose links open the App as well.
+    std::string shortLinkStagingBaseUrl = "https://go.staging.zavro.app";
+    std::string landingStagingBaseUrl = "https://share.staging.zavro.app";
     std::string objectStorageBaseUrl = "https://media.zavro.app";
     std::string pushAppId = "zavro";
     std::string identityBaseUrl = "https://id.zavro.app";
