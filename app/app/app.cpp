@@ -34,6 +34,8 @@
 #include "domain/features/account/reestablish_server_session_use_case.h"
 #include "domain/features/account/watch_entity_memberships_use_case.h"
 #include "domain/features/account/watch_membership_hint_use_case.h"
+#include "domain/features/app_update/app_update_watcher.h"
+#include "domain/features/app_update/desktop_update_launcher.h"
 #include "domain/features/box/expected_box_disconnect_notifier.h"
 #include "domain/features/box/reestablish_box_connection_use_case.h"
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
@@ -129,7 +131,9 @@ struct App::Parts
     Subscription discovery;
     Subscription settingsSubscription;
     std::unique_ptr<DeepLinkService> deepLinks;
-    std::unique_ptr<TaskSet> tasks = std::make_unique<TaskSet>();
+    // Shared so that an update action left in the notice centre can tell that the App is gone.
+    std::shared_ptr<TaskSet> tasks = std::make_shared<TaskSet>();
+    Subscription updateAnnouncements;
     bool disposed = false;
 };
 
@@ -258,6 +262,27 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
         {},
         timers,
     });
+
+    // Without a host of its own the update action goes to the registered launcher.
+    if (!p.hooks.openUpdateFlow) {
+        if (auto launcher = locator.getIfRegistered<DesktopUpdateLauncher>()) {
+            p.hooks.openUpdateFlow = [launcher, tasks = std::weak_ptr(p.tasks)] {
+                if (const auto alive = tasks.lock())
+                    alive->start(openAppUpdateFlow(launcher));
+            };
+        }
+    }
+    // A release counts as announced once its notice is up, not when it was found.
+    if (const auto watcher = locator.getIfRegistered<AppUpdateWatcher>()) {
+        p.updateAnnouncements = watcher->announcements().listen(
+            [this, weak = std::weak_ptr(watcher)](const AppUpdateAnnouncement &announcement) {
+                const auto watching = weak.lock();
+                if (!watching || m_parts->disposed || !announcement.status.release)
+                    return;
+                showUpdateAvailableNotice(announcement.status.release->version);
+                m_parts->tasks->start(watching->acknowledge(announcement.key));
+            });
+    }
 
     p.wireOutdatedGate = std::make_unique<WireOutdatedGate>(sync->dizuvorareConnectionState(),
                                                             p.hooks.openUpdateFlow);
@@ -476,6 +501,7 @@ void App::dispose()
     p.disposed = true;
     if (p.deepLinks)
         p.deepLinks->dispose();
+    p.updateAnnouncements.cancel();
     p.tasks->close();
     p.rootView->detach();
     p.tokens.cancel();

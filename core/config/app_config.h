@@ -28,6 +28,8 @@ struct AppConfig
     std::string bundleId = "app.zavro.desktop";
     /// The release feed file beside the desktop installers in the release download storage.
     std::string releaseManifestUrl = "https://downloads.zavro.app/desktop/release-manifest.json";
+    /// The page of the desktop releases, where an update is downloaded.
+    std::string releasePageUrl = "https://downloads.zavro.app/desktop/";
 
     /// `identityBaseUrl` + "/realms/" + `realm` + "/protocol/openid-connect/token".
     std::string keycloakTokenUrl() const;

@@ -77,7 +77,11 @@ TEST_F(AccountRegistrationTest, ANewUserSignsInStaysSignedInAcrossARestartAndSig
     m_cloudAuth.signsIn(ann);
     const auto session = runTask((*first.get<LoginServerUseCase>())({token, std::nullopt}));
     ASSERT_TRUE(session) << session.failure().toString();
-    EXPECT_EQ(m_cloud.requests().back().headers.at("authorization"), "Bearer " + token);
+    // The exchange is the last request before the device registration that the sign-in starts.
+    const auto exchange = std::find_if(m_cloud.requests().rbegin(), m_cloud.requests().rend(),
+                                       [](const auto &r) { return r.target != "/api/v1/devices"; });
+    ASSERT_NE(exchange, m_cloud.requests().rend());
+    EXPECT_EQ(exchange->headers.at("authorization"), "Bearer " + token);
 
     const auto auth = first.get<AuthStateRepository>();
     ASSERT_TRUE(runUntil([&] { return auth->current().has_value(); }));

@@ -1,5 +1,6 @@
 #include "app/shared/services/deep_link_service.h"
 
+#include "tests/fakes/fake_app_link_source.h"
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/support/run_task.h"
 
@@ -15,24 +16,6 @@ namespace zavro::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-/// The platform's link intake as a test drives it.
-class FakeAppLinkSource final : public AppLinkSource
-{
-public:
-    QCoro::Task<std::optional<QUrl>> initialLink() override
-    {
-        std::optional<QUrl> link = initial;
-        co_return link;
-    }
-    Stream<QUrl> links() override { return m_links.stream(); }
-    void arrive(const QString &link) { m_links.add(QUrl(link)); }
-
-    std::optional<QUrl> initial;
-
-private:
-    StreamController<QUrl> m_links;
-};
 
 constexpr const char *code = "AbCd1234";
 
