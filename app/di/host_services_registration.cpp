@@ -4,6 +4,7 @@
 #include "app/shared/presentation/handle_registry_mirror_gateway.h"
 #include "app/shared/presentation/presentation_service.h"
 #include "app/shared/services/desktop_diagnostics.h"
+#include "app/shared/services/platform_wifi_join_service.h"
 #include "app/shared/side_bars/device_cutout_service.h"
 #include "core/async/timer_source.h"
 #include "core/config/app_globals.h"
@@ -114,6 +115,12 @@ void registerHostServices(ServiceLocator &locator, MethodChannelRegistry &toHost
     registerCutouts(locator, toHost);
     registerPresentation(locator, toHost, fromHost);
     registerDiagnostics(locator);
+    // This desktop's host answers no Wi-Fi calls: every join is unsupported.
+    if (!locator.isRegistered<PlatformWifiJoinService>())
+        locator.registerLazySingleton<PlatformWifiJoinService>([&toHost] {
+            return std::make_shared<PlatformWifiJoinService>(
+                toHost.channel(PlatformWifiJoinService::channelName));
+        });
 }
 
 } // namespace zavro
