@@ -730,14 +730,17 @@ std::vector<ColdProbe> RecorderDiscovery::defaultColdProbes()
                 co_return std::nullopt;
             MdnsRecorderSearch search(self->m_options.mdnsTransports, self->m_options.timers,
                                       self->m_options.mdnsWindows);
+            // Named locals: GCC 12 destroys lambda temporaries inside a co_await twice.
+            HealthCheck check = [self](std::string url, std::string label,
+                                       std::optional<std::chrono::milliseconds> timeout) {
+                return self->fetchHealth(std::move(url), std::move(label), timeout);
+            };
+            PreferenceCheck preferred = [self](const RecorderHealth &health) {
+                return self->isPreferred(health);
+            };
+            FailureStageSink stage = [self](const std::string &s) { self->setFailureStage(s); };
             try {
-                co_return co_await search.discover(
-                    [self](std::string url, std::string label,
-                           std::optional<std::chrono::milliseconds> timeout) {
-                        return self->fetchHealth(std::move(url), std::move(label), timeout);
-                    },
-                    [self](const RecorderHealth &health) { return self->isPreferred(health); },
-                    [self](const std::string &stage) { self->setFailureStage(stage); });
+                co_return co_await search.discover(check, preferred, stage);
             } catch (const std::exception &e) {
                 log().warning("mdns discovery zone error", ErrorInfo(e));
                 co_return std::nullopt;
