@@ -34,14 +34,18 @@ RecorderAdminTokenStore::getToken(std::string recorderId)
     auto secret = co_await m_secureStore.read(key.value());
     if (!secret)
         co_return secret.failure();
-    if (secret.value())
+    if (secret.value()) {
+        m_known.insert(recorderId);
         co_return secret.value();
+    }
     const SqlArgs lookup{key.value()};
     auto rows = co_await m_db.customSelect(settingSql, lookup);
     if (!rows)
         co_return rows.failure();
-    if (rows.value().empty())
+    if (rows.value().empty()) {
+        m_known.erase(recorderId);
         co_return std::optional<std::string>{};
+    }
     const SqlValue *value = rows.value().front().find("value");
     if (!value || !std::holds_alternative<std::string>(*value))
         co_return std::optional<std::string>{};
@@ -54,6 +58,7 @@ RecorderAdminTokenStore::getToken(std::string recorderId)
     auto deleted = co_await m_db.deleteWhere(userSettingTableDescription(), "key = ?", args);
     if (!deleted)
         co_return deleted.failure();
+    m_known.insert(recorderId);
     co_return std::optional<std::string>{std::move(token)};
 }
 
@@ -66,6 +71,7 @@ QCoro::Task<Result<void>> RecorderAdminTokenStore::storeToken(std::string record
     auto written = co_await m_secureStore.write(key.value(), std::move(token));
     if (!written)
         co_return written.failure();
+    m_known.insert(recorderId);
     const SqlArgs args{key.value()};
     auto deleted = co_await m_db.deleteWhere(userSettingTableDescription(), "key = ?", args);
     if (!deleted)
@@ -81,6 +87,7 @@ QCoro::Task<Result<void>> RecorderAdminTokenStore::removeToken(std::string recor
     auto removed = co_await m_secureStore.remove(key.value());
     if (!removed)
         co_return removed.failure();
+    m_known.erase(recorderId);
     const SqlArgs args{key.value()};
     auto deleted = co_await m_db.deleteWhere(userSettingTableDescription(), "key = ?", args);
     if (!deleted)

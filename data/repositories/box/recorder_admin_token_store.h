@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include <optional>
+#include <set>
 #include <string>
 
 namespace zavro {
@@ -26,10 +27,17 @@ public:
     QCoro::Task<Result<void>> storeToken(std::string recorderId, std::string token);
     /// Removing the token of a box without one succeeds.
     QCoro::Task<Result<void>> removeToken(std::string recorderId);
+    /// Whether a token is known to be stored for the box: read, stored and not removed since
+    /// in this process. The compatibility rating asks this without waiting.
+    bool hasKnownToken(const std::string &recorderId) const
+    {
+        return m_known.count(recorderId) > 0;
+    }
 
 private:
     ZavroDb &m_db;
     SecureStore &m_secureStore;
+    std::set<std::string> m_known;
 };
 
 } // namespace zavro
