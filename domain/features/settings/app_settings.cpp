@@ -1,6 +1,7 @@
 #include "domain/features/settings/app_settings.h"
 
 #include "core/json/bounded_json.h"
+#include "domain/models/value_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -127,16 +128,6 @@ Result<std::vector<std::pair<std::string, bool>>> readOverrides(const Json &json
     return overrides;
 }
 
-std::string optionalText(const std::optional<std::string> &text)
-{
-    return text ? *text : "null";
-}
-
-std::string optionalFlag(std::optional<bool> flag)
-{
-    return flag ? (*flag ? "true" : "false") : "null";
-}
-
 } // namespace
 
 std::string_view appLanguageCode(AppLanguage language)
@@ -261,19 +252,22 @@ std::string AppSettings::toString() const
 {
     std::string overrides;
     for (const auto &[name, enabled] : featureOverrides)
-        overrides += (overrides.empty() ? "" : ", ") + name + ": " + (enabled ? "true" : "false");
-    return "AppSettings(language: " + std::string{appLanguageCode(language)} +
-           ", themeMode: " + std::string{themeModeName(themeMode)} +
-           ", authIdentifier: " + optionalText(authIdentifier) +
-           ", allowPlaybackOnMobileData: " + (allowPlaybackOnMobileData ? "true" : "false") +
-           ", allowDownloadOnMobileData: " + (allowDownloadOnMobileData ? "true" : "false") +
-           ", autoDownload: " + optionalFlag(autoDownload) +
-           ", inAppNotificationsEnabled: " + (inAppNotificationsEnabled ? "true" : "false") +
-           ", automaticUpdateChecks: " + (automaticUpdateChecks ? "true" : "false") +
-           ", debugEnabled: " + (debugEnabled ? "true" : "false") +
-           ", storageBudgetGb: " + std::to_string(storageBudgetGb) +
-           ", storageFullPolicy: " + std::string{storageFullPolicyName(storageFullPolicy)} +
-           ", featureOverrides: {" + overrides + "})";
+        overrides += (overrides.empty() ? "" : ", ") + name + ": " + valueText(enabled);
+    const auto flag = [](bool value) { return valueText(value); };
+    return ValueText("AppSettings")
+        .field("language", appLanguageCode(language))
+        .field("themeMode", themeModeName(themeMode))
+        .field("authIdentifier", valueText(authIdentifier))
+        .field("allowPlaybackOnMobileData", valueText(allowPlaybackOnMobileData))
+        .field("allowDownloadOnMobileData", valueText(allowDownloadOnMobileData))
+        .field("autoDownload", optionalText(autoDownload, flag))
+        .field("inAppNotificationsEnabled", valueText(inAppNotificationsEnabled))
+        .field("automaticUpdateChecks", valueText(automaticUpdateChecks))
+        .field("debugEnabled", valueText(debugEnabled))
+        .field("storageBudgetGb", std::to_string(storageBudgetGb))
+        .field("storageFullPolicy", storageFullPolicyName(storageFullPolicy))
+        .field("featureOverrides", "{" + overrides + "}")
+        .str();
 }
 
 } // namespace zavro
