@@ -323,8 +323,12 @@ std::map<std::string, std::string> parseTxtRecord(const std::vector<std::string>
                 stop = string.size();
             const auto entry = string.substr(start, stop - start);
             const auto equals = entry.find('=');
-            if (equals != std::string::npos && equals > 0)
-                entries[trimmed(entry.substr(0, equals))] = trimmed(entry.substr(equals + 1));
+            if (equals != std::string::npos && equals > 0) {
+                // A key of white space only ("\t=x") is no key either.
+                auto key = trimmed(entry.substr(0, equals));
+                if (!key.empty())
+                    entries[std::move(key)] = trimmed(entry.substr(equals + 1));
+            }
             start = stop + 1;
         }
     }

@@ -390,7 +390,13 @@ TEST(RecorderDiscovery, ADemotedCachedBoxWithoutAlternativeIsSearchedAtMostEvery
     h.net->up(only, "box-1");
     h.watch();
     ASSERT_TRUE(h.advanceUntilEvents(1));
+    std::vector<std::string> demoted;
+    auto rejections =
+        h.discovery->rejections().listen([&](const std::string &id) { demoted.push_back(id); });
     h.discovery->rejectRecorder("box-1", "1.0");
+    h.discovery->rejectRecorder("box-1", "1.0");
+    EXPECT_EQ(demoted, std::vector<std::string>{"box-1"});
+    EXPECT_EQ(h.logsContaining("recorder box-1 demoted: hello rejected (hello_rejected)"), 1);
     ASSERT_TRUE(h.advanceUntilEvents(2));
     EXPECT_EQ(h.events[1].health->recorderId, "box-1");
     const int searchesAfterDemotion = h.net->probesOf(other);

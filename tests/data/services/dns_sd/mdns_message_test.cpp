@@ -113,7 +113,7 @@ TEST(TxtRecord, EntriesSplitAtNulAndSpaceAndNeedAKey)
         {"split at space and NUL",
          {std::string("a=1 b=2\0c=3", 11)},
          Entries{{"a", "1"}, {"b", "2"}, {"c", "3"}}},
-        {"no key is ignored", {"=orphan", "x"}, Entries{}},
+        {"no key is ignored", {"=orphan", "x", "\t=blank"}, Entries{}},
         {"later key replaces", {"mode=community", "mode=pro"}, Entries{{"mode", "pro"}}},
         {"value keeps later equals", {"k=a=b"}, Entries{{"k", "a=b"}}},
         {"trimmed around tabs", {"\tk\t=\tv\t"}, Entries{{"k", "v"}}},
