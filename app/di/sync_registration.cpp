@@ -3,11 +3,14 @@
 #include "app/di/shared_ownership.h"
 #include "app/features/rescue/unconfirmed_change_counter.h"
 #include "core/async/timer_source.h"
+#include "core/config/app_config.h"
+#include "core/config/base_globals.h"
 #include "core/config/source_globals.h"
 #include "core/identity/node_id_service.h"
 #include "core/locator/service_locator.h"
 #include "crdt/clock/hlc_clock.h"
 #include "data/repositories/crdt/crdt_document_repository.h"
+#include "data/repositories/sync/dizuvorare_client_factory.h"
 #include "data/repositories/sync/missing_document_registry.h"
 #include "data/repositories/sync/sync_manager_impl.h"
 #include "data/services/zavro_db/account_local_state_store.h"
@@ -95,9 +98,22 @@ void initSync(ServiceLocator &locator)
             return identity ? identity->nodeId() : std::string{};
         };
         // The box discovery joins with the box link; until then no box is followed.
-        return keepingAlive(new SyncManagerImpl(*documents, depsFrom(locator), {}, *gate, *missing,
-                                                std::move(nodeId)),
-                            documents, gate, missing);
+        auto engine = keepingAlive(new SyncManagerImpl(*documents, depsFrom(locator), {}, *gate,
+                                                       *missing, std::move(nodeId)),
+                                   documents, gate, missing);
+        // Every organisation of the signed-in account syncs with the cloud API of the settings.
+        if (const auto config = locator.getIfRegistered<AppConfig>()) {
+            DizuvorareClientFactoryDeps cloud;
+            cloud.baseUrl = config->apiBaseUrl;
+            cloud.engine = engine.get();
+            cloud.documents = documents.get();
+            cloud.serverRepo = lookUp<ServerRepo>(locator);
+            cloud.missingDocuments = lookUp<MissingDocumentRegistry>(locator);
+            // The version headers read the process-wide globals, which outlive every client.
+            cloud.globals = locator.getIfRegistered<BaseGlobals>().get();
+            engine->setCloudClientFactory(makeDizuvorareClientFactory(std::move(cloud)));
+        }
+        return engine;
     });
     locator.registerLazySingleton<WatchSyncStateUseCase>(
         [&locator] { return std::make_shared<WatchSyncStateUseCase>(locator.get<SyncManager>()); });

@@ -37,8 +37,23 @@ public:
         co_return Result<void>{};
     }
     void dispose() override { disposed = true; }
+    void connect() override { ++connects; }
+    QCoro::Task<> reconnect() override
+    {
+        ++reconnects;
+        co_return;
+    }
+    bool helloRequired() const override { return needsHello; }
+    void quarantineKeys(const std::vector<std::string> &keys) override
+    {
+        quarantined.insert(quarantined.end(), keys.begin(), keys.end());
+    }
 
     int deltas = 0;
+    int connects = 0;
+    int reconnects = 0;
+    bool needsHello = false;
+    std::vector<std::string> quarantined;
     std::vector<std::vector<ChangeEntry>> pushes;
     bool disposed = false;
 

@@ -79,6 +79,13 @@ std::string snapshotChecksumMismatchText(const std::string &serverHash,
            ").";
 }
 
+bool isSnapshotChecksumMismatch(const Failure &failure)
+{
+    static const std::string prefix = "CRDT snapshot checksum mismatch (";
+    return failure.kind() == FailureKind::Decoding && failure.message() &&
+           failure.message()->starts_with(prefix);
+}
+
 Result<std::vector<SnapshotDecodeEntry>>
 SnapshotBaselineDecoder::readEntries(const nlohmann::ordered_json &list)
 {

@@ -74,5 +74,7 @@ public:
 /// "CRDT snapshot checksum mismatch (server <s>, computed <c>)."
 std::string snapshotChecksumMismatchText(const std::string &serverHash,
                                          const std::string &computedHash);
+/// Whether an installation failed because the baseline's checksum did not match.
+bool isSnapshotChecksumMismatch(const Failure &failure);
 
 } // namespace zavro

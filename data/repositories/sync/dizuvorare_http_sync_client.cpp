@@ -3,10 +3,12 @@
 #include "core/async/timer_source.h"
 #include "core/config/base_globals.h"
 #include "core/json/bounded_json.h"
+#include "data/repositories/crdt/snapshot_baseline_decoder.h"
 #include "data/repositories/sync/sync_payload_budget.h"
 #include "data/services/remote/http_client.h"
 
 #include <QByteArray>
+#include <QDateTime>
 
 #include <algorithm>
 #include <array>
@@ -135,6 +137,53 @@ extractRejectedKeys(const std::optional<ordered_json> &body)
     return byCode;
 }
 
+/// A pulled change marked with what its wire version says about it, for the engine.
+ordered_json prepareIncomingChange(const ordered_json &change, int wire)
+{
+    auto copy = change;
+    const auto operation = change.find("operation");
+    const bool operationHlc =
+        operation != change.end() && operation->is_object() && operation->contains("hlc");
+    if (wire >= 6 && operation != change.end() && operation->is_object() && !operationHlc)
+        copy["operation"]["hlc"] = change.value("hlc", ordered_json());
+    copy["_wire_version"] = wire;
+    copy["_wire_envelope_only_hlc"] = wire >= 6;
+    copy["_wire_operation_hlc_present"] = operationHlc;
+    copy["_supports_exact_holes"] = wire >= 6;
+    return copy;
+}
+
+/// The value under `key`, or null when absent (or when `object` is no map).
+ordered_json member(const ordered_json &object, const char *key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto found = object.find(key);
+    return found == object.end() ? ordered_json(nullptr) : *found;
+}
+
+/// Both are maps of equal size, and every entry of `b` is a text equal to `a`'s under its key.
+bool sameStringMap(const ordered_json &a, const ordered_json &b)
+{
+    if (!a.is_object() || !b.is_object() || a.size() != b.size())
+        return false;
+    for (auto it = b.begin(); it != b.end(); ++it) {
+        const auto other = a.find(it.key());
+        if (!it.value().is_string() || other == a.end() || *other != it.value())
+            return false;
+    }
+    return true;
+}
+
+std::string utcIsoText(std::chrono::system_clock::time_point at)
+{
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC)
+        .toString(Qt::ISODateWithMs)
+        .toStdString();
+}
+
 std::vector<std::string> changeKeys(const std::vector<ChangeEntry> &changes)
 {
     std::vector<std::string> keys;
@@ -162,6 +211,16 @@ struct DizuvorareHttpSyncClient::RoundError
     };
     Kind kind = Kind::other;
     Failure failure;
+    /// The status of an answer of 500 or more; 0 when there was no answer at all.
+    int status = 0;
+};
+
+struct DizuvorareHttpSyncClient::BootstrapError
+{
+    /// None: a transport failure without an answer, which the round that met the 409 handles.
+    std::optional<SyncBaselineFailure> failure;
+    Failure error;
+    std::optional<RoundError> transport;
 };
 
 struct DizuvorareHttpSyncClient::Answer
@@ -230,7 +289,7 @@ DizuvorareHttpSyncClient::create(DizuvorareHttpSyncOptions options)
 DizuvorareHttpSyncClient::DizuvorareHttpSyncClient(DizuvorareHttpSyncOptions options,
                                                    std::shared_ptr<HttpClient> http)
     : m_options(std::move(options)), m_orgIdText(m_options.orgId.value_or("")),
-      m_http(std::move(http)), m_timers(m_options.timers)
+      m_http(std::move(http)), m_timers(m_options.timers), m_bootstrapRetry(m_options.clock)
 {}
 
 DizuvorareHttpSyncClient::~DizuvorareHttpSyncClient()
@@ -324,6 +383,7 @@ void DizuvorareHttpSyncClient::dispose()
     m_state.close();
     m_activity.close();
     m_holds.dispose();
+    m_bootstrapRetry.dispose();
     m_tasks.close();
 }
 
@@ -344,10 +404,17 @@ void DizuvorareHttpSyncClient::markConnected()
 {
     if (m_state.value() != SyncConnectionState::Connected)
         setState(SyncConnectionState::Connected);
+    const int failures = m_bootstrapRetry.clear();
+    if (failures > 0)
+        m_log.info("Dizuvorare sync resumed after " + std::to_string(failures) +
+                   " failed baseline attempt(s) (org=" + m_orgIdText + ").");
 }
 
 void DizuvorareHttpSyncClient::markDisconnected()
 {
+    // A stalled baseline keeps the error state, so the stall stays visible.
+    if (m_bootstrapRetry.failures() > 0)
+        return;
     const auto current = m_state.value();
     if (current != SyncConnectionState::WireOutdated &&
         current != SyncConnectionState::Disconnected)
@@ -498,7 +565,8 @@ DizuvorareHttpSyncClient::post(std::string path, int wire, ordered_json body)
         if (failed->kind != TransportErrorKind::badResponse || !failed->response ||
             failed->response->status >= 500) {
             co_return RoundError{RoundError::Kind::transport,
-                                 Failure::network(ZavroLogger::redact(failed->toString()))};
+                                 Failure::network(ZavroLogger::redact(failed->toString())),
+                                 failed->response ? failed->response->status : 0};
         }
         response = &*failed->response;
     }
@@ -512,25 +580,29 @@ DizuvorareHttpSyncClient::post(std::string path, int wire, ordered_json body)
     co_return answer;
 }
 
-QCoro::Task<bool> DizuvorareHttpSyncClient::handleTerminalResponse(Answer answer)
+QCoro::Task<std::pair<bool, DizuvorareHttpSyncClient::Step>>
+DizuvorareHttpSyncClient::handleTerminalResponse(Answer answer)
 {
     const auto code = extractErrorCode(answer.body);
     if (answer.status == 409 && code == "CRDT_REBOOTSTRAP_REQUIRED") {
-        // No baseline can be installed by this client: the engine recovers through a new one.
-        markDisconnected();
-        co_return true;
+        if (!answer.body || !m_snapshot || !m_snapshot->installBaseline) {
+            markDisconnected();
+            co_return std::pair<bool, Step>{true, std::nullopt};
+        }
+        auto step = co_await rebootstrapOrStall(*answer.body);
+        co_return std::pair<bool, Step>{true, std::move(step)};
     }
     if (answer.status == 426) {
         markWireOutdated();
-        co_return true;
+        co_return std::pair<bool, Step>{true, std::nullopt};
     }
     if (answer.status == 401) {
         m_log.warning("dizuvorare 401 — JWT may be stale, requesting reestablish");
         m_tasks.start(callOnUnauthorized());
         markDisconnected();
-        co_return true;
+        co_return std::pair<bool, Step>{true, std::nullopt};
     }
-    co_return false;
+    co_return std::pair<bool, Step>{false, std::nullopt};
 }
 
 QCoro::Task<> DizuvorareHttpSyncClient::callOnUnauthorized()
@@ -551,7 +623,8 @@ QCoro::Task<> DizuvorareHttpSyncClient::callOnUnauthorized()
 
 QCoro::Task<> DizuvorareHttpSyncClient::sendHello()
 {
-    if (m_disposed || m_state.value() == SyncConnectionState::WireOutdated || m_helloInFlight)
+    if (m_disposed || m_bootstrapRetry.waiting() ||
+        m_state.value() == SyncConnectionState::WireOutdated || m_helloInFlight)
         co_return;
     const auto self = shared_from_this();
     m_helloInFlight = true;
@@ -572,7 +645,10 @@ QCoro::Task<> DizuvorareHttpSyncClient::sendHello()
         error = std::move(*failed);
     if (!m_disposed && !error) {
         const auto answer = std::get<Answer>(posted);
-        if (!co_await handleTerminalResponse(answer) && !m_disposed) {
+        auto [handled, terminalError] = co_await handleTerminalResponse(answer);
+        if (terminalError)
+            error = std::move(terminalError);
+        if (!handled && !m_disposed) {
             if (!isFailureStatus(answer.status)) {
                 helloAccepted();
                 markConnected();
@@ -678,7 +754,8 @@ QCoro::Task<DizuvorareHttpSyncClient::Step>
 DizuvorareHttpSyncClient::sendDeltaRound(std::vector<ChangeEntry> changes, bool allowNestedHello,
                                          bool rethrowPushErrors)
 {
-    if (m_disposed || m_requireHello || m_state.value() == SyncConnectionState::WireOutdated)
+    if (m_disposed || m_bootstrapRetry.waiting() || m_requireHello ||
+        m_state.value() == SyncConnectionState::WireOutdated)
         co_return Step{};
     if (m_activeRounds > 0 && changes.empty() && !allowNestedHello)
         co_return Step{};
@@ -775,7 +852,10 @@ DizuvorareHttpSyncClient::deltaRequests(std::vector<ChangeEntry> changes, bool r
                 co_return Step{};
             continue;
         }
-        if (co_await handleTerminalResponse(answer))
+        auto [handled, terminalError] = co_await handleTerminalResponse(answer);
+        if (terminalError)
+            co_return handleRoundError(std::move(*terminalError), rethrowPushErrors);
+        if (handled)
             co_return Step{};
         if (answer.status == 413)
             co_return handleRoundError(
@@ -1019,17 +1099,7 @@ DizuvorareHttpSyncClient::consumePullPage(ordered_json body, int wire)
         for (const auto &change : *changes) {
             if (!change.is_object())
                 continue;
-            auto copy = change;
-            const auto operation = change.find("operation");
-            const bool operationHlc =
-                operation != change.end() && operation->is_object() && operation->contains("hlc");
-            if (wire >= 6 && operation != change.end() && operation->is_object() && !operationHlc)
-                copy["operation"]["hlc"] = change.value("hlc", ordered_json());
-            copy["_wire_version"] = wire;
-            copy["_wire_envelope_only_hlc"] = wire >= 6;
-            copy["_wire_operation_hlc_present"] = operationHlc;
-            copy["_supports_exact_holes"] = wire >= 6;
-            prepared.push_back(std::move(copy));
+            prepared.push_back(prepareIncomingChange(change, wire));
         }
 
     PageResult result;
@@ -1082,7 +1152,8 @@ DizuvorareHttpSyncClient::consumePullPage(ordered_json body, int wire)
 
 QCoro::Task<> DizuvorareHttpSyncClient::sendAck(SyncVersionVector vector)
 {
-    if (m_disposed || m_state.value() == SyncConnectionState::WireOutdated)
+    if (m_disposed || m_bootstrapRetry.waiting() ||
+        m_state.value() == SyncConnectionState::WireOutdated)
         co_return;
     const int wire = m_wireVersion;
     ordered_json body = ordered_json::object();
@@ -1130,6 +1201,224 @@ QCoro::Task<> DizuvorareHttpSyncClient::pushLocalChangesMissingOnServer(SyncVers
     const auto pushed = co_await sendDeltaWith(std::move(changes));
     if (!pushed)
         m_log.warning("post-delta push-missing failed", pushed.failure());
+}
+
+// ---- snapshot bootstrap ----------------------------------------------------------------------
+
+QCoro::Task<DizuvorareHttpSyncClient::Step>
+DizuvorareHttpSyncClient::rebootstrapOrStall(ordered_json body)
+{
+    if (m_bootstrapRetry.waiting())
+        co_return Step{};
+    // A hello and a push that meet the 409 together share one download.
+    if (m_bootstrapInFlight) {
+        auto flight = m_bootstrapInFlight;
+        co_return co_await SharedOutcome<Step>::wait(std::move(flight));
+    }
+    const auto self = shared_from_this();
+    auto flight = std::make_shared<SharedOutcome<Step>>();
+    m_bootstrapInFlight = flight;
+    Step step;
+    try {
+        step = co_await rebootstrapAttempt(std::move(body));
+    } catch (...) {
+        if (m_bootstrapInFlight == flight)
+            m_bootstrapInFlight.reset();
+        flight->fail(std::current_exception());
+        throw;
+    }
+    if (m_bootstrapInFlight == flight)
+        m_bootstrapInFlight.reset();
+    flight->complete(step);
+    co_return step;
+}
+
+QCoro::Task<DizuvorareHttpSyncClient::Step>
+DizuvorareHttpSyncClient::rebootstrapAttempt(ordered_json body)
+{
+    const auto self = shared_from_this();
+    auto error = co_await performFullRebootstrap(std::move(body));
+    if (m_disposed)
+        co_return Step{};
+    if (m_snapshot && m_snapshot->onBootstrapProgress)
+        m_snapshot->onBootstrapProgress(std::nullopt);
+    if (!error) {
+        markConnected();
+        co_return Step{};
+    }
+    if (!error->failure)
+        co_return Step(error->transport);
+    recordBootstrapFailure(*error->failure, error->error);
+    co_return Step{};
+}
+
+namespace {
+
+DizuvorareHttpSyncClient::BootstrapError rejected(std::string text)
+{
+    return {SyncBaselineFailure::ServerRejected, Failure::make(FailureKind::Unknown, text),
+            std::nullopt};
+}
+
+DizuvorareHttpSyncClient::BootstrapError malformed(std::string text)
+{
+    return {SyncBaselineFailure::InstallFailed, Failure::decoding(text), std::nullopt};
+}
+
+DizuvorareHttpSyncClient::BootstrapError
+bootstrapErrorOf(const DizuvorareHttpSyncClient::RoundError &error)
+{
+    using Kind = DizuvorareHttpSyncClient::RoundError::Kind;
+    if (error.kind == Kind::transport && error.status == 0)
+        return {std::nullopt, error.failure, error};
+    if (error.kind == Kind::transport)
+        return {SyncBaselineFailure::ServerRejected, error.failure, std::nullopt};
+    return {SyncBaselineFailure::InstallFailed, error.failure, std::nullopt};
+}
+
+} // namespace
+
+QCoro::Task<std::optional<DizuvorareHttpSyncClient::BootstrapError>>
+DizuvorareHttpSyncClient::performFullRebootstrap(ordered_json body)
+{
+    if (!m_snapshot || !m_snapshot->installBaseline || !m_options.orgId)
+        co_return std::nullopt;
+    const auto self = shared_from_this();
+    const auto requested = member(body, "snapshot_generation");
+    const std::int64_t generation =
+        requested.is_number_integer() ? requested.get<std::int64_t>() : 0;
+
+    std::optional<ordered_json> first;
+    auto documents = ordered_json::array();
+    auto changes = ordered_json::array();
+    std::optional<std::string> cursor;
+    while (true) {
+        ordered_json request = ordered_json::object();
+        request["wire_version"] = 7;
+        request["peer_id"] = m_options.nodeId;
+        request["org_id"] = *m_options.orgId;
+        request["snapshot_generation"] = generation;
+        if (cursor)
+            request["cursor"] = *cursor;
+        auto posted = co_await post("/api/v1/sync/bootstrap", 7, std::move(request));
+        if (m_disposed)
+            co_return std::nullopt;
+        if (const auto *failed = std::get_if<RoundError>(&posted))
+            co_return bootstrapErrorOf(*failed);
+        const auto answer = std::get<Answer>(posted);
+        if (answer.status != 200 || !answer.body)
+            co_return rejected("Snapshot bootstrap failed (" + std::to_string(answer.status) +
+                               ").");
+        const auto &page = *answer.body;
+        if (!page.is_object())
+            co_return malformed("Snapshot bootstrap page is not a map.");
+        if (!first) {
+            first = page;
+        } else if (member(page, "snapshot_generation") != member(*first, "snapshot_generation") ||
+                   member(page, "snapshot_hash") != member(*first, "snapshot_hash") ||
+                   !sameStringMap(member(*first, "snapshot_frontier"),
+                                  member(page, "snapshot_frontier"))) {
+            co_return rejected("Snapshot bootstrap switched generation between pages.");
+        }
+
+        const auto pageDocuments = member(page, "documents");
+        if (!pageDocuments.is_null() && !pageDocuments.is_array())
+            co_return malformed("Snapshot bootstrap documents are not a list.");
+        if (pageDocuments.is_array())
+            for (const auto &document : pageDocuments)
+                if (document.is_object())
+                    documents.push_back(document);
+        if (m_snapshot->onBootstrapProgress)
+            m_snapshot->onBootstrapProgress(documents.size());
+
+        const auto pageChanges = member(page, "changes");
+        if (!pageChanges.is_null() && !pageChanges.is_array())
+            co_return malformed("Snapshot bootstrap changes are not a list.");
+        const auto pageGeneration = member(page, "snapshot_generation");
+        if (pageChanges.is_array())
+            for (const auto &change : pageChanges) {
+                if (!change.is_object())
+                    continue;
+                const auto own = member(change, "snapshot_generation");
+                if (own.is_null() || own != pageGeneration)
+                    co_return rejected(
+                        "Snapshot bootstrap log tail has a stale snapshot generation.");
+                changes.push_back(prepareIncomingChange(change, 7));
+            }
+
+        const auto nextCursor = member(page, "cursor");
+        if (!nextCursor.is_null() && !nextCursor.is_string())
+            co_return malformed("Snapshot bootstrap cursor is not a text.");
+        const auto hasMore = member(page, "has_more");
+        if (nextCursor.is_null()) {
+            if (hasMore.is_boolean() && hasMore.get<bool>())
+                co_return rejected("Snapshot bootstrap cursor is missing.");
+            break;
+        }
+        cursor = nextCursor.get<std::string>();
+    }
+
+    auto baseline = *first;
+    baseline["documents"] = std::move(documents);
+    baseline["changes"] = std::move(changes);
+    Result<void> installed{};
+    try {
+        installed = co_await m_snapshot->installBaseline(std::move(baseline));
+    } catch (const std::exception &error) {
+        installed = Failure::unknown(error.what());
+    }
+    if (m_disposed)
+        co_return std::nullopt;
+    if (!installed)
+        co_return BootstrapError{isSnapshotChecksumMismatch(installed.failure())
+                                     ? SyncBaselineFailure::ChecksumMismatch
+                                     : SyncBaselineFailure::InstallFailed,
+                                 installed.failure(), std::nullopt};
+    if (m_snapshot->snapshotGenerationProvider)
+        m_snapshotGeneration = (co_await m_snapshot->snapshotGenerationProvider()).value_or(0);
+    m_wireVersion = 7;
+    auto reactivated = co_await reactivateAfterBootstrap();
+    if (reactivated)
+        co_return reactivated;
+    helloAccepted();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<DizuvorareHttpSyncClient::BootstrapError>>
+DizuvorareHttpSyncClient::reactivateAfterBootstrap()
+{
+    auto vectors = co_await readVectors();
+    if (m_disposed)
+        co_return std::nullopt;
+    // The generation is the one just installed, not a re-read one.
+    auto body = envelopeHead(7, vectors);
+    auto posted = co_await post("/api/v1/sync/hello", 7, std::move(body));
+    if (m_disposed)
+        co_return std::nullopt;
+    if (const auto *failed = std::get_if<RoundError>(&posted))
+        co_return bootstrapErrorOf(*failed);
+    const auto status = std::get<Answer>(posted).status;
+    if (status != 200)
+        co_return rejected("Snapshot reactivation failed (" + std::to_string(status) + ").");
+    co_return std::nullopt;
+}
+
+void DizuvorareHttpSyncClient::recordBootstrapFailure(SyncBaselineFailure failure,
+                                                      const Failure &error)
+{
+    if (m_state.value() != SyncConnectionState::Error)
+        setState(SyncConnectionState::Error);
+    const bool firstFailure = m_bootstrapRetry.recordFailure(failure);
+    const auto retryAt = m_bootstrapRetry.retryAt();
+    const auto text =
+        std::string("Snapshot baseline installation failed (") + syncBaselineFailureName(failure) +
+        ", org=" + m_orgIdText + ", attempt " + std::to_string(m_bootstrapRetry.failures()) +
+        "). Dizuvorare sync of this organization pauses until the retry at " +
+        (retryAt ? utcIsoText(*retryAt) : std::string("none")) + "; recorder sync is not affected.";
+    if (firstFailure)
+        m_log.error(text, error);
+    else
+        m_log.info(text + " " + error.toString());
 }
 
 } // namespace zavro

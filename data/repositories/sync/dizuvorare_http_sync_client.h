@@ -1,13 +1,16 @@
 #pragma once
 
+#include "core/async/shared_outcome.h"
 #include "core/async/task_set.h"
 #include "core/log/zavro_logger.h"
 #include "data/repositories/sync/clock_hold_tracker.h"
 #include "data/repositories/sync/dizuvorare_sync_client.h"
+#include "data/repositories/sync/snapshot_bootstrap_retry.h"
 #include "data/services/zavro_db/dao/sync_hole_dao.h"
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -55,6 +58,8 @@ struct DizuvorareHttpSyncOptions
     std::function<QCoro::Task<>(std::vector<std::string> changeKeys)> onQuarantine;
     /// Poll, retry and HTTP timeouts; Qt timers when absent.
     std::shared_ptr<TimerSource> timers;
+    /// "Now" of the baseline back-off; the system clock when absent.
+    SnapshotBootstrapRetry::Clock clock;
 };
 
 /// The engine's bookkeeping hooks; attached as one set or not at all.
@@ -76,6 +81,11 @@ struct DizuvorareSnapshotProtocol
 {
     std::function<QCoro::Task<std::optional<SyncVersionVector>>()> appliedVersionVectorProvider;
     std::function<QCoro::Task<std::optional<std::int64_t>>()> snapshotGenerationProvider;
+    /// Installs an assembled baseline: the first page's body with the documents of all pages and
+    /// their prepared log tail. A checksum difference fails with the installation's mismatch text.
+    std::function<QCoro::Task<Result<void>>(nlohmann::ordered_json baseline)> installBaseline;
+    /// The number of documents downloaded so far; none once the download ended either way.
+    std::function<void(std::optional<std::size_t> documents)> onBootstrapProgress;
 };
 
 /// A protocol message for the engine: "sync:delta" (pulled changes nobody applied) or "sync:ack".
@@ -103,11 +113,11 @@ public:
 
     /// Connecting: clears the oversized changes, requires a hello (back-off reset), sends it and
     /// starts the 15 s poll. Nothing once disposed or outdated.
-    void connect();
+    void connect() override;
     /// A fresh hello with the back-off reset, when connected before and not outdated.
-    QCoro::Task<> reconnect();
+    QCoro::Task<> reconnect() override;
     /// Adds change keys that no push of this client sends again.
-    void quarantineKeys(const std::vector<std::string> &keys);
+    void quarantineKeys(const std::vector<std::string> &keys) override;
 
     const std::string &orgId() const override { return m_orgIdText; }
     SyncConnectionState currentState() const override { return m_state.value(); }
@@ -121,11 +131,12 @@ public:
 
     Stream<DizuvorareSyncMessage> messages() const { return m_messages.stream(); }
     int wireVersion() const { return m_wireVersion; }
-    bool helloRequired() const { return m_requireHello; }
+    bool helloRequired() const override { return m_requireHello; }
     bool helloRetryPending() const;
     const std::set<std::string> &quarantined() const { return m_quarantined; }
     const std::set<std::string> &oversizedFingerprints() const { return m_oversized; }
     ClockHoldTracker &clockHold() { return m_holds; }
+    SnapshotBootstrapRetry &snapshotBootstrapRetry() { return m_bootstrapRetry; }
 
     /// HLC text, one NUL, document id.
     static std::string quarantineKey(const std::string &hlcText, const std::string &documentId);
@@ -133,6 +144,7 @@ public:
     struct RoundError;
     struct Answer;
     struct PageResult;
+    struct BootstrapError;
 
 private:
     explicit DizuvorareHttpSyncClient(DizuvorareHttpSyncOptions options,
@@ -150,7 +162,13 @@ private:
     QCoro::Task<Result<PageResult>> consumePullPage(nlohmann::ordered_json body, int wire);
     QCoro::Task<> sendAck(SyncVersionVector vector);
     QCoro::Task<> pushLocalChangesMissingOnServer(SyncVersionVector serverVector);
-    QCoro::Task<bool> handleTerminalResponse(Answer answer);
+    /// Whether the answer ended the round, and the transport error a re-bootstrap met.
+    QCoro::Task<std::pair<bool, Step>> handleTerminalResponse(Answer answer);
+    QCoro::Task<Step> rebootstrapOrStall(nlohmann::ordered_json body);
+    QCoro::Task<Step> rebootstrapAttempt(nlohmann::ordered_json body);
+    QCoro::Task<std::optional<BootstrapError>> performFullRebootstrap(nlohmann::ordered_json body);
+    QCoro::Task<std::optional<BootstrapError>> reactivateAfterBootstrap();
+    void recordBootstrapFailure(SyncBaselineFailure failure, const Failure &error);
     QCoro::Task<> callOnUnauthorized();
     /// An answer (any status below 500), or the error that stands for none.
     QCoro::Task<std::variant<Answer, RoundError>> post(std::string path, int wire,
@@ -206,6 +224,8 @@ private:
     bool m_unauthorizedInFlight = false;
     std::set<std::string> m_oversized;
     std::set<std::string> m_quarantined;
+    SnapshotBootstrapRetry m_bootstrapRetry;
+    std::shared_ptr<SharedOutcome<Step>> m_bootstrapInFlight;
     TaskSet m_tasks;
 };
 

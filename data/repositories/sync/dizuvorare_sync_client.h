@@ -34,6 +34,15 @@ public:
     virtual QCoro::Task<Result<void>> sendDelta() = 0;
     virtual QCoro::Task<Result<void>> pushChanges(std::vector<ChangeEntry> changes) = 0;
     virtual void dispose() = 0;
+
+    /// Starts the client: a hello, then polling. Nothing for a transport without a lifecycle.
+    virtual void connect() {}
+    /// A fresh hello with the back-off reset, for a client that connected before.
+    virtual QCoro::Task<> reconnect() { co_return; }
+    /// The next round must be a hello (the last one failed or the transport broke).
+    virtual bool helloRequired() const { return false; }
+    /// Change keys never to be sent again (refused for good earlier).
+    virtual void quarantineKeys(const std::vector<std::string> &keys) { (void)keys; }
 };
 
 } // namespace zavro

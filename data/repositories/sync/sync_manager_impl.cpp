@@ -63,6 +63,7 @@ SyncManagerImpl::SyncManagerImpl(CrdtDocumentRepository &documents, SyncManagerD
 SyncManagerImpl::~SyncManagerImpl()
 {
     *m_alive = false;
+    m_cloudOrganisations.reset();
     m_tasks.close();
     m_authSubscription.cancel();
     m_pullHintSubscription.cancel();
@@ -90,6 +91,7 @@ QCoro::Task<> SyncManagerImpl::initialize()
     }
     if (m_recorderDiscoveryFactory)
         m_recorderDiscovery = m_recorderDiscoveryFactory();
+    startCloudOrganisations();
     // Whether the box relays the full set follows the signed-in account.
     if (const auto auth = resolve(m_deps.authStates))
         m_authSubscription =
@@ -407,6 +409,8 @@ QCoro::Task<Result<void>> SyncManagerImpl::wipeLocalState()
 {
     m_log.info("Wiping account-bound local state for shared-device isolation");
     cancelRecorderSubscriptions();
+    if (m_cloudOrganisations)
+        m_cloudOrganisations->tearDownAll();
     for (const auto &link : std::exchange(m_cloud, {}))
         link->client->dispose();
     m_clockHoldSubscriptions.clear();
@@ -525,6 +529,29 @@ void SyncManagerImpl::attachCloudClient(std::shared_ptr<DizuvorareSyncClient> cl
     watchClockHold(peer, client->clockHolds());
     updateDizuvorareState();
     updateSyncState();
+}
+
+void SyncManagerImpl::setCloudClientFactory(CloudSyncOrganisationsHooks::ClientFactory factory,
+                                            std::shared_ptr<TimerSource> timers)
+{
+    m_cloudClientFactory = std::move(factory);
+    m_cloudTimers = std::move(timers);
+}
+
+void SyncManagerImpl::startCloudOrganisations()
+{
+    if (!m_cloudClientFactory || m_cloudOrganisations)
+        return;
+    CloudSyncOrganisationsHooks hooks;
+    hooks.createClient = m_cloudClientFactory;
+    hooks.quarantinedKeys = [this] { return m_documents.getQuarantinedKeys(); };
+    hooks.attach = [this](std::shared_ptr<DizuvorareSyncClient> client) {
+        attachCloudClient(std::move(client));
+    };
+    hooks.detach = [this](const std::string &orgId) { detachCloudClient(orgId); };
+    m_cloudOrganisations =
+        std::make_unique<CloudSyncOrganisations>(std::move(hooks), m_cloudTimers);
+    m_cloudOrganisations->start(resolve(m_deps.authStates), resolve(m_deps.onlineState));
 }
 
 void SyncManagerImpl::detachCloudClient(const std::string &orgId)

@@ -4,6 +4,7 @@
 #include "core/log/zavro_logger.h"
 #include "core/stream/stream.h"
 #include "data/repositories/crdt/crdt_document_repository.h"
+#include "data/repositories/sync/cloud_sync_organisations.h"
 #include "data/repositories/sync/document_routing.h"
 #include "data/repositories/sync/ingress_pipeline.h"
 #include "data/repositories/sync/sync_hole_book.h"
@@ -163,6 +164,12 @@ public:
     /// Takes over the cloud transport of the client's organisation, replacing an earlier one.
     void attachCloudClient(std::shared_ptr<DizuvorareSyncClient> client);
     void detachCloudClient(const std::string &orgId);
+    /// From `initialize` on, every organisation of the signed-in account gets a cloud client
+    /// built by `factory`; `timers` time the restarts of clients that failed to start.
+    void setCloudClientFactory(CloudSyncOrganisationsHooks::ClientFactory factory,
+                               std::shared_ptr<TimerSource> timers = {});
+    /// The per-organisation clients; null before `initialize` or without a factory.
+    CloudSyncOrganisations *cloudOrganisations() const { return m_cloudOrganisations.get(); }
     /// An organisation's stalled baseline install, or none once it recovered.
     void reportBaselineStall(const std::string &orgId, std::optional<SyncBaselineStall> stall);
     /// An organisation's running snapshot install, or none once it ended.
@@ -182,6 +189,7 @@ private:
         return getter ? getter() : nullptr;
     }
     std::optional<ServerAuthSession> signedInSession() const;
+    void startCloudOrganisations();
 
     QCoro::Task<> pushChangesToAll(std::vector<ChangeEntry> changes);
     QCoro::Task<> flushPendingQueue();
@@ -227,6 +235,9 @@ private:
     Subscription m_recorderRejectionSubscription;
 
     std::vector<std::unique_ptr<CloudLink>> m_cloud;
+    CloudSyncOrganisationsHooks::ClientFactory m_cloudClientFactory;
+    std::shared_ptr<TimerSource> m_cloudTimers;
+    std::unique_ptr<CloudSyncOrganisations> m_cloudOrganisations;
     std::vector<std::pair<std::string, SyncBaselineStall>> m_baselineStalls;
     std::vector<std::pair<std::string, SyncBootstrapProgress>> m_bootstrapProgress;
 

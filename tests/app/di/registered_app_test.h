@@ -43,8 +43,13 @@ protected:
         co_return store;
     }
 
-    /// The configuration each start registers; tests point its URLs at their fakes.
-    AppConfig m_config;
+    /// The configuration each start registers; tests point its URLs at their fakes. The cloud API
+    /// is a closed port on loopback until then: a signed-in start syncs with it.
+    AppConfig m_config = [] {
+        AppConfig config;
+        config.apiBaseUrl = "http://127.0.0.1:9";
+        return config;
+    }();
     QTemporaryDir m_dir;
     std::shared_ptr<InMemoryKeyValueStore> m_keyValues = std::make_shared<InMemoryKeyValueStore>();
     std::shared_ptr<InMemorySecureStore> m_secrets = std::make_shared<InMemorySecureStore>();

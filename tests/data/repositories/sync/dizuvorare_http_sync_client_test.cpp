@@ -537,6 +537,24 @@ TEST_F(CloudSyncClient, PullIsSkippedWhileARoundRunsButAPushGoesAhead)
     EXPECT_TRUE(runTask(std::move(pull)));
 }
 
+TEST_F(CloudSyncClient, PollTickDuringARoundSendsNothing)
+{
+    auto &client = connected();
+    FakeReply held = Server::reply(200, ordered_json::object());
+    held.hold = true;
+    server.answerSequence(Server::delta, {held, Server::reply(200, ordered_json::object())});
+    auto pull = client.sendDelta();
+    ASSERT_TRUE(runUntil([&] { return server.count(Server::delta) == 1; }));
+    timers->advance(15s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.count(Server::delta), 1);
+    EXPECT_EQ(server.count(Server::hello), 1);
+    server.peer().releaseHeld();
+    EXPECT_TRUE(runTask(std::move(pull)));
+    timers->advance(15s);
+    idle(Server::delta, 2);
+}
+
 TEST_F(CloudSyncClient, TransportFailureRequiresAHello)
 {
     auto &client = connected();

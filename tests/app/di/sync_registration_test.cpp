@@ -1,0 +1,71 @@
+#include "tests/app/di/registered_app_test.h"
+
+#include "core/locator/service_locator.h"
+#include "data/repositories/sync/sync_manager_impl.h"
+#include "tests/fakes/fake_auth_state_repository.h"
+#include "tests/fakes/fake_cloud_sync_server.h"
+#include "tests/fakes/fake_entity_visibility_repository.h"
+#include "tests/fakes/fake_media_server.h"
+#include "tests/fakes/fake_online_state_repository.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+using namespace zavro;
+using namespace zavro::test;
+
+namespace {
+
+/// The App's real start, signed in to an account of two organisations, against the cloud sync
+/// API on loopback.
+class SyncRegistrationTest : public RegisteredAppTest
+{
+protected:
+    void SetUp() override
+    {
+        m_cloud.acceptAll(6);
+        m_config.apiBaseUrl = m_cloud.baseUrl();
+        ServerAuthSession session;
+        session.token = "token_1";
+        session.userId = "user_1";
+        session.orgs = {OrgClaim{"org_2", "club", false, false},
+                        OrgClaim{"org_1", "club", false, true}};
+        m_auth->setSession(session);
+        m_locator.registerSingleton<AuthStateRepository>(m_auth);
+        m_locator.registerSingleton<MediaServer>(std::make_shared<FakeMediaServer>());
+        m_locator.registerSingleton<OnlineStateRepository>(
+            std::make_shared<FakeOnlineStateRepository>());
+        m_locator.registerSingleton<EntityVisibilityRepository>(
+            std::make_shared<FakeEntityVisibilityRepository>());
+        initialise(m_locator);
+    }
+    void TearDown() override
+    {
+        m_auth->setSession(std::nullopt);
+        QCoreApplication::processEvents();
+    }
+
+    FakeCloudSyncServer m_cloud;
+    std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
+    ServiceLocator m_locator;
+};
+
+TEST_F(SyncRegistrationTest, EveryOrganisationOfTheAccountSaysHelloToTheConfiguredCloud)
+{
+    ASSERT_TRUE(runUntil([&] { return m_cloud.count(FakeCloudSyncServer::hello) >= 2; }));
+    std::set<std::string> orgs;
+    const auto engine = m_locator.get<SyncManagerImpl>();
+    for (const auto &body : m_cloud.bodies(FakeCloudSyncServer::hello)) {
+        orgs.insert(body["org_id"].get<std::string>());
+        EXPECT_EQ(body["peer_id"], engine->nodeId());
+    }
+    EXPECT_EQ(orgs, (std::set<std::string>{"org_1", "org_2"}));
+    ASSERT_TRUE(runUntil([&] {
+        auto state = SyncConnectionState::Disconnected;
+        auto subscription =
+            engine->dizuvorareConnectionState().listen([&](SyncConnectionState s) { state = s; });
+        return state == SyncConnectionState::Connected;
+    }));
+}
+
+} // namespace

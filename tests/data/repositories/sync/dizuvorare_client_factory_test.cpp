@@ -1,0 +1,135 @@
+#include "data/repositories/sync/dizuvorare_client_factory.h"
+
+#include "core/async/timer_source.h"
+#include "data/repositories/sync/sync_manager_impl.h"
+#include "tests/data/repositories/sync/sync_engine_fixture.h"
+#include "tests/fakes/fake_cloud_sync_server.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+using namespace zavro;
+using namespace zavro::test;
+using nlohmann::ordered_json;
+using Server = FakeCloudSyncServer;
+
+namespace {
+
+/// The engine over a real store, building its cloud clients with the production factory against
+/// the cloud sync API on loopback.
+class CloudClientFactory : public SyncEngineFixture
+{
+protected:
+    CloudClientFactory()
+    {
+        SyncManagerDeps deps;
+        deps.authStates = [auth = m_auth] {
+            return std::static_pointer_cast<AuthStateRepository>(auth);
+        };
+        m_engine =
+            std::make_unique<SyncManagerImpl>(m_repo, std::move(deps), RecorderDiscoveryFactory{},
+                                              m_gate, m_missing, [] { return "node_me"; });
+        m_engine->installLocalChangeHandlers();
+        DizuvorareClientFactoryDeps cloud;
+        cloud.baseUrl = m_server.baseUrl();
+        cloud.engine = m_engine.get();
+        cloud.documents = &m_repo;
+        cloud.timers = m_timers;
+        m_engine->setCloudClientFactory(makeDizuvorareClientFactory(std::move(cloud)), m_timers);
+    }
+    ~CloudClientFactory() override
+    {
+        signOut();
+        QCoreApplication::processEvents();
+    }
+    /// A change of another device to a session, in the cloud's wire form.
+    ordered_json relayed(const std::string &documentId, std::int64_t millis)
+    {
+        const auto hlc = stamp(millis, "node_other");
+        const ChangeEntry entry{
+            .hlc = hlc,
+            .createdAt = hlc,
+            .ownerId = "u2",
+            .documentId = documentId,
+            .documentType = "session",
+            .operation = FieldSetOperation{"title", JsonValue(ordered_json("remote")), hlc}};
+        return entry.toWireJson(true).value();
+    }
+    std::set<std::string> pushedDocuments()
+    {
+        std::set<std::string> ids;
+        for (const auto &body : m_server.bodies(Server::delta))
+            for (const auto &change : body["changes"])
+                ids.insert(change["document_id"].get<std::string>());
+        return ids;
+    }
+
+    Server m_server;
+    std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();
+};
+
+TEST_F(CloudClientFactory, OnlyThisDevicesChangesOfTheOrganisationGoUp)
+{
+    signIn(session("org_a", {{"team_a", "org_a"}, {"team_b", "org_b"}}));
+    ASSERT_TRUE(write(document("mine_a", "session", "team_a", std::nullopt, 100)));
+    ASSERT_TRUE(write(document("mine_b", "session", "team_b", std::nullopt, 110)));
+    // Another device's change arrives with the hello and sits in the log beside the own ones.
+    auto page = Server::helloPage(6);
+    page["changes"] = ordered_json::array({relayed("theirs", 130)});
+    page["ack_required"] = true;
+    m_server.answer(Server::hello, 200, page);
+    m_server.answer(Server::ack, 200, ordered_json::object());
+    m_server.answer(Server::delta, 200, Server::helloPage(6));
+    runTask(m_engine->initialize());
+    ASSERT_TRUE(runUntil([&] { return m_server.count(Server::delta) >= 1; }));
+    ASSERT_TRUE(runUntil([&] {
+        const auto client = m_engine->cloudOrganisations()->client("org_a");
+        return client && !client->isActive();
+    }));
+    EXPECT_EQ(m_engine->cloudOrganisations()->organisations(), std::vector<std::string>{"org_a"});
+    EXPECT_EQ(pushedDocuments(), std::set<std::string>{"mine_a"})
+        << "never another device's change, never another organisation's";
+    ASSERT_EQ(m_server.count(Server::ack), 1);
+    const auto ack = m_server.bodies(Server::ack).at(0);
+    EXPECT_EQ(ack["version_vector"].value("node_other", ""), stamp(130, "node_other").toString())
+        << "the organisation's vector counts every change it holds";
+}
+
+TEST_F(CloudClientFactory, PulledPagesReachTheStoreAndRefusalsTheChangeLog)
+{
+    signIn(session("org_a", {{"team_a", "org_a"}}));
+    ASSERT_TRUE(write(document("mine_a", "session", "team_a", std::nullopt, 100)));
+    auto page = Server::helloPage(6);
+    page["changes"] = ordered_json::array({relayed("pulled", 140)});
+    page["ack_required"] = true;
+    m_server.answer(Server::hello, 200, page);
+    m_server.answer(Server::ack, 200, ordered_json::object());
+    const auto logged =
+        runTask(m_repo.getChangesSince(std::map<std::string, Hlc>{}, std::nullopt)).value();
+    const auto own = std::find_if(logged.begin(), logged.end(), [](const ChangeEntry &change) {
+        return change.documentId == "mine_a";
+    });
+    ASSERT_NE(own, logged.end());
+    const auto key = own->hlc.toString();
+    ordered_json refusal = {
+        {"code", "validation"},
+        {"rejected_changes",
+         ordered_json::array(
+             {{{"hlc", key}, {"document_id", "mine_a"}, {"code", "IDENTITY_CONFLICT"}}})}};
+    m_server.answer(Server::delta, 422, refusal);
+    runTask(m_engine->initialize());
+    ASSERT_TRUE(runUntil([&] { return m_server.count(Server::delta) >= 1; }));
+    ASSERT_TRUE(runUntil([&] {
+        const auto keys = runTask(m_repo.getQuarantinedKeys());
+        return keys && !keys.value().empty();
+    }));
+    const auto stored = runTask(m_repo.getDocument("pulled"));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored.value().has_value()) << "the pulled change went through the ingress";
+    EXPECT_EQ(m_server.count(Server::ack), 1);
+    const auto keys = runTask(m_repo.getQuarantinedKeys()).value();
+    EXPECT_EQ(keys,
+              std::vector<std::string>{DizuvorareHttpSyncClient::quarantineKey(key, "mine_a")});
+}
+
+} // namespace
