@@ -166,7 +166,9 @@ TEST(RecorderHealthProbe, RefusalsStatusesAndTimeOutsGiveNoHealthWithTheirStage)
     timers->advance(3s);
     const auto timedOut = runTask(std::move(task), 5s);
     EXPECT_FALSE(timedOut.health.has_value());
-    EXPECT_EQ(timedOut.stage, "headers");
+    // Qt reports the sent request from its network thread, so under load the time-out may come
+    // first; either way the probe never got to the body.
+    EXPECT_TRUE(timedOut.stage == "headers" || timedOut.stage == "connect") << timedOut.stage;
     EXPECT_TRUE(timedOut.error.has_value());
 
     quint16 closedPort = 0;
