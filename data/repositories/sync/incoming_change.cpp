@@ -24,19 +24,6 @@ Json normalizeIncomingChange(const Json &change, int wireVersion)
     return copy;
 }
 
-bool isValidRecorderId(std::string_view recorderId)
-{
-    const auto alnum = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    };
-    if (recorderId.empty() || recorderId.size() > 128 || !alnum(recorderId.front()))
-        return false;
-    for (const char c : recorderId.substr(1))
-        if (!alnum(c) && c != '_' && c != '-')
-            return false;
-    return true;
-}
-
 std::optional<std::string> jsonText(const Json &change, const char *key)
 {
     if (!change.is_object())

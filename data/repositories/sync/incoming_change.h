@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/features/box/recorder_id.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <optional>
@@ -15,10 +17,6 @@ namespace zavro {
 /// peer re-sends exactly the changes listed as missing ("_supports_exact_holes").
 nlohmann::ordered_json normalizeIncomingChange(const nlohmann::ordered_json &change,
                                                int wireVersion);
-
-/// Whether a recorder id may form peer ids: a letter or digit, then up to 127 letters, digits,
-/// "_" or "-". Anything else could reach into another box's bookkeeping.
-bool isValidRecorderId(std::string_view recorderId);
 
 /// The clock text of a change as its parsed clock renders it (the received text when it does not
 /// parse, "" when absent), a NUL character and the document id.
