@@ -119,7 +119,7 @@ protected:
 
     void TearDown() override
     {
-        m_window.reset();
+        closeWindow();
         m_host.reset();
         QTest::qWait(300);
         if (auto server = m_locator.getIfRegistered<MediaServer>()) {
@@ -143,9 +143,21 @@ protected:
     /// `prefix` in both languages and themes.
     void playTheSessionThroughTheRoute(PlaybackArchitectureMode mode, const QString &prefix);
 
+    /// Qt Quick's painted items leak their scene-graph textures when their window goes with them
+    /// still in it: the items go first, and one more frame lets the renderer free their nodes.
+    void closeWindow()
+    {
+        if (!m_window)
+            return;
+        for (auto *child : m_window->contentItem()->childItems())
+            child->deleteLater();
+        QTest::qWait(100);
+        m_window.reset();
+    }
+
     void showWorkspace(const char *language, bool dark)
     {
-        m_window.reset();
+        closeWindow();
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
         const QByteArray qml =
             "import QtQuick\nimport Zavro\nWindow {\n id: host\n width: 1280\n height: 760\n"
@@ -266,7 +278,7 @@ void WorkspaceEndToEndTest::playTheSessionThroughTheRoute(PlaybackArchitectureMo
     const auto vod = player->vodPlayer();
     const auto live = player->livePlayer();
     ASSERT_TRUE(vod && live);
-    m_window.reset();
+    closeWindow();
     m_host->setLocation(QString());
     EXPECT_EQ(m_host->kind(), "none");
     EXPECT_EQ(m_locator.get<ActivePlaybackRegistry>()->current(), std::nullopt);
