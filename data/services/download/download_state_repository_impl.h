@@ -13,6 +13,7 @@ class DownloadStateRepositoryImpl : public DownloadStateRepository
 public:
     explicit DownloadStateRepositoryImpl(ZavroDb &db);
 
+    QCoro::Task<Result<void>> persist(SessionDownloadProgress progress) override;
     QCoro::Task<Result<void>> removeSession(std::string sessionId) override;
 
 private:

@@ -9,7 +9,10 @@
 
 namespace zavro {
 
-DownloadStatusServiceImpl::DownloadStatusServiceImpl(ZavroDb &db) : m_db(db) {}
+DownloadStatusServiceImpl::DownloadStatusServiceImpl(ZavroDb &db,
+                                                     std::filesystem::path downloadRoot)
+    : m_db(db), m_scanner(std::move(downloadRoot))
+{}
 
 QCoro::Task<Result<void>> DownloadStatusServiceImpl::markSessionForDownload(std::string sessionId,
                                                                             DownloadOrigin origin)
@@ -89,6 +92,40 @@ QCoro::Task<void> DownloadStatusServiceImpl::clearAllSessionSettings()
     auto cleared = co_await settings.deleteAll();
     if (!cleared)
         m_log.error("Failed to clear session settings", cleared.failure());
+}
+
+QCoro::Task<Result<std::int64_t>>
+DownloadStatusServiceImpl::getDownloadedBytes(std::string formatType, std::string mediaId)
+{
+    try {
+        co_return m_scanner.getDownloadedBytes(formatType, mediaId);
+    } catch (const std::exception &error) {
+        m_log.error("Failed to get downloaded bytes", error);
+        co_return Failure::unknown(error.what());
+    }
+}
+
+QCoro::Task<Result<std::set<std::string>>>
+DownloadStatusServiceImpl::getDownloadedSegmentFilenames(std::string formatType,
+                                                         std::string mediaId)
+{
+    try {
+        co_return m_scanner.getDownloadedSegments(formatType, mediaId);
+    } catch (const std::exception &error) {
+        m_log.error("Failed to get downloaded segments", error);
+        co_return Failure::unknown(error.what());
+    }
+}
+
+QCoro::Task<Result<std::set<std::string>>>
+DownloadStatusServiceImpl::getInvalidSegmentFilenames(std::string formatType, std::string mediaId)
+{
+    try {
+        co_return m_scanner.getInvalidSegments(formatType, mediaId);
+    } catch (const std::exception &error) {
+        m_log.error("Failed to inspect invalid segments", error);
+        co_return Failure::unknown(error.what());
+    }
 }
 
 } // namespace zavro

@@ -5,7 +5,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace zavro {
@@ -28,6 +30,15 @@ public:
     getSessionDownloadDecision(std::string sessionId) = 0;
     /// Forgets every decision; origins and download state rows stay.
     virtual QCoro::Task<void> clearAllSessionSettings() = 0;
+
+    /// What lies on disk of one video's format: bytes of its segment files, their names, and the
+    /// names of those that are damaged (a damaged file counts as downloaded too).
+    virtual QCoro::Task<Result<std::int64_t>> getDownloadedBytes(std::string formatType,
+                                                                 std::string mediaId) = 0;
+    virtual QCoro::Task<Result<std::set<std::string>>>
+    getDownloadedSegmentFilenames(std::string formatType, std::string mediaId) = 0;
+    virtual QCoro::Task<Result<std::set<std::string>>>
+    getInvalidSegmentFilenames(std::string formatType, std::string mediaId) = 0;
 };
 
 } // namespace zavro

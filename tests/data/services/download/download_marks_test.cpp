@@ -47,7 +47,7 @@ protected:
 
     QTemporaryDir m_dir;
     ZavroDb m_db{m_dir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration()};
-    DownloadStatusServiceImpl m_service{m_db};
+    DownloadStatusServiceImpl m_service{m_db, m_dir.filePath("media_downloads").toStdString()};
 };
 
 } // namespace
@@ -133,4 +133,69 @@ TEST_F(DownloadMarksTest, ClearingSettingsKeepsOriginsAndRemovingASessionKeepsOt
     ASSERT_TRUE(runTask(states.removeSession("s1")).ok());
     EXPECT_EQ(count("SELECT COUNT(*) FROM download_state_v2 WHERE session_id = 's1'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM download_state_v2 WHERE session_id = 's2'"), 1);
+}
+
+TEST_F(DownloadMarksTest, PersistWritesOneRowPerVideoInPlaceAndRecordsAManualOrigin)
+{
+    const auto mediaOf = [](const char *id, std::int64_t totalMs, std::int64_t doneMs,
+                            std::int64_t bytes, DownloadStatus status) {
+        MediaDownloadProgress m;
+        m.mediaId = id;
+        m.totalDuration = std::chrono::milliseconds{totalMs};
+        m.downloadedDuration = std::chrono::milliseconds{doneMs};
+        m.bytesDownloaded = bytes;
+        m.status = status;
+        return m;
+    };
+    DownloadStateRepositoryImpl states(m_db);
+    SessionDownloadProgress progress;
+    progress.sessionId = "s1";
+    progress.media = {mediaOf("m1", 120'000, 30'000, 7, DownloadStatus::Downloading),
+                      mediaOf("m2", 0, 0, 0, DownloadStatus::Idle)};
+    ASSERT_TRUE(runTask(states.persist(progress)).ok());
+    progress.media[0] = mediaOf("m1", 120'000, 120'000, 99, DownloadStatus::Completed);
+    ASSERT_TRUE(runTask(states.persist(progress)).ok());
+
+    auto rows = runTask(m_db.select<DbDownloadState>(
+        "SELECT * FROM download_state_v2 ORDER BY media_id", {}, DbDownloadState::fromRow));
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows.value().size(), 2u);
+    EXPECT_EQ(rows.value()[0].status, "completed");
+    EXPECT_DOUBLE_EQ(rows.value()[0].progress, 1.0);
+    EXPECT_EQ(rows.value()[0].downloadedBytes, 99);
+    EXPECT_EQ(rows.value()[0].downloadedBytesInTotalBytes, 99);
+    EXPECT_EQ(rows.value()[1].status, "idle");
+    EXPECT_DOUBLE_EQ(rows.value()[1].progress, 0.0);
+    EXPECT_EQ(runTask(DownloadOriginDao(m_db).findBySession("s1")).value()->origin, "manual");
+
+    // An automatic download keeps its origin; an empty progress writes nothing at all.
+    ASSERT_TRUE(runTask(m_service.markSessionForDownload("s2", DownloadOrigin::Auto)).ok());
+    progress.sessionId = "s2";
+    progress.media = {mediaOf("m3", 1000, 250, 1, DownloadStatus::Downloading)};
+    ASSERT_TRUE(runTask(states.persist(progress)).ok());
+    EXPECT_EQ(runTask(DownloadOriginDao(m_db).findBySession("s2")).value()->origin, "auto");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM download_state_v2 WHERE media_id = 'm3' AND "
+                    "progress = 0.25"),
+              1);
+    progress.sessionId = "s3";
+    progress.media.clear();
+    ASSERT_TRUE(runTask(states.persist(progress)).ok());
+    EXPECT_FALSE(runTask(DownloadOriginDao(m_db).findBySession("s3")).value());
+}
+
+TEST_F(DownloadMarksTest, AFailedPersistKeepsNoRowAndNoOrigin)
+{
+    ASSERT_TRUE(runTask(m_db.customStatement(
+                            "CREATE TRIGGER refuse_state BEFORE INSERT ON download_state_v2 "
+                            "WHEN NEW.media_id = 'bad' BEGIN SELECT RAISE(ABORT, 'refused'); END"))
+                    .ok());
+    SessionDownloadProgress progress;
+    progress.sessionId = "s1";
+    progress.media.resize(2);
+    progress.media[0].mediaId = "good";
+    progress.media[1].mediaId = "bad";
+    DownloadStateRepositoryImpl states(m_db);
+    EXPECT_FALSE(runTask(states.persist(progress)).ok());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM download_state_v2"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM download_origin_v1"), 0);
 }
