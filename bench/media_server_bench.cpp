@@ -4,15 +4,26 @@
 // half the baseline's throughput with a p99 latency at most twice the baseline's. Without nginx
 // (it is installed for this benchmark only, never by the dependency script) the baseline is a raw
 // QTcpServer file sender in this process, and the run says so.
+//
+// The second playback architecture runs the same load against its cached segments, each answer
+// checked against its sidecar first. Its live reloads fetch the box's playlist and merge it into
+// the canonical manifest: one reload with one new segment may cost at most three times as much
+// CPU on a manifest of 1,800 segments as on one of 100. Three players starting on one segment
+// that is not cached yet make exactly one request to the box.
 #include "data/services/media_server/cloud_grant_registry.h"
 #include "data/services/media_server/media_server_impl.h"
 #include "data/services/media_server/playback_credential_registry.h"
 #include "data/services/media_server/playback_handle_registry.h"
 
+#include "bench/cpu_time_reporter.h"
+
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QPointer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -25,7 +36,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -49,9 +63,10 @@ struct LoadResult
 class LoadConnection : public QObject
 {
 public:
-    LoadConnection(quint16 port, int offset, std::vector<double> &latencies, qint64 &bytes,
-                   const std::atomic<bool> &stop)
-        : m_port(port), m_next(offset), m_latencies(latencies), m_bytes(bytes), m_stop(stop)
+    LoadConnection(quint16 port, const std::vector<QByteArray> &paths, int offset,
+                   std::vector<double> &latencies, qint64 &bytes, const std::atomic<bool> &stop)
+        : m_port(port), m_paths(paths), m_next(offset), m_latencies(latencies), m_bytes(bytes),
+          m_stop(stop)
     {
         connect(&m_socket, &QTcpSocket::connected, this, [this] { request(); });
         connect(&m_socket, &QTcpSocket::readyRead, this, [this] { read(); });
@@ -63,7 +78,7 @@ private:
     {
         if (m_stop)
             return;
-        const auto path = "/m1/HlsHevc/seg" + QByteArray::number(m_next++ % segmentCount) + ".ts";
+        const auto &path = m_paths[static_cast<std::size_t>(m_next++) % m_paths.size()];
         m_socket.write("GET " + path +
                        " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(m_port) + "\r\n\r\n");
         m_clock.start();
@@ -98,6 +113,7 @@ private:
 
     QTcpSocket m_socket;
     quint16 m_port;
+    const std::vector<QByteArray> &m_paths;
     int m_next;
     std::vector<double> &m_latencies;
     qint64 &m_bytes;
@@ -107,8 +123,9 @@ private:
     qint64 m_remaining = -1;
 };
 
-/// Runs `connections` load connections on a thread of their own against the port.
-LoadResult runLoad(quint16 port, int connections)
+/// Runs `connections` load connections on a thread of their own against the port, each asking
+/// for `paths` in turn.
+LoadResult runLoad(quint16 port, const std::vector<QByteArray> &paths, int connections)
 {
     std::vector<double> latencies;
     qint64 bytes = 0;
@@ -119,7 +136,7 @@ LoadResult runLoad(quint16 port, int connections)
     std::vector<LoadConnection *> clients;
     QObject::connect(&thread, &QThread::started, &anchor, [&] {
         for (int i = 0; i < connections; ++i)
-            clients.push_back(new LoadConnection(port, i, latencies, bytes, stop));
+            clients.push_back(new LoadConnection(port, paths, i, latencies, bytes, stop));
         QTimer::singleShot(runFor, &anchor, [&] {
             stop = true;
             for (auto *client : clients)
@@ -148,11 +165,14 @@ LoadResult runLoad(quint16 port, int connections)
     return result;
 }
 
-/// The baseline: reads each requested file and writes it back, nothing else.
-class RawFileSender : public QObject
+/// A bare HTTP/1.1 peer on 127.0.0.1: answers every GET with what `answer` gives for its target,
+/// after `delay` when one is set. The baseline without nginx, and the box of the v2 runs.
+class BenchPeer : public QObject
 {
 public:
-    explicit RawFileSender(std::filesystem::path dir) : m_dir(std::move(dir))
+    using Answer = std::function<QByteArray(const QByteArray &target)>;
+
+    explicit BenchPeer(Answer answer) : m_answer(std::move(answer))
     {
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -162,7 +182,24 @@ public:
             }
         });
     }
+    /// Serves the files of `dir` by the last segment of the target.
+    static Answer files(std::filesystem::path dir)
+    {
+        return [dir = std::move(dir)](const QByteArray &target) {
+            QFile file(
+                QString::fromStdString((dir / target.split('/').last().toStdString()).string()));
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        };
+    }
     quint16 port() const { return m_server.serverPort(); }
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port()); }
+    int requests(const QByteArray &target) const
+    {
+        const auto found = m_requests.find(target);
+        return found == m_requests.end() ? 0 : found->second;
+    }
+    void setDelay(std::chrono::milliseconds delay) { m_delay = delay; }
 
 private:
     void serve(QTcpSocket *socket)
@@ -172,19 +209,27 @@ private:
         for (auto end = buffer.indexOf("\r\n\r\n"); end >= 0; end = buffer.indexOf("\r\n\r\n")) {
             const auto target = buffer.left(end).split(' ').value(1);
             buffer.remove(0, end + 4);
-            QFile file(
-                QString::fromStdString((m_dir / target.split('/').last().toStdString()).string()));
-            file.open(QIODevice::ReadOnly);
-            const auto body = file.readAll();
-            socket->write("HTTP/1.1 200 OK\r\ncontent-type: video/mp2t\r\ncontent-length: " +
-                          QByteArray::number(body.size()) + "\r\n\r\n");
-            socket->write(body);
+            ++m_requests[target];
+            const auto body = m_answer(target);
+            QByteArray reply = "HTTP/1.1 200 OK\r\ncontent-type: video/mp2t\r\ncontent-length: " +
+                               QByteArray::number(body.size()) + "\r\n\r\n" + body;
+            if (m_delay.count() == 0) {
+                socket->write(reply);
+                continue;
+            }
+            QPointer<QTcpSocket> guarded(socket);
+            QTimer::singleShot(m_delay, this, [guarded, reply] {
+                if (guarded)
+                    guarded->write(reply);
+            });
         }
     }
 
+    Answer m_answer;
     QTcpServer m_server;
-    std::filesystem::path m_dir;
     std::map<QTcpSocket *, QByteArray> m_buffers;
+    std::map<QByteArray, int> m_requests;
+    std::chrono::milliseconds m_delay{0};
 };
 
 /// A free port on 127.0.0.1 at the time of asking.
@@ -254,6 +299,101 @@ private:
     bool m_ready = false;
 };
 
+/// One GET to the server on 127.0.0.1, read until the server closes; bounded to ten seconds.
+class Fetch : public QObject
+{
+public:
+    Fetch(quint16 port, QByteArray path) : m_path(std::move(path))
+    {
+        connect(&m_socket, &QTcpSocket::connected, this, [this, port] {
+            m_socket.write("GET " + m_path + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                           QByteArray::number(port) + "\r\nConnection: close\r\n\r\n");
+        });
+        connect(&m_socket, &QTcpSocket::readyRead, this,
+                [this] { m_answer += m_socket.readAll(); });
+        connect(&m_socket, &QTcpSocket::disconnected, this, [this] { m_done = true; });
+        connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] { m_done = true; });
+        m_socket.connectToHost(QHostAddress::LocalHost, port);
+        m_clock.start();
+    }
+    bool done() const { return m_done || m_clock.elapsed() > 10'000; }
+    /// The status of a complete answer; 0 for none.
+    int status() const { return m_answer.startsWith("HTTP/1.1 ") ? m_answer.mid(9, 3).toInt() : 0; }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_path;
+    QByteArray m_answer;
+    QElapsedTimer m_clock;
+    bool m_done = false;
+};
+
+void spinUntil(const std::function<bool()> &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+int get(quint16 port, const QByteArray &path)
+{
+    Fetch fetch(port, path);
+    spinUntil([&] { return fetch.done(); });
+    return fetch.status();
+}
+
+/// An HLS playlist of 2 s segments `from` to `to`, named "<prefix><n>.ts".
+QByteArray playlist(int from, int to, bool ended, const std::string &prefix = {})
+{
+    std::string text =
+        "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:" +
+        std::to_string(from) + "\n";
+    for (int n = from; n <= to; ++n)
+        text += "#EXTINF:2.0,\n" + prefix + std::to_string(n) + ".ts\n";
+    if (ended)
+        text += "#EXT-X-ENDLIST\n";
+    return QByteArray::fromStdString(text);
+}
+
+/// The v2 paths of one registered track.
+struct V2Track
+{
+    std::string handle;
+    std::string trackId;
+
+    QByteArray manifest(const char *purpose) const
+    {
+        return QByteArray::fromStdString("/playback/v1/" + handle + "/" + trackId + "/" + purpose +
+                                         "/manifest.m3u8");
+    }
+    QByteArray segment(int sequence) const
+    {
+        return QByteArray::fromStdString("/playback/v1/" + handle + "/" + trackId + "/segments/" +
+                                         trackId + "%3A0%3A" + std::to_string(sequence) + ".ts");
+    }
+};
+
+V2Track registerBoxTrack(PlaybackHandleRegistry &handles, const std::string &boxBase,
+                         const std::string &trackId, TrackLifecycle lifecycle)
+{
+    PlaybackSourceDescriptor source;
+    source.kind = SourceKind::Recorder;
+    source.manifestUri = boxBase + "/" + trackId + "/vod.m3u8";
+    source.liveManifestUri = boxBase + "/" + trackId + "/live.m3u8";
+    VideoTrack track;
+    track.trackId = trackId;
+    track.lifecycle = lifecycle;
+    track.sources = {source};
+    return {handles.registerTracks(1, "owner-1", {track}).handleId, trackId};
+}
+
+/// A live track at the box: its archive holds `archived` segments and its live window of six
+/// gains one segment with every request.
+struct LiveTrack
+{
+    int archived = 0;
+    int head = 0;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -287,6 +427,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "media server did not start\n");
         return 1;
     }
+    handles.activateAccount(1, "owner-1");
     std::unique_ptr<Nginx> nginx;
     if (std::filesystem::exists(Nginx::binary)) {
         nginx = std::make_unique<Nginx>(root, root.parent_path() / "nginx");
@@ -295,26 +436,133 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    RawFileSender raw(segments);
+    BenchPeer raw(BenchPeer::files(segments));
     const quint16 baselinePort = nginx ? nginx->port() : raw.port();
 
-    std::printf("%-12s %12s %10s %12s %10s %8s %8s\n", "connections", "server MB/s", "p99 ms",
-                nginx ? "nginx MB/s" : "raw MB/s", "p99 ms", "ratio", "p99 x");
-    bool met = true;
-    for (const int connections : {1, 4, 16}) {
-        const auto ours = runLoad(server.port(), connections);
-        const auto base = runLoad(baselinePort, connections);
-        const double ratio =
-            base.megabytesPerSecond > 0 ? ours.megabytesPerSecond / base.megabytesPerSecond : 0;
-        const double tail = base.p99Ms > 0 ? ours.p99Ms / base.p99Ms : 0;
-        std::printf("%-12d %12.1f %10.2f %12.1f %10.2f %8.2f %8.2f\n", connections,
-                    ours.megabytesPerSecond, ours.p99Ms, base.megabytesPerSecond, base.p99Ms, ratio,
-                    tail);
-        met = met && ratio >= 0.5 && tail <= 2.0 && ours.requests > 0;
+    // The box of the v2 runs: the files of the segment folder by name, and live tracks whose
+    // window grows with every request.
+    std::map<std::string, LiveTrack> live;
+    const auto files = BenchPeer::files(segments);
+    BenchPeer box([&live, &files](const QByteArray &target) {
+        const auto parts = target.split('/');
+        const auto found = live.find(parts.value(1).toStdString());
+        if (found == live.end() || !target.endsWith(".m3u8"))
+            return files(target);
+        auto &track = found->second;
+        if (target.endsWith("/vod.m3u8"))
+            return playlist(0, track.archived - 1, false);
+        ++track.head;
+        return playlist(std::max(0, track.head - 5), track.head, false);
+    });
+    {
+        auto text = playlist(0, segmentCount - 1, true, "seg");
+        std::ofstream(segments / "vod.m3u8", std::ios::binary) << text.toStdString();
+        std::ofstream(segments / "live.m3u8", std::ios::binary) << text.toStdString();
     }
+
+    // Every v2 segment is fetched once, so that the load is served from the cache.
+    const auto cached = registerBoxTrack(handles, box.baseUrl(), "tv", TrackLifecycle::Finalized);
+    std::vector<QByteArray> v1Paths;
+    std::vector<QByteArray> v2Paths;
+    for (int i = 0; i < segmentCount; ++i) {
+        v1Paths.push_back("/m1/HlsHevc/seg" + QByteArray::number(i) + ".ts");
+        v2Paths.push_back(cached.segment(i));
+    }
+    if (get(server.port(), cached.manifest("archive")) != 200) {
+        std::fprintf(stderr, "the v2 archive manifest was not served\n");
+        return 1;
+    }
+    for (const auto &path : v2Paths) {
+        if (get(server.port(), path) != 200) {
+            std::fprintf(stderr, "a v2 segment was not served\n");
+            return 1;
+        }
+    }
+    int boxSegmentRequests = 0;
+    for (int i = 0; i < segmentCount; ++i)
+        boxSegmentRequests += box.requests("/tv/seg" + QByteArray::number(i) + ".ts");
+
+    bool met = true;
+    const auto table = [&](const char *title, const std::vector<QByteArray> &paths,
+                           const std::vector<QByteArray> &basePaths) {
+        std::printf("%s\n%-12s %12s %10s %12s %10s %8s %8s\n", title, "connections", "server MB/s",
+                    "p99 ms", nginx ? "nginx MB/s" : "raw MB/s", "p99 ms", "ratio", "p99 x");
+        for (const int connections : {1, 4, 16}) {
+            const auto ours = runLoad(server.port(), paths, connections);
+            const auto base = runLoad(baselinePort, basePaths, connections);
+            const double ratio =
+                base.megabytesPerSecond > 0 ? ours.megabytesPerSecond / base.megabytesPerSecond : 0;
+            const double tail = base.p99Ms > 0 ? ours.p99Ms / base.p99Ms : 0;
+            std::printf("%-12d %12.1f %10.2f %12.1f %10.2f %8.2f %8.2f\n", connections,
+                        ours.megabytesPerSecond, ours.p99Ms, base.megabytesPerSecond, base.p99Ms,
+                        ratio, tail);
+            met = met && ratio >= 0.5 && tail <= 2.0 && ours.requests > 0;
+        }
+    };
+    table("legacy cached segments", v1Paths, v1Paths);
+    table("v2 cached segments, sidecar-checked", v2Paths, v1Paths);
+    int afterLoad = 0;
+    for (int i = 0; i < segmentCount; ++i)
+        afterLoad += box.requests("/tv/seg" + QByteArray::number(i) + ".ts");
+    std::printf("v2 segments fetched from the box: %d to fill the cache, %d during the load\n",
+                boxSegmentRequests, afterLoad - boxSegmentRequests);
+    met = met && afterLoad == boxSegmentRequests;
     std::printf(nginx ? "baseline: nginx, one worker, sendfile, on 127.0.0.1\n"
                       : "baseline: a raw QTcpServer file sender in this process (nginx is not "
                         "installed)\n");
+
+    // Live reloads: the canonical manifest is first filled from the archive, then every
+    // iteration is one player reload that brings one new segment.
+    bool reloadsAnswered = true;
+    for (const int archived : {100, 1800}) {
+        const auto trackId = "live" + std::to_string(archived);
+        live[trackId] = LiveTrack{archived, archived - 1};
+        const auto track =
+            registerBoxTrack(handles, box.baseUrl(), trackId, TrackLifecycle::Growing);
+        reloadsAnswered = reloadsAnswered && get(server.port(), track.manifest("archive")) == 200;
+        benchmark::RegisterBenchmark("BM_V2LiveReload",
+                                     [&server, &reloadsAnswered, track](benchmark::State &state) {
+                                         for (auto _ : state)
+                                             reloadsAnswered =
+                                                 reloadsAnswered &&
+                                                 get(server.port(), track.manifest("live")) == 200;
+                                     })
+            ->Arg(archived)
+            ->Iterations(100)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    zavro::bench::CpuTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto reloadRatio =
+        reporter.ratio("BM_V2LiveReload/1800/iterations:100", "BM_V2LiveReload/100/iterations:100");
+    reporter.printRatio("live reload, 1,800 against 100 segments",
+                        "BM_V2LiveReload/1800/iterations:100", "BM_V2LiveReload/100/iterations:100",
+                        "target <= 3");
+    met = met && reloadsAnswered && reloadRatio && *reloadRatio <= 3.0;
+    if (!reloadsAnswered)
+        std::printf("a live reload was not answered with 200\n");
+
+    // Three players starting on one segment the cache does not hold yet, while the box is slow.
+    const auto shared = registerBoxTrack(handles, box.baseUrl(), "tc", TrackLifecycle::Finalized);
+    box.setDelay(std::chrono::milliseconds{200});
+    bool sharedServed = get(server.port(), shared.manifest("archive")) == 200;
+    {
+        std::vector<std::unique_ptr<Fetch>> players;
+        for (int i = 0; i < 3; ++i)
+            players.push_back(std::make_unique<Fetch>(server.port(), shared.segment(0)));
+        spinUntil([&] {
+            return std::all_of(players.begin(), players.end(),
+                               [](const auto &player) { return player->done(); });
+        });
+        for (const auto &player : players)
+            sharedServed = sharedServed && player->status() == 200;
+    }
+    const int upstream = box.requests("/tc/seg0.ts");
+    std::printf("three players on one segment: %d upstream request(s), %s (target exactly 1)\n",
+                upstream, sharedServed ? "all answered 200" : "not all answered 200");
+    met = met && sharedServed && upstream == 1;
+
     std::printf("%s\n", met ? "target met" : "target missed");
     return met ? 0 : 1;
 }

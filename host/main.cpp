@@ -118,7 +118,8 @@ public:
 
         const auto profile = zavro::platformSupportDirectory();
         if (profile) {
-            auto claimed = co_await zavro::SingleInstance::claim(*profile);
+            auto claimed = co_await zavro::SingleInstance::claim(
+                *profile, zavro::linkArgument(QCoreApplication::arguments()));
             if (claimed && !*claimed) {
                 // The running instance brings its window forward; this start is done.
                 QCoreApplication::exit(0);
@@ -152,6 +153,9 @@ private:
     {
         // The App is built over the services the start-up registered, before its root view loads.
         zavro::registerHostServices(m_locator, m_channels, m_appChannels);
+        m_locator.registerSingleton<zavro::AppLinkSource>(
+            std::make_shared<zavro::SingleInstanceLinkSource>(
+                zavro::linkArgument(QCoreApplication::arguments()), m_instance.get()));
         zavro::App::run(m_engine, m_locator, zavro::AppHostHooks{&m_channels, {}, {}, {}});
         if (const auto opened = m_window.open(); !opened) {
             openFailure(m_started.startup->failToOpen(opened.failure()));

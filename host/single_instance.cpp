@@ -1,5 +1,6 @@
 #include "host/single_instance.h"
 
+#include "app/shared/services/deep_link_service.h"
 #include "core/log/zavro_logger.h"
 #include "core/result/failure.h"
 
@@ -21,8 +22,10 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char *activateRequest = "activate\n";
-// A request is one short line; anything longer is not ours and is dropped.
-constexpr qint64 maxRequestBytes = 64;
+// "link <url>\n": the start was asked to open a link; the running instance opens it instead.
+constexpr const char *linkRequestPrefix = "link ";
+// A request is one line of at most a link's length; anything longer is not ours and is dropped.
+constexpr qint64 maxRequestBytes = 2048;
 // The running instance may hold the lock a moment before it listens; a later start tries this
 // often, this far apart, before it gives up.
 constexpr int connectAttempts = 20;
@@ -35,13 +38,13 @@ const ZavroLogger &logger()
     return log;
 }
 
-QCoro::Task<bool> forwardActivation(QString socketPath)
+QCoro::Task<bool> forwardActivation(QString socketPath, QByteArray request)
 {
     for (int attempt = 0; attempt < connectAttempts; ++attempt) {
         QLocalSocket socket;
         if (co_await qCoro(socket).connectToServer(socketPath, QIODevice::ReadWrite,
                                                    connectTimeout)) {
-            socket.write(activateRequest);
+            socket.write(request);
             const bool written =
                 (co_await qCoro(socket).waitForBytesWritten(connectTimeout)).has_value();
             socket.disconnectFromServer();
@@ -81,7 +84,7 @@ SingleInstance::~SingleInstance()
 }
 
 QCoro::Task<Result<std::unique_ptr<SingleInstance>>>
-SingleInstance::claim(std::string profileDirectory)
+SingleInstance::claim(std::string profileDirectory, std::optional<QUrl> link)
 {
     auto lock = std::make_unique<QLockFile>(lockPath(profileDirectory));
     // Only a lock whose process is gone is stale, however old it is.
@@ -90,7 +93,12 @@ SingleInstance::claim(std::string profileDirectory)
         if (lock->error() != QLockFile::LockFailedError)
             co_return Failure::permissionDenied("the profile cannot be locked: " +
                                                 lockPath(profileDirectory).toStdString());
-        if (co_await forwardActivation(socketPath(profileDirectory)))
+        QByteArray request(activateRequest);
+        if (link)
+            request = linkRequestPrefix + link->toEncoded() + '\n';
+        if (request.size() > maxRequestBytes)
+            request = activateRequest; // too long to be one of ours: the window still comes
+        if (co_await forwardActivation(socketPath(profileDirectory), request))
             co_return std::unique_ptr<SingleInstance>{};
         co_return Failure::notAvailable("running instance",
                                         "Zavro runs on this profile already but does not answer");
@@ -123,10 +131,62 @@ void SingleInstance::answer()
                 return;
             const auto line = socket->readLine(maxRequestBytes);
             socket->disconnectFromServer();
-            if (line == activateRequest)
+            if (line == activateRequest) {
                 Q_EMIT activationRequested();
+            } else if (line.startsWith(linkRequestPrefix) && line.endsWith('\n')) {
+                // Whatever a local peer sends is checked like any link: only ours are opened.
+                const auto text = QString::fromUtf8(line.mid(5, line.size() - 6));
+                Q_EMIT activationRequested();
+                if (const auto forwarded = appLinkFromArgument(text))
+                    Q_EMIT linkReceived(*forwarded);
+            }
         });
     }
+}
+
+SingleInstanceLinkSource::SingleInstanceLinkSource(std::optional<QUrl> initial,
+                                                   SingleInstance *instance)
+    : m_initial(std::move(initial))
+{
+    if (!instance)
+        return;
+    // Links forwarded while the App still starts wait until it listens.
+    QObject::connect(instance, &SingleInstance::linkReceived, &m_context, [this](const QUrl &link) {
+        if (m_listening)
+            m_links.add(link);
+        else
+            m_pending.push_back(link);
+    });
+}
+
+SingleInstanceLinkSource::~SingleInstanceLinkSource() = default;
+
+QCoro::Task<std::optional<QUrl>> SingleInstanceLinkSource::initialLink()
+{
+    std::optional<QUrl> link = m_initial;
+    co_return link;
+}
+
+Stream<QUrl> SingleInstanceLinkSource::links()
+{
+    if (!m_listening) {
+        m_listening = true;
+        // The caller listens right after this returns; the waiting links follow on the next turn.
+        QTimer::singleShot(0, &m_context, [this] {
+            for (const auto &link : std::exchange(m_pending, {}))
+                m_links.add(link);
+        });
+    }
+    return m_links.stream();
+}
+
+std::optional<QUrl> linkArgument(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (const auto link = appLinkFromArgument(arguments[i]))
+            return link;
+    }
+    return std::nullopt;
 }
 
 } // namespace zavro

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "app/shared/services/deep_link_service.h"
 #include "core/result/result.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QStringList>
+#include <QUrl>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class QLocalServer;
 class QLockFile;
@@ -26,15 +31,19 @@ public:
     static QString socketPath(const std::string &profileDirectory);
 
     /// Claims the profile: this process's claim when it is the first instance, none when a
-    /// running instance has taken the request to come forward. A failure when neither works: the
-    /// profile directory takes no lock, or the running instance does not answer in time.
-    static QCoro::Task<Result<std::unique_ptr<SingleInstance>>> claim(std::string profileDirectory);
+    /// running instance has taken the request to come forward (and to open `link`, when given). A
+    /// failure when neither works: the profile directory takes no lock, or the running instance
+    /// does not answer in time.
+    static QCoro::Task<Result<std::unique_ptr<SingleInstance>>>
+    claim(std::string profileDirectory, std::optional<QUrl> link = std::nullopt);
 
     ~SingleInstance() override;
 
 Q_SIGNALS:
     /// A later start asked for the window to come forward.
     void activationRequested();
+    /// A later start was asked to open this link (already checked to be an App link).
+    void linkReceived(const QUrl &link);
 
 private:
     SingleInstance(std::unique_ptr<QLockFile> lock, std::unique_ptr<QLocalServer> server);
@@ -43,5 +52,28 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
 };
+
+/// The App's link intake on this desktop: the link the process was started with, then the links
+/// that later starts forward to it. Main thread only; held by the host.
+class SingleInstanceLinkSource final : public AppLinkSource
+{
+public:
+    /// `instance` may be null (no profile to claim): then only the initial link arrives.
+    SingleInstanceLinkSource(std::optional<QUrl> initial, SingleInstance *instance);
+    ~SingleInstanceLinkSource() override;
+
+    QCoro::Task<std::optional<QUrl>> initialLink() override;
+    Stream<QUrl> links() override;
+
+private:
+    std::optional<QUrl> m_initial;
+    QObject m_context;
+    bool m_listening = false;
+    std::vector<QUrl> m_pending;
+    StreamController<QUrl> m_links;
+};
+
+/// The first App link among the command line's arguments (the program name skipped).
+std::optional<QUrl> linkArgument(const QStringList &arguments);
 
 } // namespace zavro

@@ -21,15 +21,21 @@
 #include "app/shared/notices/app_notice_stack_model.h"
 #include "app/shared/notices/root_view_localizations.h"
 #include "app/shared/permissions/permission_context_provider.h"
+#include "app/shared/services/deep_link_service.h"
+#include "core/async/task_set.h"
+#include "core/config/app_config.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
 #include "core/platform/key_value_store.h"
 #include "core/stream/stream_combinators.h"
 #include "core/stream/stream_value_listenable.h"
+#include "data/services/remote/http_client.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/reestablish_server_session_use_case.h"
 #include "domain/features/account/watch_entity_memberships_use_case.h"
 #include "domain/features/account/watch_membership_hint_use_case.h"
+#include "domain/features/app_update/app_update_watcher.h"
+#include "domain/features/app_update/desktop_update_launcher.h"
 #include "domain/features/box/expected_box_disconnect_notifier.h"
 #include "domain/features/box/reestablish_box_connection_use_case.h"
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
@@ -124,6 +130,10 @@ struct App::Parts
     std::optional<BoxDiscoveryStatus> lastDiscovery;
     Subscription discovery;
     Subscription settingsSubscription;
+    std::unique_ptr<DeepLinkService> deepLinks;
+    // Shared so that an update action left in the notice centre can tell that the App is gone.
+    std::shared_ptr<TaskSet> tasks = std::make_shared<TaskSet>();
+    Subscription updateAnnouncements;
     bool disposed = false;
 };
 
@@ -253,6 +263,27 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
         timers,
     });
 
+    // Without a host of its own the update action goes to the registered launcher.
+    if (!p.hooks.openUpdateFlow) {
+        if (auto launcher = locator.getIfRegistered<DesktopUpdateLauncher>()) {
+            p.hooks.openUpdateFlow = [launcher, tasks = std::weak_ptr(p.tasks)] {
+                if (const auto alive = tasks.lock())
+                    alive->start(openAppUpdateFlow(launcher));
+            };
+        }
+    }
+    // A release counts as announced once its notice is up, not when it was found.
+    if (const auto watcher = locator.getIfRegistered<AppUpdateWatcher>()) {
+        p.updateAnnouncements = watcher->announcements().listen(
+            [this, weak = std::weak_ptr(watcher)](const AppUpdateAnnouncement &announcement) {
+                const auto watching = weak.lock();
+                if (!watching || m_parts->disposed || !announcement.status.release)
+                    return;
+                showUpdateAvailableNotice(announcement.status.release->version);
+                m_parts->tasks->start(watching->acknowledge(announcement.key));
+            });
+    }
+
     p.wireOutdatedGate = std::make_unique<WireOutdatedGate>(sync->dizuvorareConnectionState(),
                                                             p.hooks.openUpdateFlow);
 
@@ -285,6 +316,8 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
             if (token && !token->empty())
                 centre->remove(sessionExpiredNoticeId);
         });
+
+    startDeepLinks();
 
     m_settings = p.settings->current();
     p.settingsSubscription =
@@ -428,12 +461,48 @@ void App::windowShown()
     m_parts->appBloc->add(AppResumed{});
 }
 
+void App::startDeepLinks()
+{
+    auto &p = *m_parts;
+    const auto source = p.locator.getIfRegistered<AppLinkSource>();
+    const auto config = p.locator.getIfRegistered<AppConfig>();
+    if (!source || !config)
+        return;
+    auto http = HttpClient::create(HttpClientOptions{});
+    if (!http) {
+        appLog().warning("Links that open the App are not followed", http.failure());
+        return;
+    }
+    p.deepLinks = std::make_unique<DeepLinkService>(source, DeepLinkHosts::from(*config),
+                                                    std::move(http).value());
+    // TODO: accepting an organisation invitation needs the cloud's invitation call, which this
+    // build has not; until then an invitation link opens nothing.
+    auto onInvitation = [](std::string) {
+        appLog().info("An invitation link arrived; this build cannot accept invitations");
+    };
+    // A landing link opens its page at the link's own path and query ("/share/<kind>?...",
+    // "/claim/<token>").
+    auto onShareLanding = [parts = m_parts.get()](QUrl link) {
+        if (parts->disposed)
+            return;
+        const auto query = link.query(QUrl::FullyEncoded);
+        const auto location = link.path(QUrl::FullyEncoded) +
+                              (query.isEmpty() ? QString() : QLatin1Char('?') + query);
+        parts->router->push(location);
+    };
+    p.tasks->start(p.deepLinks->start(std::move(onInvitation), std::move(onShareLanding)));
+}
+
 void App::dispose()
 {
     auto &p = *m_parts;
     if (p.disposed)
         return;
     p.disposed = true;
+    if (p.deepLinks)
+        p.deepLinks->dispose();
+    p.updateAnnouncements.cancel();
+    p.tasks->close();
     p.rootView->detach();
     p.tokens.cancel();
     p.settingsSubscription.cancel();

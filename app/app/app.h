@@ -128,6 +128,9 @@ Q_SIGNALS:
 private:
     App(ServiceLocator &locator, AppHostHooks hooks);
     void applySettings(const AppSettings &settings);
+    /// Follows the links that open the App, when the host offers them and a configuration names
+    /// the link hosts.
+    void startDeepLinks();
     void applyLanguage();
 
     struct Parts;

@@ -6,6 +6,7 @@
 #include "app/di/data_registration.h"
 #include "app/di/domain_registration.h"
 #include "app/di/init_environment.h"
+#include "app/di/push_registration.h"
 #include "app/di/session_registration.h"
 #include "app/di/shell_registration.h"
 #include "app/di/video_player_registration.h"
@@ -95,6 +96,7 @@ QCoro::Task<Result<void>> initDependencies(ServiceLocator &locator, InitEnvironm
     registerAccountShell(locator);
     // The stored session is read once everything it reaches is registered.
     co_await startAccount(locator);
+    startPushAndDeviceServices(locator);
     startRemoteSessionDeletionListener(locator);
     startThumbnailCacheJanitor(locator);
     // The sync engine starts last, once every service it follows is registered.

@@ -80,9 +80,17 @@ class AbsentEntityVisibility final : public EntityVisibilityRepository
 {
 public:
     Stream<std::set<std::string>> watchVisibleEntityIds() override { return m_visible.stream(); }
+    Stream<std::vector<EntityVisibilityRecord>> watchAll() override { return m_records.stream(); }
+    Stream<std::vector<KnownRecorder>> watchKnownRecorders() override
+    {
+        return m_recorders.stream();
+    }
 
 private:
     BehaviorSubject<std::set<std::string>> m_visible{std::set<std::string>{}};
+    BehaviorSubject<std::vector<EntityVisibilityRecord>> m_records{
+        std::vector<EntityVisibilityRecord>{}};
+    BehaviorSubject<std::vector<KnownRecorder>> m_recorders{std::vector<KnownRecorder>{}};
 };
 
 /// Stands in where start-up registered no sync engine (an App brought up without the host's

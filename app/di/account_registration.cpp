@@ -12,6 +12,7 @@
 #include "data/repositories/authentication/auth_state_repository_impl.h"
 #include "data/repositories/authentication/parked_account_repository.h"
 #include "data/repositories/server/device_registration_repo.h"
+#include "data/repositories/server/my_roster_slots_fetch.h"
 #include "data/repositories/server/server_repo_impl.h"
 #include "data/services/media_server/cloud_grant_registry.h"
 #include "data/services/media_server/playback_account_boundary.h"
@@ -181,12 +182,29 @@ void registerAccount(ServiceLocator &locator)
                                                             locator.get<VideoThumbnailRepository>(),
                                                             qtTimerSource());
     });
+    // The user's roster slots follow the account from their first lookup on.
+    registerUnlessPresent<MyRosterSlotsRepository, MyRosterSlotsRepositoryImpl>(locator, [&locator,
+                                                                                          config] {
+        auto repository = std::make_shared<MyRosterSlotsRepositoryImpl>(
+            locator.get<AuthStateRepository>(),
+            myRosterSlotsFetch(
+                locator.get<ServerRepo>(),
+                [config, globals = locator.get<BaseGlobals>()](std::optional<std::string> token) {
+                    return ZavroServerConnection::create(config->apiBaseUrl, globals.get(),
+                                                         std::move(token));
+                }));
+        repository->start();
+        return repository;
+    });
     registerUnlessPresent<DeviceRegistrationRepo, DeviceRegistrationRepo>(
         locator, [&locator, config] {
+            // A registration can still be on its way when the locator goes away at the end of
+            // the process: the connection's inputs are held here, not looked up then.
             return std::make_shared<DeviceRegistrationRepo>(
-                locator.get<ServerRepo>(), [&locator, config](std::optional<std::string> token) {
-                    return ZavroServerConnection::create(
-                        config->apiBaseUrl, locator.get<BaseGlobals>().get(), std::move(token));
+                locator.get<ServerRepo>(),
+                [config, globals = locator.get<BaseGlobals>()](std::optional<std::string> token) {
+                    return ZavroServerConnection::create(config->apiBaseUrl, globals.get(),
+                                                         std::move(token));
                 });
         });
 }

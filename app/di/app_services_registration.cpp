@@ -51,6 +51,7 @@ QCoro::Task<Result<void>> initAppInjections(ServiceLocator &locator)
     locator.registerLazySingletonAs<PermissionService, PermissionServiceImpl>(
         [] { return std::make_shared<PermissionServiceImpl>(); });
     registerSettingsPolicies(locator);
+    startAppUpdateWatcher(locator);
     co_return Result<void>{};
 }
 

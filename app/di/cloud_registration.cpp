@@ -1,5 +1,7 @@
 #include "app/di/cloud_registration.h"
 
+#include "app/shared/services/release_page_update_launcher.h"
+#include "core/async/timer_source.h"
 #include "core/config/app_config.h"
 #include "core/config/base_globals.h"
 #include "core/locator/service_locator.h"
@@ -9,7 +11,9 @@
 #include "data/services/app_update/app_update_service_impl.h"
 #include "data/services/remote/zavro_server_connection.h"
 #include "domain/features/app_update/app_update_service.h"
+#include "domain/features/app_update/app_update_watcher.h"
 #include "domain/features/changelog/changelog_repository.h"
+#include "domain/features/settings/settings_repo.h"
 
 namespace zavro {
 
@@ -56,8 +60,17 @@ void registerAppUpdateService(ServiceLocator &locator)
         locator.registerLazySingleton<AppUpdateService>([]() -> std::shared_ptr<AppUpdateService> {
             return std::make_shared<NoopAppUpdateService>();
         });
+        locator.registerLazySingleton<DesktopUpdateLauncher>(
+            []() -> std::shared_ptr<DesktopUpdateLauncher> {
+                return std::make_shared<NoopDesktopUpdateLauncher>();
+            });
         return;
     }
+    locator.registerLazySingleton<DesktopUpdateLauncher>(
+        [config]() -> std::shared_ptr<DesktopUpdateLauncher> {
+            return std::make_shared<ReleasePageUpdateLauncher>(
+                QUrl(QString::fromStdString(config->releasePageUrl)));
+        });
     locator.registerLazySingletonAs<AppUpdateService, AppUpdateServiceImpl>([&locator, config] {
         const auto globals = locator.get<BaseGlobals>();
         AppUpdateServiceOptions options;
@@ -67,6 +80,17 @@ void registerAppUpdateService(ServiceLocator &locator)
         return std::make_shared<AppUpdateServiceImpl>(std::move(options),
                                                       locator.get<KeyValueStore>());
     });
+}
+
+void startAppUpdateWatcher(ServiceLocator &locator)
+{
+    if (locator.isRegistered<AppUpdateWatcher>())
+        return;
+    auto watcher = std::make_shared<AppUpdateWatcher>(locator.get<KeyValueStore>(),
+                                                      locator.get<AppUpdateService>(),
+                                                      locator.get<SettingsRepo>(), qtTimerSource());
+    watcher->start();
+    locator.registerSingleton(std::move(watcher));
 }
 
 } // namespace zavro

@@ -13,6 +13,11 @@ void registerCloudClients(ServiceLocator &locator);
 
 /// Registers `AppUpdateService`: the real check of the configured release manifest, or the one
 /// that never finds an update when there is no configuration. Lazy; needs the key-value store.
+/// Beside it the `DesktopUpdateLauncher`: the configured release page, or none to open.
 void registerAppUpdateService(ServiceLocator &locator);
+
+/// Creates, registers and starts the `AppUpdateWatcher` over the update service, the settings and
+/// the preferences.
+void startAppUpdateWatcher(ServiceLocator &locator);
 
 } // namespace zavro

@@ -1,5 +1,6 @@
 #include "app/di/domain_registration.h"
 
+#include "app/di/entity_registration.h"
 #include "app/di/scene_container_registration.h"
 #include "app/di/session_registration.h"
 #include "app/di/tag_registration.h"
@@ -16,11 +17,12 @@ using FeatureRegistration = std::function<QCoro::Task<>(ServiceLocator &)>;
 
 /// The feature registration functions in their order. Features of subsystems that do not exist
 /// yet add their function here at its place: signed-out start, cloud account, box link, release
-/// notes, connectivity, inbox and teams come before the sessions; downloads between sessions and
-/// tags; collections, sync, sharing and the membership hint after them.
+/// notes, connectivity and inbox come before the teams, and the teams before the sessions;
+/// downloads between sessions and tags; collections, sync, sharing and the membership hint after
+/// them.
 std::vector<FeatureRegistration> featureRegistrations()
 {
-    return {initSessions, initTags, initSceneContainers};
+    return {initEntities, initSessions, initTags, initSceneContainers};
 }
 
 } // namespace

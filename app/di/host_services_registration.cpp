@@ -4,10 +4,12 @@
 #include "app/shared/presentation/handle_registry_mirror_gateway.h"
 #include "app/shared/presentation/presentation_service.h"
 #include "app/shared/services/desktop_diagnostics.h"
+#include "app/shared/services/platform_wifi_join_service.h"
 #include "app/shared/side_bars/device_cutout_service.h"
 #include "core/async/timer_source.h"
 #include "core/config/app_globals.h"
 #include "core/config/base_globals.h"
+#include "core/config/source_revision.h"
 #include "core/locator/service_locator.h"
 #include "core/log/persistent_log_writer.h"
 #include "data/services/media_server/playback_handle_registry.h"
@@ -88,6 +90,7 @@ void registerDiagnostics(ServiceLocator &locator)
     const auto app = locator.getIfRegistered<AppGlobals>();
     DiagnosticsMetadata metadata;
     metadata.version = globals ? globals->releaseVersion() : std::string("unknown");
+    metadata.gitRevision = sourceRevision();
     // The desktop build counts as the macOS client (see the feature catalogue).
     metadata.platform = "macos";
     metadata.osVersion = QSysInfo::prettyProductName().toStdString();
@@ -112,6 +115,12 @@ void registerHostServices(ServiceLocator &locator, MethodChannelRegistry &toHost
     registerCutouts(locator, toHost);
     registerPresentation(locator, toHost, fromHost);
     registerDiagnostics(locator);
+    // This desktop's host answers no Wi-Fi calls: every join is unsupported.
+    if (!locator.isRegistered<PlatformWifiJoinService>())
+        locator.registerLazySingleton<PlatformWifiJoinService>([&toHost] {
+            return std::make_shared<PlatformWifiJoinService>(
+                toHost.channel(PlatformWifiJoinService::channelName));
+        });
 }
 
 } // namespace zavro

@@ -1,13 +1,73 @@
 #include "app/di/push_registration.h"
 
 #include "core/config/app_config.h"
+#include "core/identity/node_id_service.h"
 #include "core/locator/service_locator.h"
+#include "data/repositories/server/device_registration_coordinator.h"
+#include "data/repositories/server/device_registration_repo.h"
+#include "data/services/push/session_sync_channel_subscriber.h"
 #include "data/services/push/sync_channel_subscribers.h"
+#include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/server_repo.h"
+#include "domain/features/online/online_state_repository.h"
 
 #include <QUrl>
 
 namespace zavro {
+
+namespace {
+
+void startDeviceRegistration(ServiceLocator &locator)
+{
+    const auto devices = locator.getIfRegistered<DeviceRegistrationRepo>();
+    const auto identity = locator.getIfRegistered<NodeIdService>();
+    const auto auth = locator.getIfRegistered<AuthStateRepository>();
+    const auto online = locator.getIfRegistered<OnlineStateRepository>();
+    if (!devices || !identity || !auth || !online ||
+        locator.isRegistered<DeviceRegistrationCoordinator>())
+        return;
+    auto coordinator = std::make_shared<DeviceRegistrationCoordinator>(
+        auth, identity->installSecret(), identity->nodeId(), online,
+        [devices](std::string secret, std::string name, std::string nodeId) {
+            return devices->registerDevice(std::move(secret), std::move(name), std::move(nodeId));
+        });
+    coordinator->start();
+    locator.registerSingleton(std::move(coordinator));
+}
+
+void startSyncChannelSubscribers(ServiceLocator &locator)
+{
+    const auto factory = locator.getIfRegistered<ReverbPushChannelFactory>();
+    const auto listeners = locator.getIfRegistered<SyncPushListeners>();
+    const auto auth = locator.getIfRegistered<AuthStateRepository>();
+    const auto online = locator.getIfRegistered<OnlineStateRepository>();
+    if (!factory || !listeners || !auth || !online ||
+        locator.isRegistered<OrgSyncChannelSubscriber>())
+        return;
+    const SyncPushListenerFactory build = [listeners](std::shared_ptr<ReverbPushChannel> channel,
+                                                      SyncPushTarget target) {
+        return listeners->forSyncChannel(std::move(channel), std::move(target));
+    };
+    auto orgs = std::make_shared<OrgSyncChannelSubscriber>(auth, factory, online, build);
+    orgs->start();
+    locator.registerSingleton(std::move(orgs));
+    auto entities = std::make_shared<EntitySyncChannelSubscriber>(auth, factory, online, build);
+    entities->start();
+    locator.registerSingleton(std::move(entities));
+
+    locator.registerLazySingleton<SessionSyncChannelSubscriber>([factory, listeners] {
+        // No notifier of confirmed sessions and no catch-up exist yet: a refused session channel
+        // is retried on its schedule only.
+        return std::make_shared<SessionSyncChannelSubscriber>(
+            factory,
+            [listeners](std::shared_ptr<ReverbPushChannel> channel, std::string sessionId) {
+                return listeners->forSessionChannel(std::move(channel), std::move(sessionId));
+            },
+            std::nullopt, [](std::string) -> QCoro::Task<> { co_return; });
+    });
+}
+
+} // namespace
 
 void registerPushChannels(ServiceLocator &locator)
 {
@@ -24,6 +84,12 @@ void registerPushChannels(ServiceLocator &locator)
         channel.tokenProvider = ReverbPushChannelFactory::tokenFrom(locator.get<ServerRepo>());
         return std::make_shared<ReverbPushChannelFactory>(std::move(channel));
     });
+}
+
+void startPushAndDeviceServices(ServiceLocator &locator)
+{
+    startDeviceRegistration(locator);
+    startSyncChannelSubscribers(locator);
 }
 
 } // namespace zavro

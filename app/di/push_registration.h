@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+
 namespace zavro {
 
 class ServiceLocator;
@@ -9,5 +11,11 @@ class ServiceLocator;
 /// of the signed-in account (read from `ServerRepo` at each authorisation). Needs `AppConfig`;
 /// without one nothing is registered.
 void registerPushChannels(ServiceLocator &locator);
+
+/// Once the stored session is read: starts the device registration (needs the node identity and
+/// the registration repository), then the organisation and team channel subscribers, and
+/// registers the lazy session channel subscriber. The subscribers need the sync engine's
+/// `SyncPushListeners`; without them, or without a push channel factory, no channel opens.
+void startPushAndDeviceServices(ServiceLocator &locator);
 
 } // namespace zavro

@@ -6,9 +6,11 @@
 #include "app/shared/views/account/logout_flow.h"
 #include "core/async/timer_source.h"
 #include "core/config/app_globals.h"
+#include "core/config/source_globals.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
 #include "core/result/failure.h"
+#include "data/services/media_cache/total_cache_bytes.h"
 #include "data/services/remote/http_client.h"
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/crdt/document_repository.h"
@@ -62,6 +64,14 @@ void registerAccountShell(ServiceLocator &locator)
             return std::make_shared<SessionThumbnailCache>(std::move(files));
         });
     }
+    if (!locator.isRegistered<GetTotalCacheBytesUseCase>() &&
+        locator.isRegistered<SourceGlobals>()) {
+        locator.registerLazySingletonAs<GetTotalCacheBytesUseCase, GetTotalCacheBytesUseCaseImpl>(
+            [&locator] {
+                return std::make_shared<GetTotalCacheBytesUseCaseImpl>(
+                    locator.get<SourceGlobals>()->mediaDownloadDir());
+            });
+    }
     if (!locator.isRegistered<SessionThumbnailCacheJanitor>()) {
         locator.registerLazySingleton<SessionThumbnailCacheJanitor>([&locator] {
             return std::make_shared<SessionThumbnailCacheJanitor>(
@@ -83,7 +93,8 @@ LogoutFlowServices logoutFlowServices(ServiceLocator &locator,
 {
     LogoutFlowServices services;
     services.deletions = locator.getIfRegistered<PendingSessionDeletions>();
-    // No store of local downloads exists yet: the dialog offers no deletion of offline videos.
+    if (auto total = locator.getIfRegistered<GetTotalCacheBytesUseCase>())
+        services.totalCacheBytes = [total] { return total->call(); };
     services.sync = locator.getIfRegistered<SyncManager>();
     services.settings = locator.get<SettingsRepo>();
     services.logout = [logout = locator.getIfRegistered<LogoutServerUseCase>()](

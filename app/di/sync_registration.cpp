@@ -20,7 +20,9 @@
 #include "domain/features/box/recorder_trust.h"
 #include "domain/features/entity_hub/entity_visibility_repository.h"
 #include "domain/features/online/online_state_repository.h"
+#include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
+#include "domain/features/roster/my_roster_slots_repository.h"
 #include "domain/features/sync/local_write_gate.h"
 #include "domain/features/sync/missing_document_reporter.h"
 #include "domain/features/sync/recorder_pull_hint_notifier.h"
@@ -59,6 +61,8 @@ SyncManagerDeps depsFrom(ServiceLocator &locator)
     deps.accountLocalState = lookUp<AccountLocalStateStore>(locator);
     deps.onlineState = lookUp<OnlineStateRepository>(locator);
     deps.recorderTrust = lookUp<RecorderTrust>(locator);
+    deps.permissionContext = lookUp<PermissionContextSource>(locator);
+    deps.rosterSlots = lookUp<MyRosterSlotsRepository>(locator);
     // The count the rescue screen shows: own changes beyond their organisation's confirmed
     // frontier, read from the database file.
     deps.unconfirmedLocalChanges = [&locator]() -> QCoro::Task<Result<std::int64_t>> {

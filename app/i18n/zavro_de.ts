@@ -354,6 +354,13 @@
     </message>
 </context>
 <context>
+    <name>LiveEdgeButton</name>
+    <message>
+        <source>Jump to live edge</source>
+        <translation>Zur Live-Kante springen</translation>
+    </message>
+</context>
+<context>
     <name>LogoutConfirmDialog</name>
     <message>
         <source>Logout</source>
@@ -500,6 +507,13 @@
     <message>
         <source>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</source>
         <translation>Eine Kategorie muss aktiv bleiben. Über „Alle Kategorien&quot; hebst du den Fokus ganz auf.</translation>
+    </message>
+</context>
+<context>
+    <name>ParallelVideoSwitcherRow</name>
+    <message>
+        <source>Switch to %1</source>
+        <translation>Zu %1 wechseln</translation>
     </message>
 </context>
 <context>
@@ -659,6 +673,13 @@
     </message>
 </context>
 <context>
+    <name>SessionMediaPlayer</name>
+    <message>
+        <source>Preparing stream…</source>
+        <translation>Stream wird vorbereitet…</translation>
+    </message>
+</context>
+<context>
     <name>SessionPlayerFailure</name>
     <message>
         <source>This video is only available for playback via the Zavro Box.</source>
@@ -671,6 +692,25 @@
     <message>
         <source>Unknown error</source>
         <translation>Unbekannter Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>SessionPlayerMessageView</name>
+    <message>
+        <source>No video available for this session.</source>
+        <translation>Kein Video für diese Session verfügbar.</translation>
+    </message>
+    <message>
+        <source>No video selected.</source>
+        <translation>Kein Video ausgewählt.</translation>
+    </message>
+    <message>
+        <source>Reconnecting…</source>
+        <translation>Verbindung wird wiederhergestellt…</translation>
+    </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>Wiederverbinden</translation>
     </message>
 </context>
 <context>
@@ -897,6 +937,17 @@
     </message>
 </context>
 <context>
+    <name>zavro::ParallelVideoSwitcherController</name>
+    <message>
+        <source>Moment unavailable</source>
+        <translation>Moment nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Playback on mobile data disabled</source>
+        <translation>Wiedergabe über mobile Daten deaktiviert</translation>
+    </message>
+</context>
+<context>
     <name>zavro::RecordingDisruptionBanners</name>
     <message>
         <source>Wrong camera credentials</source>
@@ -960,6 +1011,10 @@
     <message>
         <source>Unknown error</source>
         <translation>Unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>The recording is still live. The local archive is being updated.</source>
+        <translation>Die Aufnahme läuft noch. Das lokale Archiv wird aktualisiert.</translation>
     </message>
 </context>
 <context>

@@ -354,6 +354,13 @@
     </message>
 </context>
 <context>
+    <name>LiveEdgeButton</name>
+    <message>
+        <source>Jump to live edge</source>
+        <translation>Jump to live edge</translation>
+    </message>
+</context>
+<context>
     <name>LogoutConfirmDialog</name>
     <message>
         <source>Logout</source>
@@ -500,6 +507,13 @@
     <message>
         <source>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</source>
         <translation>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</translation>
+    </message>
+</context>
+<context>
+    <name>ParallelVideoSwitcherRow</name>
+    <message>
+        <source>Switch to %1</source>
+        <translation>Switch to %1</translation>
     </message>
 </context>
 <context>
@@ -659,6 +673,13 @@
     </message>
 </context>
 <context>
+    <name>SessionMediaPlayer</name>
+    <message>
+        <source>Preparing stream…</source>
+        <translation>Preparing stream…</translation>
+    </message>
+</context>
+<context>
     <name>SessionPlayerFailure</name>
     <message>
         <source>This video is only available for playback via the Zavro Box.</source>
@@ -671,6 +692,25 @@
     <message>
         <source>Unknown error</source>
         <translation>Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>SessionPlayerMessageView</name>
+    <message>
+        <source>No video available for this session.</source>
+        <translation>No video available for this session.</translation>
+    </message>
+    <message>
+        <source>No video selected.</source>
+        <translation>No video selected.</translation>
+    </message>
+    <message>
+        <source>Reconnecting…</source>
+        <translation>Reconnecting…</translation>
+    </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>Reconnect</translation>
     </message>
 </context>
 <context>
@@ -897,6 +937,17 @@
     </message>
 </context>
 <context>
+    <name>zavro::ParallelVideoSwitcherController</name>
+    <message>
+        <source>Moment unavailable</source>
+        <translation>Moment unavailable</translation>
+    </message>
+    <message>
+        <source>Playback on mobile data disabled</source>
+        <translation>Playback on mobile data disabled</translation>
+    </message>
+</context>
+<context>
     <name>zavro::RecordingDisruptionBanners</name>
     <message>
         <source>Wrong camera credentials</source>
@@ -960,6 +1011,10 @@
     <message>
         <source>Unknown error</source>
         <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>The recording is still live. The local archive is being updated.</source>
+        <translation>The recording is still live. The local archive is being updated.</translation>
     </message>
 </context>
 <context>

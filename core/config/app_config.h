@@ -17,6 +17,9 @@ struct AppConfig
     std::string apiBaseUrl = "https://api.zavro.app";
     std::string shortLinkBaseUrl = "https://go.zavro.app";
     std::string landingBaseUrl = "https://share.zavro.app";
+    /// The staging services, whose links open the App as well.
+    std::string shortLinkStagingBaseUrl = "https://go.staging.zavro.app";
+    std::string landingStagingBaseUrl = "https://share.staging.zavro.app";
     std::string objectStorageBaseUrl = "https://media.zavro.app";
     std::string pushAppId = "zavro";
     std::string identityBaseUrl = "https://id.zavro.app";
@@ -25,6 +28,8 @@ struct AppConfig
     std::string bundleId = "app.zavro.desktop";
     /// The release feed file beside the desktop installers in the release download storage.
     std::string releaseManifestUrl = "https://downloads.zavro.app/desktop/release-manifest.json";
+    /// The page of the desktop releases, where an update is downloaded.
+    std::string releasePageUrl = "https://downloads.zavro.app/desktop/";
 
     /// `identityBaseUrl` + "/realms/" + `realm` + "/protocol/openid-connect/token".
     std::string keycloakTokenUrl() const;

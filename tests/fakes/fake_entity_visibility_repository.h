@@ -2,20 +2,91 @@
 
 #include "domain/features/entity_hub/entity_visibility_repository.h"
 
+#include <map>
+
 namespace zavro::test {
 
-/// Visible entity ids that a test sets; replayed to every new listener.
+/// Visible entity ids, decisions and known recorders that a test sets; each replayed to every new
+/// listener. The decisions the sync engine reads and writes are kept per entity ("visible" or
+/// "hidden").
 class FakeEntityVisibilityRepository : public EntityVisibilityRepository
 {
 public:
     explicit FakeEntityVisibilityRepository(std::set<std::string> visible = {})
         : m_visible(std::move(visible))
-    {}
+    {
+        for (const auto &id : m_visible.value())
+            decisions[id] = "visible";
+    }
     Stream<std::set<std::string>> watchVisibleEntityIds() override { return m_visible.stream(); }
+    Stream<std::vector<EntityVisibilityRecord>> watchAll() override { return m_records.stream(); }
+    Stream<std::vector<KnownRecorder>> watchKnownRecorders() override
+    {
+        return m_recorders.stream();
+    }
     void setVisible(std::set<std::string> visible) { m_visible.add(std::move(visible)); }
+    void setRecords(std::vector<EntityVisibilityRecord> records)
+    {
+        m_records.add(std::move(records));
+    }
+    void setKnownRecorders(std::vector<KnownRecorder> recorders)
+    {
+        m_recorders.add(std::move(recorders));
+    }
+
+    Stream<std::set<std::string>> watchVisibleEntityIdsUnfiltered() override
+    {
+        return m_visible.stream();
+    }
+    QCoro::Task<Result<std::vector<std::string>>>
+    filterUndecided(std::vector<std::string> entityIds) override
+    {
+        std::vector<std::string> undecided;
+        for (auto &id : entityIds)
+            if (!decisions.contains(id))
+                undecided.push_back(std::move(id));
+        co_return undecided;
+    }
+    QCoro::Task<Result<void>> markVisibleFromDizuvorare(std::string displayName,
+                                                        std::string entityId) override
+    {
+        if (decisions.emplace(entityId, "visible").second) {
+            names[entityId] = std::move(displayName);
+            publish();
+        }
+        co_return Result<void>{};
+    }
+    QCoro::Task<Result<void>> removeEntries(std::vector<std::string> entityIds) override
+    {
+        for (const auto &id : entityIds)
+            decisions.erase(id);
+        publish();
+        co_return Result<void>{};
+    }
+    /// A decision the user took.
+    void decide(const std::string &entityId, const std::string &status)
+    {
+        decisions[entityId] = status;
+        publish();
+    }
+
+    std::map<std::string, std::string> decisions;
+    std::map<std::string, std::string> names;
 
 private:
+    void publish()
+    {
+        std::set<std::string> visible;
+        for (const auto &[id, status] : decisions)
+            if (status == "visible")
+                visible.insert(id);
+        m_visible.add(std::move(visible));
+    }
+
     BehaviorSubject<std::set<std::string>> m_visible;
+    BehaviorSubject<std::vector<EntityVisibilityRecord>> m_records{
+        std::vector<EntityVisibilityRecord>{}};
+    BehaviorSubject<std::vector<KnownRecorder>> m_recorders{std::vector<KnownRecorder>{}};
 };
 
 } // namespace zavro::test

@@ -189,6 +189,17 @@ void FakeHttpPeer::answer(QTcpSocket *socket, const FakeReply &reply)
         head += QByteArray::fromStdString(name) + ": " + QByteArray::fromStdString(value) + "\r\n";
     if (reply.gzip)
         head += "content-encoding: gzip\r\n";
+    if (reply.chunked) {
+        head += "transfer-encoding: chunked\r\n\r\n";
+        socket->write(head);
+        constexpr qsizetype chunkBytes = 4096;
+        for (qsizetype at = 0; at < body.size(); at += chunkBytes) {
+            const auto chunk = body.mid(at, chunkBytes);
+            socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        }
+        socket->write("0\r\n\r\n");
+        return;
+    }
     head += "content-length: " + QByteArray::number(body.size()) + "\r\n\r\n";
     socket->write(head);
     if (reply.firstBodyBytes && *reply.firstBodyBytes < body.size()) {

@@ -27,6 +27,8 @@ struct FakeReply
     QByteArray body;
     /// Sent gzip-compressed with "content-encoding: gzip".
     bool gzip = false;
+    /// The body goes out in chunked transfer encoding, without a declared length.
+    bool chunked = false;
     /// The request gets no answer until `releaseHeld()`.
     bool hold = false;
     /// Real-time delay before the head.

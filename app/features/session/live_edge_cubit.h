@@ -8,6 +8,7 @@
 #include "core/stream/stream.h"
 
 #include <QPointer>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <chrono>
 #include <optional>
@@ -41,6 +42,8 @@ LiveEdgeState liveEdgeStateFor(std::chrono::microseconds position,
 class LiveEdgeCubit : public Cubit<LiveEdgeState>
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("built by the workspace page with its session page")
     Q_PROPERTY(bool atEdge READ atEdge NOTIFY stateChanged)
     Q_PROPERTY(bool hasEdgeTarget READ hasEdgeTarget NOTIFY stateChanged)
 public:

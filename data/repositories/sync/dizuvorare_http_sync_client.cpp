@@ -4,6 +4,7 @@
 #include "core/config/base_globals.h"
 #include "core/json/bounded_json.h"
 #include "data/repositories/crdt/snapshot_baseline_decoder.h"
+#include "data/repositories/sync/incoming_change.h"
 #include "data/repositories/sync/sync_payload_budget.h"
 #include "data/services/remote/http_client.h"
 
@@ -135,22 +136,6 @@ extractRejectedKeys(const std::optional<ordered_json> &body)
                                                                        doc->get<std::string>()));
     }
     return byCode;
-}
-
-/// A pulled change marked with what its wire version says about it, for the engine.
-ordered_json prepareIncomingChange(const ordered_json &change, int wire)
-{
-    auto copy = change;
-    const auto operation = change.find("operation");
-    const bool operationHlc =
-        operation != change.end() && operation->is_object() && operation->contains("hlc");
-    if (wire >= 6 && operation != change.end() && operation->is_object() && !operationHlc)
-        copy["operation"]["hlc"] = change.value("hlc", ordered_json());
-    copy["_wire_version"] = wire;
-    copy["_wire_envelope_only_hlc"] = wire >= 6;
-    copy["_wire_operation_hlc_present"] = operationHlc;
-    copy["_supports_exact_holes"] = wire >= 6;
-    return copy;
 }
 
 /// The value under `key`, or null when absent (or when `object` is no map).
@@ -1099,7 +1084,7 @@ DizuvorareHttpSyncClient::consumePullPage(ordered_json body, int wire)
         for (const auto &change : *changes) {
             if (!change.is_object())
                 continue;
-            prepared.push_back(prepareIncomingChange(change, wire));
+            prepared.push_back(normalizeIncomingChange(change, wire));
         }
 
     PageResult result;
@@ -1343,7 +1328,7 @@ DizuvorareHttpSyncClient::performFullRebootstrap(ordered_json body)
                 if (own.is_null() || own != pageGeneration)
                     co_return rejected(
                         "Snapshot bootstrap log tail has a stale snapshot generation.");
-                changes.push_back(prepareIncomingChange(change, 7));
+                changes.push_back(normalizeIncomingChange(change, 7));
             }
 
         const auto nextCursor = member(page, "cursor");

@@ -64,6 +64,14 @@ public:
                                 const std::vector<ChangeEntry> &changes,
                                 const std::optional<ServerAuthSession> &session);
 
+    /// The organisation of an entity: its membership's, else its stored entity document's.
+    static Result<std::optional<std::string>>
+    resolveEntityOrg(DocumentReads &reads, const std::string &entityId,
+                     const std::optional<ServerAuthSession> &session);
+    /// The entity a document belongs to: its own entity id, an entity document's own id, a
+    /// session's home team, else its away team; none for the rest.
+    static std::optional<std::string> routingEntityId(const CrdtDocument &document);
+
 private:
     static Result<void> persistDocument(LocalWriteTransaction &transaction,
                                         const std::vector<ChangeEntry> &changes,
@@ -72,10 +80,6 @@ private:
     scopeEntityId(DocumentReads &reads, const std::string &documentId,
                   const std::string &documentType, const std::optional<std::string> &entityId,
                   const std::optional<std::string> &parentId);
-    static Result<std::optional<std::string>>
-    resolveEntityOrg(DocumentReads &reads, const std::string &entityId,
-                     const std::optional<ServerAuthSession> &session);
-    static std::optional<std::string> routingEntityId(const CrdtDocument &document);
 };
 
 } // namespace zavro

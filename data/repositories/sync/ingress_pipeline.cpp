@@ -49,10 +49,11 @@ std::string hlcTextOf(const Json &change)
     return textAt(change, "hlc").value_or("");
 }
 
-/// What goes to the validator and the decoder: the wire keys, without the annotations. On the
-/// envelope-only wire an operation that arrived without its own stamp is validated without one.
-Json wirePayloadOf(const Json &change, bool envelopeOnly)
+} // namespace
+
+Json IngressPipeline::wirePayloadOf(const Json &change)
 {
+    const bool envelopeOnly = isEnvelopeOnly(change);
     Json payload = Json::object();
     for (auto it = change.begin(); it != change.end(); ++it)
         if (it.key().empty() || it.key().front() != '_')
@@ -65,14 +66,22 @@ Json wirePayloadOf(const Json &change, bool envelopeOnly)
     return payload;
 }
 
+bool IngressPipeline::isEnvelopeOnly(const Json &change)
+{
+    return isTrue(change, "_wire_envelope_only_hlc");
+}
+
+namespace {
+
 /// Both present, non-empty and different.
 bool conflicts(const std::optional<std::string> &a, const std::optional<std::string> &b)
 {
     return a && b && !a->empty() && !b->empty() && *a != *b;
 }
 
-/// The document a change of a document not stored yet starts from.
-CrdtDocument emptyDocumentOf(const ChangeEntry &entry)
+} // namespace
+
+CrdtDocument IngressPipeline::emptyDocumentOf(const ChangeEntry &entry)
 {
     CrdtMeta meta;
     meta.createdAt = entry.createdAt;
@@ -83,6 +92,8 @@ CrdtDocument emptyDocumentOf(const ChangeEntry &entry)
     meta.parentMap = entry.parentMap;
     return CrdtDocument(entry.documentId, std::move(meta), entry.documentType);
 }
+
+namespace {
 
 std::string reasonOf(const Failure &failure)
 {
@@ -334,8 +345,8 @@ IngressPipeline::tryApplyEntry(IngressContext &ingress, const Json &change,
                                const std::optional<std::string> &orgId)
 {
     const std::string key = failureKeyOf(change);
-    const bool envelopeOnly = isTrue(change, "_wire_envelope_only_hlc");
-    const Json payload = wirePayloadOf(change, envelopeOnly);
+    const bool envelopeOnly = isEnvelopeOnly(change);
+    const Json payload = wirePayloadOf(change);
     const auto verdict = WireChangeValidator::validate(payload, m_nowMs(), envelopeOnly ? 1 : 0);
     if (!verdict.accepted) {
         if (verdict.retryable)

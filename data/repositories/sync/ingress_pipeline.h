@@ -3,6 +3,7 @@
 #include "core/log/zavro_logger.h"
 #include "core/result/result.h"
 #include "crdt/changes/change_entry.h"
+#include "crdt/document/crdt_document.h"
 
 #include <QCoro/QCoroTask>
 #include <nlohmann/json_fwd.hpp>
@@ -21,7 +22,6 @@ class CrdtDocumentRepository;
 class HlcClock;
 class LocalWriteGate;
 class SyncHoleBook;
-struct CrdtDocument;
 struct IngressContext;
 
 /// What one batch of remote changes did.
@@ -77,6 +77,13 @@ public:
     /// The map elements of the "changes" list in the message's "payload"; none when either is
     /// missing or of another kind.
     static std::vector<Json> rawChangesOf(const Json &message);
+    /// What goes to the validator and the decoder: the wire keys, without the annotations. On the
+    /// envelope-only wire an operation that arrived without its own stamp goes without one.
+    static Json wirePayloadOf(const Json &change);
+    /// Whether the change came on the wire that carries its clock in the envelope only.
+    static bool isEnvelopeOnly(const Json &change);
+    /// The document a change of a document not stored yet starts from.
+    static CrdtDocument emptyDocumentOf(const ChangeEntry &entry);
     /// The key of a change's attempt count: clock text, "|", document id.
     static std::string failureKeyOf(const Json &change);
 

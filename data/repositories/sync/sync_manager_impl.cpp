@@ -1,5 +1,6 @@
 #include "data/repositories/sync/sync_manager_impl.h"
 
+#include "core/async/timer_source.h"
 #include "data/repositories/sync/dizuvorare_sync_client.h"
 #include "data/repositories/sync/recorder_sync_client.h"
 #include "data/services/zavro_db/account_local_state_store.h"
@@ -67,6 +68,10 @@ SyncManagerImpl::~SyncManagerImpl()
     m_tasks.close();
     m_authSubscription.cancel();
     m_pullHintSubscription.cancel();
+    m_rosterSubscription.cancel();
+    m_repullTimer.reset();
+    m_startRetryTimer.reset();
+    m_documentsReceived.close();
     m_clockHoldSubscriptions.clear();
     m_recorderStateSubscription.cancel();
     m_recorderActivitySubscription.cancel();
@@ -89,8 +94,21 @@ QCoro::Task<> SyncManagerImpl::initialize()
         if (!id.empty())
             m_nodeId = std::move(id);
     }
-    if (m_recorderDiscoveryFactory)
+    if (m_recorderDiscoveryFactory && !m_recorderDiscovery)
         m_recorderDiscovery = m_recorderDiscoveryFactory();
+    // Nothing may sync before every document lies under its entity's organisation: a change
+    // routed to the wrong tenant cannot be taken back. A failed start is tried again later.
+    std::weak_ptr<bool> alive = m_alive;
+    auto routing = co_await reconcileDocumentOrgRouting(true);
+    if (!alive.lock())
+        co_return;
+    if (!routing) {
+        m_started = false;
+        scheduleStartRetry();
+        co_return;
+    }
+    m_startAttempts = 0;
+    watchRosterSlots();
     startCloudOrganisations();
     // Whether the box relays the full set follows the signed-in account.
     if (const auto auth = resolve(m_deps.authStates))
@@ -420,6 +438,10 @@ QCoro::Task<Result<void>> SyncManagerImpl::wipeLocalState()
     m_pending.clear();
     // The attempt counts go with the wiped changes; the reported stuck holes stay reported.
     m_ingress.clearAttempts();
+    m_partitioner.clear();
+    m_pendingPulledEntities.clear();
+    m_pendingPulledSessions.clear();
+    m_confirmedFrontiers.clear();
     m_baselineStalls.clear();
     m_bootstrapProgress.clear();
     m_recorderState.add(SyncConnectionState::Disconnected);
@@ -442,11 +464,6 @@ QCoro::Task<Result<std::int64_t>> SyncManagerImpl::countUnconfirmedLocalChanges(
     const auto own = std::count_if(changes.value().begin(), changes.value().end(),
                                    [&](const ChangeEntry &c) { return c.hlc.nodeId == m_nodeId; });
     co_return static_cast<std::int64_t>(own);
-}
-
-QCoro::Task<> SyncManagerImpl::repairAuthenticatedEntityVisibility()
-{
-    co_return;
 }
 
 // --- transports --------------------------------------------------------------------------------

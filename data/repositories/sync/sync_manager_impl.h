@@ -6,8 +6,10 @@
 #include "data/repositories/crdt/crdt_document_repository.h"
 #include "data/repositories/sync/cloud_sync_organisations.h"
 #include "data/repositories/sync/document_routing.h"
+#include "data/repositories/sync/ingress_partition.h"
 #include "data/repositories/sync/ingress_pipeline.h"
 #include "data/repositories/sync/sync_hole_book.h"
+#include "data/services/zavro_db/dao/sync_peer_dao.h"
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/features/box/recorder_health.h"
 #include "domain/features/sync/recorder_relay_scope.h"
@@ -31,6 +33,9 @@ class EntityVisibilityRepository;
 class HlcClock;
 class LocalWriteGate;
 class MissingDocumentReporter;
+class MyRosterSlotsRepository;
+class OneShotTimer;
+class PermissionContextSource;
 class OnlineStateRepository;
 class PermissionService;
 class RecorderDiscovery;
@@ -39,6 +44,7 @@ class RecorderSyncClient;
 class RecorderTrust;
 class ServerRepo;
 class TacticsBoardDraftDao;
+class TimerSource;
 struct ServerAuthSession;
 
 /// The engine's collaborators, each resolved at the moment of use, so that a service registered
@@ -60,6 +66,22 @@ struct SyncManagerDeps
     /// Counts the own changes no peer has confirmed, until the engine tracks the confirmations
     /// itself; without it every own change in the log counts.
     std::function<QCoro::Task<Result<std::int64_t>>()> unconfirmedLocalChanges;
+    /// Who the user is now, for the visibility of received scenes; none: nobody signed in.
+    std::function<std::shared_ptr<PermissionContextSource>()> permissionContext;
+    /// The user's roster slots; each newly published set decides scenes that waited for them.
+    std::function<std::shared_ptr<MyRosterSlotsRepository>()> rosterSlots;
+    /// Asks for the user's roster slots again; none: nothing to ask.
+    std::function<void()> refreshRosterSlots;
+    /// The start's retries and the box re-pulls; Qt timers when none.
+    std::shared_ptr<TimerSource> timers;
+};
+
+/// A document a remote delivery committed, announced once the chunk's transaction is done.
+struct ReceivedDocument
+{
+    std::string documentId;
+    std::string documentType;
+    bool operator==(const ReceivedDocument &) const = default;
 };
 
 /// Gives the process-wide box discovery; called once by `initialize`.
@@ -176,6 +198,72 @@ public:
     void reportBootstrapProgress(const std::string &orgId,
                                  std::optional<SyncBootstrapProgress> progress);
 
+    // Remote changes into the store (sync_manager_ingress.cpp).
+
+    /// A cloud push channel's delivery: sorted, applied under the organisation, announced; the
+    /// committed entities (only the channel's own, when it names one) may show up at once.
+    QCoro::Task<Result<void>> processRemoteChanges(std::vector<nlohmann::ordered_json> changes,
+                                                   std::optional<std::string> channelEntityId,
+                                                   std::optional<std::string> orgId);
+    /// Sorts annotated changes into visible, hidden and deferred for the user now.
+    QCoro::Task<Result<IngressPartition>>
+    partitionRemote(std::vector<nlohmann::ordered_json> changes);
+    /// A message of the box: a "sync:delta" is sorted, filtered, applied and its skipped changes
+    /// recorded; any other type is ignored.
+    QCoro::Task<Result<void>> handleRecorderMessage(nlohmann::ordered_json message);
+    /// Moves parked holes back to the box: those of the documents given, or, without documents,
+    /// those of every other rights fingerprint once the rights are known and have changed.
+    QCoro::Task<Result<void>>
+    releaseParkedRecorderChanges(std::string recorderId,
+                                 std::optional<std::vector<std::string>> documentIds);
+    /// The vector a hello to the box advertises: the local one raised to the skipped frontier.
+    QCoro::Task<std::map<std::string, Hlc>>
+    recorderAdvertisedVector(std::map<std::string, Hlc> local, std::optional<std::string> orgId);
+    /// The current box's id when it may form peer ids, else "recorder_unknown".
+    std::string recorderPeerId() const;
+    /// The rights the box's parked changes are filed under now.
+    std::string recorderRightsFingerprint() const;
+    int recorderRepullCount() const { return m_recorderRepulls; }
+
+    /// A pulled page of an organisation's cloud client (prepared changes): true when it applied
+    /// fully and the cursor may move on; the last page of a pull settles entities and sessions.
+    QCoro::Task<Result<bool>>
+    applyDizuvorarePulled(std::vector<nlohmann::ordered_json> changes, bool hasMore,
+                          std::optional<std::map<std::string, Hlc>> scanned, std::string orgId,
+                          std::function<void(std::int64_t)> onProgress = {});
+    /// The server's vector after a round: this node's confirmed clock, persisted when it grew.
+    QCoro::Task<> recordConfirmedFrontier(std::string orgId, std::map<std::string, Hlc> server);
+    /// The organisation's local vector raised to its scan cursor.
+    QCoro::Task<Result<std::map<std::string, Hlc>>> advertisedVectorForOrg(std::string orgId);
+    /// Up to 400 holes to list as missing: the organisation's, then the unscoped ones.
+    QCoro::Task<Result<std::vector<SyncHole>>> nextDizuvorareSyncHolePage(std::string orgId);
+    /// Installs a downloaded snapshot answer and applies its log tail.
+    QCoro::Task<Result<void>> installDizuvorareSnapshot(std::string orgId,
+                                                        nlohmann::ordered_json answer);
+    /// A bootstrap's download count, or none when it ended.
+    void onSnapshotDownload(const std::string &orgId, std::optional<std::int64_t> documents);
+    /// Moves every document to its entity's organisation; `failClosed` passes a failure on.
+    QCoro::Task<Result<void>> reconcileDocumentOrgRouting(bool failClosed = false);
+    /// The ids that may be marked visible without the user: all, unless the organisation is the
+    /// account's collective one, where only the personal entity may; nothing signed out.
+    static std::vector<std::string>
+    entityIdsAllowedToAutoMark(const std::vector<std::string> &entityIds,
+                               const std::optional<std::string> &orgId,
+                               const std::optional<ServerAuthSession> &session);
+    /// Marks entities learned from the cloud visible where nobody decided yet.
+    QCoro::Task<> autoMarkDizuvorareEntitiesVisible(std::vector<std::string> entityIds,
+                                                    std::optional<std::string> orgId);
+    /// Prunes visible rows that are no longer allowed and back-fills undecided entities.
+    QCoro::Task<> reconcileEntityVisibility();
+    /// The account's own entities: missing documents are asked for, undecided ones shown.
+    QCoro::Task<> repairAuthenticatedEntityProjection(bool recover);
+
+    /// The documents each remote delivery committed, sessions and scenes, after its commit.
+    Stream<std::vector<ReceivedDocument>> documentsReceived() const
+    {
+        return m_documentsReceived.stream();
+    }
+
     /// Peer names of the clock-hold and activity bookkeeping.
     static constexpr const char *recorderPeer = "recorder";
     static std::string dizuvorarePeer(const std::string &orgId) { return "dizuvorare:" + orgId; }
@@ -190,6 +278,26 @@ private:
     }
     std::optional<ServerAuthSession> signedInSession() const;
     void startCloudOrganisations();
+    std::optional<PermissionContext> permissionContext() const;
+
+    void scheduleStartRetry();
+    void watchRosterSlots();
+    void announceReceived(const std::vector<nlohmann::ordered_json> &committed);
+    QCoro::Task<Result<void>>
+    applyVisibleRecorderChanges(std::vector<nlohmann::ordered_json> changes, bool reoffersMissing);
+    QCoro::Task<Result<std::optional<std::string>>> adoptRecorderOrg(nlohmann::ordered_json change,
+                                                                     std::string orgScope);
+    QCoro::Task<Result<bool>> parksAdminChange(ChangeEntry entry, std::string adoptedOrg);
+    QCoro::Task<Result<void>> recordSkippedRecorderChanges(
+        std::vector<nlohmann::ordered_json> changes, std::vector<nlohmann::ordered_json> committed,
+        std::string orgScope, std::set<std::string> parked, std::set<std::string> poison);
+    QCoro::Task<Result<void>> writeSkipped(IngressContext &ingress, std::vector<SyncHole> holes,
+                                           std::string orgScope, std::string parkedPeer,
+                                           std::string cursorPeer, VersionVector cursor);
+    void scheduleRecorderDeferredRepull();
+    static QCoro::Task<Result<void>> advanceScanCursor(IngressContext &ingress, bool stopped,
+                                                       std::string orgId, VersionVector cursor);
+    QCoro::Task<Result<std::int64_t>> moveDocumentsToEntityOrgs();
 
     QCoro::Task<> pushChangesToAll(std::vector<ChangeEntry> changes);
     QCoro::Task<> flushPendingQueue();
@@ -245,6 +353,19 @@ private:
     std::map<std::string, Subscription> m_clockHoldSubscriptions;
     std::set<std::string> m_firstRoundPeers;
     std::set<std::string> m_peersDone;
+
+    IngressPartitioner m_partitioner{m_documents};
+    StreamController<std::vector<ReceivedDocument>> m_documentsReceived;
+    std::map<std::string, std::set<std::string>> m_pendingPulledEntities;
+    std::map<std::string, std::set<std::string>> m_pendingPulledSessions;
+    std::map<std::string, Hlc> m_confirmedFrontiers;
+    std::map<std::string, std::string> m_releasedFingerprints;
+    std::optional<std::int64_t> m_rosterGeneration;
+    Subscription m_rosterSubscription;
+    int m_recorderRepulls = 0;
+    std::unique_ptr<OneShotTimer> m_repullTimer;
+    std::unique_ptr<OneShotTimer> m_startRetryTimer;
+    int m_startAttempts = 0;
 
     Subscription m_authSubscription;
     Subscription m_pullHintSubscription;

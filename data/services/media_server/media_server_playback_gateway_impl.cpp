@@ -27,15 +27,6 @@ std::optional<std::int64_t> integerOf(const std::string &text)
     return value;
 }
 
-std::optional<std::string> headerOf(const HttpHeaders &headers, const std::string &name)
-{
-    for (const auto &[key, value] : headers) {
-        if (key == name)
-            return value;
-    }
-    return std::nullopt;
-}
-
 PlaybackHandleRef refOf(const PlaybackHandleRegistration &registration)
 {
     return PlaybackHandleRef{registration.handleId,
@@ -228,7 +219,7 @@ MediaServerPlaybackGatewayImpl::runPreflight(std::int64_t, QUrl uri,
     if (status >= 200 && status <= 299)
         co_return PlaybackPreflightResult{PlaybackProbeOutcome::Ready, viewOriginOf(headers),
                                           std::nullopt};
-    const auto failure = headerOf(headers, "x-zavro-playback-failure");
+    const auto failure = headerValue(headers, "x-zavro-playback-failure");
     co_return PlaybackPreflightResult{PlaybackProbeOutcome::WaitingForSegment, std::nullopt,
                                       failure == "cloud-policy-block"
                                           ? PlaybackWaitReason::PolicyBlocked
@@ -300,9 +291,9 @@ MediaServerPlaybackGatewayImpl::identityForUrl(const std::optional<std::string> 
 std::optional<PlaylistViewOrigin>
 MediaServerPlaybackGatewayImpl::viewOriginOf(const HttpHeaders &headers)
 {
-    const auto key = headerOf(headers, "x-zavro-playback-origin-key");
-    const auto offsetText = headerOf(headers, "x-zavro-playback-origin-offset-us");
-    const auto durationText = headerOf(headers, "x-zavro-playback-view-duration-us");
+    const auto key = headerValue(headers, "x-zavro-playback-origin-key");
+    const auto offsetText = headerValue(headers, "x-zavro-playback-origin-offset-us");
+    const auto durationText = headerValue(headers, "x-zavro-playback-view-duration-us");
     if (!key || !offsetText || !durationText)
         return std::nullopt;
     const auto parsed = SegmentKey::parse(*key);

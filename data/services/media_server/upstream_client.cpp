@@ -12,11 +12,6 @@ namespace {
 
 using Signal = SharedOutcome<bool>;
 
-bool sameName(const std::string &a, const char *b)
-{
-    return headerValue({{a, ""}}, b).has_value();
-}
-
 QNetworkRequest networkRequest(const QUrl &url, const HttpHeaders &headers,
                                const std::optional<std::pair<std::string, std::string>> &auth)
 {
@@ -26,7 +21,7 @@ QNetworkRequest networkRequest(const QUrl &url, const HttpHeaders &headers,
     request.setTransferTimeout(
         static_cast<int>(std::chrono::milliseconds{UpstreamClient::transferTimeout}.count()));
     for (const auto &[name, value] : headers) {
-        if (sameName(name, "authorization") || sameName(name, "host"))
+        if (sameHeaderName(name, "authorization") || sameHeaderName(name, "host"))
             continue;
         request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
     }
@@ -35,29 +30,12 @@ QNetworkRequest networkRequest(const QUrl &url, const HttpHeaders &headers,
     return request;
 }
 
-HttpHeaders headersOf(const QNetworkReply &reply)
-{
-    HttpHeaders headers;
-    for (const auto &[name, value] : reply.rawHeaderPairs())
-        headers.emplace_back(name.toLower().toStdString(), value.toStdString());
-    return headers;
-}
-
 } // namespace
 
 bool isTransportError(QNetworkReply::NetworkError error)
 {
     const int code = static_cast<int>(error);
     return (code >= 1 && code < 200) || (code >= 300 && code < 400);
-}
-
-std::string originOf(const QUrl &url)
-{
-    if (url.scheme().isEmpty() || url.host().isEmpty())
-        return {};
-    const auto scheme = url.scheme().toLower();
-    const int port = url.port(scheme == "https" ? 443 : scheme == "http" ? 80 : -1);
-    return (scheme + "://" + url.host().toLower() + ":" + QString::number(port)).toStdString();
 }
 
 UpstreamClient::UpstreamClient(std::shared_ptr<TimerSource> timers)

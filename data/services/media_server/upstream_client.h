@@ -21,10 +21,6 @@ namespace zavro {
 /// A failure of the connection or the protocol, not an HTTP status the server answered.
 bool isTransportError(QNetworkReply::NetworkError error);
 
-/// "scheme://host:port" of a URL, lower-cased, with the scheme's default port filled in; empty
-/// for a URL without scheme or host.
-std::string originOf(const QUrl &url);
-
 struct UpstreamRequest
 {
     QUrl url;

@@ -67,6 +67,20 @@ struct SyncPushTarget
 using SyncPushListenerFactory = std::function<std::shared_ptr<SyncPushListener>(
     std::shared_ptr<ReverbPushChannel> channel, SyncPushTarget target)>;
 
+/// The sync engine's side of the push channels: it builds the listener each channel feeds. The
+/// sync engine registers one in the service locator; without it the App holds no sync channel.
+class SyncPushListeners
+{
+public:
+    virtual ~SyncPushListeners() = default;
+    /// Turns an organisation's or a team's channel events into sync work for `target`.
+    virtual std::shared_ptr<SyncPushListener>
+    forSyncChannel(std::shared_ptr<ReverbPushChannel> channel, SyncPushTarget target) = 0;
+    /// Stores the sport engine states a session's channel carries.
+    virtual std::shared_ptr<SyncPushListener>
+    forSessionChannel(std::shared_ptr<ReverbPushChannel> channel, std::string sessionId) = 0;
+};
+
 /// One channel the entity subscriber keeps open.
 struct SyncChannelSpec
 {

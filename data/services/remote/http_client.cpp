@@ -18,24 +18,6 @@ namespace zavro {
 
 namespace {
 
-bool sameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-/// "scheme://host:port", lower-cased, the scheme's default port filled in; empty without a host.
-std::string originOf(const QUrl &url)
-{
-    if (url.scheme().isEmpty() || url.host().isEmpty())
-        return {};
-    const auto scheme = url.scheme().toLower();
-    const int port = url.port(scheme == "https" ? 443 : scheme == "http" ? 80 : -1);
-    return (scheme + "://" + url.host().toLower() + ":" + QString::number(port)).toStdString();
-}
-
 QUrl strictUrl(const std::string &text)
 {
     return QUrl::fromEncoded(QByteArray::fromStdString(text), QUrl::StrictMode);
@@ -47,14 +29,6 @@ bool hasControlOrBlank(std::string_view text)
         const auto byte = static_cast<unsigned char>(c);
         return byte <= 0x20 || byte == 0x7f;
     });
-}
-
-HttpHeaders headersOf(const QNetworkReply &reply)
-{
-    HttpHeaders headers;
-    for (const auto &[name, value] : reply.rawHeaderPairs())
-        headers.emplace_back(name.toLower().toStdString(), value.toStdString());
-    return headers;
 }
 
 bool isNetworkLayerError(QNetworkReply::NetworkError error)
@@ -281,7 +255,7 @@ QCoro::Task<HttpOutcome> HttpClient::exchange(HttpRequest request, std::string u
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : request.headers) {
-        if (sameName(name, "host") || sameName(name, "content-length"))
+        if (sameHeaderName(name, "host") || sameHeaderName(name, "content-length"))
             continue;
         networkRequest.setRawHeader(QByteArray::fromStdString(name),
                                     QByteArray::fromStdString(value));

@@ -14,6 +14,8 @@ public:
     virtual ~AppUpdateService() = default;
     /// With `force` a new check; else the last one started (its result kept), or a first one.
     virtual QCoro::Task<AppUpdateStatus> checkForUpdates(bool force) = 0;
+    /// Whether checks can find anything at all; a watcher does not poll a service that cannot.
+    virtual bool checksActive() const { return true; }
 };
 
 /// The service without an application configuration: never an update.
@@ -21,6 +23,7 @@ class NoopAppUpdateService final : public AppUpdateService
 {
 public:
     QCoro::Task<AppUpdateStatus> checkForUpdates(bool) override { co_return AppUpdateStatus{}; }
+    bool checksActive() const override { return false; }
 };
 
 } // namespace zavro

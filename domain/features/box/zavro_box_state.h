@@ -11,6 +11,27 @@
 
 namespace zavro {
 
+/// A camera's connection state as the box reports it; a word the box adds later is `UnknownError`.
+enum class BoxCameraStatus {
+    Discovered,
+    Ready,
+    AuthenticationFailed,
+    NotReachable,
+    StreamNotFound,
+    ConnectionRefused,
+    UnknownError,
+    Offline
+};
+
+/// One stream a camera offers; the URL carries no user-info that is only ":".
+struct BoxCameraStream
+{
+    std::string type;
+    std::string url;
+
+    bool operator==(const BoxCameraStream &) const = default;
+};
+
 enum class BoxCameraRuntimeState {
     Idle,
     Starting,
@@ -44,6 +65,15 @@ struct BoxCamera
     std::int64_t restartAttempts = 0;
     std::optional<std::chrono::system_clock::time_point> nextRestartAt;
     std::optional<BoxCameraActiveRecording> activeRecording;
+    std::string name;
+    BoxCameraStatus status = BoxCameraStatus::UnknownError;
+    /// Degrees.
+    double rotation = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::vector<BoxCameraStream> streams;
+    /// The box keeps this camera's recordings to itself.
+    bool notShared = false;
 
     bool isDisrupted() const
     {
@@ -82,6 +112,15 @@ struct BoxRecording
     std::optional<std::string> recorderNodeId;
     /// The codec as the box names it ("h264", "hevc", ...).
     std::string videoFormat;
+    /// The box's own number for the recording; `uuid` is what the client keys on.
+    std::int64_t id = 0;
+    std::string thumbnail;
+    std::optional<std::string> uploadStatus;
+    bool uploadExcluded = false;
+    bool sessionDeleted = false;
+    std::optional<double> uploadProgress;
+    std::optional<std::int64_t> uploadSegmentsTotal;
+    std::optional<std::int64_t> uploadSegmentsUploaded;
 
     bool operator==(const BoxRecording &) const = default;
 };

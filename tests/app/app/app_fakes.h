@@ -5,10 +5,10 @@
 #include "domain/features/box/expected_box_disconnect_notifier.h"
 #include "domain/features/box/reestablish_box_connection_use_case.h"
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
-#include "domain/features/entities/watch_entities_use_case.h"
 #include "domain/features/roster/my_roster_slots_repository.h"
 #include "domain/features/sync/sync_manager.h"
 #include "domain/notifications/notification_service.h"
+#include "tests/fakes/fake_entities.h"
 #include "tests/fakes/fake_media_server.h"
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/fakes/fake_settings_repo.h"
@@ -61,20 +61,6 @@ public:
     {
         ++calls;
         co_return Failure::unauthorized("expired");
-    }
-};
-
-class FakeEntities : public WatchEntitiesUseCase
-{
-public:
-    BehaviorSubject<Result<std::vector<Entity>>> lists;
-    Stream<Result<std::vector<Entity>>> call() override { return lists.stream(); }
-    void publish(std::vector<std::string> ids)
-    {
-        std::vector<Entity> entities;
-        for (auto &id : ids)
-            entities.push_back(Entity{std::move(id)});
-        lists.add(std::move(entities));
     }
 };
 

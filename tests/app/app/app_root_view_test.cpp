@@ -9,11 +9,15 @@
 #include "app/shared/failures/failure_presentation.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/notices_registration.h"
+#include "core/config/app_config.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/in_memory_key_value_store.h"
+#include "domain/features/app_update/app_update_watcher.h"
 #include "domain/notifications/session_event_notifications.h"
 #include "tests/app/app/app_fakes.h"
 #include "tests/app/app/auth_fakes.h"
+#include "tests/fakes/fake_app_link_source.h"
+#include "tests/fakes/fake_app_update_service.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_artifacts.h"
 
@@ -59,6 +63,13 @@ protected:
             std::make_shared<FakeMemberships>());
         m_locator.registerSingleton<WatchMembershipHintUseCase>(
             std::make_shared<FakeMembershipHint>());
+
+        m_locator.registerSingleton(std::make_shared<AppConfig>());
+        m_locator.registerSingleton<AppLinkSource>(m_links);
+        m_watcher = std::make_shared<AppUpdateWatcher>(m_locator.get<KeyValueStore>(), m_updates,
+                                                       m_settings, m_timers);
+        m_watcher->start();
+        m_locator.registerSingleton(m_watcher);
 
         m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
         m_channels.channel(WindowChannel::name).setHandler([this](const MethodCall &call) {
@@ -157,6 +168,9 @@ protected:
     std::vector<qint64> m_titleBarColors;
     int m_updateFlows = 0;
     int m_signIns = 0;
+    std::shared_ptr<FakeAppLinkSource> m_links = std::make_shared<FakeAppLinkSource>();
+    std::shared_ptr<FakeAppUpdateService> m_updates = std::make_shared<FakeAppUpdateService>();
+    std::shared_ptr<AppUpdateWatcher> m_watcher;
 };
 
 } // namespace
@@ -317,6 +331,32 @@ TEST_F(AppRootViewTest, TheNoticeStackLiesOverThePageInBothLanguagesAndThemes)
         centre->remove("app-update");
         EXPECT_TRUE(centre->visible().empty());
     }
+}
+
+TEST_F(AppRootViewTest, AFoundReleaseShowsTheUpdateNoticeAndCountsAsAnnouncedOnlyThen)
+{
+    becomeReady();
+    m_updates->status = FakeAppUpdateService::release("2.4.0", 311);
+    const auto preferences = m_locator.get<KeyValueStore>();
+    m_timers->advance(AppUpdateWatcher::firstCheckDelay);
+    ASSERT_TRUE(runUntil([&] { return shows("app-notice-app-update"); }));
+    ASSERT_TRUE(runUntil(
+        [&] { return preferences->getString(AppUpdateWatcher::announcedKey) == "2.4.0+311"; }));
+    // Once shown, the next check keeps quiet about the same release.
+    m_locator.get<AppNoticeCenter>()->remove("app-update");
+    m_timers->advance(AppUpdateWatcher::checkInterval);
+    drawn();
+    EXPECT_FALSE(shows("app-notice-app-update"));
+    EXPECT_EQ(m_updates->checks, 2);
+}
+
+TEST_F(AppRootViewTest, ALandingLinkOpensItsPageAndAForeignLinkNothing)
+{
+    becomeReady();
+    m_links->arrive(QStringLiteral("https://elsewhere.test/share/scene?share=x"));
+    m_links->arrive(QStringLiteral("https://share.zavro.app/share/scene?share=x%20y"));
+    ASSERT_TRUE(runUntil([&] { return m_app->router()->location() != "/home"; }));
+    EXPECT_EQ(m_app->router()->location(), "/share/scene?share=x%20y");
 }
 
 TEST_F(AppRootViewTest, TheSessionExpiredNoticeOffersSignInAndGoesWhenANewTokenArrives)

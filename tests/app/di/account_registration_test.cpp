@@ -5,6 +5,7 @@
 #include "tests/fakes/fake_identity_server.h"
 
 #include "app/shared/permissions/permission_context_provider.h"
+#include "core/identity/node_id_service.h"
 #include "data/repositories/server/server_repo_impl.h"
 #include "data/services/media_server/cloud_grant_registry.h"
 #include "data/services/media_server/playback_account_boundary.h"
@@ -20,6 +21,8 @@
 #include "domain/features/settings/settings_repo.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -74,11 +77,23 @@ TEST_F(AccountRegistrationTest, ANewUserSignsInStaysSignedInAcrossARestartAndSig
     m_cloudAuth.signsIn(ann);
     const auto session = runTask((*first.get<LoginServerUseCase>())({token, std::nullopt}));
     ASSERT_TRUE(session) << session.failure().toString();
-    EXPECT_EQ(m_cloud.requests().back().headers.at("authorization"), "Bearer " + token);
+    // The exchange is the last request before the device registration that the sign-in starts.
+    const auto exchange = std::find_if(m_cloud.requests().rbegin(), m_cloud.requests().rend(),
+                                       [](const auto &r) { return r.target != "/api/v1/devices"; });
+    ASSERT_NE(exchange, m_cloud.requests().rend());
+    EXPECT_EQ(exchange->headers.at("authorization"), "Bearer " + token);
 
     const auto auth = first.get<AuthStateRepository>();
     ASSERT_TRUE(runUntil([&] { return auth->current().has_value(); }));
     EXPECT_EQ(auth->current()->session.userId, "user_a");
+    // The sign-in registers this installation as a device of the account.
+    ASSERT_TRUE(runUntil([&] { return m_cloud.requestCount("/api/v1/devices") == 1; }));
+    const auto devices = std::find_if(m_cloud.requests().begin(), m_cloud.requests().end(),
+                                      [](const auto &r) { return r.target == "/api/v1/devices"; });
+    EXPECT_EQ(devices->headers.at("authorization"), "Bearer cloud_token_a");
+    EXPECT_NE(devices->body.toStdString().find("\"node_id\":\"" +
+                                               first.get<NodeIdService>()->nodeId() + "\""),
+              std::string::npos);
     std::vector<EntityMembership> memberships;
     auto listening = first.get<WatchEntityMembershipsUseCase>()->call().listen(
         [&](const std::vector<EntityMembership> &m) { memberships = m; });

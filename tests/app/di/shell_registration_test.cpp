@@ -5,6 +5,7 @@
 #include "app/shared/services/session_thumbnail_cache.h"
 #include "app/shared/views/account/logout_flow.h"
 #include "core/config/app_globals.h"
+#include "core/config/source_globals.h"
 #include "core/locator/service_locator.h"
 #include "domain/crdt/document_repository.h"
 #include "domain/features/sessions/services/pending_session_deletions.h"
@@ -82,6 +83,19 @@ TEST_F(ShellRegistrationTest, TheLogoutFlowReachesTheRegisteredServices)
         m_locator, [&went](const std::string &location) { went.push_back(location); });
     EXPECT_EQ(services.deletions, m_locator.get<PendingSessionDeletions>());
     EXPECT_EQ(services.sync, m_locator.get<SyncManager>());
+    // The dialog offers to delete the offline videos once it knows their bytes: the segments
+    // of both cache layouts, without playlists or sidecars.
+    const auto downloads = m_locator.get<SourceGlobals>()->mediaDownloadDir();
+    std::filesystem::create_directories(downloads / "m1/HlsHevc");
+    std::filesystem::create_directories(downloads / "v2/owner/1/t1");
+    std::ofstream(downloads / "m1/HlsHevc/0.ts") << std::string(700, 'x');
+    std::ofstream(downloads / "m1/HlsHevc/playlist-vod.m3u8") << "#EXTM3U\n";
+    std::ofstream(downloads / "v2/owner/1/t1/t1%3A0%3A0.ts") << std::string(300, 'x');
+    std::ofstream(downloads / "v2/owner/1/t1/t1%3A0%3A0.ts.json") << "{}";
+    ASSERT_TRUE(services.totalCacheBytes);
+    const auto total = runTask(services.totalCacheBytes());
+    ASSERT_TRUE(total.ok()) << total.failure().toString();
+    EXPECT_EQ(total.value(), 1000);
     ASSERT_TRUE(services.logout);
     services.go("/home");
     EXPECT_EQ(went, std::vector<std::string>{"/home"});

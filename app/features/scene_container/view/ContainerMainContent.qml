@@ -25,9 +25,20 @@ Item {
         visible: root.page.hasPlayer
     }
 
+    // A session the user tags or edits in gets the session's controls and views over
+    // the video.
+    Loader {
+        anchors.fill: parent
+        active: root.page.usesSessionPlayer && root.page.sessionPlayer !== null
+        sourceComponent: SessionMediaPlayer {
+            page: root.page
+            theme: root.theme
+        }
+    }
+
     // One control layer per selected scene: a new scene gets fresh controls.
     Repeater {
-        model: root.page.controls !== null ? [root.page.controlKey] : []
+        model: root.page.controls !== null && !root.page.usesSessionPlayer ? [root.page.controlKey] : []
 
         delegate: ZavroVideoPlayerControl {
             required property string modelData
@@ -52,7 +63,7 @@ Item {
 
     VignetteBackground {
         anchors.fill: parent
-        visible: !root.page.hasPlayer || root.page.selectedSceneId.length === 0
+        visible: !root.page.usesSessionPlayer && (!root.page.hasPlayer || root.page.selectedSceneId.length === 0)
         theme: root.theme
 
         Label {

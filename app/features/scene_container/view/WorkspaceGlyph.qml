@@ -1,8 +1,8 @@
 import QtQuick
 
 // The line icons of the workspace's empty, failure and header views, drawn on a 24-unit grid in
-// one colour: "lock", "delete", "error", "cloud_off", "wifi_off", "videocam_off", "hourglass",
-// "back", "replay", "menu", "scenes".
+// one colour: "lock", "delete", "error", "cloud_off", "wifi_off", "videocam", "videocam_off",
+// "hourglass", "back", "replay", "menu", "scenes".
 Canvas {
     id: root
 
@@ -80,12 +80,14 @@ Canvas {
             }
             root.slash(ctx);
             break;
+        case "videocam":
         case "videocam_off":
             ctx.strokeRect(3, 7, 13, 10);
             ctx.beginPath();
             ctx.moveTo(16, 10.5); ctx.lineTo(21, 7.5); ctx.lineTo(21, 16.5); ctx.lineTo(16, 13.5);
             ctx.stroke();
-            root.slash(ctx);
+            if (root.kind === "videocam_off")
+                root.slash(ctx);
             break;
         case "hourglass":
             ctx.beginPath();

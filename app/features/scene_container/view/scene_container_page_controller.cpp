@@ -1,7 +1,16 @@
 #include "app/features/scene_container/view/scene_container_page_controller.h"
 
+#include "app/features/scene_container/player_scope_cubits.h"
 #include "app/features/scene_container/scene_container_cubit.h"
 #include "app/features/scene_container/view/scene_player_area.h"
+#include "app/features/session/intent_bridges.h"
+#include "app/features/session/live_edge_cubit.h"
+#include "app/features/session/playback_v2_intent_driver.h"
+#include "app/features/session/session_page_bloc.h"
+#include "app/features/session/session_page_factory.h"
+#include "app/features/session/view/parallel_video_switcher_controller.h"
+#include "app/features/session/view/session_media_player_controller.h"
+#include "app/shared/notices/app_notice_center.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "app/shared/side_bars/side_bar_menu_item.h"
 #include "app/shared/side_bars/side_bar_menu_model.h"
@@ -12,8 +21,13 @@
 #include "domain/features/media/media_server_playback_gateway.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/scene_container/scene_container_source.h"
+#include "domain/features/sessions/use_cases/set_scene_favorite_use_case.h"
+#include "domain/features/sessions/use_cases/watch_session_use_case.h"
 #include "domain/features/settings/feature_availability_service.h"
+#include "domain/features/settings/settings_repo.h"
+#include "domain/features/tags/tagging_focus_repository.h"
 #include "domain/features/tags/watch_scene_tag_definitions_use_case.h"
+#include "domain/notifications/notification_service.h"
 #include "panzoomer/controller/view_controller.h"
 #include "video_player/controller/clamped_zavro_video_player_controller.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
@@ -43,6 +57,44 @@ milliseconds secondsAsMs(double seconds)
 }
 
 } // namespace
+
+struct SceneContainerPageController::SessionGroup
+{
+    std::unique_ptr<IsPlayingCubit> isPlaying;
+    std::unique_ptr<PlayerPositionCubit> position;
+    std::unique_ptr<SessionPageBloc> bloc;
+    std::unique_ptr<LiveEdgeCubit> liveEdge;
+    std::unique_ptr<ParallelVideoSwitcherController> switcher;
+    std::unique_ptr<SessionMediaPlayerController> screen;
+    std::unique_ptr<ControllerSessionPlayerCommands> commands;
+    std::unique_ptr<PlaybackIntentBridge> playbackIntents;
+    std::unique_ptr<LiveSourceAvailabilityBridge> liveSource;
+    std::unique_ptr<ViewportIntentBridge> viewportIntents;
+    std::unique_ptr<MenuStateBridge> menuState;
+    std::unique_ptr<ArchiveUpdatingNoticeBridge> archiveNotice;
+
+    /// Innermost first: the bridges let go of the session page before it closes, and the
+    /// session page of its player cubits.
+    void close()
+    {
+        archiveNotice.reset();
+        menuState.reset();
+        viewportIntents.reset();
+        liveSource.reset();
+        playbackIntents.reset();
+        commands.reset();
+        screen.reset();
+        switcher.reset();
+        liveEdge->close();
+        liveEdge.reset();
+        bloc->close();
+        bloc.reset();
+        position->close();
+        position.reset();
+        isPlaying->close();
+        isPlaying.reset();
+    }
+};
 
 bool sessionAudioEnabledForViewer(const std::string &entityId, const PermissionContext &context,
                                   std::optional<bool> playerAudioEnabled)
@@ -85,6 +137,8 @@ SceneContainerPageController::SceneContainerPageController(
     if (auto library = locator.getIfRegistered<VideoPlayerLibrary>())
         m_player = library->createPlayer("scene_container_" + m_ref.toLocation());
     m_viewport = std::make_unique<ViewController>();
+    if (m_player)
+        m_videoSize = std::make_unique<VideoSizeBridge>(*m_player, *m_viewport);
     // 9: the external display follows the page opened last.
     m_registry = locator.getIfRegistered<ActivePlaybackRegistry>();
     if (m_registry)
@@ -127,6 +181,9 @@ void SceneContainerPageController::close()
     m_closed = true;
     // The views let go of the player and the menus before they go.
     Q_EMIT changed();
+    // What the ready state built goes before the page's own parts.
+    dropSessionGroup();
+    m_videoSize.reset();
     if (m_registry)
         m_registry->clear(activePlayback());
     m_menuModel.reset();
@@ -157,8 +214,12 @@ void SceneContainerPageController::onState()
 {
     if (m_closed)
         return;
-    if (const auto *ready = std::get_if<SceneContainerReady>(&state())) {
+    const auto *ready = std::get_if<SceneContainerReady>(&state());
+    if (!ready)
+        dropSessionGroup();
+    if (ready) {
         applyCapabilities(ready->capabilities);
+        ensureSessionGroup(ready->capabilities);
         if (!m_area && m_player) {
             ScenePlayerAreaInputs inputs;
             inputs.player = m_player.get();
@@ -179,6 +240,10 @@ void SceneContainerPageController::onState()
             ensureClampedFor(ready->capabilities.hasMultipleVideoSources ? scene : nullptr);
             if (m_area)
                 m_area->showScene(scene);
+        } else {
+            // The session page moves the player between the session's videos; the controls
+            // follow the whole player.
+            ensureClampedFor(nullptr);
         }
         applyAudio();
     }
@@ -194,6 +259,93 @@ void SceneContainerPageController::applyCapabilities(const ContainerCapabilities
         return;
     m_menu->setRoot(containerMainMenu(capabilities));
     ++m_menuRebuilds;
+}
+
+bool SceneContainerPageController::sessionPageServicesRegistered() const
+{
+    // The box, camera and download watches belong to features that may not be registered yet;
+    // the session page does without them.
+    const auto &l = m_locator;
+    return l.isRegistered<NotificationService>() && l.isRegistered<MediaServer>() &&
+           l.isRegistered<SetSceneFavoriteUseCase>() && l.isRegistered<WatchSessionUseCase>() &&
+           l.isRegistered<SettingsRepo>() && l.isRegistered<TaggingFocusRepository>();
+}
+
+void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilities &capabilities)
+{
+    const auto *session = m_ref.as<SessionContainerRef>();
+    if (m_session || !session || !m_player ||
+        !(capabilities.canTagLive || capabilities.showsRecordingControls) ||
+        !sessionPageServicesRegistered())
+        return;
+    auto group = std::make_unique<SessionGroup>();
+    group->isPlaying = std::make_unique<IsPlayingCubit>(*m_player);
+    group->position = std::make_unique<PlayerPositionCubit>(*m_player);
+    SessionPagePlayer player;
+    player.player = m_player.get();
+    player.isPlaying = group->isPlaying.get();
+    player.position = group->position.get();
+    player.userSeeks = m_player->userSeeks();
+    auto *controller = m_player.get();
+    player.archiveEndWithoutLiveSource = [controller] {
+        return controller->archiveEndWithoutLiveSource();
+    };
+    auto registered = m_locator.getIfRegistered<SessionPageFactory>();
+    const SessionPageFactory local(m_locator);
+    const auto &factory = registered ? *registered : local;
+    group->bloc = factory.create(session->entityId, session->sessionId, std::move(player));
+    auto &bloc = *group->bloc;
+    group->liveEdge = std::make_unique<LiveEdgeCubit>(m_player->durationStream(), *group->position,
+                                                      bloc, m_player->showsLivestreamStream());
+    group->switcher =
+        std::make_unique<ParallelVideoSwitcherController>(bloc, *group->position, *m_player);
+    group->screen =
+        std::make_unique<SessionMediaPlayerController>(bloc, *m_player, m_player->probeStream());
+    // The bridges, outermost first.
+    group->commands = std::make_unique<ControllerSessionPlayerCommands>(*m_player);
+    group->playbackIntents = std::make_unique<PlaybackIntentBridge>(bloc, group->commands.get(),
+                                                                    playbackV2IntentDrivers());
+    group->liveSource = std::make_unique<LiveSourceAvailabilityBridge>(bloc, group->commands.get());
+    group->viewportIntents = std::make_unique<ViewportIntentBridge>(bloc, *m_viewport);
+    group->menuState = std::make_unique<MenuStateBridge>(bloc, m_menu.get());
+    auto &locator = m_locator;
+    group->archiveNotice = std::make_unique<ArchiveUpdatingNoticeBridge>(
+        bloc, [&locator] { return locator.getIfRegistered<AppNoticeCenter>(); },
+        [] {
+            return tr("The recording is still live. The local archive is being updated.")
+                .toStdString();
+        });
+    m_session = std::move(group);
+}
+
+void SceneContainerPageController::dropSessionGroup()
+{
+    if (!m_session)
+        return;
+    auto group = std::move(m_session);
+    // The views let go of the live edge and the camera row first.
+    Q_EMIT changed();
+    group->close();
+}
+
+SessionMediaPlayerController *SceneContainerPageController::sessionPlayer() const
+{
+    return m_session ? m_session->screen.get() : nullptr;
+}
+
+SessionPageBloc *SceneContainerPageController::sessionPage() const
+{
+    return m_session ? m_session->bloc.get() : nullptr;
+}
+
+LiveEdgeCubit *SceneContainerPageController::liveEdge() const
+{
+    return m_session ? m_session->liveEdge.get() : nullptr;
+}
+
+ParallelVideoSwitcherController *SceneContainerPageController::switcher() const
+{
+    return m_session ? m_session->switcher.get() : nullptr;
 }
 
 void SceneContainerPageController::ensureClampedFor(const ContainerScene *scene)
@@ -286,9 +438,9 @@ QString SceneContainerPageController::subtitle() const
 
 bool SceneContainerPageController::usesSessionPlayer() const
 {
-    // The full session player needs the session page's containers, which the page group provides
-    // once they can be built; until then every container plays on the plain surface.
-    return false;
+    // Without a session page (other containers, or a session that neither tags live nor records)
+    // the page plays the selected scene on the plain surface.
+    return m_session != nullptr;
 }
 
 bool SceneContainerPageController::multipleSources() const
@@ -347,19 +499,50 @@ QVariantList SceneContainerPageController::scenes() const
 
 bool SceneContainerPageController::canReplay() const
 {
+    if (m_session)
+        return sessionEventOf(selectedSceneId().toStdString()) != nullptr;
     return m_area && m_area->canReplay();
 }
 
 void SceneContainerPageController::selectScene(const QString &sceneId)
 {
-    if (!m_closed)
-        m_cubit->selectScene(sceneId.toStdString());
+    if (m_closed)
+        return;
+    const auto id = sceneId.toStdString();
+    m_cubit->selectScene(id);
+    // The session page seeks to the scene; selecting the selected one again would deselect it.
+    const auto *loaded =
+        m_session ? std::get_if<SessionPageLoaded>(&m_session->bloc->state()) : nullptr;
+    if (loaded && loaded->selectedEvent != id) {
+        if (const auto *event = sessionEventOf(id))
+            m_session->bloc->add(SessionPageEventSelected{*event});
+    }
 }
 
 void SceneContainerPageController::replay()
 {
-    if (m_area && !m_closed)
-        m_area->replay();
+    if (m_closed)
+        return;
+    if (!m_session) {
+        if (m_area)
+            m_area->replay();
+        return;
+    }
+    if (const auto *event = sessionEventOf(selectedSceneId().toStdString()))
+        m_session->bloc->add(SessionPageEventReplayRequested{*event});
+}
+
+const SessionEvent *SceneContainerPageController::sessionEventOf(const std::string &id) const
+{
+    const auto *loaded =
+        m_session ? std::get_if<SessionPageLoaded>(&m_session->bloc->state()) : nullptr;
+    if (!loaded || id.empty())
+        return nullptr;
+    for (const auto &event : loaded->session().events) {
+        if (sessionEventUuid(event) == id)
+            return &event;
+    }
+    return nullptr;
 }
 
 } // namespace zavro

@@ -4,6 +4,7 @@
 #include "app/shared/presentation/active_playback_registry.h"
 #include "app/shared/settings/playback_architecture_selector.h"
 #include "domain/features/permissions/permission_context.h"
+#include "domain/models/scene/session_event.h"
 #include "domain/models/scene_container/container_capabilities.h"
 #include "domain/models/scene_container/scene_container_ref.h"
 
@@ -23,6 +24,11 @@
 namespace zavro {
 
 class ClampedZavroVideoPlayerController;
+class LiveEdgeCubit;
+class ParallelVideoSwitcherController;
+class SessionMediaPlayerController;
+class SessionPageBloc;
+class VideoSizeBridge;
 class MediaServerPlaybackGateway;
 class SceneContainerCubit;
 class SceneContainerSource;
@@ -74,9 +80,15 @@ class SceneContainerPageController : public QObject
     Q_PROPERTY(zavro::ZavroVideoPlayerControlModel *controls READ controls NOTIFY changed)
     Q_PROPERTY(zavro::SideBarMenuModel *menu READ menu CONSTANT)
     Q_PROPERTY(zavro::SideBarMenuController *menuController READ menuController CONSTANT)
+    Q_PROPERTY(zavro::LiveEdgeCubit *liveEdge READ liveEdge NOTIFY changed)
+    Q_PROPERTY(zavro::ParallelVideoSwitcherController *switcher READ switcher NOTIFY changed)
+    Q_PROPERTY(zavro::SessionMediaPlayerController *sessionPlayer READ sessionPlayer NOTIFY changed)
     Q_MOC_INCLUDE("video_player/view/player_control_model.h")
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_model.h")
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_controller.h")
+    Q_MOC_INCLUDE("app/features/session/live_edge_cubit.h")
+    Q_MOC_INCLUDE("app/features/session/view/parallel_video_switcher_controller.h")
+    Q_MOC_INCLUDE("app/features/session/view/session_media_player_controller.h")
 public:
     SceneContainerPageController(SceneContainerRef ref,
                                  std::shared_ptr<SceneContainerSource> source,
@@ -101,6 +113,10 @@ public:
     ZavroVideoPlayerControlModel *controls() const { return m_closed ? nullptr : m_controls.get(); }
     SideBarMenuModel *menu() const { return m_menuModel.get(); }
     SideBarMenuController *menuController() const { return m_menu.get(); }
+    /// The live-edge button's state and the camera row; none without a session page.
+    LiveEdgeCubit *liveEdge() const;
+    ParallelVideoSwitcherController *switcher() const;
+    SessionMediaPlayerController *sessionPlayer() const;
 
     Q_INVOKABLE void selectScene(const QString &sceneId);
     Q_INVOKABLE void replay();
@@ -111,13 +127,18 @@ public:
     ZavroVideoPlayerControllerImpl *player() const { return m_player.get(); }
     ViewController *viewport() const { return m_viewport.get(); }
     ActivePlayback activePlayback() const;
+    /// The session page of a ready session that tags live or shows recording controls, with the
+    /// services it needs registered; none otherwise. It goes when the scenes fail to load and a
+    /// new one comes with the next ready state.
+    SessionPageBloc *sessionPage() const;
     bool isClosed() const { return m_closed; }
     /// How often the side menus were rebuilt for new capabilities; for tests.
     int menuRebuilds() const { return m_menuRebuilds; }
     /// The player the controls drive: the clamped one of the selected scene, or the page's.
     ClampedZavroVideoPlayerController *clampedPlayer() const { return m_clamped.get(); }
 
-    /// Tears the page down in its fixed order: the mirror registration (only while it is still
+    /// Tears the page down in its fixed order: first what the ready state built (the bridges, then
+    /// the session page and its cubits), then the mirror registration (only while it is still
     /// this page's), the side menus, the viewport, the cubit, then the player. A second call
     /// does nothing.
     void close();
@@ -128,6 +149,11 @@ Q_SIGNALS:
 private:
     void onState();
     void applyCapabilities(const ContainerCapabilities &capabilities);
+    void ensureSessionGroup(const ContainerCapabilities &capabilities);
+    void dropSessionGroup();
+    bool sessionPageServicesRegistered() const;
+    /// The session page's event of that uuid, or none.
+    const SessionEvent *sessionEventOf(const std::string &id) const;
     void ensureClampedFor(const ContainerScene *scene);
     void rebuildControls();
     void retireControls();
@@ -147,6 +173,10 @@ private:
     std::unique_ptr<SideBarMenuController> m_menu;
     std::unique_ptr<SideBarMenuModel> m_menuModel;
     std::unique_ptr<ScenePlayerArea> m_area;
+    std::unique_ptr<VideoSizeBridge> m_videoSize;
+    /// The session page with its player cubits, live edge, camera row and intent bridges.
+    struct SessionGroup;
+    std::unique_ptr<SessionGroup> m_session;
     std::optional<std::string> m_clampedSceneId;
     std::unique_ptr<ClampedZavroVideoPlayerController> m_clamped;
     std::unique_ptr<ZavroVideoPlayerControlModel> m_controls;

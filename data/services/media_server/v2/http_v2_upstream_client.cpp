@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 namespace zavro {
 
@@ -19,22 +20,6 @@ namespace {
 using Signal = SharedOutcome<bool>;
 
 constexpr const char *timeoutPrefix = "V2FetchTimeout(";
-
-/// Aborts one request once, for the first reason given.
-struct AbortToken
-{
-    QPointer<QNetworkReply> reply;
-    std::optional<std::string> reason;
-
-    void abort(const char *why)
-    {
-        if (reason)
-            return;
-        reason = why;
-        if (reply)
-            reply->abort();
-    }
-};
 
 std::optional<std::int64_t> decimalLength(const QByteArray &text)
 {
@@ -48,6 +33,22 @@ std::optional<std::int64_t> decimalLength(const QByteArray &text)
 }
 
 } // namespace
+
+/// Aborts one request once, for the first reason given.
+struct HttpV2UpstreamClient::AbortToken
+{
+    QPointer<QNetworkReply> reply;
+    std::optional<std::string> reason;
+
+    void abort(const char *why)
+    {
+        if (reason)
+            return;
+        reason = why;
+        if (reply)
+            reply->abort();
+    }
+};
 
 const char *memberName(V2FetchTimeoutReason reason)
 {
@@ -89,7 +90,16 @@ HttpV2UpstreamClient::HttpV2UpstreamClient(std::shared_ptr<TimerSource> timers)
     m_network->setAutoDeleteReplies(false);
 }
 
-HttpV2UpstreamClient::~HttpV2UpstreamClient() = default;
+HttpV2UpstreamClient::~HttpV2UpstreamClient()
+{
+    // The manager deletes its replies when it goes, but a waiting GET and a handed-out body own
+    // theirs: each request is aborted while the manager still lives, and the replies are no
+    // children of it (see get), so each is deleted once, by its owner.
+    for (const auto &started : std::exchange(m_started, {})) {
+        if (const auto token = started.lock())
+            token->abort("upstream client destroyed");
+    }
+}
 
 QCoro::Task<Result<V2UpstreamResponse>>
 HttpV2UpstreamClient::get(V2FetchBudgets budgets,
@@ -109,7 +119,13 @@ HttpV2UpstreamClient::get(V2FetchBudgets budgets,
     for (const auto &[name, value] : headers)
         request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
     std::unique_ptr<QNetworkReply> reply(m_network->get(request));
+    reply->setParent(nullptr);
     token->reply = reply.get();
+    std::erase_if(m_started, [](const auto &started) {
+        const auto token = started.lock();
+        return !token || !token->reply;
+    });
+    m_started.push_back(token);
 
     auto head = std::make_shared<Signal>();
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -73,7 +74,9 @@ public:
 
 /// `V2UpstreamClient` over one QNetworkAccessManager. A transfer that stays silent for 30 s is
 /// aborted; Qt 6.4 has no separate connection time-out, so that bound covers connecting too.
-/// Main thread only; lives as long as the media server.
+/// Main thread only; lives as long as the media server. Destroying it aborts every request it
+/// started: a GET still waiting for its head then ends as cancelled, and a body already handed
+/// out reads as aborted.
 class HttpV2UpstreamClient final : public V2UpstreamClient
 {
 public:
@@ -87,8 +90,12 @@ public:
                                                 HttpHeaders headers, QUrl uri) override;
 
 private:
+    struct AbortToken;
+
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::shared_ptr<TimerSource> m_timers;
+    /// The requests started and not yet forgotten by their holders.
+    std::vector<std::weak_ptr<AbortToken>> m_started;
 };
 
 } // namespace zavro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
+#include "data/repositories/sync/missing_document_registry.h"
 #include "data/repositories/sync/sync_manager_impl.h"
 #include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "domain/documents/session/session_document.h"
@@ -15,6 +16,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <set>
 
 namespace zavro::test {
@@ -35,8 +37,12 @@ public:
 class SyncEngineFixture : public testing::Test
 {
 protected:
-    SyncEngineFixture()
+    SyncEngineFixture() { build(); }
+
+    /// (Re)builds and starts the engine; `extra` adds collaborators to the fixture's own.
+    void build(const std::function<void(SyncManagerDeps &)> &extra = {})
     {
+        m_engine.reset();
         SyncManagerDeps deps;
         deps.authStates = [auth = m_auth] {
             return std::static_pointer_cast<AuthStateRepository>(auth);
@@ -44,6 +50,8 @@ protected:
         deps.recorderTrust = [trust = m_trust] {
             return std::static_pointer_cast<RecorderTrust>(trust);
         };
+        if (extra)
+            extra(deps);
         m_engine =
             std::make_unique<SyncManagerImpl>(m_repo, std::move(deps), RecorderDiscoveryFactory{},
                                               m_gate, m_missing, [] { return "node_me"; });
@@ -126,7 +134,7 @@ protected:
     CrdtDao m_dao{m_db};
     LocalWriteGate m_gate;
     CrdtDocumentRepositoryImpl m_repo{m_dao, &m_gate};
-    NoopMissingDocumentReporter m_missing;
+    MissingDocumentRegistry m_missing;
     std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
     std::shared_ptr<ListedRecorders> m_trust = std::make_shared<ListedRecorders>();
     std::unique_ptr<SyncManagerImpl> m_engine;

@@ -233,3 +233,26 @@ TEST_F(SceneContainerPageControllerTest, APlayerOnlyViewerGetsTheSessionsAudioSe
     m_source->scenes.add(std::vector{scene("a")});
     EXPECT_TRUE(other->audioEnabled());
 }
+
+TEST_F(SceneContainerPageControllerTest, ClearsTheMirrorBeforeTheMenusAndTheScenesGo)
+{
+    auto registry = std::make_shared<ActivePlaybackRegistry>();
+    m_locator.registerSingleton(registry);
+    auto page = openPage(SessionContainerRef{"e1", "s1"});
+    m_source->scenes.add(std::vector{scene("a")});
+    ASSERT_TRUE(m_source->scenes.hasListener());
+    std::optional<bool> menusAtClear;
+    std::optional<bool> scenesAtClear;
+    auto subscription =
+        registry->changes().listen([&](const std::optional<ActivePlayback> &playback) {
+            if (playback)
+                return;
+            menusAtClear = page->menuController() != nullptr;
+            scenesAtClear = m_source->scenes.hasListener();
+        });
+    page->close();
+    EXPECT_EQ(menusAtClear, true) << "the mirror goes first";
+    EXPECT_EQ(scenesAtClear, true) << "the cubit closes after the mirror";
+    EXPECT_EQ(page->menuController(), nullptr);
+    EXPECT_FALSE(m_source->scenes.hasListener()) << "the cubit's subscriptions end on close";
+}

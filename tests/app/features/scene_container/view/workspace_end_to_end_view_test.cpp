@@ -2,24 +2,37 @@
 
 #include "app/features/scene_container/view/scene_container_page_controller.h"
 #include "app/features/scene_container/view/workspace_route_host.h"
+#include "app/features/session/session_page_bloc.h"
+#include "app/features/session/view/parallel_video_switcher_controller.h"
 #include "app/features/session/view/session_container_gate.h"
 #include "app/routing/app_route.h"
+#include "app/shared/l10n/app_translator.h"
 #include "app/shared/presentation/active_playback_registry.h"
+#include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "data/services/media_server/media_server_impl.h"
 #include "domain/crdt/document_repository.h"
 #include "domain/features/media/media_server.h"
 #include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/settings/settings_repo.h"
 #include "tests/domain/crdt/document_builder.h"
 #include "tests/fakes/fake_auth_state_repository.h"
 #include "tests/fakes/fake_entity_visibility_repository.h"
 #include "tests/fakes/fake_online_state_repository.h"
+#include "tests/support/quick_items.h"
+#include "tests/support/test_artifacts.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
 
 #include "core/config/source_globals.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QHostAddress>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTcpServer>
 #include <QTest>
 
@@ -106,6 +119,7 @@ protected:
 
     void TearDown() override
     {
+        m_window.reset();
         m_host.reset();
         QTest::qWait(300);
         if (auto server = m_locator.getIfRegistered<MediaServer>()) {
@@ -115,13 +129,65 @@ protected:
 
     std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
     ServiceLocator m_locator;
+    /// The second playback architecture for pages opened from now on.
+    void turnOnPlaybackV2()
+    {
+        auto settings = m_locator.get<SettingsRepo>();
+        auto next = settings->current();
+        next.featureOverrides.emplace_back("playbackV2", true);
+        ASSERT_TRUE(runTask(settings->updateSettings(next)).ok());
+    }
+
+    /// The route opens the workspace and its video plays; a scene tap seeks, a tap on the other
+    /// camera loads it, closing the route disposes both native players. Screenshots under
+    /// `prefix` in both languages and themes.
+    void playTheSessionThroughTheRoute(PlaybackArchitectureMode mode, const QString &prefix);
+
+    void showWorkspace(const char *language, bool dark)
+    {
+        m_window.reset();
+        ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
+        const QByteArray qml =
+            "import QtQuick\nimport Zavro\nWindow {\n id: host\n width: 1280\n height: 760\n"
+            " visible: true\n required property SessionContainerGate gate\n"
+            " property bool dark: false\n"
+            " readonly property AppTheme theme: AppTheme { dark: host.dark }\n"
+            " SessionContainerView { anchors.fill: parent; gate: host.gate; theme: host.theme }\n"
+            "}\n";
+        QQmlComponent component(&m_engine);
+        component.setData(qml, QUrl(QStringLiteral("qrc:/workspace_end_to_end_view_test.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+            {{"gate", QVariant::fromValue(m_host->gate())}, {"dark", dark}})));
+        ASSERT_TRUE(m_window) << component.errorString().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        QTest::qWait(400);
+    }
+
+    QQuickItem *item(const QString &key) const
+    {
+        if (auto *found = m_window->findChild<QQuickItem *>(key))
+            return found;
+        return findInItems(m_window->contentItem(), key);
+    }
+
+    void screenshot(const QString &name)
+    {
+        const auto image = m_window->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        EXPECT_TRUE(image.save(QDir(testArtifactsDir()).filePath(name + ".png")));
+    }
+
     std::unique_ptr<WorkspaceRouteHost> m_host;
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
 };
 
-} // namespace
-
-TEST_F(WorkspaceEndToEndTest, TheRouteOpensTheSessionsWorkspaceAndClosingDisposesItsPlayers)
+void WorkspaceEndToEndTest::playTheSessionThroughTheRoute(PlaybackArchitectureMode mode,
+                                                          const QString &prefix)
 {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
     m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
     const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
@@ -133,18 +199,92 @@ TEST_F(WorkspaceEndToEndTest, TheRouteOpensTheSessionsWorkspaceAndClosingDispose
     ASSERT_TRUE(
         runUntil([&] { return page->status() == "ready" && page->scenes().size() == 2; }, 10s));
     EXPECT_EQ(page->title(), "Derby");
+    EXPECT_EQ(page->architecture().mode, mode);
     ASSERT_NE(page->player(), nullptr);
+    ASSERT_TRUE(page->usesSessionPlayer());
+    auto *bloc = page->sessionPage();
+    ASSERT_NE(bloc, nullptr);
+    EXPECT_EQ(bloc->playbackArchitecture().mode, mode);
     // The external display follows this page.
     EXPECT_EQ(m_locator.get<ActivePlaybackRegistry>()->current(), page->activePlayback());
 
-    page->selectScene(QStringLiteral("scene_bbbbbbbbbbbb"));
-    EXPECT_EQ(page->selectedSceneId(), "scene_bbbbbbbbbbbb");
+    auto *player = page->player();
+    const auto playing = [&] {
+        const auto &value = player->value();
+        return value.status == ZavroVideoPlayerStatus::kSuccess && value.video &&
+               player->duration() > 0ms;
+    };
+    ASSERT_TRUE(runUntil(playing, 20s)) << zavroVideoPlayerStatusName(player->value().status);
+    const auto firstVideo = player->value().video->id;
+    if (mode == PlaybackArchitectureMode::RegistryV2) {
+        // The registry path opens the loopback endpoint of a registered handle.
+        ASSERT_TRUE(player->value().video->vodUrl);
+        EXPECT_NE(player->value().video->vodUrl->find("/playback/v1/"), std::string::npos)
+            << *player->value().video->vodUrl;
+    }
 
-    const auto vod = page->player()->vodPlayer();
-    const auto live = page->player()->livePlayer();
+    // Paused at the start, only the scene's seek can move the player to its moment.
+    runTask(player->pause());
+    runTask(player->seekTo(0ms));
+    ASSERT_TRUE(runUntil([&] { return player->position() < 300ms; }, 10s));
+    page->selectScene(QStringLiteral("scene_bbbbbbbbbbbb"));
+    const auto *loaded = std::get_if<SessionPageLoaded>(&bloc->state());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->selectedEvent, "scene_bbbbbbbbbbbb");
+    const auto *seek =
+        loaded->lastIntent ? std::get_if<PlaybackSeek>(&*loaded->lastIntent) : nullptr;
+    ASSERT_NE(seek, nullptr);
+    const auto target = std::chrono::duration_cast<std::chrono::milliseconds>(seek->target);
+    EXPECT_GT(target, 1000ms);
+    EXPECT_TRUE(runUntil([&] { return player->position() >= target - 300ms; }, 10s))
+        << player->position().count() << " of " << target.count();
+
+    page->menuController()->select(std::string("scenes"));
+    for (const char *language : {"de", "en"}) {
+        for (const bool dark : {false, true}) {
+            showWorkspace(language, dark);
+            if (HasFatalFailure())
+                return;
+            EXPECT_TRUE(item("SceneContainerPage.ready") &&
+                        item("SceneContainerPage.ready")->isVisible());
+            screenshot(QStringLiteral("%1_%2_%3").arg(prefix, language, dark ? "dark" : "light"));
+        }
+    }
+
+    ASSERT_NE(page->switcher(), nullptr);
+    ASSERT_TRUE(runUntil([&] { return page->switcher()->shown(); }, 10s));
+    const auto tiles = page->switcher()->currentTiles();
+    ASSERT_EQ(tiles.size(), 1u);
+    const auto otherCamera = tiles.front().media.uuid;
+    EXPECT_NE(otherCamera, firstVideo);
+    ASSERT_TRUE(runUntil([&] { return page->switcher()->currentTiles().front().enabled; }, 10s));
+    page->switcher()->tap(QString::fromStdString(otherCamera));
+    EXPECT_TRUE(
+        runUntil([&] { return playing() && player->value().video->id == otherCamera; }, 20s))
+        << (player->value().video ? player->value().video->id : std::string("none"));
+
+    const auto vod = player->vodPlayer();
+    const auto live = player->livePlayer();
     ASSERT_TRUE(vod && live);
+    m_window.reset();
     m_host->setLocation(QString());
     EXPECT_EQ(m_host->kind(), "none");
     EXPECT_EQ(m_locator.get<ActivePlaybackRegistry>()->current(), std::nullopt);
     EXPECT_TRUE(runUntil([&] { return vod->isDisposed() && live->isDisposed(); }, 10s));
+}
+
+} // namespace
+
+TEST_F(WorkspaceEndToEndTest, TheRouteOpensTheSessionsWorkspaceThatPlaysSeeksAndSwitchesCameras)
+{
+    playTheSessionThroughTheRoute(PlaybackArchitectureMode::Legacy,
+                                  QStringLiteral("workspace_session"));
+}
+
+TEST_F(WorkspaceEndToEndTest, WithTheSecondPlaybackArchitectureTheWorkspacePlaysThroughItsDriver)
+{
+    turnOnPlaybackV2();
+    ASSERT_FALSE(HasFatalFailure());
+    playTheSessionThroughTheRoute(PlaybackArchitectureMode::RegistryV2,
+                                  QStringLiteral("workspace_session_v2"));
 }

@@ -424,6 +424,49 @@ TEST_F(V2Content, AShortBodyLeavesNoFileAndTheRequestWaits)
     EXPECT_EQ(left, (std::vector<std::string>{PlaybackCacheLayout::canonicalManifestName.data()}));
 }
 
+TEST_F(V2Content, DestroyingTheServerWhileTheBoxIsSlowEndsItsRequestsCleanly)
+{
+    struct Case
+    {
+        const char *name;
+        const char *path;
+        FakeReply reply;
+    };
+    const Case cases[] = {
+        {"the playlist's head is late", "/t1/live.m3u8", FakeReply{.hold = true}},
+        {"the segment's body is half sent", "/t1/0.ts",
+         FakeReply{.body = tsSegment(8), .firstBodyBytes = 188}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!server) {
+            SetUp();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        registerTrack(TrackLifecycle::Growing, {boxSource()});
+        box.script("/t1/live.m3u8", playlistReply(playlist(0, 1)));
+        box.script(c.path, c.reply);
+        const bool segment = std::string_view(c.path) == "/t1/0.ts";
+        if (segment)
+            ASSERT_EQ(get(manifest("live")).status, 200);
+        const int before = box.requestCount(c.path);
+        auto *pending = send(segment ? this->segment(0) : manifest("live"), {});
+        ASSERT_TRUE(runUntil([&] { return box.requestCount(c.path) == before + 1; }));
+        spin(50ms);
+
+        server.reset();
+        // Whatever still waits on the upstream resumes now and must find nothing freed.
+        timers->advance(minutes{1});
+        box.releaseHeld();
+        box.releaseBodies();
+        spin(200ms, [&] { return pending->isFinished(); });
+        spin(50ms);
+        pending->abort();
+        pending->deleteLater();
+        spin(20ms);
+    }
+}
+
 TEST_F(V2Content, AnAccountSwitchDuringAFetchLeavesNoSegment)
 {
     registerTrack(TrackLifecycle::Growing, {boxSource()});

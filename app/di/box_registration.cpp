@@ -1,0 +1,73 @@
+#include "app/di/box_registration.h"
+
+#include "core/locator/service_locator.h"
+#include "core/platform/secure_store.h"
+#include "data/repositories/box/recorder_admin_token_store.h"
+#include "data/repositories/box/recorder_discovery.h"
+#include "data/repositories/box/recorder_last_url_store.h"
+#include "data/repositories/box/recording_repo.h"
+#include "data/repositories/box/trusted_recorder_store.h"
+#include "data/services/dns_sd/dns_sd_recorder_scanner.h"
+#include "data/services/dns_sd/mdns_transport.h"
+#include "data/services/dns_sd/platform_dns_sd_discovery.h"
+#include "data/services/zavro_db/dao/recording_dao.h"
+#include "data/services/zavro_db/zavro_db.h"
+#include "domain/features/account/auth_state_repository.h"
+#include "domain/features/box/expected_box_disconnect_notifier.h"
+#include "domain/features/box/guest_box_registry.h"
+#include "domain/features/box/recorder_compatibility.h"
+
+#include "core/async/timer_source.h"
+
+namespace zavro {
+
+namespace {
+constexpr int minimumRecorderProtocol = 1;
+} // namespace
+
+void registerBoxDiscovery(ServiceLocator &locator)
+{
+    if (!locator.getIfRegistered<GuestBoxRegistry>())
+        locator.registerSingleton(std::make_shared<GuestBoxRegistry>());
+    locator.registerLazySingleton<RecorderAdminTokenStore>([&locator] {
+        // The store holds references; the locator keeps both for the process.
+        return std::make_shared<RecorderAdminTokenStore>(*locator.get<ZavroDb>(),
+                                                         *locator.get<SecureStore>());
+    });
+    locator.registerLazySingleton<RecorderLastUrlStore>(
+        [&locator] { return std::make_shared<RecorderLastUrlStore>(*locator.get<ZavroDb>()); });
+    locator.registerLazySingleton<RecordingRepo>(
+        [&locator] { return std::make_shared<RecordingRepo>(*locator.get<RecordingDao>()); });
+    locator.registerLazySingleton<TrustedRecorderStore>([&locator] {
+        return std::make_shared<TrustedRecorderStore>(*locator.get<SecureStore>(),
+                                                      locator.get<GuestBoxRegistry>().get());
+    });
+    locator.registerLazySingleton<BonjourScanner>([] {
+        return std::make_shared<DnsSdRecorderScanner>(
+            [](const std::string &type) { return std::make_unique<PlatformDnsSdDiscovery>(type); },
+            qtTimerSource());
+    });
+    locator.registerLazySingleton<RecorderDiscovery>([&locator] {
+        const auto tokens = locator.get<RecorderAdminTokenStore>();
+        const auto lastUrl = locator.get<RecorderLastUrlStore>();
+        const auto auth = locator.getIfRegistered<AuthStateRepository>();
+        RecorderDiscoveryOptions options;
+        options.serviceScanner = locator.getIfRegistered<BonjourScanner>();
+        options.guestBoxes = locator.get<GuestBoxRegistry>();
+        options.expectedDisconnect = locator.getIfRegistered<ExpectedBoxDisconnectNotifier>();
+        options.compatibility = std::make_shared<SessionRecorderCompatibilityPolicy>(
+            minimumRecorderProtocol,
+            [auth]() -> std::optional<ServerAuthSession> {
+                const auto state = auth ? auth->current() : std::nullopt;
+                return state ? std::optional(state->session) : std::nullopt;
+            },
+            [tokens](const std::string &recorderId) { return tokens->hasKnownToken(recorderId); });
+        options.loadPersistedUrl = [lastUrl] { return lastUrl->read(); };
+        options.persistUrl = [lastUrl](std::string url) { return lastUrl->write(std::move(url)); };
+        options.clearPersistedUrl = [lastUrl] { return lastUrl->clear(); };
+        options.mdnsTransports = [] { return std::make_unique<UdpMdnsTransport>(); };
+        return RecorderDiscovery::create(std::move(options));
+    });
+}
+
+} // namespace zavro

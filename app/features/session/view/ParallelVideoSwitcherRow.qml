@@ -1,0 +1,97 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The row of the session's other cameras above the player controls: one tile per camera at the
+// moment now playing; a tap switches to it. A tile that cannot be tapped says why.
+ListView {
+    id: root
+
+    required property ParallelVideoSwitcherController switcher
+
+    readonly property bool wide: root.width >= 600
+
+    objectName: "session.player.parallel_video_switcher"
+    orientation: ListView.Horizontal
+    spacing: 8
+    height: root.wide ? 90 : 63
+    interactive: contentWidth > width
+    clip: true
+    model: root.switcher !== null ? root.switcher.tiles : []
+
+    delegate: Item {
+        id: tile
+
+        required property var modelData
+
+        objectName: "session.player.parallel_video_thumbnail." + tile.modelData.mediaId
+        width: root.wide ? 160 : 112
+        height: root.height
+        Accessible.role: Accessible.Button
+        Accessible.name: qsTr("Switch to %1").arg(tile.modelData.name)
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: Qt.rgba(0, 0, 0, 0.38)
+            border.color: area.containsMouse && tile.modelData.enabled ? "white" : Qt.rgba(1, 1, 1, 0.24)
+            border.width: 1
+        }
+        WorkspaceGlyph {
+            anchors.centerIn: parent
+            anchors.verticalCenterOffset: -8
+            width: 28
+            height: 28
+            kind: "videocam"
+            color: Qt.rgba(1, 1, 1, 0.7)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: "black"
+            opacity: 0.55
+            visible: !tile.modelData.enabled
+        }
+        Label {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 5
+            anchors.rightMargin: 5
+            anchors.bottomMargin: 4
+            text: tile.modelData.label.length > 0 ? tile.modelData.label : tile.modelData.name
+            color: "white"
+            font.pixelSize: 11
+            elide: Text.ElideRight
+            style: Text.Raised
+            styleColor: Qt.rgba(0, 0, 0, 0.6)
+        }
+        Rectangle {
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 4
+            visible: tile.modelData.live
+            width: live.implicitWidth + 8
+            height: live.implicitHeight + 4
+            radius: 4
+            color: "#e53935"
+            Label {
+                id: live
+                anchors.centerIn: parent
+                text: "Live"
+                color: "white"
+                font.pixelSize: 9
+                font.bold: true
+            }
+        }
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            enabled: tile.modelData.enabled
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: root.switcher.tap(tile.modelData.mediaId)
+        }
+    }
+}

@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+import Zavro.VideoPlayer
+
+// The layers over the video of a session the user tags or edits in: the controls with the
+// live-edge button, the row of the other cameras while the controls show, the stream
+// preparation overlay, and the no-source and failure views in place of the video.
+Item {
+    id: root
+
+    required property SceneContainerPageController page
+    required property AppTheme theme
+
+    readonly property SessionMediaPlayerController screen: root.page.sessionPlayer
+
+    objectName: "session.player"
+
+    ZavroVideoPlayerCustomControl {
+        id: liveEdgeControl
+        shown: root.page.liveEdge !== null && root.page.liveEdge.hasEdgeTarget
+        fitsCompactBar: true
+        delegate: Component {
+            LiveEdgeButton {
+                cubit: root.page.liveEdge
+            }
+        }
+    }
+
+    ZavroVideoPlayerControl {
+        id: controls
+        objectName: "session.player.controls"
+        anchors.fill: parent
+        visible: root.page.controls !== null && root.screen !== null && root.screen.content === "player" && !root.screen.preparingStream
+        model: root.page.controls
+        customControls: [liveEdgeControl]
+    }
+
+    ParallelVideoSwitcherRow {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        // Clear of the seek bar and its time line.
+        anchors.bottomMargin: 92
+        switcher: root.page.switcher
+        visible: controls.visible && root.page.switcher !== null && root.page.switcher.shown && root.page.controls.controlsVisible
+    }
+
+    Rectangle {
+        objectName: "session.player.preparing_stream"
+        anchors.fill: parent
+        visible: root.screen !== null && root.screen.preparingStream
+        color: Qt.rgba(0, 0, 0, 0.54)
+        Column {
+            anchors.centerIn: parent
+            spacing: 16
+            BusyIndicator {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 36
+                height: 36
+                running: parent.visible
+            }
+            Label {
+                text: qsTr("Preparing stream…")
+                color: Qt.rgba(1, 1, 1, 0.7)
+            }
+        }
+    }
+
+    SessionPlayerMessageView {
+        anchors.fill: parent
+        visible: root.screen !== null && root.screen.content !== "player"
+        screen: root.screen
+        liveEdge: root.page.liveEdge
+        theme: root.theme
+    }
+}

@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// What the session player shows instead of its video: no video selected, no video yet for the
+// session, or a failure with its icon and text, the reconnect action and, for failures of no
+// known kind, their details. The live-edge button stays reachable below.
+Item {
+    id: root
+
+    required property SessionMediaPlayerController screen
+    required property LiveEdgeCubit liveEdge
+    required property AppTheme theme
+    signal detailsRequested
+
+    readonly property bool failure: root.screen.content === "failure"
+
+    objectName: root.failure ? "session.player.failure_view" : "session.player.no_source_view"
+
+    VignetteBackground {
+        anchors.fill: parent
+        theme: root.theme
+    }
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(root.width - 48, 460)
+        spacing: 0
+
+        WorkspaceGlyph {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 48
+            Layout.preferredHeight: 48
+            Layout.bottomMargin: 16
+            visible: root.failure
+            kind: root.screen.failureIcon === "hourglass_disabled" ? "hourglass" : root.screen.failureIcon
+            color: Qt.rgba(1, 1, 1, 0.54)
+        }
+        Label {
+            objectName: "session.player.message"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            font.pixelSize: 16
+            color: root.failure ? Qt.rgba(1, 1, 1, 0.54) : root.theme.onSurfaceVariant
+            text: root.failure ? root.screen.failureText : (root.screen.waitingForVideo ? qsTr("No video available for this session.") : qsTr("No video selected."))
+        }
+        Item {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 12
+            visible: root.failure
+            implicitWidth: root.screen.reconnecting ? busyRow.implicitWidth : reconnectButton.implicitWidth
+            implicitHeight: Math.max(busyRow.implicitHeight, reconnectButton.implicitHeight)
+
+            Row {
+                id: busyRow
+                anchors.centerIn: parent
+                spacing: 10
+                visible: root.screen.reconnecting
+                BusyIndicator {
+                    width: 16
+                    height: 16
+                    running: parent.visible
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Reconnecting…")
+                    color: Qt.rgba(1, 1, 1, 0.54)
+                }
+            }
+            Button {
+                id: reconnectButton
+                objectName: "scene_container.recording.failure_reconnect_button"
+                anchors.centerIn: parent
+                visible: !root.screen.reconnecting
+                flat: true
+                text: qsTr("Reconnect")
+                palette.buttonText: "white"
+                onClicked: root.screen.reconnect()
+            }
+        }
+        LiveEdgeButton {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 8
+            cubit: root.liveEdge
+        }
+        Button {
+            objectName: "scene_container.recording.failure_details_button"
+            Layout.alignment: Qt.AlignHCenter
+            visible: root.failure && root.screen.failureDetails
+            flat: true
+            text: "Details"
+            palette.buttonText: "white"
+            onClicked: root.detailsRequested()
+        }
+    }
+}

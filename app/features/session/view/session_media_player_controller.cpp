@@ -1,0 +1,117 @@
+#include "app/features/session/view/session_media_player_controller.h"
+
+#include "app/features/session/session_page_bloc.h"
+#include "app/shared/l10n/app_localizations.h"
+#include "app/shared/l10n/app_translator.h"
+#include "video_player/zavro_video_player_controller.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+
+namespace zavro {
+
+SessionMediaPlayerController::SessionMediaPlayerController(
+    SessionPageBloc &bloc, ZavroVideoPlayerController &player,
+    Stream<std::optional<ProbeProgress>> probes, QObject *parent)
+    : QObject(parent), m_bloc(&bloc), m_player(player)
+{
+    m_values = player.valueStream().listen([this](const ZavroVideoPlayerValue &) { onValue(); });
+    m_states = bloc.states().listen([this](const SessionPageState &) { Q_EMIT changed(); });
+    m_reconnects = bloc.isReconnectingStream().listen([this](bool reconnecting) {
+        if (reconnecting == m_reconnecting)
+            return;
+        m_reconnecting = reconnecting;
+        onValue();
+    });
+    m_probes = probes.listen([this](const std::optional<ProbeProgress> &probe) {
+        const bool preparing = probe && std::holds_alternative<ProbeWaiting>(*probe);
+        if (preparing == m_preparing)
+            return;
+        m_preparing = preparing;
+        Q_EMIT changed();
+    });
+    onValue();
+}
+
+SessionMediaPlayerController::~SessionMediaPlayerController() = default;
+
+void SessionMediaPlayerController::onValue()
+{
+    m_content = m_memory.onValue(m_player.value(), m_reconnecting);
+    Q_EMIT changed();
+}
+
+QString SessionMediaPlayerController::content() const
+{
+    switch (m_content) {
+    case PlayerFailureMemory::Content::NoSource: return QStringLiteral("noSource");
+    case PlayerFailureMemory::Content::Failure: return QStringLiteral("failure");
+    case PlayerFailureMemory::Content::Player: break;
+    }
+    return QStringLiteral("player");
+}
+
+bool SessionMediaPlayerController::waitingForVideo() const
+{
+    const auto *loaded = m_bloc ? std::get_if<SessionPageLoaded>(&m_bloc->state()) : nullptr;
+    return loaded && loaded->session().media.empty() && !loaded->session().livestream;
+}
+
+PlayerFailureScreen SessionMediaPlayerController::screen() const
+{
+    const auto *loaded = m_bloc ? std::get_if<SessionPageLoaded>(&m_bloc->state()) : nullptr;
+    const auto *selected = loaded && loaded->selectedMedia ? &*loaded->selectedMedia : nullptr;
+    const bool boxOnly =
+        selected && selected->unavailableReason == MediaUnavailabilityReason::BoxOnly;
+    // Without a look at the downloads, a video that only the box serves counts as not on this
+    // device: the box-only text is the one that tells the user what helps.
+    const bool recorderOnly = selected && selected->requiresRecorder();
+    return playerFailureScreen(m_memory.shownFailure(), recorderOnly, boxOnly);
+}
+
+QString SessionMediaPlayerController::failureIcon() const
+{
+    switch (screen().icon) {
+    case PlayerFailureIcon::CloudOff: return QStringLiteral("cloud_off");
+    case PlayerFailureIcon::WifiOff: return QStringLiteral("wifi_off");
+    case PlayerFailureIcon::VideocamOff: return QStringLiteral("videocam_off");
+    case PlayerFailureIcon::HourglassDisabled: return QStringLiteral("hourglass_disabled");
+    case PlayerFailureIcon::Lock: return QStringLiteral("lock");
+    case PlayerFailureIcon::Error: break;
+    }
+    return QStringLiteral("error");
+}
+
+QString SessionMediaPlayerController::failureText() const
+{
+    return QString::fromStdString(
+        playerFailureText(screen(), m_memory.shownFailure(), localizations()));
+}
+
+const AppLocalizations &SessionMediaPlayerController::localizations() const
+{
+    // The engine that shows this controller knows the user's language; before a view reads it,
+    // the default catalogue answers.
+    if (!m_translator) {
+        if (auto *engine = qobject_cast<QQmlEngine *>(qjsEngine(this))) {
+            m_translator = &AppTranslator::of(*engine);
+            connect(m_translator.data(), &AppTranslator::languageChanged, this,
+                    &SessionMediaPlayerController::changed);
+        }
+    }
+    if (m_translator)
+        return m_translator->localizations();
+    if (!m_fallback)
+        m_fallback = defaultAppLocalizations();
+    return *m_fallback;
+}
+
+void SessionMediaPlayerController::reconnect()
+{
+    if (m_bloc)
+        m_bloc->add(SessionPageReconnectRequested{false});
+}
+
+} // namespace zavro
+
+#include "moc_session_media_player_controller.cpp"

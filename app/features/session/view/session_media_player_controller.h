@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/features/session/view/session_player_failure_screen.h"
+#include "video_player/loader/hls_availability_probe.h"
+
+#include "core/stream/stream.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <memory>
+#include <optional>
+
+namespace zavro {
+
+class AppLocalizations;
+class AppTranslator;
+class SessionPageBloc;
+class ZavroVideoPlayerController;
+
+/// What the session media player shows over its video: the player, the no-source content (with
+/// whether the session still waits for any video) or the failure content with its icon, text
+/// and actions, the reconnect state and the stream-preparation overlay. Owned by the workspace
+/// page with the session page and player it follows. Main thread.
+class SessionMediaPlayerController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("built by the workspace page with its session page")
+    /// "player", "noSource" or "failure".
+    Q_PROPERTY(QString content READ content NOTIFY changed)
+    Q_PROPERTY(bool waitingForVideo READ waitingForVideo NOTIFY changed)
+    /// "cloud_off", "wifi_off", "videocam_off", "hourglass_disabled", "lock" or "error".
+    Q_PROPERTY(QString failureIcon READ failureIcon NOTIFY changed)
+    Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
+    Q_PROPERTY(bool failureDetails READ failureDetails NOTIFY changed)
+    Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY changed)
+    Q_PROPERTY(bool preparingStream READ preparingStream NOTIFY changed)
+public:
+    /// `probes`: the player's stream-availability probe (the controller's `probeStream`).
+    SessionMediaPlayerController(SessionPageBloc &bloc, ZavroVideoPlayerController &player,
+                                 Stream<std::optional<ProbeProgress>> probes,
+                                 QObject *parent = nullptr);
+    ~SessionMediaPlayerController() override;
+
+    QString content() const;
+    bool waitingForVideo() const;
+    QString failureIcon() const;
+    QString failureText() const;
+    bool failureDetails() const
+    {
+        return m_content == PlayerFailureMemory::Content::Failure && screen().detailsButton &&
+               m_memory.shownFailure();
+    }
+    bool reconnecting() const { return m_reconnecting; }
+    bool preparingStream() const { return m_preparing; }
+    const std::optional<Failure> &shownFailure() const { return m_memory.shownFailure(); }
+
+    /// The user's reconnect: the page retries the selected video now.
+    Q_INVOKABLE void reconnect();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void onValue();
+    PlayerFailureScreen screen() const;
+    const AppLocalizations &localizations() const;
+
+    QPointer<SessionPageBloc> m_bloc;
+    ZavroVideoPlayerController &m_player;
+    PlayerFailureMemory m_memory;
+    PlayerFailureMemory::Content m_content = PlayerFailureMemory::Content::Player;
+    bool m_reconnecting = false;
+    bool m_preparing = false;
+    mutable QPointer<AppTranslator> m_translator;
+    mutable std::unique_ptr<AppLocalizations> m_fallback;
+    Subscription m_values;
+    Subscription m_states;
+    Subscription m_reconnects;
+    Subscription m_probes;
+};
+
+} // namespace zavro

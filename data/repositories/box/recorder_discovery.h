@@ -1,0 +1,223 @@
+#pragma once
+
+#include "core/async/task_set.h"
+#include "core/result/result.h"
+#include "core/stream/stream.h"
+#include "data/repositories/box/discovery_probe.h"
+#include "data/repositories/box/recorder_mdns_search.h"
+#include "domain/features/box/recorder_health.h"
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace zavro {
+
+class BonjourScanner;
+class ExpectedBoxDisconnectNotifier;
+class GuestBoxRegistry;
+class OneShotTimer;
+class RecorderHealthProbe;
+class SessionRecorderCompatibilityPolicy;
+class TimerSource;
+template <typename T> class SharedOutcome;
+
+/// Whether a round probed the box's numeric or remembered address, and how that ended.
+enum class DirectProbeOutcome { NotAttempted, Succeeded, Failed };
+
+/// The event of one discovery round.
+struct DiscoveryRoundResult
+{
+    std::optional<RecorderHealth> health;
+    DirectProbeOutcome directProbe = DirectProbeOutcome::NotAttempted;
+
+    bool operator==(const DiscoveryRoundResult &) const = default;
+};
+
+/// Why a round runs; its name goes into the round logs.
+enum class DiscoveryTrigger { Initial, Timer, Connectivity, Kick, Direct };
+const char *discoveryTriggerName(DiscoveryTrigger trigger);
+
+/// A cold source: finds candidates its own way and confirms them; nothing when it finds no box.
+using ColdProbe = std::function<QCoro::Task<std::optional<RecorderHealth>>()>;
+
+/// The candidates of a subnet sweep: for each private IPv4 host address, walking upward from the
+/// own host number and wrapping to 1, each /24 prefix in first-seen order, each URL once.
+std::vector<std::string> subnetSweepCandidates(const std::vector<std::string> &ownAddresses);
+/// Four decimal parts 0..255, the last neither 0 nor 255, in 10/8, 172.16/12 or 192.168/16.
+bool isPrivateIpv4Host(const std::string &address);
+
+struct RecorderDiscoveryOptions
+{
+    /// Probed first in every round; none in the shipped configuration.
+    std::optional<std::string> overrideUrl;
+    std::shared_ptr<BonjourScanner> serviceScanner;
+    std::shared_ptr<const GuestBoxRegistry> guestBoxes;
+    /// Without it every box is preferred.
+    std::shared_ptr<const SessionRecorderCompatibilityPolicy> compatibility;
+    std::shared_ptr<const ExpectedBoxDisconnectNotifier> expectedDisconnect;
+    std::function<QCoro::Task<Result<std::optional<std::string>>>()> loadPersistedUrl;
+    std::function<QCoro::Task<Result<void>>(std::string)> persistUrl;
+    std::function<QCoro::Task<Result<void>>()> clearPersistedUrl;
+
+    std::chrono::milliseconds coldRoundBudget{12000};
+    std::chrono::milliseconds cachedProbeTimeout{3000};
+    std::chrono::milliseconds lastKnownGoodProbeTimeout{3000};
+    std::chrono::milliseconds healthProbeTimeout{5000};
+    std::chrono::milliseconds alternativeSearchInterval{20000};
+    std::chrono::milliseconds subnetSweepThrottle{20000};
+    std::chrono::milliseconds loopInterval{5000};
+    bool sweepsSubnetForAlternatives = true;
+
+    /// The box's mDNS host name; empty leaves out the two host-name sources.
+    std::string lanHostName = "zavro-box.local";
+    /// The access points' gateways, probed one after the other.
+    std::vector<std::string> gatewayUrls{"http://192.168.8.1", "http://192.168.4.1"};
+    /// Where raw mDNS questions go; none leaves out the raw mDNS source.
+    MdnsTransportFactory mdnsTransports;
+    MdnsSearchWindows mdnsWindows;
+
+    /// Replacements: the cold source list, the health probe, and the sweep's candidate list.
+    std::optional<std::vector<ColdProbe>> coldProbes;
+    std::function<QCoro::Task<std::optional<RecorderHealth>>(std::string baseUrl)> healthProbe;
+    std::optional<std::vector<std::string>> subnetProbeUrls;
+    /// The platform's connectivity notifications, as round triggers.
+    std::optional<Stream<std::monostate>> connectivityTriggers;
+
+    /// Time for the timers and a monotonic clock that reads it; the Qt loop and the steady clock
+    /// when none is given.
+    std::shared_ptr<TimerSource> timers;
+    std::function<std::chrono::milliseconds()> clock;
+};
+
+/// Finds the recorder box on the local network and keeps confirming it, one round at a time:
+/// override, cached box, last-known-good address, then every cold source at once under the rest
+/// of a 12 s budget. Each round ends in one `DiscoveryRoundResult` on the replayed `watch()`
+/// stream. Rounds never overlap; a kick supersedes the running round by generation. Remembers the
+/// addresses of preferred boxes (at most 8) and demotes boxes whose LAN sync was refused. One per
+/// process, main thread only; coroutines keep it alive until they end.
+class RecorderDiscovery : public std::enable_shared_from_this<RecorderDiscovery>
+{
+public:
+    static std::shared_ptr<RecorderDiscovery> create(RecorderDiscoveryOptions options);
+    ~RecorderDiscovery();
+
+    /// Replays the latest event; the first listener starts the loop, the last one's cancel stops
+    /// it (cache, memory and demotions stay).
+    Stream<DiscoveryRoundResult> watch();
+    /// Runs a round with trigger `direct`, or joins the running one; its result reaches no stream.
+    QCoro::Task<DiscoveryRoundResult> discover();
+    /// An immediate round: superseding the running one, or directly when nobody watches.
+    void kick();
+    const std::optional<RecorderHealth> &cachedHealth() const { return m_cachedHealth; }
+
+    /// Demotes a box whose LAN sync refused this client at `version`; lifted when it reports
+    /// another version.
+    void rejectRecorder(const std::string &recorderId, const std::string &version);
+    bool isRejected(const RecorderHealth &health);
+    Stream<std::string> rejections() const { return m_rejections.stream(); }
+    /// A community box while signed in without its admin token; true when the policy fails.
+    bool isForeignToSession(const RecorderHealth &health) const;
+    bool isPreferred(const RecorderHealth &health);
+
+    /// The known-good addresses, newest first.
+    std::vector<std::string> knownGoodUrls() const;
+    const std::optional<std::string> &lastKnownGoodUrl() const { return m_lastKnownGood; }
+
+    /// The health probe with its logs and failure stage: what every source confirms with.
+    QCoro::Task<std::optional<RecorderHealth>>
+    fetchHealth(std::string baseUrl, std::string label,
+                std::optional<std::chrono::milliseconds> timeout);
+
+private:
+    explicit RecorderDiscovery(RecorderDiscoveryOptions options);
+
+    struct Race;
+    using Outcome = SharedOutcome<DiscoveryRoundResult>;
+
+    std::chrono::milliseconds now() const;
+    QCoro::Task<DiscoveryRoundResult> discoverWith(DiscoveryTrigger trigger);
+    QCoro::Task<> runRound(std::uint64_t generation, DiscoveryTrigger trigger,
+                           std::shared_ptr<Outcome> outcome);
+    QCoro::Task<> runDecision(std::uint64_t generation, std::shared_ptr<Outcome> decided);
+    QCoro::Task<DiscoveryRoundResult> decide(std::uint64_t generation);
+    void invalidateGeneration(std::uint64_t generation);
+    bool isCurrent(std::uint64_t generation) const { return generation == m_currentGeneration; }
+    void setFailureStage(std::string stage) { m_lastFailureStage = std::move(stage); }
+
+    void startLoop();
+    void stopLoop();
+    void pumpLoop();
+    void enqueueTrigger(DiscoveryTrigger trigger);
+    QCoro::Task<> runLoopRound(DiscoveryTrigger trigger);
+
+    QCoro::Task<std::optional<RecorderHealth>> raceFallbackChain(std::chrono::milliseconds budget,
+                                                                 std::set<std::string> excluded,
+                                                                 bool searchingAlternative);
+    QCoro::Task<std::optional<RecorderHealth>>
+    preferenceRace(std::vector<ColdProbe> probes, std::optional<std::chrono::milliseconds> budget,
+                   bool *budgetRanOut = nullptr);
+    QCoro::Task<> runRacer(std::shared_ptr<Race> race, ColdProbe probe);
+    std::vector<ColdProbe> defaultColdProbes();
+    QCoro::Task<std::optional<RecorderHealth>> discoverViaServiceScanner();
+    QCoro::Task<std::optional<RecorderHealth>> discoverViaHostName();
+    QCoro::Task<std::optional<RecorderHealth>> probeGateways();
+    QCoro::Task<std::optional<RecorderHealth>> discoverViaSubnetSweep();
+
+    QCoro::Task<> seedPersistedUrl(std::uint64_t generation);
+    QCoro::Task<> rememberIfCompatible(RecorderHealth health, std::string url);
+    void forgetGoodBox(const std::string &recorderId);
+    QCoro::Task<std::optional<RecorderHealth>>
+    preferredAlternativeTo(RecorderHealth health, std::chrono::milliseconds roundStart);
+    std::optional<RecorderHealth> compatibleAlternative(const RecorderHealth &current,
+                                                        std::optional<RecorderHealth> candidate);
+    std::chrono::milliseconds remainingBudget(std::chrono::milliseconds roundStart) const;
+    void persistInBackground(std::optional<std::string> url, const char *label);
+
+    RecorderDiscoveryOptions m_options;
+    std::unique_ptr<RecorderHealthProbe> m_probe;
+    TaskSet m_tasks;
+
+    std::optional<RecorderHealth> m_cachedHealth;
+    int m_cachedProbeFailures = 0;
+    std::uint64_t m_generationCounter = 0;
+    std::uint64_t m_currentGeneration = 0;
+    std::optional<std::uint64_t> m_pendingGeneration;
+    std::optional<DiscoveryTrigger> m_currentTrigger;
+    std::shared_ptr<Outcome> m_inFlight;
+    bool m_kickPending = false;
+    std::unique_ptr<BehaviorSubject<DiscoveryRoundResult>> m_results;
+    bool m_loopRunning = false;
+    bool m_loopRoundRunning = false;
+    std::vector<DiscoveryTrigger> m_triggerQueue;
+    std::unique_ptr<OneShotTimer> m_loopTimer;
+    Subscription m_connectivitySubscription;
+
+    bool m_hadSuccess = false;
+    std::optional<std::string> m_lastRecorderId;
+    int m_failedRounds = 0;
+    bool m_alertRaised = false;
+    std::set<std::string> m_alertedBoxIds;
+    std::optional<std::string> m_lastFailureStage;
+
+    std::map<std::string, std::string> m_rejectedVersions;
+    StreamController<std::string> m_rejections;
+
+    /// Oldest first: URL and recorder id.
+    std::vector<std::pair<std::string, std::string>> m_knownGood;
+    std::optional<std::string> m_lastKnownGood;
+    bool m_seeded = false;
+    std::optional<std::chrono::milliseconds> m_alternativeSearchStart;
+    std::optional<std::chrono::milliseconds> m_lastSweep;
+};
+
+} // namespace zavro

@@ -1,0 +1,52 @@
+#include "data/repositories/sync/incoming_change.h"
+
+#include "crdt/clock/hlc.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zavro {
+
+using Json = nlohmann::ordered_json;
+
+Json normalizeIncomingChange(const Json &change, int wireVersion)
+{
+    Json copy = change;
+    const bool envelopeOnly = wireVersion >= 6;
+    const auto operation = change.find("operation");
+    const bool operationIsMap = operation != change.end() && operation->is_object();
+    const bool operationHlc = operationIsMap && operation->contains("hlc");
+    if (envelopeOnly && operationIsMap && !operationHlc)
+        copy["operation"]["hlc"] = change.value("hlc", Json());
+    copy["_wire_version"] = wireVersion;
+    copy["_wire_envelope_only_hlc"] = envelopeOnly;
+    copy["_wire_operation_hlc_present"] = operationHlc;
+    copy["_supports_exact_holes"] = envelopeOnly;
+    return copy;
+}
+
+std::optional<std::string> jsonText(const Json &change, const char *key)
+{
+    if (!change.is_object())
+        return std::nullopt;
+    const auto it = change.find(key);
+    if (it == change.end() || !it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
+std::string canonicalIngressKey(const Json &change)
+{
+    auto text = jsonText(change, "hlc").value_or("");
+    if (!text.empty())
+        if (const auto parsed = Hlc::parse(text))
+            text = parsed.value().toString();
+    return text + '\0' + jsonText(change, "document_id").value_or("");
+}
+
+std::string ingressOrgKey(const Json &change)
+{
+    return jsonText(change, "hlc").value_or("") + '\0' +
+           jsonText(change, "document_id").value_or("");
+}
+
+} // namespace zavro

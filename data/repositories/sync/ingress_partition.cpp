@@ -1,0 +1,223 @@
+#include "data/repositories/sync/ingress_partition.h"
+
+#include "crdt/changes/change_entry.h"
+#include "crdt/operations/apply_crdt_operation.h"
+#include "data/repositories/sync/incoming_change.h"
+#include "data/repositories/sync/ingress_pipeline.h"
+#include "data/repositories/sync/sync_hole_book.h"
+#include "domain/crdt/document_field_reader.h"
+#include "domain/crdt/document_repository.h"
+#include "domain/documents/scene/scene_document.h"
+#include "domain/features/permissions/permission_service.h"
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+
+namespace zavro {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+/// Absent and unknown texts read as entity: a scene never opens up by a missing field.
+SceneVisibility visibilityOf(const std::optional<std::string> &text)
+{
+    if (text == "public")
+        return SceneVisibility::Public;
+    if (text == "private" || text == "private_")
+        return SceneVisibility::Private;
+    return SceneVisibility::Entity;
+}
+
+bool isScene(const Json &change)
+{
+    return jsonText(change, "document_type") == "scene";
+}
+
+bool hasExactHoles(const Json &change)
+{
+    const auto it = change.find("_supports_exact_holes");
+    return it != change.end() && it->is_boolean() && it->get<bool>();
+}
+
+} // namespace
+
+const char *sceneFilterDecisionName(SceneFilterDecision decision)
+{
+    switch (decision) {
+    case SceneFilterDecision::Visible: return "visible";
+    case SceneFilterDecision::Hidden: return "hidden";
+    case SceneFilterDecision::Deferred: return "deferred";
+    }
+    return "deferred";
+}
+
+VisibilityFilter::VisibilityFilter(const PermissionService &permissions, PermissionContext context)
+    : m_permissions(permissions), m_context(std::move(context))
+{}
+
+SceneFilterDecision VisibilityFilter::classify(const SceneScope &scope, bool final) const
+{
+    if (scope.visibility != SceneVisibility::Private)
+        return m_permissions.decide(m_context, Permission::ViewScene, scope).isAllowed()
+                   ? SceneFilterDecision::Visible
+                   : SceneFilterDecision::Hidden;
+    if (!m_context.userId)
+        return SceneFilterDecision::Hidden;
+    if (*m_context.userId == scope.ownerId)
+        return SceneFilterDecision::Visible;
+    if (!m_context.ownRosterSlotIds)
+        return SceneFilterDecision::Deferred;
+    for (const auto &slot : scope.rosterSlotIds)
+        if (m_context.ownRosterSlotIds->contains(slot))
+            return SceneFilterDecision::Visible;
+    return final ? SceneFilterDecision::Hidden : SceneFilterDecision::Deferred;
+}
+
+bool IngressPartitioner::isFutureHlc(const Json &change, std::int64_t nowMs)
+{
+    const auto text = jsonText(change, "hlc");
+    if (!text)
+        return false;
+    const auto parsed = Hlc::parse(*text);
+    if (!parsed || parsed.value().toString() != *text)
+        return false;
+    return parsed.value().millis > nowMs + futureLimitMs;
+}
+
+SceneScope IngressPartitioner::sceneScopeOf(const Json &change, const std::vector<Json> &delivery,
+                                            const std::optional<CrdtDocument> &stored)
+{
+    const auto documentId = jsonText(change, "document_id").value_or("");
+    std::optional<CrdtDocument> projected = stored;
+    for (const auto &other : delivery) {
+        if (jsonText(other, "document_id") != documentId)
+            continue;
+        auto entry = ChangeEntry::fromWireJson(IngressPipeline::wirePayloadOf(other),
+                                               IngressPipeline::isEnvelopeOnly(other));
+        if (!entry)
+            continue;
+        if (!projected)
+            projected = IngressPipeline::emptyDocumentOf(entry.value());
+        // A change that does not apply says nothing about the scene; the ingress reports it.
+        (void)applyCrdtOperationInPlace(*projected, entry.value());
+    }
+    SceneScope scope;
+    scope.entityId = jsonText(change, "entity_id").value_or("");
+    scope.ownerId = jsonText(change, "owner_id").value_or("");
+    scope.visibility = SceneVisibility::Entity;
+    if (!projected)
+        return scope;
+    if (scope.entityId.empty())
+        scope.entityId = projected->meta.entityId.value_or("");
+    if (scope.ownerId.empty())
+        scope.ownerId = projected->meta.ownerId;
+    const auto visibility = DocumentFieldReader(*projected).strictText(SceneKeys::visibility);
+    scope.visibility = visibilityOf(visibility ? visibility.value() : std::nullopt);
+    for (auto &slot : SceneDocument::rosterSlotIds(*projected))
+        scope.rosterSlotIds.insert(std::move(slot));
+    return scope;
+}
+
+QCoro::Task<Result<IngressPartition>>
+IngressPartitioner::partition(std::vector<Json> changes, IngressPartitionInputs inputs,
+                              std::function<void()> requestRosterRefresh)
+{
+    // The stored scenes the delivery touches, read once each.
+    std::map<std::string, std::optional<CrdtDocument>> storedScenes;
+    for (const auto &change : changes) {
+        if (!isScene(change))
+            continue;
+        const auto id = jsonText(change, "document_id").value_or("");
+        if (id.empty() || storedScenes.contains(id))
+            continue;
+        auto stored = co_await m_documents.getDocument(id);
+        if (!stored)
+            co_return stored.failure();
+        storedScenes.emplace(id, std::move(stored).value());
+    }
+
+    std::optional<VisibilityFilter> filter;
+    if (inputs.permissions)
+        filter.emplace(*inputs.permissions, inputs.context);
+    const bool finalByDefault = !inputs.rosterGeneration.has_value();
+    const std::int64_t generation = inputs.rosterGeneration.value_or(0);
+
+    std::vector<SceneFilterDecision> decisions;
+    std::vector<std::string> keys;
+    bool refresh = false;
+    decisions.reserve(changes.size());
+    for (const auto &change : changes) {
+        const auto key = SyncHoleBook::holeOf(change) ? canonicalIngressKey(change) : std::string{};
+        const auto seen = m_deferred.find(key);
+        const bool final =
+            finalByDefault || (seen != m_deferred.end() && seen->second < generation);
+        SceneFilterDecision decision = SceneFilterDecision::Visible;
+        bool future = false;
+        if (isFutureHlc(change, inputs.nowMs)) {
+            decision = SceneFilterDecision::Deferred;
+            future = true;
+        } else if (isScene(change)) {
+            if (!filter) {
+                decision = SceneFilterDecision::Deferred;
+            } else {
+                const auto stored = storedScenes.find(jsonText(change, "document_id").value_or(""));
+                const auto scope = sceneScopeOf(
+                    change, changes, stored == storedScenes.end() ? std::nullopt : stored->second);
+                decision = filter->classify(scope, final);
+            }
+        }
+        if (decision == SceneFilterDecision::Deferred) {
+            m_deferred[key] = generation;
+            if (!future && filter)
+                refresh = true;
+        } else {
+            m_deferred.erase(key);
+        }
+        decisions.push_back(decision);
+        keys.push_back(key);
+    }
+
+    // A peer without exact holes re-sends by clock: a clock group with a deferred change of such
+    // a peer waits as one.
+    std::map<std::string, std::vector<std::size_t>> groups;
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        groups[jsonText(changes[i], "hlc").value_or("")].push_back(i);
+    for (const auto &[hlc, members] : groups) {
+        bool clockPeer = false;
+        bool deferred = false;
+        for (const auto i : members) {
+            clockPeer = clockPeer || !hasExactHoles(changes[i]);
+            deferred = deferred || decisions[i] == SceneFilterDecision::Deferred;
+        }
+        if (!clockPeer || !deferred)
+            continue;
+        for (const auto i : members) {
+            decisions[i] = SceneFilterDecision::Deferred;
+            m_deferred[keys[i]] = generation;
+        }
+    }
+
+    IngressPartition result;
+    result.annotated.reserve(changes.size());
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        Json copy = changes[i];
+        copy["_ingress_visibility"] = sceneFilterDecisionName(decisions[i]);
+        if (decisions[i] == SceneFilterDecision::Deferred) {
+            result.anyDeferred = true;
+            if (!hasExactHoles(changes[i]))
+                result.deferredWithoutExactHoles = true;
+        } else if (decisions[i] == SceneFilterDecision::Visible) {
+            result.visible.push_back(copy);
+        }
+        result.annotated.push_back(std::move(copy));
+    }
+    // The map has no use for a change without a hole.
+    m_deferred.erase(std::string{});
+    if (refresh && requestRosterRefresh)
+        requestRosterRefresh();
+    co_return result;
+}
+
+} // namespace zavro

@@ -1,0 +1,266 @@
+#include "data/repositories/sync/sync_manager_impl.h"
+
+#include "data/repositories/sync/dizuvorare_sync_client.h"
+#include "domain/crdt/document_field_reader.h"
+#include "domain/documents/document_values.h"
+#include "domain/features/account/auth_state_repository.h"
+#include "domain/features/entity_hub/entity_visibility_repository.h"
+#include "domain/features/sync/missing_document_reporter.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace zavro {
+
+namespace {
+
+std::string nameOf(const CrdtDocument &document)
+{
+    return DocumentFieldReader(document).lenientText("name").value_or("");
+}
+
+/// The client's round that asks the cloud for what is now reported missing.
+QCoro::Task<> askAgain(std::shared_ptr<DizuvorareSyncClient> client)
+{
+    auto round = co_await client->sendDelta();
+    (void)round;
+}
+
+} // namespace
+
+std::vector<std::string>
+SyncManagerImpl::entityIdsAllowedToAutoMark(const std::vector<std::string> &entityIds,
+                                            const std::optional<std::string> &orgId,
+                                            const std::optional<ServerAuthSession> &session)
+{
+    if (!session)
+        return {};
+    if (!orgId)
+        return entityIds;
+    const bool collective =
+        session->sammelOrgId == orgId ||
+        std::any_of(session->orgs.begin(), session->orgs.end(), [&](const OrgClaim &claim) {
+            return claim.id == *orgId && claim.kind == "personal_collective";
+        });
+    if (!collective)
+        return entityIds;
+    if (!session->personalEntityId)
+        return {};
+    if (std::find(entityIds.begin(), entityIds.end(), *session->personalEntityId) ==
+        entityIds.end())
+        return {};
+    return {*session->personalEntityId};
+}
+
+QCoro::Task<> SyncManagerImpl::autoMarkDizuvorareEntitiesVisible(std::vector<std::string> entityIds,
+                                                                 std::optional<std::string> orgId)
+{
+    const auto visibility = resolve(m_deps.entityVisibility);
+    if (!visibility)
+        co_return;
+    std::weak_ptr<bool> alive = m_alive;
+    for (const auto &id : entityIdsAllowedToAutoMark(entityIds, orgId, signedInSession())) {
+        auto document = co_await m_documents.getDocument(id);
+        if (!alive.lock())
+            co_return;
+        if (!document) {
+            m_log.failure("auto-mark entity visible failed (entityId=" + id + ")", false,
+                          document.failure());
+            continue;
+        }
+        if (!document.value() || isDocumentDeleted(*document.value()))
+            continue;
+        auto name = nameOf(*document.value());
+        auto marked = co_await visibility->markVisibleFromDizuvorare(std::move(name), id);
+        if (!alive.lock())
+            co_return;
+        if (!marked)
+            m_log.failure("auto-mark entity visible failed (entityId=" + id + ")", false,
+                          marked.failure());
+    }
+}
+
+QCoro::Task<> SyncManagerImpl::reconcileEntityVisibility()
+{
+    const auto visibility = resolve(m_deps.entityVisibility);
+    const auto session = signedInSession();
+    if (!visibility || !session)
+        co_return;
+    std::weak_ptr<bool> alive = m_alive;
+    auto all = co_await m_documents.getAllDocuments();
+    if (!alive.lock())
+        co_return;
+    if (!all) {
+        m_log.failure("C3 reconcile sweep failed", false, all.failure());
+        co_return;
+    }
+    std::vector<CrdtDocument> entities;
+    for (auto &document : all.value())
+        if (document.type == "entity")
+            entities.push_back(std::move(document));
+    if (entities.empty())
+        co_return;
+    std::vector<std::string> ids;
+    for (const auto &entity : entities)
+        ids.push_back(entity.id);
+    auto orgs = co_await m_documents.getOrgIdsForDocuments(ids);
+    if (!alive.lock())
+        co_return;
+    if (!orgs) {
+        m_log.failure("C3 reconcile sweep failed", false, orgs.failure());
+        co_return;
+    }
+    std::map<std::string, const CrdtDocument *> byId;
+    for (const auto &entity : entities)
+        byId.emplace(entity.id, &entity);
+    const auto allowed = [&](const std::string &id) {
+        const auto document = byId.find(id);
+        if (document != byId.end() && isDocumentDeleted(*document->second))
+            return false;
+        std::optional<std::string> org;
+        if (const auto it = orgs.value().find(id);
+            it != orgs.value().end() && it->second && !it->second->empty())
+            org = it->second;
+        return !entityIdsAllowedToAutoMark({id}, org, session).empty();
+    };
+
+    std::set<std::string> visible;
+    auto visibleIds = visibility->watchVisibleEntityIdsUnfiltered().listen(
+        [&visible](const std::set<std::string> &ids) { visible = ids; });
+    visibleIds.cancel();
+    std::vector<std::string> stale;
+    for (const auto &id : visible)
+        if (!allowed(id))
+            stale.push_back(id);
+    if (!stale.empty()) {
+        m_log.info("C3 prune: removing " + std::to_string(stale.size()) + " stale visibility rows");
+        auto removed = co_await visibility->removeEntries(stale);
+        if (!alive.lock())
+            co_return;
+        if (!removed) {
+            m_log.failure("C3 reconcile sweep failed", false, removed.failure());
+            co_return;
+        }
+    }
+    auto undecided = co_await visibility->filterUndecided(ids);
+    if (!alive.lock())
+        co_return;
+    if (!undecided) {
+        m_log.failure("C3 reconcile sweep failed", false, undecided.failure());
+        co_return;
+    }
+    std::vector<std::string> backfill;
+    for (const auto &id : undecided.value())
+        if (allowed(id))
+            backfill.push_back(id);
+    if (backfill.empty())
+        co_return;
+    m_log.info("C3 backfill: marking " + std::to_string(backfill.size()) + " entities visible");
+    for (const auto &id : backfill) {
+        auto name = nameOf(*byId.at(id));
+        auto marked = co_await visibility->markVisibleFromDizuvorare(std::move(name), id);
+        if (!alive.lock())
+            co_return;
+        if (!marked) {
+            m_log.failure("C3 reconcile sweep failed", false, marked.failure());
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<> SyncManagerImpl::repairAuthenticatedEntityVisibility()
+{
+    co_await repairAuthenticatedEntityProjection(true);
+}
+
+QCoro::Task<> SyncManagerImpl::repairAuthenticatedEntityProjection(bool recover)
+{
+    const auto session = signedInSession();
+    if (!session)
+        co_return;
+    std::set<std::string> accountEntities;
+    for (const auto &membership : session->entityMemberships)
+        accountEntities.insert(membership.entityId);
+    if (session->personalEntityId)
+        accountEntities.insert(*session->personalEntityId);
+    if (accountEntities.empty())
+        co_return;
+    std::weak_ptr<bool> alive = m_alive;
+    auto all = co_await m_documents.getAllDocuments();
+    if (!alive.lock())
+        co_return;
+    if (!all) {
+        m_log.failure("authenticated entity visibility repair failed", false, all.failure());
+        co_return;
+    }
+    std::map<std::string, CrdtDocument> found;
+    for (auto &document : all.value())
+        if (document.type == "entity" && accountEntities.contains(document.id))
+            found.emplace(document.id, std::move(document));
+    std::vector<std::string> missing;
+    for (const auto &id : accountEntities)
+        if (!found.contains(id))
+            missing.push_back(id);
+    if (!missing.empty()) {
+        for (const auto &id : missing)
+            m_missingDocuments.reportMissingDocument(id);
+        m_log.info("authenticated entity repair: requesting " + std::to_string(missing.size()) +
+                   " missing entity document(s) below the sync cursor");
+        if (recover) {
+            std::set<std::string> targets;
+            for (const auto &membership : session->entityMemberships)
+                if (membership.orgId &&
+                    std::find(missing.begin(), missing.end(), membership.entityId) != missing.end())
+                    targets.insert(*membership.orgId);
+            if (session->personalEntityId && session->sammelOrgId &&
+                std::find(missing.begin(), missing.end(), *session->personalEntityId) !=
+                    missing.end())
+                targets.insert(*session->sammelOrgId);
+            for (const auto &client : connectedCloudClients())
+                if (targets.empty() || targets.contains(client->orgId()))
+                    m_tasks.start(askAgain(client));
+        }
+    }
+    const auto visibility = resolve(m_deps.entityVisibility);
+    if (!visibility || found.empty())
+        co_return;
+    std::vector<std::string> ids;
+    for (const auto &[id, document] : found)
+        ids.push_back(id);
+    auto orgs = co_await m_documents.getOrgIdsForDocuments(ids);
+    if (!alive.lock())
+        co_return;
+    if (!orgs) {
+        m_log.failure("authenticated entity visibility repair failed", false, orgs.failure());
+        co_return;
+    }
+    auto undecided = co_await visibility->filterUndecided(ids);
+    if (!alive.lock())
+        co_return;
+    if (!undecided) {
+        m_log.failure("authenticated entity visibility repair failed", false, undecided.failure());
+        co_return;
+    }
+    for (const auto &id : undecided.value()) {
+        const auto &document = found.at(id);
+        if (isDocumentDeleted(document))
+            continue;
+        std::optional<std::string> org;
+        if (const auto it = orgs.value().find(id);
+            it != orgs.value().end() && it->second && !it->second->empty())
+            org = it->second;
+        if (entityIdsAllowedToAutoMark({id}, org, session).empty())
+            continue;
+        auto name = nameOf(document);
+        auto marked = co_await visibility->markVisibleFromDizuvorare(std::move(name), id);
+        if (!alive.lock())
+            co_return;
+        if (!marked) {
+            m_log.failure("authenticated entity visibility repair failed", false, marked.failure());
+            co_return;
+        }
+    }
+}
+
+} // namespace zavro

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+namespace zavro {
+
+/// The node ids of borrowed guest boxes: an opposing team's box whose stream this device watches
+/// with a guest key. Discovery ignores such a box, and it never enters the trust store. Main
+/// thread only; one per process.
+class GuestBoxRegistry
+{
+public:
+    /// True when the id is not empty and is borrowed.
+    bool isBorrowed(const std::string &recorderId) const
+    {
+        return !recorderId.empty() && m_ids.count(recorderId) > 0;
+    }
+    void add(const std::string &recorderId)
+    {
+        if (!recorderId.empty())
+            m_ids.insert(recorderId);
+    }
+    void remove(const std::string &recorderId) { m_ids.erase(recorderId); }
+    void replaceAll(std::set<std::string> recorderIds) { m_ids = std::move(recorderIds); }
+
+private:
+    std::set<std::string> m_ids;
+};
+
+} // namespace zavro

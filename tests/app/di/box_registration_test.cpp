@@ -1,0 +1,45 @@
+#include "app/di/box_registration.h"
+
+#include "tests/app/di/registered_app_test.h"
+
+#include "core/locator/service_locator.h"
+#include "data/repositories/box/recorder_admin_token_store.h"
+#include "data/repositories/box/recorder_discovery.h"
+#include "data/repositories/box/recorder_last_url_store.h"
+#include "data/repositories/box/recording_repo.h"
+#include "data/repositories/box/trusted_recorder_store.h"
+#include "domain/features/box/guest_box_registry.h"
+
+#include <gtest/gtest.h>
+
+using namespace zavro;
+using namespace zavro::test;
+
+namespace {
+class BoxRegistrationTest : public RegisteredAppTest
+{
+protected:
+    ServiceLocator m_locator;
+};
+} // namespace
+
+TEST_F(BoxRegistrationTest, TheStoresShareTheAppsDatabaseAndSecureStoreAndGuestBoxesStayUntrusted)
+{
+    initialise(m_locator);
+    registerBoxDiscovery(m_locator);
+    ASSERT_NE(m_locator.get<RecorderDiscovery>(), nullptr);
+
+    const auto tokens = m_locator.get<RecorderAdminTokenStore>();
+    ASSERT_TRUE(runTask(tokens->storeToken("box-1", "admin-token")).ok());
+    EXPECT_EQ(m_secrets->values().at("recorder_token_box-1"), "admin-token");
+    EXPECT_TRUE(tokens->hasKnownToken("box-1"));
+
+    const auto lastUrl = m_locator.get<RecorderLastUrlStore>();
+    ASSERT_TRUE(runTask(lastUrl->write("http://192.168.8.20")).ok());
+    EXPECT_EQ(runTask(lastUrl->read()).value(), std::optional<std::string>("http://192.168.8.20"));
+
+    m_locator.get<GuestBoxRegistry>()->add("guest-box");
+    const auto trust = m_locator.get<TrustedRecorderStore>();
+    EXPECT_FALSE(runTask(trust->pin("guest-box", {})).ok());
+    EXPECT_TRUE(runTask(m_locator.get<RecordingRepo>()->getAllRecordings()).ok());
+}

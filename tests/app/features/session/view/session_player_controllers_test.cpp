@@ -1,0 +1,164 @@
+#include "app/features/scene_container/player_scope_cubits.h"
+#include "app/features/session/session_page_bloc.h"
+#include "app/features/session/view/parallel_video_switcher_controller.h"
+#include "app/features/session/view/session_media_player_controller.h"
+#include "tests/app/features/presentation/fake_video_player.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+namespace zavro {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::system_clock;
+
+const auto sessionStart = Clock::time_point{} + std::chrono::hours{24 * 365 * 50};
+
+Media camera(const std::string &uuid)
+{
+    Media m;
+    m.uuid = uuid;
+    m.name = "Kamera " + uuid;
+    m.startTime = sessionStart;
+    m.duration = 100s;
+    m.format =
+        MediaFormat{"HlsHevc", "http://127.0.0.1:7000/" + uuid + "/vod.m3u8", {}, std::nullopt, {}};
+    return m;
+}
+
+Session sessionWith(std::vector<Media> media)
+{
+    Session session;
+    session.sessionId = "session_1";
+    session.startTime = sessionStart;
+    session.media = std::move(media);
+    return session;
+}
+
+ZavroVideoPlayerValue valueOf(ZavroVideoPlayerStatus status, std::optional<Failure> failure = {})
+{
+    ZavroVideoPlayerValue value;
+    value.status = status;
+    value.video = VideoInfo{"m1", {160, 90}};
+    value.failure = std::move(failure);
+    return value;
+}
+
+/// A session page over a fake player, fed by hand.
+class SessionPlayerControllersTest : public testing::Test
+{
+protected:
+    SessionPlayerControllersTest()
+    {
+        SessionPageServices services;
+        services.player = &m_player;
+        services.position = &m_position;
+        services.watchSession = [this] { return m_sessions.stream(); };
+        services.timers = std::make_shared<ManualTimerSource>();
+        services.clock = [] { return sessionStart + 10min; };
+        m_page = std::make_unique<SessionPageBloc>("entity_1", "session_1", std::move(services));
+    }
+    ~SessionPlayerControllersTest() override
+    {
+        m_page->close();
+        m_position.close();
+    }
+
+    test::PlayerLog m_log;
+    test::FakePlayer m_player{m_log};
+    PlayerPositionCubit m_position{m_player};
+    StreamController<Result<Session>> m_sessions;
+    StreamController<std::optional<ProbeProgress>> m_probes;
+    std::unique_ptr<SessionPageBloc> m_page;
+};
+
+TEST_F(SessionPlayerControllersTest, ThePlayerValueChoosesThePlayerTheNoSourceOrTheFailureContent)
+{
+    SessionMediaPlayerController screen(*m_page, m_player, m_probes.stream());
+    m_sessions.add(sessionWith({}));
+    EXPECT_EQ(screen.content(), "noSource");
+    EXPECT_TRUE(screen.waitingForVideo()) << "a session without any video waits for one";
+    m_sessions.add(sessionWith({camera("m1")}));
+    EXPECT_FALSE(screen.waitingForVideo());
+
+    struct Case
+    {
+        const char *name;
+        ZavroVideoPlayerValue value;
+        const char *content;
+        const char *icon;
+        bool details;
+    };
+    const Case cases[] = {
+        {"playing", valueOf(ZavroVideoPlayerStatus::kSuccess), "player", "error", false},
+        {"network failure",
+         valueOf(ZavroVideoPlayerStatus::kFailure, Failure::network("unreachable")), "failure",
+         "wifi_off", false},
+        {"failure of no known kind", valueOf(ZavroVideoPlayerStatus::kFailure, Failure::unknown()),
+         "failure", "error", true},
+        {"no source", valueOf(ZavroVideoPlayerStatus::kNoSource), "noSource", "error", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_player.publish(c.value);
+        EXPECT_EQ(screen.content(), c.content);
+        EXPECT_EQ(screen.failureIcon(), c.icon);
+        EXPECT_EQ(screen.failureDetails(), c.details);
+        if (screen.content() == "failure") {
+            EXPECT_FALSE(screen.failureText().isEmpty());
+        }
+    }
+
+    EXPECT_FALSE(screen.preparingStream());
+    m_probes.add(ProbeProgress{ProbeWaiting{}});
+    EXPECT_TRUE(screen.preparingStream()) << "the controls wait while the stream is prepared";
+    m_probes.add(std::nullopt);
+    EXPECT_FALSE(screen.preparingStream());
+}
+
+TEST_F(SessionPlayerControllersTest, ANetworkFailureOfACameraOnlyTheBoxServesShowsTheBoxOnlyScreen)
+{
+    SessionMediaPlayerController screen(*m_page, m_player, m_probes.stream());
+    auto boxOnly = camera("m1");
+    boxOnly.format->remoteUrls = {RemoteUrl{"http://127.0.0.1:7001/m1", MediaSource::Recorder}};
+    m_sessions.add(sessionWith({boxOnly}));
+    m_player.publish(valueOf(ZavroVideoPlayerStatus::kFailure, Failure::network("unreachable")));
+    EXPECT_EQ(screen.failureIcon(), "cloud_off");
+    EXPECT_TRUE(screen.failureText().contains(QStringLiteral("Zavro Box")))
+        << screen.failureText().toStdString();
+}
+
+TEST_F(SessionPlayerControllersTest, TheCameraRowOffersTheOtherCameraAndATapOpensItAtTheSameMoment)
+{
+    ParallelVideoSwitcherController row(*m_page, m_position, m_player);
+    EXPECT_FALSE(row.shown()) << "nothing before the session loads";
+    m_sessions.add(sessionWith({camera("m1"), camera("m2")}));
+    const auto *loaded = std::get_if<SessionPageLoaded>(&m_page->state());
+    ASSERT_TRUE(loaded && loaded->selectedMedia);
+    const auto playing = loaded->selectedMedia->uuid;
+    const auto other = playing == "m1" ? std::string("m2") : std::string("m1");
+    ASSERT_TRUE(row.shown());
+    ASSERT_EQ(row.currentTiles().size(), 1u);
+    EXPECT_EQ(row.currentTiles().front().media.uuid, other);
+    ASSERT_TRUE(row.currentTiles().front().enabled);
+    ASSERT_EQ(row.tiles().size(), 1);
+    EXPECT_EQ(row.tiles().front().toMap().value("name").toString(),
+              QString::fromStdString("Kamera " + other));
+
+    // A tile the row does not show changes nothing.
+    row.tap(QStringLiteral("m9"));
+    EXPECT_EQ(std::get<SessionPageLoaded>(m_page->state()).selectedMedia->uuid, playing);
+
+    m_player.publishPosition(30s);
+    row.tap(QString::fromStdString(other));
+    EXPECT_TRUE(test::runUntil([&] {
+        const auto *now = std::get_if<SessionPageLoaded>(&m_page->state());
+        return now && now->selectedMedia && now->selectedMedia->uuid == other;
+    }));
+    ASSERT_EQ(row.currentTiles().size(), 1u);
+    EXPECT_EQ(row.currentTiles().front().media.uuid, playing) << "the row now offers the first";
+}
+
+} // namespace
+} // namespace zavro

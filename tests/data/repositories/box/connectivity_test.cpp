@@ -1,0 +1,117 @@
+#include "data/repositories/box/connectivity_repo_impl.h"
+#include "data/repositories/box/network_fingerprint_watcher.h"
+
+#include "core/async/timer_source.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+using namespace zavro;
+using namespace std::chrono_literals;
+using K = ConnectionKind;
+
+namespace {
+
+/// The platform's notifications, scripted: a fresh change stream per subscription.
+class ScriptedConnectivity final : public ConnectivitySource
+{
+public:
+    Stream<std::vector<ConnectionKind>> changes() override
+    {
+        ++subscriptions;
+        m_changes = std::make_unique<StreamController<std::vector<ConnectionKind>>>();
+        return m_changes->stream();
+    }
+    QCoro::Task<Result<std::vector<ConnectionKind>>> current() override { co_return now; }
+
+    void change(std::vector<ConnectionKind> kinds) { m_changes->add(kinds); }
+    void fail() { m_changes->addError(std::make_exception_ptr(std::runtime_error("gone"))); }
+
+    int subscriptions = 0;
+    std::vector<ConnectionKind> now{K::None};
+
+private:
+    std::unique_ptr<StreamController<std::vector<ConnectionKind>>> m_changes;
+};
+
+} // namespace
+
+TEST(ConnectivityRepo, MapsConnectionKindsToTheNetworkKind)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<ConnectionKind> kinds;
+        ConnectivityStatus status;
+    };
+    const Case cases[] = {
+        {"empty", {}, ConnectivityStatus::Offline},
+        {"none only", {K::None}, ConnectivityStatus::Offline},
+        {"vpn only", {K::Vpn}, ConnectivityStatus::Wifi},
+        {"mobile and wifi", {K::Mobile, K::Wifi}, ConnectivityStatus::Wifi},
+        {"ethernet", {K::Ethernet}, ConnectivityStatus::Wifi},
+        {"mobile", {K::Mobile, K::Bluetooth}, ConnectivityStatus::MobileData},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mapConnectivityResults(c.kinds), c.status);
+    }
+}
+
+TEST(ConnectivityRepo, ReportsTheCurrentStatusAndResubscribesWithBackOff)
+{
+    auto source = std::make_shared<ScriptedConnectivity>();
+    auto timers = std::make_shared<ManualTimerSource>();
+    std::vector<ConnectivityStatus> seen;
+    ConnectivityRepoImpl repo(source, timers);
+    auto subscription = repo.call().listen([&](const Result<ConnectivityStatus> &status) {
+        ASSERT_TRUE(status.ok());
+        seen.push_back(status.value());
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, (std::vector{ConnectivityStatus::Offline}));
+    EXPECT_EQ(repo.latest()->value(), ConnectivityStatus::Offline);
+
+    // Three errors in a row: resubscriptions after 1 s, 2 s and 4 s.
+    for (const auto delay : {1000ms, 2000ms, 4000ms}) {
+        const int before = source->subscriptions;
+        source->fail();
+        timers->advance(delay - 1ms);
+        EXPECT_EQ(source->subscriptions, before);
+        timers->advance(1ms);
+        EXPECT_EQ(source->subscriptions, before + 1);
+    }
+    EXPECT_EQ(repo.resubscribeDelay(), 8000ms);
+    source->change({K::Wifi});
+    EXPECT_EQ(repo.resubscribeDelay(), 1000ms);
+    EXPECT_EQ(seen.back(), ConnectivityStatus::Wifi);
+}
+
+TEST(NetworkFingerprint, IsCanonicalAndPulsesOnlyOnAChangeAfterTheBaseline)
+{
+    EXPECT_EQ(NetworkFingerprintWatcher::canonicalFingerprint(
+                  {{"en1", {"10.0.0.5"}}, {"en0", {"192.168.8.20", "192.168.8.20"}}, {"lo", {}}}),
+              "en0=192.168.8.20;en1=10.0.0.5");
+    EXPECT_EQ(NetworkFingerprintWatcher::canonicalFingerprint({}), "");
+
+    auto timers = std::make_shared<ManualTimerSource>();
+    std::vector<NetworkInterfaceAddresses> listing{{"en0", {"192.168.8.20"}}};
+    NetworkFingerprintWatcher watcher(timers, 3s, [&] { return listing; });
+    int pulses = 0;
+    auto subscription = watcher.changes().listen([&](const std::monostate &) { ++pulses; });
+    timers->advance(6s);
+    EXPECT_EQ(pulses, 0);
+    listing = {{"en0", {"192.168.4.7"}}};
+    timers->advance(3s);
+    EXPECT_EQ(pulses, 1);
+    timers->advance(9s);
+    EXPECT_EQ(pulses, 1);
+
+    // A new start takes a new baseline.
+    subscription.cancel();
+    listing = {{"en0", {"10.1.1.1"}}};
+    auto again = watcher.changes().listen([&](const std::monostate &) { ++pulses; });
+    timers->advance(6s);
+    EXPECT_EQ(pulses, 1);
+}

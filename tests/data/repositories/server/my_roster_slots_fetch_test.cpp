@@ -1,0 +1,76 @@
+#include "data/repositories/server/my_roster_slots_fetch.h"
+
+#include "tests/data/repositories/server/server_repo_fixture.h"
+
+#include <nlohmann/json.hpp>
+
+namespace zavro::test {
+namespace {
+
+using Approval = MyRosterSlot::Approval;
+
+TEST(MyRosterSnapshotFrom, ReadsTheSlotItemsAndTheirApprovalAndRefusesAnotherShape)
+{
+    struct Case
+    {
+        const char *answer;
+        std::optional<std::vector<MyRosterSlot>> slots;
+    };
+    const Case cases[] = {
+        {R"({})", std::vector<MyRosterSlot>{}},
+        {R"({"data":null})", std::vector<MyRosterSlot>{}},
+        {R"({"data":[{"id":17,"entityId":"t1"},"x",3,{"entityId":"t2","approvalState":"rejected"}]})",
+         std::vector<MyRosterSlot>{{"17", "t1", Approval::approved},
+                                   {"", "t2", Approval::rejected}}},
+        {R"({"data":[{"id":"a","approvalState":"pending_approval"},{"id":"b","approvalState":"Pending_Approval"}]})",
+         std::vector<MyRosterSlot>{{"a", "", Approval::pendingApproval},
+                                   {"b", "", Approval::approved}}},
+        {R"({"data":{"id":"a"}})", std::nullopt},
+        {R"([])", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        const auto snapshot = myRosterSnapshotFrom(nlohmann::ordered_json::parse(c.answer));
+        EXPECT_EQ(snapshot.ok() ? std::optional(snapshot.value().slots) : std::nullopt, c.slots);
+    }
+    const MyRosterSnapshot twice{{{"s", "t1", Approval::approved},
+                                  {"s", "t2", Approval::approved},
+                                  {"p", "t3", Approval::pendingApproval}}};
+    EXPECT_EQ(twice.slotIds(), std::set<std::string>{"s"});
+}
+
+class MyRosterSlotsFetchTest : public ServerRepoTest
+{
+public:
+    MyRosterSlotsFetchTest()
+    {
+        m_server = std::shared_ptr<ServerRepoImpl>(m_repo.get(), [](ServerRepoImpl *) {});
+        m_fetch = myRosterSlotsFetch(m_server, [this](std::optional<std::string> token) {
+            return ZavroServerConnection::create(m_cloudUrl, &m_globals, std::move(token));
+        });
+    }
+    std::shared_ptr<ServerRepoImpl> m_server;
+    MyRosterSlotsRepositoryImpl::FetchSlots m_fetch;
+};
+
+TEST_F(MyRosterSlotsFetchTest, AsksTheCloudWithTheStoredTokenAndNothingWhileSignedOut)
+{
+    const auto signedOut = runTask(m_fetch());
+    ASSERT_FALSE(signedOut);
+    EXPECT_EQ(signedOut.failure().kind(), FailureKind::Unauthorized);
+    EXPECT_EQ(m_cloud.requestCount("/api/v1/persons/me/roster-slots"), 0);
+
+    ASSERT_TRUE(signIn(accountA()));
+    m_cloud.scriptJson("/api/v1/persons/me/roster-slots", 200,
+                       R"({"data":[{"id":"s1","entityId":"t1"}]})");
+    const auto snapshot = runTask(m_fetch());
+    ASSERT_TRUE(snapshot) << snapshot.failure().toString();
+    EXPECT_EQ(snapshot.value().slotIds(), std::set<std::string>{"s1"});
+    EXPECT_EQ(m_cloud.requests().back().headers.at("authorization"), "Bearer cloud_token_a");
+
+    m_cloud.script("/api/v1/persons/me/roster-slots", FakeReply{503});
+    EXPECT_FALSE(runTask(m_fetch()));
+}
+
+} // namespace
+} // namespace zavro::test
