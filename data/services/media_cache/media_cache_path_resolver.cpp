@@ -1,10 +1,10 @@
 #include "data/services/media_cache/media_cache_path_resolver.h"
 
 #include "core/path/safe_path.h"
+#include "data/services/download/download_names.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <fstream>
 #include <system_error>
 
@@ -39,8 +39,9 @@ std::string MediaCachePathResolver::normalizeFormatType(const std::string &forma
 {
     std::string normalized;
     for (const char c : formatType) {
+        // ASCII only: the locale must not decide which directories name one format.
         if (c != '_')
-            normalized += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            normalized += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
     return normalized;
 }
@@ -69,6 +70,8 @@ MediaCachePathResolver::matchingDirs(const fs::path &mediaDir, const std::string
 Result<fs::path> MediaCachePathResolver::resolveDir(const std::string &formatType,
                                                     const std::string &mediaId) const
 {
+    if (!isSafeDownloadMediaName(mediaId))
+        return Failure::notFound("Unsafe media id");
     auto exact = SafePath::join(m_root, {mediaId, formatType});
     if (!exact)
         return exact.failure();
@@ -84,6 +87,8 @@ Result<fs::path> MediaCachePathResolver::resolveDir(const std::string &formatTyp
 Result<std::vector<fs::path>> MediaCachePathResolver::resolveDirs(const std::string &formatType,
                                                                   const std::string &mediaId) const
 {
+    if (!isSafeDownloadMediaName(mediaId))
+        return std::vector<fs::path>{};
     auto exact = SafePath::join(m_root, {mediaId, formatType});
     if (!exact)
         return std::vector<fs::path>{};

@@ -12,7 +12,8 @@ namespace zavro {
 /// Finds files of the legacy per-media cache, laid out as root / media id / format directory,
 /// where a format directory matches its format type after lower-casing and removing "_" (so
 /// "HlsHevc" finds "hls_hevc"). Every name is joined through SafePath: a media id, format or file
-/// name that is not one plain name finds nothing. Synchronous; main thread only.
+/// name that is not one plain name finds nothing, and no media id names the v2 cache tree.
+/// Synchronous; main thread only.
 class MediaCachePathResolver
 {
 public:
@@ -22,6 +23,7 @@ public:
 
     const std::filesystem::path &root() const { return m_root; }
 
+    /// Lower-cased (ASCII letters only) without "_", so "HlsHevc" and "hls_hevc" match.
     static std::string normalizeFormatType(const std::string &formatType);
 
     /// root / media / format when it exists or the media directory is missing, else the first

@@ -54,6 +54,8 @@ struct MediaDownloadProgress
 /// The download of one session over all its videos, as the download engine reports it.
 struct SessionDownloadProgress
 {
+    std::string sessionId;
+    /// First the videos whose playlist is resolved, then those still waiting for it.
     std::vector<MediaDownloadProgress> media;
     DownloadStatus status = DownloadStatus::Idle;
     /// No source the session's videos come from is reachable.

@@ -63,7 +63,7 @@ DownloadOriginDao::DownloadOriginDao(DbExecutor &db) : m_db(db) {}
 QCoro::Task<Result<void>> DownloadOriginDao::recordOrigin(DownloadOrigin origin,
                                                           std::string sessionId)
 {
-    const std::string word = origin == DownloadOrigin::Auto ? "auto" : "manual";
+    const std::string word{downloadOriginName(origin)};
     SqlArgs args{sessionId, word, nowMilliseconds()};
     const std::string sql = recordOriginSql;
     auto written = co_await m_db.customStatement(sql, args);

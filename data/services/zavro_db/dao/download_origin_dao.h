@@ -5,6 +5,7 @@
 #include "data/services/zavro_db/db_value_codec.h"
 #include "data/services/zavro_db/sql_value.h"
 #include "data/services/zavro_db/table_description.h"
+#include "domain/models/download/download_records.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -18,9 +19,6 @@
 namespace zavro {
 
 class DbExecutor;
-
-/// Who started a session's download: the user, or the automatic download.
-enum class DownloadOrigin { Manual, Auto };
 
 const TableDescription &downloadOriginTableDescription();
 const TableDescription &downloadStateTableDescription();

@@ -1,0 +1,118 @@
+#include "data/services/download/download_names.h"
+
+#include "core/path/safe_path.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <array>
+
+namespace zavro {
+
+namespace {
+
+bool isValidUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        char32_t code = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            code = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        constexpr std::array<char32_t, 5> smallest{0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+bool isPlainName(std::string_view name)
+{
+    return SafePath::isSafeSegment(name) && isValidUtf8(name);
+}
+
+bool endsWith(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::string percentDecoded(std::string_view text)
+{
+    return QByteArray::fromPercentEncoding(QByteArray(text.data(), qsizetype(text.size())))
+        .toStdString();
+}
+
+std::string_view afterLastSlash(std::string_view text)
+{
+    const auto slash = text.rfind('/');
+    return slash == std::string_view::npos ? text : text.substr(slash + 1);
+}
+
+} // namespace
+
+bool isSafeDownloadMediaName(std::string_view name)
+{
+    if (!isPlainName(name))
+        return false;
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    return lower != "v2";
+}
+
+bool isSafeDownloadSegmentName(std::string_view name)
+{
+    if (!isPlainName(name))
+        return false;
+    for (const std::string_view reserved :
+         {".m3u8", ".tmp", ".next", ".previous", ".metadata-v1.json"})
+        if (endsWith(name, reserved))
+            return false;
+    return name.find(".tmp-") == std::string_view::npos;
+}
+
+std::string stableSegmentFilename(std::string_view reference)
+{
+    const QUrl url(QString::fromUtf8(reference.data(), qsizetype(reference.size())),
+                   QUrl::StrictMode);
+    if (url.isValid()) {
+        const QUrlQuery query(url);
+        const auto path = query.queryItemValue(QStringLiteral("path"), QUrl::FullyDecoded);
+        if (!path.isEmpty())
+            return std::string(afterLastSlash(path.toStdString()));
+        if (!url.scheme().isEmpty()) {
+            const auto encodedPath = url.path(QUrl::FullyEncoded).toStdString();
+            if (!encodedPath.empty())
+                return percentDecoded(afterLastSlash(encodedPath));
+        }
+    }
+    return percentDecoded(afterLastSlash(reference));
+}
+
+} // namespace zavro

@@ -1,0 +1,123 @@
+#include "data/services/download/download_playlist_parser.h"
+
+#include "data/services/download/download_names.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <optional>
+
+namespace zavro {
+
+namespace {
+
+constexpr std::string_view extinf = "#EXTINF:";
+constexpr std::string_view endList = "#EXT-X-ENDLIST";
+/// A longer segment is not a real one; its milliseconds would also overflow further on.
+constexpr double longestSegmentSeconds = 1e9;
+
+std::string_view trimmed(std::string_view line)
+{
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+    };
+    while (!line.empty() && blank(line.front()))
+        line.remove_prefix(1);
+    while (!line.empty() && blank(line.back()))
+        line.remove_suffix(1);
+    return line;
+}
+
+std::vector<std::string_view> linesOf(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    std::size_t from = 0;
+    while (true) {
+        const auto end = text.find('\n', from);
+        lines.push_back(
+            trimmed(text.substr(from, end == std::string_view::npos ? text.npos : end - from)));
+        if (end == std::string_view::npos)
+            return lines;
+        from = end + 1;
+    }
+}
+
+/// The seconds of an "#EXTINF:" line; none when they are not a finite, non-negative number.
+std::optional<double> secondsOf(std::string_view line)
+{
+    auto value = line.substr(extinf.size());
+    value = trimmed(value.substr(0, value.find(',')));
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+    if (error != std::errc{} || end != value.data() + value.size() || !std::isfinite(seconds) ||
+        seconds < 0 || seconds > longestSegmentSeconds)
+        return std::nullopt;
+    return seconds;
+}
+
+std::optional<std::string> absoluteUrlOf(std::string_view reference)
+{
+    const QUrl url(QString::fromUtf8(reference.data(), qsizetype(reference.size())),
+                   QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return std::nullopt;
+    return std::string(reference);
+}
+
+} // namespace
+
+Result<PlaylistParseResult> DownloadPlaylistParser::parseContent(std::string_view text) const
+{
+    try {
+        PlaylistParseResult result;
+        result.content = std::string(text);
+        const auto lines = linesOf(text);
+        // The reference each line would take: the first later line that is neither empty nor a
+        // tag. Worked out backwards once, so a run of tags without references stays linear.
+        std::vector<std::size_t> referenceAfter(lines.size() + 1, lines.size());
+        for (std::size_t i = lines.size(); i-- > 1;) {
+            const bool isReference = !lines[i].empty() && !lines[i].starts_with('#');
+            referenceAfter[i - 1] = isReference ? i : referenceAfter[i];
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const auto line = lines[i];
+            if (line == endList) {
+                result.hasEndTag = true;
+                continue;
+            }
+            if (!line.starts_with(extinf))
+                continue;
+            const auto seconds = secondsOf(line);
+            if (!seconds)
+                continue;
+            const std::size_t next = referenceAfter[i];
+            if (next == lines.size())
+                continue;
+            const auto reference = lines[next];
+            auto filename = stableSegmentFilename(reference);
+            if (!isSafeDownloadSegmentName(filename)) {
+                m_log.warning("Unsafe segment reference in playlist");
+                return Failure::decoding("Unsafe segment reference in playlist");
+            }
+            SegmentInfo segment;
+            segment.filename = std::move(filename);
+            segment.index = std::int64_t(result.segments.size());
+            segment.duration = std::chrono::milliseconds{std::llround(*seconds * 1000.0)};
+            segment.remoteUrl = absoluteUrlOf(reference);
+            result.segments.push_back(std::move(segment));
+        }
+        if (result.segments.empty()) {
+            m_log.warning("No segments found in playlist content");
+            return Failure::decoding("No segments found in playlist");
+        }
+        return result;
+    } catch (const std::exception &error) {
+        m_log.error("Unexpected error parsing playlist content", error);
+        return Failure::unknown(error.what());
+    }
+}
+
+} // namespace zavro

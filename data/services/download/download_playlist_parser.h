@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/log/zavro_logger.h"
+#include "core/result/result.h"
+#include "domain/models/download/download_records.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zavro {
+
+/// What the download engine needs of a media playlist.
+struct PlaylistParseResult
+{
+    /// In playlist order.
+    std::vector<SegmentInfo> segments;
+    /// The playlist is closed: the recording has ended.
+    bool hasEndTag = false;
+    /// The parsed text, unchanged.
+    std::string content;
+
+    bool operator==(const PlaylistParseResult &) const = default;
+};
+
+/// Reads the segments, their durations and the end tag of a media playlist, and nothing more;
+/// kept apart from the media server's playlist parser, which serves the player. A segment whose
+/// local file name is not safe fails the whole playlist, since it would be written outside the
+/// media's folder or over a file the cache keeps.
+class DownloadPlaylistParser
+{
+public:
+    Result<PlaylistParseResult> parseContent(std::string_view text) const;
+
+private:
+    ZavroLogger m_log{"HlsPlaylistParser"};
+};
+
+/// The stretches of media time on disk: every maximal run of consecutive segments whose file is
+/// among `downloadedFilenames`, from the run's start to the end of its last segment.
+template <typename Names>
+std::vector<DownloadedMediaRange> computeDownloadedRanges(const std::vector<SegmentInfo> &segments,
+                                                          const Names &downloadedFilenames)
+{
+    std::vector<DownloadedMediaRange> ranges;
+    std::chrono::milliseconds t{0};
+    std::optional<std::chrono::milliseconds> start;
+    for (const auto &segment : segments) {
+        if (downloadedFilenames.count(segment.filename)) {
+            if (!start)
+                start = t;
+        } else if (start) {
+            ranges.push_back({*start, t});
+            start.reset();
+        }
+        t += segment.duration;
+    }
+    if (start)
+        ranges.push_back({*start, t});
+    return ranges;
+}
+
+} // namespace zavro

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/result/result.h"
+#include "domain/features/downloads/session_download_progress.h"
+
+#include <QCoro/QCoroTask>
+
+#include <string>
+
+namespace zavro {
+
+/// The per-video download state rows of sessions.
+class DownloadStateRepository
+{
+public:
+    virtual ~DownloadStateRepository() = default;
+
+    /// Writes one row per video of the session, all or none; the first write of a session
+    /// without a recorded origin records it as the user's.
+    virtual QCoro::Task<Result<void>> persist(SessionDownloadProgress progress) = 0;
+    /// Removes every row of the session.
+    virtual QCoro::Task<Result<void>> removeSession(std::string sessionId) = 0;
+};
+
+} // namespace zavro

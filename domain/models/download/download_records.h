@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/result/result.h"
+#include "domain/features/downloads/session_download_progress.h"
+#include "domain/features/downloads/storage_full_policy.h"
+#include "domain/features/downloads/upload_progress.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zavro {
+
+/// Who started a session's download: the user, or the automatic download.
+enum class DownloadOrigin { Manual, Auto };
+
+/// Where a video's download lies: the per-video download folder, or the media server's cache tree.
+enum class DownloadCacheSchema { Legacy, V2 };
+
+/// The throttling control's answer to one throttled request.
+enum class BackpressureChange { EpisodeStarted, Escalated, Absorbed };
+
+/// The throttling control's answer to one delivered segment.
+enum class BackpressureRecovery { None, Grew, EpisodeEnded };
+
+/// A source's outage back-off's answer to one outage.
+enum class SourceOutageChange { Started, Escalated, Absorbed };
+
+/// A session's authorisation to fetch its media.
+enum class BatchAuthorization { Granted, Recovering, Denied };
+
+/// One segment of a video's playlist as the download engine reads it.
+struct SegmentInfo
+{
+    /// The stable local file name.
+    std::string filename;
+    /// 0-based position among the playlist's segments.
+    std::int64_t index = 0;
+    /// The playlist duration rounded to whole milliseconds.
+    std::chrono::milliseconds duration{0};
+    /// The absolute URL when the playlist gives one (a URI with a scheme).
+    std::optional<std::string> remoteUrl;
+
+    bool operator==(const SegmentInfo &) const = default;
+};
+
+/// Bytes the application's data takes, in four classes.
+struct StorageUsage
+{
+    std::int64_t downloadsBytes = 0;
+    std::int64_t databaseBytes = 0;
+    std::int64_t cacheBytes = 0;
+    std::int64_t logsBytes = 0;
+
+    bool operator==(const StorageUsage &) const = default;
+};
+
+/// One reading of the storage budget.
+struct StorageBudget
+{
+    /// None means no cap.
+    std::optional<std::int64_t> capBytes;
+    std::int64_t floorBytes = 0;
+    std::optional<std::int64_t> freeDiskBytes;
+    StorageUsage usage;
+    StorageFullPolicy policy = StorageFullPolicy::AskUser;
+
+    bool operator==(const StorageBudget &) const = default;
+};
+
+/// Stored names: exactly the value's name, case-sensitive both ways.
+std::string_view downloadStatusName(DownloadStatus status);
+Result<DownloadStatus> downloadStatusFromName(std::string_view name);
+std::string_view uploadPhaseName(UploadPhase phase);
+Result<UploadPhase> uploadPhaseFromName(std::string_view name);
+Result<StorageFullPolicy> storageFullPolicyFromName(std::string_view name);
+/// "manual" or "auto", as the download origin table stores it.
+std::string_view downloadOriginName(DownloadOrigin origin);
+Result<DownloadOrigin> downloadOriginFromName(std::string_view name);
+
+/// Text forms for logs: "DownloadStatus.completed", "BackpressureChange.escalated".
+std::string toString(DownloadStatus value);
+std::string toString(UploadPhase value);
+std::string toString(StorageFullPolicy value);
+std::string toString(DownloadOrigin value);
+std::string toString(DownloadCacheSchema value);
+std::string toString(BackpressureChange value);
+std::string toString(BackpressureRecovery value);
+std::string toString(SourceOutageChange value);
+std::string toString(BatchAuthorization value);
+
+/// "TypeName(field: value, ...)" in declaration order.
+std::string toString(const DownloadedMediaRange &range);
+std::string toString(const MediaDownloadProgress &progress);
+std::string toString(const SessionDownloadProgress &progress);
+std::string toString(const SegmentInfo &segment);
+std::string toString(const UploadProgress &progress);
+std::string toString(const StorageUsage &usage);
+std::string toString(const StorageBudget &budget);
+
+/// Combines every field in declaration order, so equal records hash equal.
+std::size_t hashValue(const MediaDownloadProgress &progress);
+std::size_t hashValue(const SessionDownloadProgress &progress);
+
+} // namespace zavro
