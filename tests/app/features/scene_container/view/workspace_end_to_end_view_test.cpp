@@ -84,7 +84,7 @@ protected:
             std::make_shared<FixedPermissionContextSource>(coach));
 
         const std::filesystem::path fixture = ZAVRO_FIXTURES_DIR "/video_player/hls";
-        for (const char *video : {"v1", "v2"}) {
+        for (const char *video : {"video-1", "video-2"}) {
             const auto dir = m_locator.get<SourceGlobals>()->mediaDownloadDir() / video / "HlsHevc";
             std::filesystem::create_directories(dir);
             std::filesystem::copy_file(fixture / "playlist.m3u8", dir / "playlist-vod.m3u8");
@@ -96,16 +96,16 @@ protected:
         auto documents = m_locator.get<DocumentRepository>();
         DocumentBuilder document(sessionId, "session");
         document.entity(team).field("title", "Derby").field("entityId", team);
-        document.video("v1", {{"id", "v1"},
-                              {"cameraId", "cam-1"},
-                              {"startedAt", "2024-03-01T10:00:00Z"},
-                              {"durationMs", 3000},
-                              {"storageState", "local"}});
-        document.video("v2", {{"id", "v2"},
-                              {"cameraId", "cam-2"},
-                              {"startedAt", "2024-03-01T10:00:00Z"},
-                              {"durationMs", 3000},
-                              {"storageState", "local"}});
+        document.video("video-1", {{"id", "video-1"},
+                                   {"cameraId", "cam-1"},
+                                   {"startedAt", "2024-03-01T10:00:00Z"},
+                                   {"durationMs", 3000},
+                                   {"storageState", "local"}});
+        document.video("video-2", {{"id", "video-2"},
+                                   {"cameraId", "cam-2"},
+                                   {"startedAt", "2024-03-01T10:00:00Z"},
+                                   {"durationMs", 3000},
+                                   {"storageState", "local"}});
         const auto written = runTask(documents->upsertDocument(document.build()));
         ASSERT_TRUE(written.ok()) << written.failure().toString();
         for (const auto &[id, at] : {std::pair{"scene_aaaaaaaaaaaa", "2024-03-01T10:00:01Z"},
