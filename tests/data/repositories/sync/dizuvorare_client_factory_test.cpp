@@ -126,6 +126,8 @@ TEST_F(CloudClientFactory, PulledPagesReachTheStoreAndRefusalsTheChangeLog)
     const auto stored = runTask(m_repo.getDocument("pulled"));
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored.value().has_value()) << "the pulled change went through the ingress";
+    // The acknowledgement follows the applied page on its own request, maybe after the refusal.
+    EXPECT_TRUE(runUntil([&] { return m_server.count(Server::ack) >= 1; }));
     EXPECT_EQ(m_server.count(Server::ack), 1);
     const auto keys = runTask(m_repo.getQuarantinedKeys()).value();
     EXPECT_EQ(keys,
