@@ -1,5 +1,7 @@
 #include "domain/models/scene_container/scene_container_ref.h"
 
+#include "core/format/utf8.h"
+
 #include "domain/models/value_text.h"
 
 #include <QByteArray>
@@ -21,46 +23,6 @@ int hexValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, at most
-// U+10FFFF.
-bool isValidUtf8(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        std::uint32_t codePoint = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            codePoint = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            codePoint = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            codePoint = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        if ((length == 3 && (codePoint < 0x800 || (codePoint >= 0xD800 && codePoint <= 0xDFFF))) ||
-            (length == 4 && (codePoint < 0x10000 || codePoint > 0x10FFFF)))
-            return false;
-        i += length;
-    }
-    return true;
 }
 
 std::vector<std::string_view> splitAtColons(std::string_view text)
