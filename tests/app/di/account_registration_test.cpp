@@ -77,9 +77,11 @@ TEST_F(AccountRegistrationTest, ANewUserSignsInStaysSignedInAcrossARestartAndSig
     m_cloudAuth.signsIn(ann);
     const auto session = runTask((*first.get<LoginServerUseCase>())({token, std::nullopt}));
     ASSERT_TRUE(session) << session.failure().toString();
-    // The exchange is the last request before the device registration that the sign-in starts.
-    const auto exchange = std::find_if(m_cloud.requests().rbegin(), m_cloud.requests().rend(),
-                                       [](const auto &r) { return r.target != "/api/v1/devices"; });
+    // The sign-in starts further requests of its own (device registration, roster); the
+    // exchange is found by its path, not by its place.
+    const auto exchange =
+        std::find_if(m_cloud.requests().rbegin(), m_cloud.requests().rend(),
+                     [](const auto &r) { return r.target == FakeCloudAuth::exchangePath; });
     ASSERT_NE(exchange, m_cloud.requests().rend());
     EXPECT_EQ(exchange->headers.at("authorization"), "Bearer " + token);
 
