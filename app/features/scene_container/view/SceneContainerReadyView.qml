@@ -14,6 +14,21 @@ Item {
 
     objectName: "SceneContainerPage.ready"
 
+    // The back gestures of a desktop (the Back key sequence, a mouse's back button) ask the
+    // page's guard; the header's button below leaves whatever the guard says.
+    Shortcut {
+        sequences: [StandardKey.Back]
+        onActivated: root.page.navigateBack()
+    }
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        onTapped: root.page.navigateBack()
+    }
+    Connections {
+        target: root.page
+        function onBackAccepted() { root.leaveRequested() }
+    }
+
     // The panels are declared here, outside the bound context, so the side bars can load them.
     Component {
         id: railPanel
@@ -53,6 +68,7 @@ Item {
 
         RoundButton {
             objectName: "SceneContainerPage.back_button"
+            visible: root.page.headerBackShown
             width: 40
             height: 40
             flat: true
@@ -110,13 +126,13 @@ Item {
 
     TaggingScreenHost {
         anchors.fill: parent
-        shown: false
+        shown: root.page.sessionMode === "liveTagging"
         theme: root.theme
         visible: root.page.taggingHostShown && shown
     }
     TacticsScreenHost {
         anchors.fill: parent
-        shown: false
+        shown: root.page.sessionMode === "tactics"
         theme: root.theme
         visible: root.page.isSession && shown
     }

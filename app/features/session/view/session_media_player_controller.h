@@ -3,6 +3,7 @@
 #include "app/features/session/view/session_player_failure_screen.h"
 #include "video_player/loader/hls_availability_probe.h"
 
+#include "core/async/task_set.h"
 #include "core/stream/stream.h"
 
 #include <QObject>
@@ -10,13 +11,17 @@
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
+#include <QCoro/QCoroTask>
+
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace zavro {
 
 class AppLocalizations;
 class AppTranslator;
+class LocalDownloadsRepository;
 class SessionPageBloc;
 class ZavroVideoPlayerController;
 
@@ -39,9 +44,11 @@ class SessionMediaPlayerController : public QObject
     Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY changed)
     Q_PROPERTY(bool preparingStream READ preparingStream NOTIFY changed)
 public:
-    /// `probes`: the player's stream-availability probe (the controller's `probeStream`).
+    /// `probes`: the player's stream-availability probe (the controller's `probeStream`);
+    /// `downloads` (optional) tells whether a video only the box serves is on this device.
     SessionMediaPlayerController(SessionPageBloc &bloc, ZavroVideoPlayerController &player,
                                  Stream<std::optional<ProbeProgress>> probes,
+                                 std::shared_ptr<LocalDownloadsRepository> downloads = {},
                                  QObject *parent = nullptr);
     ~SessionMediaPlayerController() override;
 
@@ -66,6 +73,10 @@ Q_SIGNALS:
 
 private:
     void onValue();
+    /// Starts the look for a local copy when a network failure hits a video only the box serves;
+    /// each video is looked up once while it stays selected.
+    void checkLocalCopy();
+    QCoro::Task<> lookUpLocalCopy(std::string mediaId, std::optional<std::string> recordingId);
     PlayerFailureScreen screen() const;
     const AppLocalizations &localizations() const;
 
@@ -75,6 +86,11 @@ private:
     PlayerFailureMemory::Content m_content = PlayerFailureMemory::Content::Player;
     bool m_reconnecting = false;
     bool m_preparing = false;
+    std::shared_ptr<LocalDownloadsRepository> m_downloads;
+    /// The video looked up last, and whether it is on this device (none while the look runs).
+    std::optional<std::string> m_checkedMedia;
+    std::optional<bool> m_hasLocalCopy;
+    TaskSet m_tasks;
     mutable QPointer<AppTranslator> m_translator;
     mutable std::unique_ptr<AppLocalizations> m_fallback;
     Subscription m_values;

@@ -2,7 +2,9 @@
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/view/parallel_video_switcher_controller.h"
 #include "app/features/session/view/session_media_player_controller.h"
+#include "domain/features/downloads/local_downloads_repository.h"
 #include "tests/app/features/presentation/fake_video_player.h"
+#include "tests/core/async/gate.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +46,21 @@ ZavroVideoPlayerValue valueOf(ZavroVideoPlayerStatus status, std::optional<Failu
     value.failure = std::move(failure);
     return value;
 }
+
+/// The downloads on this device by key; every answer waits for the test to open its gate.
+class GatedLocalDownloads : public LocalDownloadsRepository
+{
+public:
+    QCoro::Task<bool> hasLocalData(std::string mediaId) override
+    {
+        asked.push_back(mediaId);
+        co_await gate;
+        co_return stored.count(mediaId) > 0;
+    }
+    std::set<std::string> stored;
+    std::vector<std::string> asked;
+    test::Gate gate;
+};
 
 /// A session page over a fake player, fed by hand.
 class SessionPlayerControllersTest : public testing::Test
@@ -127,6 +144,39 @@ TEST_F(SessionPlayerControllersTest, ANetworkFailureOfACameraOnlyTheBoxServesSho
     EXPECT_EQ(screen.failureIcon(), "cloud_off");
     EXPECT_TRUE(screen.failureText().contains(QStringLiteral("Zavro Box")))
         << screen.failureText().toStdString();
+}
+
+TEST_F(SessionPlayerControllersTest, ABoxOnlyCameraDownloadedHereShowsTheNetworkTextOnceLookedUp)
+{
+    struct Case
+    {
+        const char *name;
+        std::set<std::string> stored;
+        std::vector<std::string> asked;
+        const char *icon;
+    };
+    const Case cases[] = {
+        {"under its recording id", {"rec-1"}, {"rec-1"}, "wifi_off"},
+        {"under its own id", {"m1"}, {"rec-1", "m1"}, "wifi_off"},
+        {"not downloaded", {}, {"rec-1", "m1"}, "cloud_off"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto downloads = std::make_shared<GatedLocalDownloads>();
+        downloads->stored = c.stored;
+        SessionMediaPlayerController screen(*m_page, m_player, m_probes.stream(), downloads);
+        auto boxOnly = camera("m1");
+        boxOnly.recordingId = "rec-1";
+        boxOnly.format->remoteUrls = {RemoteUrl{"http://127.0.0.1:7001/m1", MediaSource::Recorder}};
+        m_sessions.add(sessionWith({boxOnly}));
+        m_player.publish(
+            valueOf(ZavroVideoPlayerStatus::kFailure, Failure::network("unreachable")));
+        EXPECT_EQ(screen.failureIcon(), "cloud_off") << "while the look runs, the box-only text";
+        downloads->gate.open();
+        EXPECT_EQ(screen.failureIcon(), c.icon);
+        EXPECT_EQ(downloads->asked, c.asked);
+        m_player.publish(valueOf(ZavroVideoPlayerStatus::kSuccess));
+    }
 }
 
 TEST_F(SessionPlayerControllersTest, TheCameraRowOffersTheOtherCameraAndATapOpensItAtTheSameMoment)
