@@ -107,19 +107,36 @@ Item {
             }
         }
         Rectangle {
-            objectName: "SceneContainerPage.release_badge"
+            objectName: "collection.released_badge"
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.page.isSession && root.page.releasedToPlayers
-            width: badge.implicitWidth + 16
-            height: 22
-            radius: 11
-            color: Qt.rgba(0, 0, 0, 0.38)
-            Label {
-                id: badge
+            visible: root.page.releasedToPlayers
+            opacity: root.page.releaseBadgeShown ? 1 : 0
+            width: badgeRow.implicitWidth + 16
+            height: badgeRow.implicitHeight + 8
+            radius: height / 2
+            color: root.theme.primary
+
+            Behavior on opacity {
+                NumberAnimation { duration: 350 }
+            }
+            Row {
+                id: badgeRow
                 anchors.centerIn: parent
-                text: qsTr("Released to players")
-                color: "white"
-                font.pixelSize: 11
+                spacing: 6
+                WorkspaceGlyph {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 16
+                    height: 16
+                    kind: "groups"
+                    color: "white"
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Released")
+                    color: "white"
+                    font.pixelSize: 12
+                    font.bold: true
+                }
             }
         }
     }

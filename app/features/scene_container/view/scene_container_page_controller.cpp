@@ -10,6 +10,7 @@
 #include "app/features/session/session_page_factory.h"
 #include "app/features/session/view/parallel_video_switcher_controller.h"
 #include "app/features/session/view/session_media_player_controller.h"
+#include "app/features/session/workspace_time_info.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
@@ -138,6 +139,9 @@ SceneContainerPageController::SceneContainerPageController(
     m_cubit = std::make_unique<SceneContainerCubit>(m_ref, *m_source, std::move(definitions));
     connect(m_cubit.get(), &SceneContainerCubit::stateChanged, this,
             &SceneContainerPageController::onState);
+    m_releaseBadge = std::make_unique<ReleaseBadgeCubit>(m_cubit->states(), m_cubit->state());
+    connect(m_releaseBadge.get(), &ReleaseBadgeCubit::stateChanged, this,
+            &SceneContainerPageController::releaseBadgeChanged);
     if (const auto *session = m_ref.as<SessionContainerRef>()) {
         // 5: the session's push channel while the page is open; not awaited.
         if (auto channels = locator.getIfRegistered<SessionSyncChannelSubscriber>())
@@ -209,6 +213,7 @@ void SceneContainerPageController::close()
     m_menuModel.reset();
     m_menu.reset();
     m_viewport->dispose();
+    m_releaseBadge->close();
     if (session) {
         if (auto channels = m_locator.getIfRegistered<SessionSyncChannelSubscriber>())
             m_tasks.start(channels->unsubscribeFromSession(session->sessionId));
@@ -543,6 +548,11 @@ bool SceneContainerPageController::releasedToPlayers() const
 {
     const auto *ready = std::get_if<SceneContainerReady>(&state());
     return ready && ready->header && ready->header->releasedToPlayers.value_or(false);
+}
+
+bool SceneContainerPageController::releaseBadgeShown() const
+{
+    return m_releaseBadge && !m_closed && m_releaseBadge->state();
 }
 
 QString SceneContainerPageController::selectedSceneId() const

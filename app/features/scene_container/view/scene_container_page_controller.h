@@ -32,6 +32,7 @@ class SessionPageBloc;
 class VideoSizeBridge;
 class MediaServerPlaybackGateway;
 class OpenSessionPlayerHold;
+class ReleaseBadgeCubit;
 class SceneContainerCubit;
 class SceneContainerSource;
 class ScenePlayerArea;
@@ -76,6 +77,8 @@ class SceneContainerPageController : public QObject
     Q_PROPERTY(QString sessionMode READ sessionMode NOTIFY sessionModeChanged)
     Q_PROPERTY(bool headerBackShown READ headerBackShown NOTIFY sessionModeChanged)
     Q_PROPERTY(bool releasedToPlayers READ releasedToPlayers NOTIFY changed)
+    /// The "Released" chip is opaque for a while after the video was released, then fades.
+    Q_PROPERTY(bool releaseBadgeShown READ releaseBadgeShown NOTIFY releaseBadgeChanged)
     Q_PROPERTY(QString selectedSceneId READ selectedSceneId NOTIFY changed)
     Q_PROPERTY(QString controlKey READ controlKey NOTIFY changed)
     Q_PROPERTY(QVariantList scenes READ scenes NOTIFY changed)
@@ -115,6 +118,7 @@ public:
     /// draft is saved.
     bool backNavigationAllowed() const;
     bool releasedToPlayers() const;
+    bool releaseBadgeShown() const;
     QString selectedSceneId() const;
     QString controlKey() const;
     QVariantList scenes() const;
@@ -166,6 +170,7 @@ public:
 Q_SIGNALS:
     void changed();
     void sessionModeChanged();
+    void releaseBadgeChanged();
     /// A back gesture the guard let through: the view leaves the page.
     void backAccepted();
 
@@ -191,6 +196,7 @@ private:
     MediaServerPlaybackGateway *m_gateway = nullptr;
     PlaybackArchitectureDecision m_architecture;
     std::unique_ptr<SceneContainerCubit> m_cubit;
+    std::unique_ptr<ReleaseBadgeCubit> m_releaseBadge;
     std::unique_ptr<ZavroVideoPlayerControllerImpl> m_player;
     std::unique_ptr<ViewController> m_viewport;
     std::shared_ptr<ActivePlaybackRegistry> m_registry;

@@ -397,3 +397,19 @@ TEST_F(SceneContainerPageControllerTest, ABackGestureLeavesOnlyAPageWithoutLiveT
         EXPECT_EQ(accepted, c.leaves ? 1 : 0) << "a closed page leaves no more";
     }
 }
+
+TEST_F(SceneContainerPageControllerTest, TheReleasedBadgeShowsOnReleaseAndGoesWhenItIsWithdrawn)
+{
+    auto page = openPage(CollectionContainerRef{"e1", "c1"});
+    ContainerHeader header;
+    header.releasedToPlayers = true;
+    m_source->headers.add(header);
+    m_source->scenes.add(std::vector{scene("a")});
+    EXPECT_TRUE(page->releasedToPlayers());
+    EXPECT_TRUE(page->releaseBadgeShown());
+    header.releasedToPlayers = false;
+    m_source->headers.add(header);
+    EXPECT_FALSE(page->releaseBadgeShown());
+    page->close();
+    EXPECT_FALSE(page->releaseBadgeShown());
+}
