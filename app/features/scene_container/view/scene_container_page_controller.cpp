@@ -24,6 +24,7 @@
 #include "domain/features/downloads/open_session_players.h"
 #include "domain/features/media/media_server.h"
 #include "domain/features/media/media_server_playback_gateway.h"
+#include "domain/features/online/online_state_repository.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/scene_container/scene_container_source.h"
 #include "domain/features/sessions/use_cases/set_scene_favorite_use_case.h"
@@ -328,8 +329,10 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
             &SceneContainerPageController::onSessionPageState);
     group->liveEdge = std::make_unique<LiveEdgeCubit>(m_player->durationStream(), *group->position,
                                                       bloc, m_player->showsLivestreamStream());
-    group->switcher =
-        std::make_unique<ParallelVideoSwitcherController>(bloc, *group->position, *m_player);
+    auto online = m_locator.getIfRegistered<OnlineStateRepository>();
+    auto settings = m_locator.getIfRegistered<SettingsRepo>();
+    group->switcher = std::make_unique<ParallelVideoSwitcherController>(
+        bloc, *group->position, *m_player, online.get(), settings.get());
     group->screen = std::make_unique<SessionMediaPlayerController>(
         bloc, *m_player, m_player->probeStream(),
         m_locator.getIfRegistered<LocalDownloadsRepository>());

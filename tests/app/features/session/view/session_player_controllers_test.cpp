@@ -5,6 +5,8 @@
 #include "domain/features/downloads/local_downloads_repository.h"
 #include "tests/app/features/presentation/fake_video_player.h"
 #include "tests/core/async/gate.h"
+#include "tests/fakes/fake_online_state_repository.h"
+#include "tests/fakes/fake_settings_repo.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +210,68 @@ TEST_F(SessionPlayerControllersTest, TheCameraRowOffersTheOtherCameraAndATapOpen
     }));
     ASSERT_EQ(row.currentTiles().size(), 1u);
     EXPECT_EQ(row.currentTiles().front().media.uuid, playing) << "the row now offers the first";
+}
+
+} // namespace
+} // namespace zavro
+
+namespace zavro {
+namespace {
+
+TEST_F(SessionPlayerControllersTest, OnMobileDataTheRowDimsRecordedCamerasOnlyWhileTheSettingsSaySo)
+{
+    FakeOnlineStateRepository online;
+    FakeSettingsRepo settings;
+    ParallelVideoSwitcherController row(*m_page, m_position, m_player, &online, &settings);
+    auto live = camera("m3");
+    live.isLive = true;
+    m_sessions.add(sessionWith({camera("m1"), camera("m2"), live}));
+    m_page->add(SessionPageMediaSelected{camera("m1"), std::nullopt,
+                                         MediaSelectionPlaybackPolicy::ForceAutoplay, false,
+                                         std::nullopt});
+    ASSERT_TRUE(test::runUntil([&] {
+        const auto *now = std::get_if<SessionPageLoaded>(&m_page->state());
+        return now && now->selectedMedia && now->selectedMedia->uuid == "m1";
+    }));
+    const auto enabledOf = [&](bool isLive) {
+        for (const auto &tile : row.currentTiles()) {
+            if (tile.live == isLive)
+                return tile.enabled;
+        }
+        ADD_FAILURE() << "no such tile";
+        return false;
+    };
+    struct Case
+    {
+        ConnectivityStatus network;
+        bool allowed;
+        bool recordedEnabled;
+    };
+    const Case cases[] = {
+        {ConnectivityStatus::Wifi, false, true},
+        {ConnectivityStatus::MobileData, true, true},
+        {ConnectivityStatus::MobileData, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.network)) + (c.allowed ? " allowed" : " forbidden"));
+        auto next = settings.current();
+        next.allowPlaybackOnMobileData = c.allowed;
+        settings.settings.add(next);
+        online.publish(false, c.network);
+        ASSERT_EQ(row.currentTiles().size(), 2u);
+        EXPECT_EQ(enabledOf(false), c.recordedEnabled);
+        EXPECT_TRUE(enabledOf(true)) << "a live camera stays enabled";
+        const auto recordedLabel = [&] {
+            for (const auto &tile : row.tiles()) {
+                if (!tile.toMap().value("live").toBool())
+                    return tile.toMap().value("label").toString();
+            }
+            return QString();
+        }();
+        EXPECT_EQ(recordedLabel, c.recordedEnabled
+                                     ? QString()
+                                     : QStringLiteral("Playback on mobile data disabled"));
+    }
 }
 
 } // namespace
