@@ -678,6 +678,10 @@
         <source>Preparing stream…</source>
         <translation>Stream wird vorbereitet…</translation>
     </message>
+    <message>
+        <source>Connection lost — %1s</source>
+        <translation>Verbindung verloren — %1s</translation>
+    </message>
 </context>
 <context>
     <name>SessionPlayerFailure</name>

@@ -678,6 +678,10 @@
         <source>Preparing stream…</source>
         <translation>Preparing stream…</translation>
     </message>
+    <message>
+        <source>Connection lost — %1s</source>
+        <translation>Connection lost — %1s</translation>
+    </message>
 </context>
 <context>
     <name>SessionPlayerFailure</name>

@@ -1,6 +1,7 @@
 #include "app/features/session/view/session_media_player_controller.h"
 
 #include "app/features/session/session_page_bloc.h"
+#include "app/features/session/workspace_time_info.h"
 #include "app/shared/l10n/app_localizations.h"
 #include "app/shared/l10n/app_translator.h"
 #include "domain/features/downloads/local_downloads_repository.h"
@@ -20,8 +21,22 @@ SessionMediaPlayerController::SessionMediaPlayerController(
     m_values = player.valueStream().listen([this](const ZavroVideoPlayerValue &) { onValue(); });
     m_states = bloc.states().listen([this](const SessionPageState &) {
         checkLocalCopy();
+        updateGap();
         Q_EMIT changed();
     });
+    m_position = player.position();
+    m_positions = player.positionStream().listen([this](std::chrono::milliseconds position) {
+        m_position = position;
+        updateGap();
+    });
+    if (bloc.playbackArchitecture().mode == PlaybackArchitectureMode::RegistryV2) {
+        m_chainGap.emplace(std::nullopt);
+        m_chainGaps = bloc.playbackChainGapStream().listen(
+            [this](const std::optional<ChainContinuation> &gap) {
+                m_chainGap.emplace(gap);
+                updateGap();
+            });
+    }
     m_reconnects = bloc.isReconnectingStream().listen([this](bool reconnecting) {
         if (reconnecting == m_reconnecting)
             return;
@@ -45,6 +60,19 @@ void SessionMediaPlayerController::onValue()
     m_content = m_memory.onValue(m_player.value(), m_reconnecting);
     checkLocalCopy();
     Q_EMIT changed();
+}
+
+void SessionMediaPlayerController::updateGap()
+{
+    const auto *loaded = m_bloc ? std::get_if<SessionPageLoaded>(&m_bloc->state()) : nullptr;
+    const auto gap =
+        visibleGap(loaded ? loaded->selectedMedia : std::nullopt,
+                   std::chrono::duration_cast<std::chrono::microseconds>(m_position), m_chainGap);
+    const int seconds = gap ? gapOverlaySeconds(*gap) : 0;
+    if (seconds == m_gapSeconds)
+        return;
+    m_gapSeconds = seconds;
+    Q_EMIT gapChanged();
 }
 
 void SessionMediaPlayerController::checkLocalCopy()

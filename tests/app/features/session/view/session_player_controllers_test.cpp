@@ -274,5 +274,32 @@ TEST_F(SessionPlayerControllersTest, OnMobileDataTheRowDimsRecordedCamerasOnlyWh
     }
 }
 
+TEST_F(SessionPlayerControllersTest, TheGapPanelCoversAContinuedRecordingWhileThePositionIsInItsGap)
+{
+    SessionMediaPlayerController screen(*m_page, m_player, m_probes.stream());
+    auto continued = camera("m1");
+    continued.continuationOf = "m0";
+    continued.gap = 1200ms;
+    m_sessions.add(sessionWith({continued}));
+    struct Case
+    {
+        std::chrono::milliseconds position;
+        int seconds;
+    };
+    // 1200 ms read as 2 s; the gap ends at its length, and a negative position is outside.
+    const Case cases[] = {{0ms, 2}, {1199ms, 2}, {1200ms, 0}, {-1ms, 0}, {600ms, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.position.count());
+        m_player.publishPosition(c.position);
+        EXPECT_EQ(screen.gapSeconds(), c.seconds);
+    }
+    auto plain = camera("m1");
+    plain.gap = 1200ms; // a gap without the recording it continues is none
+    m_sessions.add(sessionWith({plain}));
+    m_page->add(SessionPageMediaSelected{
+        plain, std::nullopt, MediaSelectionPlaybackPolicy::ForceAutoplay, false, std::nullopt});
+    EXPECT_TRUE(test::runUntil([&] { return screen.gapSeconds() == 0; }));
+}
+
 } // namespace
 } // namespace zavro
