@@ -4,7 +4,7 @@
 #include "data/services/media_server/v2/hls_playlist_parser.h"
 #include "data/services/media_server/v2/offline_playlist_island_resolver.h"
 #include "data/services/media_server/v2/segment_cache_metadata_store.h"
-#include "data/services/media_server/v2/v2_request_cancellation.h"
+#include "data/services/remote/http_client.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -702,8 +702,8 @@ QCoro::Task<MediaResponse> V2PlaybackContentImpl::segment(V2SegmentRequest reque
     };
     const auto filePath = *file;
     SharedSegmentFetchPool<bool>::Fetch fetch =
-        [this, alive, track, key, filePath, fetchKey](
-            std::shared_ptr<V2RequestCancellation> cancellation) -> QCoro::Task<Result<bool>> {
+        [this, alive, track, key, filePath,
+         fetchKey](std::shared_ptr<HttpCancelToken> cancellation) -> QCoro::Task<Result<bool>> {
         if (!*alive)
             return [](Failure failure) -> QCoro::Task<Result<bool>> {
                 co_return failure;
@@ -798,7 +798,7 @@ void V2PlaybackContentImpl::rememberValid(const fs::path &file)
 
 MediaResponse
 V2PlaybackContentImpl::fileResponse(const fs::path &file, const RegisteredPlaybackTrack &track,
-                                    std::shared_ptr<V2RequestCancellation> cancellation) const
+                                    std::shared_ptr<HttpCancelToken> cancellation) const
 {
     auto *registry = &m_handler.registry();
     const auto alive = m_alive;
@@ -821,9 +821,8 @@ V2PlaybackContentImpl::fileResponse(const fs::path &file, const RegisteredPlayba
     return response;
 }
 
-bool V2PlaybackContentImpl::stillWanted(
-    const RegisteredPlaybackTrack &track,
-    const std::shared_ptr<V2RequestCancellation> &cancellation) const
+bool V2PlaybackContentImpl::stillWanted(const RegisteredPlaybackTrack &track,
+                                        const std::shared_ptr<HttpCancelToken> &cancellation) const
 {
     return *m_alive && m_handler.isAccountCurrent(track) && !cancellation->isCancelled();
 }
@@ -840,7 +839,7 @@ std::int64_t V2PlaybackContentImpl::temporaryStamp()
 QCoro::Task<Result<bool>>
 V2PlaybackContentImpl::fetchUntilDeadline(RegisteredPlaybackTrack track, SegmentKey key,
                                           fs::path file, std::string fetchKey,
-                                          std::shared_ptr<V2RequestCancellation> cancellation)
+                                          std::shared_ptr<HttpCancelToken> cancellation)
 {
     const auto alive = m_alive;
     ++m_fetching[fetchKey];
@@ -957,9 +956,8 @@ QCoro::Task<> V2PlaybackContentImpl::refreshCloudSource(std::set<PlaybackManifes
     }
 }
 
-QCoro::Task<>
-V2PlaybackContentImpl::cancelableDelay(std::chrono::milliseconds duration,
-                                       std::shared_ptr<V2RequestCancellation> cancellation)
+QCoro::Task<> V2PlaybackContentImpl::cancelableDelay(std::chrono::milliseconds duration,
+                                                     std::shared_ptr<HttpCancelToken> cancellation)
 {
     if (duration <= std::chrono::milliseconds{0} || cancellation->isCancelled())
         co_return;
@@ -975,7 +973,7 @@ V2PlaybackContentImpl::cancelableDelay(std::chrono::milliseconds duration,
 }
 
 QCoro::Task<V2SegmentFetchResult>
-V2PlaybackContentImpl::fetchSegment(std::shared_ptr<V2RequestCancellation> cancellation,
+V2PlaybackContentImpl::fetchSegment(std::shared_ptr<HttpCancelToken> cancellation,
                                     std::chrono::steady_clock::time_point deadline, SegmentKey key,
                                     RegisteredPlaybackTrack track, PlaybackSourceDescriptor source,
                                     QUrl uri, fs::path file)
@@ -1082,7 +1080,7 @@ V2PlaybackContentImpl::fetchSegment(std::shared_ptr<V2RequestCancellation> cance
 }
 
 QCoro::Task<bool>
-V2PlaybackContentImpl::adoptLegacySegment(std::shared_ptr<V2RequestCancellation> cancellation,
+V2PlaybackContentImpl::adoptLegacySegment(std::shared_ptr<HttpCancelToken> cancellation,
                                           V2IndexedSegment segment, SegmentKey key,
                                           RegisteredPlaybackTrack track, fs::path file)
 {
@@ -1179,9 +1177,11 @@ std::string V2PlaybackContentImpl::segmentIdentity(const std::string &reference)
 }
 
 QCoro::Task<std::optional<V2DownloadSegmentResult>>
-V2PlaybackContentImpl::downloadRegisteredSegment(
-    std::shared_ptr<V2RequestCancellation> cancellation, std::function<void()> progress,
-    V2DownloadSourceUri sourceUri, std::string reference, SourceKind kind, std::string trackId)
+V2PlaybackContentImpl::downloadRegisteredSegment(std::shared_ptr<HttpCancelToken> cancellation,
+                                                 std::function<void()> progress,
+                                                 V2DownloadSourceUri sourceUri,
+                                                 std::string reference, SourceKind kind,
+                                                 std::string trackId)
 {
     const auto alive = m_alive;
     auto &registry = m_handler.registry();
@@ -1265,7 +1265,7 @@ V2PlaybackContentImpl::downloadRegisteredSegment(
     const auto budget = V2UpstreamSources::budgetsFor(kind).totalRequest;
     SharedSegmentFetchPool<bool>::Fetch fetch =
         [this, alive, track, key = *key, file = *file, source = *source, granted,
-         budget](std::shared_ptr<V2RequestCancellation> entry) -> QCoro::Task<Result<bool>> {
+         budget](std::shared_ptr<HttpCancelToken> entry) -> QCoro::Task<Result<bool>> {
         return fetchDownloaded(alive, track, key, file, source, granted, budget, std::move(entry));
     };
     auto acquiring = m_handler.fetchPool().acquire(authorize, fetchKey, fetch);
@@ -1308,7 +1308,7 @@ V2PlaybackContentImpl::authorizeDownload(V2PlaybackHandler *handler, RegisteredP
 QCoro::Task<Result<bool>> V2PlaybackContentImpl::fetchDownloaded(
     std::shared_ptr<bool> alive, RegisteredPlaybackTrack track, SegmentKey key, fs::path file,
     PlaybackSourceDescriptor source, std::shared_ptr<std::optional<QUrl>> granted,
-    std::chrono::milliseconds budget, std::shared_ptr<V2RequestCancellation> cancellation)
+    std::chrono::milliseconds budget, std::shared_ptr<HttpCancelToken> cancellation)
 {
     if (!*alive || !*granted)
         co_return false;

@@ -65,7 +65,7 @@ public:
     void forgetAccount() override;
     QCoro::Task<> quiesce() override;
     QCoro::Task<std::optional<V2DownloadSegmentResult>>
-    downloadRegisteredSegment(std::shared_ptr<V2RequestCancellation> cancellation,
+    downloadRegisteredSegment(std::shared_ptr<HttpCancelToken> cancellation,
                               std::function<void()> progress, V2DownloadSourceUri sourceUri,
                               std::string reference, SourceKind kind, std::string trackId) override;
 
@@ -90,11 +90,11 @@ public:
                                                    const SegmentKey &key) const;
     /// One attempt at one source that ends by `deadline`, writing `file` and its sidecar; the
     /// registry-backed downloads call it too.
-    QCoro::Task<V2SegmentFetchResult>
-    fetchSegment(std::shared_ptr<V2RequestCancellation> cancellation,
-                 std::chrono::steady_clock::time_point deadline, SegmentKey key,
-                 RegisteredPlaybackTrack track, PlaybackSourceDescriptor source, QUrl uri,
-                 std::filesystem::path file);
+    QCoro::Task<V2SegmentFetchResult> fetchSegment(std::shared_ptr<HttpCancelToken> cancellation,
+                                                   std::chrono::steady_clock::time_point deadline,
+                                                   SegmentKey key, RegisteredPlaybackTrack track,
+                                                   PlaybackSourceDescriptor source, QUrl uri,
+                                                   std::filesystem::path file);
 
 private:
     struct TrackIndex
@@ -136,12 +136,12 @@ private:
     void rememberValid(const std::filesystem::path &file);
     MediaResponse fileResponse(const std::filesystem::path &file,
                                const RegisteredPlaybackTrack &track,
-                               std::shared_ptr<V2RequestCancellation> cancellation) const;
+                               std::shared_ptr<HttpCancelToken> cancellation) const;
     MediaResponse segmentWait(const RegisteredPlaybackTrack &track) const;
-    QCoro::Task<Result<bool>>
-    fetchUntilDeadline(RegisteredPlaybackTrack track, SegmentKey key, std::filesystem::path file,
-                       std::string fetchKey, std::shared_ptr<V2RequestCancellation> cancellation);
-    QCoro::Task<bool> adoptLegacySegment(std::shared_ptr<V2RequestCancellation> cancellation,
+    QCoro::Task<Result<bool>> fetchUntilDeadline(RegisteredPlaybackTrack track, SegmentKey key,
+                                                 std::filesystem::path file, std::string fetchKey,
+                                                 std::shared_ptr<HttpCancelToken> cancellation);
+    QCoro::Task<bool> adoptLegacySegment(std::shared_ptr<HttpCancelToken> cancellation,
                                          V2IndexedSegment segment, SegmentKey key,
                                          RegisteredPlaybackTrack track, std::filesystem::path file);
     QCoro::Task<std::optional<V2SourceSegmentReference>>
@@ -157,18 +157,18 @@ private:
     fetchDownloaded(std::shared_ptr<bool> alive, RegisteredPlaybackTrack track, SegmentKey key,
                     std::filesystem::path file, PlaybackSourceDescriptor source,
                     std::shared_ptr<std::optional<QUrl>> granted, std::chrono::milliseconds budget,
-                    std::shared_ptr<V2RequestCancellation> cancellation);
+                    std::shared_ptr<HttpCancelToken> cancellation);
     static QCoro::Task<std::optional<V2DownloadSegmentResult>>
     promoteDownloaded(std::shared_ptr<bool> alive, V2PlaybackHandler *handler,
                       RegisteredPlaybackTrack track, SegmentKey key, std::filesystem::path file,
                       std::function<void()> progress);
     QCoro::Task<> cancelableDelay(std::chrono::milliseconds duration,
-                                  std::shared_ptr<V2RequestCancellation> cancellation);
+                                  std::shared_ptr<HttpCancelToken> cancellation);
     /// Microseconds since the epoch, strictly growing within the process, so two fetches of one
     /// key never share a temporary name.
     std::int64_t temporaryStamp();
     bool stillWanted(const RegisteredPlaybackTrack &track,
-                     const std::shared_ptr<V2RequestCancellation> &cancellation) const;
+                     const std::shared_ptr<HttpCancelToken> &cancellation) const;
 
     V2PlaybackHandler &m_handler;
     std::shared_ptr<TimerSource> m_timers;

@@ -516,7 +516,7 @@ V2DownloadSourceUri fixedUri(std::optional<std::string> uri)
     };
 }
 
-QCoro::Task<> downloadInto(MediaServerImpl *server, std::shared_ptr<V2RequestCancellation> cancel,
+QCoro::Task<> downloadInto(MediaServerImpl *server, std::shared_ptr<HttpCancelToken> cancel,
                            V2DownloadSourceUri uri, std::string reference,
                            std::optional<std::optional<V2DownloadSegmentResult>> *out)
 {
@@ -583,7 +583,7 @@ TEST_F(V2Content, ADownloadAndAPlayerShareOneFetchAndACancelledDownloadLeavesThe
     ASSERT_EQ(get(manifest("live")).status, 200);
 
     // The download starts the fetch at the URI it names; the player joins it.
-    const auto cancel = std::make_shared<V2RequestCancellation>();
+    const auto cancel = std::make_shared<HttpCancelToken>();
     std::optional<std::optional<V2DownloadSegmentResult>> cancelled;
     auto first = downloadInto(server.get(), cancel, fixedUri(box.baseUrl() + "/dl/0.ts"), "0.ts",
                               &cancelled);
