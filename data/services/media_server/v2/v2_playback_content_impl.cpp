@@ -407,8 +407,8 @@ QUrl V2PlaybackContentImpl::liveManifestUri(const QUrl &uri)
     return live;
 }
 
-QCoro::Task<Result<std::optional<HlsManifest>>>
-V2PlaybackContentImpl::persistManifest(RegisteredPlaybackTrack track, HlsManifest manifest)
+QCoro::Task<Result<bool>> V2PlaybackContentImpl::persistManifest(RegisteredPlaybackTrack track,
+                                                                 HlsManifest manifest)
 {
     const auto alive = m_alive;
     const auto key = accountTrackKey(track, track.track.trackId);
@@ -423,26 +423,29 @@ V2PlaybackContentImpl::persistManifest(RegisteredPlaybackTrack track, HlsManifes
         mine->complete(true);
         co_return Failure::cancelled("playback content closed");
     }
-    std::optional<Result<std::optional<HlsManifest>>> outcome;
-    if (const auto known = m_canonical.find(key); known != m_canonical.end()) {
-        // Nothing new: the stored manifest stays as it is, with no read and no write.
-        const auto merged = CanonicalManifestStore::merge(known->second, manifest);
-        if (merged.ok() && *merged == known->second && m_handler.isCurrent(track))
-            outcome.emplace(std::optional<HlsManifest>(known->second));
-    }
-    if (!outcome) {
-        try {
-            auto *handler = &m_handler;
-            std::function<bool()> isCurrent = [handler, alive, track] {
-                return *alive && handler->isCurrent(track);
-            };
+    std::optional<Result<bool>> outcome;
+    try {
+        auto *handler = &m_handler;
+        std::function<bool()> isCurrent = [handler, alive, track] {
+            return *alive && handler->isCurrent(track);
+        };
+        if (const auto known = m_canonical.find(key); known != m_canonical.end()) {
+            // The memo is what the store holds: only the change is merged and written, so a live
+            // reload costs what it adds, not the size of the track.
+            outcome.emplace(
+                m_handler.manifestStore().mergeInto(known->second, manifest, isCurrent, track));
+        } else {
             auto writing = m_handler.manifestStore().mergeAndPersist(manifest, isCurrent, track);
-            outcome.emplace(co_await std::move(writing));
-        } catch (...) {
-            outcome.emplace(failureFromException(std::current_exception()));
+            auto written = co_await std::move(writing);
+            if (!written.ok())
+                outcome.emplace(written.failure());
+            else
+                outcome.emplace(written.value().has_value());
+            if (*alive && written.ok() && written.value())
+                m_canonical[key] = std::move(*written.value());
         }
-        if (*alive && outcome->ok() && outcome->value())
-            m_canonical[key] = *outcome->value();
+    } catch (...) {
+        outcome.emplace(failureFromException(std::current_exception()));
     }
     if (*alive) {
         const auto found = m_persistChains.find(key);

@@ -115,8 +115,9 @@ private:
     QCoro::Task<std::optional<QUrl>> manifestUri(PlaybackManifestPurpose purpose,
                                                  RegisteredPlaybackTrack track,
                                                  PlaybackSourceDescriptor source, bool renewGrant);
-    QCoro::Task<Result<std::optional<HlsManifest>>> persistManifest(RegisteredPlaybackTrack track,
-                                                                    HlsManifest manifest);
+    /// Merges the playlist into the track's canonical manifest, one write per track at a time;
+    /// false when the track stopped being current.
+    QCoro::Task<Result<bool>> persistManifest(RegisteredPlaybackTrack track, HlsManifest manifest);
     /// The track's canonical manifest: the memo, else the stored one.
     QCoro::Task<std::optional<HlsManifest>> canonicalManifest(RegisteredPlaybackTrack track);
     QCoro::Task<> loadLegacyManifest(RegisteredPlaybackTrack track,
@@ -176,8 +177,9 @@ private:
     std::map<std::string, TrackIndex> m_index;
     /// The running canonical write per track, settled when it ends.
     std::map<std::string, std::shared_ptr<SharedOutcome<bool>>> m_persistChains;
-    /// The canonical manifest per track as last written or read: a playlist that adds nothing
-    /// to it is neither written nor read back (a live reload mostly repeats what is known).
+    /// The canonical manifest per track as last written or read: a playlist is merged into it
+    /// and only what it adds is written; nothing is read back (a live reload mostly repeats what
+    /// is known).
     std::map<std::string, HlsManifest> m_canonical;
     std::set<std::string> m_manifestWaitDiagnostics;
     std::map<std::string, std::filesystem::path> m_legacyDirectories;
