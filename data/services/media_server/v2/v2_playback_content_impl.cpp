@@ -12,6 +12,8 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <exception>
@@ -99,55 +101,6 @@ QCoro::Task<bool> availableTask(std::shared_ptr<const std::set<SegmentKey>> keys
 {
     co_return isAvailableIn(keys, key);
 }
-
-/// A cached segment read in chunks; before each chunk the guard must still hold, or the body ends
-/// there (short of its announced length, so the player sees a broken transfer, never a short
-/// segment).
-class GuardedFileDevice final : public QIODevice
-{
-public:
-    GuardedFileDevice(const fs::path &file, std::function<bool()> guard)
-        : m_file(QString::fromStdString(file.string())), m_guard(std::move(guard))
-    {}
-
-    bool openFile()
-    {
-        if (!m_file.open(QIODevice::ReadOnly))
-            return false;
-        return open(QIODevice::ReadOnly);
-    }
-    qint64 fileSize() const { return m_file.size(); }
-    bool isSequential() const override { return true; }
-    bool atEnd() const override { return m_stopped || m_file.atEnd(); }
-    qint64 bytesAvailable() const override
-    {
-        return m_stopped ? 0 : m_file.bytesAvailable() + QIODevice::bytesAvailable();
-    }
-    void close() override
-    {
-        m_file.close();
-        QIODevice::close();
-    }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        if (m_stopped)
-            return -1;
-        if (!m_guard()) {
-            m_stopped = true;
-            m_file.close();
-            return -1;
-        }
-        return m_file.read(data, maxSize);
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QFile m_file;
-    std::function<bool()> m_guard;
-    bool m_stopped = false;
-};
 
 } // namespace
 
@@ -662,6 +615,7 @@ void V2PlaybackContentImpl::forgetAccount()
     m_manifestWaitDiagnostics.clear();
     m_legacyDirectories.clear();
     m_validated.clear();
+    m_trackDirectories.clear();
     // The writes still running check their registration themselves; a new account's writes of
     // the same track go to another directory, so they need not wait for them.
     m_persistChains.clear();
@@ -685,7 +639,7 @@ QCoro::Task<MediaResponse> V2PlaybackContentImpl::segment(V2SegmentRequest reque
     const auto track = request.track;
     const auto key = request.key;
     const auto commandCancellation = request.commandCancellation;
-    const auto file = m_handler.cacheLayout().segmentFile(track, key);
+    const auto file = segmentFile(track, key);
     if (!file.ok())
         co_return plain(404, "unknown segment", {});
     const auto fetchKey = fetchKeyOf(track, key);
@@ -762,22 +716,49 @@ V2PlaybackContentImpl::indexedSegment(const RegisteredPlaybackTrack &track,
     return found->second;
 }
 
+Result<fs::path> V2PlaybackContentImpl::segmentFile(const RegisteredPlaybackTrack &track,
+                                                    const SegmentKey &key)
+{
+    if (key.discontinuitySequence < 0 || key.mediaSequence < 0)
+        return Failure::notFound("Invalid segment key");
+    // Deriving the directory hashes the owner and resolves every component of the path against
+    // the cache root: once per track and account, not once per segment request.
+    const auto memoKey = accountTrackKey(track, track.track.trackId);
+    auto found = m_trackDirectories.find(memoKey);
+    if (found == m_trackDirectories.end()) {
+        auto directory = m_handler.cacheLayout().trackDirectory(track);
+        if (!directory.ok())
+            return directory.failure();
+        found = m_trackDirectories.emplace(memoKey, std::move(directory).value()).first;
+    }
+    return found->second / std::to_string(key.discontinuitySequence) /
+           (std::to_string(key.mediaSequence) + ".ts");
+}
+
+std::optional<V2PlaybackContentImpl::ValidatedFile>
+V2PlaybackContentImpl::fileState(const fs::path &file)
+{
+    struct stat status
+    {
+    };
+    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return ValidatedFile{static_cast<std::uintmax_t>(status.st_size), status.st_mtim.tv_sec,
+                         status.st_mtim.tv_nsec};
+}
+
 bool V2PlaybackContentImpl::isValidCacheFile(const fs::path &file, const SegmentKey &key,
                                              const std::string &fetchKey)
 {
-    std::error_code error;
-    if (!fs::exists(file, error))
+    // One stat per request: a file the memo saw with the same size and time was checked whole.
+    const auto state = fileState(file);
+    if (!state)
         return false;
-    const auto size = fs::file_size(file, error);
-    const auto modified = error ? fs::file_time_type{} : fs::last_write_time(file, error);
-    if (!error) {
-        if (const auto memo = m_validated.find(file); memo != m_validated.end() &&
-                                                      memo->second.size == size &&
-                                                      memo->second.modified == modified)
-            return true;
-    }
-    if (!error && SegmentCacheMetadataStore::isValidSegment(file, key)) {
-        m_validated[file] = ValidatedFile{size, modified};
+    if (const auto memo = m_validated.find(file);
+        memo != m_validated.end() && memo->second == *state)
+        return true;
+    if (SegmentCacheMetadataStore::isValidSegment(file, key)) {
+        m_validated[file] = *state;
         return true;
     }
     m_validated.erase(file);
@@ -792,11 +773,8 @@ bool V2PlaybackContentImpl::isValidCacheFile(const fs::path &file, const Segment
 
 void V2PlaybackContentImpl::rememberValid(const fs::path &file)
 {
-    std::error_code error;
-    const auto size = fs::file_size(file, error);
-    const auto modified = error ? fs::file_time_type{} : fs::last_write_time(file, error);
-    if (!error)
-        m_validated[file] = ValidatedFile{size, modified};
+    if (const auto state = fileState(file))
+        m_validated[file] = *state;
 }
 
 MediaResponse
@@ -812,15 +790,17 @@ V2PlaybackContentImpl::fileResponse(const fs::path &file, const RegisteredPlayba
         return resolved && resolved->ownerUserId == track.ownerUserId &&
                resolved->accountEpoch == track.accountEpoch;
     };
-    auto device = std::make_unique<GuardedFileDevice>(file, std::move(guard));
-    if (!device->openFile())
+    // A plain file, so the server sends it by sendfile; the guard is asked before each part.
+    auto device = std::make_unique<QFile>(QString::fromStdString(file.string()));
+    if (!device->open(QIODevice::ReadOnly))
         return segmentWait(track);
     MediaResponse response;
     response.status = 200;
     response.headers = {{"content-type", "video/mp2t"}};
     response.stream = std::make_unique<MediaBodyStream>();
-    response.stream->length = device->fileSize();
+    response.stream->length = device->size();
     response.stream->device = std::move(device);
+    response.stream->keepSending = std::move(guard);
     return response;
 }
 
@@ -1228,7 +1208,7 @@ V2PlaybackContentImpl::downloadRegisteredSegment(std::shared_ptr<HttpCancelToken
     }
     if (!key)
         co_return std::nullopt;
-    const auto file = m_handler.cacheLayout().segmentFile(track, *key);
+    const auto file = segmentFile(track, *key);
     if (!file.ok())
         co_return std::nullopt;
     const auto fetchKey = fetchKeyOf(track, *key);

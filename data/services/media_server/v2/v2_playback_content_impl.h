@@ -102,10 +102,14 @@ private:
         std::map<SourceKind, std::map<PlaybackManifestPurpose, HlsManifest>> manifests;
         std::map<SegmentKey, V2IndexedSegment> segments;
     };
+    /// A regular file's size and modification time, as one stat gives them.
     struct ValidatedFile
     {
         std::uintmax_t size = 0;
-        std::filesystem::file_time_type modified;
+        std::int64_t modifiedSeconds = 0;
+        std::int64_t modifiedNanoseconds = 0;
+
+        bool operator==(const ValidatedFile &) const = default;
     };
 
     QCoro::Task<std::optional<HlsManifest>> loadSourceManifest(PlaybackManifestPurpose purpose,
@@ -132,6 +136,11 @@ private:
                                  PlaybackManifestPurpose purpose);
     MediaResponse unavailableManifest(const RegisteredPlaybackTrack &track) const;
 
+    /// The cache file of a segment of the track, its directory derived once per track.
+    Result<std::filesystem::path> segmentFile(const RegisteredPlaybackTrack &track,
+                                              const SegmentKey &key);
+    /// None when the file is missing or no regular file.
+    static std::optional<ValidatedFile> fileState(const std::filesystem::path &file);
     bool isValidCacheFile(const std::filesystem::path &file, const SegmentKey &key,
                           const std::string &fetchKey);
     void rememberValid(const std::filesystem::path &file);
@@ -184,6 +193,8 @@ private:
     std::set<std::string> m_manifestWaitDiagnostics;
     std::map<std::string, std::filesystem::path> m_legacyDirectories;
     std::map<std::filesystem::path, ValidatedFile> m_validated;
+    /// The cache directory per owner, epoch and track.
+    std::map<std::string, std::filesystem::path> m_trackDirectories;
     /// The fetch keys whose shared fetch is running: their files are being replaced, and a
     /// validity check in that moment must not delete what the fetch is completing.
     std::map<std::string, int> m_fetching;
