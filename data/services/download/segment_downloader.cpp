@@ -53,11 +53,17 @@ bool isHttpUrl(const QUrl &url)
     return isAbsoluteUrl(url) && (scheme == "http" || scheme == "https");
 }
 
+/// A source's root URL may end in "/" already.
+std::string joinUrl(const std::string &baseUrl, const std::string &name)
+{
+    return baseUrl.ends_with('/') ? baseUrl + name : baseUrl + "/" + name;
+}
+
 std::string segmentUrl(const std::string &baseUrl, const std::string &segment)
 {
     if (isAbsoluteUrl(strictUrl(segment)))
         return segment;
-    return baseUrl + "/" + segment;
+    return joinUrl(baseUrl, segment);
 }
 
 std::optional<std::string> queryValue(const QUrl &url, const char *name)
@@ -749,7 +755,7 @@ QCoro::Task<Result<std::string>> SegmentDownloader::downloadPlaylist(
     if (!isSafePlaylistName(remoteFilename) ||
         (saveAsFilename && !isSafePlaylistName(*saveAsFilename)))
         co_return Failure::validation({}, "Unsafe playlist name");
-    auto url = baseUrl + "/" + remoteFilename;
+    auto url = joinUrl(baseUrl, remoteFilename);
     if (!isHttpUrl(strictUrl(url)))
         co_return Failure::validation({}, "Playlist URL is not http or https");
     const bool cloud = isCloudUrl(strictUrl(url));
