@@ -198,7 +198,8 @@ SyncManagerImpl::processRemoteChanges(std::vector<Json> changes,
                                       std::optional<std::string> orgId)
 {
     std::weak_ptr<bool> alive = m_alive;
-    auto annotated = IngressPipeline::withIngressContext(changes, orgId.value_or(""), cloudPeer);
+    auto annotated =
+        IngressPipeline::withIngressContext(std::move(changes), orgId.value_or(""), cloudPeer);
     auto parts = co_await partitionRemote(std::move(annotated));
     if (!parts)
         co_return parts.failure();
@@ -274,7 +275,7 @@ QCoro::Task<Result<void>> SyncManagerImpl::handleRecorderMessage(Json message)
     for (auto &change : raw)
         if (!change.contains("_wire_version") && wire > 0)
             change = normalizeIncomingChange(change, wire);
-    auto annotated = IngressPipeline::withIngressContext(raw, orgScope, boxId);
+    auto annotated = IngressPipeline::withIngressContext(std::move(raw), orgScope, boxId);
     auto parts = co_await partitionRemote(std::move(annotated));
     if (!alive.lock())
         co_return Result<void>{};
@@ -635,7 +636,7 @@ SyncManagerImpl::applyDizuvorarePulled(std::vector<Json> changes, bool hasMore,
                                        std::function<void(std::int64_t)> onProgress)
 {
     std::weak_ptr<bool> alive = m_alive;
-    auto annotated = IngressPipeline::withIngressContext(changes, orgId, cloudPeer);
+    auto annotated = IngressPipeline::withIngressContext(std::move(changes), orgId, cloudPeer);
     if (!orgId.empty() && !annotated.empty()) {
         auto ids = distinctDocumentIds(annotated);
         auto stored = co_await m_documents.getOrgIdsForDocuments(std::move(ids));
