@@ -3,7 +3,9 @@
 #include "data/repositories/crdt/crdt_document_repository.h"
 #include "data/repositories/sync/missing_document_registry.h"
 #include "data/repositories/sync/sync_manager_impl.h"
+#include "data/services/zavro_db/dao/sync_peer_dao.h"
 #include "domain/features/account/server_repo.h"
+#include "domain/features/sync/dizuvorare_session_confirmation_notifier.h"
 
 namespace zavro {
 
@@ -33,9 +35,25 @@ QCoro::Task<std::optional<std::string>> readToken(std::shared_ptr<Wiring> wiring
     co_return std::optional<std::string>(session.value()->token);
 }
 
+/// What the hello and delta advertise: the organisation's vector from the log's per-node maxima
+/// and snapshot frontiers, raised to the scan cursor, read by one aggregate query rather than by
+/// loading the organisation's changes.
+QCoro::Task<std::optional<SyncVersionVector>> readAdvertisedVector(std::shared_ptr<Wiring> wiring)
+{
+    // GCC 12: the argument is built before the co_await, not inside it.
+    auto reading = wiring->deps.engine->advertisedVectorForOrg(wiring->orgId);
+    auto vector = co_await std::move(reading);
+    if (!vector) {
+        wiring->log.warning("version vector of " + wiring->orgId + " unreadable", vector.failure());
+        co_return std::nullopt;
+    }
+    co_return std::optional<SyncVersionVector>(vector.value());
+}
+
 QCoro::Task<std::optional<SyncVersionVector>> readOrgVector(std::shared_ptr<Wiring> wiring)
 {
-    auto vector = co_await organisationVersionVector(*wiring->deps.documents, wiring->orgId);
+    auto reading = organisationVersionVector(*wiring->deps.documents, wiring->orgId);
+    auto vector = co_await std::move(reading);
     if (!vector) {
         wiring->log.warning("version vector of " + wiring->orgId + " unreadable", vector.failure());
         co_return std::nullopt;
@@ -101,7 +119,9 @@ QCoro::Task<> quarantine(std::shared_ptr<Wiring> wiring, std::vector<std::string
 
 QCoro::Task<std::optional<std::int64_t>> readGeneration(std::shared_ptr<Wiring> wiring)
 {
-    auto generation = co_await wiring->deps.documents->snapshotGenerationForOrg(wiring->orgId);
+    // GCC 12 ended the argument's scope inside the co_await (ASan: stack-use-after-scope).
+    auto reading = wiring->deps.documents->snapshotGenerationForOrg(wiring->orgId);
+    auto generation = co_await std::move(reading);
     if (!generation)
         co_return std::nullopt;
     co_return std::optional<std::int64_t>(generation.value());
@@ -156,15 +176,15 @@ void reportProgress(const std::shared_ptr<Wiring> &wiring, std::optional<std::si
 QCoro::Task<Result<SyncVersionVector>> organisationVersionVector(CrdtDocumentRepository &documents,
                                                                  std::string orgId)
 {
-    auto changes = co_await documents.getChangesSince({}, orgId);
-    if (!changes)
-        co_return changes.failure();
+    // Per node the newest logged stamp and the installed snapshot frontiers, aggregated by the
+    // database: the organisation's changes are never loaded for it.
+    SyncPeerDao peers(documents.database());
+    auto local = co_await peers.computeLocalVersionVectorForOrg(std::move(orgId));
+    if (!local)
+        co_return local.failure();
     SyncVersionVector vector;
-    for (const auto &change : changes.value()) {
-        auto &newest = vector[change.hlc.nodeId];
-        if (newest.nodeId.empty() || newest < change.hlc)
-            newest = change.hlc;
-    }
+    for (const auto &[node, hlc] : local.value())
+        vector.insert_or_assign(node, hlc);
     co_return vector;
 }
 
@@ -186,7 +206,7 @@ DizuvorareClientFactory makeDizuvorareClientFactory(DizuvorareClientFactoryDeps 
         options.globals = deps.globals;
         options.timers = deps.timers;
         options.tokenProvider = [wiring] { return readToken(wiring); };
-        options.localVersionVectorProvider = [wiring] { return readOrgVector(wiring); };
+        options.localVersionVectorProvider = [wiring] { return readAdvertisedVector(wiring); };
         options.localChangesProvider = [wiring](SyncVersionVector server) {
             return ownChangesBeyond(wiring, std::move(server));
         };
@@ -210,9 +230,24 @@ DizuvorareClientFactory makeDizuvorareClientFactory(DizuvorareClientFactoryDeps 
                 wiring->deps.missingDocuments ? wiring->deps.missingDocuments() : nullptr;
             return registry ? registry->snapshot() : std::vector<std::string>{};
         };
+        // Refusals carry their code into the change log; permission refusals of own changes
+        // come back through the engine's re-offers.
         hardening.onRejectedChanges = [wiring](std::vector<std::string> keys,
-                                               std::optional<std::string>) {
-            return quarantine(wiring, std::move(keys));
+                                               std::optional<std::string> code) {
+            return wiring->deps.engine->quarantineDizuvorareRejection(std::move(keys),
+                                                                      std::move(code));
+        };
+        hardening.onAcceptedChanges = [wiring](const std::vector<ChangeEntry> &accepted) {
+            const auto sessions =
+                wiring->deps.sessionConfirmations ? wiring->deps.sessionConfirmations() : nullptr;
+            if (sessions) {
+                std::vector<std::string> ids;
+                for (const auto &change : accepted)
+                    if (change.documentType == "session")
+                        ids.push_back(change.documentId);
+                sessions->confirm(ids);
+            }
+            wiring->deps.engine->settleAcceptedReoffers(accepted);
         };
         client->configureHardening(std::move(hardening));
 

@@ -10,6 +10,7 @@
 namespace zavro {
 
 class BaseGlobals;
+class DizuvorareSessionConfirmationNotifier;
 class CrdtDocumentRepository;
 class MissingDocumentRegistry;
 class ServerRepo;
@@ -28,6 +29,8 @@ struct DizuvorareClientFactoryDeps
     /// The account session (token, re-establishment); none sends without a token.
     std::function<std::shared_ptr<ServerRepo>()> serverRepo;
     std::function<std::shared_ptr<MissingDocumentRegistry>()> missingDocuments;
+    /// Told the sessions the cloud accepted; none tells nobody.
+    std::function<std::shared_ptr<DizuvorareSessionConfirmationNotifier>()> sessionConfirmations;
     const BaseGlobals *globals = nullptr;
     std::shared_ptr<TimerSource> timers;
 };
@@ -37,7 +40,8 @@ struct DizuvorareClientFactoryDeps
 /// store through the engine's ingress, refusals into the change log.
 DizuvorareClientFactory makeDizuvorareClientFactory(DizuvorareClientFactoryDeps deps);
 
-/// The organisation's version vector: per node, the newest stamp of its stored changes.
+/// The organisation's version vector: per node, the newest stamp of its stored changes or of an
+/// installed snapshot's frontier.
 QCoro::Task<Result<SyncVersionVector>> organisationVersionVector(CrdtDocumentRepository &documents,
                                                                  std::string orgId);
 
