@@ -1,6 +1,7 @@
 #include "app/di/sync_registration.h"
 
 #include "app/di/shared_ownership.h"
+#include "core/async/task_set.h"
 #include "core/async/timer_source.h"
 #include "core/config/app_config.h"
 #include "core/config/base_globals.h"
@@ -26,6 +27,7 @@
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
 #include "domain/features/roster/my_roster_slots_repository.h"
+#include "domain/features/roster/my_roster_slots_repository_impl.h"
 #include "domain/features/sync/dizuvorare_session_confirmation_notifier.h"
 #include "domain/features/sync/local_write_gate.h"
 #include "domain/features/sync/missing_document_reporter.h"
@@ -60,6 +62,15 @@ SyncManagerDeps depsFrom(ServiceLocator &locator)
     deps.rosterSlots = lookUp<MyRosterSlotsRepository>(locator);
     deps.rejectedLocalChanges = lookUp<RejectedLocalChangesRepository>(locator);
     deps.authorizationRefresh = lookUp<SyncAuthorizationRefreshNotifier>(locator);
+    deps.sessionConfirmations = lookUp<DizuvorareSessionConfirmationNotifier>(locator);
+    // A scene that waits for the user's roster slots asks the account's repository again; the
+    // refreshes run in a set the engine's deps own, so none outlives the engine.
+    deps.refreshRosterSlots = [&locator, refreshes = std::make_shared<TaskSet>()] {
+        const auto slots = std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
+            locator.getIfRegistered<MyRosterSlotsRepository>());
+        if (slots)
+            refreshes->start(slots->refresh());
+    };
     return deps;
 }
 
@@ -77,8 +88,9 @@ void initSync(ServiceLocator &locator)
             return std::static_pointer_cast<MissingDocumentReporter>(
                 locator.get<MissingDocumentRegistry>());
         });
-    locator.registerLazySingleton<DizuvorareSessionConfirmationNotifier>(
-        [] { return std::make_shared<DizuvorareSessionConfirmationNotifier>(); });
+    if (!locator.isRegistered<DizuvorareSessionConfirmationNotifier>())
+        locator.registerLazySingleton<DizuvorareSessionConfirmationNotifier>(
+            [] { return std::make_shared<DizuvorareSessionConfirmationNotifier>(); });
     // One bus for the process: the push listeners feed it, the session views read it.
     if (!locator.isRegistered<UploadProgressBus>())
         locator.registerLazySingleton<UploadProgressBus>(
@@ -136,7 +148,6 @@ void initSync(ServiceLocator &locator)
             cloud.documents = documents.get();
             cloud.serverRepo = lookUp<ServerRepo>(locator);
             cloud.missingDocuments = lookUp<MissingDocumentRegistry>(locator);
-            cloud.sessionConfirmations = lookUp<DizuvorareSessionConfirmationNotifier>(locator);
             // The version headers read the process-wide globals, which outlive every client.
             cloud.globals = locator.getIfRegistered<BaseGlobals>().get();
             engine->setCloudClientFactory(makeDizuvorareClientFactory(std::move(cloud)));

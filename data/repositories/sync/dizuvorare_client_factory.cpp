@@ -5,16 +5,12 @@
 #include "data/repositories/sync/sync_manager_impl.h"
 #include "data/services/zavro_db/dao/sync_peer_dao.h"
 #include "domain/features/account/server_repo.h"
-#include "domain/features/sync/dizuvorare_session_confirmation_notifier.h"
 
 namespace zavro {
 
 using nlohmann::ordered_json;
 
 namespace {
-
-/// The peer id of the cloud server in the ingress annotations and sync holes.
-constexpr const char *cloudPeerId = "dizuvorare_server";
 
 struct Wiring
 {
@@ -33,21 +29,6 @@ QCoro::Task<std::optional<std::string>> readToken(std::shared_ptr<Wiring> wiring
     if (!session || !session.value())
         co_return std::nullopt;
     co_return std::optional<std::string>(session.value()->token);
-}
-
-/// What the hello and delta advertise: the organisation's vector from the log's per-node maxima
-/// and snapshot frontiers, raised to the scan cursor, read by one aggregate query rather than by
-/// loading the organisation's changes.
-QCoro::Task<std::optional<SyncVersionVector>> readAdvertisedVector(std::shared_ptr<Wiring> wiring)
-{
-    // GCC 12: the argument is built before the co_await, not inside it.
-    auto reading = wiring->deps.engine->advertisedVectorForOrg(wiring->orgId);
-    auto vector = co_await std::move(reading);
-    if (!vector) {
-        wiring->log.warning("version vector of " + wiring->orgId + " unreadable", vector.failure());
-        co_return std::nullopt;
-    }
-    co_return std::optional<SyncVersionVector>(vector.value());
 }
 
 QCoro::Task<std::optional<SyncVersionVector>> readOrgVector(std::shared_ptr<Wiring> wiring)
@@ -96,18 +77,30 @@ QCoro::Task<> reestablish(std::shared_ptr<Wiring> wiring)
                             result.failure().message().value_or(result.failure().kindName()));
 }
 
-QCoro::Task<Result<bool>> applyPulled(std::shared_ptr<Wiring> wiring,
-                                      std::vector<ordered_json> changes)
+/// What the hello and delta advertise: the organisation's vector from the log's per-node maxima
+/// and snapshot frontiers, raised to the scan cursor, read by aggregate queries rather than by
+/// loading the organisation's changes.
+QCoro::Task<std::optional<SyncVersionVector>> readAdvertisedVector(std::shared_ptr<Wiring> wiring)
 {
-    if (changes.empty())
-        co_return true;
-    auto annotated = IngressPipeline::withIngressContext(changes, wiring->orgId, cloudPeerId);
-    auto applied = co_await wiring->deps.engine->ingress().applyBatchGrouped(std::move(annotated),
-                                                                             wiring->orgId);
-    if (!applied)
-        co_return applied.failure();
-    // A stopped batch leaves its tail for the next delivery: the page is not acknowledged.
-    co_return !applied.value().stopped;
+    // GCC 12: the argument is built before the co_await, not inside it.
+    auto reading = wiring->deps.engine->advertisedVectorForOrg(wiring->orgId);
+    auto vector = co_await std::move(reading);
+    if (!vector) {
+        wiring->log.warning("advertised vector of " + wiring->orgId + " unreadable",
+                            vector.failure());
+        co_return std::nullopt;
+    }
+    co_return std::optional<SyncVersionVector>(std::move(vector).value());
+}
+
+QCoro::Task<std::optional<std::vector<SyncHole>>> readHolePage(std::shared_ptr<Wiring> wiring)
+{
+    auto holes = co_await wiring->deps.engine->nextDizuvorareSyncHolePage(wiring->orgId);
+    if (!holes) {
+        wiring->log.warning("sync holes of " + wiring->orgId + " unreadable", holes.failure());
+        co_return std::nullopt;
+    }
+    co_return std::optional<std::vector<SyncHole>>(std::move(holes).value());
 }
 
 QCoro::Task<> quarantine(std::shared_ptr<Wiring> wiring, std::vector<std::string> keys)
@@ -125,50 +118,6 @@ QCoro::Task<std::optional<std::int64_t>> readGeneration(std::shared_ptr<Wiring> 
     if (!generation)
         co_return std::nullopt;
     co_return std::optional<std::int64_t>(generation.value());
-}
-
-QCoro::Task<Result<void>> installBaseline(std::shared_ptr<Wiring> wiring, ordered_json baseline)
-{
-    VersionVector frontier;
-    if (const auto found = baseline.find("snapshot_frontier");
-        found != baseline.end() && found->is_object())
-        for (auto it = found->begin(); it != found->end(); ++it) {
-            if (!it.value().is_string())
-                continue;
-            auto stamp = Hlc::parse(it.value().get<std::string>());
-            if (stamp)
-                frontier.set(it.key(), stamp.value());
-        }
-    const auto hash = baseline.value("snapshot_hash", ordered_json()).is_string()
-                          ? baseline["snapshot_hash"].get<std::string>()
-                          : std::string{};
-    const auto generation = baseline.value("snapshot_generation", ordered_json());
-    const std::int64_t sourceGeneration =
-        generation.is_number_integer() ? generation.get<std::int64_t>() : 0;
-    auto installed = co_await wiring->deps.documents->installSnapshotBaseline(
-        hash, std::move(frontier), wiring->nodeId, wiring->orgId, sourceGeneration,
-        baseline["documents"]);
-    if (!installed)
-        co_return installed.failure();
-    std::vector<ordered_json> tail;
-    for (const auto &change : baseline["changes"])
-        tail.push_back(change);
-    auto applied = co_await applyPulled(wiring, std::move(tail));
-    if (!applied)
-        co_return applied.failure();
-    co_return Result<void>{};
-}
-
-void reportProgress(const std::shared_ptr<Wiring> &wiring, std::optional<std::size_t> documents)
-{
-    if (!documents) {
-        wiring->deps.engine->reportBootstrapProgress(wiring->orgId, std::nullopt);
-        return;
-    }
-    SyncBootstrapProgress progress;
-    progress.organizationId = wiring->orgId;
-    progress.documents = static_cast<std::int64_t>(*documents);
-    wiring->deps.engine->reportBootstrapProgress(wiring->orgId, progress);
 }
 
 } // namespace
@@ -211,9 +160,11 @@ DizuvorareClientFactory makeDizuvorareClientFactory(DizuvorareClientFactoryDeps 
             return ownChangesBeyond(wiring, std::move(server));
         };
         options.onUnauthorized = [wiring] { return reestablish(wiring); };
-        options.onPulledDelta = [wiring](std::vector<ordered_json> changes, bool,
-                                         std::optional<SyncVersionVector>) {
-            return applyPulled(wiring, std::move(changes));
+        // Pulled pages take the engine's one pull path: visibility, cursors and settling alike.
+        options.onPulledDelta = [wiring](std::vector<ordered_json> changes, bool hasMore,
+                                         std::optional<SyncVersionVector> scanned) {
+            return wiring->deps.engine->applyDizuvorarePulled(std::move(changes), hasMore,
+                                                              std::move(scanned), wiring->orgId);
         };
         options.onQuarantine = [wiring](std::vector<std::string> keys) {
             return quarantine(wiring, std::move(keys));
@@ -225,6 +176,18 @@ DizuvorareClientFactory makeDizuvorareClientFactory(DizuvorareClientFactoryDeps 
 
         DizuvorareHttpSyncHardening hardening;
         hardening.ackVersionVectorProvider = [wiring] { return readOrgVector(wiring); };
+        hardening.missingChangesProvider = [wiring] { return readHolePage(wiring); };
+        hardening.onServerVersionVector = [wiring](SyncVersionVector server) {
+            return wiring->deps.engine->recordConfirmedFrontier(wiring->orgId, std::move(server));
+        };
+        hardening.onAcceptedChanges = [wiring](const std::vector<ChangeEntry> &accepted) {
+            std::vector<std::pair<std::string, std::string>> documents;
+            documents.reserve(accepted.size());
+            for (const auto &change : accepted)
+                documents.emplace_back(change.documentId, change.documentType);
+            wiring->deps.engine->confirmDizuvorareSessions(documents);
+            wiring->deps.engine->settleAcceptedReoffers(accepted);
+        };
         hardening.missingDocumentsProvider = [wiring]() -> std::vector<std::string> {
             const auto registry =
                 wiring->deps.missingDocuments ? wiring->deps.missingDocuments() : nullptr;
@@ -237,18 +200,6 @@ DizuvorareClientFactory makeDizuvorareClientFactory(DizuvorareClientFactoryDeps 
             return wiring->deps.engine->quarantineDizuvorareRejection(std::move(keys),
                                                                       std::move(code));
         };
-        hardening.onAcceptedChanges = [wiring](const std::vector<ChangeEntry> &accepted) {
-            const auto sessions =
-                wiring->deps.sessionConfirmations ? wiring->deps.sessionConfirmations() : nullptr;
-            if (sessions) {
-                std::vector<std::string> ids;
-                for (const auto &change : accepted)
-                    if (change.documentType == "session")
-                        ids.push_back(change.documentId);
-                sessions->confirm(ids);
-            }
-            wiring->deps.engine->settleAcceptedReoffers(accepted);
-        };
         client->configureHardening(std::move(hardening));
 
         // The stall is reported as long as the client lives: its stream closes with it.
@@ -260,10 +211,14 @@ DizuvorareClientFactory makeDizuvorareClientFactory(DizuvorareClientFactoryDeps 
         snapshot.appliedVersionVectorProvider = [wiring] { return readOrgVector(wiring); };
         snapshot.snapshotGenerationProvider = [wiring] { return readGeneration(wiring); };
         snapshot.installBaseline = [wiring](ordered_json baseline) {
-            return installBaseline(wiring, std::move(baseline));
+            return wiring->deps.engine->installDizuvorareSnapshot(wiring->orgId,
+                                                                  std::move(baseline));
         };
         snapshot.onBootstrapProgress = [wiring, stall](std::optional<std::size_t> documents) {
-            reportProgress(wiring, documents);
+            std::optional<std::int64_t> count;
+            if (documents)
+                count = static_cast<std::int64_t>(*documents);
+            wiring->deps.engine->onSnapshotDownload(wiring->orgId, count);
         };
         client->configureSnapshotProtocol(std::move(snapshot));
         return std::shared_ptr<DizuvorareSyncClient>(std::move(client));

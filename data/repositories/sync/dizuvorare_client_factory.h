@@ -10,7 +10,6 @@
 namespace zavro {
 
 class BaseGlobals;
-class DizuvorareSessionConfirmationNotifier;
 class CrdtDocumentRepository;
 class MissingDocumentRegistry;
 class ServerRepo;
@@ -29,15 +28,14 @@ struct DizuvorareClientFactoryDeps
     /// The account session (token, re-establishment); none sends without a token.
     std::function<std::shared_ptr<ServerRepo>()> serverRepo;
     std::function<std::shared_ptr<MissingDocumentRegistry>()> missingDocuments;
-    /// Told the sessions the cloud accepted; none tells nobody.
-    std::function<std::shared_ptr<DizuvorareSessionConfirmationNotifier>()> sessionConfirmations;
     const BaseGlobals *globals = nullptr;
     std::shared_ptr<TimerSource> timers;
 };
 
 /// Builds an organisation's `DizuvorareHttpSyncClient` wired to the engine: the account's token,
-/// the organisation's own vector and own changes, pulled pages and snapshot baselines into the
-/// store through the engine's ingress, refusals into the change log.
+/// the organisation's advertised vector, holes and own changes, pulled pages and snapshot
+/// baselines through the engine's pull application (`applyDizuvorarePulled`,
+/// `installDizuvorareSnapshot`), the confirmed frontier, refusals into the change log.
 DizuvorareClientFactory makeDizuvorareClientFactory(DizuvorareClientFactoryDeps deps);
 
 /// The organisation's version vector: per node, the newest stamp of its stored changes or of an

@@ -6,12 +6,13 @@ namespace zavro {
 
 void DizuvorareSessionConfirmationNotifier::confirm(const std::vector<std::string> &sessionIds)
 {
-    if (m_confirmed.isClosed())
-        return;
     std::set<std::string> seen;
-    for (const auto &id : sessionIds)
+    for (const auto &id : sessionIds) {
+        if (m_confirmed.isClosed())
+            return;
         if (!id.empty() && seen.insert(id).second)
             m_confirmed.add(id);
+    }
 }
 
 } // namespace zavro
