@@ -10,7 +10,6 @@
 #include "data/services/media_server/cloud_grant_registry.h"
 #include "data/services/media_server/media_server_impl.h"
 #include "data/services/media_server/v2/v2_download_segment_result.h"
-#include "data/services/media_server/v2/v2_request_cancellation.h"
 #include "data/services/remote/http_client.h"
 #include "data/services/remote/transport_failure.h"
 #include "data/services/remote/zavro_server_connection.h"
@@ -646,7 +645,7 @@ QCoro::Task<std::optional<Result<std::int64_t>>> SegmentDownloader::downloadRegi
         co_return std::nullopt;
     auto alive = m_alive;
     const auto kept = segmentUrl(baseUrl, segment);
-    auto bridge = std::make_shared<V2RequestCancellation>();
+    auto bridge = std::make_shared<HttpCancelToken>();
     std::optional<int> cancelId;
     if (cancellation)
         cancelId = cancellation->onCancel([weak = std::weak_ptr(bridge)] {
