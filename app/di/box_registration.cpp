@@ -1,7 +1,11 @@
 #include "app/di/box_registration.h"
 
 #include "core/locator/service_locator.h"
+#include "core/log/zavro_logger.h"
 #include "core/platform/secure_store.h"
+#include "data/repositories/box/connectivity_repo_impl.h"
+#include "data/repositories/box/network_fingerprint_watcher.h"
+#include "data/repositories/box/platform_connectivity_source.h"
 #include "data/repositories/box/recorder_admin_token_store.h"
 #include "data/repositories/box/recorder_discovery.h"
 #include "data/repositories/box/recorder_last_url_store.h"
@@ -23,10 +27,29 @@ namespace zavro {
 
 namespace {
 constexpr int minimumRecorderProtocol = 1;
+
+const ZavroLogger &logger()
+{
+    static const ZavroLogger log("BoxRegistration");
+    return log;
+}
 } // namespace
 
 void registerBoxDiscovery(ServiceLocator &locator)
 {
+    // A test may put its own platform source first.
+    if (!locator.isRegistered<ConnectivitySource>())
+        locator.registerLazySingleton<ConnectivitySource>(
+            []() -> std::shared_ptr<ConnectivitySource> {
+                return std::make_shared<PlatformConnectivitySource>();
+            });
+    locator.registerLazySingleton<WatchConnectivityStatusUseCase>(
+        [&locator]() -> std::shared_ptr<WatchConnectivityStatusUseCase> {
+            return std::make_shared<ConnectivityRepoImpl>(locator.get<ConnectivitySource>(),
+                                                          qtTimerSource());
+        });
+    locator.registerLazySingleton<NetworkFingerprintWatcher>(
+        [] { return std::make_shared<NetworkFingerprintWatcher>(qtTimerSource()); });
     if (!locator.getIfRegistered<GuestBoxRegistry>())
         locator.registerSingleton(std::make_shared<GuestBoxRegistry>());
     locator.registerLazySingleton<RecorderAdminTokenStore>([&locator] {
@@ -41,6 +64,10 @@ void registerBoxDiscovery(ServiceLocator &locator)
     locator.registerLazySingleton<TrustedRecorderStore>([&locator] {
         return std::make_shared<TrustedRecorderStore>(*locator.get<SecureStore>(),
                                                       locator.get<GuestBoxRegistry>().get());
+    });
+    // The sync engine and the box connection ask the one store, so a pin counts for both.
+    locator.registerLazySingleton<RecorderTrust>([&locator]() -> std::shared_ptr<RecorderTrust> {
+        return locator.get<TrustedRecorderStore>();
     });
     locator.registerLazySingleton<BonjourScanner>([] {
         return std::make_shared<DnsSdRecorderScanner>(
@@ -68,6 +95,21 @@ void registerBoxDiscovery(ServiceLocator &locator)
         options.mdnsTransports = [] { return std::make_unique<UdpMdnsTransport>(); };
         return RecorderDiscovery::create(std::move(options));
     });
+}
+
+QCoro::Task<> initBox(ServiceLocator &locator)
+{
+    if (!locator.isRegistered<RecorderDiscovery>())
+        registerBoxDiscovery(locator);
+    // Both memories are read before the first rating: a box pinned or administered in an earlier
+    // run must not look foreign. A secure store that cannot be read leaves them empty for this
+    // run, which only withholds the account's token from the box.
+    auto trusted = co_await locator.get<TrustedRecorderStore>()->load();
+    if (!trusted)
+        logger().warning("The trusted boxes could not be read", trusted.failure());
+    auto tokens = co_await locator.get<RecorderAdminTokenStore>()->load();
+    if (!tokens)
+        logger().warning("The boxes' admin tokens could not be read", tokens.failure());
 }
 
 } // namespace zavro

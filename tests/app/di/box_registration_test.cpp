@@ -9,6 +9,7 @@
 #include "data/repositories/box/recording_repo.h"
 #include "data/repositories/box/trusted_recorder_store.h"
 #include "domain/features/box/guest_box_registry.h"
+#include "domain/features/box/recorder_trust.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,6 @@ protected:
 TEST_F(BoxRegistrationTest, TheStoresShareTheAppsDatabaseAndSecureStoreAndGuestBoxesStayUntrusted)
 {
     initialise(m_locator);
-    registerBoxDiscovery(m_locator);
     ASSERT_NE(m_locator.get<RecorderDiscovery>(), nullptr);
 
     const auto tokens = m_locator.get<RecorderAdminTokenStore>();
@@ -42,4 +42,21 @@ TEST_F(BoxRegistrationTest, TheStoresShareTheAppsDatabaseAndSecureStoreAndGuestB
     const auto trust = m_locator.get<TrustedRecorderStore>();
     EXPECT_FALSE(runTask(trust->pin("guest-box", {})).ok());
     EXPECT_TRUE(runTask(m_locator.get<RecordingRepo>()->getAllRecordings()).ok());
+}
+
+TEST_F(BoxRegistrationTest, PinsAndAdminTokensOfOneRunCountInTheNext)
+{
+    initialise(m_locator);
+    ASSERT_TRUE(runTask(m_locator.get<TrustedRecorderStore>()->pin(
+                            "box-1", {RecorderVerification::Setup, "http://192.168.8.20", "fp"}))
+                    .ok());
+    ASSERT_TRUE(runTask(m_locator.get<RecorderAdminTokenStore>()->storeToken("box-2", "tok")).ok());
+
+    ServiceLocator next;
+    initialise(next);
+    const auto trust = next.get<RecorderTrust>();
+    EXPECT_EQ(trust.get(), static_cast<RecorderTrust *>(next.get<TrustedRecorderStore>().get()));
+    EXPECT_TRUE(trust->confirmsRecorder("box-1"));
+    EXPECT_FALSE(trust->confirmsRecorder("box-2"));
+    EXPECT_TRUE(next.get<RecorderAdminTokenStore>()->hasKnownToken("box-2"));
 }
