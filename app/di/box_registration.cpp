@@ -11,15 +11,20 @@
 #include "data/repositories/box/recorder_last_url_store.h"
 #include "data/repositories/box/recording_repo.h"
 #include "data/repositories/box/trusted_recorder_store.h"
+#include "data/repositories/online/online_state_repository_impl.h"
 #include "data/services/dns_sd/dns_sd_recorder_scanner.h"
 #include "data/services/dns_sd/mdns_transport.h"
 #include "data/services/dns_sd/platform_dns_sd_discovery.h"
 #include "data/services/zavro_db/dao/recording_dao.h"
 #include "data/services/zavro_db/zavro_db.h"
+#include "domain/features/account/account_session_use_cases.h"
 #include "domain/features/account/auth_state_repository.h"
+#include "domain/features/account/server_repo.h"
 #include "domain/features/box/expected_box_disconnect_notifier.h"
 #include "domain/features/box/guest_box_registry.h"
 #include "domain/features/box/recorder_compatibility.h"
+#include "domain/features/box/reestablish_box_connection_use_case.h"
+#include "domain/features/box/watch_box_discovery_status_use_case.h"
 
 #include "core/async/timer_source.h"
 
@@ -33,6 +38,42 @@ const ZavroLogger &logger()
     static const ZavroLogger log("BoxRegistration");
     return log;
 }
+QCoro::Task<> reconnectBox(std::shared_ptr<ReestablishBoxConnectionUseCase> reconnect)
+{
+    auto done = co_await reconnect->call();
+    if (!done)
+        logger().warning("The box did not reconnect", done.failure());
+}
+
+QCoro::Task<> reconnectServer(std::shared_ptr<ReconnectServerUseCase> reconnect)
+{
+    co_await (*reconnect)();
+}
+
+/// The online state over the box link's status, the cloud link's status and the network kind.
+/// Its inputs are looked up at its first use, when the stand-ins of absent links exist too.
+void registerOnlineState(ServiceLocator &locator)
+{
+    if (locator.isRegistered<OnlineStateRepository>())
+        return;
+    locator.registerLazySingleton<OnlineStateRepository>(
+        [&locator]() -> std::shared_ptr<OnlineStateRepository> {
+            OnlineStateInputs inputs;
+            if (auto box = locator.getIfRegistered<WatchBoxDiscoveryStatusUseCase>())
+                inputs.boxStatus = box->call();
+            if (auto server = locator.getIfRegistered<ServerRepo>())
+                inputs.serverStatus = server->watchConnectionStatus();
+            if (auto network = locator.getIfRegistered<WatchConnectivityStatusUseCase>())
+                inputs.connectivity = network->call();
+            // The services themselves are captured: the repository may outlive a test's locator.
+            if (auto box = locator.getIfRegistered<ReestablishBoxConnectionUseCase>())
+                inputs.reconnectBox = [box] { return reconnectBox(box); };
+            if (auto server = locator.getIfRegistered<ReconnectServerUseCase>())
+                inputs.reconnectServer = [server] { return reconnectServer(server); };
+            return std::make_shared<OnlineStateRepositoryImpl>(std::move(inputs));
+        });
+}
+
 } // namespace
 
 void registerBoxDiscovery(ServiceLocator &locator)
@@ -101,6 +142,7 @@ QCoro::Task<> initBox(ServiceLocator &locator)
 {
     if (!locator.isRegistered<RecorderDiscovery>())
         registerBoxDiscovery(locator);
+    registerOnlineState(locator);
     // Both memories are read before the first rating: a box pinned or administered in an earlier
     // run must not look foreign. A secure store that cannot be read leaves them empty for this
     // run, which only withholds the account's token from the box.

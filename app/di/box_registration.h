@@ -17,9 +17,10 @@ class ServiceLocator;
 /// are used when registered. The trust store also answers for `RecorderTrust`.
 void registerBoxDiscovery(ServiceLocator &locator);
 
-/// The start-up step of the box link: the registrations above, once, then the trusted boxes and
-/// the known admin tokens read from the secure store. Failures to read are logged; the start goes
-/// on with nothing trusted.
+/// The start-up step of the box link: the registrations above, once, and the
+/// `OnlineStateRepository` (unless one is registered) over the box status, the cloud status and the
+/// network kind; then the trusted boxes and the known admin tokens read from the secure store.
+/// Failures to read are logged; the start goes on with nothing trusted.
 QCoro::Task<> initBox(ServiceLocator &locator);
 
 } // namespace zavro

@@ -8,6 +8,7 @@
 #include "data/repositories/box/recorder_last_url_store.h"
 #include "data/repositories/box/recording_repo.h"
 #include "data/repositories/box/trusted_recorder_store.h"
+#include "data/repositories/online/online_state_repository_impl.h"
 #include "domain/features/box/guest_box_registry.h"
 #include "domain/features/box/recorder_trust.h"
 
@@ -59,4 +60,17 @@ TEST_F(BoxRegistrationTest, PinsAndAdminTokensOfOneRunCountInTheNext)
     EXPECT_TRUE(trust->confirmsRecorder("box-1"));
     EXPECT_FALSE(trust->confirmsRecorder("box-2"));
     EXPECT_TRUE(next.get<RecorderAdminTokenStore>()->hasKnownToken("box-2"));
+}
+
+TEST_F(BoxRegistrationTest, TheOnlineStateFollowsTheRegisteredLinksAndReplaysToEveryReader)
+{
+    initialise(m_locator);
+    const auto online = m_locator.get<OnlineStateRepository>();
+    ASSERT_NE(dynamic_cast<OnlineStateRepositoryImpl *>(online.get()), nullptr);
+    std::vector<OnlineState> seen;
+    auto subscription = online->watch().listen([&](const OnlineState &s) { seen.push_back(s); });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen.front().recorderReachable);
+    runTask(online->refreshNow("app_resumed"));
+    EXPECT_EQ(seen.back().lastTrigger, "manual_refresh:app_resumed");
 }
