@@ -50,8 +50,8 @@ QCoro::Task<> reconnectServer(std::shared_ptr<ReconnectServerUseCase> reconnect)
     co_await (*reconnect)();
 }
 
-/// The online state over the box link's status, the cloud link's status and the network kind.
-/// Its inputs are looked up at its first use, when the stand-ins of absent links exist too.
+} // namespace
+
 void registerOnlineState(ServiceLocator &locator)
 {
     if (locator.isRegistered<OnlineStateRepository>())
@@ -73,8 +73,6 @@ void registerOnlineState(ServiceLocator &locator)
             return std::make_shared<OnlineStateRepositoryImpl>(std::move(inputs));
         });
 }
-
-} // namespace
 
 void registerBoxDiscovery(ServiceLocator &locator)
 {
@@ -142,7 +140,6 @@ QCoro::Task<> initBox(ServiceLocator &locator)
 {
     if (!locator.isRegistered<RecorderDiscovery>())
         registerBoxDiscovery(locator);
-    registerOnlineState(locator);
     // Both memories are read before the first rating: a box pinned or administered in an earlier
     // run must not look foreign. A secure store that cannot be read leaves them empty for this
     // run, which only withholds the account's token from the box.

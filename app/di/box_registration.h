@@ -17,10 +17,15 @@ class ServiceLocator;
 /// are used when registered. The trust store also answers for `RecorderTrust`.
 void registerBoxDiscovery(ServiceLocator &locator);
 
-/// The start-up step of the box link: the registrations above, once, and the
-/// `OnlineStateRepository` (unless one is registered) over the box status, the cloud status and the
-/// network kind; then the trusted boxes and the known admin tokens read from the secure store.
-/// Failures to read are logged; the start goes on with nothing trusted.
+/// The `OnlineStateRepository` (unless one is registered) over the box link's status, the cloud
+/// link's status and the network kind, its inputs looked up at its first use. Not yet part of the
+/// start-up: real online changes start cloud sync passes, and those do not yet end with the
+/// locator that made them.
+void registerOnlineState(ServiceLocator &locator);
+
+/// The start-up step of the box link: the registrations above, once, then the trusted boxes and
+/// the known admin tokens read from the secure store. Failures to read are logged; the start goes
+/// on with nothing trusted.
 QCoro::Task<> initBox(ServiceLocator &locator);
 
 } // namespace zavro

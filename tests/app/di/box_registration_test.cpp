@@ -64,6 +64,7 @@ TEST_F(BoxRegistrationTest, PinsAndAdminTokensOfOneRunCountInTheNext)
 
 TEST_F(BoxRegistrationTest, TheOnlineStateFollowsTheRegisteredLinksAndReplaysToEveryReader)
 {
+    registerOnlineState(m_locator);
     initialise(m_locator);
     const auto online = m_locator.get<OnlineStateRepository>();
     ASSERT_NE(dynamic_cast<OnlineStateRepositoryImpl *>(online.get()), nullptr);
