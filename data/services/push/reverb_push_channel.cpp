@@ -120,7 +120,8 @@ QCoro::Task<> ReverbPushChannel::disconnect()
 {
     if (m_disposed)
         co_return;
-    if (m_subscribed) {
+    // A subscription may still be on its way to the server: it is ended too.
+    if (m_subscribed || m_socketId) {
         nlohmann::ordered_json data = emptyObject();
         data["channel"] = m_config.channelName;
         send("pusher:unsubscribe", data);
