@@ -4,6 +4,7 @@
 #include "core/log/zavro_logger.h"
 #include "core/platform/secure_store.h"
 #include "data/repositories/box/connectivity_repo_impl.h"
+#include "data/repositories/box/expected_box_disconnect.h"
 #include "data/repositories/box/network_fingerprint_watcher.h"
 #include "data/repositories/box/platform_connectivity_source.h"
 #include "data/repositories/box/recorder_admin_token_store.h"
@@ -91,6 +92,13 @@ void registerBoxDiscovery(ServiceLocator &locator)
         [] { return std::make_shared<NetworkFingerprintWatcher>(qtTimerSource()); });
     if (!locator.getIfRegistered<GuestBoxRegistry>())
         locator.registerSingleton(std::make_shared<GuestBoxRegistry>());
+    // One expectation for discovery, the App and the box administration, under both types.
+    if (!locator.isRegistered<ExpectedBoxDisconnectNotifier>()) {
+        auto expected = std::make_shared<ExpectedBoxDisconnect>(qtTimerSource());
+        locator.registerSingleton(expected);
+        locator.registerSingleton(
+            std::static_pointer_cast<ExpectedBoxDisconnectNotifier>(expected));
+    }
     locator.registerLazySingleton<RecorderAdminTokenStore>([&locator] {
         // The store holds references; the locator keeps both for the process.
         return std::make_shared<RecorderAdminTokenStore>(*locator.get<ZavroDb>(),

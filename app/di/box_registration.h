@@ -8,7 +8,8 @@ class ServiceLocator;
 
 /// Registers the box link's finding and remembering: the network kind (`ConnectivitySource` over
 /// the platform unless one is registered, `WatchConnectivityStatusUseCase`), the interface
-/// fingerprint watcher, the `GuestBoxRegistry` (empty), the lazy
+/// fingerprint watcher, the `GuestBoxRegistry` (empty), the `ExpectedBoxDisconnect` (also as
+/// `ExpectedBoxDisconnectNotifier`, unless one is registered), the lazy
 /// `RecorderAdminTokenStore`, `RecorderLastUrlStore`, `RecordingRepo` and `TrustedRecorderStore`,
 /// the `BonjourScanner` over the platform's DNS-SD browser, and the lazy `RecorderDiscovery`
 /// rated by a `SessionRecorderCompatibilityPolicy` over the signed-in account and the admin

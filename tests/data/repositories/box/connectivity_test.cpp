@@ -1,4 +1,5 @@
 #include "data/repositories/box/connectivity_repo_impl.h"
+#include "data/repositories/box/expected_box_disconnect.h"
 #include "data/repositories/box/network_fingerprint_watcher.h"
 #include "data/repositories/box/platform_connectivity_source.h"
 
@@ -142,4 +143,24 @@ TEST(NetworkFingerprint, IsCanonicalAndPulsesOnlyOnAChangeAfterTheBaseline)
     auto again = watcher.changes().listen([&](const std::monostate &) { ++pulses; });
     timers->advance(6s);
     EXPECT_EQ(pulses, 1);
+}
+
+TEST(ExpectedBoxDisconnect, EndsAfterNinetySecondsUnlessClearedAndARestartGetsAFullWindow)
+{
+    auto timers = std::make_shared<ManualTimerSource>();
+    ExpectedBoxDisconnect expected(timers);
+    EXPECT_FALSE(expected.isExpected());
+    expected.expectDisconnect();
+    timers->advance(60s);
+    EXPECT_TRUE(expected.isExpected());
+    expected.expectDisconnect();
+    timers->advance(89s);
+    EXPECT_TRUE(expected.isExpected());
+    timers->advance(1s);
+    EXPECT_FALSE(expected.isExpected());
+
+    expected.expectDisconnect();
+    expected.clear();
+    EXPECT_FALSE(expected.isExpected());
+    EXPECT_EQ(timers->activeTimers(), 0u);
 }
