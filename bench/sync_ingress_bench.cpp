@@ -116,7 +116,8 @@ void BM_WirePages(benchmark::State &state)
         for (const auto &change : page(n, size))
             wire.push_back(normalizeIncomingChange(change.toWireJson(true).value(), 6));
         state.ResumeTiming();
-        auto annotated = IngressPipeline::withIngressContext(wire, "o1", "dizuvorare_server");
+        auto annotated =
+            IngressPipeline::withIngressContext(std::move(wire), "o1", "dizuvorare_server");
         IngressPartitionInputs inputs;
         inputs.permissions = &store.permissions;
         inputs.nowMs = remoteStamp(0).millis + 86'400'000;
