@@ -2,6 +2,7 @@
 // loopback) and applied through the engine's ingress, in changes per second, against the same
 // changes handed to the ingress in process. The ratio is the cost of the wire: HTTP, JSON and
 // the acknowledgement of every page.
+#include "bench/await_task.h"
 #include "bench/cpu_time_reporter.h"
 #include "core/async/timer_source.h"
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
@@ -33,19 +34,7 @@ namespace {
 constexpr int pageSize = 500;
 constexpr const char *org = "org_bench";
 
-template <typename T> QCoro::Task<> storeInto(QCoro::Task<T> task, std::optional<T> &out)
-{
-    out.emplace(co_await std::move(task));
-}
-
-template <typename T> T await(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    auto store = storeInto(std::move(task), out);
-    while (!out)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
-}
+using bench::await;
 
 template <typename T> QCoro::Task<T> ready(T value)
 {

@@ -1,6 +1,7 @@
 // The document store under load: local upserts per second into a store of 10k and 100k
 // documents, ingress chunks of remote changes per second, and how long a watchByType query takes
 // to emit after a write while 100 queries are open.
+#include "bench/await_task.h"
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
 #include "data/services/zavro_db/schema/app_schema_migration.h"
@@ -24,19 +25,7 @@ using namespace zavro;
 
 namespace {
 
-template <typename T> QCoro::Task<> storeInto(QCoro::Task<T> task, std::optional<T> &out)
-{
-    out.emplace(co_await std::move(task));
-}
-
-template <typename T> T await(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    auto store = storeInto(std::move(task), out);
-    while (!out)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
-}
+using bench::await;
 
 void spinUntil(const std::function<bool()> &done)
 {

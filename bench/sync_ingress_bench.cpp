@@ -2,6 +2,7 @@
 // validation, the visibility partition and the grouped apply to committed rows, against the same
 // changes already decoded and applied through one ingress chunk each. Target: at least 20,000
 // changes/s on the wire path; the ratio shows what the wire path costs over the bare store.
+#include "bench/await_task.h"
 #include "bench/cpu_time_reporter.h"
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/repositories/crdt/ingress_write_buffer.h"
@@ -34,19 +35,7 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::int64_t storeSize = 100'000;
 
-template <typename T> QCoro::Task<> storeInto(QCoro::Task<T> task, std::optional<T> &out)
-{
-    out.emplace(co_await std::move(task));
-}
-
-template <typename T> T await(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    auto store = storeInto(std::move(task), out);
-    while (!out)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return std::move(*out);
-}
+using bench::await;
 
 std::string numbered(const char *prefix, std::int64_t n)
 {
@@ -127,7 +116,8 @@ void BM_WirePages(benchmark::State &state)
         for (const auto &change : page(n, size))
             wire.push_back(normalizeIncomingChange(change.toWireJson(true).value(), 6));
         state.ResumeTiming();
-        auto annotated = IngressPipeline::withIngressContext(wire, "o1", "dizuvorare_server");
+        auto annotated =
+            IngressPipeline::withIngressContext(std::move(wire), "o1", "dizuvorare_server");
         IngressPartitionInputs inputs;
         inputs.permissions = &store.permissions;
         inputs.nowMs = remoteStamp(0).millis + 86'400'000;

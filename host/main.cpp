@@ -15,6 +15,7 @@
 #include "host/rescue_window.h"
 #include "host/single_instance.h"
 
+#include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 #include <QDir>
@@ -233,7 +234,8 @@ private:
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    // A widget application, so that the platform's file dialogs (saving diagnostics) can show.
+    QApplication app(argc, argv);
     QGuiApplication::setApplicationName(zavro::appDisplayName());
     QGuiApplication::setOrganizationName(QStringLiteral("Zavro"));
     // The process ends when its last window closes.

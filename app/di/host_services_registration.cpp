@@ -1,10 +1,12 @@
 #include "app/di/host_services_registration.h"
 
 #include "app/shared/channels/method_channel.h"
+#include "app/shared/presentation/active_playback_registry.h"
 #include "app/shared/presentation/handle_registry_mirror_gateway.h"
 #include "app/shared/presentation/presentation_service.h"
 #include "app/shared/services/desktop_diagnostics.h"
 #include "app/shared/services/platform_wifi_join_service.h"
+#include "app/shared/services/save_file_dialog.h"
 #include "app/shared/side_bars/device_cutout_service.h"
 #include "core/async/timer_source.h"
 #include "core/config/app_globals.h"
@@ -16,6 +18,7 @@
 #include "domain/features/settings/feature_availability_service.h"
 
 #include <QDesktopServices>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QUrl>
 
@@ -65,13 +68,17 @@ void registerPresentation(ServiceLocator &locator, MethodChannelRegistry &toHost
     auto features = locator.getIfRegistered<FeatureAvailabilityService>();
     auto available =
         features ? features->watchAvailable(AppFeature::ExternalPresentation) : Stream<bool>();
-    // The workspace's active playback feeds the snapshots once it exists; until then there is
-    // nothing to publish and the mirror shows black.
+    // The workspace page registers its playback; without a page there is nothing to publish and
+    // the mirror shows black. The registry is looked up per snapshot, since the workspace's
+    // registration may come after this one.
+    auto snapshots = [&locator] {
+        auto registry = locator.getIfRegistered<ActivePlaybackRegistry>();
+        return registry ? registry->currentSnapshot() : std::optional<PresentationSnapshot>{};
+    };
     auto *raw = new NativePresentationService(
         toHost.channel(NativePresentationService::channelName),
-        fromHost.channel(NativePresentationService::channelName), *gateway,
-        [] { return std::optional<PresentationSnapshot>{}; }, std::move(available),
-        qtTimerSource());
+        fromHost.channel(NativePresentationService::channelName), *gateway, std::move(snapshots),
+        std::move(available), qtTimerSource());
     std::shared_ptr<PresentationService> service(raw, [gateway](PresentationService *s) {
         if (auto *native = dynamic_cast<NativePresentationService *>(s))
             native->dispose();
@@ -100,6 +107,8 @@ void registerDiagnostics(ServiceLocator &locator)
     seams.openFolder = [](const std::string &folder) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
     };
+    seams.chooseSaveTarget = platformSaveFileChooser(
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString());
     seams.timers = qtTimerSource();
     auto diagnostics = std::make_shared<DesktopDiagnostics>(
         persistentDiagnosticsLog(*writer, std::move(metadata)), std::move(seams));

@@ -13,7 +13,7 @@ class ServiceLocator;
 ///   as the host calls it), initialised, so it lists the displays; a host that installs its
 ///   channel handler later calls `PresentationService::refresh`;
 /// - the desktop diagnostics, only while the persistent log writer runs, following the
-///   application's lifecycle from now on.
+///   application's lifecycle from now on and saving through the platform's save dialog.
 /// A service already registered (a test's fake) is kept.
 void registerHostServices(ServiceLocator &locator, MethodChannelRegistry &toHost,
                           MethodChannelRegistry &fromHost);

@@ -6,6 +6,7 @@
 #include "data/repositories/scene_container/opponent_container_source_impl.h"
 #include "data/repositories/scene_container/session_container_source_impl.h"
 #include "domain/crdt/crdt_materializer.h"
+#include "domain/features/downloads/open_session_players.h"
 #include "domain/features/sharing/inbox_repo.h"
 
 #include "core/locator/service_locator.h"
@@ -16,6 +17,9 @@ QCoro::Task<> initSceneContainers(ServiceLocator &locator)
 {
     if (!locator.isRegistered<ActivePlaybackRegistry>())
         locator.registerSingleton(std::make_shared<ActivePlaybackRegistry>());
+    // The workspace holds its session here; the download evictor skips what is held.
+    if (!locator.isRegistered<OpenSessionPlayers>())
+        locator.registerSingleton(std::make_shared<OpenSessionPlayers>());
     if (!locator.isRegistered<SessionContainerSourceImpl>()) {
         locator.registerLazySingleton<SessionContainerSourceImpl>([&locator] {
             return std::make_shared<SessionContainerSourceImpl>(

@@ -2,6 +2,7 @@
 
 #include "app/di/shared_ownership.h"
 #include "app/features/rescue/unconfirmed_change_counter.h"
+#include "core/async/task_set.h"
 #include "core/async/timer_source.h"
 #include "core/config/app_config.h"
 #include "core/config/base_globals.h"
@@ -23,6 +24,8 @@
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
 #include "domain/features/roster/my_roster_slots_repository.h"
+#include "domain/features/roster/my_roster_slots_repository_impl.h"
+#include "domain/features/sync/dizuvorare_session_confirmation_notifier.h"
 #include "domain/features/sync/local_write_gate.h"
 #include "domain/features/sync/missing_document_reporter.h"
 #include "domain/features/sync/recorder_pull_hint_notifier.h"
@@ -63,6 +66,15 @@ SyncManagerDeps depsFrom(ServiceLocator &locator)
     deps.recorderTrust = lookUp<RecorderTrust>(locator);
     deps.permissionContext = lookUp<PermissionContextSource>(locator);
     deps.rosterSlots = lookUp<MyRosterSlotsRepository>(locator);
+    deps.sessionConfirmations = lookUp<DizuvorareSessionConfirmationNotifier>(locator);
+    // A scene that waits for the user's roster slots asks the account's repository again; the
+    // refreshes run in a set the engine's deps own, so none outlives the engine.
+    deps.refreshRosterSlots = [&locator, refreshes = std::make_shared<TaskSet>()] {
+        const auto slots = std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
+            locator.getIfRegistered<MyRosterSlotsRepository>());
+        if (slots)
+            refreshes->start(slots->refresh());
+    };
     // The count the rescue screen shows: own changes beyond their organisation's confirmed
     // frontier, read from the database file.
     deps.unconfirmedLocalChanges = [&locator]() -> QCoro::Task<Result<std::int64_t>> {
@@ -88,6 +100,9 @@ void initSync(ServiceLocator &locator)
             return std::static_pointer_cast<MissingDocumentReporter>(
                 locator.get<MissingDocumentRegistry>());
         });
+    if (!locator.isRegistered<DizuvorareSessionConfirmationNotifier>())
+        locator.registerLazySingleton<DizuvorareSessionConfirmationNotifier>(
+            [] { return std::make_shared<DizuvorareSessionConfirmationNotifier>(); });
     locator.registerLazySingleton<RecorderPullHintNotifier>(
         [] { return std::make_shared<RecorderPullHintNotifier>(qtTimerSource()); });
     locator.registerLazySingletonAs<SyncManager, SyncManagerImpl>([&locator] {

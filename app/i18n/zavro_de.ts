@@ -604,8 +604,8 @@
         <translation>Zurück</translation>
     </message>
     <message>
-        <source>Released to players</source>
-        <translation>Für Spieler freigegeben</translation>
+        <source>Released</source>
+        <translation>Freigegeben</translation>
     </message>
 </context>
 <context>
@@ -696,6 +696,10 @@
     <message>
         <source>Preparing stream…</source>
         <translation>Stream wird vorbereitet…</translation>
+    </message>
+    <message>
+        <source>Connection lost — %1s</source>
+        <translation>Verbindung verloren — %1s</translation>
     </message>
 </context>
 <context>
@@ -1112,6 +1116,10 @@
     <message>
         <source>The recording is still live. The local archive is being updated.</source>
         <translation>Die Aufnahme läuft noch. Das lokale Archiv wird aktualisiert.</translation>
+    </message>
+    <message>
+        <source>Unsaved changes</source>
+        <translation>Ungespeicherte Änderungen</translation>
     </message>
 </context>
 <context>

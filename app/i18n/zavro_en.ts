@@ -604,8 +604,8 @@
         <translation>Back</translation>
     </message>
     <message>
-        <source>Released to players</source>
-        <translation>Released to players</translation>
+        <source>Released</source>
+        <translation>Released</translation>
     </message>
 </context>
 <context>
@@ -696,6 +696,10 @@
     <message>
         <source>Preparing stream…</source>
         <translation>Preparing stream…</translation>
+    </message>
+    <message>
+        <source>Connection lost — %1s</source>
+        <translation>Connection lost — %1s</translation>
     </message>
 </context>
 <context>
@@ -1112,6 +1116,10 @@
     <message>
         <source>The recording is still live. The local archive is being updated.</source>
         <translation>The recording is still live. The local archive is being updated.</translation>
+    </message>
+    <message>
+        <source>Unsaved changes</source>
+        <translation>Unsaved changes</translation>
     </message>
 </context>
 <context>

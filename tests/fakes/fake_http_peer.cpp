@@ -126,20 +126,7 @@ void FakeHttpPeer::onReadable(QTcpSocket *socket)
         const auto end = buffer.indexOf("\r\n\r\n");
         if (end < 0)
             return;
-        const auto head = buffer.left(end);
-        qsizetype bodyLength = 0;
-        for (const auto &line : head.split('\n')) {
-            const auto colon = line.indexOf(':');
-            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
-                bodyLength = line.mid(colon + 1).trimmed().toLongLong();
-        }
-        // Bounded: a test body is small, and a wrong length only makes this request wait.
-        bodyLength = std::clamp<qsizetype>(bodyLength, 0, qsizetype{64} << 20);
-        if (buffer.size() < end + 4 + bodyLength)
-            return;
-        const auto body = buffer.mid(end + 4, bodyLength);
-        buffer.remove(0, end + 4 + bodyLength);
-        const auto lines = head.split('\n');
+        const auto lines = buffer.left(end).split('\n');
         const auto requestLine = lines.value(0).trimmed().split(' ');
         RecordedRequest recorded;
         recorded.method = requestLine.value(0).toStdString();
@@ -153,6 +140,16 @@ void FakeHttpPeer::onReadable(QTcpSocket *socket)
                 recorded.headers[std::move(name)] = line.mid(colon + 1).trimmed().toStdString();
             }
         }
+        const auto length = recorded.headers.find("content-length");
+        qsizetype bodyLength = length == recorded.headers.end()
+                                   ? 0
+                                   : QByteArray::fromStdString(length->second).toLongLong();
+        // Bounded: a test body is small, and a wrong length only makes this request wait.
+        bodyLength = std::clamp<qsizetype>(bodyLength, 0, qsizetype{64} << 20);
+        if (buffer.size() < end + 4 + bodyLength)
+            return;
+        const auto body = buffer.mid(end + 4, bodyLength);
+        buffer.remove(0, end + 4 + bodyLength);
         recorded.body = body;
         m_requests.push_back(recorded);
         const auto path = recorded.target.substr(0, recorded.target.find('?'));

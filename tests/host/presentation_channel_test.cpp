@@ -1,3 +1,4 @@
+#include "app/shared/presentation/active_playback_registry.h"
 #include "app/shared/presentation/presentation_service.h"
 #include "core/async/timer_source.h"
 #include "crdt/document/crdt_document.h"
@@ -494,8 +495,9 @@ VideoInfo fixtureVideo(std::string *sessionTitle)
 }
 
 // Two windows as the desktop program has them: the workspace's and the presentation window the
-// host opens on the second display, whose own engine runs the mirror. The service publishes the
-// workspace's snapshot of the fixture session through the host's channel.
+// host opens on the second display, whose own engine runs the mirror. The workspace's player and
+// viewport are registered as the active playback, as the workspace page does; the service
+// publishes the registry's snapshot of the fixture session through the host's channel.
 class PresentationTwoWindowsTest : public ::testing::Test
 {
 protected:
@@ -527,7 +529,7 @@ protected:
         m_service = std::make_unique<NativePresentationService>(
             m_appToHost.channel(NativePresentationService::channelName),
             m_hostToApp.channel(NativePresentationService::channelName), m_gateway,
-            [this] { return std::optional(m_snapshot); }, m_available.stream(), m_timers,
+            [this] { return m_registry.currentSnapshot(); }, m_available.stream(), m_timers,
             [] { return std::chrono::system_clock::time_point{1'700'000'000'000ms}; });
         m_service->init();
     }
@@ -559,7 +561,10 @@ protected:
     FakeScreens m_screens;
     BehaviorSubject<bool> m_available{true};
     std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();
-    PresentationSnapshot m_snapshot;
+    zavro::test::PlayerLog m_workspaceLog;
+    zavro::test::FakePlayer m_workspacePlayer{m_workspaceLog};
+    zavro::test::FakeViewPort m_workspaceView{m_workspaceLog};
+    ActivePlaybackRegistry m_registry;
     // The channels outlive the host's channel and the service that hold them.
     MethodChannelRegistry m_appToHost;
     MethodChannelRegistry m_hostToApp;
@@ -573,8 +578,12 @@ protected:
 
 TEST_F(PresentationTwoWindowsTest, TheMirrorFollowsTheWorkspacesSnapshotOfTheFixtureSession)
 {
-    m_snapshot.video = m_video;
-    m_snapshot.position = 42'000ms;
+    ZavroVideoPlayerValue playing;
+    playing.status = ZavroVideoPlayerStatus::kSuccess;
+    playing.video = m_video;
+    m_workspacePlayer.publish(playing);
+    m_workspaceLog.position = 42'000ms;
+    m_registry.registerPlayback({&m_workspacePlayer, &m_workspaceView});
     ASSERT_EQ(m_service->displays().size(), 1u);
     m_service->present("tv");
     ASSERT_EQ(m_service->state(), ExternalDisplayState::Presenting);
@@ -594,7 +603,7 @@ TEST_F(PresentationTwoWindowsTest, TheMirrorFollowsTheWorkspacesSnapshotOfTheFix
     save(mirror, "presentation_two_windows_mirror");
 
     // The workspace seeks; the next tick publishes it and the mirror follows without reopening.
-    m_snapshot.position = 90'000ms;
+    zavro::test::runTask(m_workspacePlayer.seekTo(90'000ms));
     m_timers->advance(NativePresentationService::publishInterval);
     ASSERT_TRUE(zavro::test::runUntil([&] { return !m_player.seeks.empty(); }));
     EXPECT_EQ(m_player.seeks.back(), 90'000ms);

@@ -380,9 +380,15 @@ SessionPageState SessionPageBloc::nextStateFor(const Result<Session> &result,
         } else if (selected) {
             const auto updated = findMedia(session->media, selected->uuid);
             const bool v2 = m_services.architecture.mode == PlaybackArchitectureMode::RegistryV2;
-            if (updated && gainedPlaybackSource(*selected, *updated) && m_services.player &&
-                m_services.player->value().status == ZavroVideoPlayerStatus::kFailure)
+            const bool recovers =
+                updated && gainedPlaybackSource(*selected, *updated) && m_services.player &&
+                m_services.player->value().status == ZavroVideoPlayerStatus::kFailure;
+            if (recovers)
                 follow.push_back(SessionPageMediaSourceRecovered{});
+            // The same camera can answer at new addresses (the box moved, the cloud copy was
+            // replaced): the player must fetch from those, not from the ones it was opened with.
+            const bool addressesChanged =
+                updated && updated->format && updated->format != selected->format;
             if (updated && !v2 && selected->cloudArchiveGrowing && !updated->cloudArchiveGrowing &&
                 selected->isLive == updated->isLive &&
                 selected->isRecording == updated->isRecording) {
@@ -390,11 +396,12 @@ SessionPageState SessionPageBloc::nextStateFor(const Result<Session> &result,
                     *updated, std::nullopt, MediaSelectionPlaybackPolicy::PreserveCurrent, false,
                     std::nullopt});
                 selectedNext = updated;
-            } else if (updated && (updated->isLive != selected->isLive ||
-                                   updated->isRecording != selected->isRecording ||
-                                   (v2 && (updated->startTime != selected->startTime ||
-                                           updated->timelineScale != selected->timelineScale ||
-                                           updated->duration != selected->duration)))) {
+            } else if (updated &&
+                       (updated->isLive != selected->isLive ||
+                        updated->isRecording != selected->isRecording ||
+                        (v2 && (addressesChanged || updated->startTime != selected->startTime ||
+                                updated->timelineScale != selected->timelineScale ||
+                                updated->duration != selected->duration)))) {
                 if (v2) {
                     selectedNext = updated;
                     next.lastIntent = PlaybackTrackUpdated{nextSeq(), *updated};
@@ -404,6 +411,12 @@ SessionPageState SessionPageBloc::nextStateFor(const Result<Session> &result,
                         *updated, std::nullopt, MediaSelectionPlaybackPolicy::ForceAutoplay, false,
                         std::nullopt});
                 }
+            } else if (addressesChanged && !recovers) {
+                // A recovering player reloads from the session's media through the reconnect.
+                follow.push_back(SessionPageMediaSelected{
+                    *updated, std::nullopt, MediaSelectionPlaybackPolicy::PreserveCurrent, false,
+                    std::nullopt});
+                selectedNext = updated;
             }
         }
     }

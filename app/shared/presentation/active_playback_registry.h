@@ -6,6 +6,7 @@
 
 namespace zavro {
 
+struct PresentationSnapshot;
 class ZavroVideoPlayerController;
 class ZavroViewPortController;
 
@@ -30,6 +31,10 @@ public:
     /// Clears only when `playback` is the registered pair; notifies then.
     void clear(const ActivePlayback &playback);
     const std::optional<ActivePlayback> &current() const { return m_current.value(); }
+    /// What the external display reproduces of the registered pair now: the player's video,
+    /// position, play state and speed with the viewport's pan, zoom and setup; none without a
+    /// pair or while its player has no video. Never bound to a playback handle.
+    std::optional<PresentationSnapshot> currentSnapshot() const;
     /// The current pair (or none) first, then each change.
     Stream<std::optional<ActivePlayback>> changes() const { return m_current.stream(); }
 

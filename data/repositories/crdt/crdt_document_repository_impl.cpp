@@ -377,8 +377,9 @@ CrdtDocumentRepositoryImpl::runIngressChunk(IngressBody body, std::vector<std::s
 QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::runIngressGroup(IngressContext &ingress,
                                                                       IngressBody body, int changes)
 {
-    // Every group, also one of a single change, gets its checkpoint and savepoint, so a rollback
-    // signal undoes whatever the group buffered.
+    // Every group handed here, also one of a single change, gets its checkpoint and savepoint, so
+    // a rollback signal undoes whatever the group buffered. The ingress runs a lone change that
+    // cannot write before it fails straight in the chunk instead.
     (void)changes;
     co_return co_await runInTransaction(&ingress, std::move(body));
 }

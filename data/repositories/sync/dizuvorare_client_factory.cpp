@@ -11,9 +11,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-/// The peer id of the cloud server in the ingress annotations and sync holes.
-constexpr const char *cloudPeerId = "dizuvorare_server";
-
 struct Wiring
 {
     DizuvorareClientFactoryDeps deps;
@@ -78,18 +75,25 @@ QCoro::Task<> reestablish(std::shared_ptr<Wiring> wiring)
                             result.failure().message().value_or(result.failure().kindName()));
 }
 
-QCoro::Task<Result<bool>> applyPulled(std::shared_ptr<Wiring> wiring,
-                                      std::vector<ordered_json> changes)
+QCoro::Task<std::optional<SyncVersionVector>> readAdvertisedVector(std::shared_ptr<Wiring> wiring)
 {
-    if (changes.empty())
-        co_return true;
-    auto annotated = IngressPipeline::withIngressContext(changes, wiring->orgId, cloudPeerId);
-    auto applied = co_await wiring->deps.engine->ingress().applyBatchGrouped(std::move(annotated),
-                                                                             wiring->orgId);
-    if (!applied)
-        co_return applied.failure();
-    // A stopped batch leaves its tail for the next delivery: the page is not acknowledged.
-    co_return !applied.value().stopped;
+    auto vector = co_await wiring->deps.engine->advertisedVectorForOrg(wiring->orgId);
+    if (!vector) {
+        wiring->log.warning("advertised vector of " + wiring->orgId + " unreadable",
+                            vector.failure());
+        co_return std::nullopt;
+    }
+    co_return std::optional<SyncVersionVector>(std::move(vector).value());
+}
+
+QCoro::Task<std::optional<std::vector<SyncHole>>> readHolePage(std::shared_ptr<Wiring> wiring)
+{
+    auto holes = co_await wiring->deps.engine->nextDizuvorareSyncHolePage(wiring->orgId);
+    if (!holes) {
+        wiring->log.warning("sync holes of " + wiring->orgId + " unreadable", holes.failure());
+        co_return std::nullopt;
+    }
+    co_return std::optional<std::vector<SyncHole>>(std::move(holes).value());
 }
 
 QCoro::Task<> quarantine(std::shared_ptr<Wiring> wiring, std::vector<std::string> keys)
@@ -105,50 +109,6 @@ QCoro::Task<std::optional<std::int64_t>> readGeneration(std::shared_ptr<Wiring> 
     if (!generation)
         co_return std::nullopt;
     co_return std::optional<std::int64_t>(generation.value());
-}
-
-QCoro::Task<Result<void>> installBaseline(std::shared_ptr<Wiring> wiring, ordered_json baseline)
-{
-    VersionVector frontier;
-    if (const auto found = baseline.find("snapshot_frontier");
-        found != baseline.end() && found->is_object())
-        for (auto it = found->begin(); it != found->end(); ++it) {
-            if (!it.value().is_string())
-                continue;
-            auto stamp = Hlc::parse(it.value().get<std::string>());
-            if (stamp)
-                frontier.set(it.key(), stamp.value());
-        }
-    const auto hash = baseline.value("snapshot_hash", ordered_json()).is_string()
-                          ? baseline["snapshot_hash"].get<std::string>()
-                          : std::string{};
-    const auto generation = baseline.value("snapshot_generation", ordered_json());
-    const std::int64_t sourceGeneration =
-        generation.is_number_integer() ? generation.get<std::int64_t>() : 0;
-    auto installed = co_await wiring->deps.documents->installSnapshotBaseline(
-        hash, std::move(frontier), wiring->nodeId, wiring->orgId, sourceGeneration,
-        baseline["documents"]);
-    if (!installed)
-        co_return installed.failure();
-    std::vector<ordered_json> tail;
-    for (const auto &change : baseline["changes"])
-        tail.push_back(change);
-    auto applied = co_await applyPulled(wiring, std::move(tail));
-    if (!applied)
-        co_return applied.failure();
-    co_return Result<void>{};
-}
-
-void reportProgress(const std::shared_ptr<Wiring> &wiring, std::optional<std::size_t> documents)
-{
-    if (!documents) {
-        wiring->deps.engine->reportBootstrapProgress(wiring->orgId, std::nullopt);
-        return;
-    }
-    SyncBootstrapProgress progress;
-    progress.organizationId = wiring->orgId;
-    progress.documents = static_cast<std::int64_t>(*documents);
-    wiring->deps.engine->reportBootstrapProgress(wiring->orgId, progress);
 }
 
 } // namespace
@@ -186,14 +146,16 @@ DizuvorareClientFactory makeDizuvorareClientFactory(DizuvorareClientFactoryDeps 
         options.globals = deps.globals;
         options.timers = deps.timers;
         options.tokenProvider = [wiring] { return readToken(wiring); };
-        options.localVersionVectorProvider = [wiring] { return readOrgVector(wiring); };
+        options.localVersionVectorProvider = [wiring] { return readAdvertisedVector(wiring); };
         options.localChangesProvider = [wiring](SyncVersionVector server) {
             return ownChangesBeyond(wiring, std::move(server));
         };
         options.onUnauthorized = [wiring] { return reestablish(wiring); };
-        options.onPulledDelta = [wiring](std::vector<ordered_json> changes, bool,
-                                         std::optional<SyncVersionVector>) {
-            return applyPulled(wiring, std::move(changes));
+        // Pulled pages take the engine's one pull path: visibility, cursors and settling alike.
+        options.onPulledDelta = [wiring](std::vector<ordered_json> changes, bool hasMore,
+                                         std::optional<SyncVersionVector> scanned) {
+            return wiring->deps.engine->applyDizuvorarePulled(std::move(changes), hasMore,
+                                                              std::move(scanned), wiring->orgId);
         };
         options.onQuarantine = [wiring](std::vector<std::string> keys) {
             return quarantine(wiring, std::move(keys));
@@ -205,6 +167,17 @@ DizuvorareClientFactory makeDizuvorareClientFactory(DizuvorareClientFactoryDeps 
 
         DizuvorareHttpSyncHardening hardening;
         hardening.ackVersionVectorProvider = [wiring] { return readOrgVector(wiring); };
+        hardening.missingChangesProvider = [wiring] { return readHolePage(wiring); };
+        hardening.onServerVersionVector = [wiring](SyncVersionVector server) {
+            return wiring->deps.engine->recordConfirmedFrontier(wiring->orgId, std::move(server));
+        };
+        hardening.onAcceptedChanges = [wiring](const std::vector<ChangeEntry> &accepted) {
+            std::vector<std::pair<std::string, std::string>> documents;
+            documents.reserve(accepted.size());
+            for (const auto &change : accepted)
+                documents.emplace_back(change.documentId, change.documentType);
+            wiring->deps.engine->confirmDizuvorareSessions(documents);
+        };
         hardening.missingDocumentsProvider = [wiring]() -> std::vector<std::string> {
             const auto registry =
                 wiring->deps.missingDocuments ? wiring->deps.missingDocuments() : nullptr;
@@ -225,10 +198,14 @@ DizuvorareClientFactory makeDizuvorareClientFactory(DizuvorareClientFactoryDeps 
         snapshot.appliedVersionVectorProvider = [wiring] { return readOrgVector(wiring); };
         snapshot.snapshotGenerationProvider = [wiring] { return readGeneration(wiring); };
         snapshot.installBaseline = [wiring](ordered_json baseline) {
-            return installBaseline(wiring, std::move(baseline));
+            return wiring->deps.engine->installDizuvorareSnapshot(wiring->orgId,
+                                                                  std::move(baseline));
         };
         snapshot.onBootstrapProgress = [wiring, stall](std::optional<std::size_t> documents) {
-            reportProgress(wiring, documents);
+            std::optional<std::int64_t> count;
+            if (documents)
+                count = static_cast<std::int64_t>(*documents);
+            wiring->deps.engine->onSnapshotDownload(wiring->orgId, count);
         };
         client->configureSnapshotProtocol(std::move(snapshot));
         return std::shared_ptr<DizuvorareSyncClient>(std::move(client));

@@ -33,8 +33,9 @@ struct DizuvorareClientFactoryDeps
 };
 
 /// Builds an organisation's `DizuvorareHttpSyncClient` wired to the engine: the account's token,
-/// the organisation's own vector and own changes, pulled pages and snapshot baselines into the
-/// store through the engine's ingress, refusals into the change log.
+/// the organisation's advertised vector, holes and own changes, pulled pages and snapshot
+/// baselines through the engine's pull application (`applyDizuvorarePulled`,
+/// `installDizuvorareSnapshot`), the confirmed frontier, refusals into the change log.
 DizuvorareClientFactory makeDizuvorareClientFactory(DizuvorareClientFactoryDeps deps);
 
 /// The organisation's version vector: per node, the newest stamp of its stored changes.

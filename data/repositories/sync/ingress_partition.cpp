@@ -201,17 +201,18 @@ IngressPartitioner::partition(std::vector<Json> changes, IngressPartitionInputs 
 
     IngressPartition result;
     result.annotated.reserve(changes.size());
+    // The delivery is ours: its maps are annotated in place, not copied.
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        Json copy = changes[i];
-        copy["_ingress_visibility"] = sceneFilterDecisionName(decisions[i]);
+        Json &change = changes[i];
+        change["_ingress_visibility"] = sceneFilterDecisionName(decisions[i]);
         if (decisions[i] == SceneFilterDecision::Deferred) {
             result.anyDeferred = true;
-            if (!hasExactHoles(changes[i]))
+            if (!hasExactHoles(change))
                 result.deferredWithoutExactHoles = true;
         } else if (decisions[i] == SceneFilterDecision::Visible) {
-            result.visible.push_back(copy);
+            result.visible.push_back(change);
         }
-        result.annotated.push_back(std::move(copy));
+        result.annotated.push_back(std::move(change));
     }
     // The map has no use for a change without a hole.
     m_deferred.erase(std::string{});

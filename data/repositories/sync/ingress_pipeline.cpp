@@ -135,6 +135,22 @@ std::vector<Json> IngressPipeline::withIngressContext(const std::vector<Json> &c
     return annotated;
 }
 
+std::vector<Json> IngressPipeline::withIngressContext(std::vector<Json> &&changes,
+                                                      const std::string &orgScope,
+                                                      const std::string &remotePeerId)
+{
+    std::vector<Json> annotated;
+    annotated.reserve(changes.size());
+    for (auto &change : changes) {
+        if (!change.is_object())
+            continue;
+        change["_remote_peer_id"] = remotePeerId;
+        change["_org_scope"] = orgScope;
+        annotated.push_back(std::move(change));
+    }
+    return annotated;
+}
+
 std::vector<Json> IngressPipeline::rawChangesOf(const Json &message)
 {
     std::vector<Json> changes;
@@ -263,19 +279,25 @@ QCoro::Task<Result<void>> IngressPipeline::applyChunk(IngressContext &ingress, c
     state->reset();
     for (const auto &group : chunk.groups) {
         auto out = std::make_shared<IngressBatchResult>();
-        const std::vector<Json> *members = &group;
-        IngressBody body = [this, members, out, batchOrgId,
-                            options](IngressContext &context) -> QCoro::Task<Result<void>> {
-            co_return co_await applyGroup(context, *members, out, batchOrgId, options);
-        };
         // Not a conditional of two co_awaits: GCC 12 destroys the result of such a
         // conditional twice.
         Result<void> ran;
-        if (buffered)
-            ran = co_await m_documents.runIngressGroup(ingress, std::move(body),
-                                                       static_cast<int>(group.size()));
-        else
-            ran = co_await m_documents.runInTransaction(&ingress, std::move(body));
+        if (buffered && runsWithoutCheckpoint(group)) {
+            ran = co_await applyGroup(ingress, group, out, batchOrgId, options);
+        } else {
+            // The group and the options outlive the awaited run that calls the body.
+            const std::vector<Json> *members = &group;
+            const IngressBatchOptions *shared = &options;
+            IngressBody body = [this, members, out, batchOrgId,
+                                shared](IngressContext &context) -> QCoro::Task<Result<void>> {
+                co_return co_await applyGroup(context, *members, out, batchOrgId, *shared);
+            };
+            if (buffered)
+                ran = co_await m_documents.runIngressGroup(ingress, std::move(body),
+                                                           static_cast<int>(group.size()));
+            else
+                ran = co_await m_documents.runInTransaction(&ingress, std::move(body));
+        }
         if (!ran) {
             if (!isGroupRollback(ran.failure()))
                 co_return ran;
@@ -295,11 +317,16 @@ QCoro::Task<Result<void>> IngressPipeline::applyChunk(IngressContext &ingress, c
     co_return Result<void>{};
 }
 
+bool IngressPipeline::runsWithoutCheckpoint(const std::vector<Json> &group) const
+{
+    return group.size() == 1 && attemptsOf(failureKeyOf(group.front())) + 1 < attemptLimit;
+}
+
 QCoro::Task<Result<void>> IngressPipeline::applyGroup(IngressContext &ingress,
                                                       const std::vector<Json> &group,
                                                       std::shared_ptr<IngressBatchResult> out,
                                                       std::optional<std::string> batchOrgId,
-                                                      IngressBatchOptions options)
+                                                      const IngressBatchOptions &options)
 {
     for (const auto &change : group) {
         auto orgId = options.orgIdFor ? options.orgIdFor(change) : batchOrgId;
@@ -319,8 +346,8 @@ QCoro::Task<Result<void>> IngressPipeline::applyGroup(IngressContext &ingress,
     co_return Result<void>{};
 }
 
-QCoro::Task<IngressOutcome> IngressPipeline::applyEntry(IngressContext &ingress, Json change,
-                                                        IngressBatchOptions options,
+QCoro::Task<IngressOutcome> IngressPipeline::applyEntry(IngressContext &ingress, const Json &change,
+                                                        const IngressBatchOptions &options,
                                                         std::optional<std::string> orgId)
 {
     auto outcome = co_await tryApplyEntry(ingress, change, options, orgId);

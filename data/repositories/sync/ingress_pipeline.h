@@ -74,6 +74,10 @@ public:
     static std::vector<Json> withIngressContext(const std::vector<Json> &changes,
                                                 const std::string &orgScope,
                                                 const std::string &remotePeerId);
+    /// The same, annotating the maps it is handed instead of copies of them.
+    static std::vector<Json> withIngressContext(std::vector<Json> &&changes,
+                                                const std::string &orgScope,
+                                                const std::string &remotePeerId);
     /// The map elements of the "changes" list in the message's "payload"; none when either is
     /// missing or of another kind.
     static std::vector<Json> rawChangesOf(const Json &message);
@@ -109,12 +113,16 @@ private:
                                          std::shared_ptr<ChunkState> state, bool buffered,
                                          std::optional<std::string> batchOrgId,
                                          IngressBatchOptions options);
+    /// Whether the group may run straight in the chunk, without a savepoint or buffer checkpoint
+    /// of its own: a single change that fails has written nothing, unless its failure would
+    /// quarantine it, which writes the buffer out first.
+    bool runsWithoutCheckpoint(const std::vector<Json> &group) const;
     QCoro::Task<Result<void>> applyGroup(IngressContext &ingress, const std::vector<Json> &group,
                                          std::shared_ptr<IngressBatchResult> out,
                                          std::optional<std::string> batchOrgId,
-                                         IngressBatchOptions options);
-    QCoro::Task<IngressOutcome> applyEntry(IngressContext &ingress, Json change,
-                                           IngressBatchOptions options,
+                                         const IngressBatchOptions &options);
+    QCoro::Task<IngressOutcome> applyEntry(IngressContext &ingress, const Json &change,
+                                           const IngressBatchOptions &options,
                                            std::optional<std::string> orgId);
     QCoro::Task<Result<IngressOutcome>> tryApplyEntry(IngressContext &ingress, const Json &change,
                                                       const IngressBatchOptions &options,

@@ -62,7 +62,7 @@ std::optional<SyncHoleBook::Place> SyncHoleBook::placeOf(const nlohmann::ordered
 }
 
 QCoro::Task<Result<void>> SyncHoleBook::record(IngressContext &ingress,
-                                               nlohmann::ordered_json change)
+                                               const nlohmann::ordered_json &change)
 {
     auto place = placeOf(change);
     if (!place)
@@ -89,7 +89,7 @@ QCoro::Task<Result<void>> SyncHoleBook::record(IngressContext &ingress,
 }
 
 QCoro::Task<Result<void>> SyncHoleBook::resolve(IngressContext &ingress,
-                                                nlohmann::ordered_json change)
+                                                const nlohmann::ordered_json &change)
 {
     auto place = placeOf(change);
     if (!place)

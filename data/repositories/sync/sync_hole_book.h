@@ -41,10 +41,11 @@ public:
 
     /// Records the change's hole under its peer and scope. A change without a hole or without
     /// both annotations as text records nothing.
-    QCoro::Task<Result<void>> record(IngressContext &ingress, nlohmann::ordered_json change);
+    QCoro::Task<Result<void>> record(IngressContext &ingress, const nlohmann::ordered_json &change);
     /// Resolves the change's hole under its scope and, for a scoped change, under the unscoped
     /// scope "" as well, so that a change arriving scoped closes a hole recorded unscoped.
-    QCoro::Task<Result<void>> resolve(IngressContext &ingress, nlohmann::ordered_json change);
+    QCoro::Task<Result<void>> resolve(IngressContext &ingress,
+                                      const nlohmann::ordered_json &change);
 
     bool isReported(const std::string &key) const { return m_reported.contains(key); }
 

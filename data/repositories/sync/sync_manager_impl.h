@@ -28,6 +28,7 @@ namespace zavro {
 
 class AccountLocalStateStore;
 class AuthStateRepository;
+class DizuvorareSessionConfirmationNotifier;
 class DizuvorareSyncClient;
 class EntityVisibilityRepository;
 class HlcClock;
@@ -72,6 +73,8 @@ struct SyncManagerDeps
     std::function<std::shared_ptr<MyRosterSlotsRepository>()> rosterSlots;
     /// Asks for the user's roster slots again; none: nothing to ask.
     std::function<void()> refreshRosterSlots;
+    /// Hears of the sessions the cloud confirmed; none: nobody listens.
+    std::function<std::shared_ptr<DizuvorareSessionConfirmationNotifier>()> sessionConfirmations;
     /// The start's retries and the box re-pulls; Qt timers when none.
     std::shared_ptr<TimerSource> timers;
 };
@@ -258,6 +261,18 @@ public:
     /// The account's own entities: missing documents are asked for, undecided ones shown.
     QCoro::Task<> repairAuthenticatedEntityProjection(bool recover);
 
+    // Received sessions (sync_manager_sessions.cpp).
+
+    /// Rewrites the zone-less scheduled starts this device wrote (of the sessions given, or of
+    /// every session) to UTC, as local edits the user may make; sessions of other devices and
+    /// sessions the user may not edit stay as they are. Failures are logged, never passed on.
+    QCoro::Task<>
+    repairLegacyScheduledStarts(std::optional<std::vector<std::string>> documentIds = std::nullopt);
+    /// Hands the "session" ones of these (document id, document type) pairs to the session
+    /// confirmation notifier, when there is one.
+    void
+    confirmDizuvorareSessions(const std::vector<std::pair<std::string, std::string>> &documents);
+
     /// The documents each remote delivery committed, sessions and scenes, after its commit.
     Stream<std::vector<ReceivedDocument>> documentsReceived() const
     {
@@ -283,6 +298,8 @@ private:
     void scheduleStartRetry();
     void watchRosterSlots();
     void announceReceived(const std::vector<nlohmann::ordered_json> &committed);
+    void confirmCommittedDizuvorareSessions(const std::vector<nlohmann::ordered_json> &committed);
+    QCoro::Task<> repairCommittedSessionStarts(std::vector<nlohmann::ordered_json> committed);
     QCoro::Task<Result<void>>
     applyVisibleRecorderChanges(std::vector<nlohmann::ordered_json> changes, bool reoffersMissing);
     QCoro::Task<Result<std::optional<std::string>>> adoptRecorderOrg(nlohmann::ordered_json change,

@@ -198,7 +198,8 @@ SyncManagerImpl::processRemoteChanges(std::vector<Json> changes,
                                       std::optional<std::string> orgId)
 {
     std::weak_ptr<bool> alive = m_alive;
-    auto annotated = IngressPipeline::withIngressContext(changes, orgId.value_or(""), cloudPeer);
+    auto annotated =
+        IngressPipeline::withIngressContext(std::move(changes), orgId.value_or(""), cloudPeer);
     auto parts = co_await partitionRemote(std::move(annotated));
     if (!parts)
         co_return parts.failure();
@@ -209,6 +210,7 @@ SyncManagerImpl::processRemoteChanges(std::vector<Json> changes,
         co_return batch.failure();
     const auto committed = batch.value().committed;
     announceReceived(committed);
+    confirmCommittedDizuvorareSessions(committed);
     const auto entities = documentIdsOfType(committed, "entity");
     if (!entities.empty()) {
         // A team's channel may only reveal that team; an organisation's, all it delivered.
@@ -224,8 +226,12 @@ SyncManagerImpl::processRemoteChanges(std::vector<Json> changes,
         if (!alive.lock())
             co_return Result<void>{};
     }
-    if (batch.value().quarantined)
+    if (batch.value().quarantined) {
         co_await repairAuthenticatedEntityVisibility();
+        if (!alive.lock())
+            co_return Result<void>{};
+    }
+    co_await repairCommittedSessionStarts(committed);
     co_return Result<void>{};
 }
 
@@ -269,7 +275,7 @@ QCoro::Task<Result<void>> SyncManagerImpl::handleRecorderMessage(Json message)
     for (auto &change : raw)
         if (!change.contains("_wire_version") && wire > 0)
             change = normalizeIncomingChange(change, wire);
-    auto annotated = IngressPipeline::withIngressContext(raw, orgScope, boxId);
+    auto annotated = IngressPipeline::withIngressContext(std::move(raw), orgScope, boxId);
     auto parts = co_await partitionRemote(std::move(annotated));
     if (!alive.lock())
         co_return Result<void>{};
@@ -497,6 +503,7 @@ QCoro::Task<Result<void>> SyncManagerImpl::applyVisibleRecorderChanges(std::vect
     if (!alive.lock())
         co_return Result<void>{};
     (void)released;
+    co_await repairCommittedSessionStarts(committed);
     co_return Result<void>{};
 }
 
@@ -629,7 +636,7 @@ SyncManagerImpl::applyDizuvorarePulled(std::vector<Json> changes, bool hasMore,
                                        std::function<void(std::int64_t)> onProgress)
 {
     std::weak_ptr<bool> alive = m_alive;
-    auto annotated = IngressPipeline::withIngressContext(changes, orgId, cloudPeer);
+    auto annotated = IngressPipeline::withIngressContext(std::move(changes), orgId, cloudPeer);
     if (!orgId.empty() && !annotated.empty()) {
         auto ids = distinctDocumentIds(annotated);
         auto stored = co_await m_documents.getOrgIdsForDocuments(std::move(ids));
@@ -668,6 +675,7 @@ SyncManagerImpl::applyDizuvorarePulled(std::vector<Json> changes, bool hasMore,
         co_return batch.failure();
     const auto &committed = batch.value().committed;
     announceReceived(committed);
+    confirmCommittedDizuvorareSessions(committed);
     // The documents asked for by id have come: the next hello need not ask again.
     if (auto *registry = dynamic_cast<MissingDocumentRegistry *>(&m_missingDocuments))
         registry->forget(distinctDocumentIds(committed));
@@ -688,8 +696,25 @@ SyncManagerImpl::applyDizuvorarePulled(std::vector<Json> changes, bool hasMore,
                 co_return false;
         }
     }
-    if (batch.value().quarantined)
+    if (batch.value().quarantined) {
         co_await repairAuthenticatedEntityVisibility();
+        if (!alive.lock())
+            co_return false;
+    }
+    auto &sessions = m_pendingPulledSessions[orgId];
+    const auto committedSessions = documentIdsOfType(committed, "session");
+    sessions.insert(committedSessions.begin(), committedSessions.end());
+    if (!hasMore) {
+        // One repair after the pull's last page, over every session of its pages.
+        const auto pending = std::move(sessions);
+        m_pendingPulledSessions.erase(orgId);
+        if (!pending.empty()) {
+            co_await repairLegacyScheduledStarts(
+                std::vector<std::string>(pending.begin(), pending.end()));
+            if (!alive.lock())
+                co_return false;
+        }
+    }
     co_return !deferredByClock && !batch.value().stopped;
 }
 
@@ -838,9 +863,20 @@ QCoro::Task<Result<void>> SyncManagerImpl::installDizuvorareSnapshot(std::string
     if (kept.value() > 0)
         m_log.info("snapshot baseline installed for org " + orgId + ": kept " +
                    std::to_string(kept.value()) + " own change(s) beyond the frontier");
+    // The baseline's sessions are confirmed now and settled with the tail's, after its last page.
+    std::vector<std::pair<std::string, std::string>> baselineSessions;
+    for (const auto &document : documents)
+        if (jsonText(document, "type") == "session")
+            if (auto id = jsonText(document, "id").value_or(""); !id.empty()) {
+                m_pendingPulledSessions[orgId].insert(id);
+                baselineSessions.emplace_back(std::move(id), "session");
+            }
+    confirmDizuvorareSessions(baselineSessions);
     const int wire = generation > 0 ? 7 : 6;
+    // A client that prepared its tail already leaves nothing to normalise.
     for (auto &change : tail)
-        change = normalizeIncomingChange(change, wire);
+        if (!change.contains("_wire_version"))
+            change = normalizeIncomingChange(change, wire);
     std::function<void(std::int64_t)> progress = [this, alive, orgId, count,
                                                   total](std::int64_t applied) {
         if (alive.lock())

@@ -10,19 +10,6 @@
 
 namespace zavro {
 
-/// What the download engine needs of a media playlist.
-struct PlaylistParseResult
-{
-    /// In playlist order.
-    std::vector<SegmentInfo> segments;
-    /// The playlist is closed: the recording has ended.
-    bool hasEndTag = false;
-    /// The parsed text, unchanged.
-    std::string content;
-
-    bool operator==(const PlaylistParseResult &) const = default;
-};
-
 /// Reads the segments, their durations and the end tag of a media playlist, and nothing more;
 /// kept apart from the media server's playlist parser, which serves the player. A segment whose
 /// local file name is not safe fails the whole playlist, since it would be written outside the

@@ -1,17 +1,86 @@
 #include "data/services/download/download_state_repository_impl.h"
 
+#include "core/path/safe_path.h"
+#include "data/services/download/download_names.h"
 #include "data/services/zavro_db/dao/download_origin_dao.h"
 #include "data/services/zavro_db/zavro_db.h"
 
 #include "domain/models/download/download_records.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <set>
 
 namespace zavro {
 
-DownloadStateRepositoryImpl::DownloadStateRepositoryImpl(ZavroDb &db) : m_db(db) {}
+namespace {
+
+/// The format folders of one media that hold a segment file; a folder or file that is a link is
+/// not followed.
+std::vector<std::string> formatFoldersWithSegments(const std::filesystem::path &root,
+                                                   const std::string &mediaId)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> found;
+    if (root.empty() || !isSafeDownloadMediaName(mediaId))
+        return found;
+    const auto mediaDir = SafePath::join(root, {mediaId});
+    std::error_code error;
+    if (!mediaDir || !fs::is_directory(fs::symlink_status(*mediaDir, error)))
+        return found;
+    for (const auto &format : fs::directory_iterator(*mediaDir, error)) {
+        if (!format.is_directory(error) || format.is_symlink(error))
+            continue;
+        for (const auto &file : fs::directory_iterator(format.path(), error)) {
+            const auto name = file.path().filename().string();
+            if (!file.is_symlink(error) && file.is_regular_file(error) && name.ends_with(".ts") &&
+                isSafeDownloadSegmentName(name)) {
+                found.push_back(format.path().filename().string());
+                break;
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+} // namespace
+
+DownloadStateRepositoryImpl::DownloadStateRepositoryImpl(ZavroDb &db,
+                                                         std::filesystem::path downloadRoot)
+    : m_db(db), m_downloadRoot(std::move(downloadRoot))
+{}
+
+QCoro::Task<Result<std::vector<MediaFormatKey>>>
+DownloadStateRepositoryImpl::mediaForSession(std::string sessionId)
+{
+    SqlArgs args;
+    args.emplace_back(sessionId);
+    try {
+        auto rows = co_await m_db.customSelect(
+            "SELECT media_id FROM download_state_v2 WHERE session_id = ? ORDER BY rowid",
+            std::move(args));
+        if (!rows)
+            co_return rows.failure();
+        std::vector<MediaFormatKey> keys;
+        std::set<MediaFormatKey> seen;
+        for (const auto &row : rows.value()) {
+            const auto *value = row.find("media_id");
+            const auto *mediaId = value ? std::get_if<std::string>(value) : nullptr;
+            if (!mediaId)
+                continue;
+            for (const auto &format : formatFoldersWithSegments(m_downloadRoot, *mediaId))
+                if (seen.insert(MediaFormatKey::of(*mediaId, format)).second)
+                    keys.push_back({*mediaId, format});
+        }
+        co_return keys;
+    } catch (const std::exception &error) {
+        m_log.warning("mediaForSession failed for " + sessionId, error);
+        co_return Failure::unknown(error.what());
+    }
+}
 
 QCoro::Task<Result<void>> DownloadStateRepositoryImpl::persist(SessionDownloadProgress progress)
 {

@@ -2,6 +2,7 @@
 
 #include "core/path/safe_path.h"
 #include "data/services/download/download_names.h"
+#include "domain/models/download/download_records.h"
 
 #include <algorithm>
 #include <array>
@@ -37,13 +38,7 @@ bool isUsableManifest(const fs::path &file)
 
 std::string MediaCachePathResolver::normalizeFormatType(const std::string &formatType)
 {
-    std::string normalized;
-    for (const char c : formatType) {
-        // ASCII only: the locale must not decide which directories name one format.
-        if (c != '_')
-            normalized += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return normalized;
+    return normalizeDownloadFormatType(formatType);
 }
 
 Result<std::vector<fs::path>>

@@ -359,6 +359,8 @@ private:
             return;
         }
         while (m_socket->bytesToWrite() < socketHighWater) {
+            if (!mayKeepSending())
+                return;
             auto *device = m_body->device.get();
             qint64 want = chunkBytes;
             if (m_remaining >= 0)
@@ -403,6 +405,8 @@ private:
         }
         const auto out = static_cast<int>(m_socket->socketDescriptor());
         while (m_remaining > 0) {
+            if (!mayKeepSending())
+                return;
             const auto sent = ::sendfile(
                 out, m_file->handle(), &m_fileOffset,
                 static_cast<std::size_t>(std::min<qint64>(m_remaining, qint64{1} << 30)));
@@ -430,6 +434,15 @@ private:
         m_writable.reset();
         m_file = nullptr;
         endBody();
+    }
+
+    /// The body's guard; a failed one drops the connection, which breaks the transfer off.
+    bool mayKeepSending()
+    {
+        if (!m_body->keepSending || m_body->keepSending())
+            return true;
+        drop();
+        return false;
     }
 
     void endBody()

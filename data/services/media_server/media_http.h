@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,9 @@ struct MediaBodyStream
     std::unique_ptr<QIODevice> device;
     /// The exact length when known; else the body is sent chunked.
     std::optional<qint64> length;
+    /// Asked before each part of the body goes out; once it fails the transfer breaks off short
+    /// of its length, so the player sees a broken transfer, never a short body. None: always.
+    std::function<bool()> keepSending;
 };
 
 struct MediaResponse

@@ -70,9 +70,10 @@ MediaServerImpl::MediaServerImpl(MediaServerOptions options, PlaybackHandleRegis
         m_options.timers = qtTimerSource();
     if (!m_options.steadyClock)
         m_options.steadyClock = [] { return std::chrono::steady_clock::now(); };
-    m_client = std::make_unique<UpstreamClient>(m_options.timers);
+    m_client = std::make_shared<UpstreamClient>(m_options.timers);
     V2PlaybackHandlerOptions v2;
     v2.cacheRoot = m_options.cacheRoot;
+    v2.client = std::make_shared<HttpV2UpstreamClient>(m_client);
     v2.timers = m_options.timers;
     v2.steadyClock = m_options.steadyClock;
     v2.callbacks.cloudAllowed = [this](const VideoTrack &track) { return isCloudAllowed(track); };
@@ -270,7 +271,7 @@ MediaServerImpl::handleRequest(std::shared_ptr<const MediaRequest> request)
 }
 
 QCoro::Task<std::optional<V2DownloadSegmentResult>> MediaServerImpl::downloadRegisteredSegment(
-    std::shared_ptr<V2RequestCancellation> cancellation, std::function<void()> progress,
+    std::shared_ptr<HttpCancelToken> cancellation, std::function<void()> progress,
     V2DownloadSourceUri sourceUri, std::string reference, SourceKind kind, std::string trackId)
 {
     auto download = m_v2Handler->downloadRegisteredSegment(

@@ -34,7 +34,7 @@ class PlaybackCredentialRegistry;
 class PlaybackHandleRegistry;
 class UpstreamClient;
 class V2PlaybackHandler;
-class V2RequestCancellation;
+class HttpCancelToken;
 struct RegisteredPlaybackTrack;
 template <typename T> class SharedOutcome;
 
@@ -111,7 +111,7 @@ public:
     /// found in) the player's cache and kept there. None when the downloads must fetch it
     /// themselves.
     QCoro::Task<std::optional<V2DownloadSegmentResult>>
-    downloadRegisteredSegment(std::shared_ptr<V2RequestCancellation> cancellation,
+    downloadRegisteredSegment(std::shared_ptr<HttpCancelToken> cancellation,
                               std::function<void()> progress, V2DownloadSourceUri sourceUri,
                               std::string reference, SourceKind kind, std::string trackId);
 
@@ -147,7 +147,8 @@ private:
     ConnectivityStatus m_network = ConnectivityStatus::Offline;
     std::function<bool()> m_mobileDataAllowed = [] { return true; };
     StreamController<MediaPlaybackFailure> m_failures;
-    std::unique_ptr<UpstreamClient> m_client;
+    /// The one upstream client, shared by the proxy and the v2 handler.
+    std::shared_ptr<UpstreamClient> m_client;
     std::unique_ptr<V2PlaybackHandler> m_v2Handler;
     std::unique_ptr<LocalSegmentAndVodHandler> m_localHandler;
     std::unique_ptr<ProxyHandler> m_proxyHandler;

@@ -2,8 +2,8 @@
 
 #include "data/services/media_server/media_server_impl.h"
 #include "data/services/media_server/v2/http_v2_upstream_client.h"
-#include "data/services/media_server/v2/v2_request_cancellation.h"
 #include "data/services/media_server/v2/v2_upstream_sources.h"
+#include "data/services/remote/http_client.h"
 
 #include <QNetworkReply>
 #include <QUrl>
@@ -169,7 +169,7 @@ MediaServerPlaybackGatewayImpl::preflight(std::int64_t generation, LocalPlayback
                                                  ? archivePreflightBudget
                                                  : std::chrono::milliseconds(livePreflightBudget);
     const auto alive = m_alive;
-    const auto cancellation = std::make_shared<V2RequestCancellation>();
+    const auto cancellation = std::make_shared<HttpCancelToken>();
     if (const auto earlier = std::exchange(m_preflights[generation], cancellation))
         earlier->cancel();
     auto running =
@@ -188,7 +188,7 @@ MediaServerPlaybackGatewayImpl::preflight(std::int64_t generation, LocalPlayback
 QCoro::Task<PlaybackPreflightResult>
 MediaServerPlaybackGatewayImpl::runPreflight(std::int64_t, QUrl uri,
                                              std::chrono::milliseconds budget,
-                                             std::shared_ptr<V2RequestCancellation> cancel)
+                                             std::shared_ptr<HttpCancelToken> cancel)
 {
     const auto alive = m_alive;
     const V2FetchBudgets budgets{budget, budget, budget * 2};
@@ -228,7 +228,7 @@ MediaServerPlaybackGatewayImpl::runPreflight(std::int64_t, QUrl uri,
 
 void MediaServerPlaybackGatewayImpl::supersede(std::int64_t generation)
 {
-    std::vector<std::shared_ptr<V2RequestCancellation>> older;
+    std::vector<std::shared_ptr<HttpCancelToken>> older;
     for (auto it = m_preflights.begin(); it != m_preflights.end() && it->first < generation;) {
         older.push_back(it->second);
         it = m_preflights.erase(it);

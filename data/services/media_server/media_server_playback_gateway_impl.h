@@ -21,7 +21,7 @@
 namespace zavro {
 
 class MediaServerImpl;
-class V2RequestCancellation;
+class HttpCancelToken;
 class V2UpstreamClient;
 
 /// Which handle an endpoint URL belongs to.
@@ -98,16 +98,16 @@ public:
     static std::optional<PlaylistViewOrigin> viewOriginOf(const HttpHeaders &headers);
 
 private:
-    QCoro::Task<PlaybackPreflightResult>
-    runPreflight(std::int64_t generation, QUrl uri, std::chrono::milliseconds budget,
-                 std::shared_ptr<V2RequestCancellation> cancel);
+    QCoro::Task<PlaybackPreflightResult> runPreflight(std::int64_t generation, QUrl uri,
+                                                      std::chrono::milliseconds budget,
+                                                      std::shared_ptr<HttpCancelToken> cancel);
 
     PlaybackHandleRegistry &m_registry;
     MediaServerImpl &m_server;
     std::shared_ptr<TimerSource> m_timers;
     std::shared_ptr<V2UpstreamClient> m_client;
     std::int64_t m_scope;
-    std::map<std::int64_t, std::shared_ptr<V2RequestCancellation>> m_preflights;
+    std::map<std::int64_t, std::shared_ptr<HttpCancelToken>> m_preflights;
     /// The registrations made through this gateway, by handle id: the primary lease behind each.
     std::map<std::string, PlaybackHandleRegistration> m_registrations;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

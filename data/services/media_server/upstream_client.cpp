@@ -1,5 +1,7 @@
 #include "data/services/media_server/upstream_client.h"
 
+#include "data/services/remote/http_client.h"
+
 #include "core/async/shared_outcome.h"
 
 #include <QNetworkAccessManager>
@@ -12,14 +14,22 @@ namespace {
 
 using Signal = SharedOutcome<bool>;
 
-QNetworkRequest networkRequest(const QUrl &url, const HttpHeaders &headers,
-                               const std::optional<std::pair<std::string, std::string>> &auth)
+/// The reply of a request's current hop, for its cancel token's callback, which outlives the
+/// fetch while a body is read.
+struct CancelState
 {
+    QPointer<QNetworkReply> reply;
+    bool cancelled = false;
+};
+
+QNetworkRequest networkRequest(const QUrl &url, const UpstreamRequest &upstream)
+{
+    const auto &headers = upstream.headers;
+    const auto &auth = upstream.authorization;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(
-        static_cast<int>(std::chrono::milliseconds{UpstreamClient::transferTimeout}.count()));
+    request.setTransferTimeout(static_cast<int>(upstream.silenceTimeout.count()));
     for (const auto &[name, value] : headers) {
         if (sameHeaderName(name, "authorization") || sameHeaderName(name, "host"))
             continue;
@@ -44,7 +54,17 @@ UpstreamClient::UpstreamClient(std::shared_ptr<TimerSource> timers)
     m_network->setAutoDeleteReplies(false);
 }
 
-UpstreamClient::~UpstreamClient() = default;
+UpstreamClient::~UpstreamClient()
+{
+    *m_alive = false;
+    // The manager deletes its children when it goes, but a waiting fetch and a handed-out body
+    // own their replies: each is aborted while the manager still lives, and none is a child of
+    // it (see fetch), so each is deleted once, by its owner.
+    for (const auto &reply : std::exchange(m_started, {})) {
+        if (reply)
+            reply->abort();
+    }
+}
 
 QCoro::Task<> sleepFor(std::shared_ptr<TimerSource> timers, std::chrono::milliseconds delay)
 {
@@ -56,6 +76,19 @@ QCoro::Task<> sleepFor(std::shared_ptr<TimerSource> timers, std::chrono::millise
 
 QCoro::Task<UpstreamOutcome> UpstreamClient::fetch(UpstreamRequest request)
 {
+    const auto alive = m_alive;
+    auto cancelState = std::make_shared<CancelState>();
+    if (request.cancel) {
+        if (request.cancel->isCancelled())
+            co_return UpstreamFailure{false, true, QNetworkReply::OperationCanceledError,
+                                      "request cancelled"};
+        // Kept for the body's sake after the head arrived; the reply pointer clears itself.
+        request.cancel->onCancel([cancelState] {
+            cancelState->cancelled = true;
+            if (cancelState->reply)
+                cancelState->reply->abort();
+        });
+    }
     // The budget covers every hop of a redirect chain up to the final head, and only that.
     auto budgetOut = std::make_shared<bool>(false);
     auto current = std::make_shared<std::shared_ptr<Signal>>();
@@ -71,8 +104,11 @@ QCoro::Task<UpstreamOutcome> UpstreamClient::fetch(UpstreamRequest request)
     QUrl url = request.url;
     for (int hop = 0;; ++hop) {
         ++m_requests;
-        std::unique_ptr<QNetworkReply> reply(
-            m_network->get(networkRequest(url, request.headers, request.authorization)));
+        std::unique_ptr<QNetworkReply> reply(m_network->get(networkRequest(url, request)));
+        reply->setParent(nullptr);
+        cancelState->reply = reply.get();
+        std::erase_if(m_started, [](const auto &started) { return started.isNull(); });
+        m_started.emplace_back(reply.get());
         auto settled = std::make_shared<Signal>();
         *current = settled;
         QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
@@ -81,13 +117,24 @@ QCoro::Task<UpstreamOutcome> UpstreamClient::fetch(UpstreamRequest request)
                          [settled] { settled->complete(true); });
         const bool headArrived = co_await Signal::wait(settled);
         current->reset();
-        if (!headArrived || *budgetOut) {
+        if (!headArrived) {
+            // abort() settles the reply at once (finished fires inside it).
             reply->abort();
-            co_return UpstreamFailure{true, "head budget exceeded"};
+            co_return UpstreamFailure{true, false, QNetworkReply::OperationCanceledError,
+                                      "head budget exceeded"};
+        }
+        if (!*alive || cancelState->cancelled)
+            co_return UpstreamFailure{false, true, QNetworkReply::OperationCanceledError,
+                                      "request cancelled"};
+        if (*budgetOut) {
+            reply->abort();
+            co_return UpstreamFailure{true, false, QNetworkReply::OperationCanceledError,
+                                      "head budget exceeded"};
         }
         const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid())
-            co_return UpstreamFailure{false, reply->errorString().toStdString()};
+            co_return UpstreamFailure{false, false, reply->error(),
+                                      reply->errorString().toStdString()};
         const int code = status.toInt();
         const auto location = reply->header(QNetworkRequest::LocationHeader).toUrl();
         if (code >= 300 && code < 400 && code != 304 && location.isValid() &&

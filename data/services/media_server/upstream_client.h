@@ -4,6 +4,7 @@
 
 #include "core/async/timer_source.h"
 
+#include <QPointer>
 #include <QUrl>
 
 #include <chrono>
@@ -11,12 +12,15 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <QNetworkReply>
 
 class QNetworkAccessManager;
 
 namespace zavro {
+
+class HttpCancelToken;
 
 /// A failure of the connection or the protocol, not an HTTP status the server answered.
 bool isTransportError(QNetworkReply::NetworkError error);
@@ -31,6 +35,12 @@ struct UpstreamRequest
     /// Bounds the wait for the response head; the body streams on without it.
     std::optional<std::chrono::milliseconds> headBudget;
     int maxRedirects = 3;
+    /// A transfer that stays silent this long is aborted; Qt 6.4 has no separate connection
+    /// time-out, so it covers connecting too.
+    std::chrono::milliseconds silenceTimeout{std::chrono::seconds{10}};
+    /// Aborts the request when it fires: before it is sent, while the head is awaited, and also
+    /// a body already handed out, which then reads as aborted.
+    std::shared_ptr<HttpCancelToken> cancel;
 };
 
 /// A response whose head has arrived; the body is still being read from `reply`.
@@ -45,18 +55,23 @@ struct UpstreamFailure
 {
     /// The head budget ran out (the request was aborted).
     bool budgetExceeded = false;
+    /// The request's cancel token fired, or the client went, before the head arrived.
+    bool cancelled = false;
+    /// The transport's error; its text carries the URL and with it any signed query.
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
     std::string text;
 };
 
 using UpstreamOutcome = std::variant<UpstreamHead, UpstreamFailure>;
 
-/// One HTTP client for every upstream fetch of the media server: every status is a response,
-/// redirects are followed by hand so that credentials never cross to another origin, every
-/// request has a 10 s transfer time-out. Main thread only.
+/// One HTTP client for every upstream fetch of the media server, legacy proxy and v2 handler
+/// alike: every status is a response, redirects are followed by hand so that credentials never
+/// cross to another origin, every request has a silence time-out. Main thread only; lives as long
+/// as the media server. Destroying it aborts every request it started: a fetch still waiting for
+/// its head then ends as cancelled, and a body already handed out reads as aborted.
 class UpstreamClient
 {
 public:
-    static constexpr auto transferTimeout = std::chrono::seconds{10};
     /// A playlist larger than this is not a playlist.
     static constexpr qint64 maxTextBytes = 8 * 1024 * 1024;
 
@@ -74,7 +89,10 @@ public:
 private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::shared_ptr<TimerSource> m_timers;
+    /// The replies started and not yet deleted by their holders.
+    std::vector<QPointer<QNetworkReply>> m_started;
     int m_requests = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 /// Waits on a timer of the source; the caller guards what it touches afterwards.

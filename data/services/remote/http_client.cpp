@@ -49,6 +49,9 @@ struct ExchangeState
 {
     std::optional<TransportErrorKind> abortedAs;
     bool tooLarge = false;
+    /// A successful answer's body goes to the request's sink.
+    bool streaming = false;
+    bool sinkFailed = false;
     bool uploading = false;
     bool sent = false;
 };
@@ -314,11 +317,34 @@ QCoro::Task<HttpOutcome> HttpClient::exchange(HttpRequest request, std::string u
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
                      [state, answerActivity, abortAs, maxBytes](qint64 received, qint64 total) {
                          answerActivity();
+                         if (state->streaming)
+                             return;
                          if (received > maxBytes || total > maxBytes) {
                              state->tooLarge = true;
                              abortAs(TransportErrorKind::unknown);
                          }
                      });
+    // Reads a successful answer's body into the sink as it arrives.
+    const auto drainIntoSink = [state, sink = request.bodySink, abortAs](QNetworkReply *raw) {
+        if (state->sinkFailed)
+            return;
+        if (!state->streaming) {
+            const auto status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (!status.isValid() || status.toInt() < 200 || status.toInt() > 299)
+                return;
+            state->streaming = true;
+        }
+        const auto chunk = raw->readAll();
+        if (!chunk.isEmpty() && !sink(chunk)) {
+            state->sinkFailed = true;
+            abortAs(TransportErrorKind::unknown);
+        }
+    };
+    if (request.bodySink) {
+        auto *raw = reply.get();
+        QObject::connect(raw, &QNetworkReply::readyRead, raw,
+                         [drainIntoSink, raw] { drainIntoSink(raw); });
+    }
     std::optional<int> cancelId;
     if (request.cancelToken)
         cancelId =
@@ -333,6 +359,11 @@ QCoro::Task<HttpOutcome> HttpClient::exchange(HttpRequest request, std::string u
     if (cancelId && request.cancelToken)
         request.cancelToken->removeCallback(*cancelId);
 
+    if (request.bodySink && !state->abortedAs)
+        drainIntoSink(reply.get());
+    if (state->sinkFailed)
+        co_return fail(TransportErrorKind::unknown, "The answer body could not be stored",
+                       TransportCause::other);
     if (state->tooLarge)
         co_return fail(TransportErrorKind::unknown,
                        "The answer is larger than " + std::to_string(maxBytes) + " bytes",

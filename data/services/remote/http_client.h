@@ -75,6 +75,11 @@ struct HttpRequest
     /// Values that travel with the request through the interceptors (a stopwatch, a tag).
     std::map<std::string, std::any> extras;
     std::shared_ptr<HttpCancelToken> cancelToken;
+    /// Takes a successful answer's body chunk by chunk as it arrives, so a large body never sits
+    /// whole in memory (the answer's `body` then stays empty and the body size cap does not
+    /// apply); answering false ends the exchange as an `unknown` error. Error answers keep
+    /// their body as usual.
+    std::function<bool(const QByteArray &chunk)> bodySink;
 };
 
 /// A complete answer.

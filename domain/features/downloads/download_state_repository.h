@@ -2,10 +2,12 @@
 
 #include "core/result/result.h"
 #include "domain/features/downloads/session_download_progress.h"
+#include "domain/models/download/download_records.h"
 
 #include <QCoro/QCoroTask>
 
 #include <string>
+#include <vector>
 
 namespace zavro {
 
@@ -20,6 +22,10 @@ public:
     virtual QCoro::Task<Result<void>> persist(SessionDownloadProgress progress) = 0;
     /// Removes every row of the session.
     virtual QCoro::Task<Result<void>> removeSession(std::string sessionId) = 0;
+    /// The format folders on disk of the videos the session has rows for, each once, in the
+    /// order of first appearance; empty when none lies on disk.
+    virtual QCoro::Task<Result<std::vector<MediaFormatKey>>>
+    mediaForSession(std::string sessionId) = 0;
 };
 
 } // namespace zavro

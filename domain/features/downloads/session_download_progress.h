@@ -60,8 +60,18 @@ struct SessionDownloadProgress
     DownloadStatus status = DownloadStatus::Idle;
     /// No source the session's videos come from is reachable.
     bool sourceUnavailable = false;
-    /// The recording has ended, so the total will not grow any more.
-    bool manifestIsFinal = true;
+
+    /// Every video's recording has ended, so the total will not grow any more; false while no
+    /// video is known. Derived, so it can never disagree with the videos.
+    bool manifestIsFinal() const
+    {
+        if (media.empty())
+            return false;
+        for (const auto &m : media)
+            if (!m.manifestIsFinal)
+                return false;
+        return true;
+    }
 
     std::chrono::milliseconds totalDuration() const
     {

@@ -124,6 +124,17 @@ void combine(std::size_t &seed, std::size_t value)
 
 } // namespace
 
+std::string normalizeDownloadFormatType(std::string_view formatType)
+{
+    std::string normalized;
+    for (const char c : formatType) {
+        // ASCII only: the locale must not decide which directories name one format.
+        if (c != '_')
+            normalized += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return normalized;
+}
+
 std::string_view downloadStatusName(DownloadStatus status)
 {
     return nameIn(statusNames, status);
@@ -318,7 +329,6 @@ std::size_t hashValue(const SessionDownloadProgress &p)
         combine(seed, hashValue(media));
     combine(seed, std::hash<int>{}(static_cast<int>(p.status)));
     combine(seed, std::hash<bool>{}(p.sourceUnavailable));
-    combine(seed, std::hash<bool>{}(p.manifestIsFinal));
     return seed;
 }
 

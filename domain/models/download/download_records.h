@@ -6,11 +6,13 @@
 #include "domain/features/downloads/upload_progress.h"
 
 #include <chrono>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zavro {
 
@@ -32,6 +34,10 @@ enum class SourceOutageChange { Started, Escalated, Absorbed };
 /// A session's authorisation to fetch its media.
 enum class BatchAuthorization { Granted, Recovering, Denied };
 
+/// A format type as format folders are matched: ASCII letters lower-cased and every "_" removed,
+/// so "HlsHevc" and "hls_hevc" name one folder. Other bytes stay as they are.
+std::string normalizeDownloadFormatType(std::string_view formatType);
+
 /// One segment of a video's playlist as the download engine reads it.
 struct SegmentInfo
 {
@@ -45,6 +51,35 @@ struct SegmentInfo
     std::optional<std::string> remoteUrl;
 
     bool operator==(const SegmentInfo &) const = default;
+};
+
+/// What the download engine needs of a media playlist.
+struct PlaylistParseResult
+{
+    /// In playlist order.
+    std::vector<SegmentInfo> segments;
+    /// The playlist is closed: the recording has ended.
+    bool hasEndTag = false;
+    /// The parsed text, unchanged.
+    std::string content;
+
+    bool operator==(const PlaylistParseResult &) const = default;
+};
+
+/// One format folder of one video: the key of every per-format table and lock of the downloads.
+/// The format is kept normalised, so every spelling of one folder ("HlsH264", "hls_h264") is one
+/// key.
+struct MediaFormatKey
+{
+    std::string mediaId;
+    std::string formatType;
+
+    static MediaFormatKey of(std::string mediaId, const std::string &formatType)
+    {
+        return {std::move(mediaId), normalizeDownloadFormatType(formatType)};
+    }
+    bool operator==(const MediaFormatKey &) const = default;
+    auto operator<=>(const MediaFormatKey &) const = default;
 };
 
 /// Bytes the application's data takes, in four classes.

@@ -14,6 +14,21 @@ Item {
 
     objectName: "SceneContainerPage.ready"
 
+    // The back gestures of a desktop (the Back key sequence, a mouse's back button) ask the
+    // page's guard; the header's button below leaves whatever the guard says.
+    Shortcut {
+        sequences: [StandardKey.Back]
+        onActivated: root.page.navigateBack()
+    }
+    TapHandler {
+        acceptedButtons: Qt.BackButton
+        onTapped: root.page.navigateBack()
+    }
+    Connections {
+        target: root.page
+        function onBackAccepted() { root.leaveRequested() }
+    }
+
     // The panels are declared here, outside the bound context, so the side bars can load them.
     Component {
         id: railPanel
@@ -53,6 +68,7 @@ Item {
 
         RoundButton {
             objectName: "SceneContainerPage.back_button"
+            visible: root.page.headerBackShown
             width: 40
             height: 40
             flat: true
@@ -91,32 +107,49 @@ Item {
             }
         }
         Rectangle {
-            objectName: "SceneContainerPage.release_badge"
+            objectName: "collection.released_badge"
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.page.isSession && root.page.releasedToPlayers
-            width: badge.implicitWidth + 16
-            height: 22
-            radius: 11
-            color: Qt.rgba(0, 0, 0, 0.38)
-            Label {
-                id: badge
+            visible: root.page.releasedToPlayers
+            opacity: root.page.releaseBadgeShown ? 1 : 0
+            width: badgeRow.implicitWidth + 16
+            height: badgeRow.implicitHeight + 8
+            radius: height / 2
+            color: root.theme.primary
+
+            Behavior on opacity {
+                NumberAnimation { duration: 350 }
+            }
+            Row {
+                id: badgeRow
                 anchors.centerIn: parent
-                text: qsTr("Released to players")
-                color: "white"
-                font.pixelSize: 11
+                spacing: 6
+                WorkspaceGlyph {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 16
+                    height: 16
+                    kind: "groups"
+                    color: "white"
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Released")
+                    color: "white"
+                    font.pixelSize: 12
+                    font.bold: true
+                }
             }
         }
     }
 
     TaggingScreenHost {
         anchors.fill: parent
-        shown: false
+        shown: root.page.sessionMode === "liveTagging"
         theme: root.theme
         visible: root.page.taggingHostShown && shown
     }
     TacticsScreenHost {
         anchors.fill: parent
-        shown: false
+        shown: root.page.sessionMode === "tactics"
         theme: root.theme
         visible: root.page.isSession && shown
     }

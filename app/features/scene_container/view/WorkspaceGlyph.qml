@@ -2,7 +2,7 @@ import QtQuick
 
 // The line icons of the workspace's empty, failure and header views, drawn on a 24-unit grid in
 // one colour: "lock", "delete", "error", "cloud_off", "wifi_off", "videocam", "videocam_off",
-// "hourglass", "back", "replay", "menu", "scenes".
+// "hourglass", "back", "replay", "menu", "scenes", "groups".
 Canvas {
     id: root
 
@@ -97,6 +97,14 @@ Canvas {
             ctx.moveTo(17, 3); ctx.lineTo(17, 7); ctx.lineTo(12, 12); ctx.lineTo(17, 17); ctx.lineTo(17, 21);
             ctx.stroke();
             root.slash(ctx);
+            break;
+        case "groups":
+            ctx.beginPath();
+            ctx.arc(9, 8, 3, 0, Math.PI * 2, false);
+            ctx.moveTo(3, 19); ctx.quadraticCurveTo(3, 13, 9, 13); ctx.quadraticCurveTo(15, 13, 15, 19);
+            ctx.moveTo(18.2, 8); ctx.arc(16, 8, 2.2, 0, Math.PI * 2, false);
+            ctx.moveTo(16.5, 12.5); ctx.quadraticCurveTo(21, 13, 21, 18);
+            ctx.stroke();
             break;
         case "back":
             ctx.beginPath();

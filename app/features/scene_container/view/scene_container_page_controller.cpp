@@ -10,15 +10,21 @@
 #include "app/features/session/session_page_factory.h"
 #include "app/features/session/view/parallel_video_switcher_controller.h"
 #include "app/features/session/view/session_media_player_controller.h"
+#include "app/features/session/workspace_time_info.h"
 #include "app/shared/notices/app_notice_center.h"
+#include "app/shared/notices/app_notice_messenger.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "app/shared/side_bars/side_bar_menu_item.h"
 #include "app/shared/side_bars/side_bar_menu_model.h"
 #include "app/shared/side_bars/side_bar_width_preferences.h"
+#include "data/services/push/session_sync_channel_subscriber.h"
 #include "domain/features/account/entity_membership.h"
 #include "domain/features/account/server_repo.h"
+#include "domain/features/downloads/local_downloads_repository.h"
+#include "domain/features/downloads/open_session_players.h"
 #include "domain/features/media/media_server.h"
 #include "domain/features/media/media_server_playback_gateway.h"
+#include "domain/features/online/online_state_repository.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/scene_container/scene_container_source.h"
 #include "domain/features/sessions/use_cases/set_scene_favorite_use_case.h"
@@ -27,6 +33,7 @@
 #include "domain/features/settings/settings_repo.h"
 #include "domain/features/tags/tagging_focus_repository.h"
 #include "domain/features/tags/watch_scene_tag_definitions_use_case.h"
+#include "domain/features/voice/active_voice_session.h"
 #include "domain/notifications/notification_service.h"
 #include "panzoomer/controller/view_controller.h"
 #include "video_player/controller/clamped_zavro_video_player_controller.h"
@@ -133,6 +140,17 @@ SceneContainerPageController::SceneContainerPageController(
     m_cubit = std::make_unique<SceneContainerCubit>(m_ref, *m_source, std::move(definitions));
     connect(m_cubit.get(), &SceneContainerCubit::stateChanged, this,
             &SceneContainerPageController::onState);
+    m_releaseBadge = std::make_unique<ReleaseBadgeCubit>(m_cubit->states(), m_cubit->state());
+    connect(m_releaseBadge.get(), &ReleaseBadgeCubit::stateChanged, this,
+            &SceneContainerPageController::releaseBadgeChanged);
+    if (const auto *session = m_ref.as<SessionContainerRef>()) {
+        // 5: the session's push channel while the page is open; not awaited.
+        if (auto channels = locator.getIfRegistered<SessionSyncChannelSubscriber>())
+            m_tasks.start(channels->subscribeToSession(session->sessionId));
+        // 6: the session's downloaded video is not evicted while it is open here.
+        if (auto players = locator.getIfRegistered<OpenSessionPlayers>())
+            m_hold = std::make_unique<OpenSessionPlayerHold>(players->hold(session->sessionId));
+    }
     // 7, 8: the player and the viewport belong to the page.
     if (auto library = locator.getIfRegistered<VideoPlayerLibrary>())
         m_player = library->createPlayer("scene_container_" + m_ref.toLocation());
@@ -186,9 +204,21 @@ void SceneContainerPageController::close()
     m_videoSize.reset();
     if (m_registry)
         m_registry->clear(activePlayback());
+    if (m_hold)
+        m_hold->release();
+    const auto *session = m_ref.as<SessionContainerRef>();
+    if (session) {
+        if (auto voice = m_locator.getIfRegistered<ActiveVoiceSession>())
+            voice->leaveIfSession(session->sessionId);
+    }
     m_menuModel.reset();
     m_menu.reset();
     m_viewport->dispose();
+    m_releaseBadge->close();
+    if (session) {
+        if (auto channels = m_locator.getIfRegistered<SessionSyncChannelSubscriber>())
+            m_tasks.start(channels->unsubscribeFromSession(session->sessionId));
+    }
     m_cubit->close();
     m_controls.reset();
     if (m_area)
@@ -295,12 +325,17 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
     const auto &factory = registered ? *registered : local;
     group->bloc = factory.create(session->entityId, session->sessionId, std::move(player));
     auto &bloc = *group->bloc;
+    connect(&bloc, &SessionPageBloc::stateChanged, this,
+            &SceneContainerPageController::onSessionPageState);
     group->liveEdge = std::make_unique<LiveEdgeCubit>(m_player->durationStream(), *group->position,
                                                       bloc, m_player->showsLivestreamStream());
-    group->switcher =
-        std::make_unique<ParallelVideoSwitcherController>(bloc, *group->position, *m_player);
-    group->screen =
-        std::make_unique<SessionMediaPlayerController>(bloc, *m_player, m_player->probeStream());
+    auto online = m_locator.getIfRegistered<OnlineStateRepository>();
+    auto settings = m_locator.getIfRegistered<SettingsRepo>();
+    group->switcher = std::make_unique<ParallelVideoSwitcherController>(
+        bloc, *group->position, *m_player, online.get(), settings.get());
+    group->screen = std::make_unique<SessionMediaPlayerController>(
+        bloc, *m_player, m_player->probeStream(),
+        m_locator.getIfRegistered<LocalDownloadsRepository>());
     // The bridges, outermost first.
     group->commands = std::make_unique<ControllerSessionPlayerCommands>(*m_player);
     group->playbackIntents = std::make_unique<PlaybackIntentBridge>(bloc, group->commands.get(),
@@ -316,6 +351,7 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
                 .toStdString();
         });
     m_session = std::move(group);
+    onSessionPageState();
 }
 
 void SceneContainerPageController::dropSessionGroup()
@@ -326,6 +362,62 @@ void SceneContainerPageController::dropSessionGroup()
     // The views let go of the live edge and the camera row first.
     Q_EMIT changed();
     group->close();
+    onSessionPageState();
+}
+
+void SceneContainerPageController::onSessionPageState()
+{
+    const auto mode = sessionMode();
+    if (mode == m_shownMode)
+        return;
+    m_shownMode = mode;
+    Q_EMIT sessionModeChanged();
+}
+
+QString SceneContainerPageController::sessionMode() const
+{
+    const auto *loaded =
+        m_session ? std::get_if<SessionPageLoaded>(&m_session->bloc->state()) : nullptr;
+    if (!loaded)
+        return {};
+    switch (loaded->mode) {
+    case SessionPageMode::LiveTagging: return QStringLiteral("liveTagging");
+    case SessionPageMode::Tactics: return QStringLiteral("tactics");
+    case SessionPageMode::Media: break;
+    }
+    return QStringLiteral("media");
+}
+
+bool SceneContainerPageController::headerBackShown() const
+{
+    const auto mode = sessionMode();
+    return mode != QLatin1String("liveTagging") && mode != QLatin1String("tactics");
+}
+
+bool SceneContainerPageController::tacticsDraftUnsaved() const
+{
+    // Any missing piece (no session page, another mode, no board) counts as saved.
+    return sessionMode() == QLatin1String("tactics") && m_unsavedDraft && m_unsavedDraft();
+}
+
+bool SceneContainerPageController::backNavigationAllowed() const
+{
+    // A page that tags live keeps its user: leaving mid-match loses the tagging context.
+    return !taggingHostShown() && !tacticsDraftUnsaved();
+}
+
+void SceneContainerPageController::navigateBack()
+{
+    if (m_closed)
+        return;
+    if (backNavigationAllowed()) {
+        Q_EMIT backAccepted();
+        return;
+    }
+    if (!tacticsDraftUnsaved())
+        return;
+    if (auto centre = m_locator.getIfRegistered<AppNoticeCenter>())
+        AppNoticeMessenger(centre.get()).showSnackBar(tr("Unsaved changes").toStdString());
 }
 
 SessionMediaPlayerController *SceneContainerPageController::sessionPlayer() const
@@ -459,6 +551,11 @@ bool SceneContainerPageController::releasedToPlayers() const
 {
     const auto *ready = std::get_if<SceneContainerReady>(&state());
     return ready && ready->header && ready->header->releasedToPlayers.value_or(false);
+}
+
+bool SceneContainerPageController::releaseBadgeShown() const
+{
+    return m_releaseBadge && !m_closed && m_releaseBadge->state();
 }
 
 QString SceneContainerPageController::selectedSceneId() const

@@ -16,6 +16,7 @@
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ class SessionMediaPlayerController;
 class SessionPageBloc;
 class VideoSizeBridge;
 class MediaServerPlaybackGateway;
+class OpenSessionPlayerHold;
+class ReleaseBadgeCubit;
 class SceneContainerCubit;
 class SceneContainerSource;
 class ScenePlayerArea;
@@ -70,7 +73,12 @@ class SceneContainerPageController : public QObject
     Q_PROPERTY(bool usesSessionPlayer READ usesSessionPlayer NOTIFY changed)
     Q_PROPERTY(bool multipleSources READ multipleSources NOTIFY changed)
     Q_PROPERTY(bool taggingHostShown READ taggingHostShown NOTIFY changed)
+    /// "media", "liveTagging" or "tactics" while a session page is loaded; empty otherwise.
+    Q_PROPERTY(QString sessionMode READ sessionMode NOTIFY sessionModeChanged)
+    Q_PROPERTY(bool headerBackShown READ headerBackShown NOTIFY sessionModeChanged)
     Q_PROPERTY(bool releasedToPlayers READ releasedToPlayers NOTIFY changed)
+    /// The "Released" chip is opaque for a while after the video was released, then fades.
+    Q_PROPERTY(bool releaseBadgeShown READ releaseBadgeShown NOTIFY releaseBadgeChanged)
     Q_PROPERTY(QString selectedSceneId READ selectedSceneId NOTIFY changed)
     Q_PROPERTY(QString controlKey READ controlKey NOTIFY changed)
     Q_PROPERTY(QVariantList scenes READ scenes NOTIFY changed)
@@ -103,7 +111,14 @@ public:
     bool usesSessionPlayer() const;
     bool multipleSources() const;
     bool taggingHostShown() const;
+    QString sessionMode() const;
+    /// The header's back button hides while the session tags live or shows the tactics board.
+    bool headerBackShown() const;
+    /// A back gesture leaves the page only when no tagging screen belongs to it and the tactics
+    /// draft is saved.
+    bool backNavigationAllowed() const;
     bool releasedToPlayers() const;
+    bool releaseBadgeShown() const;
     QString selectedSceneId() const;
     QString controlKey() const;
     QVariantList scenes() const;
@@ -120,6 +135,14 @@ public:
 
     Q_INVOKABLE void selectScene(const QString &sceneId);
     Q_INVOKABLE void replay();
+    /// The user's back gesture (not the header's button, which always leaves): `backAccepted()`
+    /// when the page may be left; refused, it says "Unsaved changes" while the tactics draft is
+    /// unsaved and nothing otherwise.
+    Q_INVOKABLE void navigateBack();
+
+    /// How the tactics board tells whether its draft is unsaved; without one every draft counts
+    /// as saved.
+    void setUnsavedDraftCheck(std::function<bool()> check) { m_unsavedDraft = std::move(check); }
 
     const SceneContainerRef &ref() const { return m_ref; }
     const SceneContainerState &state() const;
@@ -139,12 +162,17 @@ public:
 
     /// Tears the page down in its fixed order: first what the ready state built (the bridges, then
     /// the session page and its cubits), then the mirror registration (only while it is still
-    /// this page's), the side menus, the viewport, the cubit, then the player. A second call
-    /// does nothing.
+    /// this page's), the session's open-player hold, the voice channel of this session, the side
+    /// menus, the viewport, the session's push channel (not awaited), the cubit, then the
+    /// player. A second call does nothing.
     void close();
 
 Q_SIGNALS:
     void changed();
+    void sessionModeChanged();
+    void releaseBadgeChanged();
+    /// A back gesture the guard let through: the view leaves the page.
+    void backAccepted();
 
 private:
     void onState();
@@ -158,6 +186,8 @@ private:
     void rebuildControls();
     void retireControls();
     void applyAudio();
+    void onSessionPageState();
+    bool tacticsDraftUnsaved() const;
     PermissionContext permissionContext() const;
 
     SceneContainerRef m_ref;
@@ -166,6 +196,7 @@ private:
     MediaServerPlaybackGateway *m_gateway = nullptr;
     PlaybackArchitectureDecision m_architecture;
     std::unique_ptr<SceneContainerCubit> m_cubit;
+    std::unique_ptr<ReleaseBadgeCubit> m_releaseBadge;
     std::unique_ptr<ZavroVideoPlayerControllerImpl> m_player;
     std::unique_ptr<ViewController> m_viewport;
     std::shared_ptr<ActivePlaybackRegistry> m_registry;
@@ -191,6 +222,10 @@ private:
     bool m_audioEnabled = true;
     int m_menuRebuilds = 0;
     bool m_closed = false;
+    std::unique_ptr<OpenSessionPlayerHold> m_hold;
+    std::function<bool()> m_unsavedDraft;
+    /// The session page's mode last told to the view, to notify only its changes.
+    QString m_shownMode;
     TaskSet m_tasks;
     ZavroLogger m_log{"SceneContainerPage"};
 };

@@ -27,6 +27,22 @@ Item {
         }
     }
 
+    // Inside the gap of a recording continued after an interruption the picture is black and
+    // says how long the connection was lost.
+    Rectangle {
+        objectName: "session.player.gap_overlay"
+        anchors.fill: parent
+        visible: root.screen !== null && root.screen.gapSeconds > 0
+        color: "black"
+        Label {
+            anchors.centerIn: parent
+            text: qsTr("Connection lost — %1s").arg(root.screen !== null ? root.screen.gapSeconds : 0)
+            color: "white"
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+        }
+    }
+
     ZavroVideoPlayerControl {
         id: controls
         objectName: "session.player.controls"

@@ -2,16 +2,30 @@
 
 #include "app/features/scene_container/player_scope_cubits.h"
 #include "app/features/session/session_page_bloc.h"
+#include "domain/features/online/online_state_repository.h"
+#include "domain/features/settings/settings_repo.h"
 #include "video_player/zavro_video_player_controller.h"
 
 namespace zavro {
 
-ParallelVideoSwitcherController::ParallelVideoSwitcherController(SessionPageBloc &bloc,
-                                                                 PlayerPositionCubit &position,
-                                                                 ZavroVideoPlayerController &player,
-                                                                 QObject *parent)
+ParallelVideoSwitcherController::ParallelVideoSwitcherController(
+    SessionPageBloc &bloc, PlayerPositionCubit &position, ZavroVideoPlayerController &player,
+    OnlineStateRepository *online, SettingsRepo *settings, QObject *parent)
     : QObject(parent), m_bloc(&bloc), m_position(position), m_player(player)
 {
+    if (settings) {
+        m_allowMobileData = settings->current().allowPlaybackOnMobileData;
+        m_settings = settings->watch().listen([this](const AppSettings &next) {
+            m_allowMobileData = next.allowPlaybackOnMobileData;
+            recompute();
+        });
+    }
+    if (online) {
+        m_online = online->watch().listen([this](const OnlineState &state) {
+            m_onMobileData = state.network == ConnectivityStatus::MobileData;
+            recompute();
+        });
+    }
     m_takenPosition = position.state();
     m_bucket = parallelVideoPositionBucket(m_takenPosition);
     m_states = bloc.states().listen([this](const SessionPageState &) { recompute(); });
@@ -42,6 +56,8 @@ std::optional<ParallelVideoContext> ParallelVideoSwitcherController::context() c
     context.selected = *loaded->selectedMedia;
     context.position = m_takenPosition;
     context.playerStatus = m_player.value().status;
+    context.onMobileData = m_onMobileData;
+    context.allowPlaybackOnMobileData = m_allowMobileData;
     return context;
 }
 

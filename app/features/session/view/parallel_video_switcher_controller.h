@@ -16,7 +16,9 @@
 
 namespace zavro {
 
+class OnlineStateRepository;
 class PlayerPositionCubit;
+class SettingsRepo;
 class SessionPageBloc;
 class ZavroVideoPlayerController;
 
@@ -33,8 +35,12 @@ class ParallelVideoSwitcherController : public QObject
     /// Rows of mediaId, name, label (why a tile is off, or empty), live, enabled.
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
 public:
+    /// `online` and `settings` (both optional) dim the recorded cameras while the device is on
+    /// mobile data and the settings forbid playback there; without them nothing is dimmed so.
     ParallelVideoSwitcherController(SessionPageBloc &bloc, PlayerPositionCubit &position,
-                                    ZavroVideoPlayerController &player, QObject *parent = nullptr);
+                                    ZavroVideoPlayerController &player,
+                                    OnlineStateRepository *online = nullptr,
+                                    SettingsRepo *settings = nullptr, QObject *parent = nullptr);
     ~ParallelVideoSwitcherController() override;
 
     bool shown() const { return !m_tiles.empty(); }
@@ -57,8 +63,12 @@ private:
     std::int64_t m_bucket = 0;
     std::chrono::milliseconds m_takenPosition{0};
     std::vector<ParallelVideoTile> m_tiles;
+    bool m_onMobileData = false;
+    bool m_allowMobileData = true;
     Subscription m_states;
     Subscription m_values;
+    Subscription m_online;
+    Subscription m_settings;
 };
 
 } // namespace zavro

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/features/session/view/session_player_failure_screen.h"
+#include "playback/recording_chains.h"
 #include "video_player/loader/hls_availability_probe.h"
 
+#include "core/async/task_set.h"
 #include "core/stream/stream.h"
 
 #include <QObject>
@@ -10,13 +12,18 @@
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
+#include <QCoro/QCoroTask>
+
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace zavro {
 
 class AppLocalizations;
 class AppTranslator;
+class LocalDownloadsRepository;
 class SessionPageBloc;
 class ZavroVideoPlayerController;
 
@@ -38,10 +45,15 @@ class SessionMediaPlayerController : public QObject
     Q_PROPERTY(bool failureDetails READ failureDetails NOTIFY changed)
     Q_PROPERTY(bool reconnecting READ reconnecting NOTIFY changed)
     Q_PROPERTY(bool preparingStream READ preparingStream NOTIFY changed)
+    /// The whole seconds of the recording gap the player is inside now; 0 outside any gap. It
+    /// has its own signal: it follows the player's position.
+    Q_PROPERTY(int gapSeconds READ gapSeconds NOTIFY gapChanged)
 public:
-    /// `probes`: the player's stream-availability probe (the controller's `probeStream`).
+    /// `probes`: the player's stream-availability probe (the controller's `probeStream`);
+    /// `downloads` (optional) tells whether a video only the box serves is on this device.
     SessionMediaPlayerController(SessionPageBloc &bloc, ZavroVideoPlayerController &player,
                                  Stream<std::optional<ProbeProgress>> probes,
+                                 std::shared_ptr<LocalDownloadsRepository> downloads = {},
                                  QObject *parent = nullptr);
     ~SessionMediaPlayerController() override;
 
@@ -56,6 +68,7 @@ public:
     }
     bool reconnecting() const { return m_reconnecting; }
     bool preparingStream() const { return m_preparing; }
+    int gapSeconds() const { return m_gapSeconds; }
     const std::optional<Failure> &shownFailure() const { return m_memory.shownFailure(); }
 
     /// The user's reconnect: the page retries the selected video now.
@@ -63,9 +76,15 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void gapChanged();
 
 private:
     void onValue();
+    /// Starts the look for a local copy when a network failure hits a video only the box serves;
+    /// each video is looked up once while it stays selected.
+    void checkLocalCopy();
+    void updateGap();
+    QCoro::Task<> lookUpLocalCopy(std::string mediaId, std::optional<std::string> recordingId);
     PlayerFailureScreen screen() const;
     const AppLocalizations &localizations() const;
 
@@ -75,6 +94,18 @@ private:
     PlayerFailureMemory::Content m_content = PlayerFailureMemory::Content::Player;
     bool m_reconnecting = false;
     bool m_preparing = false;
+    std::shared_ptr<LocalDownloadsRepository> m_downloads;
+    int m_gapSeconds = 0;
+    std::chrono::milliseconds m_position{0};
+    /// The registry driver's gaps; none on the first playback path, which reads the selected
+    /// video's own gap against the position instead.
+    std::optional<std::optional<ChainContinuation>> m_chainGap;
+    Subscription m_positions;
+    Subscription m_chainGaps;
+    /// The video looked up last, and whether it is on this device (none while the look runs).
+    std::optional<std::string> m_checkedMedia;
+    std::optional<bool> m_hasLocalCopy;
+    TaskSet m_tasks;
     mutable QPointer<AppTranslator> m_translator;
     mutable std::unique_ptr<AppLocalizations> m_fallback;
     Subscription m_values;

@@ -172,8 +172,9 @@ QString SessionDownloadDialogModel::statusText() const
     case DownloadStatus::Downloading: return tr("Downloading...");
     case DownloadStatus::Paused: return tr("Paused — source unavailable");
     case DownloadStatus::Completed:
-        return view()->progress->manifestIsFinal ? tr("Completed")
-                                                 : tr("Complete up to the current recording state");
+        return view()->progress->manifestIsFinal()
+                   ? tr("Completed")
+                   : tr("Complete up to the current recording state");
     case DownloadStatus::Failed: return tr("Failed");
     case DownloadStatus::Cancelled: return tr("Cancelled");
     }

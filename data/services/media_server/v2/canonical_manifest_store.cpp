@@ -71,6 +71,125 @@ std::optional<HlsManifest> readManifest(const std::filesystem::path &file,
     return std::move(manifest).value();
 }
 
+/// The canonical order of segments: by media sequence, then discontinuity sequence.
+std::pair<std::int64_t, std::int64_t> orderOf(const SegmentKey &key)
+{
+    return {key.mediaSequence, key.discontinuitySequence};
+}
+
+microseconds endOf(const HlsManifest &manifest)
+{
+    return manifest.segments.empty()
+               ? microseconds{0}
+               : manifest.segments.back().mediaPosition + manifest.segments.back().duration;
+}
+
+Json segmentJson(const HlsSegment &segment)
+{
+    Json item = Json::object();
+    item["discontinuitySequence"] = segment.key.discontinuitySequence;
+    item["mediaSequence"] = segment.key.mediaSequence;
+    item["durationUs"] = segment.duration.count();
+    item["mediaPositionUs"] = segment.mediaPosition.count();
+    item["tags"] = segment.tags;
+    return item;
+}
+
+Result<HlsSegment> segmentFromJson(const Json &item, const std::string &trackId)
+{
+    if (!item.is_object())
+        return Failure::decoding("Invalid canonical segment");
+    const auto discontinuity = naturalOf(item, "discontinuitySequence");
+    const auto media = naturalOf(item, "mediaSequence");
+    const auto duration = naturalOf(item, "durationUs");
+    const auto position = naturalOf(item, "mediaPositionUs");
+    const auto tags = item.find("tags");
+    if (!discontinuity || !media || !duration || !position || tags == item.end() ||
+        !tags->is_array())
+        return Failure::decoding("Invalid canonical segment fields");
+    HlsSegment segment;
+    segment.key = SegmentKey{trackId, *discontinuity, *media};
+    segment.duration = microseconds{*duration};
+    segment.mediaPosition = microseconds{*position};
+    for (const auto &tag : *tags) {
+        if (!tag.is_string())
+            return Failure::decoding("Invalid canonical segment tags");
+        segment.tags.push_back(tag.get<std::string>());
+    }
+    return segment;
+}
+
+/// Adds the appended file's segments that follow the manifest in order and position; a line
+/// cut short by a crash, or one left from before the manifest was last rewritten, is skipped.
+void applyAppended(HlsManifest &manifest, const std::filesystem::path &file)
+{
+    QFile in(QString::fromStdString(file.string()));
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    const auto text = in.readAll();
+    for (const auto &line : text.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const auto json = BoundedJson::parse(std::string_view(line.constData(), line.size()),
+                                             JsonLimits::documentState());
+        if (!json)
+            continue;
+        auto segment = segmentFromJson(json.value(), manifest.trackId);
+        if (!segment)
+            continue;
+        if (!manifest.segments.empty() &&
+            orderOf(segment.value().key) <= orderOf(manifest.segments.back().key))
+            continue;
+        if (segment.value().mediaPosition != endOf(manifest))
+            continue;
+        manifest.segments.push_back(std::move(segment).value());
+    }
+}
+
+/// The header lines of a merge: every sequence line names the first segment's numbers, and
+/// both are there.
+std::vector<std::string> normalizedHeaders(const std::vector<std::string> &lines,
+                                           std::int64_t mediaSequence,
+                                           std::int64_t discontinuitySequence)
+{
+    std::vector<std::string> headers;
+    headers.reserve(lines.size() + 2);
+    bool sawMedia = false;
+    bool sawDiscontinuity = false;
+    for (const auto &line : lines) {
+        if (line.starts_with(mediaSequenceTag)) {
+            headers.push_back(std::string(mediaSequenceTag) + std::to_string(mediaSequence));
+            sawMedia = true;
+        } else if (line.starts_with(discontinuitySequenceTag)) {
+            headers.push_back(std::string(discontinuitySequenceTag) +
+                              std::to_string(discontinuitySequence));
+            sawDiscontinuity = true;
+        } else {
+            headers.push_back(line);
+        }
+    }
+    if (!sawMedia)
+        headers.push_back(std::string(mediaSequenceTag) + std::to_string(mediaSequence));
+    if (!sawDiscontinuity)
+        headers.push_back(std::string(discontinuitySequenceTag) +
+                          std::to_string(discontinuitySequence));
+    return headers;
+}
+
+/// Writes the bytes to the file and flushes them to the disk; appends when `append` is set.
+std::optional<std::error_code> writeDurably(const std::filesystem::path &file,
+                                            const QByteArray &bytes, bool append)
+{
+    QFile out(QString::fromStdString(file.string()));
+    const auto mode = append ? QIODevice::WriteOnly | QIODevice::Append
+                             : QIODevice::WriteOnly | QIODevice::Truncate;
+    errno = 0;
+    if (!out.open(mode) || out.write(bytes) != bytes.size() || !out.flush() ||
+        ::fsync(out.handle()) != 0)
+        return std::error_code(errno ? errno : EIO, std::generic_category());
+    return std::nullopt;
+}
+
 } // namespace
 
 Json CanonicalManifestStore::toJson(const HlsManifest &manifest)
@@ -84,15 +203,8 @@ Json CanonicalManifestStore::toJson(const HlsManifest &manifest)
     json["discontinuitySequence"] = manifest.discontinuitySequence;
     json["headerLines"] = manifest.headerLines;
     Json segments = Json::array();
-    for (const auto &segment : manifest.segments) {
-        Json item = Json::object();
-        item["discontinuitySequence"] = segment.key.discontinuitySequence;
-        item["mediaSequence"] = segment.key.mediaSequence;
-        item["durationUs"] = segment.duration.count();
-        item["mediaPositionUs"] = segment.mediaPosition.count();
-        item["tags"] = segment.tags;
-        segments.push_back(std::move(item));
-    }
+    for (const auto &segment : manifest.segments)
+        segments.push_back(segmentJson(segment));
     json["segments"] = std::move(segments);
     return json;
 }
@@ -132,26 +244,10 @@ Result<HlsManifest> CanonicalManifestStore::fromJson(const Json &json)
         manifest.headerLines.push_back(line.get<std::string>());
     }
     for (const auto &item : *segments) {
-        if (!item.is_object())
-            return Failure::decoding("Invalid canonical segment");
-        const auto segmentDiscontinuity = naturalOf(item, "discontinuitySequence");
-        const auto segmentMedia = naturalOf(item, "mediaSequence");
-        const auto duration = naturalOf(item, "durationUs");
-        const auto position = naturalOf(item, "mediaPositionUs");
-        const auto tags = item.find("tags");
-        if (!segmentDiscontinuity || !segmentMedia || !duration || !position ||
-            tags == item.end() || !tags->is_array())
-            return Failure::decoding("Invalid canonical segment fields");
-        HlsSegment segment;
-        segment.key = SegmentKey{manifest.trackId, *segmentDiscontinuity, *segmentMedia};
-        segment.duration = microseconds{*duration};
-        segment.mediaPosition = microseconds{*position};
-        for (const auto &tag : *tags) {
-            if (!tag.is_string())
-                return Failure::decoding("Invalid canonical segment tags");
-            segment.tags.push_back(tag.get<std::string>());
-        }
-        manifest.segments.push_back(std::move(segment));
+        auto segment = segmentFromJson(item, manifest.trackId);
+        if (!segment)
+            return segment.failure();
+        manifest.segments.push_back(std::move(segment).value());
     }
     return manifest;
 }
@@ -195,27 +291,8 @@ Result<HlsManifest> CanonicalManifestStore::merge(const std::optional<HlsManifes
                                        ? fresh.discontinuitySequence
                                        : merged.segments.front().key.discontinuitySequence;
     const auto &headers = fresh.headerLines.empty() ? stored->headerLines : fresh.headerLines;
-    bool sawMedia = false;
-    bool sawDiscontinuity = false;
-    for (const auto &line : headers) {
-        if (line.starts_with(mediaSequenceTag)) {
-            merged.headerLines.push_back(std::string(mediaSequenceTag) +
-                                         std::to_string(merged.mediaSequence));
-            sawMedia = true;
-        } else if (line.starts_with(discontinuitySequenceTag)) {
-            merged.headerLines.push_back(std::string(discontinuitySequenceTag) +
-                                         std::to_string(merged.discontinuitySequence));
-            sawDiscontinuity = true;
-        } else {
-            merged.headerLines.push_back(line);
-        }
-    }
-    if (!sawMedia)
-        merged.headerLines.push_back(std::string(mediaSequenceTag) +
-                                     std::to_string(merged.mediaSequence));
-    if (!sawDiscontinuity)
-        merged.headerLines.push_back(std::string(discontinuitySequenceTag) +
-                                     std::to_string(merged.discontinuitySequence));
+    merged.headerLines =
+        normalizedHeaders(headers, merged.mediaSequence, merged.discontinuitySequence);
     return merged;
 }
 
@@ -226,10 +303,151 @@ CanonicalManifestStore::load(RegisteredPlaybackTrack track) const
     if (!file)
         co_return std::nullopt;
     for (const auto &candidate : {file.value(), withSuffix(file.value(), previousSuffix)}) {
-        if (auto manifest = readManifest(candidate, track.track.trackId))
+        if (auto manifest = readManifest(candidate, track.track.trackId)) {
+            applyAppended(*manifest, withSuffix(file.value(), appendedSuffix));
             co_return manifest;
+        }
     }
     co_return std::nullopt;
+}
+
+std::optional<std::vector<HlsSegment>>
+CanonicalManifestStore::appendedSegments(const HlsManifest &stored, const HlsManifest &fresh)
+{
+    if (stored.segments.empty() || stored.trackId != fresh.trackId ||
+        (fresh.lifecycle == TrackLifecycle::Finalized &&
+         stored.lifecycle != TrackLifecycle::Finalized) ||
+        fresh.targetDuration > stored.targetDuration)
+        return std::nullopt;
+    if (!fresh.headerLines.empty() &&
+        normalizedHeaders(fresh.headerLines, stored.mediaSequence, stored.discontinuitySequence) !=
+            stored.headerLines)
+        return std::nullopt;
+    const auto last = orderOf(stored.segments.back().key);
+    const auto byOrder = [](const HlsSegment &segment,
+                            const std::pair<std::int64_t, std::int64_t> &order) {
+        return orderOf(segment.key) < order;
+    };
+    // Later duplicates in `fresh` win, as in the merge.
+    std::map<std::pair<std::int64_t, std::int64_t>, const HlsSegment *> added;
+    for (const auto &segment : fresh.segments) {
+        const auto order = orderOf(segment.key);
+        if (order > last) {
+            added[order] = &segment;
+            continue;
+        }
+        const auto known =
+            std::lower_bound(stored.segments.begin(), stored.segments.end(), order, byOrder);
+        if (known == stored.segments.end() || orderOf(known->key) != order ||
+            known->duration != segment.duration || known->tags != segment.tags)
+            return std::nullopt;
+    }
+    std::vector<HlsSegment> appended;
+    appended.reserve(added.size());
+    auto position = endOf(stored);
+    for (const auto &[order, segment] : added) {
+        HlsSegment canonical;
+        canonical.key = SegmentKey{stored.trackId, order.second, order.first};
+        canonical.duration = segment->duration;
+        canonical.mediaPosition = position;
+        canonical.tags = segment->tags;
+        position += segment->duration;
+        appended.push_back(std::move(canonical));
+    }
+    return appended;
+}
+
+Result<bool> CanonicalManifestStore::persistWhole(const HlsManifest &merged,
+                                                  const std::function<bool()> &isCurrent,
+                                                  const std::filesystem::path &main) const
+{
+    const auto next = withSuffix(main, nextSuffix);
+    const auto previous = withSuffix(main, previousSuffix);
+    std::error_code error;
+    std::filesystem::create_directories(main.parent_path(), error);
+    if (error)
+        return fileFailure("Creating the track directory failed", main.parent_path(), error);
+    const auto text = QByteArray::fromStdString(BoundedJson::dump(toJson(merged)));
+    if (const auto failed = writeDurably(next, text, false)) {
+        std::filesystem::remove(next, error);
+        return fileFailure("Writing the canonical manifest failed", next, *failed);
+    }
+    if (!isCurrent()) {
+        std::filesystem::remove(next, error);
+        return false;
+    }
+    std::filesystem::remove(previous, error);
+    if (std::filesystem::exists(main, error)) {
+        std::filesystem::rename(main, previous, error);
+        if (error)
+            return fileFailure("Keeping the previous canonical manifest failed", main, error);
+    }
+    std::filesystem::rename(next, main, error);
+    if (error) {
+        std::error_code restore;
+        if (!std::filesystem::exists(main, restore) && std::filesystem::exists(previous, restore))
+            std::filesystem::rename(previous, main, restore);
+        return fileFailure("Replacing the canonical manifest failed", main, error);
+    }
+    // The new manifest holds every appended segment; a crash before this removal leaves lines
+    // that no longer follow it, and the loader skips them.
+    std::filesystem::remove(withSuffix(main, appendedSuffix), error);
+    std::filesystem::remove(previous, error);
+    return true;
+}
+
+Result<bool> CanonicalManifestStore::mergeInto(HlsManifest &stored, const HlsManifest &fresh,
+                                               const std::function<bool()> &isCurrent,
+                                               const RegisteredPlaybackTrack &track) const
+{
+    if (!isCurrent())
+        return false;
+    const auto file = m_layout.canonicalManifestFile(track);
+    if (!file)
+        return file.failure();
+    const auto &main = file.value();
+    std::error_code error;
+    if (auto appended = appendedSegments(stored, fresh)) {
+        if (appended->empty())
+            return true;
+        const auto appendedFile = withSuffix(main, appendedSuffix);
+        QByteArray lines;
+        for (const auto &segment : *appended) {
+            lines += QByteArray::fromStdString(BoundedJson::dump(segmentJson(segment)));
+            lines += '\n';
+        }
+        const auto mainSize = std::filesystem::file_size(main, error);
+        const bool mainThere = !error;
+        const auto appendedSize = std::filesystem::exists(appendedFile, error)
+                                      ? std::filesystem::file_size(appendedFile, error)
+                                      : std::uintmax_t{0};
+        // Past the manifest's own size, one rewrite folds the appended lines in: the bytes
+        // written per appended segment stay bounded however long the track runs.
+        if (mainThere && !error &&
+            appendedSize + static_cast<std::uintmax_t>(lines.size()) <= mainSize) {
+            // A line cut short by a crash ends without its newline; a leading one keeps the
+            // next line apart from it.
+            if (const auto failed = writeDurably(appendedFile, '\n' + lines, true)) {
+                std::filesystem::resize_file(appendedFile, appendedSize, error);
+                return fileFailure("Appending to the canonical manifest failed", appendedFile,
+                                   *failed);
+            }
+            if (!isCurrent()) {
+                std::filesystem::resize_file(appendedFile, appendedSize, error);
+                return false;
+            }
+            for (auto &segment : *appended)
+                stored.segments.push_back(std::move(segment));
+            return true;
+        }
+    }
+    auto merged = merge(stored, fresh);
+    if (!merged)
+        return merged.failure();
+    auto written = persistWhole(merged.value(), isCurrent, main);
+    if (written.ok() && written.value())
+        stored = std::move(merged).value();
+    return written;
 }
 
 QCoro::Task<Result<std::optional<HlsManifest>>>
@@ -242,48 +460,25 @@ CanonicalManifestStore::mergeAndPersist(HlsManifest fresh, std::function<bool()>
     const auto file = m_layout.canonicalManifestFile(track);
     if (!file)
         co_return file.failure();
-    const auto stored = co_await load(track);
-    auto merged = merge(stored, fresh);
-    if (!merged)
-        co_return merged.failure();
-
-    const auto &main = file.value();
-    const auto next = withSuffix(main, nextSuffix);
-    const auto previous = withSuffix(main, previousSuffix);
-    std::error_code error;
-    std::filesystem::create_directories(main.parent_path(), error);
-    if (error)
-        co_return fileFailure("Creating the track directory failed", main.parent_path(), error);
-    {
-        QFile out(QString::fromStdString(next.string()));
-        const auto text = QByteArray::fromStdString(BoundedJson::dump(toJson(merged.value())));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            out.write(text) != text.size() || !out.flush() || ::fsync(out.handle()) != 0) {
-            const auto code = std::error_code(errno ? errno : EIO, std::generic_category());
-            out.close();
-            std::filesystem::remove(next, error);
-            co_return fileFailure("Writing the canonical manifest failed", next, code);
-        }
+    auto stored = co_await load(track);
+    if (!stored) {
+        auto merged = merge(std::nullopt, fresh);
+        if (!merged)
+            co_return merged.failure();
+        stored = std::move(merged).value();
+        const auto written = persistWhole(*stored, isCurrent, file.value());
+        if (!written)
+            co_return written.failure();
+        if (!written.value())
+            co_return Answer{std::optional<HlsManifest>{}};
+        co_return Answer{std::move(stored)};
     }
-    if (!isCurrent()) {
-        std::filesystem::remove(next, error);
+    const auto written = mergeInto(*stored, fresh, isCurrent, track);
+    if (!written)
+        co_return written.failure();
+    if (!written.value())
         co_return Answer{std::optional<HlsManifest>{}};
-    }
-    std::filesystem::remove(previous, error);
-    if (std::filesystem::exists(main, error)) {
-        std::filesystem::rename(main, previous, error);
-        if (error)
-            co_return fileFailure("Keeping the previous canonical manifest failed", main, error);
-    }
-    std::filesystem::rename(next, main, error);
-    if (error) {
-        std::error_code restore;
-        if (!std::filesystem::exists(main, restore) && std::filesystem::exists(previous, restore))
-            std::filesystem::rename(previous, main, restore);
-        co_return fileFailure("Replacing the canonical manifest failed", main, error);
-    }
-    std::filesystem::remove(previous, error);
-    co_return Answer{std::optional<HlsManifest>(std::move(merged).value())};
+    co_return Answer{std::move(stored)};
 }
 
 } // namespace zavro

@@ -1,12 +1,8 @@
 #include "data/services/media_server/v2/http_v2_upstream_client.h"
 
-#include "data/services/media_server/v2/v2_request_cancellation.h"
+#include "data/services/media_server/upstream_client.h"
 
-#include "core/async/shared_outcome.h"
-
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 
 #include <charconv>
@@ -17,13 +13,12 @@ namespace zavro {
 
 namespace {
 
-using Signal = SharedOutcome<bool>;
-
 constexpr const char *timeoutPrefix = "V2FetchTimeout(";
+constexpr const char *cancelledMessage = "V2RequestCancelled";
 
-std::optional<std::int64_t> decimalLength(const QByteArray &text)
+std::optional<std::int64_t> decimalLength(const std::string &text)
 {
-    const auto digits = text.trimmed().toStdString();
+    const auto digits = QByteArray::fromStdString(text).trimmed().toStdString();
     std::int64_t value = 0;
     const auto *end = digits.data() + digits.size();
     const auto [stop, error] = std::from_chars(digits.data(), end, value);
@@ -33,22 +28,6 @@ std::optional<std::int64_t> decimalLength(const QByteArray &text)
 }
 
 } // namespace
-
-/// Aborts one request once, for the first reason given.
-struct HttpV2UpstreamClient::AbortToken
-{
-    QPointer<QNetworkReply> reply;
-    std::optional<std::string> reason;
-
-    void abort(const char *why)
-    {
-        if (reason)
-            return;
-        reason = why;
-        if (reply)
-            reply->abort();
-    }
-};
 
 const char *memberName(V2FetchTimeoutReason reason)
 {
@@ -83,78 +62,67 @@ V2UpstreamResponse::~V2UpstreamResponse() = default;
 V2UpstreamResponse::V2UpstreamResponse(V2UpstreamResponse &&) noexcept = default;
 V2UpstreamResponse &V2UpstreamResponse::operator=(V2UpstreamResponse &&) noexcept = default;
 
-HttpV2UpstreamClient::HttpV2UpstreamClient(std::shared_ptr<TimerSource> timers)
-    : m_network(std::make_unique<QNetworkAccessManager>()),
-      m_timers(timers ? std::move(timers) : qtTimerSource())
+Failure v2RequestCancelled()
 {
-    m_network->setAutoDeleteReplies(false);
+    return Failure::cancelled(cancelledMessage);
 }
 
-HttpV2UpstreamClient::~HttpV2UpstreamClient()
+bool isV2RequestCancelled(const Failure &failure)
 {
-    // The manager deletes its replies when it goes, but a waiting GET and a handed-out body own
-    // theirs: each request is aborted while the manager still lives, and the replies are no
-    // children of it (see get), so each is deleted once, by its owner.
-    for (const auto &started : std::exchange(m_started, {})) {
-        if (const auto token = started.lock())
-            token->abort("upstream client destroyed");
-    }
+    return failure.kind() == FailureKind::Cancelled && failure.message() == cancelledMessage;
 }
+
+HttpV2UpstreamClient::HttpV2UpstreamClient(std::shared_ptr<TimerSource> timers)
+    : m_client(std::make_shared<UpstreamClient>(timers ? std::move(timers) : qtTimerSource()))
+{}
+
+HttpV2UpstreamClient::HttpV2UpstreamClient(std::shared_ptr<UpstreamClient> client)
+    : m_client(std::move(client))
+{}
+
+HttpV2UpstreamClient::~HttpV2UpstreamClient() = default;
 
 QCoro::Task<Result<V2UpstreamResponse>>
-HttpV2UpstreamClient::get(V2FetchBudgets budgets,
-                          std::shared_ptr<V2RequestCancellation> cancellation, HttpHeaders headers,
-                          QUrl uri)
+HttpV2UpstreamClient::get(V2FetchBudgets budgets, std::shared_ptr<HttpCancelToken> cancellation,
+                          HttpHeaders headers, QUrl uri)
 {
-    auto token = std::make_shared<AbortToken>();
-    cancellation->onCancel([token] { token->abort("playback revoked"); });
-    if (cancellation->isCancelled())
-        co_return v2RequestCancelled();
-
-    QNetworkRequest request(uri);
-    request.setTransferTimeout(static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(receiveTimeout).count()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    for (const auto &[name, value] : headers)
-        request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
-    std::unique_ptr<QNetworkReply> reply(m_network->get(request));
-    reply->setParent(nullptr);
-    token->reply = reply.get();
-    std::erase_if(m_started, [](const auto &started) {
-        const auto token = started.lock();
-        return !token || !token->reply;
-    });
-    m_started.push_back(token);
-
-    auto head = std::make_shared<Signal>();
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
-                     [head] { head->complete(true); });
-    QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(),
-                     [head] { head->complete(true); });
-    auto budget = m_timers->createTimer([head] { head->complete(false); });
-    budget->start(budgets.responseHeader);
-    const bool arrived = co_await Signal::wait(head);
-    budget->stop();
-    if (!arrived) {
-        // abort() settles the reply at once (finished fires inside it); its error is ours now.
-        token->abort("response header budget exceeded");
-        co_return v2FetchTimeout(V2FetchTimeoutReason::ResponseHeader, budgets.responseHeader);
+    UpstreamRequest request;
+    request.url = std::move(uri);
+    // The media server's header callback already gave credentials only to their own origin, and
+    // with no redirect followed they reach no other.
+    const auto origin = originOf(request.url);
+    for (auto &[name, value] : headers) {
+        if (sameHeaderName(name, "authorization"))
+            request.authorization.emplace(value, origin);
+        else
+            request.headers.emplace_back(std::move(name), std::move(value));
     }
-    if (token->reason)
-        co_return v2RequestCancelled();
-    const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() && reply->error() != QNetworkReply::NoError) {
+    request.headBudget = budgets.responseHeader;
+    request.maxRedirects = 0;
+    request.silenceTimeout = receiveTimeout;
+    request.cancel = cancellation;
+    auto fetching = m_client->fetch(std::move(request));
+    auto outcome = co_await std::move(fetching);
+    if (const auto *failure = std::get_if<UpstreamFailure>(&outcome)) {
+        if (failure->budgetExceeded)
+            co_return v2FetchTimeout(V2FetchTimeoutReason::ResponseHeader, budgets.responseHeader);
+        if (failure->cancelled)
+            co_return v2RequestCancelled();
         // Qt's error texts carry the URL, and with it a signed query: only the error's code.
         co_return Failure::network("Upstream transport error " +
-                                   std::to_string(static_cast<int>(reply->error())));
+                                   std::to_string(static_cast<int>(failure->error)));
     }
+    auto head = std::get<UpstreamHead>(std::move(outcome));
     V2UpstreamResponse response;
-    response.statusCode = status.isValid() ? status.toInt() : 0;
-    if (reply->hasRawHeader("content-length"))
-        response.contentLength = decimalLength(reply->rawHeader("content-length"));
-    response.body = std::move(reply);
-    response.cancel = [token] { token->abort("consumer released"); };
+    response.statusCode = head.status;
+    if (const auto length = headerValue(head.headers, "content-length"))
+        response.contentLength = decimalLength(*length);
+    QPointer<QNetworkReply> reply = head.reply.get();
+    response.body = std::move(head.reply);
+    response.cancel = [reply] {
+        if (reply)
+            reply->abort();
+    };
     co_return response;
 }
 

@@ -14,14 +14,18 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace zavro {
 
-class V2RequestCancellation;
+class HttpCancelToken;
+class UpstreamClient;
+
+/// The failure of a cancelled lease and of an upstream request asked for after its cancellation
+/// fired; holders turn it into their own answer (a 503 for the player).
+Failure v2RequestCancelled();
+bool isV2RequestCancelled(const Failure &failure);
 
 /// The time one upstream request of the v2 handler may take: until its head, between two body
 /// chunks, and in all.
@@ -68,34 +72,29 @@ public:
     /// `v2FetchTimeout` when the head is late (the request is aborted), or a network failure of
     /// the transport; an HTTP status is never a failure.
     virtual QCoro::Task<Result<V2UpstreamResponse>>
-    get(V2FetchBudgets budgets, std::shared_ptr<V2RequestCancellation> cancellation,
-        HttpHeaders headers, QUrl uri) = 0;
+    get(V2FetchBudgets budgets, std::shared_ptr<HttpCancelToken> cancellation, HttpHeaders headers,
+        QUrl uri) = 0;
 };
 
-/// `V2UpstreamClient` over one QNetworkAccessManager. A transfer that stays silent for 30 s is
-/// aborted; Qt 6.4 has no separate connection time-out, so that bound covers connecting too.
-/// Main thread only; lives as long as the media server. Destroying it aborts every request it
-/// started: a GET still waiting for its head then ends as cancelled, and a body already handed
-/// out reads as aborted.
+/// `V2UpstreamClient` over the media server's `UpstreamClient`: no redirect is followed (a 3xx
+/// is an answer), and a transfer that stays silent for 30 s is aborted. Main thread only.
 class HttpV2UpstreamClient final : public V2UpstreamClient
 {
 public:
     static constexpr auto receiveTimeout = std::chrono::seconds{30};
 
+    /// Over a client of its own, on Qt timers unless others are given.
     explicit HttpV2UpstreamClient(std::shared_ptr<TimerSource> timers = {});
+    /// Over the media server's client, shared with its legacy proxy.
+    explicit HttpV2UpstreamClient(std::shared_ptr<UpstreamClient> client);
     ~HttpV2UpstreamClient() override;
 
     QCoro::Task<Result<V2UpstreamResponse>> get(V2FetchBudgets budgets,
-                                                std::shared_ptr<V2RequestCancellation> cancellation,
+                                                std::shared_ptr<HttpCancelToken> cancellation,
                                                 HttpHeaders headers, QUrl uri) override;
 
 private:
-    struct AbortToken;
-
-    std::unique_ptr<QNetworkAccessManager> m_network;
-    std::shared_ptr<TimerSource> m_timers;
-    /// The requests started and not yet forgotten by their holders.
-    std::vector<std::weak_ptr<AbortToken>> m_started;
+    std::shared_ptr<UpstreamClient> m_client;
 };
 
 } // namespace zavro

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "data/services/media_server/v2/v2_request_cancellation.h"
+#include "data/services/media_server/v2/http_v2_upstream_client.h"
+#include "data/services/remote/http_client.h"
 
 #include "core/async/shared_outcome.h"
 #include "core/async/task_set.h"
@@ -77,7 +78,7 @@ public:
     using Authorize = std::function<QCoro::Task<bool>()>;
     /// The fetch of one key; it stops when the cancellation it is given fires.
     using Fetch =
-        std::function<QCoro::Task<Result<T>>(std::shared_ptr<V2RequestCancellation> cancellation)>;
+        std::function<QCoro::Task<Result<T>>(std::shared_ptr<HttpCancelToken> cancellation)>;
 
     SharedSegmentFetchPool() : m_core(std::make_shared<detail::SharedFetchPoolCore<T>>())
     {
@@ -134,7 +135,7 @@ namespace detail {
 template <typename T> struct SharedFetchEntry
 {
     std::string key;
-    std::shared_ptr<V2RequestCancellation> cancellation = std::make_shared<V2RequestCancellation>();
+    std::shared_ptr<HttpCancelToken> cancellation = std::make_shared<HttpCancelToken>();
     /// The leases still attached; a lease detaches itself before it goes.
     std::map<std::int64_t, SegmentFetchLease<T> *> leases;
     std::optional<Result<T>> result;

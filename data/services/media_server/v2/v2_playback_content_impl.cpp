@@ -4,13 +4,15 @@
 #include "data/services/media_server/v2/hls_playlist_parser.h"
 #include "data/services/media_server/v2/offline_playlist_island_resolver.h"
 #include "data/services/media_server/v2/segment_cache_metadata_store.h"
-#include "data/services/media_server/v2/v2_request_cancellation.h"
+#include "data/services/remote/http_client.h"
 
 #include <QFile>
 #include <QIODevice>
 #include <QUrlQuery>
 
 #include <QCoro/QCoroTimer>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
@@ -99,55 +101,6 @@ QCoro::Task<bool> availableTask(std::shared_ptr<const std::set<SegmentKey>> keys
 {
     co_return isAvailableIn(keys, key);
 }
-
-/// A cached segment read in chunks; before each chunk the guard must still hold, or the body ends
-/// there (short of its announced length, so the player sees a broken transfer, never a short
-/// segment).
-class GuardedFileDevice final : public QIODevice
-{
-public:
-    GuardedFileDevice(const fs::path &file, std::function<bool()> guard)
-        : m_file(QString::fromStdString(file.string())), m_guard(std::move(guard))
-    {}
-
-    bool openFile()
-    {
-        if (!m_file.open(QIODevice::ReadOnly))
-            return false;
-        return open(QIODevice::ReadOnly);
-    }
-    qint64 fileSize() const { return m_file.size(); }
-    bool isSequential() const override { return true; }
-    bool atEnd() const override { return m_stopped || m_file.atEnd(); }
-    qint64 bytesAvailable() const override
-    {
-        return m_stopped ? 0 : m_file.bytesAvailable() + QIODevice::bytesAvailable();
-    }
-    void close() override
-    {
-        m_file.close();
-        QIODevice::close();
-    }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        if (m_stopped)
-            return -1;
-        if (!m_guard()) {
-            m_stopped = true;
-            m_file.close();
-            return -1;
-        }
-        return m_file.read(data, maxSize);
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QFile m_file;
-    std::function<bool()> m_guard;
-    bool m_stopped = false;
-};
 
 } // namespace
 
@@ -407,8 +360,8 @@ QUrl V2PlaybackContentImpl::liveManifestUri(const QUrl &uri)
     return live;
 }
 
-QCoro::Task<Result<std::optional<HlsManifest>>>
-V2PlaybackContentImpl::persistManifest(RegisteredPlaybackTrack track, HlsManifest manifest)
+QCoro::Task<Result<bool>> V2PlaybackContentImpl::persistManifest(RegisteredPlaybackTrack track,
+                                                                 HlsManifest manifest)
 {
     const auto alive = m_alive;
     const auto key = accountTrackKey(track, track.track.trackId);
@@ -423,26 +376,29 @@ V2PlaybackContentImpl::persistManifest(RegisteredPlaybackTrack track, HlsManifes
         mine->complete(true);
         co_return Failure::cancelled("playback content closed");
     }
-    std::optional<Result<std::optional<HlsManifest>>> outcome;
-    if (const auto known = m_canonical.find(key); known != m_canonical.end()) {
-        // Nothing new: the stored manifest stays as it is, with no read and no write.
-        const auto merged = CanonicalManifestStore::merge(known->second, manifest);
-        if (merged.ok() && *merged == known->second && m_handler.isCurrent(track))
-            outcome.emplace(std::optional<HlsManifest>(known->second));
-    }
-    if (!outcome) {
-        try {
-            auto *handler = &m_handler;
-            std::function<bool()> isCurrent = [handler, alive, track] {
-                return *alive && handler->isCurrent(track);
-            };
+    std::optional<Result<bool>> outcome;
+    try {
+        auto *handler = &m_handler;
+        std::function<bool()> isCurrent = [handler, alive, track] {
+            return *alive && handler->isCurrent(track);
+        };
+        if (const auto known = m_canonical.find(key); known != m_canonical.end()) {
+            // The memo is what the store holds: only the change is merged and written, so a live
+            // reload costs what it adds, not the size of the track.
+            outcome.emplace(
+                m_handler.manifestStore().mergeInto(known->second, manifest, isCurrent, track));
+        } else {
             auto writing = m_handler.manifestStore().mergeAndPersist(manifest, isCurrent, track);
-            outcome.emplace(co_await std::move(writing));
-        } catch (...) {
-            outcome.emplace(failureFromException(std::current_exception()));
+            auto written = co_await std::move(writing);
+            if (!written.ok())
+                outcome.emplace(written.failure());
+            else
+                outcome.emplace(written.value().has_value());
+            if (*alive && written.ok() && written.value())
+                m_canonical[key] = std::move(*written.value());
         }
-        if (*alive && outcome->ok() && outcome->value())
-            m_canonical[key] = *outcome->value();
+    } catch (...) {
+        outcome.emplace(failureFromException(std::current_exception()));
     }
     if (*alive) {
         const auto found = m_persistChains.find(key);
@@ -659,6 +615,7 @@ void V2PlaybackContentImpl::forgetAccount()
     m_manifestWaitDiagnostics.clear();
     m_legacyDirectories.clear();
     m_validated.clear();
+    m_trackDirectories.clear();
     // The writes still running check their registration themselves; a new account's writes of
     // the same track go to another directory, so they need not wait for them.
     m_persistChains.clear();
@@ -682,7 +639,7 @@ QCoro::Task<MediaResponse> V2PlaybackContentImpl::segment(V2SegmentRequest reque
     const auto track = request.track;
     const auto key = request.key;
     const auto commandCancellation = request.commandCancellation;
-    const auto file = m_handler.cacheLayout().segmentFile(track, key);
+    const auto file = segmentFile(track, key);
     if (!file.ok())
         co_return plain(404, "unknown segment", {});
     const auto fetchKey = fetchKeyOf(track, key);
@@ -702,8 +659,8 @@ QCoro::Task<MediaResponse> V2PlaybackContentImpl::segment(V2SegmentRequest reque
     };
     const auto filePath = *file;
     SharedSegmentFetchPool<bool>::Fetch fetch =
-        [this, alive, track, key, filePath, fetchKey](
-            std::shared_ptr<V2RequestCancellation> cancellation) -> QCoro::Task<Result<bool>> {
+        [this, alive, track, key, filePath,
+         fetchKey](std::shared_ptr<HttpCancelToken> cancellation) -> QCoro::Task<Result<bool>> {
         if (!*alive)
             return [](Failure failure) -> QCoro::Task<Result<bool>> {
                 co_return failure;
@@ -759,22 +716,49 @@ V2PlaybackContentImpl::indexedSegment(const RegisteredPlaybackTrack &track,
     return found->second;
 }
 
+Result<fs::path> V2PlaybackContentImpl::segmentFile(const RegisteredPlaybackTrack &track,
+                                                    const SegmentKey &key)
+{
+    if (key.discontinuitySequence < 0 || key.mediaSequence < 0)
+        return Failure::notFound("Invalid segment key");
+    // Deriving the directory hashes the owner and resolves every component of the path against
+    // the cache root: once per track and account, not once per segment request.
+    const auto memoKey = accountTrackKey(track, track.track.trackId);
+    auto found = m_trackDirectories.find(memoKey);
+    if (found == m_trackDirectories.end()) {
+        auto directory = m_handler.cacheLayout().trackDirectory(track);
+        if (!directory.ok())
+            return directory.failure();
+        found = m_trackDirectories.emplace(memoKey, std::move(directory).value()).first;
+    }
+    return found->second / std::to_string(key.discontinuitySequence) /
+           (std::to_string(key.mediaSequence) + ".ts");
+}
+
+std::optional<V2PlaybackContentImpl::ValidatedFile>
+V2PlaybackContentImpl::fileState(const fs::path &file)
+{
+    struct stat status
+    {
+    };
+    if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return ValidatedFile{static_cast<std::uintmax_t>(status.st_size), status.st_mtim.tv_sec,
+                         status.st_mtim.tv_nsec};
+}
+
 bool V2PlaybackContentImpl::isValidCacheFile(const fs::path &file, const SegmentKey &key,
                                              const std::string &fetchKey)
 {
-    std::error_code error;
-    if (!fs::exists(file, error))
+    // One stat per request: a file the memo saw with the same size and time was checked whole.
+    const auto state = fileState(file);
+    if (!state)
         return false;
-    const auto size = fs::file_size(file, error);
-    const auto modified = error ? fs::file_time_type{} : fs::last_write_time(file, error);
-    if (!error) {
-        if (const auto memo = m_validated.find(file); memo != m_validated.end() &&
-                                                      memo->second.size == size &&
-                                                      memo->second.modified == modified)
-            return true;
-    }
-    if (!error && SegmentCacheMetadataStore::isValidSegment(file, key)) {
-        m_validated[file] = ValidatedFile{size, modified};
+    if (const auto memo = m_validated.find(file);
+        memo != m_validated.end() && memo->second == *state)
+        return true;
+    if (SegmentCacheMetadataStore::isValidSegment(file, key)) {
+        m_validated[file] = *state;
         return true;
     }
     m_validated.erase(file);
@@ -789,16 +773,13 @@ bool V2PlaybackContentImpl::isValidCacheFile(const fs::path &file, const Segment
 
 void V2PlaybackContentImpl::rememberValid(const fs::path &file)
 {
-    std::error_code error;
-    const auto size = fs::file_size(file, error);
-    const auto modified = error ? fs::file_time_type{} : fs::last_write_time(file, error);
-    if (!error)
-        m_validated[file] = ValidatedFile{size, modified};
+    if (const auto state = fileState(file))
+        m_validated[file] = *state;
 }
 
 MediaResponse
 V2PlaybackContentImpl::fileResponse(const fs::path &file, const RegisteredPlaybackTrack &track,
-                                    std::shared_ptr<V2RequestCancellation> cancellation) const
+                                    std::shared_ptr<HttpCancelToken> cancellation) const
 {
     auto *registry = &m_handler.registry();
     const auto alive = m_alive;
@@ -809,21 +790,22 @@ V2PlaybackContentImpl::fileResponse(const fs::path &file, const RegisteredPlayba
         return resolved && resolved->ownerUserId == track.ownerUserId &&
                resolved->accountEpoch == track.accountEpoch;
     };
-    auto device = std::make_unique<GuardedFileDevice>(file, std::move(guard));
-    if (!device->openFile())
+    // A plain file, so the server sends it by sendfile; the guard is asked before each part.
+    auto device = std::make_unique<QFile>(QString::fromStdString(file.string()));
+    if (!device->open(QIODevice::ReadOnly))
         return segmentWait(track);
     MediaResponse response;
     response.status = 200;
     response.headers = {{"content-type", "video/mp2t"}};
     response.stream = std::make_unique<MediaBodyStream>();
-    response.stream->length = device->fileSize();
+    response.stream->length = device->size();
     response.stream->device = std::move(device);
+    response.stream->keepSending = std::move(guard);
     return response;
 }
 
-bool V2PlaybackContentImpl::stillWanted(
-    const RegisteredPlaybackTrack &track,
-    const std::shared_ptr<V2RequestCancellation> &cancellation) const
+bool V2PlaybackContentImpl::stillWanted(const RegisteredPlaybackTrack &track,
+                                        const std::shared_ptr<HttpCancelToken> &cancellation) const
 {
     return *m_alive && m_handler.isAccountCurrent(track) && !cancellation->isCancelled();
 }
@@ -840,7 +822,7 @@ std::int64_t V2PlaybackContentImpl::temporaryStamp()
 QCoro::Task<Result<bool>>
 V2PlaybackContentImpl::fetchUntilDeadline(RegisteredPlaybackTrack track, SegmentKey key,
                                           fs::path file, std::string fetchKey,
-                                          std::shared_ptr<V2RequestCancellation> cancellation)
+                                          std::shared_ptr<HttpCancelToken> cancellation)
 {
     const auto alive = m_alive;
     ++m_fetching[fetchKey];
@@ -957,9 +939,8 @@ QCoro::Task<> V2PlaybackContentImpl::refreshCloudSource(std::set<PlaybackManifes
     }
 }
 
-QCoro::Task<>
-V2PlaybackContentImpl::cancelableDelay(std::chrono::milliseconds duration,
-                                       std::shared_ptr<V2RequestCancellation> cancellation)
+QCoro::Task<> V2PlaybackContentImpl::cancelableDelay(std::chrono::milliseconds duration,
+                                                     std::shared_ptr<HttpCancelToken> cancellation)
 {
     if (duration <= std::chrono::milliseconds{0} || cancellation->isCancelled())
         co_return;
@@ -975,7 +956,7 @@ V2PlaybackContentImpl::cancelableDelay(std::chrono::milliseconds duration,
 }
 
 QCoro::Task<V2SegmentFetchResult>
-V2PlaybackContentImpl::fetchSegment(std::shared_ptr<V2RequestCancellation> cancellation,
+V2PlaybackContentImpl::fetchSegment(std::shared_ptr<HttpCancelToken> cancellation,
                                     std::chrono::steady_clock::time_point deadline, SegmentKey key,
                                     RegisteredPlaybackTrack track, PlaybackSourceDescriptor source,
                                     QUrl uri, fs::path file)
@@ -1082,7 +1063,7 @@ V2PlaybackContentImpl::fetchSegment(std::shared_ptr<V2RequestCancellation> cance
 }
 
 QCoro::Task<bool>
-V2PlaybackContentImpl::adoptLegacySegment(std::shared_ptr<V2RequestCancellation> cancellation,
+V2PlaybackContentImpl::adoptLegacySegment(std::shared_ptr<HttpCancelToken> cancellation,
                                           V2IndexedSegment segment, SegmentKey key,
                                           RegisteredPlaybackTrack track, fs::path file)
 {
@@ -1179,9 +1160,11 @@ std::string V2PlaybackContentImpl::segmentIdentity(const std::string &reference)
 }
 
 QCoro::Task<std::optional<V2DownloadSegmentResult>>
-V2PlaybackContentImpl::downloadRegisteredSegment(
-    std::shared_ptr<V2RequestCancellation> cancellation, std::function<void()> progress,
-    V2DownloadSourceUri sourceUri, std::string reference, SourceKind kind, std::string trackId)
+V2PlaybackContentImpl::downloadRegisteredSegment(std::shared_ptr<HttpCancelToken> cancellation,
+                                                 std::function<void()> progress,
+                                                 V2DownloadSourceUri sourceUri,
+                                                 std::string reference, SourceKind kind,
+                                                 std::string trackId)
 {
     const auto alive = m_alive;
     auto &registry = m_handler.registry();
@@ -1225,7 +1208,7 @@ V2PlaybackContentImpl::downloadRegisteredSegment(
     }
     if (!key)
         co_return std::nullopt;
-    const auto file = m_handler.cacheLayout().segmentFile(track, *key);
+    const auto file = segmentFile(track, *key);
     if (!file.ok())
         co_return std::nullopt;
     const auto fetchKey = fetchKeyOf(track, *key);
@@ -1265,7 +1248,7 @@ V2PlaybackContentImpl::downloadRegisteredSegment(
     const auto budget = V2UpstreamSources::budgetsFor(kind).totalRequest;
     SharedSegmentFetchPool<bool>::Fetch fetch =
         [this, alive, track, key = *key, file = *file, source = *source, granted,
-         budget](std::shared_ptr<V2RequestCancellation> entry) -> QCoro::Task<Result<bool>> {
+         budget](std::shared_ptr<HttpCancelToken> entry) -> QCoro::Task<Result<bool>> {
         return fetchDownloaded(alive, track, key, file, source, granted, budget, std::move(entry));
     };
     auto acquiring = m_handler.fetchPool().acquire(authorize, fetchKey, fetch);
@@ -1308,7 +1291,7 @@ V2PlaybackContentImpl::authorizeDownload(V2PlaybackHandler *handler, RegisteredP
 QCoro::Task<Result<bool>> V2PlaybackContentImpl::fetchDownloaded(
     std::shared_ptr<bool> alive, RegisteredPlaybackTrack track, SegmentKey key, fs::path file,
     PlaybackSourceDescriptor source, std::shared_ptr<std::optional<QUrl>> granted,
-    std::chrono::milliseconds budget, std::shared_ptr<V2RequestCancellation> cancellation)
+    std::chrono::milliseconds budget, std::shared_ptr<HttpCancelToken> cancellation)
 {
     if (!*alive || !*granted)
         co_return false;

@@ -65,7 +65,7 @@ public:
     void forgetAccount() override;
     QCoro::Task<> quiesce() override;
     QCoro::Task<std::optional<V2DownloadSegmentResult>>
-    downloadRegisteredSegment(std::shared_ptr<V2RequestCancellation> cancellation,
+    downloadRegisteredSegment(std::shared_ptr<HttpCancelToken> cancellation,
                               std::function<void()> progress, V2DownloadSourceUri sourceUri,
                               std::string reference, SourceKind kind, std::string trackId) override;
 
@@ -90,11 +90,11 @@ public:
                                                    const SegmentKey &key) const;
     /// One attempt at one source that ends by `deadline`, writing `file` and its sidecar; the
     /// registry-backed downloads call it too.
-    QCoro::Task<V2SegmentFetchResult>
-    fetchSegment(std::shared_ptr<V2RequestCancellation> cancellation,
-                 std::chrono::steady_clock::time_point deadline, SegmentKey key,
-                 RegisteredPlaybackTrack track, PlaybackSourceDescriptor source, QUrl uri,
-                 std::filesystem::path file);
+    QCoro::Task<V2SegmentFetchResult> fetchSegment(std::shared_ptr<HttpCancelToken> cancellation,
+                                                   std::chrono::steady_clock::time_point deadline,
+                                                   SegmentKey key, RegisteredPlaybackTrack track,
+                                                   PlaybackSourceDescriptor source, QUrl uri,
+                                                   std::filesystem::path file);
 
 private:
     struct TrackIndex
@@ -102,10 +102,14 @@ private:
         std::map<SourceKind, std::map<PlaybackManifestPurpose, HlsManifest>> manifests;
         std::map<SegmentKey, V2IndexedSegment> segments;
     };
+    /// A regular file's size and modification time, as one stat gives them.
     struct ValidatedFile
     {
         std::uintmax_t size = 0;
-        std::filesystem::file_time_type modified;
+        std::int64_t modifiedSeconds = 0;
+        std::int64_t modifiedNanoseconds = 0;
+
+        bool operator==(const ValidatedFile &) const = default;
     };
 
     QCoro::Task<std::optional<HlsManifest>> loadSourceManifest(PlaybackManifestPurpose purpose,
@@ -115,8 +119,9 @@ private:
     QCoro::Task<std::optional<QUrl>> manifestUri(PlaybackManifestPurpose purpose,
                                                  RegisteredPlaybackTrack track,
                                                  PlaybackSourceDescriptor source, bool renewGrant);
-    QCoro::Task<Result<std::optional<HlsManifest>>> persistManifest(RegisteredPlaybackTrack track,
-                                                                    HlsManifest manifest);
+    /// Merges the playlist into the track's canonical manifest, one write per track at a time;
+    /// false when the track stopped being current.
+    QCoro::Task<Result<bool>> persistManifest(RegisteredPlaybackTrack track, HlsManifest manifest);
     /// The track's canonical manifest: the memo, else the stored one.
     QCoro::Task<std::optional<HlsManifest>> canonicalManifest(RegisteredPlaybackTrack track);
     QCoro::Task<> loadLegacyManifest(RegisteredPlaybackTrack track,
@@ -131,17 +136,22 @@ private:
                                  PlaybackManifestPurpose purpose);
     MediaResponse unavailableManifest(const RegisteredPlaybackTrack &track) const;
 
+    /// The cache file of a segment of the track, its directory derived once per track.
+    Result<std::filesystem::path> segmentFile(const RegisteredPlaybackTrack &track,
+                                              const SegmentKey &key);
+    /// None when the file is missing or no regular file.
+    static std::optional<ValidatedFile> fileState(const std::filesystem::path &file);
     bool isValidCacheFile(const std::filesystem::path &file, const SegmentKey &key,
                           const std::string &fetchKey);
     void rememberValid(const std::filesystem::path &file);
     MediaResponse fileResponse(const std::filesystem::path &file,
                                const RegisteredPlaybackTrack &track,
-                               std::shared_ptr<V2RequestCancellation> cancellation) const;
+                               std::shared_ptr<HttpCancelToken> cancellation) const;
     MediaResponse segmentWait(const RegisteredPlaybackTrack &track) const;
-    QCoro::Task<Result<bool>>
-    fetchUntilDeadline(RegisteredPlaybackTrack track, SegmentKey key, std::filesystem::path file,
-                       std::string fetchKey, std::shared_ptr<V2RequestCancellation> cancellation);
-    QCoro::Task<bool> adoptLegacySegment(std::shared_ptr<V2RequestCancellation> cancellation,
+    QCoro::Task<Result<bool>> fetchUntilDeadline(RegisteredPlaybackTrack track, SegmentKey key,
+                                                 std::filesystem::path file, std::string fetchKey,
+                                                 std::shared_ptr<HttpCancelToken> cancellation);
+    QCoro::Task<bool> adoptLegacySegment(std::shared_ptr<HttpCancelToken> cancellation,
                                          V2IndexedSegment segment, SegmentKey key,
                                          RegisteredPlaybackTrack track, std::filesystem::path file);
     QCoro::Task<std::optional<V2SourceSegmentReference>>
@@ -157,18 +167,18 @@ private:
     fetchDownloaded(std::shared_ptr<bool> alive, RegisteredPlaybackTrack track, SegmentKey key,
                     std::filesystem::path file, PlaybackSourceDescriptor source,
                     std::shared_ptr<std::optional<QUrl>> granted, std::chrono::milliseconds budget,
-                    std::shared_ptr<V2RequestCancellation> cancellation);
+                    std::shared_ptr<HttpCancelToken> cancellation);
     static QCoro::Task<std::optional<V2DownloadSegmentResult>>
     promoteDownloaded(std::shared_ptr<bool> alive, V2PlaybackHandler *handler,
                       RegisteredPlaybackTrack track, SegmentKey key, std::filesystem::path file,
                       std::function<void()> progress);
     QCoro::Task<> cancelableDelay(std::chrono::milliseconds duration,
-                                  std::shared_ptr<V2RequestCancellation> cancellation);
+                                  std::shared_ptr<HttpCancelToken> cancellation);
     /// Microseconds since the epoch, strictly growing within the process, so two fetches of one
     /// key never share a temporary name.
     std::int64_t temporaryStamp();
     bool stillWanted(const RegisteredPlaybackTrack &track,
-                     const std::shared_ptr<V2RequestCancellation> &cancellation) const;
+                     const std::shared_ptr<HttpCancelToken> &cancellation) const;
 
     V2PlaybackHandler &m_handler;
     std::shared_ptr<TimerSource> m_timers;
@@ -176,12 +186,15 @@ private:
     std::map<std::string, TrackIndex> m_index;
     /// The running canonical write per track, settled when it ends.
     std::map<std::string, std::shared_ptr<SharedOutcome<bool>>> m_persistChains;
-    /// The canonical manifest per track as last written or read: a playlist that adds nothing
-    /// to it is neither written nor read back (a live reload mostly repeats what is known).
+    /// The canonical manifest per track as last written or read: a playlist is merged into it
+    /// and only what it adds is written; nothing is read back (a live reload mostly repeats what
+    /// is known).
     std::map<std::string, HlsManifest> m_canonical;
     std::set<std::string> m_manifestWaitDiagnostics;
     std::map<std::string, std::filesystem::path> m_legacyDirectories;
     std::map<std::filesystem::path, ValidatedFile> m_validated;
+    /// The cache directory per owner, epoch and track.
+    std::map<std::string, std::filesystem::path> m_trackDirectories;
     /// The fetch keys whose shared fetch is running: their files are being replaced, and a
     /// validity check in that moment must not delete what the fetch is completing.
     std::map<std::string, int> m_fetching;

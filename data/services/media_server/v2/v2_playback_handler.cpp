@@ -1,7 +1,7 @@
 #include "data/services/media_server/v2/v2_playback_handler.h"
 
 #include "data/services/media_server/cloud_grant_registry.h"
-#include "data/services/media_server/v2/v2_request_cancellation.h"
+#include "data/services/remote/http_client.h"
 
 #include "core/async/shared_outcome.h"
 
@@ -288,7 +288,7 @@ QCoro::Task<MediaResponse> V2PlaybackHandler::route(std::shared_ptr<const MediaR
         auto key = SegmentKey::parse(keyText);
         if (!key.ok() || key->trackId != trackId)
             co_return plain(400, "bad segment key");
-        std::shared_ptr<V2RequestCancellation> cancellation;
+        std::shared_ptr<HttpCancelToken> cancellation;
         if (token) {
             // A segment request never starts a command: it belongs to the active one or to none.
             cancellation = activeCommandCancellation(scopeKey, *token);
@@ -328,8 +328,7 @@ bool V2PlaybackHandler::activateCommand(const std::string &scopeKey,
 {
     const auto found = m_commandScopes.find(scopeKey);
     if (found == m_commandScopes.end()) {
-        m_commandScopes.emplace(scopeKey,
-                                CommandScope{token, std::make_shared<V2RequestCancellation>()});
+        m_commandScopes.emplace(scopeKey, CommandScope{token, std::make_shared<HttpCancelToken>()});
         return true;
     }
     if (token == found->second.token)
@@ -338,13 +337,13 @@ bool V2PlaybackHandler::activateCommand(const std::string &scopeKey,
         return false;
     // The scope is replaced before the old cancellation fires: a callback that asks again sees
     // the new command.
-    auto superseded = std::exchange(found->second,
-                                    CommandScope{token, std::make_shared<V2RequestCancellation>()});
+    auto superseded =
+        std::exchange(found->second, CommandScope{token, std::make_shared<HttpCancelToken>()});
     superseded.cancellation->cancel();
     return true;
 }
 
-std::shared_ptr<V2RequestCancellation>
+std::shared_ptr<HttpCancelToken>
 V2PlaybackHandler::activeCommandCancellation(const std::string &scopeKey,
                                              const PlaybackCommandToken &token) const
 {
@@ -388,7 +387,7 @@ bool V2PlaybackHandler::hasLocalSnapshot(const std::string &trackId) const
 }
 
 QCoro::Task<std::optional<V2DownloadSegmentResult>>
-V2PlaybackContent::downloadRegisteredSegment(std::shared_ptr<V2RequestCancellation>,
+V2PlaybackContent::downloadRegisteredSegment(std::shared_ptr<HttpCancelToken>,
                                              std::function<void()>, V2DownloadSourceUri,
                                              std::string, SourceKind, std::string)
 {
@@ -396,7 +395,7 @@ V2PlaybackContent::downloadRegisteredSegment(std::shared_ptr<V2RequestCancellati
 }
 
 QCoro::Task<std::optional<V2DownloadSegmentResult>> V2PlaybackHandler::downloadRegisteredSegment(
-    std::shared_ptr<V2RequestCancellation> cancellation, std::function<void()> progress,
+    std::shared_ptr<HttpCancelToken> cancellation, std::function<void()> progress,
     V2DownloadSourceUri sourceUri, std::string reference, SourceKind kind, std::string trackId)
 {
     if (!m_content)

@@ -71,7 +71,7 @@ struct V2SegmentRequest
     std::optional<PlaybackCommandToken> token;
     /// The active command's cancellation when the request carries its token; it fires when that
     /// command is superseded or its consumer goes. None without a token.
-    std::shared_ptr<V2RequestCancellation> commandCancellation;
+    std::shared_ptr<HttpCancelToken> commandCancellation;
 };
 
 /// The playlists and segments behind the handler's routes: the manifest and segment logic. It
@@ -95,7 +95,7 @@ public:
     /// matches `reference` or the track has no source of `kind`: the downloads fetch it
     /// themselves then. The default knows no track.
     virtual QCoro::Task<std::optional<V2DownloadSegmentResult>>
-    downloadRegisteredSegment(std::shared_ptr<V2RequestCancellation> cancellation,
+    downloadRegisteredSegment(std::shared_ptr<HttpCancelToken> cancellation,
                               std::function<void()> progress, V2DownloadSourceUri sourceUri,
                               std::string reference, SourceKind kind, std::string trackId);
 };
@@ -136,7 +136,7 @@ public:
     bool hasLocalSnapshot(const std::string &trackId) const;
     /// The content's download of a registered segment; none without content.
     QCoro::Task<std::optional<V2DownloadSegmentResult>>
-    downloadRegisteredSegment(std::shared_ptr<V2RequestCancellation> cancellation,
+    downloadRegisteredSegment(std::shared_ptr<HttpCancelToken> cancellation,
                               std::function<void()> progress, V2DownloadSourceUri sourceUri,
                               std::string reference, SourceKind kind, std::string trackId);
     /// Cancels everything and completes once every request being answered, the content's work
@@ -168,12 +168,12 @@ private:
     struct CommandScope
     {
         PlaybackCommandToken token;
-        std::shared_ptr<V2RequestCancellation> cancellation;
+        std::shared_ptr<HttpCancelToken> cancellation;
     };
 
     QCoro::Task<MediaResponse> route(std::shared_ptr<const MediaRequest> request);
     bool activateCommand(const std::string &scopeKey, const PlaybackCommandToken &token);
-    std::shared_ptr<V2RequestCancellation>
+    std::shared_ptr<HttpCancelToken>
     activeCommandCancellation(const std::string &scopeKey, const PlaybackCommandToken &token) const;
     void cancelActiveRequests();
     void cancelReleasedConsumer(const PlaybackLeasePtr &lease);

@@ -1,12 +1,13 @@
 #include "data/services/media_server/v2/v2_upstream_sources.h"
 
-#include "data/services/media_server/v2/v2_request_cancellation.h"
+#include "data/services/remote/http_client.h"
 
 #include "core/async/shared_outcome.h"
 #include "core/log/zavro_logger.h"
 
 #include <QNetworkReply>
 #include <QObject>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -37,7 +38,7 @@ int rankOf(SourceKind kind)
 } // namespace
 
 V2ActiveResponse::V2ActiveResponse(V2UpstreamResponse response,
-                                   std::shared_ptr<V2RequestCancellation> cancellation,
+                                   std::shared_ptr<HttpCancelToken> cancellation,
                                    std::chrono::steady_clock::time_point started,
                                    std::function<void()> onClose)
     : m_response(std::move(response)), m_cancellation(std::move(cancellation)), m_started(started),
@@ -76,13 +77,16 @@ QCoro::Task<Result<std::optional<QByteArray>>> V2BodyReader::next(qint64 maxByte
     QNetworkReply *reply = response->m_response.body.get();
     if (!reply)
         co_return Failure::network("Upstream response has no body");
-    // The cancellation keeps its callbacks for ever: one slot for every wait of this read.
+    // One slot for every wait of this read; its callback leaves the token when the read ends.
     auto slot = std::make_shared<std::weak_ptr<Wake>>();
-    response->m_cancellation->onCancel([weak = std::weak_ptr<std::weak_ptr<Wake>>(slot)] {
+    const auto cancellation = response->m_cancellation;
+    const int callback = cancellation->onCancel([weak = std::weak_ptr<std::weak_ptr<Wake>>(slot)] {
         if (const auto current = weak.lock())
             if (const auto wake = current->lock())
                 wake->complete(DataOrEnd);
     });
+    const auto forget =
+        qScopeGuard([cancellation, callback] { cancellation->removeCallback(callback); });
     while (true) {
         if (response->m_cancellation->isCancelled() || response->isClosed())
             co_return v2RequestCancelled();
@@ -206,11 +210,11 @@ V2FetchBudgets V2UpstreamSources::cappedTo(V2FetchBudgets budgets, std::chrono::
 QCoro::Task<std::shared_ptr<V2ActiveResponse>>
 V2UpstreamSources::get(PlaybackSourceDescriptor source, QUrl uri, V2FetchBudgets budgets,
                        RegisteredPlaybackTrack track,
-                       std::shared_ptr<V2RequestCancellation> parentCancellation)
+                       std::shared_ptr<HttpCancelToken> parentCancellation)
 {
     const auto alive = m_alive;
     const auto active = m_active;
-    auto cancellation = std::make_shared<V2RequestCancellation>();
+    auto cancellation = std::make_shared<HttpCancelToken>();
     if (parentCancellation) {
         parentCancellation->onCancel([weak = std::weak_ptr(cancellation)] {
             if (const auto own = weak.lock())

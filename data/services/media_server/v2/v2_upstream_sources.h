@@ -22,7 +22,7 @@
 
 namespace zavro {
 
-class V2RequestCancellation;
+class HttpCancelToken;
 
 /// One diagnostic event of the v2 playback side ("upstream-request-failed", ...). The error text
 /// is already redacted: Qt's error texts carry URLs, and signed URLs carry their grant.
@@ -56,8 +56,7 @@ struct V2UpstreamCallbacks
 class V2ActiveResponse
 {
 public:
-    V2ActiveResponse(V2UpstreamResponse response,
-                     std::shared_ptr<V2RequestCancellation> cancellation,
+    V2ActiveResponse(V2UpstreamResponse response, std::shared_ptr<HttpCancelToken> cancellation,
                      std::chrono::steady_clock::time_point started, std::function<void()> onClose);
     ~V2ActiveResponse();
     V2ActiveResponse(const V2ActiveResponse &) = delete;
@@ -65,7 +64,7 @@ public:
 
     const V2UpstreamResponse &response() const { return m_response; }
     int statusCode() const { return m_response.statusCode; }
-    const std::shared_ptr<V2RequestCancellation> &cancellation() const { return m_cancellation; }
+    const std::shared_ptr<HttpCancelToken> &cancellation() const { return m_cancellation; }
     /// Taken just before the request was sent: the total budget counts from here.
     std::chrono::steady_clock::time_point started() const { return m_started; }
     /// Idempotent.
@@ -75,7 +74,7 @@ public:
 private:
     friend class V2BodyReader;
     V2UpstreamResponse m_response;
-    std::shared_ptr<V2RequestCancellation> m_cancellation;
+    std::shared_ptr<HttpCancelToken> m_cancellation;
     std::chrono::steady_clock::time_point m_started;
     std::function<void()> m_onClose;
     bool m_closed = false;
@@ -144,8 +143,7 @@ public:
     /// against the source's health. Any status is a response; the caller decides.
     QCoro::Task<std::shared_ptr<V2ActiveResponse>>
     get(PlaybackSourceDescriptor source, QUrl uri, V2FetchBudgets budgets,
-        RegisteredPlaybackTrack track,
-        std::shared_ptr<V2RequestCancellation> parentCancellation = {});
+        RegisteredPlaybackTrack track, std::shared_ptr<HttpCancelToken> parentCancellation = {});
     /// The whole body under both body budgets; "content-length mismatch: <read> != <announced>"
     /// when the response announced another length.
     QCoro::Task<Result<QByteArray>> readComplete(std::shared_ptr<V2ActiveResponse> response,
@@ -165,7 +163,7 @@ public:
     std::size_t activeRequests() const { return m_active->size(); }
 
 private:
-    using ActiveSet = std::set<std::shared_ptr<V2RequestCancellation>>;
+    using ActiveSet = std::set<std::shared_ptr<HttpCancelToken>>;
 
     std::shared_ptr<V2UpstreamClient> m_client;
     V2UpstreamCallbacks m_callbacks;

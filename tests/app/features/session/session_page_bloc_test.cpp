@@ -117,6 +117,11 @@ Media recorded(const std::string &uuid, std::chrono::minutes duration = 30min)
     return m;
 }
 
+std::int64_t seqOf(const SessionPlaybackIntent &intent)
+{
+    return std::visit([](const auto &i) { return i.seq; }, intent);
+}
+
 Session sessionWith(std::vector<Media> media)
 {
     Session s;
@@ -400,6 +405,62 @@ TEST_F(SessionPageBlocTest, SwitchingFromLiveToTheRecordingKeepsTheSessionMoment
     select(recording);
     EXPECT_EQ(intent<PlaybackLoad>()->seekDuration, std::optional<std::chrono::microseconds>(0))
         << "a recorded video selected again at a moment it does not cover starts at zero";
+}
+
+TEST_F(SessionPageBlocTest, NewAddressesOfTheSelectedCameraArePlayedFromTheSameMoment)
+{
+    struct Case
+    {
+        const char *what;
+        void (*change)(MediaFormat &);
+    };
+    const Case cases[] = {
+        {"the box answers at another address",
+         [](MediaFormat &f) { f.url = "http://127.0.0.1:7001/m-a/vod.m3u8"; }},
+        {"the cloud copy moved", [](MediaFormat &f) { f.remoteUrls[0].url += "-moved"; }},
+        {"the request headers changed",
+         [](MediaFormat &f) {
+             f.httpHeaders = std::map<std::string, std::string>{{"k", "2"}};
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto mode :
+             {PlaybackArchitectureMode::Legacy, PlaybackArchitectureMode::RegistryV2}) {
+            SCOPED_TRACE(mode == PlaybackArchitectureMode::Legacy ? "legacy" : "registry");
+            log.position = 7min;
+            makeBloc(mode);
+            sessions.add(sessionWith({recorded("m-a"), recorded("m-b")}));
+            ASSERT_EQ(loaded().selectedMedia->uuid, "m-a");
+            const auto seq = loaded().lastIntent ? seqOf(*loaded().lastIntent) : 0;
+            auto moved = recorded("m-a");
+            c.change(*moved.format);
+            sessions.add(sessionWith({moved, recorded("m-b")}));
+
+            EXPECT_EQ(loaded().selectedMedia->format, moved.format)
+                << "the page still holds the old addresses";
+            ASSERT_TRUE(loaded().lastIntent);
+            EXPECT_GT(seqOf(*loaded().lastIntent), seq);
+            if (mode == PlaybackArchitectureMode::Legacy) {
+                const auto *load = intent<PlaybackLoad>();
+                ASSERT_TRUE(load);
+                EXPECT_EQ(load->video.vodUrl, moved.format->url);
+                EXPECT_EQ(load->seekDuration, std::optional<std::chrono::microseconds>(7min));
+                EXPECT_FALSE(load->autoplay) << "a paused player stays paused";
+            } else {
+                const auto *update = intent<PlaybackTrackUpdated>();
+                ASSERT_TRUE(update);
+                EXPECT_EQ(update->media.format, moved.format);
+            }
+
+            // The same addresses again change nothing.
+            const auto settled = seqOf(*loaded().lastIntent);
+            sessions.add(sessionWith({moved, recorded("m-b")}));
+            EXPECT_EQ(seqOf(*loaded().lastIntent), settled);
+            bloc->close();
+            bloc = nullptr;
+        }
+    }
 }
 
 TEST_F(SessionPageBlocTest, TheTaggingFocusChangesOnlyThroughTheStore)

@@ -31,8 +31,8 @@ SessionDownloadProgress progressOf(DownloadStatus status, std::int64_t bytes = 0
 {
     SessionDownloadProgress progress;
     progress.status = status;
-    progress.manifestIsFinal = manifestIsFinal;
     progress.media = {{"media_a", 80min, 20min, bytes}};
+    progress.media.front().manifestIsFinal = manifestIsFinal;
     return progress;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/async/timer_source.h"
 #include "data/repositories/sync/sync_manager_impl.h"
+#include "data/services/zavro_db/dao/sync_peer_dao.h"
 #include "tests/data/repositories/sync/sync_engine_fixture.h"
 #include "tests/fakes/fake_cloud_sync_server.h"
 #include "tests/support/run_task.h"
@@ -132,6 +133,43 @@ TEST_F(CloudClientFactory, PulledPagesReachTheStoreAndRefusalsTheChangeLog)
     const auto keys = runTask(m_repo.getQuarantinedKeys()).value();
     EXPECT_EQ(keys,
               std::vector<std::string>{DizuvorareHttpSyncClient::quarantineKey(key, "mine_a")});
+}
+
+TEST_F(CloudClientFactory, PulledPagesMoveTheScanCursorAndTheConfirmedFrontierThroughTheEngine)
+{
+    signIn(session("org_a", {{"team_a", "org_a"}}));
+    const auto scannedTo = stamp(900, "node_scan");
+    const auto confirmed = stamp(120);
+    auto page = Server::helloPage(6);
+    page["changes"] = ordered_json::array({relayed("pulled", 140)});
+    page["scanned_vector"] = {{"node_scan", scannedTo.toString()}};
+    page["version_vector"] = {{"node_me", confirmed.toString()}};
+    page["has_more"] = false;
+    page["ack_required"] = true;
+    m_server.answer(Server::hello, 200, page);
+    m_server.answer(Server::ack, 200, ordered_json::object());
+    m_server.answer(Server::delta, 200, Server::helloPage(6));
+    runTask(m_engine->initialize());
+    ASSERT_TRUE(runUntil([&] { return m_server.count(Server::ack) >= 1; }));
+
+    SyncPeerDao peers(m_db);
+    const auto cursor = runTask(peers.getScanCursor("dizuvorare_server", "org_a")).value();
+    ASSERT_TRUE(cursor.find("node_scan"));
+    EXPECT_EQ(*cursor.find("node_scan"), scannedTo)
+        << "the fully applied page advanced the organisation's scan cursor";
+    const auto frontier = runTask(peers.getVersionVector("dizuvorare_confirmed:org_a")).value();
+    ASSERT_TRUE(frontier.find("node_me"));
+    EXPECT_EQ(*frontier.find("node_me"), confirmed);
+    ASSERT_TRUE(runTask(m_repo.getDocument("pulled")).value().has_value());
+
+    // The next round advertises the vector raised to the cursor.
+    const auto client = m_engine->cloudOrganisations()->client("org_a");
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(runUntil([&] { return !client->isActive(); }));
+    ASSERT_TRUE(runTask(client->sendDelta()));
+    ASSERT_GE(m_server.count(Server::delta), 1);
+    const auto body = m_server.bodies(Server::delta).back();
+    EXPECT_EQ(body["version_vector"].value("node_scan", ""), scannedTo.toString());
 }
 
 } // namespace

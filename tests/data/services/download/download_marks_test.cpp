@@ -10,6 +10,9 @@
 
 #include <QTemporaryDir>
 
+#include <filesystem>
+#include <fstream>
+
 using namespace zavro;
 using zavro::test::runTask;
 
@@ -198,4 +201,33 @@ TEST_F(DownloadMarksTest, AFailedPersistKeepsNoRowAndNoOrigin)
     EXPECT_FALSE(runTask(states.persist(progress)).ok());
     EXPECT_EQ(count("SELECT COUNT(*) FROM download_state_v2"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM download_origin_v1"), 0);
+}
+
+TEST_F(DownloadMarksTest, MediaOfASessionAreTheFormatFoldersOnDiskOfItsRows)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = m_dir.filePath("media_downloads").toStdString();
+    const auto plant = [&](const std::string &media, const std::string &format,
+                           const std::string &file) {
+        fs::create_directories(root / media / format);
+        std::ofstream(root / media / format / file) << "x";
+    };
+    plant("m1", "HlsH264", "s0.ts");
+    plant("m1", "hls_h264", "s1.ts"); // another spelling of the same folder counts once
+    plant("m1", "HlsHevc", "s0.ts");
+    plant("m2", "HlsH264", "playlist-vod.m3u8"); // no segment: nothing to delete
+    plant("m2", "HlsHevc", "s0.ts.tmp-1-0");
+    plant("m3", "HlsH264", "s0.ts"); // another session's video
+    fs::create_directories(root / "m4");
+    fs::create_directory_symlink(root / "m3" / "HlsH264", root / "m4" / "HlsH264");
+    for (const auto *media : {"m1", "m2", "m4", "v2"})
+        putState(media, "s1");
+    putState("m3", "s2");
+
+    DownloadStateRepositoryImpl states(m_db, root);
+    const auto media = runTask(states.mediaForSession("s1"));
+    ASSERT_TRUE(media.ok());
+    EXPECT_EQ(media.value(), (std::vector<MediaFormatKey>{{"m1", "HlsH264"}, {"m1", "HlsHevc"}}));
+    EXPECT_TRUE(runTask(states.mediaForSession("nobody")).value().empty());
+    EXPECT_TRUE(runTask(DownloadStateRepositoryImpl(m_db).mediaForSession("s1")).value().empty());
 }

@@ -60,6 +60,28 @@ TEST(SessionDownloadProgress, DerivesTotalsAndProgressFromWholeMilliseconds)
     }
 }
 
+TEST(SessionDownloadProgress, IsFinalOnlyWhenItHasVideosAndEveryOneIsFinal)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<MediaDownloadProgress> media;
+        bool final;
+    };
+    const Case cases[] = {
+        {"no video yet", {}, false},
+        {"one final video", {media("a", seconds{1}, seconds{1})}, true},
+        {"one video still recording",
+         {media("a", seconds{1}, seconds{1}), media("b", seconds{1}, seconds{0}, false)},
+         false},
+    };
+    for (const auto &c : cases) {
+        SessionDownloadProgress p;
+        p.media = c.media;
+        EXPECT_EQ(p.manifestIsFinal(), c.final) << c.name;
+    }
+}
+
 TEST(SessionDownloadProgress, EqualRecordsHashEqualAndMediaOrderCounts)
 {
     SessionDownloadProgress first;

@@ -3,9 +3,12 @@
 #include "app/features/scene_container/scene_container_cubit.h"
 #include "app/shared/settings/playback_architecture_selector.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
+#include "data/services/push/session_sync_channel_subscriber.h"
+#include "domain/features/downloads/open_session_players.h"
 #include "domain/features/media/media_server_playback_gateway.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/settings/feature_availability_service.h"
+#include "domain/features/voice/active_voice_session.h"
 #include "tests/fakes/fake_scene_container_source.h"
 #include "tests/fakes/fake_settings_repo.h"
 #include "tests/support/run_task.h"
@@ -66,6 +69,40 @@ EntityMembership membership(std::set<MemberRole> roles)
     m.roles = std::move(roles);
     return m;
 }
+
+/// Writes what the page asks of the voice channel into a shared log.
+class LoggingVoice : public ActiveVoiceSession
+{
+public:
+    explicit LoggingVoice(std::function<void(std::string)> log) : m_log(std::move(log)) {}
+    void leaveIfSession(const std::string &sessionId) override { m_log("voice " + sessionId); }
+
+private:
+    std::function<void(std::string)> m_log;
+};
+
+/// A session channel's listener that only writes when it starts and stops.
+class LoggingListener : public SyncPushListener
+{
+public:
+    LoggingListener(std::function<void(std::string)> log, std::string sessionId)
+        : m_log(std::move(log)), m_sessionId(std::move(sessionId))
+    {}
+    QCoro::Task<> start() override
+    {
+        m_log("channel open " + m_sessionId);
+        co_return;
+    }
+    QCoro::Task<> stop() override
+    {
+        m_log("channel closed " + m_sessionId);
+        co_return;
+    }
+
+private:
+    std::function<void(std::string)> m_log;
+    std::string m_sessionId;
+};
 
 class SceneContainerPageControllerTest : public testing::Test
 {
@@ -255,4 +292,124 @@ TEST_F(SceneContainerPageControllerTest, ClearsTheMirrorBeforeTheMenusAndTheScen
     EXPECT_EQ(scenesAtClear, true) << "the cubit closes after the mirror";
     EXPECT_EQ(page->menuController(), nullptr);
     EXPECT_FALSE(m_source->scenes.hasListener()) << "the cubit's subscriptions end on close";
+}
+
+TEST_F(SceneContainerPageControllerTest, HoldsASessionAndItsChannelWhileOpenAndLetsGoInItsOrder)
+{
+    std::vector<std::string> log;
+    auto players = std::make_shared<OpenSessionPlayers>();
+    auto registry = std::make_shared<ActivePlaybackRegistry>();
+    m_locator.registerSingleton(players);
+    m_locator.registerSingleton(registry);
+    // The voice leave comes after the hold is released and before the menus and scenes go; the
+    // channel closes after the menus and before the scenes.
+    const auto record = [&](std::string what) {
+        log.push_back(what + (players->isOpen("s1") ? " (held)" : "") +
+                      (m_source->scenes.hasListener() ? " (scenes)" : ""));
+    };
+    m_locator.registerSingleton<ActiveVoiceSession>(std::make_shared<LoggingVoice>(record));
+    // A channel without a push host stays idle: only the listener's start and stop show.
+    m_locator.registerSingleton(std::make_shared<SessionSyncChannelSubscriber>(
+        std::make_shared<ReverbPushChannelFactory>(PushChannelConfig{}),
+        [&](std::shared_ptr<ReverbPushChannel>, std::string sessionId) {
+            return std::make_shared<LoggingListener>(record, std::move(sessionId));
+        },
+        std::nullopt, [](std::string) -> QCoro::Task<> { co_return; }));
+    auto subscription = registry->changes().listen([&](const std::optional<ActivePlayback> &p) {
+        if (!p)
+            record("mirror cleared");
+    });
+    log.clear(); // the registry's current none
+
+    auto page = openPage(SessionContainerRef{"e1", "s1"});
+    m_source->scenes.add(std::vector{scene("a")});
+    spin();
+    EXPECT_TRUE(players->isOpen("s1"));
+    EXPECT_TRUE(m_locator.get<SessionSyncChannelSubscriber>()->isHeld("s1"));
+    page->close();
+    spin();
+    EXPECT_EQ(log, (std::vector<std::string>{"channel open s1", "mirror cleared (held) (scenes)",
+                                             "voice s1 (scenes)", "channel closed s1 (scenes)"}));
+    EXPECT_FALSE(players->isOpen("s1"));
+    EXPECT_FALSE(m_locator.get<SessionSyncChannelSubscriber>()->isHeld("s1"));
+
+    // Any other container holds nothing, opens no channel and leaves no voice channel.
+    log.clear();
+    auto collection = openPage(CollectionContainerRef{"e1", "c1"});
+    collection->close();
+    spin();
+    EXPECT_EQ(log, std::vector<std::string>{"mirror cleared (scenes)"});
+}
+
+TEST(OpenSessionPlayers, CountsHoldsPerSessionAndReleasesEachOnce)
+{
+    OpenSessionPlayers players;
+    auto first = players.hold("s1");
+    {
+        auto second = players.hold("s1");
+        second.release();
+        second.release();
+        EXPECT_TRUE(players.isOpen("s1")) << "a second release of one hold counts once";
+    }
+    EXPECT_FALSE(players.isOpen("s2"));
+    auto moved = std::move(first);
+    EXPECT_TRUE(players.isOpen("s1")) << "moving a hold keeps it";
+    moved.release();
+    EXPECT_FALSE(players.isOpen("s1"));
+    {
+        auto outliving = std::make_unique<OpenSessionPlayers>();
+        auto hold = outliving->hold("s1");
+        outliving.reset();
+        hold.release(); // the register is gone: nothing to touch
+    }
+}
+
+TEST_F(SceneContainerPageControllerTest, ABackGestureLeavesOnlyAPageWithoutLiveTagging)
+{
+    struct Case
+    {
+        const char *name;
+        SceneContainerRef ref;
+        bool canTagLive;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"a session that tags live", SessionContainerRef{"e1", "s1"}, true, false},
+        {"a session without live tagging", SessionContainerRef{"e1", "s1"}, false, true},
+        // Only a session has a tagging screen, whatever the capabilities say.
+        {"a collection", CollectionContainerRef{"e1", "c1"}, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_source->capabilities.canTagLive = c.canTagLive;
+        auto page = openPage(c.ref);
+        m_source->scenes.add(std::vector{scene("a")});
+        int accepted = 0;
+        QObject::connect(page.get(), &SceneContainerPageController::backAccepted,
+                         [&] { ++accepted; });
+        // An unsaved draft counts only in tactics mode, which needs a session page.
+        page->setUnsavedDraftCheck([] { return true; });
+        page->navigateBack();
+        EXPECT_EQ(accepted, c.leaves ? 1 : 0);
+        EXPECT_TRUE(page->headerBackShown()) << "the header's button leaves in media mode";
+        page->close();
+        page->navigateBack();
+        EXPECT_EQ(accepted, c.leaves ? 1 : 0) << "a closed page leaves no more";
+    }
+}
+
+TEST_F(SceneContainerPageControllerTest, TheReleasedBadgeShowsOnReleaseAndGoesWhenItIsWithdrawn)
+{
+    auto page = openPage(CollectionContainerRef{"e1", "c1"});
+    ContainerHeader header;
+    header.releasedToPlayers = true;
+    m_source->headers.add(header);
+    m_source->scenes.add(std::vector{scene("a")});
+    EXPECT_TRUE(page->releasedToPlayers());
+    EXPECT_TRUE(page->releaseBadgeShown());
+    header.releasedToPlayers = false;
+    m_source->headers.add(header);
+    EXPECT_FALSE(page->releaseBadgeShown());
+    page->close();
+    EXPECT_FALSE(page->releaseBadgeShown());
 }

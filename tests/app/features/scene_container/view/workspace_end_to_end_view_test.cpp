@@ -7,6 +7,7 @@
 #include "app/features/session/view/session_container_gate.h"
 #include "app/routing/app_route.h"
 #include "app/shared/l10n/app_translator.h"
+#include "app/shared/notices/app_notice_center.h"
 #include "app/shared/presentation/active_playback_registry.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "data/services/media_server/media_server_impl.h"
@@ -274,6 +275,33 @@ void WorkspaceEndToEndTest::playTheSessionThroughTheRoute(PlaybackArchitectureMo
     EXPECT_TRUE(
         runUntil([&] { return playing() && player->value().video->id == otherCamera; }, 20s))
         << (player->value().video ? player->value().video->id : std::string("none"));
+
+    // The tactics board covers the page and hides the header's back button; a back gesture
+    // with its draft unsaved stays and says so, and in media mode a page that tags live stays
+    // without a word.
+    int accepted = 0;
+    QObject::connect(page, &SceneContainerPageController::backAccepted, [&] { ++accepted; });
+    page->setUnsavedDraftCheck([] { return true; });
+    const auto unsavedNotices = [&] {
+        int count = 0;
+        for (const auto &notice : m_locator.get<AppNoticeCenter>()->visible())
+            count += notice.message == "Unsaved changes" ? 1 : 0;
+        return count;
+    };
+    bloc->add(SessionPageTacticsToggled{true});
+    ASSERT_TRUE(runUntil([&] { return page->sessionMode() == "tactics"; }, 5s));
+    EXPECT_FALSE(page->headerBackShown());
+    EXPECT_TRUE(runUntil([&] { return item("scene_container.tactics_host")->isVisible(); }, 5s));
+    EXPECT_FALSE(item("SceneContainerPage.back_button")->isVisible());
+    screenshot(prefix + QStringLiteral("_tactics"));
+    page->navigateBack();
+    EXPECT_EQ(unsavedNotices(), 1);
+    bloc->add(SessionPageTacticsToggled{false});
+    ASSERT_TRUE(runUntil([&] { return page->sessionMode() == "media"; }, 5s));
+    EXPECT_TRUE(page->headerBackShown());
+    page->navigateBack();
+    EXPECT_EQ(unsavedNotices(), 1);
+    EXPECT_EQ(accepted, 0);
 
     const auto vod = player->vodPlayer();
     const auto live = player->livePlayer();

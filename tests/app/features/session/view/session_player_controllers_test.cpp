@@ -2,7 +2,11 @@
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/view/parallel_video_switcher_controller.h"
 #include "app/features/session/view/session_media_player_controller.h"
+#include "domain/features/downloads/local_downloads_repository.h"
 #include "tests/app/features/presentation/fake_video_player.h"
+#include "tests/core/async/gate.h"
+#include "tests/fakes/fake_online_state_repository.h"
+#include "tests/fakes/fake_settings_repo.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +48,21 @@ ZavroVideoPlayerValue valueOf(ZavroVideoPlayerStatus status, std::optional<Failu
     value.failure = std::move(failure);
     return value;
 }
+
+/// The downloads on this device by key; every answer waits for the test to open its gate.
+class GatedLocalDownloads : public LocalDownloadsRepository
+{
+public:
+    QCoro::Task<bool> hasLocalData(std::string mediaId) override
+    {
+        asked.push_back(mediaId);
+        co_await gate;
+        co_return stored.count(mediaId) > 0;
+    }
+    std::set<std::string> stored;
+    std::vector<std::string> asked;
+    test::Gate gate;
+};
 
 /// A session page over a fake player, fed by hand.
 class SessionPlayerControllersTest : public testing::Test
@@ -129,6 +148,39 @@ TEST_F(SessionPlayerControllersTest, ANetworkFailureOfACameraOnlyTheBoxServesSho
         << screen.failureText().toStdString();
 }
 
+TEST_F(SessionPlayerControllersTest, ABoxOnlyCameraDownloadedHereShowsTheNetworkTextOnceLookedUp)
+{
+    struct Case
+    {
+        const char *name;
+        std::set<std::string> stored;
+        std::vector<std::string> asked;
+        const char *icon;
+    };
+    const Case cases[] = {
+        {"under its recording id", {"rec-1"}, {"rec-1"}, "wifi_off"},
+        {"under its own id", {"m1"}, {"rec-1", "m1"}, "wifi_off"},
+        {"not downloaded", {}, {"rec-1", "m1"}, "cloud_off"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto downloads = std::make_shared<GatedLocalDownloads>();
+        downloads->stored = c.stored;
+        SessionMediaPlayerController screen(*m_page, m_player, m_probes.stream(), downloads);
+        auto boxOnly = camera("m1");
+        boxOnly.recordingId = "rec-1";
+        boxOnly.format->remoteUrls = {RemoteUrl{"http://127.0.0.1:7001/m1", MediaSource::Recorder}};
+        m_sessions.add(sessionWith({boxOnly}));
+        m_player.publish(
+            valueOf(ZavroVideoPlayerStatus::kFailure, Failure::network("unreachable")));
+        EXPECT_EQ(screen.failureIcon(), "cloud_off") << "while the look runs, the box-only text";
+        downloads->gate.open();
+        EXPECT_EQ(screen.failureIcon(), c.icon);
+        EXPECT_EQ(downloads->asked, c.asked);
+        m_player.publish(valueOf(ZavroVideoPlayerStatus::kSuccess));
+    }
+}
+
 TEST_F(SessionPlayerControllersTest, TheCameraRowOffersTheOtherCameraAndATapOpensItAtTheSameMoment)
 {
     ParallelVideoSwitcherController row(*m_page, m_position, m_player);
@@ -158,6 +210,95 @@ TEST_F(SessionPlayerControllersTest, TheCameraRowOffersTheOtherCameraAndATapOpen
     }));
     ASSERT_EQ(row.currentTiles().size(), 1u);
     EXPECT_EQ(row.currentTiles().front().media.uuid, playing) << "the row now offers the first";
+}
+
+} // namespace
+} // namespace zavro
+
+namespace zavro {
+namespace {
+
+TEST_F(SessionPlayerControllersTest, OnMobileDataTheRowDimsRecordedCamerasOnlyWhileTheSettingsSaySo)
+{
+    FakeOnlineStateRepository online;
+    FakeSettingsRepo settings;
+    ParallelVideoSwitcherController row(*m_page, m_position, m_player, &online, &settings);
+    auto live = camera("m3");
+    live.isLive = true;
+    m_sessions.add(sessionWith({camera("m1"), camera("m2"), live}));
+    m_page->add(SessionPageMediaSelected{camera("m1"), std::nullopt,
+                                         MediaSelectionPlaybackPolicy::ForceAutoplay, false,
+                                         std::nullopt});
+    ASSERT_TRUE(test::runUntil([&] {
+        const auto *now = std::get_if<SessionPageLoaded>(&m_page->state());
+        return now && now->selectedMedia && now->selectedMedia->uuid == "m1";
+    }));
+    const auto enabledOf = [&](bool isLive) {
+        for (const auto &tile : row.currentTiles()) {
+            if (tile.live == isLive)
+                return tile.enabled;
+        }
+        ADD_FAILURE() << "no such tile";
+        return false;
+    };
+    struct Case
+    {
+        ConnectivityStatus network;
+        bool allowed;
+        bool recordedEnabled;
+    };
+    const Case cases[] = {
+        {ConnectivityStatus::Wifi, false, true},
+        {ConnectivityStatus::MobileData, true, true},
+        {ConnectivityStatus::MobileData, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.network)) + (c.allowed ? " allowed" : " forbidden"));
+        auto next = settings.current();
+        next.allowPlaybackOnMobileData = c.allowed;
+        settings.settings.add(next);
+        online.publish(false, c.network);
+        ASSERT_EQ(row.currentTiles().size(), 2u);
+        EXPECT_EQ(enabledOf(false), c.recordedEnabled);
+        EXPECT_TRUE(enabledOf(true)) << "a live camera stays enabled";
+        const auto recordedLabel = [&] {
+            for (const auto &tile : row.tiles()) {
+                if (!tile.toMap().value("live").toBool())
+                    return tile.toMap().value("label").toString();
+            }
+            return QString();
+        }();
+        EXPECT_EQ(recordedLabel, c.recordedEnabled
+                                     ? QString()
+                                     : QStringLiteral("Playback on mobile data disabled"));
+    }
+}
+
+TEST_F(SessionPlayerControllersTest, TheGapPanelCoversAContinuedRecordingWhileThePositionIsInItsGap)
+{
+    SessionMediaPlayerController screen(*m_page, m_player, m_probes.stream());
+    auto continued = camera("m1");
+    continued.continuationOf = "m0";
+    continued.gap = 1200ms;
+    m_sessions.add(sessionWith({continued}));
+    struct Case
+    {
+        std::chrono::milliseconds position;
+        int seconds;
+    };
+    // 1200 ms read as 2 s; the gap ends at its length, and a negative position is outside.
+    const Case cases[] = {{0ms, 2}, {1199ms, 2}, {1200ms, 0}, {-1ms, 0}, {600ms, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.position.count());
+        m_player.publishPosition(c.position);
+        EXPECT_EQ(screen.gapSeconds(), c.seconds);
+    }
+    auto plain = camera("m1");
+    plain.gap = 1200ms; // a gap without the recording it continues is none
+    m_sessions.add(sessionWith({plain}));
+    m_page->add(SessionPageMediaSelected{
+        plain, std::nullopt, MediaSelectionPlaybackPolicy::ForceAutoplay, false, std::nullopt});
+    EXPECT_TRUE(test::runUntil([&] { return screen.gapSeconds() == 0; }));
 }
 
 } // namespace

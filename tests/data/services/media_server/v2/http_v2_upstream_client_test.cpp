@@ -1,6 +1,6 @@
 #include "data/services/media_server/v2/http_v2_upstream_client.h"
 
-#include "data/services/media_server/v2/v2_request_cancellation.h"
+#include "data/services/remote/http_client.h"
 
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/support/run_task.h"
@@ -29,7 +29,7 @@ public:
     FakeHttpPeer peer;
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
     HttpV2UpstreamClient client{timers};
-    std::shared_ptr<V2RequestCancellation> cancellation = std::make_shared<V2RequestCancellation>();
+    std::shared_ptr<HttpCancelToken> cancellation = std::make_shared<HttpCancelToken>();
 };
 
 } // namespace

@@ -21,7 +21,7 @@ struct ScriptedFetches
 {
     struct Started
     {
-        std::shared_ptr<V2RequestCancellation> cancellation;
+        std::shared_ptr<HttpCancelToken> cancellation;
         std::shared_ptr<SharedOutcome<Result<bool>>> answer =
             std::make_shared<SharedOutcome<Result<bool>>>();
         int cancelCallbacks = 0;
@@ -31,7 +31,7 @@ struct ScriptedFetches
     List &started = *state;
 
     static QCoro::Task<Result<bool>> fetch(std::shared_ptr<List> list,
-                                           std::shared_ptr<V2RequestCancellation> cancellation)
+                                           std::shared_ptr<HttpCancelToken> cancellation)
     {
         auto record = std::make_shared<Started>();
         record->cancellation = cancellation;
@@ -45,7 +45,7 @@ struct ScriptedFetches
     }
     Pool::Fetch function()
     {
-        return [list = state](std::shared_ptr<V2RequestCancellation> cancellation) {
+        return [list = state](std::shared_ptr<HttpCancelToken> cancellation) {
             return fetch(list, std::move(cancellation));
         };
     }
@@ -91,9 +91,9 @@ bool isCancelled(const Result<bool> &result)
 
 } // namespace
 
-TEST(V2RequestCancellation, RunsEachCallbackOnceAndLateOnesAtOnce)
+TEST(HttpCancelToken, RunsEachCallbackOnceAndLateOnesAtOnce)
 {
-    V2RequestCancellation cancellation;
+    HttpCancelToken cancellation;
     std::vector<int> ran;
     cancellation.onCancel([&] { ran.push_back(1); });
     cancellation.onCancel([&] { ran.push_back(2); });
@@ -180,7 +180,7 @@ TEST(SharedSegmentFetchPool, AFetchThatThrowsOrSettlesAtOnceReachesItsCaller)
     Pool pool;
     int calls = 0;
     const Pool::Fetch throwing =
-        [&calls](std::shared_ptr<V2RequestCancellation>) -> QCoro::Task<Result<bool>> {
+        [&calls](std::shared_ptr<HttpCancelToken>) -> QCoro::Task<Result<bool>> {
         ++calls;
         throw std::runtime_error("no socket");
     };
@@ -192,9 +192,7 @@ TEST(SharedSegmentFetchPool, AFetchThatThrowsOrSettlesAtOnceReachesItsCaller)
     (void)acquire(pool, "k", throwing); // the failed entry is gone: a new fetch
     EXPECT_EQ(calls, 2);
 
-    const Pool::Fetch immediate = [](std::shared_ptr<V2RequestCancellation>) {
-        return settledAtOnce();
-    };
+    const Pool::Fetch immediate = [](std::shared_ptr<HttpCancelToken>) { return settledAtOnce(); };
     EXPECT_TRUE(runTask(acquire(pool, "now", immediate)->result()).value());
 }
 

@@ -516,7 +516,7 @@ V2DownloadSourceUri fixedUri(std::optional<std::string> uri)
     };
 }
 
-QCoro::Task<> downloadInto(MediaServerImpl *server, std::shared_ptr<V2RequestCancellation> cancel,
+QCoro::Task<> downloadInto(MediaServerImpl *server, std::shared_ptr<HttpCancelToken> cancel,
                            V2DownloadSourceUri uri, std::string reference,
                            std::optional<std::optional<V2DownloadSegmentResult>> *out)
 {
@@ -583,7 +583,7 @@ TEST_F(V2Content, ADownloadAndAPlayerShareOneFetchAndACancelledDownloadLeavesThe
     ASSERT_EQ(get(manifest("live")).status, 200);
 
     // The download starts the fetch at the URI it names; the player joins it.
-    const auto cancel = std::make_shared<V2RequestCancellation>();
+    const auto cancel = std::make_shared<HttpCancelToken>();
     std::optional<std::optional<V2DownloadSegmentResult>> cancelled;
     auto first = downloadInto(server.get(), cancel, fixedUri(box.baseUrl() + "/dl/0.ts"), "0.ts",
                               &cancelled);
@@ -635,4 +635,45 @@ TEST_F(V2Content, AnAccountSwitchBeforeThePromotionRejectsTheDownloadAndLeavesTh
               (std::vector<std::string>{"0.ts", "0.ts.metadata-v1.json"}));
     EXPECT_EQ(SegmentCacheMetadataStore::readSync(file)->persistenceStatus,
               SegmentPersistenceStatus::Ephemeral);
+}
+
+TEST_F(V2Content, ALiveReloadWritesOnlyTheSegmentItAddsAndLeavesSidecarsAlone)
+{
+    registerTrack(TrackLifecycle::Growing, {boxSource()});
+    box.script("/t1/vod.m3u8", playlistReply(playlist(0, 9)));
+    ASSERT_EQ(get(manifest("archive")).status, 200);
+    cacheSegment(7, QByteArray(188, 'v'));
+    const auto manifestFile = trackDirectory() / PlaybackCacheLayout::canonicalManifestName;
+    const auto appended = fs::path(manifestFile.string() + ".appended");
+    const auto sidecar = SegmentCacheMetadataStore::fileFor(segmentFile(7));
+    const auto read = [](const fs::path &file) {
+        QFile in(QString::fromStdString(file.string()));
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray{};
+    };
+    const auto stored = read(manifestFile);
+    const auto sidecarBytes = read(sidecar);
+    const auto sidecarTime = fs::last_write_time(sidecar);
+
+    // Each reload brings one new segment; the window repeats five known ones.
+    for (int head = 10; head <= 12; ++head) {
+        box.script("/t1/live.m3u8", playlistReply(playlist(head - 5, head)));
+        ASSERT_EQ(get(manifest("live")).status, 200);
+        ASSERT_EQ(get(manifest("live")).status, 200); // nothing new: nothing written
+    }
+    EXPECT_EQ(read(manifestFile), stored);
+    const auto lines = read(appended).split('\n');
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const auto &l) { return !l.isEmpty(); }),
+              3);
+    EXPECT_EQ(read(sidecar), sidecarBytes);
+    EXPECT_EQ(fs::last_write_time(sidecar), sidecarTime);
+
+    // What the store reads back is the whole track, and so is the archive served from it.
+    const auto loaded =
+        runTask(CanonicalManifestStore(PlaybackCacheLayout(cacheRoot)).load(track()));
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(loaded->segments.size(), 13u);
+    EXPECT_EQ(loaded->segments.back().mediaPosition, seconds{24});
+    const auto archive = get(manifest("archive")).body.toStdString();
+    EXPECT_NE(archive.find("../segments/t1%3A0%3A12.ts\n#EXT-X-ENDLIST\n"), std::string::npos)
+        << archive;
 }

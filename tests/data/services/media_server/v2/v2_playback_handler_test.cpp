@@ -1,7 +1,7 @@
 #include "data/services/media_server/v2/v2_playback_handler.h"
 
 #include "data/services/media_server/upstream_client.h"
-#include "data/services/media_server/v2/v2_request_cancellation.h"
+#include "data/services/remote/http_client.h"
 
 #include "tests/data/services/media_server/media_server_fixture.h"
 
@@ -101,7 +101,7 @@ public:
         EXPECT_EQ(reply.headers.at("cache-control"), "no-cache");
     }
 
-    std::shared_ptr<V2RequestCancellation> lastSegmentCancellation() const
+    std::shared_ptr<HttpCancelToken> lastSegmentCancellation() const
     {
         return log->segments.empty() ? nullptr : log->segments.back().commandCancellation;
     }

@@ -1,6 +1,6 @@
 #include "data/services/media_server/v2/v2_upstream_sources.h"
 
-#include "data/services/media_server/v2/v2_request_cancellation.h"
+#include "data/services/remote/http_client.h"
 
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/support/run_task.h"
@@ -87,9 +87,8 @@ public:
         co_return HttpHeaders{{"x-guest-key", "k1"}};
     }
 
-    std::shared_ptr<Started<ResponsePtr>>
-    startGet(const std::string &path, V2FetchBudgets budgets,
-             std::shared_ptr<V2RequestCancellation> parent = {})
+    std::shared_ptr<Started<ResponsePtr>> startGet(const std::string &path, V2FetchBudgets budgets,
+                                                   std::shared_ptr<HttpCancelToken> parent = {})
     {
         auto started = std::make_shared<Started<ResponsePtr>>();
         tasks.push_back(
@@ -346,7 +345,7 @@ TEST_F(V2Sources, AParentOrAnAccountChangeCancelsRequestsInFlight)
 {
     box.script("/a.ts", FakeReply{.hold = true});
     box.script("/b.ts", FakeReply{.hold = true});
-    auto parent = std::make_shared<V2RequestCancellation>();
+    auto parent = std::make_shared<HttpCancelToken>();
     const auto budgets = V2FetchBudgets{10s, 10s, 60s};
     auto child = startGet("/a.ts", budgets, parent);
     auto other = startGet("/b.ts", budgets);

@@ -1,0 +1,901 @@
+#include "data/services/download/segment_downloader.h"
+
+#include "core/async/shared_outcome.h"
+#include "core/async/timer_source.h"
+#include "core/format/utf8.h"
+#include "core/log/secret_redactor.h"
+#include "core/path/safe_path.h"
+#include "data/services/download/download_names.h"
+#include "data/services/media_cache/media_cache_repository_impl.h"
+#include "data/services/media_server/cloud_grant_registry.h"
+#include "data/services/media_server/media_server_impl.h"
+#include "data/services/media_server/v2/v2_download_segment_result.h"
+#include "data/services/remote/http_client.h"
+#include "data/services/remote/transport_failure.h"
+#include "data/services/remote/zavro_server_connection.h"
+#include "domain/features/account/auth_state_repository.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace zavro {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char *canonicalPlaylist = MediaCachePathResolver::offlinePlaylistName;
+
+QUrl strictUrl(const std::string &text)
+{
+    return QUrl::fromEncoded(QByteArray::fromStdString(text), QUrl::StrictMode);
+}
+
+bool isAbsoluteUrl(const QUrl &url)
+{
+    return url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty();
+}
+
+bool isHttpUrl(const QUrl &url)
+{
+    const auto scheme = url.scheme().toLower();
+    return isAbsoluteUrl(url) && (scheme == "http" || scheme == "https");
+}
+
+/// A source's root URL may end in "/" already.
+std::string joinUrl(const std::string &baseUrl, const std::string &name)
+{
+    return baseUrl.ends_with('/') ? baseUrl + name : baseUrl + "/" + name;
+}
+
+std::string segmentUrl(const std::string &baseUrl, const std::string &segment)
+{
+    if (isAbsoluteUrl(strictUrl(segment)))
+        return segment;
+    return joinUrl(baseUrl, segment);
+}
+
+std::optional<std::string> queryValue(const QUrl &url, const char *name)
+{
+    const QUrlQuery query(url);
+    if (!query.hasQueryItem(QString::fromLatin1(name)))
+        return std::nullopt;
+    return query.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded).toStdString();
+}
+
+std::optional<int> statusOf(const HttpError &error)
+{
+    if (!error.response)
+        return std::nullopt;
+    return error.response->status;
+}
+
+bool isRejection(const HttpError &error)
+{
+    const auto status = statusOf(error);
+    return status && (*status == 401 || *status == 403);
+}
+
+/// Header names and values with CR, LF or NUL could split the request: such a header is dropped.
+bool isSafeHeaderText(const std::string &text)
+{
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
+
+/// A playlist file name from a caller or a source: one plain name ending ".m3u8".
+bool isSafePlaylistName(const std::string &name)
+{
+    return SafePath::isSafeSegment(name) && isValidUtf8(name) && name.size() > 5 &&
+           name.ends_with(".m3u8") && name.find(".tmp-") == std::string::npos;
+}
+
+Failure fileFailure(const std::string &what, const std::error_code &error)
+{
+    return Failure::unknown(what + ": " + error.message());
+}
+
+/// Writes `content` to `name` + ".tmp" in `dir`, flushed, and renames it onto `name`.
+Result<void> writeAtomically(const fs::path &dir, const std::string &name,
+                             const std::string &content)
+{
+    auto target = SafePath::join(dir, {name});
+    if (!target)
+        return target.failure();
+    const auto temporary = fs::path(target->string() + ".tmp");
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(content.data(), std::streamsize(content.size()));
+        out.flush();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            return Failure::unknown("Cannot write " + name);
+        }
+    }
+    std::error_code error;
+    fs::rename(temporary, *target, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return fileFailure("Cannot replace " + name, error);
+    }
+    return {};
+}
+
+std::optional<std::string> readWhole(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void deleteTemporaryFile(const fs::path &file)
+{
+    std::error_code ignored;
+    fs::remove(file, ignored);
+}
+
+std::int64_t microsSinceEpoch()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+/// Deletes `dir` with its contents when it lies under `root`; links inside are removed, never
+/// followed.
+Result<void> removeTreeUnder(const fs::path &root, const fs::path &dir)
+{
+    if (root.empty() || !root.is_absolute())
+        return Failure::validation({}, "the download folder is not an absolute path");
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(dir, error)))
+        return {};
+    if (dir != root && !SafePath::staysUnder(root, dir))
+        return Failure::validation({}, "a media folder outside the download folder");
+    fs::remove_all(dir, error);
+    if (error)
+        return fileFailure("Cannot delete " + dir.filename().string(), error);
+    return {};
+}
+
+} // namespace
+
+SegmentDownloader::SegmentDownloader(SegmentDownloaderOptions options)
+    : m_options(std::move(options)), m_paths(m_options.downloadRoot),
+      m_trim(m_options.downloadRoot, m_options.liveCacheBytes)
+{
+    if (!m_options.timers)
+        m_options.timers = qtTimerSource();
+    HttpClientOptions http;
+    http.timeouts.connect = connectTimeout;
+    http.timeouts.receive = receiveTimeout;
+    // An absolute-URL client: no base, so no credential header ever leaves with a request.
+    m_http = HttpClient::create(std::move(http), m_options.timers).value();
+}
+
+SegmentDownloader::~SegmentDownloader()
+{
+    *m_alive = false;
+    m_tasks.close();
+}
+
+bool SegmentDownloader::isCloudUrl(const QUrl &url) const
+{
+    if (!m_options.cloudBaseUrl)
+        return false;
+    const auto cloud = strictUrl(*m_options.cloudBaseUrl);
+    if (!cloud.isValid() || cloud.host().isEmpty() || !url.isValid())
+        return false;
+    // The whole origin, not just the host: a box or storage on the cloud's host at another port
+    // is no cloud and never gets its grants renewed.
+    return originOf(url) == originOf(cloud);
+}
+
+bool SegmentDownloader::isAllowedSegmentOrigin(const QUrl &url, const std::string &baseUrl,
+                                               const std::string &mediaId) const
+{
+    if (!isHttpUrl(url))
+        return false;
+    const auto origin = originOf(url);
+    if (origin == originOf(strictUrl(baseUrl)))
+        return true;
+    if (m_options.cloudBaseUrl && origin == originOf(strictUrl(*m_options.cloudBaseUrl)))
+        return true;
+    for (const auto &storage : m_options.storageOrigins)
+        if (origin == originOf(strictUrl(storage)))
+            return true;
+    const auto capability = cachedCapability(mediaId);
+    return capability && origin == originOf(strictUrl(*capability));
+}
+
+HttpHeaders SegmentDownloader::requestHeaders(const std::optional<SegmentRequestHeaders> &headers,
+                                              const QUrl &url, const std::string &baseUrl) const
+{
+    HttpHeaders merged = m_options.identityHeaders;
+    // A source's own headers (a box's session) belong to that source alone.
+    if (headers && originOf(url) == originOf(strictUrl(baseUrl))) {
+        for (const auto &[name, value] : *headers)
+            if (!name.empty() && isSafeHeaderText(name) && isSafeHeaderText(value))
+                setHeader(merged, name, value);
+    }
+    return merged;
+}
+
+std::optional<std::string> SegmentDownloader::manifestGrant(const std::string &capability)
+{
+    const auto url = strictUrl(capability);
+    if (!url.isValid())
+        return std::nullopt;
+    const auto segments = url.path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts);
+    for (auto i = segments.size() - 1; i > 0; --i)
+        if (segments[i] == QStringLiteral("stream.m3u8"))
+            return segments[i - 1].toStdString();
+    return std::nullopt;
+}
+
+std::string SegmentDownloader::replaceDownloadGrant(const std::string &urlText,
+                                                    const std::string &capability)
+{
+    auto url = strictUrl(urlText);
+    const auto path = queryValue(url, "path");
+    const auto grant = manifestGrant(capability);
+    if (!path || !grant || queryValue(url, "grant") == grant)
+        return urlText;
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("grant"),
+                       QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(*grant))));
+    query.addQueryItem(QStringLiteral("path"),
+                       QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(*path))));
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded).toStdString();
+}
+
+std::string SegmentDownloader::localizePlaylist(const std::string &text)
+{
+    std::string localized;
+    std::size_t start = 0;
+    while (true) {
+        const auto end = text.find('\n', start);
+        const auto line = text.substr(start, end == std::string::npos ? end : end - start);
+        const auto first = line.find_first_not_of(" \t\r");
+        const auto last = line.find_last_not_of(" \t\r");
+        const auto trimmed =
+            first == std::string::npos ? std::string{} : line.substr(first, last - first + 1);
+        if (!trimmed.empty() && trimmed.front() != '#' && isAbsoluteUrl(strictUrl(trimmed)))
+            localized += stableSegmentFilename(trimmed);
+        else
+            localized += line;
+        if (end == std::string::npos)
+            break;
+        localized += '\n';
+        start = end + 1;
+    }
+    return localized;
+}
+
+Result<PlaylistParseResult> SegmentDownloader::parsePlaylistContent(const std::string &text) const
+{
+    return m_parser.parseContent(text);
+}
+
+void SegmentDownloader::markChanged(const std::string &reason, std::optional<std::string> mediaId)
+{
+    if (m_options.cacheRevision)
+        m_options.cacheRevision->markChanged(reason, std::move(mediaId));
+}
+
+// --- capabilities -------------------------------------------------------------------------
+
+std::optional<std::string> SegmentDownloader::cachedCapability(const std::string &mediaId) const
+{
+    if (m_options.grants)
+        return m_options.grants->peek(mediaId);
+    const auto it = m_capabilities.find(mediaId);
+    if (it == m_capabilities.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void SegmentDownloader::forgetCapability(const std::string &mediaId)
+{
+    m_capabilities.erase(mediaId);
+    if (m_options.grants)
+        m_options.grants->invalidate(mediaId);
+}
+
+QCoro::Task<std::optional<std::string>>
+SegmentDownloader::renewDownloadCapability(std::string mediaId)
+{
+    if (m_options.grants) {
+        auto grants = m_options.grants;
+        auto resolving = grants->resolve(mediaId, GrantPurpose::Download);
+        auto grant = co_await std::move(resolving);
+        co_return grant;
+    }
+    if (const auto it = m_capabilities.find(mediaId); it != m_capabilities.end()) {
+        auto known = it->second;
+        co_return known;
+    }
+    auto loading = loadCapability(mediaId);
+    auto loaded = co_await std::move(loading);
+    co_return loaded;
+}
+
+QCoro::Task<std::optional<std::string>> SegmentDownloader::loadCapability(std::string mediaId)
+{
+    // The load races a 30 s timer; whichever settles the outcome first answers.
+    auto outcome = std::make_shared<Renewal>();
+    auto timer = m_options.timers->createTimer([outcome, this, alive = m_alive, mediaId] {
+        if (*alive)
+            m_log.info("Download grant request timed out for " + mediaId);
+        outcome->complete(std::nullopt);
+    });
+    timer->start(capabilityLoadTimeout);
+    m_tasks.start(runCapabilityLoad(m_alive, mediaId, outcome));
+    auto waiting = Renewal::wait(outcome);
+    auto capability = co_await std::move(waiting);
+    co_return capability;
+}
+
+QCoro::Task<void> SegmentDownloader::runCapabilityLoad(std::shared_ptr<bool> alive,
+                                                       std::string mediaId,
+                                                       std::shared_ptr<Renewal> outcome)
+{
+    auto loading = m_options.capabilityLoader ? m_options.capabilityLoader(mediaId)
+                                              : defaultCapabilityLoad(mediaId);
+    auto loaded = co_await std::move(loading);
+    if (!*alive || outcome->isDone())
+        co_return;
+    if (!loaded || !isAbsoluteUrl(strictUrl(*loaded))) {
+        outcome->complete(std::nullopt);
+        co_return;
+    }
+    m_capabilities[mediaId] = *loaded;
+    outcome->complete(*loaded);
+}
+
+QCoro::Task<Result<std::string>> SegmentDownloader::defaultCapabilityLoad(std::string mediaId)
+{
+    const auto auth = m_options.authState ? m_options.authState() : nullptr;
+    const auto state = auth ? auth->current() : std::nullopt;
+    if (!state || state->session.token.empty() || !m_options.cloudBaseUrl)
+        co_return Failure::network("Not signed in");
+    auto connection = ZavroServerConnection::create(*m_options.cloudBaseUrl, m_options.globals,
+                                                    state->session.token, m_options.timers);
+    if (!connection)
+        co_return connection.failure();
+    auto live = std::move(connection).value();
+    auto asking = live->api().getVideoDownloadUrl(std::move(mediaId));
+    auto url = co_await std::move(asking);
+    co_return url;
+}
+
+QCoro::Task<std::optional<std::string>>
+SegmentDownloader::renewExpiredGrant(std::string mediaId, std::optional<std::string> rejected)
+{
+    if (const auto it = m_renewals.find(mediaId); it != m_renewals.end()) {
+        auto waiting = Renewal::wait(it->second);
+        auto shared = co_await std::move(waiting);
+        co_return shared;
+    }
+    if (const auto cached = cachedCapability(mediaId)) {
+        // Another request has already renewed it.
+        if (manifestGrant(*cached) != rejected)
+            co_return std::optional<std::string>(*cached);
+    }
+    auto outcome = std::make_shared<Renewal>();
+    m_renewals[mediaId] = outcome;
+    m_tasks.start(runGrantRenewal(m_alive, mediaId, outcome));
+    auto waiting = Renewal::wait(outcome);
+    auto renewed = co_await std::move(waiting);
+    co_return renewed;
+}
+
+QCoro::Task<void> SegmentDownloader::runGrantRenewal(std::shared_ptr<bool> alive,
+                                                     std::string mediaId,
+                                                     std::shared_ptr<Renewal> outcome)
+{
+    forgetCapability(mediaId);
+    auto renewing = renewDownloadCapability(mediaId);
+    auto renewed = co_await std::move(renewing);
+    if (!*alive) {
+        outcome->complete(std::nullopt);
+        co_return;
+    }
+    m_log.info(renewed ? "Download grant of " + mediaId + " expired — renewed once"
+                       : "Download grant of " + mediaId + " expired and could not be renewed");
+    if (const auto it = m_renewals.find(mediaId); it != m_renewals.end() && it->second == outcome)
+        m_renewals.erase(it);
+    outcome->complete(renewed);
+}
+
+QCoro::Task<bool> SegmentDownloader::recoverAuthorization(std::string mediaId, MediaSource source)
+{
+    if (source == MediaSource::Recorder)
+        co_return false;
+    auto alive = m_alive;
+    bool refreshed = false;
+    if (m_options.refreshSession) {
+        auto refreshing = m_options.refreshSession();
+        refreshed = co_await std::move(refreshing);
+    }
+    if (!*alive)
+        co_return false;
+    m_log.info("Recovering download authorization for " + mediaId +
+               " (session refreshed: " + (refreshed ? "true" : "false") + ")");
+    forgetCapability(mediaId);
+    auto renewing = renewDownloadCapability(mediaId);
+    const auto renewed = co_await std::move(renewing);
+    co_return renewed.has_value();
+}
+
+QCoro::Task<std::optional<std::string>>
+SegmentDownloader::resolveCloudPlaylistUrl(std::string mediaId)
+{
+    auto renewing = renewDownloadCapability(std::move(mediaId));
+    auto capability = co_await std::move(renewing);
+    co_return capability;
+}
+
+// --- segments -----------------------------------------------------------------------------
+
+QCoro::Task<std::optional<HttpError>>
+SegmentDownloader::downloadTo(std::string url, fs::path path, HttpHeaders headers,
+                              std::shared_ptr<SegmentRequestCancellation> cancellation,
+                              std::function<void()> onProgress)
+{
+    auto token = std::make_shared<HttpCancelToken>();
+    std::optional<int> cancelId;
+    if (cancellation)
+        cancelId = cancellation->onCancel([token] { token->cancel(); });
+
+    struct Silence
+    {
+        bool silenced = false;
+        std::chrono::milliseconds window = firstChunkSilence;
+    };
+    auto silence = std::make_shared<Silence>();
+    auto silenceTimer = m_options.timers->createTimer([silence, token] {
+        silence->silenced = true;
+        token->cancel();
+    });
+    silenceTimer->start(silence->window);
+
+    QFile file(QString::fromStdString(path.string()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (cancelId && cancellation)
+            cancellation->removeCallback(*cancelId);
+        HttpError error;
+        error.kind = TransportErrorKind::unknown;
+        error.message = "Cannot create the segment file";
+        error.cause = TransportCause::other;
+        co_return error;
+    }
+    auto *timerRaw = silenceTimer.get();
+    HttpRequest request;
+    request.url = std::move(url);
+    request.headers = std::move(headers);
+    request.cancelToken = token;
+    request.bodySink = [&file, timerRaw, silence, onProgress](const QByteArray &chunk) {
+        if (file.write(chunk) != chunk.size())
+            return false;
+        silence->window = chunkSilence;
+        timerRaw->start(silence->window);
+        if (onProgress)
+            onProgress();
+        return true;
+    };
+    auto sending = m_http->send(std::move(request));
+    auto outcome = co_await std::move(sending);
+    silenceTimer->stop();
+    if (cancelId && cancellation)
+        cancellation->removeCallback(*cancelId);
+    const bool flushed = file.flush();
+    file.close();
+    if (auto *error = std::get_if<HttpError>(&outcome)) {
+        if (error->kind == TransportErrorKind::cancel && silence->silenced) {
+            error->kind = TransportErrorKind::receiveTimeout;
+            error->message = "no data for " + std::to_string(silence->window.count()) + " ms";
+            error->cause = TransportCause::socket;
+        }
+        co_return *error;
+    }
+    if (!flushed) {
+        HttpError error;
+        error.kind = TransportErrorKind::unknown;
+        error.message = "Cannot write the segment file";
+        error.cause = TransportCause::other;
+        co_return error;
+    }
+    co_return std::nullopt;
+}
+
+Failure SegmentDownloader::segmentFailure(const HttpError &error, const std::string &segment,
+                                          const std::string &mediaId) const
+{
+    if (auto throttled = backpressureFromTransportError(error))
+        return *throttled;
+    if (auto outage = outageFromTransportError(error)) {
+        m_log.info("Segment " + segment + " of " + mediaId + ": source unavailable (" +
+                   outage->message().value_or("") + ")");
+        return *outage;
+    }
+    const auto mapped = failureFromTransportError(error);
+    switch (mapped.kind()) {
+    case FailureKind::Unauthorized:
+    case FailureKind::PermissionDenied:
+        m_log.info("Segment " + segment + " of " + mediaId + " rejected with HTTP " +
+                   std::to_string(statusOf(error).value_or(0)));
+        return mapped;
+    case FailureKind::Cancelled:
+        m_log.info("Segment " + segment + " of " + mediaId + " cancelled");
+        return mapped;
+    case FailureKind::NotFound:
+        m_log.info("Segment " + segment + " of " + mediaId + " answered 404");
+        return mapped;
+    default: break;
+    }
+    m_log.failure("Failed to download segment " + segment, isExpectedTransportFailure(error),
+                  ErrorInfo("HttpError", error.toString()));
+    return Failure::network(mapped.message().value_or(transportErrorKindName(error.kind)));
+}
+
+QCoro::Task<Result<std::int64_t>> SegmentDownloader::downloadSegment(
+    std::shared_ptr<SegmentRequestCancellation> cancellation, std::string formatType,
+    std::optional<SegmentRequestHeaders> headers, std::string mediaId,
+    std::function<void()> onProgress, std::string baseUrl, std::string segment)
+{
+    auto alive = m_alive;
+    if (!isSafeDownloadMediaName(mediaId) || !isSafeDownloadMediaName(formatType))
+        co_return Failure::validation({}, "Unsafe media or format name");
+    const auto name = stableSegmentFilename(segment);
+    if (!isSafeDownloadSegmentName(name))
+        co_return Failure::decoding("Unsafe segment reference in playlist");
+    auto url = segmentUrl(baseUrl, segment);
+    auto parsed = strictUrl(url);
+    if (!isAllowedSegmentOrigin(parsed, baseUrl, mediaId))
+        co_return Failure::validation({}, "Segment URL outside the sources of its playlist");
+    if (queryValue(parsed, "grant") && isCloudUrl(parsed)) {
+        if (const auto capability = cachedCapability(mediaId))
+            url = replaceDownloadGrant(url, *capability);
+    }
+
+    const auto dir = m_paths.resolveDir(formatType, mediaId);
+    if (!dir)
+        co_return dir.failure();
+    std::error_code error;
+    fs::create_directories(*dir, error);
+    if (error)
+        co_return fileFailure("Cannot create the format folder", error);
+    const auto finalPath = SafePath::join(*dir, {name});
+    if (!finalPath)
+        co_return finalPath.failure();
+    const auto temporary =
+        fs::path(finalPath->string() + ".tmp-" + std::to_string(microsSinceEpoch()) + "-" +
+                 std::to_string(m_tempCounter++));
+
+    const auto sent = requestHeaders(headers, strictUrl(url), baseUrl);
+    auto transferring = downloadTo(url, temporary, sent, cancellation, onProgress);
+    auto failed = co_await std::move(transferring);
+    if (!*alive) {
+        deleteTemporaryFile(temporary);
+        co_return Failure::cancelled("The downloader is gone");
+    }
+    if (failed && isRejection(*failed) && isCloudUrl(strictUrl(url))) {
+        auto renewing = renewExpiredGrant(mediaId, queryValue(strictUrl(url), "grant"));
+        const auto renewed = co_await std::move(renewing);
+        if (!*alive) {
+            deleteTemporaryFile(temporary);
+            co_return Failure::cancelled("The downloader is gone");
+        }
+        if (renewed) {
+            url = replaceDownloadGrant(url, *renewed);
+            auto again = downloadTo(url, temporary, sent, cancellation, onProgress);
+            failed = co_await std::move(again);
+            if (!*alive) {
+                deleteTemporaryFile(temporary);
+                co_return Failure::cancelled("The downloader is gone");
+            }
+        }
+    }
+    if (failed) {
+        deleteTemporaryFile(temporary);
+        co_return segmentFailure(*failed, segment, mediaId);
+    }
+    if (!isLikelyMpegTsSegment(temporary)) {
+        deleteTemporaryFile(temporary);
+        co_return Failure::decoding("Downloaded segment failed MPEG-TS integrity check")
+            .withSupportData({{"mediaId", mediaId}, {"segment", segment}});
+    }
+    fs::rename(temporary, *finalPath, error);
+    if (error) {
+        deleteTemporaryFile(temporary);
+        m_log.error("Unexpected error downloading segment " + segment,
+                    ErrorInfo("filesystem_error", error.message()));
+        co_return fileFailure("Cannot store the segment", error);
+    }
+    const auto size = fs::file_size(*finalPath, error);
+    if (error)
+        co_return fileFailure("Cannot read the stored segment", error);
+    markChanged("segment-written", mediaId);
+    m_tasks.start(m_trim.maybeEnforce());
+    co_return static_cast<std::int64_t>(size);
+}
+
+QCoro::Task<std::optional<Result<std::int64_t>>> SegmentDownloader::downloadRegisteredSegment(
+    std::shared_ptr<SegmentRequestCancellation> cancellation, std::string mediaId,
+    std::function<void()> onProgress, std::string baseUrl, std::string segment, MediaSource source)
+{
+    auto server = m_options.mediaServer ? m_options.mediaServer() : nullptr;
+    if (!server)
+        co_return std::nullopt;
+    auto alive = m_alive;
+    const auto kept = segmentUrl(baseUrl, segment);
+    auto bridge = std::make_shared<HttpCancelToken>();
+    std::optional<int> cancelId;
+    if (cancellation)
+        cancelId = cancellation->onCancel([weak = std::weak_ptr(bridge)] {
+            if (auto live = weak.lock())
+                live->cancel();
+        });
+    V2DownloadSourceUri sourceUri = [this, alive, source, mediaId,
+                                     kept]() -> QCoro::Task<std::optional<QUrl>> {
+        return authorizedSegmentUrl(alive, source, mediaId, kept);
+    };
+    auto fetching = server->downloadRegisteredSegment(
+        bridge, std::move(onProgress), std::move(sourceUri), segment,
+        source == MediaSource::Server ? SourceKind::Cloud : SourceKind::Recorder, mediaId);
+    const auto answer = co_await std::move(fetching);
+    if (cancelId && cancellation)
+        cancellation->removeCallback(*cancelId);
+    if (!answer)
+        co_return std::nullopt;
+    if (!answer->bytes)
+        co_return std::optional<Result<std::int64_t>>(
+            Failure::network(answer->failure.value_or("Registry-backed segment download failed")));
+    co_return std::optional<Result<std::int64_t>>(*answer->bytes);
+}
+
+QCoro::Task<std::optional<QUrl>>
+SegmentDownloader::authorizedSegmentUrl(std::shared_ptr<bool> alive, MediaSource source,
+                                        std::string mediaId, std::string kept)
+{
+    if (source == MediaSource::Server) {
+        if (!*alive)
+            co_return std::nullopt;
+        auto renewing = renewDownloadCapability(mediaId);
+        const auto capability = co_await std::move(renewing);
+        if (!capability || !*alive)
+            co_return std::nullopt;
+        kept = replaceDownloadGrant(kept, *capability);
+    }
+    const auto url = strictUrl(kept);
+    if (!isAbsoluteUrl(url))
+        co_return std::nullopt;
+    co_return url;
+}
+
+// --- playlists ----------------------------------------------------------------------------
+
+QCoro::Task<std::variant<QByteArray, HttpError>>
+SegmentDownloader::fetchPlaylistBody(std::string url, HttpHeaders headers)
+{
+    auto token = std::make_shared<HttpCancelToken>();
+    auto budget = m_options.timers->createTimer([token] { token->cancel(); });
+    budget->start(playlistFetchBudget);
+    HttpRequest request;
+    request.url = std::move(url);
+    request.headers = std::move(headers);
+    request.cancelToken = token;
+    auto sending = m_http->send(std::move(request));
+    auto outcome = co_await std::move(sending);
+    budget->stop();
+    if (auto *error = std::get_if<HttpError>(&outcome)) {
+        if (error->kind == TransportErrorKind::cancel)
+            error->message = "playlist fetch exceeded its budget";
+        co_return *error;
+    }
+    co_return std::get<HttpResponse>(outcome).body;
+}
+
+Failure SegmentDownloader::playlistFailure(const HttpError &error,
+                                           const std::string &remoteFilename,
+                                           const std::string &mediaId) const
+{
+    if (auto outage = outageFromTransportError(error)) {
+        m_log.info("Playlist " + remoteFilename + " of " + mediaId + ": source unavailable (" +
+                   outage->message().value_or("") + ")");
+        return *outage;
+    }
+    const auto mapped = failureFromTransportError(error);
+    m_log.failure("Failed to download playlist " + remoteFilename,
+                  isExpectedTransportFailure(error), ErrorInfo("HttpError", error.toString()));
+    if (mapped.kind() == FailureKind::Unauthorized ||
+        mapped.kind() == FailureKind::PermissionDenied)
+        return mapped;
+    return Failure::network(error.message.value_or(transportErrorKindName(error.kind)));
+}
+
+bool SegmentDownloader::wouldShrink(const fs::path &file, const PlaylistParseResult &fetched) const
+{
+    if (fetched.hasEndTag)
+        return false;
+    std::error_code error;
+    if (!fs::is_regular_file(file, error))
+        return false;
+    const auto text = readWhole(file);
+    if (!text)
+        return false;
+    const auto existing = m_parser.parseContent(*text);
+    return existing && existing->segments.size() > fetched.segments.size();
+}
+
+QCoro::Task<Result<std::string>> SegmentDownloader::downloadPlaylist(
+    std::string formatType, std::optional<SegmentRequestHeaders> headers, std::string mediaId,
+    std::string remoteFilename, std::string baseUrl, std::optional<std::string> saveAsFilename)
+{
+    auto alive = m_alive;
+    if (!isSafeDownloadMediaName(mediaId) || !isSafeDownloadMediaName(formatType))
+        co_return Failure::validation({}, "Unsafe media or format name");
+    if (!isSafePlaylistName(remoteFilename) ||
+        (saveAsFilename && !isSafePlaylistName(*saveAsFilename)))
+        co_return Failure::validation({}, "Unsafe playlist name");
+    auto url = joinUrl(baseUrl, remoteFilename);
+    if (!isHttpUrl(strictUrl(url)))
+        co_return Failure::validation({}, "Playlist URL is not http or https");
+    const bool cloud = isCloudUrl(strictUrl(url));
+    if (cloud) {
+        auto renewing = renewDownloadCapability(mediaId);
+        const auto capability = co_await std::move(renewing);
+        if (!*alive)
+            co_return Failure::cancelled("The downloader is gone");
+        if (capability)
+            url = *capability;
+    }
+    const auto dir = m_paths.resolveDir(formatType, mediaId);
+    if (!dir)
+        co_return dir.failure();
+    std::error_code error;
+    fs::create_directories(*dir, error);
+    if (error)
+        co_return fileFailure("Cannot create the format folder", error);
+
+    const auto sent = requestHeaders(headers, strictUrl(url), baseUrl);
+    auto fetching = fetchPlaylistBody(url, sent);
+    auto fetched = co_await std::move(fetching);
+    if (!*alive)
+        co_return Failure::cancelled("The downloader is gone");
+    if (auto *failed = std::get_if<HttpError>(&fetched); failed && cloud && isRejection(*failed)) {
+        forgetCapability(mediaId);
+        auto renewing = renewDownloadCapability(mediaId);
+        const auto capability = co_await std::move(renewing);
+        if (!*alive)
+            co_return Failure::cancelled("The downloader is gone");
+        if (capability) {
+            auto again = fetchPlaylistBody(
+                *capability, requestHeaders(headers, strictUrl(*capability), baseUrl));
+            fetched = co_await std::move(again);
+            if (!*alive)
+                co_return Failure::cancelled("The downloader is gone");
+        }
+    }
+    if (const auto *failed = std::get_if<HttpError>(&fetched))
+        co_return playlistFailure(*failed, remoteFilename, mediaId);
+    const auto body = std::get<QByteArray>(fetched).toStdString();
+    if (body.empty())
+        co_return Failure::network("Empty playlist response");
+    auto parsed = m_parser.parseContent(body);
+    if (!parsed)
+        co_return parsed.failure();
+
+    const auto localized = localizePlaylist(body);
+    // A source's playlist under the canonical name must not bypass the shrink guard below.
+    if (remoteFilename != canonicalPlaylist) {
+        auto written = writeAtomically(*dir, remoteFilename, localized);
+        if (!written)
+            co_return written.failure();
+    }
+    if (saveAsFilename) {
+        const auto existing = SafePath::join(*dir, {*saveAsFilename});
+        if (existing && wouldShrink(*existing, *parsed)) {
+            m_log.info("Keeping the longer " + *saveAsFilename + " of " + mediaId +
+                       "; the fetched open playlist lists fewer segments");
+        } else {
+            auto written = writeAtomically(*dir, *saveAsFilename, localized);
+            if (!written)
+                co_return written.failure();
+        }
+    }
+    markChanged("playlist-written", mediaId);
+    m_log.info("Downloaded playlist " + remoteFilename + " for " + mediaId + "/" + formatType);
+    co_return body;
+}
+
+std::optional<std::string> SegmentDownloader::readLocalPlaylist(const std::string &formatType,
+                                                                const std::string &mediaId,
+                                                                const std::string &fileName)
+{
+    const auto file = m_paths.resolveFile(fileName, formatType, mediaId);
+    if (!file || !*file)
+        return std::nullopt;
+    return readWhole(**file);
+}
+
+Result<void> SegmentDownloader::writeLocalPlaylist(const std::string &content,
+                                                   const std::string &fileName,
+                                                   const std::string &formatType,
+                                                   const std::string &mediaId)
+{
+    (void)fileName; // Only the canonical playlist is ever written here.
+    const auto dir = m_paths.resolveDir(formatType, mediaId);
+    if (!dir)
+        return dir.failure();
+    std::error_code error;
+    fs::create_directories(*dir, error);
+    if (error)
+        return fileFailure("Cannot create the format folder", error);
+    auto written = writeAtomically(*dir, canonicalPlaylist, content);
+    if (!written)
+        return written;
+    markChanged("legacy-playlist-promoted", mediaId);
+    return {};
+}
+
+Result<void> SegmentDownloader::deleteLocalPlaylist(const std::string &formatType,
+                                                    const std::string &mediaId,
+                                                    const std::string &fileName)
+{
+    (void)fileName; // Only the canonical playlist is ever deleted here.
+    const auto file = m_paths.resolveFile(canonicalPlaylist, formatType, mediaId);
+    if (!file)
+        return file.failure();
+    if (!*file)
+        return {};
+    std::error_code error;
+    fs::remove(**file, error);
+    if (error)
+        return fileFailure("Cannot delete the offline playlist", error);
+    markChanged("playlist-deleted", mediaId);
+    return {};
+}
+
+Result<void> SegmentDownloader::deleteAllMedia()
+{
+    m_capabilities.clear();
+    m_renewals.clear();
+    auto removed = removeTreeUnder(m_options.downloadRoot, m_options.downloadRoot);
+    if (!removed)
+        return removed;
+    markChanged("cache-cleared", std::nullopt);
+    return {};
+}
+
+Result<void> SegmentDownloader::deleteMediaDirectory(const std::string &mediaId)
+{
+    if (!isSafeDownloadMediaName(mediaId))
+        return Failure::validation({}, "Unsafe media name");
+    const auto dir = SafePath::join(m_options.downloadRoot, {mediaId});
+    if (!dir)
+        return dir.failure();
+    auto removed = removeTreeUnder(m_options.downloadRoot, *dir);
+    if (!removed)
+        return removed;
+    markChanged("media-deleted", mediaId);
+    return {};
+}
+
+} // namespace zavro

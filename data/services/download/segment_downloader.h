@@ -1,0 +1,181 @@
+#pragma once
+
+#include "core/async/task_set.h"
+#include "core/log/zavro_logger.h"
+#include "data/services/download/download_playlist_parser.h"
+#include "data/services/http_headers.h"
+#include "data/services/media_cache/live_cache_lru.h"
+#include "data/services/media_cache/media_cache_path_resolver.h"
+#include "domain/features/downloads/segment_download_service.h"
+
+#include <QByteArray>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+class QUrl;
+
+namespace zavro {
+
+class AuthStateRepository;
+class BaseGlobals;
+class CloudGrantRegistry;
+class HttpClient;
+class MediaCacheRepositoryImpl;
+class MediaServerImpl;
+class TimerSource;
+struct HttpError;
+template <typename T> class SharedOutcome;
+
+/// What the segment downloader works with; every collaborator may be absent.
+struct SegmentDownloaderOptions
+{
+    /// The media download folder: root / media id / format folder / files.
+    std::filesystem::path downloadRoot;
+    /// The cloud API's base URL; none when no configuration is registered, and then no URL is
+    /// a cloud URL.
+    std::optional<std::string> cloudBaseUrl;
+    /// Origins ("https://host:port") of the object storage the cloud's signed URLs lead to; an
+    /// absolute segment URL may go there besides its playlist's own origin and the cloud.
+    std::vector<std::string> storageOrigins;
+    /// "user-agent", "App-Version" and "X-App-Build" of this installation.
+    HttpHeaders identityHeaders;
+    std::shared_ptr<CloudGrantRegistry> grants;
+    std::shared_ptr<MediaCacheRepositoryImpl> cacheRevision;
+    std::function<std::shared_ptr<MediaServerImpl>()> mediaServer;
+    std::function<std::shared_ptr<AuthStateRepository>()> authState;
+    /// Re-establishes the account session; true when one came back.
+    std::function<QCoro::Task<bool>()> refreshSession;
+    /// Loads a media's signed cloud playlist URL; by default the cloud's download-url call with
+    /// the signed-in account's token (tests may pass another).
+    std::function<QCoro::Task<Result<std::string>>(std::string mediaId)> capabilityLoader;
+    /// For the cloud connection of the default capability loader.
+    const BaseGlobals *globals = nullptr;
+    std::int64_t liveCacheBytes = LiveCacheLru::defaultMaxBytes;
+    /// The silence watch, the playlist budget, the capability wait and the HTTP time-outs.
+    std::shared_ptr<TimerSource> timers;
+};
+
+/// Fetches playlists and segments of the session downloads from the recorder box, the cloud or
+/// its object storage into the per-media cache, keeps the media's signed cloud URLs current, and
+/// turns every transport error into the one failure the download engine acts on. Segment bodies
+/// are streamed into a temporary file and renamed onto their name only once complete and
+/// plausible; a failure leaves no temporary file. Peer names become paths only through SafePath,
+/// and an absolute segment URL goes only to its playlist's origin, the cloud or the storage.
+/// Main thread only; one per process.
+class SegmentDownloader final : public SegmentDownloadService
+{
+public:
+    static constexpr auto connectTimeout = std::chrono::seconds{10};
+    static constexpr auto receiveTimeout = std::chrono::seconds{30};
+    static constexpr auto playlistFetchBudget = std::chrono::seconds{20};
+    /// No byte yet after this long, or no further byte for `chunkSilence`, ends a transfer.
+    static constexpr auto firstChunkSilence = std::chrono::seconds{40};
+    static constexpr auto chunkSilence = std::chrono::seconds{30};
+    static constexpr auto capabilityLoadTimeout = std::chrono::seconds{30};
+
+    explicit SegmentDownloader(SegmentDownloaderOptions options);
+    ~SegmentDownloader() override;
+    SegmentDownloader(const SegmentDownloader &) = delete;
+    SegmentDownloader &operator=(const SegmentDownloader &) = delete;
+
+    QCoro::Task<Result<std::int64_t>>
+    downloadSegment(std::shared_ptr<SegmentRequestCancellation> cancellation,
+                    std::string formatType, std::optional<SegmentRequestHeaders> headers,
+                    std::string mediaId, std::function<void()> onProgress, std::string baseUrl,
+                    std::string segment) override;
+    QCoro::Task<std::optional<Result<std::int64_t>>>
+    downloadRegisteredSegment(std::shared_ptr<SegmentRequestCancellation> cancellation,
+                              std::string mediaId, std::function<void()> onProgress,
+                              std::string baseUrl, std::string segment,
+                              MediaSource source) override;
+    QCoro::Task<Result<std::string>>
+    downloadPlaylist(std::string formatType, std::optional<SegmentRequestHeaders> headers,
+                     std::string mediaId, std::string remoteFilename, std::string baseUrl,
+                     std::optional<std::string> saveAsFilename) override;
+    Result<PlaylistParseResult> parsePlaylistContent(const std::string &text) const override;
+
+    std::optional<std::string> readLocalPlaylist(const std::string &formatType,
+                                                 const std::string &mediaId,
+                                                 const std::string &fileName) override;
+    Result<void> writeLocalPlaylist(const std::string &content, const std::string &fileName,
+                                    const std::string &formatType,
+                                    const std::string &mediaId) override;
+    Result<void> deleteLocalPlaylist(const std::string &formatType, const std::string &mediaId,
+                                     const std::string &fileName) override;
+
+    QCoro::Task<bool> recoverAuthorization(std::string mediaId, MediaSource source) override;
+    QCoro::Task<std::optional<std::string>> resolveCloudPlaylistUrl(std::string mediaId) override;
+
+    Result<void> deleteAllMedia() override;
+    Result<void> deleteMediaDirectory(const std::string &mediaId) override;
+
+    /// The grant a signed playlist URL carries: the path segment before its last
+    /// "stream.m3u8"; none without one or when that is the first segment.
+    static std::optional<std::string> manifestGrant(const std::string &capability);
+    /// The URL with its query reduced to "grant" (the capability's) and "path", when it has a
+    /// "path" and another grant; else unchanged.
+    static std::string replaceDownloadGrant(const std::string &url, const std::string &capability);
+    /// Every line that is an absolute URL becomes its stable segment file name; every other
+    /// line stays exactly as it is.
+    static std::string localizePlaylist(const std::string &text);
+
+private:
+    using Renewal = SharedOutcome<std::optional<std::string>>;
+
+    bool isCloudUrl(const QUrl &url) const;
+    /// Where a segment of a playlist under `baseUrl` may be fetched from.
+    bool isAllowedSegmentOrigin(const QUrl &url, const std::string &baseUrl,
+                                const std::string &mediaId) const;
+    HttpHeaders requestHeaders(const std::optional<SegmentRequestHeaders> &headers, const QUrl &url,
+                               const std::string &baseUrl) const;
+    std::optional<std::string> cachedCapability(const std::string &mediaId) const;
+    void forgetCapability(const std::string &mediaId);
+    QCoro::Task<std::optional<std::string>> renewDownloadCapability(std::string mediaId);
+    QCoro::Task<std::optional<std::string>> loadCapability(std::string mediaId);
+    QCoro::Task<void> runCapabilityLoad(std::shared_ptr<bool> alive, std::string mediaId,
+                                        std::shared_ptr<Renewal> outcome);
+    QCoro::Task<Result<std::string>> defaultCapabilityLoad(std::string mediaId);
+    QCoro::Task<std::optional<std::string>> renewExpiredGrant(std::string mediaId,
+                                                              std::optional<std::string> rejected);
+    QCoro::Task<void> runGrantRenewal(std::shared_ptr<bool> alive, std::string mediaId,
+                                      std::shared_ptr<Renewal> outcome);
+    /// Streams `url` into `path` under the silence watch; the transport error, if any.
+    QCoro::Task<std::optional<HttpError>>
+    downloadTo(std::string url, std::filesystem::path path, HttpHeaders headers,
+               std::shared_ptr<SegmentRequestCancellation> cancellation,
+               std::function<void()> onProgress);
+    QCoro::Task<std::variant<QByteArray, HttpError>> fetchPlaylistBody(std::string url,
+                                                                       HttpHeaders headers);
+    Failure segmentFailure(const HttpError &error, const std::string &segment,
+                           const std::string &mediaId) const;
+    Failure playlistFailure(const HttpError &error, const std::string &remoteFilename,
+                            const std::string &mediaId) const;
+    bool wouldShrink(const std::filesystem::path &file, const PlaylistParseResult &fetched) const;
+    QCoro::Task<std::optional<QUrl>> authorizedSegmentUrl(std::shared_ptr<bool> alive,
+                                                          MediaSource source, std::string mediaId,
+                                                          std::string kept);
+    void markChanged(const std::string &reason, std::optional<std::string> mediaId);
+
+    SegmentDownloaderOptions m_options;
+    std::shared_ptr<HttpClient> m_http;
+    DownloadPlaylistParser m_parser;
+    MediaCachePathResolver m_paths;
+    LiveCacheLru m_trim;
+    /// Capabilities loaded directly, used only without a grant registry; they never expire.
+    std::map<std::string, std::string> m_capabilities;
+    std::map<std::string, std::shared_ptr<Renewal>> m_renewals;
+    std::int64_t m_tempCounter = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    TaskSet m_tasks;
+    ZavroLogger m_log{"SegmentDownloader"};
+};
+
+} // namespace zavro

@@ -1,0 +1,293 @@
+#include "domain/features/downloads/session_download_engine.h"
+
+#include "core/async/timer_source.h"
+
+namespace zavro {
+
+std::optional<SegmentPick>
+SessionDownloadEngine::nextPendingPick(const ActiveDownloadState &state,
+                                       const SessionDownloadTiming &timing)
+{
+    const auto &queue = state.queue;
+    if (queue.isEmpty())
+        return std::nullopt;
+    const auto isFocus = [&](const DownloadQueueItem &item) {
+        return state.focusMediaUuid && item.mediaId == *state.focusMediaUuid;
+    };
+    std::size_t oldest = 0;
+    std::optional<std::size_t> focus;
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const auto &item = queue.at(i);
+        const auto &best = queue.at(oldest);
+        if (i > 0 &&
+            (item.segment.index < best.segment.index ||
+             (item.segment.index == best.segment.index && isFocus(item) && !isFocus(best))))
+            oldest = i;
+        if (isFocus(item) && item.segment.index >= state.focusIndex &&
+            item.segment.index < state.focusIndex + timing.focusWindow &&
+            (!focus || item.segment.index < queue.at(*focus).segment.index))
+            focus = i;
+    }
+    if (!focus)
+        return SegmentPick{oldest, false};
+    if (*focus == oldest)
+        return SegmentPick{oldest, true};
+    if (state.picksSinceFocus < timing.picksBetweenFocusTakes)
+        return SegmentPick{oldest, false};
+    return SegmentPick{*focus, true};
+}
+
+DownloadQueueItem SessionDownloadEngine::takeNextPending(ActiveDownloadState &state)
+{
+    const auto pick = nextPendingPick(state, m_deps.timing);
+    if (pick->focusTake)
+        state.picksSinceFocus = 0;
+    else
+        ++state.picksSinceFocus;
+    return state.queue.removeAt(pick->index);
+}
+
+void SessionDownloadEngine::pumpGlobalWorkers()
+{
+    while (m_activeWorkerCount < m_backpressure.workerLimit()) {
+        ActiveDownloadState *chosen = nullptr;
+        for (const auto &id : m_order) {
+            auto &state = m_states.at(id);
+            if (state.retired || state.authorization != BatchAuthorization::Granted ||
+                state.queue.isEmpty())
+                continue;
+            // The segment taken next must have a source to go to.
+            const auto pick = nextPendingPick(state, m_deps.timing);
+            const auto sources = state.remoteUrlsByMedia.find(state.queue.at(pick->index).mediaId);
+            if (sources != state.remoteUrlsByMedia.end() && !isAnySourceAvailable(sources->second))
+                continue;
+            if (!chosen || state.activeWorkers < chosen->activeWorkers)
+                chosen = &state;
+        }
+        if (!chosen)
+            return;
+        ++m_activeWorkerCount;
+        m_tasks.start(runPooledWorker(m_alive, chosen->sessionId));
+    }
+}
+
+QCoro::Task<void> SessionDownloadEngine::runPooledWorker(std::shared_ptr<bool> alive,
+                                                         std::string sessionId)
+{
+    try {
+        if (const auto it = m_states.find(sessionId); it != m_states.end()) {
+            auto working = runWorker(it->second);
+            co_await std::move(working);
+        }
+    } catch (const std::exception &error) {
+        if (*alive)
+            m_log.error("Download worker of session " + sessionId + " failed",
+                        ErrorInfo("exception", error.what()));
+    }
+    if (!*alive)
+        co_return;
+    --m_activeWorkerCount;
+    pumpGlobalWorkers();
+}
+
+QCoro::Task<void> SessionDownloadEngine::runWorker(ActiveDownloadState &state)
+{
+    auto alive = m_alive;
+    if (state.queue.isEmpty() || state.retired ||
+        state.authorization != BatchAuthorization::Granted) {
+        checkCompleted(state);
+        co_return;
+    }
+    const auto pick = nextPendingPick(state, m_deps.timing);
+    const auto mediaId = state.queue.at(pick->index).mediaId;
+    const auto sourceList = state.remoteUrlsByMedia.find(mediaId);
+    if (sourceList != state.remoteUrlsByMedia.end() && !isAnySourceAvailable(sourceList->second)) {
+        m_log.info("No reachable source for " + mediaId + ", pausing worker for session " +
+                   state.sessionId);
+        co_return;
+    }
+    auto item = takeNextPending(state);
+    ++state.activeWorkers;
+    state.inFlightKeys.insert(item.key());
+
+    std::optional<Result<std::int64_t>> outcome;
+    if (!state.formatByMedia.count(item.mediaId) || sourceList == state.remoteUrlsByMedia.end()) {
+        outcome = Failure::validation({}, "No format or source list for " + item.mediaId);
+    } else {
+        SourceRequest<std::int64_t> request =
+            [this, alive, &state,
+             item](const RemoteUrl &source) -> QCoro::Task<Result<std::int64_t>> {
+            SegmentFetch fetch =
+                [this, alive, &state, item,
+                 source](std::shared_ptr<RequestWatch> watch) -> QCoro::Task<Result<std::int64_t>> {
+                DownloadQueueItem fetched = item;
+                return fetchSegment(alive, state, std::move(fetched), source.source, source.url,
+                                    std::move(watch));
+            };
+            return watchedRequest(state, item, source.source, source.url, std::move(fetch));
+        };
+        auto downloading =
+            downloadWithUrlFallback<std::int64_t>(sourceList->second, std::move(request));
+        outcome = co_await std::move(downloading);
+    }
+    if (!*alive)
+        co_return;
+    --state.activeWorkers;
+    state.inFlightKeys.erase(item.key());
+    if (state.retired)
+        co_return;
+    recordOutcome(state, item, *outcome);
+    checkCompleted(state);
+}
+
+QCoro::Task<Result<std::int64_t>>
+SessionDownloadEngine::fetchSegment(std::shared_ptr<bool> alive, ActiveDownloadState &state,
+                                    DownloadQueueItem item, MediaSource kind, std::string url,
+                                    std::shared_ptr<RequestWatch> watch)
+{
+    // Named copies of everything the transfers take: GCC 12 mishandles temporaries and
+    // `co_return` of moved values inside coroutines.
+    const RemoteUrl source{url, kind};
+    const std::string rootUrl = source.rootUrl();
+    const auto reference = segmentReference(state, item, source);
+    if (!reference) {
+        Failure failure = reference.failure();
+        co_return failure;
+    }
+    const std::string asked = *reference;
+    const std::string mediaId = item.mediaId;
+    if (!*alive || state.retired) {
+        Failure stopped = Failure::cancelled("The download was stopped");
+        co_return stopped;
+    }
+    std::function<void()> progress = [weak = std::weak_ptr(watch)] {
+        if (const auto live = weak.lock())
+            live->onProgress();
+    };
+    auto cancellation = watch->cancellation;
+    watch->allowQuietFor(m_deps.timing.registeredQuietLimit);
+    auto registered = m_deps.downloader.downloadRegisteredSegment(cancellation, mediaId, progress,
+                                                                  rootUrl, asked, kind);
+    std::optional<Result<std::int64_t>> answer = co_await std::move(registered);
+    if (answer) {
+        Result<std::int64_t> viaServer = *answer;
+        co_return viaServer;
+    }
+    if (!*alive || state.retired) {
+        Failure stopped = Failure::cancelled("The download was stopped");
+        co_return stopped;
+    }
+    watch->allowQuietFor(m_deps.timing.quietLimit);
+    std::optional<SegmentRequestHeaders> headers;
+    if (const auto found = state.headersByMedia.find(mediaId); found != state.headersByMedia.end())
+        headers = found->second;
+    const std::string format = state.formatByMedia.at(mediaId);
+    auto plain = m_deps.downloader.downloadSegment(cancellation, format, headers, mediaId, progress,
+                                                   rootUrl, asked);
+    Result<std::int64_t> stored = co_await std::move(plain);
+    co_return stored;
+}
+
+void SessionDownloadEngine::recordOutcome(ActiveDownloadState &state, const DownloadQueueItem &item,
+                                          const Result<std::int64_t> &outcome)
+{
+    const auto &filename = item.segment.filename;
+    if (outcome) {
+        if (const auto invalid = state.invalidByMedia.find(item.mediaId);
+            invalid != state.invalidByMedia.end())
+            invalid->second.erase(filename);
+        if (state.deliveredByMedia[item.mediaId].insert(filename).second)
+            state.bytesByMedia[item.mediaId] += *outcome;
+        onSegmentDelivered();
+        return;
+    }
+    // Until outages, throttling and authorisation recovery pause a source, each of those counts
+    // as a failed attempt with its retry delay: queueing such a segment again at once would ask
+    // a source that is down in a tight loop.
+    const auto &failure = outcome.failure();
+    const int attempt = ++state.attempts[item.key()];
+    const auto message = failure.message().value_or(failure.kindName());
+    if (attempt >= m_deps.timing.maxAttempts) {
+        m_log.info("Failed to download " + filename + " after " + std::to_string(attempt) +
+                   " attempts: " + message + " — giving up");
+        state.failedByMedia[item.mediaId].insert_or_assign(filename, item.segment);
+        state.failuresByMedia[item.mediaId].insert_or_assign(filename, failure);
+        return;
+    }
+    const auto delay = m_deps.timing.retryStep * attempt;
+    m_log.info("Failed to download " + filename + " (attempt " + std::to_string(attempt) + "/" +
+               std::to_string(m_deps.timing.maxAttempts) + "): " + message + " — retrying in " +
+               std::to_string(delay.count()) + " ms");
+    scheduleSegmentRetry(state, item, delay);
+}
+
+void SessionDownloadEngine::scheduleSegmentRetry(ActiveDownloadState &state, DownloadQueueItem item,
+                                                 std::chrono::milliseconds delay)
+{
+    ++state.pendingRetries;
+    const int id = ++m_nextTimerId;
+    auto timer =
+        m_deps.timers->createTimer([this, alive = m_alive, sessionId = state.sessionId, id, item] {
+            if (!*alive)
+                return;
+            const auto it = m_states.find(sessionId);
+            if (it == m_states.end())
+                return;
+            auto &state = it->second;
+            const auto mine = state.retryTimers.find(id);
+            if (mine == state.retryTimers.end())
+                return;
+            // The timer is destroyed here, inside its own callback, which it allows.
+            state.retryTimers.erase(mine);
+            --state.pendingRetries;
+            if (state.retired)
+                return;
+            enqueue(state, item);
+            pumpGlobalWorkers();
+        });
+    timer->start(delay);
+    state.retryTimers.emplace(id, std::move(timer));
+}
+
+void SessionDownloadEngine::enqueue(ActiveDownloadState &state, DownloadQueueItem item)
+{
+    if (const auto delivered = state.deliveredByMedia.find(item.mediaId);
+        delivered != state.deliveredByMedia.end() && delivered->second.count(item.segment.filename))
+        return;
+    if (state.inFlightKeys.count(item.key()))
+        return;
+    switch (state.authorization) {
+    case BatchAuthorization::Denied: markFailed(state, item); return;
+    case BatchAuthorization::Recovering: state.heldItems.push_back(std::move(item)); return;
+    case BatchAuthorization::Granted: state.queue.add(std::move(item)); return;
+    }
+}
+
+void SessionDownloadEngine::markFailed(ActiveDownloadState &state, const DownloadQueueItem &item)
+{
+    state.failedByMedia[item.mediaId].insert_or_assign(item.segment.filename, item.segment);
+}
+
+void SessionDownloadEngine::onSegmentDelivered()
+{
+    switch (m_backpressure.onSuccess()) {
+    case BackpressureRecovery::Grew:
+        m_log.info("Download throttling easing — " + std::to_string(m_backpressure.workerLimit()) +
+                   " worker(s)");
+        return;
+    case BackpressureRecovery::EpisodeEnded:
+        m_log.info("Download throttling over — back to full speed");
+        return;
+    case BackpressureRecovery::None: return;
+    }
+}
+
+void SessionDownloadEngine::checkCompleted(ActiveDownloadState &state)
+{
+    if (state.activeWorkers == 0 && state.queue.isEmpty() && state.pendingRetries == 0 &&
+        state.liveRefreshTimers.empty() && state.authorization == BatchAuthorization::Granted &&
+        !state.retired)
+        m_log.info("Download completed for session " + state.sessionId);
+}
+
+} // namespace zavro

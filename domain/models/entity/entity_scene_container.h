@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace zavro {
+
+/// One entry of an entity's list of scene containers (a session card): the session's id, its
+/// shown name and its type key ("game", "training", "analysis"), which also keys the entity's
+/// container configurations.
+struct EntitySceneContainer
+{
+    std::string uuid;
+    std::string name;
+    std::string type;
+    std::optional<std::chrono::system_clock::time_point> startTime;
+    bool isArchived = false;
+    bool hasMedia = false;
+
+    bool operator==(const EntitySceneContainer &) const = default;
+};
+
+} // namespace zavro
