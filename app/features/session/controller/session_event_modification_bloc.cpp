@@ -14,8 +14,6 @@
 namespace zavro {
 namespace {
 
-const char *const context = "zavro::SessionEventModificationBloc";
-
 /// A use case from the locator as a call; none when it is not registered.
 template <typename UseCase, typename Request>
 std::function<QCoro::Task<Result<void>>(Request)> callOf(ServiceLocator &locator)
@@ -156,18 +154,21 @@ SessionEventModificationBloc::perform(Write write, std::string what,
         switch (write) {
         case Write::Create:
             spec.id = "session-event-create-failed";
-            spec.message =
-                QCoreApplication::translate(context, "The scene could not be saved.").toStdString();
+            spec.message = QCoreApplication::translate("zavro::SessionEventModificationBloc",
+                                                       "The scene could not be saved.")
+                               .toStdString();
             break;
         case Write::Change:
             spec.id = "session-event-change-failed";
-            spec.message = QCoreApplication::translate(context, "The change to the scene could "
-                                                                "not be saved.")
+            spec.message = QCoreApplication::translate("zavro::SessionEventModificationBloc",
+                                                       "The change to the scene could "
+                                                       "not be saved.")
                                .toStdString();
             break;
         case Write::Delete:
             spec.id = "session-event-delete-failed";
-            spec.message = QCoreApplication::translate(context, "The event could not be deleted.")
+            spec.message = QCoreApplication::translate("zavro::SessionEventModificationBloc",
+                                                       "The event could not be deleted.")
                                .toStdString();
             break;
         }
