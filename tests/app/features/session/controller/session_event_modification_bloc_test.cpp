@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 
 #include <stdexcept>
 #include <string>
@@ -50,6 +51,9 @@ public:
     std::vector<DeleteEventRequest> deletes;
     Result<void> answer{};
     bool throws = false;
+    /// The answer comes only on a later turn of the loop, as a real commit's does.
+    bool deferred = false;
+    bool settled = true;
 
     QCoro::Task<Result<void>> create(CreateSceneRequest r) { return record(creates, r); }
     QCoro::Task<Result<void>> time(UpdateSceneTimeRequest r) { return record(times, r); }
@@ -67,6 +71,11 @@ private:
     QCoro::Task<Result<void>> record(std::vector<Request> &into, Request request)
     {
         into.push_back(std::move(request));
+        if (deferred) {
+            settled = false;
+            co_await QCoro::sleepFor(std::chrono::milliseconds{0});
+            settled = true;
+        }
         if (throws)
             throw std::runtime_error("disk gone");
         co_return answer;
@@ -278,4 +287,25 @@ TEST_F(SessionEventModificationBlocTest, KeepsTheTaggingPreferencesWithTheirDefa
         ASSERT_TRUE(runTask(m_preferences->setString("initial_scene_duration", unreadable)).ok());
         EXPECT_EQ(m_bloc->initialSceneDuration(), 10s);
     }
+}
+
+TEST_F(SessionEventModificationBlocTest, ARangeStartedWhileTheLastOneIsSavedStaysMarked)
+{
+    const VideoTimelineMapping mapping{noon, 1.0, std::nullopt};
+    m_writes.deferred = true;
+    m_bloc->add(SceneCreationRangeSelectionStarted{mapping, 10s, std::nullopt, {}});
+    m_bloc->add(SceneCreationRangeSelectionCompleted{20s});
+    // Writes do not hold back the queue: the next range begins while the first is saved.
+    m_bloc->add(SceneCreationRangeSelectionStarted{mapping, 30s, std::nullopt, {}});
+    EXPECT_FALSE(m_writes.settled);
+    for (int i = 0; i < 50 && !m_writes.settled; ++i)
+        QCoreApplication::processEvents();
+    spin();
+
+    ASSERT_TRUE(m_writes.settled);
+    ASSERT_EQ(m_writes.creates.size(), 1u);
+    EXPECT_EQ(m_writes.creates[0].duration, 10s);
+    const SessionEventModificationState second =
+        SceneRangeSelection{mapping, 30s, {}, std::nullopt};
+    EXPECT_EQ(m_bloc->state(), second);
 }
