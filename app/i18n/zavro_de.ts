@@ -1264,6 +1264,21 @@
     </message>
 </context>
 <context>
+    <name>zavro::SessionEventModificationBloc</name>
+    <message>
+        <source>The scene could not be saved.</source>
+        <translation>Die Szene konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>The change to the scene could not be saved.</source>
+        <translation>Die Änderung an der Szene konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>The event could not be deleted.</source>
+        <translation>Das Ereignis konnte nicht gelöscht werden.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::SplashRescueCubit</name>
     <message>
         <source>Delete all videos</source>

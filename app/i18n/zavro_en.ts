@@ -1264,6 +1264,21 @@
     </message>
 </context>
 <context>
+    <name>zavro::SessionEventModificationBloc</name>
+    <message>
+        <source>The scene could not be saved.</source>
+        <translation>The scene could not be saved.</translation>
+    </message>
+    <message>
+        <source>The change to the scene could not be saved.</source>
+        <translation>The change to the scene could not be saved.</translation>
+    </message>
+    <message>
+        <source>The event could not be deleted.</source>
+        <translation>The event could not be deleted.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::SplashRescueCubit</name>
     <message>
         <source>Delete all videos</source>
