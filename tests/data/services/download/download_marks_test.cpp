@@ -85,11 +85,13 @@ TEST_F(DownloadMarksTest, DecisionsReadTrueFalseOrNone)
     int n = 0;
     for (const auto &c : cases) {
         const std::string session = "s" + std::to_string(n++);
-        if (c.mark)
+        if (c.mark) {
             ASSERT_TRUE(
                 runTask(m_service.markSessionForDownload(session, DownloadOrigin::Auto)).ok());
-        if (c.unmark)
+        }
+        if (c.unmark) {
             ASSERT_TRUE(runTask(m_service.unmarkSessionForDownload(session)).ok());
+        }
         EXPECT_EQ(decision(session), c.decision) << c.name;
         EXPECT_EQ(runTask(m_service.isSessionMarkedForDownload(session)).value(), c.marked)
             << c.name;

@@ -447,8 +447,9 @@ TEST_F(V2Content, DestroyingTheServerWhileTheBoxIsSlowEndsItsRequestsCleanly)
         box.script("/t1/live.m3u8", playlistReply(playlist(0, 1)));
         box.script(c.path, c.reply);
         const bool segment = std::string_view(c.path) == "/t1/0.ts";
-        if (segment)
+        if (segment) {
             ASSERT_EQ(get(manifest("live")).status, 200);
+        }
         const int before = box.requestCount(c.path);
         auto *pending = send(segment ? this->segment(0) : manifest("live"), {});
         ASSERT_TRUE(runUntil([&] { return box.requestCount(c.path) == before + 1; }));
