@@ -17,11 +17,15 @@
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_inset_registry.h"
+#include "app/shared/notices/app_notice_messenger.h"
+#include "app/shared/notices/app_notice_publishers.h"
 #include "app/shared/notices/app_notice_route_observer.h"
 #include "app/shared/notices/app_notice_stack_model.h"
+#include "app/shared/notices/budget_exceeded_notifier.h"
 #include "app/shared/notices/root_view_localizations.h"
 #include "app/shared/permissions/permission_context_provider.h"
 #include "app/shared/services/deep_link_service.h"
+#include "app/shared/services/invitation_deep_link_coordinator.h"
 #include "core/async/task_set.h"
 #include "core/config/app_config.h"
 #include "core/locator/service_locator.h"
@@ -32,6 +36,7 @@
 #include "data/services/remote/http_client.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/reestablish_server_session_use_case.h"
+#include "domain/features/account/server_repo.h"
 #include "domain/features/account/watch_entity_memberships_use_case.h"
 #include "domain/features/account/watch_membership_hint_use_case.h"
 #include "domain/features/app_update/app_update_watcher.h"
@@ -92,6 +97,16 @@ bool isProBox(const std::optional<BoxDiscoveryStatus> &status)
     return false;
 }
 
+// A new token carries the memberships the cloud knows now.
+QCoro::Task<> refreshMembershipOf(std::shared_ptr<ReestablishServerSessionUseCase> reestablish)
+{
+    if (!reestablish)
+        co_return;
+    const auto refreshed = co_await reestablish->call();
+    if (!refreshed)
+        appLog().warning("The membership was not refreshed", refreshed.failure());
+}
+
 bool systemPrefersDark()
 {
     // Qt 6.4 has no colour-scheme hint; the platform palette follows the system's appearance.
@@ -124,6 +139,8 @@ struct App::Parts
     std::shared_ptr<AppNoticeInsetRegistry> insets;
     std::unique_ptr<AppNoticeStackModel> noticeStack;
     std::unique_ptr<AppNoticeRouteObserver> noticeRoutes;
+    std::unique_ptr<AppNoticePublishers> noticePublishers;
+    std::shared_ptr<BudgetExceededNotifier> budgetExceeded;
     Subscription tokens;
     // The engine's translator; the engine owns it and outlives the App.
     QPointer<AppTranslator> translator;
@@ -131,6 +148,7 @@ struct App::Parts
     Subscription discovery;
     Subscription settingsSubscription;
     std::unique_ptr<DeepLinkService> deepLinks;
+    std::unique_ptr<InvitationDeepLinkCoordinator> invitations;
     // Shared so that an update action left in the notice centre can tell that the App is gone.
     std::shared_ptr<TaskSet> tasks = std::make_shared<TaskSet>();
     Subscription updateAnnouncements;
@@ -318,6 +336,7 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
         });
 
     startDeepLinks();
+    startNoticePublishers();
 
     m_settings = p.settings->current();
     p.settingsSubscription =
@@ -475,10 +494,11 @@ void App::startDeepLinks()
     }
     p.deepLinks = std::make_unique<DeepLinkService>(source, DeepLinkHosts::from(*config),
                                                     std::move(http).value());
-    // TODO: accepting an organisation invitation needs the cloud's invitation call, which this
-    // build has not; until then an invitation link opens nothing.
-    auto onInvitation = [](std::string) {
-        appLog().info("An invitation link arrived; this build cannot accept invitations");
+    startInvitations(*config);
+    auto onInvitation = [parts = m_parts.get()](std::string token) {
+        if (parts->disposed || !parts->invitations)
+            return;
+        parts->tasks->start(parts->invitations->handle(std::move(token)));
     };
     // A landing link opens its page at the link's own path and query ("/share/<kind>?...",
     // "/claim/<token>").
@@ -493,12 +513,66 @@ void App::startDeepLinks()
     p.tasks->start(p.deepLinks->start(std::move(onInvitation), std::move(onShareLanding)));
 }
 
+void App::startInvitations(const AppConfig &config)
+{
+    auto &p = *m_parts;
+    HttpClientOptions options;
+    options.baseUrl = config.apiBaseUrl;
+    auto http = HttpClient::create(options);
+    if (!http) {
+        appLog().warning("Invitation links are not followed", http.failure());
+        return;
+    }
+    InvitationDeepLinkServices services;
+    if (const auto auth = p.locator.getIfRegistered<AuthStateRepository>())
+        services.currentAuthState = [auth] { return auth->current(); };
+    services.server = p.locator.getIfRegistered<ServerRepo>();
+    // The account sheet that a signed-out user would sign up in cannot be awaited yet: such an
+    // invitation is dropped, as if the sheet had been closed.
+    services.refreshMembership = [parts = m_parts.get()]() -> QCoro::Task<> {
+        return refreshMembershipOf(
+            parts->locator.getIfRegistered<ReestablishServerSessionUseCase>());
+    };
+    services.afterJoining = [parts = m_parts.get()] {
+        if (!parts->disposed)
+            parts->router->go(QStringLiteral("/home"));
+    };
+    services.showSnackBar = [centre = p.noticeCenter](std::string text) {
+        AppNoticeMessenger(centre.get()).showSnackBar(std::move(text));
+    };
+    services.localizations = [rootView = p.rootView] { return rootView->current(); };
+    services.live = [parts = m_parts.get()] { return !parts->disposed; };
+    p.invitations = std::make_unique<InvitationDeepLinkCoordinator>(std::move(services),
+                                                                    std::move(http).value());
+}
+
+void App::startNoticePublishers()
+{
+    auto &p = *m_parts;
+    p.noticePublishers = std::make_unique<AppNoticePublishers>(
+        p.locator, NoticePublisherContext{p.noticeCenter,
+                                          [rootView = p.rootView] { return rootView->current(); },
+                                          {}});
+    // The storage notices lead to the data settings while this App shows pages.
+    p.budgetExceeded = p.locator.getIfRegistered<BudgetExceededNotifier>();
+    if (p.budgetExceeded) {
+        p.budgetExceeded->setOpenStorage([parts = m_parts.get()] {
+            if (!parts->disposed)
+                parts->router->push(QStringLiteral("/settings/data"));
+        });
+    }
+}
+
 void App::dispose()
 {
     auto &p = *m_parts;
     if (p.disposed)
         return;
     p.disposed = true;
+    if (p.noticePublishers)
+        p.noticePublishers->dispose();
+    if (p.budgetExceeded)
+        p.budgetExceeded->setOpenStorage({});
     if (p.deepLinks)
         p.deepLinks->dispose();
     p.updateAnnouncements.cancel();

@@ -28,6 +28,7 @@ class QJSEngine;
 namespace zavro {
 
 class AppBloc;
+struct AppConfig;
 class AppMessageDialogs;
 class AppNoticeInsetRegistry;
 class AppNoticeRouteObserver;
@@ -131,6 +132,8 @@ private:
     /// Follows the links that open the App, when the host offers them and a configuration names
     /// the link hosts.
     void startDeepLinks();
+    void startInvitations(const AppConfig &config);
+    void startNoticePublishers();
     void applyLanguage();
 
     struct Parts;

@@ -2,8 +2,10 @@
 
 #include "app/di/cloud_registration.h"
 #include "app/shared/notices/notices_registration.h"
+#include "app/shared/services/app_announcer.h"
 #include "app/shared/settings/settings_registration.h"
 #include "core/async/timer_source.h"
+#include "core/config/app_config.h"
 #include "core/identity/node_id_service.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/key_value_store.h"
@@ -21,6 +23,7 @@ QCoro::Task<Result<void>> initAppInjections(ServiceLocator &locator)
     auto keyValueStore = co_await locator.getAsync<KeyValueStore>();
     initNotifications(locator, qtTimerSource());
     initSettings(locator);
+    registerStorageBudgetNotices(locator);
     registerAppUpdateService(locator);
     // The media server plays video that is not on this device over mobile data only while the
     // settings allow it.
@@ -52,6 +55,12 @@ QCoro::Task<Result<void>> initAppInjections(ServiceLocator &locator)
         [] { return std::make_shared<PermissionServiceImpl>(); });
     registerSettingsPolicies(locator);
     startAppUpdateWatcher(locator);
+    if (const auto config = locator.getIfRegistered<AppConfig>();
+        config && !locator.isRegistered<AppAnnouncer>()) {
+        auto announcer = std::make_shared<AppAnnouncer>(config);
+        locator.registerSingleton(announcer);
+        co_await announcer->start();
+    }
     co_return Result<void>{};
 }
 

@@ -13,8 +13,10 @@ class ServiceLocator;
 /// use cases and feature availability, and the media server's mobile-data rule over them; the
 /// node identity (read or created in the stores, awaited); the hybrid logical clock, seeded from
 /// the database with the highest stamp this node issued before; the permission service; the
-/// storage and auto-download views of the settings. The failure of an awaited step ends it (a
-/// full disk or database leads start-up to the rescue screen).
+/// storage and auto-download views of the settings; the storage notices' acknowledgements and
+/// blocked-download notifier; the announcer on the local network (with a configuration). The
+/// failure of an awaited step ends it (a full disk or database leads start-up to the rescue
+/// screen).
 QCoro::Task<Result<void>> initAppInjections(ServiceLocator &locator);
 
 } // namespace zavro

@@ -1,6 +1,7 @@
 #include "app/di/data_registration.h"
 
 #include "app/di/account_registration.h"
+#include "app/di/box_registration.h"
 #include "app/di/cloud_registration.h"
 #include "app/di/init_environment.h"
 #include "app/di/media_registration.h"
@@ -146,6 +147,7 @@ QCoro::Task<Result<void>> initZavroData(ServiceLocator &locator, InitEnvironment
     registerPushChannels(locator);
     registerAccount(locator);
     registerMediaServer(locator);
+    co_await initBox(locator);
     co_return Result<void>{};
 }
 

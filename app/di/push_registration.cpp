@@ -10,12 +10,20 @@
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/server_repo.h"
 #include "domain/features/online/online_state_repository.h"
+#include "domain/features/sync/dizuvorare_session_confirmation_notifier.h"
+#include "domain/features/sync/sync_manager.h"
 
 #include <QUrl>
 
 namespace zavro {
 
 namespace {
+
+QCoro::Task<> catchUpWith(std::weak_ptr<SyncManager> manager)
+{
+    if (const auto engine = manager.lock())
+        co_await engine->syncNow();
+}
 
 void startDeviceRegistration(ServiceLocator &locator)
 {
@@ -55,15 +63,19 @@ void startSyncChannelSubscribers(ServiceLocator &locator)
     entities->start();
     locator.registerSingleton(std::move(entities));
 
-    locator.registerLazySingleton<SessionSyncChannelSubscriber>([factory, listeners] {
-        // No notifier of confirmed sessions and no catch-up exist yet: a refused session channel
-        // is retried on its schedule only.
+    locator.registerLazySingleton<SessionSyncChannelSubscriber>([&locator, factory, listeners] {
+        // A session the cloud confirms retries its refused channel at once; a channel that is
+        // open again catches up with one sync round.
+        std::optional<Stream<std::string>> confirmed;
+        if (const auto notifier = locator.getIfRegistered<DizuvorareSessionConfirmationNotifier>())
+            confirmed = notifier->confirmedSessionIds();
+        std::weak_ptr<SyncManager> manager = locator.getIfRegistered<SyncManager>();
         return std::make_shared<SessionSyncChannelSubscriber>(
             factory,
             [listeners](std::shared_ptr<ReverbPushChannel> channel, std::string sessionId) {
                 return listeners->forSessionChannel(std::move(channel), std::move(sessionId));
             },
-            std::nullopt, [](std::string) -> QCoro::Task<> { co_return; });
+            std::move(confirmed), [manager](std::string) { return catchUpWith(manager); });
     });
 }
 

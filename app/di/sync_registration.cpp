@@ -1,24 +1,27 @@
 #include "app/di/sync_registration.h"
 
 #include "app/di/shared_ownership.h"
-#include "app/features/rescue/unconfirmed_change_counter.h"
 #include "core/async/task_set.h"
 #include "core/async/timer_source.h"
 #include "core/config/app_config.h"
 #include "core/config/base_globals.h"
-#include "core/config/source_globals.h"
 #include "core/identity/node_id_service.h"
 #include "core/locator/service_locator.h"
 #include "crdt/clock/hlc_clock.h"
 #include "data/repositories/crdt/crdt_document_repository.h"
 #include "data/repositories/sync/dizuvorare_client_factory.h"
 #include "data/repositories/sync/missing_document_registry.h"
+#include "data/repositories/sync/rejected_local_changes_repository_impl.h"
 #include "data/repositories/sync/sync_manager_impl.h"
+#include "data/services/push/sync_push_listeners_impl.h"
 #include "data/services/zavro_db/account_local_state_store.h"
+#include "data/services/zavro_db/dao/crdt_dao.h"
+#include "data/services/zavro_db/dao/sport_session_engine_state_dao.h"
 #include "data/services/zavro_db/dao/tactics_board_draft_dao.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/server_repo.h"
 #include "domain/features/box/recorder_trust.h"
+#include "domain/features/downloads/upload_progress_bus.h"
 #include "domain/features/entity_hub/entity_visibility_repository.h"
 #include "domain/features/online/online_state_repository.h"
 #include "domain/features/permissions/permission_context_source.h"
@@ -29,6 +32,8 @@
 #include "domain/features/sync/local_write_gate.h"
 #include "domain/features/sync/missing_document_reporter.h"
 #include "domain/features/sync/recorder_pull_hint_notifier.h"
+#include "domain/features/sync/rejected_local_changes_repository.h"
+#include "domain/features/sync/sync_authorization_refresh_notifier.h"
 #include "domain/features/sync/sync_use_cases.h"
 
 namespace zavro {
@@ -38,17 +43,6 @@ namespace {
 template <typename T> std::function<std::shared_ptr<T>()> lookUp(ServiceLocator &locator)
 {
     return [&locator] { return locator.getIfRegistered<T>(); };
-}
-
-QCoro::Task<Result<std::int64_t>> unavailableCount()
-{
-    co_return Failure::notAvailable("ZavroDb");
-}
-
-QCoro::Task<Result<std::int64_t>> countFrom(std::string databasePath)
-{
-    const UnconfirmedChangeCounter counter(std::move(databasePath));
-    co_return co_await counter.count();
 }
 
 SyncManagerDeps depsFrom(ServiceLocator &locator)
@@ -66,6 +60,8 @@ SyncManagerDeps depsFrom(ServiceLocator &locator)
     deps.recorderTrust = lookUp<RecorderTrust>(locator);
     deps.permissionContext = lookUp<PermissionContextSource>(locator);
     deps.rosterSlots = lookUp<MyRosterSlotsRepository>(locator);
+    deps.rejectedLocalChanges = lookUp<RejectedLocalChangesRepository>(locator);
+    deps.authorizationRefresh = lookUp<SyncAuthorizationRefreshNotifier>(locator);
     deps.sessionConfirmations = lookUp<DizuvorareSessionConfirmationNotifier>(locator);
     // A scene that waits for the user's roster slots asks the account's repository again; the
     // refreshes run in a set the engine's deps own, so none outlives the engine.
@@ -74,14 +70,6 @@ SyncManagerDeps depsFrom(ServiceLocator &locator)
             locator.getIfRegistered<MyRosterSlotsRepository>());
         if (slots)
             refreshes->start(slots->refresh());
-    };
-    // The count the rescue screen shows: own changes beyond their organisation's confirmed
-    // frontier, read from the database file.
-    deps.unconfirmedLocalChanges = [&locator]() -> QCoro::Task<Result<std::int64_t>> {
-        const auto paths = locator.getIfRegistered<SourceGlobals>();
-        if (!paths)
-            return unavailableCount();
-        return countFrom(paths->dbFilepath().string());
     };
     return deps;
 }
@@ -103,6 +91,38 @@ void initSync(ServiceLocator &locator)
     if (!locator.isRegistered<DizuvorareSessionConfirmationNotifier>())
         locator.registerLazySingleton<DizuvorareSessionConfirmationNotifier>(
             [] { return std::make_shared<DizuvorareSessionConfirmationNotifier>(); });
+    // One bus for the process: the push listeners feed it, the session views read it.
+    if (!locator.isRegistered<UploadProgressBus>())
+        locator.registerLazySingleton<UploadProgressBus>(
+            [] { return std::make_shared<UploadProgressBus>(); });
+    // The push channels of the account's organisations, teams and sessions feed the engine.
+    locator.registerLazySingletonAs<SyncPushListeners, SyncPushListenersImpl>([&locator] {
+        return std::make_shared<SyncPushListenersImpl>(lookUp<SyncManager>(locator),
+                                                       lookUp<UploadProgressBus>(locator),
+                                                       lookUp<SportSessionEngineStateDao>(locator));
+    });
+    locator.registerLazySingleton<SyncAuthorizationRefreshNotifier>(
+        [] { return std::make_shared<SyncAuthorizationRefreshNotifier>(); });
+    locator.registerLazySingletonAs<RejectedLocalChangesRepository,
+                                    RejectedLocalChangesRepositoryImpl>([&locator] {
+        auto crdt = locator.get<CrdtDao>();
+        auto documents = locator.get<CrdtDocumentRepository>();
+        auto nodeId = [&locator]() -> std::string {
+            const auto identity = locator.getIfRegistered<NodeIdService>();
+            return identity ? identity->nodeId() : std::string{};
+        };
+        return keepingAlive(
+            new RejectedLocalChangesRepositoryImpl(*crdt, *documents, std::move(nodeId)), crdt,
+            documents);
+    });
+    locator.registerLazySingleton<WatchPermissionRejectedDocumentsUseCase>([&locator] {
+        return std::make_shared<WatchPermissionRejectedDocumentsUseCase>(
+            locator.get<RejectedLocalChangesRepository>());
+    });
+    locator.registerLazySingleton<DiscardRejectedLocalDocumentUseCase>([&locator] {
+        return std::make_shared<DiscardRejectedLocalDocumentUseCase>(
+            locator.get<RejectedLocalChangesRepository>());
+    });
     locator.registerLazySingleton<RecorderPullHintNotifier>(
         [] { return std::make_shared<RecorderPullHintNotifier>(qtTimerSource()); });
     locator.registerLazySingletonAs<SyncManager, SyncManagerImpl>([&locator] {

@@ -347,6 +347,25 @@
     </message>
 </context>
 <context>
+    <name>InvitationNotices</name>
+    <message>
+        <source>You joined the team.</source>
+        <translation>Du bist der Mannschaft beigetreten.</translation>
+    </message>
+    <message>
+        <source>Invitation expired or revoked.</source>
+        <translation>Einladung abgelaufen oder widerrufen.</translation>
+    </message>
+    <message>
+        <source>Invitation not found.</source>
+        <translation>Einladung nicht gefunden.</translation>
+    </message>
+    <message>
+        <source>Joining failed.</source>
+        <translation>Beitritt fehlgeschlagen.</translation>
+    </message>
+</context>
+<context>
     <name>LiveBanner</name>
     <message>
         <source>LIVE</source>
@@ -818,6 +837,84 @@
     </message>
 </context>
 <context>
+    <name>StorageBudgetNotices</name>
+    <message>
+        <source>Zavro storage is running low: %1 left. Clean up before the next match.</source>
+        <translation>Zavro-Speicher wird knapp: Noch %1. Räume vor dem nächsten Spiel auf.</translation>
+    </message>
+    <message>
+        <source>Only %1 of Zavro storage remains. The next match download may stop.</source>
+        <translation>Nur noch %1 Zavro-Speicher. Der nächste Spiel-Download kann stoppen.</translation>
+    </message>
+    <message>
+        <source>Zavro&apos;s storage limit is reached — auto-downloads are paused.</source>
+        <translation>Zavro-Speicherlimit erreicht — Auto-Downloads sind pausiert.</translation>
+    </message>
+    <message>
+        <source>Open storage</source>
+        <translation>Speicher öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>SyncNotices</name>
+    <message>
+        <source>Zavro Box is not syncing</source>
+        <translation>Zavro Box synchronisiert nicht</translation>
+    </message>
+    <message>
+        <source>The Zavro Box refuses to sync with this device. Your changes stay on the device and are transferred once the box accepts them or you are online.</source>
+        <translation>Die Zavro Box lehnt die Synchronisierung mit diesem Gerät ab. Deine Änderungen bleiben auf dem Gerät und werden übertragen, sobald die Box sie annimmt oder du online bist.</translation>
+    </message>
+    <message>
+        <source>Sync with the server is paused</source>
+        <translation>Synchronisierung mit dem Server pausiert</translation>
+    </message>
+    <message>
+        <source>Zavro could not load all data from the server and will try again automatically. Your changes stay saved on this device and are transferred later.</source>
+        <translation>Zavro konnte die Daten vom Server nicht vollständig laden und versucht es automatisch erneut. Deine Änderungen bleiben auf diesem Gerät gespeichert und werden später übertragen.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) are saved on this device. The device clock was ahead, so they will be transferred a little later. Nothing is lost.</source>
+        <translation>
+            <numerusform>%n Änderung ist auf diesem Gerät gespeichert. Die Geräteuhr ging vor, deshalb werden sie etwas später übertragen. Es geht nichts verloren.</numerusform>
+            <numerusform>%n Änderungen sind auf diesem Gerät gespeichert. Die Geräteuhr ging vor, deshalb werden sie etwas später übertragen. Es geht nichts verloren.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) are saved on this device. The device clock was ahead, so they will be transferred in about %1 min. Nothing is lost.</source>
+        <translation>
+            <numerusform>%n Änderung ist auf diesem Gerät gespeichert. Die Geräteuhr ging vor, deshalb werden sie in etwa %1 Min. übertragen. Es geht nichts verloren.</numerusform>
+            <numerusform>%n Änderungen sind auf diesem Gerät gespeichert. Die Geräteuhr ging vor, deshalb werden sie in etwa %1 Min. übertragen. Es geht nichts verloren.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Changes are waiting for clock alignment</source>
+        <translation>Änderungen warten auf Uhrabgleich</translation>
+    </message>
+    <message>
+        <source>No permission to tag</source>
+        <translation>Keine Berechtigung zum Taggen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n scene(s) were not transferred and are only stored on this device. You can discard them in the scene menu.</source>
+        <translation>
+            <numerusform>%n Szene wurde nicht übertragen und ist nur auf diesem Gerät gespeichert. Verwerfen kannst du sie im Szenenmenü.</numerusform>
+            <numerusform>%n Szenen wurden nicht übertragen und sind nur auf diesem Gerät gespeichert. Verwerfen kannst du sie im Szenenmenü.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No permission – changes not transferred</source>
+        <translation>Keine Berechtigung – Änderungen nicht übertragen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) were not transferred and are only stored on this device. They are lost when you sign out.</source>
+        <translation>
+            <numerusform>%n Änderung wurde nicht übertragen und ist nur auf diesem Gerät gespeichert. Beim Abmelden gehen sie verloren.</numerusform>
+            <numerusform>%n Änderungen wurden nicht übertragen und sind nur auf diesem Gerät gespeichert. Beim Abmelden gehen sie verloren.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TacticsScreenHost</name>
     <message>
         <source>Tactics board</source>
@@ -1164,6 +1261,21 @@
     <message>
         <source>Cancelled</source>
         <translation>Abgebrochen</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SessionEventModificationBloc</name>
+    <message>
+        <source>The scene could not be saved.</source>
+        <translation>Die Szene konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>The change to the scene could not be saved.</source>
+        <translation>Die Änderung an der Szene konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>The event could not be deleted.</source>
+        <translation>Das Ereignis konnte nicht gelöscht werden.</translation>
     </message>
 </context>
 <context>

@@ -347,6 +347,25 @@
     </message>
 </context>
 <context>
+    <name>InvitationNotices</name>
+    <message>
+        <source>You joined the team.</source>
+        <translation>You joined the team.</translation>
+    </message>
+    <message>
+        <source>Invitation expired or revoked.</source>
+        <translation>Invitation expired or revoked.</translation>
+    </message>
+    <message>
+        <source>Invitation not found.</source>
+        <translation>Invitation not found.</translation>
+    </message>
+    <message>
+        <source>Joining failed.</source>
+        <translation>Joining failed.</translation>
+    </message>
+</context>
+<context>
     <name>LiveBanner</name>
     <message>
         <source>LIVE</source>
@@ -818,6 +837,84 @@
     </message>
 </context>
 <context>
+    <name>StorageBudgetNotices</name>
+    <message>
+        <source>Zavro storage is running low: %1 left. Clean up before the next match.</source>
+        <translation>Zavro storage is running low: %1 left. Clean up before the next match.</translation>
+    </message>
+    <message>
+        <source>Only %1 of Zavro storage remains. The next match download may stop.</source>
+        <translation>Only %1 of Zavro storage remains. The next match download may stop.</translation>
+    </message>
+    <message>
+        <source>Zavro&apos;s storage limit is reached — auto-downloads are paused.</source>
+        <translation>Zavro&apos;s storage limit is reached — auto-downloads are paused.</translation>
+    </message>
+    <message>
+        <source>Open storage</source>
+        <translation>Open storage</translation>
+    </message>
+</context>
+<context>
+    <name>SyncNotices</name>
+    <message>
+        <source>Zavro Box is not syncing</source>
+        <translation>Zavro Box is not syncing</translation>
+    </message>
+    <message>
+        <source>The Zavro Box refuses to sync with this device. Your changes stay on the device and are transferred once the box accepts them or you are online.</source>
+        <translation>The Zavro Box refuses to sync with this device. Your changes stay on the device and are transferred once the box accepts them or you are online.</translation>
+    </message>
+    <message>
+        <source>Sync with the server is paused</source>
+        <translation>Sync with the server is paused</translation>
+    </message>
+    <message>
+        <source>Zavro could not load all data from the server and will try again automatically. Your changes stay saved on this device and are transferred later.</source>
+        <translation>Zavro could not load all data from the server and will try again automatically. Your changes stay saved on this device and are transferred later.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) are saved on this device. The device clock was ahead, so they will be transferred a little later. Nothing is lost.</source>
+        <translation>
+            <numerusform>%n change is saved on this device. The device clock was ahead, so they will be transferred a little later. Nothing is lost.</numerusform>
+            <numerusform>%n changes are saved on this device. The device clock was ahead, so they will be transferred a little later. Nothing is lost.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) are saved on this device. The device clock was ahead, so they will be transferred in about %1 min. Nothing is lost.</source>
+        <translation>
+            <numerusform>%n change is saved on this device. The device clock was ahead, so they will be transferred in about %1 min. Nothing is lost.</numerusform>
+            <numerusform>%n changes are saved on this device. The device clock was ahead, so they will be transferred in about %1 min. Nothing is lost.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Changes are waiting for clock alignment</source>
+        <translation>Changes are waiting for clock alignment</translation>
+    </message>
+    <message>
+        <source>No permission to tag</source>
+        <translation>No permission to tag</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n scene(s) were not transferred and are only stored on this device. You can discard them in the scene menu.</source>
+        <translation>
+            <numerusform>%n scene was not transferred and is only stored on this device. You can discard them in the scene menu.</numerusform>
+            <numerusform>%n scenes were not transferred and are only stored on this device. You can discard them in the scene menu.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No permission – changes not transferred</source>
+        <translation>No permission – changes not transferred</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) were not transferred and are only stored on this device. They are lost when you sign out.</source>
+        <translation>
+            <numerusform>%n change was not transferred and is only stored on this device. They are lost when you sign out.</numerusform>
+            <numerusform>%n changes were not transferred and are only stored on this device. They are lost when you sign out.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TacticsScreenHost</name>
     <message>
         <source>Tactics board</source>
@@ -1164,6 +1261,21 @@
     <message>
         <source>Cancelled</source>
         <translation>Cancelled</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SessionEventModificationBloc</name>
+    <message>
+        <source>The scene could not be saved.</source>
+        <translation>The scene could not be saved.</translation>
+    </message>
+    <message>
+        <source>The change to the scene could not be saved.</source>
+        <translation>The change to the scene could not be saved.</translation>
+    </message>
+    <message>
+        <source>The event could not be deleted.</source>
+        <translation>The event could not be deleted.</translation>
     </message>
 </context>
 <context>

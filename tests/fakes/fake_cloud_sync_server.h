@@ -4,6 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +75,42 @@ public:
         answer(ack, 200, nlohmann::ordered_json::object());
     }
 
+    /// Reference mode: the server keeps a change log per organisation. A hello or delta stores
+    /// the changes it carries (a change key already logged is kept once) and answers, in pages of
+    /// `pageSize` in clock order, the logged changes beyond the request's version vector, with the
+    /// log's vector; an ack is accepted. While `offline` every call answers 503.
+    void serveReference(std::size_t pageSize = 100)
+    {
+        m_pageSize = pageSize;
+        m_peer.responder = [this](const RecordedRequest &request) -> std::optional<FakeReply> {
+            if (offline)
+                return reply(503);
+            const auto path = request.path();
+            if (path != hello && path != delta && path != ack)
+                return std::nullopt;
+            if (path == ack)
+                return reply(200, nlohmann::ordered_json::object());
+            const auto body =
+                nlohmann::ordered_json::parse(request.body.toStdString(), nullptr, false);
+            if (!body.is_object())
+                return reply(400, nlohmann::ordered_json{{"code", "validation"}});
+            return reply(200, referencePage(body));
+        };
+    }
+    /// While set, every call answers 503 (the cloud is out of reach).
+    bool offline = false;
+    /// The node of every change each peer uploaded, per peer id.
+    const std::map<std::string, std::vector<std::string>> &uploadedNodes() const
+    {
+        return m_uploadedNodes;
+    }
+    /// The changes logged for the organisation, in arrival order.
+    std::vector<nlohmann::ordered_json> logOf(const std::string &orgId) const
+    {
+        const auto it = m_logs.find(orgId);
+        return it == m_logs.end() ? std::vector<nlohmann::ordered_json>{} : it->second;
+    }
+
     int count(const std::string &path) const { return m_peer.requestCount(path); }
     std::vector<RecordedRequest> requests(const std::string &path) const
     {
@@ -97,7 +138,71 @@ public:
     }
 
 private:
+    /// The node of an HLC text ("<millis>:<counter>:<node>").
+    static std::string nodeOf(const std::string &hlc)
+    {
+        const auto first = hlc.find(':');
+        const auto second = first == std::string::npos ? first : hlc.find(':', first + 1);
+        return second == std::string::npos ? std::string{} : hlc.substr(second + 1);
+    }
+    static std::string text(const nlohmann::ordered_json &object, const char *key)
+    {
+        const auto it = object.find(key);
+        return it != object.end() && it->is_string() ? it->get<std::string>() : std::string{};
+    }
+
+    nlohmann::ordered_json referencePage(const nlohmann::ordered_json &body)
+    {
+        const auto orgId = text(body, "org_id");
+        auto &log = m_logs[orgId];
+        auto &keys = m_keys[orgId];
+        if (const auto changes = body.find("changes"); changes != body.end() && changes->is_array())
+            for (const auto &change : *changes) {
+                if (!change.is_object())
+                    continue;
+                const auto hlc = text(change, "hlc");
+                m_uploadedNodes[text(body, "peer_id")].push_back(nodeOf(hlc));
+                if (keys.insert(hlc + '\0' + text(change, "document_id")).second)
+                    log.push_back(change);
+            }
+        std::map<std::string, std::string> known;
+        if (const auto vector = body.find("version_vector");
+            vector != body.end() && vector->is_object())
+            for (auto it = vector->begin(); it != vector->end(); ++it)
+                if (it.value().is_string())
+                    known[it.key()] = it.value().get<std::string>();
+        // HLC texts of one node compare in clock order: the time and counter are zero-padded.
+        std::vector<nlohmann::ordered_json> missing;
+        nlohmann::ordered_json vector = nlohmann::ordered_json::object();
+        for (const auto &change : log) {
+            const auto hlc = text(change, "hlc");
+            const auto node = nodeOf(hlc);
+            if (!vector.contains(node) || vector[node].get<std::string>() < hlc)
+                vector[node] = hlc;
+            const auto seen = known.find(node);
+            if (seen == known.end() || seen->second < hlc)
+                missing.push_back(change);
+        }
+        std::stable_sort(missing.begin(), missing.end(), [](const auto &a, const auto &b) {
+            return text(a, "hlc") < text(b, "hlc");
+        });
+        const bool more = missing.size() > m_pageSize;
+        if (more)
+            missing.resize(m_pageSize);
+        auto page = helloPage(6);
+        page["version_vector"] = vector;
+        page["changes"] = missing;
+        page["has_more"] = more;
+        page["ack_required"] = !missing.empty();
+        page["snapshot_generation"] = 0;
+        return page;
+    }
+
     FakeHttpPeer m_peer;
+    std::size_t m_pageSize = 100;
+    std::map<std::string, std::vector<nlohmann::ordered_json>> m_logs;
+    std::map<std::string, std::set<std::string>> m_keys;
+    std::map<std::string, std::vector<std::string>> m_uploadedNodes;
 };
 
 } // namespace zavro::test

@@ -2,6 +2,12 @@
 
 #include "data/repositories/sync/dizuvorare_sync_client.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -34,7 +40,22 @@ public:
     QCoro::Task<Result<void>> pushChanges(std::vector<ChangeEntry> changes) override
     {
         pushes.push_back(std::move(changes));
+        if (const auto gate = m_gate) {
+            auto released = gate->future();
+            co_await released;
+        }
         co_return Result<void>{};
+    }
+    /// Pushes from now on are recorded at once and answered only at `releasePushes`.
+    void holdPushes()
+    {
+        m_gate = std::make_shared<QPromise<void>>();
+        m_gate->start();
+    }
+    void releasePushes()
+    {
+        if (const auto gate = std::exchange(m_gate, nullptr))
+            gate->finish();
     }
     void dispose() override { disposed = true; }
     void connect() override { ++connects; }
@@ -48,16 +69,22 @@ public:
     {
         quarantined.insert(quarantined.end(), keys.begin(), keys.end());
     }
+    void releaseQuarantinedKeys(const std::vector<std::string> &keys) override
+    {
+        released.insert(released.end(), keys.begin(), keys.end());
+    }
 
     int deltas = 0;
     int connects = 0;
     int reconnects = 0;
     bool needsHello = false;
     std::vector<std::string> quarantined;
+    std::vector<std::string> released;
     std::vector<std::vector<ChangeEntry>> pushes;
     bool disposed = false;
 
 private:
+    std::shared_ptr<QPromise<void>> m_gate;
     std::string m_orgId;
     BehaviorSubject<SyncConnectionState> m_state;
     BehaviorSubject<bool> m_activity{false};

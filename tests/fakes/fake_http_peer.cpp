@@ -155,8 +155,13 @@ void FakeHttpPeer::onReadable(QTcpSocket *socket)
         const auto path = recorded.target.substr(0, recorded.target.find('?'));
         FakeReply reply;
         reply.status = 404;
-        if (auto script = m_scripts.find(path);
-            script != m_scripts.end() && !script->second.empty()) {
+        std::optional<FakeReply> computed;
+        if (responder)
+            computed = responder(recorded);
+        if (computed) {
+            reply = std::move(*computed);
+        } else if (auto script = m_scripts.find(path);
+                   script != m_scripts.end() && !script->second.empty()) {
             reply = script->second.front();
             if (script->second.size() > 1)
                 script->second.pop_front();

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +81,8 @@ public:
 
     /// A JSON answer: `body` as it is, with "content-type: application/json".
     void scriptJson(const std::string &path, int status, const std::string &body);
+    /// Answers computed from the request; consulted before the scripts, none falls back to them.
+    std::function<std::optional<FakeReply>(const RecordedRequest &request)> responder;
 
     int requestCount(const std::string &path) const;
     /// Requests whose client closed the connection while their answer or the rest of their body

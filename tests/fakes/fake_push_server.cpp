@@ -39,16 +39,22 @@ QSslCertificate certificate()
 
 } // namespace
 
-FakePushServer::FakePushServer()
+FakePushServer::FakePushServer(Transport transport)
     : m_server(std::make_unique<QWebSocketServer>(QStringLiteral("fake-push"),
-                                                  QWebSocketServer::SecureMode))
+                                                  transport == Transport::tls
+                                                      ? QWebSocketServer::SecureMode
+                                                      : QWebSocketServer::NonSecureMode))
 {
+    connect(m_server.get(), &QWebSocketServer::newConnection, this, &FakePushServer::onConnection);
+    if (transport == Transport::plain) {
+        m_server->listen(QHostAddress::LocalHost, 0);
+        return;
+    }
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setLocalCertificate(certificate());
     ssl.setPrivateKey(QSslKey(QByteArray(kKeyPem), QSsl::Ec, QSsl::Pem));
     ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
     m_server->setSslConfiguration(ssl);
-    connect(m_server.get(), &QWebSocketServer::newConnection, this, &FakePushServer::onConnection);
     m_server->listen(QHostAddress::LocalHost, 0);
 }
 

@@ -18,7 +18,8 @@ namespace zavro::test {
 /// A push server of protocol 7 over TLS on 127.0.0.1 at a free port. Its certificate is a
 /// test-only one: `clientSsl()` gives the TLS settings that trust it, which only tests hand to a
 /// channel. It greets each connection, answers pings and subscriptions as scripted, and records
-/// the URL and every frame each connection sent.
+/// the URL and every frame each connection sent. `plain` makes it speak ws without TLS, as the
+/// recorder box does.
 class FakePushServer : public QObject
 {
     Q_OBJECT
@@ -31,7 +32,8 @@ public:
         std::vector<std::string> frames;
     };
 
-    FakePushServer();
+    enum class Transport { tls, plain };
+    explicit FakePushServer(Transport transport = Transport::tls);
     ~FakePushServer() override;
 
     quint16 port() const;

@@ -40,6 +40,17 @@ public:
         co_return Result<void>{};
     }
     void dispose() override { disposed = true; }
+    std::optional<std::map<std::string, Hlc>>
+    lastPeerVersionVector(const std::optional<std::string> &orgId) const override
+    {
+        const auto it = peerVectors.find(orgId.value_or(""));
+        if (it == peerVectors.end())
+            return std::nullopt;
+        return it->second;
+    }
+
+    /// The box's reported vectors by organisation ("" for the unscoped one).
+    std::map<std::string, std::map<std::string, Hlc>> peerVectors;
 
     int hellos = 0;
     std::vector<std::vector<ChangeEntry>> pushes;

@@ -56,9 +56,6 @@ const std::vector<std::string> &rescueCacheNames();
 /// True for the database file and the companion files of its journal.
 bool isDatabaseEntry(std::string_view name);
 
-/// "0 B", "512 B", "1.5 kB", "150 MB", "1024 TB": one decimal below 100, a point in both languages.
-std::string formatRescueBytes(std::int64_t bytes);
-
 /// The language of the rescue screen for the system's preferred languages, best first: the first
 /// one that is German or English, else German. The user's in-app choice does not apply here: the
 /// rescue reads no settings.

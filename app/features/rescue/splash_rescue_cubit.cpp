@@ -1,5 +1,6 @@
 #include "app/features/rescue/splash_rescue_cubit.h"
 
+#include "app/shared/format/size_format.h"
 #include "app/shared/l10n/language_change_watch.h"
 #include "core/disk/boot_recovery_log.h"
 
@@ -158,22 +159,22 @@ QCoro::Task<> SplashRescueCubit::runAction(RescueActionKind kind)
 
 QString SplashRescueCubit::videosText() const
 {
-    return QString::fromStdString(formatRescueBytes(state().report.videos));
+    return QString::fromStdString(formatRoundedBytes(state().report.videos));
 }
 
 QString SplashRescueCubit::databaseText() const
 {
-    return QString::fromStdString(formatRescueBytes(state().report.database));
+    return QString::fromStdString(formatRoundedBytes(state().report.database));
 }
 
 QString SplashRescueCubit::cacheText() const
 {
-    return QString::fromStdString(formatRescueBytes(state().report.cache));
+    return QString::fromStdString(formatRoundedBytes(state().report.cache));
 }
 
 QString SplashRescueCubit::logsText() const
 {
-    return QString::fromStdString(formatRescueBytes(state().report.logs));
+    return QString::fromStdString(formatRoundedBytes(state().report.logs));
 }
 
 QString SplashRescueCubit::messageText() const
@@ -183,7 +184,7 @@ QString SplashRescueCubit::messageText() const
         return {};
     if (!outcome->ok)
         return tr("Cleanup failed. Please try again.");
-    return tr("%1 freed").arg(QString::fromStdString(formatRescueBytes(outcome->freedBytes)));
+    return tr("%1 freed").arg(QString::fromStdString(formatRoundedBytes(outcome->freedBytes)));
 }
 
 QString SplashRescueCubit::confirmationTitle() const

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <array>
+
 namespace zavro {
 
 std::string formatBytes(std::int64_t bytes)
@@ -17,6 +19,20 @@ std::string formatBytes(std::int64_t bytes)
     if (bytes >= gib)
         return QString::number(double(bytes) / double(gib), 'f', 2).toStdString() + " GB";
     return QString::number(double(bytes) / double(mib), 'f', 1).toStdString() + " MB";
+}
+
+std::string formatRoundedBytes(std::int64_t bytes)
+{
+    if (bytes <= 0)
+        return "0 B";
+    static constexpr std::array<const char *, 5> units{"B", "kB", "MB", "GB", "TB"};
+    double value = double(bytes);
+    std::size_t unit = 0;
+    while (value >= 1024 && unit + 1 < units.size()) {
+        value /= 1024;
+        ++unit;
+    }
+    return QString::number(value, 'f', value < 100 ? 1 : 0).toStdString() + " " + units[unit];
 }
 
 } // namespace zavro

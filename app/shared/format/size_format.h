@@ -10,4 +10,9 @@ namespace zavro {
 /// count, which no size should be, is shown in bytes.
 std::string formatBytes(std::int64_t bytes);
 
+/// A byte count in binary units rounded for a sentence: "0 B" for 0 or less; otherwise divided
+/// by 1024 while at least 1024 (up to TB), with one decimal below 100 and none from 100 on:
+/// "500 B", "1.5 kB", "4.5 GB", "120 GB". The decimal separator is a point in both languages.
+std::string formatRoundedBytes(std::int64_t bytes);
+
 } // namespace zavro

@@ -37,6 +37,15 @@ Canvas {
         ctx.lineTo(15, 13.5);
         ctx.stroke();
     }
+    function cloud(ctx) {
+        ctx.beginPath();
+        ctx.moveTo(7, 18.5);
+        ctx.arc(7, 14.5, 4, Math.PI * 0.5, Math.PI * 1.5, false);
+        ctx.arc(12.5, 10.5, 5.5, Math.PI * 1.1, Math.PI * 1.95, false);
+        ctx.arc(17.5, 14.5, 4, Math.PI * 1.5, Math.PI * 0.5, false);
+        ctx.closePath();
+        ctx.stroke();
+    }
     function exclamation(ctx, x, top, bottom) {
         ctx.beginPath();
         ctx.moveTo(x, top);
@@ -158,6 +167,44 @@ Canvas {
             ctx.lineTo(17.5, 6);
             ctx.lineTo(13.5, 7.5);
             ctx.stroke();
+            break;
+        case 13: // sync problem
+            ctx.beginPath();
+            ctx.arc(12, 12, 8, Math.PI * 0.15, Math.PI * 0.85, false);
+            ctx.stroke();
+            ctx.beginPath();
+            ctx.arc(12, 12, 8, Math.PI * 1.15, Math.PI * 1.85, false);
+            ctx.stroke();
+            exclamation(ctx, 12, 8, 12.5);
+            break;
+        case 14: // cloud off
+            cloud(ctx);
+            slash(ctx);
+            break;
+        case 15: // schedule
+            ctx.beginPath();
+            ctx.arc(12, 12, 9, 0, Math.PI * 2, false);
+            ctx.moveTo(12, 7);
+            ctx.lineTo(12, 12);
+            ctx.lineTo(15.5, 14);
+            ctx.stroke();
+            break;
+        case 16: // storage
+            for (const y of [4.5, 10, 15.5]) {
+                ctx.strokeRect(3.5, y, 17, 4);
+                ctx.beginPath();
+                ctx.arc(7, y + 2, 0.9, 0, Math.PI * 2, false);
+                ctx.fill();
+            }
+            break;
+        case 17: // warning
+            ctx.beginPath();
+            ctx.moveTo(12, 3.5);
+            ctx.lineTo(21.5, 20);
+            ctx.lineTo(2.5, 20);
+            ctx.closePath();
+            ctx.stroke();
+            exclamation(ctx, 12, 9, 13.5);
             break;
         default:
             break;

@@ -35,6 +35,11 @@ enum class AppNoticeIcon {
     ErrorOutline,
     Lock,
     Update,
+    SyncProblem,
+    CloudOff,
+    Schedule,
+    Storage,
+    Warning,
 };
 
 /// The optional parts of a transient notice; see `AppNoticeSpec::transient`.

@@ -4,10 +4,14 @@
 #include "app/shared/failures/failure_presentation.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_inset_registry.h"
+#include "app/shared/notices/budget_exceeded_notifier.h"
 #include "app/shared/notices/notification_presenters.h"
 #include "app/shared/notices/root_view_localizations.h"
+#include "app/shared/notices/storage_budget_notice_acknowledgement_store.h"
 #include "core/async/timer_source.h"
 #include "core/locator/service_locator.h"
+#include "core/platform/key_value_store.h"
+#include "domain/features/downloads/storage_budget_repository.h"
 #include "domain/notifications/notification_service.h"
 
 namespace zavro {
@@ -38,6 +42,22 @@ void initNotifications(ServiceLocator &locator, std::shared_ptr<TimerSource> tim
     service->setOnSuppress([centre] {
         if (auto alive = centre.lock())
             alive->clearTransientNotifications();
+    });
+}
+
+void registerStorageBudgetNotices(ServiceLocator &locator)
+{
+    if (!locator.isRegistered<KeyValueStore>() || !locator.isRegistered<AppNoticeCenter>() ||
+        locator.isRegistered<BudgetExceededNotifier>())
+        return;
+    locator.registerLazySingleton<StorageBudgetNoticeAcknowledgementStore>([&locator] {
+        return std::make_shared<StorageBudgetNoticeAcknowledgementStore>(
+            locator.get<KeyValueStore>());
+    });
+    locator.registerLazySingleton<BudgetExceededNotifier>([&locator] {
+        return std::make_shared<BudgetExceededNotifier>(
+            locator.get<AppNoticeCenter>(), locator.getIfRegistered<StorageBudgetRepository>(),
+            locator.get<StorageBudgetNoticeAcknowledgementStore>());
     });
 }
 

@@ -14,4 +14,9 @@ class TimerSource;
 /// notices it raised. `timers` drive the notices' durations.
 void initNotifications(ServiceLocator &locator, std::shared_ptr<TimerSource> timers);
 
+/// Registers, each created at its first lookup, the storage notices' acknowledgement store over
+/// the preferences and the notifier of blocked automatic downloads (over the storage budget when
+/// one is registered). Needs the preferences and the notice centre; without them nothing.
+void registerStorageBudgetNotices(ServiceLocator &locator);
+
 } // namespace zavro

@@ -78,7 +78,9 @@ void CloudSyncOrganisations::start(std::shared_ptr<AuthStateRepository> auth,
             handleUserSwitch();
         });
         m_grants = auth->watch().listen([this](const std::optional<AuthState> &state) {
-            handleGrantsKey(grantsKey(state ? std::optional(state->session) : std::nullopt));
+            const auto session = state ? std::optional(state->session) : std::nullopt;
+            handleGrantsKey(grantsKey(session));
+            handleReconcileKey(reconcileKey(session));
         });
     }
     if (online)
@@ -103,6 +105,27 @@ std::string CloudSyncOrganisations::grantsKey(const std::optional<ServerAuthSess
                               ":" + taggingModeName(membership.taggingMode));
     }
     return session->userId + "|" + joined(claims, ",") + "|" + joined(memberships, ",");
+}
+
+std::string CloudSyncOrganisations::reconcileKey(const std::optional<ServerAuthSession> &session)
+{
+    if (!session)
+        return {};
+    std::vector<std::string> memberships;
+    for (const auto &membership : session->entityMemberships)
+        memberships.push_back(membership.entityId + ":" + membership.orgId.value_or(""));
+    return session->userId + "|" + session->sammelOrgId.value_or("") + "|" +
+           session->personalEntityId.value_or("") + "|" + joined(session->allOrgIds(), ",") + "|" +
+           joined(memberships, ",");
+}
+
+void CloudSyncOrganisations::handleReconcileKey(const std::string &key)
+{
+    if (m_lastReconcileKey == key)
+        return;
+    m_lastReconcileKey = key;
+    if (m_hooks.onReconcileKeyChanged)
+        m_hooks.onReconcileKeyChanged();
 }
 
 void CloudSyncOrganisations::handleGrantsKey(const std::string &key)

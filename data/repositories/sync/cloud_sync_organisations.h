@@ -41,6 +41,9 @@ struct CloudSyncOrganisationsHooks
     std::function<void(const std::string &orgId, bool first)> onReachable;
     /// The signed-in user's rights changed (the same user, other grants).
     std::function<void()> onGrantsChanged;
+    /// Who the account is and where its teams lie changed (also at start and at sign-out): the
+    /// documents' organisations and the teams' visibility are brought in line.
+    std::function<void()> onReconcileKeyChanged;
 };
 
 /// Keeps one cloud sync client per organisation of the signed-in account: spins clients up and
@@ -74,6 +77,10 @@ public:
     /// The user id and every grant that decides what the cloud accepts: another key of the same
     /// user means the rights changed. Empty when signed out.
     static std::string grantsKey(const std::optional<ServerAuthSession> &session);
+    /// The user, the collective organisation, the personal entity, the organisations and each
+    /// membership's organisation: another key means documents may belong elsewhere. Empty when
+    /// signed out.
+    static std::string reconcileKey(const std::optional<ServerAuthSession> &session);
 
 private:
     struct Organisation;
@@ -81,6 +88,7 @@ private:
     void handleOrgIds(const std::vector<std::string> &orgIds);
     void handleUserSwitch();
     void handleGrantsKey(const std::string &key);
+    void handleReconcileKey(const std::string &key);
     void handleOnlineState(const OnlineState &state);
     void spinUp(const std::string &orgId);
     void tearDown(const std::string &orgId);
@@ -100,6 +108,7 @@ private:
     std::map<std::string, std::unique_ptr<OneShotTimer>> m_restartTimers;
     std::optional<OnlineState> m_lastOnline;
     std::optional<std::string> m_lastGrantsKey;
+    std::optional<std::string> m_lastReconcileKey;
     Subscription m_orgIds;
     Subscription m_userId;
     Subscription m_grants;

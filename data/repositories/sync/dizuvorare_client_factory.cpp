@@ -3,6 +3,7 @@
 #include "data/repositories/crdt/crdt_document_repository.h"
 #include "data/repositories/sync/missing_document_registry.h"
 #include "data/repositories/sync/sync_manager_impl.h"
+#include "data/services/zavro_db/dao/sync_peer_dao.h"
 #include "domain/features/account/server_repo.h"
 
 namespace zavro {
@@ -32,7 +33,8 @@ QCoro::Task<std::optional<std::string>> readToken(std::shared_ptr<Wiring> wiring
 
 QCoro::Task<std::optional<SyncVersionVector>> readOrgVector(std::shared_ptr<Wiring> wiring)
 {
-    auto vector = co_await organisationVersionVector(*wiring->deps.documents, wiring->orgId);
+    auto reading = organisationVersionVector(*wiring->deps.documents, wiring->orgId);
+    auto vector = co_await std::move(reading);
     if (!vector) {
         wiring->log.warning("version vector of " + wiring->orgId + " unreadable", vector.failure());
         co_return std::nullopt;
@@ -75,9 +77,14 @@ QCoro::Task<> reestablish(std::shared_ptr<Wiring> wiring)
                             result.failure().message().value_or(result.failure().kindName()));
 }
 
+/// What the hello and delta advertise: the organisation's vector from the log's per-node maxima
+/// and snapshot frontiers, raised to the scan cursor, read by aggregate queries rather than by
+/// loading the organisation's changes.
 QCoro::Task<std::optional<SyncVersionVector>> readAdvertisedVector(std::shared_ptr<Wiring> wiring)
 {
-    auto vector = co_await wiring->deps.engine->advertisedVectorForOrg(wiring->orgId);
+    // GCC 12: the argument is built before the co_await, not inside it.
+    auto reading = wiring->deps.engine->advertisedVectorForOrg(wiring->orgId);
+    auto vector = co_await std::move(reading);
     if (!vector) {
         wiring->log.warning("advertised vector of " + wiring->orgId + " unreadable",
                             vector.failure());
@@ -105,7 +112,9 @@ QCoro::Task<> quarantine(std::shared_ptr<Wiring> wiring, std::vector<std::string
 
 QCoro::Task<std::optional<std::int64_t>> readGeneration(std::shared_ptr<Wiring> wiring)
 {
-    auto generation = co_await wiring->deps.documents->snapshotGenerationForOrg(wiring->orgId);
+    // GCC 12 ended the argument's scope inside the co_await (ASan: stack-use-after-scope).
+    auto reading = wiring->deps.documents->snapshotGenerationForOrg(wiring->orgId);
+    auto generation = co_await std::move(reading);
     if (!generation)
         co_return std::nullopt;
     co_return std::optional<std::int64_t>(generation.value());
@@ -116,15 +125,15 @@ QCoro::Task<std::optional<std::int64_t>> readGeneration(std::shared_ptr<Wiring> 
 QCoro::Task<Result<SyncVersionVector>> organisationVersionVector(CrdtDocumentRepository &documents,
                                                                  std::string orgId)
 {
-    auto changes = co_await documents.getChangesSince({}, orgId);
-    if (!changes)
-        co_return changes.failure();
+    // Per node the newest logged stamp and the installed snapshot frontiers, aggregated by the
+    // database: the organisation's changes are never loaded for it.
+    SyncPeerDao peers(documents.database());
+    auto local = co_await peers.computeLocalVersionVectorForOrg(std::move(orgId));
+    if (!local)
+        co_return local.failure();
     SyncVersionVector vector;
-    for (const auto &change : changes.value()) {
-        auto &newest = vector[change.hlc.nodeId];
-        if (newest.nodeId.empty() || newest < change.hlc)
-            newest = change.hlc;
-    }
+    for (const auto &[node, hlc] : local.value())
+        vector.insert_or_assign(node, hlc);
     co_return vector;
 }
 
@@ -177,15 +186,19 @@ DizuvorareClientFactory makeDizuvorareClientFactory(DizuvorareClientFactoryDeps 
             for (const auto &change : accepted)
                 documents.emplace_back(change.documentId, change.documentType);
             wiring->deps.engine->confirmDizuvorareSessions(documents);
+            wiring->deps.engine->settleAcceptedReoffers(accepted);
         };
         hardening.missingDocumentsProvider = [wiring]() -> std::vector<std::string> {
             const auto registry =
                 wiring->deps.missingDocuments ? wiring->deps.missingDocuments() : nullptr;
             return registry ? registry->snapshot() : std::vector<std::string>{};
         };
+        // Refusals carry their code into the change log; permission refusals of own changes
+        // come back through the engine's re-offers.
         hardening.onRejectedChanges = [wiring](std::vector<std::string> keys,
-                                               std::optional<std::string>) {
-            return quarantine(wiring, std::move(keys));
+                                               std::optional<std::string> code) {
+            return wiring->deps.engine->quarantineDizuvorareRejection(std::move(keys),
+                                                                      std::move(code));
         };
         client->configureHardening(std::move(hardening));
 

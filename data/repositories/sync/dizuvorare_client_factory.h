@@ -38,7 +38,8 @@ struct DizuvorareClientFactoryDeps
 /// `installDizuvorareSnapshot`), the confirmed frontier, refusals into the change log.
 DizuvorareClientFactory makeDizuvorareClientFactory(DizuvorareClientFactoryDeps deps);
 
-/// The organisation's version vector: per node, the newest stamp of its stored changes.
+/// The organisation's version vector: per node, the newest stamp of its stored changes or of an
+/// installed snapshot's frontier.
 QCoro::Task<Result<SyncVersionVector>> organisationVersionVector(CrdtDocumentRepository &documents,
                                                                  std::string orgId);
 

@@ -372,6 +372,12 @@ void DizuvorareHttpSyncClient::dispose()
     m_tasks.close();
 }
 
+void DizuvorareHttpSyncClient::releaseQuarantinedKeys(const std::vector<std::string> &keys)
+{
+    for (const auto &key : keys)
+        m_quarantined.erase(key);
+}
+
 void DizuvorareHttpSyncClient::quarantineKeys(const std::vector<std::string> &keys)
 {
     m_quarantined.insert(keys.begin(), keys.end());

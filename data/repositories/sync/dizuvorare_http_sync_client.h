@@ -118,6 +118,7 @@ public:
     QCoro::Task<> reconnect() override;
     /// Adds change keys that no push of this client sends again.
     void quarantineKeys(const std::vector<std::string> &keys) override;
+    void releaseQuarantinedKeys(const std::vector<std::string> &keys) override;
 
     const std::string &orgId() const override { return m_orgIdText; }
     SyncConnectionState currentState() const override { return m_state.value(); }

@@ -43,6 +43,8 @@ public:
     virtual bool helloRequired() const { return false; }
     /// Change keys never to be sent again (refused for good earlier).
     virtual void quarantineKeys(const std::vector<std::string> &keys) { (void)keys; }
+    /// Lets quarantined keys go out again (they are offered again).
+    virtual void releaseQuarantinedKeys(const std::vector<std::string> &keys) { (void)keys; }
 };
 
 } // namespace zavro

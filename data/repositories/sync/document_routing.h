@@ -71,15 +71,16 @@ public:
     /// The entity a document belongs to: its own entity id, an entity document's own id, a
     /// session's home team, else its away team; none for the rest.
     static std::optional<std::string> routingEntityId(const CrdtDocument &document);
+    /// The entity whose rights govern a change of the document: its own entity, or its parent's.
+    static Result<std::optional<std::string>>
+    scopeEntityId(DocumentReads &reads, const std::string &documentId,
+                  const std::string &documentType, const std::optional<std::string> &entityId,
+                  const std::optional<std::string> &parentId);
 
 private:
     static Result<void> persistDocument(LocalWriteTransaction &transaction,
                                         const std::vector<ChangeEntry> &changes,
                                         const std::optional<ServerAuthSession> &session);
-    static Result<std::optional<std::string>>
-    scopeEntityId(DocumentReads &reads, const std::string &documentId,
-                  const std::string &documentType, const std::optional<std::string> &entityId,
-                  const std::optional<std::string> &parentId);
 };
 
 } // namespace zavro

@@ -38,6 +38,14 @@ public:
     virtual QCoro::Task<Result<void>> pushChanges(std::vector<ChangeEntry> changes) = 0;
     /// Stops every timer and request and ends the streams.
     virtual void dispose() = 0;
+    /// The version vector the box last reported: the unscoped one for no organisation, else the
+    /// organisation's; none before the box reported one.
+    virtual std::optional<std::map<std::string, Hlc>>
+    lastPeerVersionVector(const std::optional<std::string> &orgId) const
+    {
+        (void)orgId;
+        return std::nullopt;
+    }
 };
 
 } // namespace zavro

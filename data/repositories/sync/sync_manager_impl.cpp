@@ -311,6 +311,14 @@ std::vector<std::shared_ptr<DizuvorareSyncClient>> SyncManagerImpl::connectedClo
     return connected;
 }
 
+std::vector<std::shared_ptr<DizuvorareSyncClient>> SyncManagerImpl::cloudClients() const
+{
+    std::vector<std::shared_ptr<DizuvorareSyncClient>> clients;
+    for (const auto &link : m_cloud)
+        clients.push_back(link->client);
+    return clients;
+}
+
 QCoro::Task<Result<void>> SyncManagerImpl::dispatchLocalChanges(std::vector<ChangeEntry> changes)
 {
     if (changes.empty())
@@ -442,6 +450,7 @@ QCoro::Task<Result<void>> SyncManagerImpl::wipeLocalState()
     m_pendingPulledEntities.clear();
     m_pendingPulledSessions.clear();
     m_confirmedFrontiers.clear();
+    m_reoffers.clear();
     m_baselineStalls.clear();
     m_bootstrapProgress.clear();
     m_recorderState.add(SyncConnectionState::Disconnected);
@@ -450,20 +459,6 @@ QCoro::Task<Result<void>> SyncManagerImpl::wipeLocalState()
     if (const auto store = resolve(m_deps.accountLocalState))
         co_return co_await store->wipeUserScopedData();
     co_return co_await m_documents.wipeLocalState();
-}
-
-QCoro::Task<Result<std::int64_t>> SyncManagerImpl::countUnconfirmedLocalChanges()
-{
-    if (m_deps.unconfirmedLocalChanges)
-        co_return co_await m_deps.unconfirmedLocalChanges();
-    // Until the peers' confirmations are tracked, every own change in the log counts.
-    const std::map<std::string, Hlc> everything;
-    auto changes = co_await m_documents.getChangesSince(everything);
-    if (!changes)
-        co_return changes.failure();
-    const auto own = std::count_if(changes.value().begin(), changes.value().end(),
-                                   [&](const ChangeEntry &c) { return c.hlc.nodeId == m_nodeId; });
-    co_return static_cast<std::int64_t>(own);
 }
 
 // --- transports --------------------------------------------------------------------------------
@@ -566,9 +561,28 @@ void SyncManagerImpl::startCloudOrganisations()
         attachCloudClient(std::move(client));
     };
     hooks.detach = [this](const std::string &orgId) { detachCloudClient(orgId); };
+    hooks.onReachable = [this](const std::string &, bool first) {
+        m_tasks.start(onDizuvorareReachable(first));
+    };
+    hooks.onGrantsChanged = [this] { m_tasks.start(retryPermissionRejected()); };
+    hooks.onReconcileKeyChanged = [this] { m_tasks.start(reconcileAuthProjection()); };
     m_cloudOrganisations =
         std::make_unique<CloudSyncOrganisations>(std::move(hooks), m_cloudTimers);
     m_cloudOrganisations->start(resolve(m_deps.authStates), resolve(m_deps.onlineState));
+}
+
+QCoro::Task<> SyncManagerImpl::reconcileAuthProjection()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    // Not fail-closed: a failed move is logged and the next key change tries again.
+    auto routed = co_await reconcileDocumentOrgRouting(false);
+    (void)routed;
+    if (!alive.lock())
+        co_return;
+    co_await reconcileEntityVisibility();
+    if (!alive.lock())
+        co_return;
+    co_await repairAuthenticatedEntityVisibility();
 }
 
 void SyncManagerImpl::detachCloudClient(const std::string &orgId)

@@ -8,6 +8,7 @@
 #include "data/repositories/sync/document_routing.h"
 #include "data/repositories/sync/ingress_partition.h"
 #include "data/repositories/sync/ingress_pipeline.h"
+#include "data/repositories/sync/permission_reoffer_schedule.h"
 #include "data/repositories/sync/sync_hole_book.h"
 #include "data/services/zavro_db/dao/sync_peer_dao.h"
 #include "domain/crdt/crdt_materializer.h"
@@ -43,7 +44,9 @@ class RecorderDiscovery;
 class RecorderPullHintNotifier;
 class RecorderSyncClient;
 class RecorderTrust;
+class RejectedLocalChangesRepository;
 class ServerRepo;
+class SyncAuthorizationRefreshNotifier;
 class TacticsBoardDraftDao;
 class TimerSource;
 struct ServerAuthSession;
@@ -64,18 +67,22 @@ struct SyncManagerDeps
     std::function<std::shared_ptr<OnlineStateRepository>()> onlineState;
     /// Which boxes have proven who they are; none trusts no box.
     std::function<std::shared_ptr<RecorderTrust>()> recorderTrust;
-    /// Counts the own changes no peer has confirmed, until the engine tracks the confirmations
-    /// itself; without it every own change in the log counts.
-    std::function<QCoro::Task<Result<std::int64_t>>()> unconfirmedLocalChanges;
     /// Who the user is now, for the visibility of received scenes; none: nobody signed in.
     std::function<std::shared_ptr<PermissionContextSource>()> permissionContext;
     /// The user's roster slots; each newly published set decides scenes that waited for them.
     std::function<std::shared_ptr<MyRosterSlotsRepository>()> rosterSlots;
     /// Asks for the user's roster slots again; none: nothing to ask.
     std::function<void()> refreshRosterSlots;
+    /// This device's refused changes; none: refusals are quarantined without a reason and nothing
+    /// is offered again.
+    std::function<std::shared_ptr<RejectedLocalChangesRepository>()> rejectedLocalChanges;
+    /// Where the engine asks for a fresh access token; none asks nobody.
+    std::function<std::shared_ptr<SyncAuthorizationRefreshNotifier>()> authorizationRefresh;
+    /// "Now" of the re-offer schedule; the system clock when none.
+    PermissionReofferSchedule::Clock reofferClock;
     /// Hears of the sessions the cloud confirmed; none: nobody listens.
     std::function<std::shared_ptr<DizuvorareSessionConfirmationNotifier>()> sessionConfirmations;
-    /// The start's retries and the box re-pulls; Qt timers when none.
+    /// The start's retries, the box re-pulls and the re-offer waits; Qt timers when none.
     std::shared_ptr<TimerSource> timers;
 };
 
@@ -207,7 +214,7 @@ public:
     /// committed entities (only the channel's own, when it names one) may show up at once.
     QCoro::Task<Result<void>> processRemoteChanges(std::vector<nlohmann::ordered_json> changes,
                                                    std::optional<std::string> channelEntityId,
-                                                   std::optional<std::string> orgId);
+                                                   std::optional<std::string> orgId) override;
     /// Sorts annotated changes into visible, hidden and deferred for the user now.
     QCoro::Task<Result<IngressPartition>>
     partitionRemote(std::vector<nlohmann::ordered_json> changes);
@@ -260,6 +267,9 @@ public:
     QCoro::Task<> reconcileEntityVisibility();
     /// The account's own entities: missing documents are asked for, undecided ones shown.
     QCoro::Task<> repairAuthenticatedEntityProjection(bool recover);
+    /// After the account's organisations or teams changed: documents are moved to their entity's
+    /// organisation, then the visibility of the teams is reconciled and repaired.
+    QCoro::Task<> reconcileAuthProjection();
 
     // Received sessions (sync_manager_sessions.cpp).
 
@@ -278,6 +288,36 @@ public:
     {
         return m_documentsReceived.stream();
     }
+
+    // Refused own changes and their re-offers (sync_manager_reoffers.cpp).
+
+    /// A cloud refusal of changes, with the refusal code (none: no reason given): quarantined
+    /// with the code; this device's keys the token claims are offered again on a back-off.
+    QCoro::Task<> quarantineDizuvorareRejection(std::vector<std::string> keys,
+                                                std::optional<std::string> code);
+    /// Own changes the box could not hand on to the cloud; keys already offered again or already
+    /// quarantined this way are left alone.
+    QCoro::Task<> quarantineBoxUplinkRejection(std::vector<std::string> keys, std::string code);
+    /// The scheduled pass: offers the refused keys the token claims, then arms the next wait; with
+    /// no refused key left it resets the schedule.
+    QCoro::Task<> reofferClaimedRejections(std::string reason);
+    /// Queues keys for the next offer (or the one after a running offer).
+    void queueReoffer(const std::vector<std::string> &keys);
+    /// Pushes the queued keys' changes to every connected cloud client (and the connected box);
+    /// one offer at a time, keys queued meanwhile go with the next one.
+    QCoro::Task<Result<void>> offerRejectedAgain();
+    /// The account's rights changed: every refused key is offered again, then a full catch-up.
+    QCoro::Task<> retryPermissionRejected();
+    /// An organisation's client reached the cloud; `first` when no other one was connected.
+    QCoro::Task<> onDizuvorareReachable(bool first);
+    /// The cloud accepted these changes: re-offered ones are settled and their quarantine lifted.
+    void settleAcceptedReoffers(const std::vector<ChangeEntry> &accepted);
+    /// The keys, among these, of documents the signed-in token claims a write right for.
+    QCoro::Task<Result<std::vector<std::string>>> keysTheTokenClaims(std::vector<std::string> keys);
+    /// Whether a change key names a change of this device.
+    bool isOwnKey(const std::string &key) const;
+    PermissionReofferSchedule &permissionReoffers();
+    const PermissionReofferBook &reofferBook() const { return m_reoffers; }
 
     /// Peer names of the clock-hold and activity bookkeeping.
     static constexpr const char *recorderPeer = "recorder";
@@ -315,6 +355,14 @@ private:
     static QCoro::Task<Result<void>> advanceScanCursor(IngressContext &ingress, bool stopped,
                                                        std::string orgId, VersionVector cursor);
     QCoro::Task<Result<std::int64_t>> moveDocumentsToEntityOrgs();
+    QCoro::Task<Result<std::set<std::string>>> boxConfirmedKeys(std::vector<ChangeEntry> changes,
+                                                                std::string orgId);
+
+    void requestAuthorizationRefresh();
+    QCoro::Task<Result<void>> onOwnPermissionRejection(std::vector<std::string> keys);
+    QCoro::Task<> refreshTokenForDeniedRejections();
+    QCoro::Task<> liftSettled(std::vector<std::string> keys);
+    void offerAgainInBackground();
 
     QCoro::Task<> pushChangesToAll(std::vector<ChangeEntry> changes);
     QCoro::Task<> flushPendingQueue();
@@ -325,6 +373,8 @@ private:
     QCoro::Task<> helloOnPullHint(std::shared_ptr<RecorderSyncClient> client);
     bool recorderConnected() const;
     std::vector<std::shared_ptr<DizuvorareSyncClient>> connectedCloudClients() const;
+    /// Every cloud client, connected or not.
+    std::vector<std::shared_ptr<DizuvorareSyncClient>> cloudClients() const;
 
     void cancelRecorderSubscriptions();
     void watchClockHold(const std::string &peer, Stream<std::map<std::string, Hlc>> held);
@@ -383,6 +433,7 @@ private:
     std::unique_ptr<OneShotTimer> m_repullTimer;
     std::unique_ptr<OneShotTimer> m_startRetryTimer;
     int m_startAttempts = 0;
+    PermissionReofferBook m_reoffers;
 
     Subscription m_authSubscription;
     Subscription m_pullHintSubscription;

@@ -89,15 +89,17 @@ ReverbPushChannel::~ReverbPushChannel()
 std::string ReverbPushChannel::socketUrl() const
 {
     QUrl url;
-    url.setScheme(QStringLiteral("wss"));
+    url.setScheme(QString::fromStdString(m_config.scheme));
     url.setHost(QString::fromStdString(m_config.host));
     url.setPort(m_config.port);
     url.setPath(QStringLiteral("/app/") + QString::fromStdString(m_config.appKey));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("protocol"), QStringLiteral("7"));
-    query.addQueryItem(QStringLiteral("client"), QString::fromLatin1(kClientName));
-    query.addQueryItem(QStringLiteral("version"), QStringLiteral("1.0.0"));
-    url.setQuery(query);
+    if (m_config.clientQuery) {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("protocol"), QStringLiteral("7"));
+        query.addQueryItem(QStringLiteral("client"), QString::fromLatin1(kClientName));
+        query.addQueryItem(QStringLiteral("version"), QStringLiteral("1.0.0"));
+        url.setQuery(query);
+    }
     return url.toString(QUrl::FullyEncoded).toStdString();
 }
 
@@ -118,11 +120,19 @@ QCoro::Task<> ReverbPushChannel::disconnect()
 {
     if (m_disposed)
         co_return;
+    // A subscription may still be on its way to the server: it is ended too.
+    if (m_subscribed || m_socketId) {
+        nlohmann::ordered_json data = emptyObject();
+        data["channel"] = m_config.channelName;
+        send("pusher:unsubscribe", data);
+    }
     m_disposed = true;
     m_started = false;
     m_reconnectTimer.reset();
     m_pingTimer.reset();
     m_silenceTimer.reset();
+    m_greeted = false;
+    setLifecycle(PushLifecycle::Disconnected);
     if (auto socket = std::move(m_socket)) {
         QObject::disconnect(socket.get(), nullptr, nullptr, nullptr);
         socket->close(QWebSocketProtocol::CloseCodeNormal);
@@ -132,6 +142,16 @@ QCoro::Task<> ReverbPushChannel::disconnect()
     m_subscribed = false;
     m_events.close();
     m_authorizations.close();
+    m_lifecycle.close();
+}
+
+void ReverbPushChannel::setLifecycle(PushLifecycle state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    if (!m_lifecycle.isClosed())
+        m_lifecycle.add(state);
 }
 
 QCoro::Task<> ReverbPushChannel::reauthorize()
@@ -190,6 +210,8 @@ void ReverbPushChannel::openSocket()
     m_socketOpen = false;
     m_socketId.reset();
     m_subscribed = false;
+    m_greeted = false;
+    setLifecycle(PushLifecycle::Connecting);
     // Until the greeting names the server's activity time-out, the default one bounds how long
     // the opening handshake and the greeting may take.
     armSilenceWatch(std::chrono::milliseconds(kDefaultActivityTimeout) + m_seams.silenceMargin);
@@ -231,6 +253,8 @@ void ReverbPushChannel::dropSocket()
     }
     m_socketId.reset();
     m_subscribed = false;
+    m_greeted = false;
+    setLifecycle(PushLifecycle::Disconnected);
 }
 
 void ReverbPushChannel::scheduleReconnect()
@@ -241,8 +265,10 @@ void ReverbPushChannel::scheduleReconnect()
     if (m_reconnectTimer && m_reconnectTimer->isActive())
         return;
     ++m_attempt;
-    const auto delay = jitteredBackoff(kBackoffBase, kBackoffCap, m_random, m_attempt);
-    const auto delayMs = std::chrono::duration_cast<std::chrono::milliseconds>(delay);
+    const auto delayMs = m_seams.reconnectDelay
+                             ? *m_seams.reconnectDelay
+                             : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   jitteredBackoff(kBackoffBase, kBackoffCap, m_random, m_attempt));
     m_logger.info("reverb reconnect in " + std::to_string(delayMs.count()) + " ms (attempt " +
                   std::to_string(m_attempt) + ")");
     std::weak_ptr<ReverbPushChannel> weak = weak_from_this();
@@ -410,6 +436,8 @@ void ReverbPushChannel::onGreeting(const nlohmann::ordered_json &data)
     armSilenceWatch(std::chrono::milliseconds(activity) + m_seams.silenceMargin);
     m_socketId = *socketId;
     m_subscribed = false;
+    m_greeted = true;
+    setLifecycle(PushLifecycle::Connected);
     m_tasks.start(subscribeStep());
 }
 
@@ -444,6 +472,10 @@ QCoro::Task<std::optional<nlohmann::ordered_json>>
 ReverbPushChannel::authorize(std::string socketId)
 {
     auto self = shared_from_this();
+    if (m_config.publicChannel) {
+        std::optional<nlohmann::ordered_json> none = emptyObject();
+        co_return none;
+    }
     std::string token;
     try {
         if (m_config.tokenProvider)

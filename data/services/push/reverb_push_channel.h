@@ -51,6 +51,10 @@ struct PushChannelAuthorizationFailed
 using PushChannelAuthorization =
     std::variant<PushChannelSubscribed, PushChannelAuthorizationFailed>;
 
+/// Where the channel's socket stands: being opened (also again after a loss), greeted by the
+/// server, or gone (lost, refused, or finally stopped).
+enum class PushLifecycle { Connecting, Connected, Disconnected };
+
 /// Yields the account's current access token, or an empty string when nobody is signed in.
 using PushTokenProvider = std::function<QCoro::Task<std::string>()>;
 
@@ -66,6 +70,12 @@ struct PushChannelConfig
     /// The push server's application key.
     std::string appKey;
     PushTokenProvider tokenProvider;
+    /// "wss" for the cloud; the recorder box on the local network speaks plain "ws".
+    std::string scheme = "wss";
+    /// A public channel is subscribed without authorisation and without a token.
+    bool publicChannel = false;
+    /// Adds the protocol, client and version query to the socket URL; the box takes none.
+    bool clientQuery = true;
 };
 
 /// What production leaves at its defaults and tests replace.
@@ -81,6 +91,8 @@ struct PushChannelSeams
     /// How long past the server's activity time-out a connection may stay silent before it counts
     /// as dead (a half-open TCP connection reports nothing on its own).
     std::chrono::milliseconds silenceMargin{10'000};
+    /// A fixed wait before each reconnection in place of the jittered back-off (the box: 1 s).
+    std::optional<std::chrono::milliseconds> reconnectDelay;
 };
 
 /// The client of one private push channel over its own WebSocket connection (protocol 7). It
@@ -110,9 +122,13 @@ public:
     Stream<PushEvent> events() const { return m_events.stream(); }
     /// No replay.
     Stream<PushChannelAuthorization> authorizations() const { return m_authorizations.stream(); }
+    /// Every change of the socket's state; no replay.
+    Stream<PushLifecycle> lifecycle() const { return m_lifecycle.stream(); }
+    bool isConnected() const { return m_greeted; }
 
     const std::string &channelName() const { return m_config.channelName; }
-    /// "wss://<host>:<port>/app/<key>?protocol=7&client=zavro-desktop&version=1.0.0".
+    /// "wss://<host>:<port>/app/<key>?protocol=7&client=zavro-desktop&version=1.0.0"; without
+    /// `clientQuery` the query is left out.
     std::string socketUrl() const;
     /// The ping interval for a server's activity time-out: 5 s less, within 10 to 120 s.
     static std::chrono::seconds pingInterval(std::chrono::seconds activityTimeout);
@@ -138,6 +154,7 @@ private:
     QCoro::Task<> subscribeStep();
     QCoro::Task<std::optional<nlohmann::ordered_json>> authorize(std::string socketId);
     void reportFailure(const std::string &message, bool expected, const std::string &error);
+    void setLifecycle(PushLifecycle state);
 
     PushChannelConfig m_config;
     PushChannelSeams m_seams;
@@ -154,6 +171,8 @@ private:
     bool m_socketOpen = false;
     std::optional<std::string> m_socketId;
     bool m_subscribed = false;
+    bool m_greeted = false;
+    std::optional<PushLifecycle> m_state;
     bool m_subscribing = false;
     bool m_started = false;
     bool m_disposed = false;
@@ -168,6 +187,7 @@ private:
 
     StreamController<PushEvent> m_events;
     StreamController<PushChannelAuthorization> m_authorizations;
+    StreamController<PushLifecycle> m_lifecycle;
 };
 
 } // namespace zavro

@@ -3,6 +3,7 @@
 #include "core/async/timer_source.h"
 #include "core/log/secret_redactor.h"
 
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -42,6 +43,19 @@ bool isProtocolError(QNetworkReply::NetworkError error)
 {
     const int code = static_cast<int>(error);
     return code >= 300 && code < 400;
+}
+
+bool isPrivateNumericHost(const QString &host)
+{
+    QHostAddress address;
+    if (!address.setAddress(host))
+        return false;
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+        const quint32 ip = address.toIPv4Address();
+        return (ip >> 24) == 10 || (ip >> 20) == ((172u << 4) | 1u) ||
+               (ip >> 16) == ((192u << 8) | 168u);
+    }
+    return address.isUniqueLocalUnicast() || address.isLinkLocal();
 }
 
 /// What the timers and the cancel token decided while the exchange ran.
@@ -125,7 +139,7 @@ Result<std::shared_ptr<HttpClient>> HttpClient::create(HttpClientOptions options
                                                        std::shared_ptr<TimerSource> timers)
 {
     if (!options.baseUrl.empty()) {
-        auto base = validateBaseUrl(options.baseUrl);
+        auto base = validateBaseUrl(options.baseUrl, options.allowsLocalNetworkHttp);
         if (!base)
             return base.failure();
         options.baseUrl = std::move(base).value();
@@ -145,7 +159,7 @@ HttpClient::HttpClient(HttpClientOptions options, std::shared_ptr<TimerSource> t
 
 HttpClient::~HttpClient() = default;
 
-Result<std::string> HttpClient::validateBaseUrl(std::string_view text)
+Result<std::string> HttpClient::validateBaseUrl(std::string_view text, bool localNetworkHttp)
 {
     std::string url{text};
     while (!url.empty() && url.back() == '/')
@@ -164,6 +178,8 @@ Result<std::string> HttpClient::validateBaseUrl(std::string_view text)
     if (scheme == "https")
         return url;
     if (scheme == "http" && parsed.host() == "127.0.0.1")
+        return url;
+    if (scheme == "http" && localNetworkHttp && isPrivateNumericHost(parsed.host()))
         return url;
     return refuse("is not https");
 }
@@ -200,6 +216,33 @@ Result<std::string> HttpClient::resolveUrl(const std::string &url) const
 }
 
 QCoro::Task<HttpOutcome> HttpClient::send(HttpRequest request)
+{
+    if (!m_wrapper) {
+        auto direct = sendDirect(std::move(request));
+        co_return co_await std::move(direct);
+    }
+    // The exchange may outlive its caller's reference to the client.
+    auto self = shared_from_this();
+    std::weak_ptr<HttpClient> weak = self;
+    Exchange next = [weak](HttpRequest again) -> QCoro::Task<HttpOutcome> {
+        return sendAgain(weak, std::move(again));
+    };
+    auto wrapper = m_wrapper;
+    auto wrapped = wrapper(std::move(request), std::move(next));
+    co_return co_await std::move(wrapped);
+}
+
+QCoro::Task<HttpOutcome> HttpClient::sendAgain(std::weak_ptr<HttpClient> client,
+                                               HttpRequest request)
+{
+    auto self = client.lock();
+    if (!self)
+        co_return HttpError{TransportErrorKind::cancel, std::move(request), std::nullopt,
+                            "the client is gone", TransportCause::other};
+    co_return co_await self->sendDirect(std::move(request));
+}
+
+QCoro::Task<HttpOutcome> HttpClient::sendDirect(HttpRequest request)
 {
     // The exchange may outlive its caller's reference to the client.
     auto self = shared_from_this();

@@ -153,6 +153,10 @@ struct HttpClientOptions
     HttpTimeouts timeouts;
     /// An answer body larger than this ends the exchange as an `unknown` error.
     std::int64_t maxBodyBytes = std::int64_t{32} << 20;
+    /// Also admits a plain http base URL whose host is a private numeric address (10/8,
+    /// 172.16/12, 192.168/16, IPv6 unique-local or link-local): the recorder box on the local
+    /// network speaks no TLS. Host names stay refused, so no resolver can redirect the client.
+    bool allowsLocalNetworkHttp = false;
 };
 
 /// The one HTTP client of the App's REST, sync and download calls, over QNetworkAccessManager.
@@ -170,8 +174,16 @@ public:
     HttpClient &operator=(const HttpClient &) = delete;
 
     /// An https URL with a host and without user info, query or fragment; http only to the
-    /// loopback host 127.0.0.1 (tests and local peers). Trailing "/" are dropped.
-    static Result<std::string> validateBaseUrl(std::string_view url);
+    /// loopback host 127.0.0.1 (tests and local peers), and with `localNetworkHttp` to a private
+    /// numeric address. Trailing "/" are dropped.
+    static Result<std::string> validateBaseUrl(std::string_view url, bool localNetworkHttp = false);
+
+    /// One whole exchange, interceptors included.
+    using Exchange = std::function<QCoro::Task<HttpOutcome>(HttpRequest)>;
+    /// Runs around every exchange of the client: it may refuse a request, bound it, or send it
+    /// again through `next` (which runs the interceptors again). Set once, before the first send.
+    using ExchangeWrapper = std::function<QCoro::Task<HttpOutcome>(HttpRequest, Exchange next)>;
+    void setExchangeWrapper(ExchangeWrapper wrapper) { m_wrapper = std::move(wrapper); }
 
     const std::string &baseUrl() const { return m_options.baseUrl; }
     const HttpHeaders &defaultHeaders() const { return m_options.defaultHeaders; }
@@ -191,12 +203,16 @@ public:
 private:
     HttpClient(HttpClientOptions options, std::shared_ptr<TimerSource> timers);
     Result<std::string> resolveUrl(const std::string &url) const;
+    QCoro::Task<HttpOutcome> sendDirect(HttpRequest request);
+    static QCoro::Task<HttpOutcome> sendAgain(std::weak_ptr<HttpClient> client,
+                                              HttpRequest request);
     QCoro::Task<HttpOutcome> exchange(HttpRequest request, std::string url);
 
     HttpClientOptions m_options;
     std::shared_ptr<TimerSource> m_timers;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::vector<std::shared_ptr<HttpInterceptor>> m_interceptors;
+    ExchangeWrapper m_wrapper;
     int m_requests = 0;
 };
 

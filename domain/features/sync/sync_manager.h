@@ -6,8 +6,12 @@
 #include "core/stream/stream.h"
 
 #include <QCoro/QCoroTask>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace zavro {
 
@@ -37,6 +41,12 @@ public:
     /// Requests team documents missing below the sync cursor and repairs the visibility of the
     /// signed-in account's teams.
     virtual QCoro::Task<> repairAuthenticatedEntityVisibility() = 0;
+    /// A cloud push channel's delivery of changes, for the channel's organisation or team (each
+    /// may be none). An engine without remote ingress takes nothing.
+    virtual QCoro::Task<Result<void>>
+    processRemoteChanges(std::vector<nlohmann::ordered_json> changes,
+                         std::optional<std::string> channelEntityId,
+                         std::optional<std::string> orgId);
 };
 
 } // namespace zavro

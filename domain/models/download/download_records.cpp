@@ -2,13 +2,25 @@
 
 #include "domain/features/settings/app_settings.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <utility>
 
 namespace zavro {
 
 namespace {
+
+// Byte counts come from disk scans and the platform; a sum of two never wraps.
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                     : std::numeric_limits<std::int64_t>::min();
+    return sum;
+}
 
 template <typename E, std::size_t N>
 using NameTable = std::array<std::pair<E, std::string_view>, N>;
@@ -246,6 +258,41 @@ std::string toString(const StorageUsage &u)
            ", databaseBytes: " + std::to_string(u.databaseBytes) +
            ", cacheBytes: " + std::to_string(u.cacheBytes) +
            ", logsBytes: " + std::to_string(u.logsBytes) + ")";
+}
+
+std::int64_t StorageBudget::usedBytes() const
+{
+    return saturatingAdd(usage.downloadsBytes, usage.databaseBytes);
+}
+
+std::optional<std::int64_t> StorageBudget::effectiveBudgetBytes() const
+{
+    std::optional<std::int64_t> disk;
+    if (freeDiskBytes) {
+        constexpr std::int64_t diskTermLimit = std::int64_t{1} << 62;
+        const std::int64_t floor = std::max(floorBytes, -std::numeric_limits<std::int64_t>::max());
+        const std::int64_t term = saturatingAdd(saturatingAdd(usedBytes(), *freeDiskBytes), -floor);
+        disk = std::clamp<std::int64_t>(term, 0, diskTermLimit);
+    }
+    if (!capBytes)
+        return disk;
+    if (!disk)
+        return capBytes;
+    return std::min(*capBytes, *disk);
+}
+
+std::optional<std::int64_t> StorageBudget::headroomBytes() const
+{
+    const auto effective = effectiveBudgetBytes();
+    if (!effective)
+        return std::nullopt;
+    return std::max<std::int64_t>(*effective - usedBytes(), 0);
+}
+
+bool StorageBudget::isOverCap() const
+{
+    const auto effective = effectiveBudgetBytes();
+    return effective && usedBytes() > *effective;
 }
 
 std::string toString(const StorageBudget &b)

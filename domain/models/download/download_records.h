@@ -104,6 +104,17 @@ struct StorageBudget
     StorageFullPolicy policy = StorageFullPolicy::AskUser;
 
     bool operator==(const StorageBudget &) const = default;
+
+    /// Downloads and the database: what counts against the budget (cache and logs do not).
+    std::int64_t usedBytes() const;
+    /// The smaller of the cap and what the disk allows (used + free − floor, clamped to
+    /// 0..2^62); either alone when the other is unknown; none when both are.
+    std::optional<std::int64_t> effectiveBudgetBytes() const;
+    /// The effective budget minus the used bytes, never below 0; none without an effective
+    /// budget.
+    std::optional<std::int64_t> headroomBytes() const;
+    /// More is used than the effective budget allows (equal is not over).
+    bool isOverCap() const;
 };
 
 /// Stored names: exactly the value's name, case-sensitive both ways.

@@ -18,6 +18,7 @@
 #include "tests/app/app/auth_fakes.h"
 #include "tests/fakes/fake_app_link_source.h"
 #include "tests/fakes/fake_app_update_service.h"
+#include "tests/fakes/fake_storage_budget_repository.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_artifacts.h"
 
@@ -50,6 +51,8 @@ protected:
         m_locator.registerSingleton<MediaServer>(std::make_shared<FakeMediaServer>());
         m_locator.registerSingleton<KeyValueStore>(std::make_shared<InMemoryKeyValueStore>());
         initNotifications(m_locator, m_timers);
+        m_locator.registerSingleton<StorageBudgetRepository>(m_budgets);
+        registerStorageBudgetNotices(m_locator);
         m_locator.registerSingleton<OnlineStateRepository>(
             std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::NoStateYet{}));
         m_locator.registerSingleton<ReestablishBoxConnectionUseCase>(
@@ -171,6 +174,8 @@ protected:
     std::shared_ptr<FakeAppLinkSource> m_links = std::make_shared<FakeAppLinkSource>();
     std::shared_ptr<FakeAppUpdateService> m_updates = std::make_shared<FakeAppUpdateService>();
     std::shared_ptr<AppUpdateWatcher> m_watcher;
+    std::shared_ptr<FakeStorageBudgetRepository> m_budgets =
+        std::make_shared<FakeStorageBudgetRepository>();
 };
 
 } // namespace
@@ -430,4 +435,28 @@ TEST_F(AppRootViewTest, ABottomReservationLiftsTheStackUntilAnotherPageCoversIt)
 
     bar.reset();
     EXPECT_TRUE(runUntil([&] { return bottom() == 600 - 8; })) << bottom();
+}
+
+TEST_F(AppRootViewTest, TheStatePublishersKeepTheirNoticesOverThePages)
+{
+    becomeReady();
+    SyncState refused;
+    refused.recorderRejection = RecorderSyncRejection{401, std::nullopt};
+    m_sync->state.add(refused);
+    ASSERT_TRUE(runUntil([&] { return shows("app-notice-recorder-sync-rejected"); }));
+    EXPECT_EQ(item("app-notice-recorder-sync-rejected.message")->property("text").toString(),
+              "Die Zavro Box lehnt die Synchronisierung mit diesem Gerät ab. Deine Änderungen "
+              "bleiben auf dem Gerät und werden übertragen, sobald die Box sie annimmt oder du "
+              "online bist.");
+    m_sync->state.add(SyncState{});
+    ASSERT_TRUE(runUntil([&] { return !shows("app-notice-recorder-sync-rejected"); }));
+
+    // A full budget: its notice leads to the data settings.
+    StorageBudget full;
+    full.capBytes = std::int64_t{5} << 30;
+    full.usage.downloadsBytes = *full.capBytes;
+    m_budgets->publish(full);
+    ASSERT_TRUE(runUntil([&] { return shows("app-notice-storage-budget"); }));
+    m_locator.get<AppNoticeCenter>()->activateTap("storage-budget");
+    EXPECT_EQ(m_app->router()->location(), "/settings/data");
 }

@@ -2,6 +2,8 @@
 
 #include "core/locator/service_locator.h"
 #include "data/repositories/sync/sync_manager_impl.h"
+#include "data/services/push/sync_channel_subscribers.h"
+#include "domain/features/sync/rejected_local_changes_repository.h"
 #include "tests/fakes/fake_auth_state_repository.h"
 #include "tests/fakes/fake_cloud_sync_server.h"
 #include "tests/fakes/fake_entity_visibility_repository.h"
@@ -66,6 +68,18 @@ TEST_F(SyncRegistrationTest, EveryOrganisationOfTheAccountSaysHelloToTheConfigur
             engine->dizuvorareConnectionState().listen([&](SyncConnectionState s) { state = s; });
         return state == SyncConnectionState::Connected;
     }));
+}
+
+TEST_F(SyncRegistrationTest, TheEngineCountsAndTheRefusedChangesAndPushListenersAreRegistered)
+{
+    const auto rejected = m_locator.getIfRegistered<RejectedLocalChangesRepository>();
+    ASSERT_NE(rejected, nullptr);
+    EXPECT_EQ(runTask(rejected->countPermissionRejectedChanges()).value(), 0);
+    const auto listeners = m_locator.getIfRegistered<SyncPushListeners>();
+    ASSERT_NE(listeners, nullptr);
+    EXPECT_NE(listeners->forSyncChannel(nullptr, SyncPushTarget{"org_1", std::nullopt}), nullptr);
+    // Nothing written yet: nothing is unconfirmed.
+    EXPECT_EQ(runTask(m_locator.get<SyncManager>()->countUnconfirmedLocalChanges()).value(), 0);
 }
 
 } // namespace

@@ -4,24 +4,6 @@
 
 using namespace zavro;
 
-TEST(RescueModels, ByteCountsReadWithOneDecimalBelowAHundred)
-{
-    struct Case
-    {
-        std::int64_t bytes;
-        const char *text;
-    };
-    constexpr std::int64_t mib = 1048576;
-    const Case cases[] = {
-        {0, "0 B"},       {-5, "0 B"},     {512, "512 B"},        {1023, "1023 B"},
-        {1536, "1.5 kB"}, {mib, "1.0 MB"}, {150 * mib, "150 MB"}, {mib * mib * 1024, "1024 TB"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(formatRescueBytes(c.bytes), c.text);
-    }
-}
-
 TEST(RescueModels, TheScreenSpeaksTheFirstPreferredLanguageItKnowsElseGerman)
 {
     struct Case

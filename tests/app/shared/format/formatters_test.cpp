@@ -49,6 +49,26 @@ TEST(SizeFormat, FormatBytesStepsThroughBinaryUnitsWithAPoint)
         EXPECT_EQ(formatBytes(bytes), expected) << bytes;
 }
 
+TEST(SizeFormat, RoundedBytesKeepOneDecimalBelowAHundred)
+{
+    const std::pair<std::int64_t, const char *> cases[] = {
+        {-5, "0 B"},
+        {0, "0 B"},
+        {50, "50.0 B"},
+        {500, "500 B"},
+        {1023, "1023 B"},
+        {1536, "1.5 kB"},
+        {1048576, "1.0 MB"},
+        {150LL * 1048576, "150 MB"},
+        {4LL * 1073741824 + 536870912, "4.5 GB"},
+        {120LL * 1073741824, "120 GB"},
+        {1099511627776LL * 1024, "1024 TB"},
+        {3LL * 1099511627776 * 1024, "3072 TB"},
+    };
+    for (const auto &[bytes, expected] : cases)
+        EXPECT_EQ(formatRoundedBytes(bytes), expected) << bytes;
+}
+
 TEST(DownloadFormat, CoveredDurationIsCompactAndAbsentForNothing)
 {
     const auto l10n = catalogue("de");

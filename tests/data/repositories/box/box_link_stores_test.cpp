@@ -89,6 +89,51 @@ TEST_F(BoxLinkStoresTest, ALegacyRowStaysWhenTheSecureStoreRefusesTheMove)
     EXPECT_EQ(settingRows("recorder_token_box-1"), 1u);
 }
 
+TEST_F(BoxLinkStoresTest, AdminTokensAreKnownAgainAfterARestart)
+{
+    const auto insertSetting = [&](const std::string &key, const std::string &value) {
+        ASSERT_TRUE(
+            runTask(m_db->customStatement("INSERT INTO user_settings (key, value) VALUES (?, ?)",
+                                          {key, value}))
+                .ok());
+    };
+    {
+        RecorderAdminTokenStore first(*m_db, m_secrets);
+        ASSERT_TRUE(runTask(first.storeToken("box-stored", "tok-1")).ok());
+        ASSERT_TRUE(runTask(first.storeToken("box-removed", "tok-2")).ok());
+        ASSERT_TRUE(runTask(first.removeToken("box-removed")).ok());
+    }
+    // A row an earlier installation left, one the move at open blanked after moving its token,
+    // and one it blanked whose token is gone from the secure store.
+    insertSetting("recorder_token_box-legacy", "tok-3");
+    insertSetting("recorder_token_box-moved", "");
+    ASSERT_TRUE(runTask(m_secrets.write("recorder_token_box-moved", "tok-4")).ok());
+    insertSetting("recorder_token_box-lost", "");
+    reopen();
+
+    RecorderAdminTokenStore store(*m_db, m_secrets);
+    for (const char *id : {"box-stored", "box-removed", "box-legacy", "box-moved", "box-lost"})
+        EXPECT_FALSE(store.hasKnownToken(id)) << id;
+    ASSERT_TRUE(runTask(store.load()).ok());
+    struct Case
+    {
+        const char *id;
+        bool known;
+    };
+    for (const auto &c :
+         {Case{"box-stored", true}, Case{"box-removed", false}, Case{"box-legacy", true},
+          Case{"box-moved", true}, Case{"box-lost", false}}) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(store.hasKnownToken(c.id), c.known);
+    }
+    EXPECT_EQ(runTask(store.getToken("box-lost")).value(), std::nullopt);
+    EXPECT_EQ(m_secrets.values().count("recorder_token_box-lost"), 0u);
+
+    m_secrets.failReadsWith(Failure::unknown("keychain locked"));
+    RecorderAdminTokenStore locked(*m_db, m_secrets);
+    EXPECT_FALSE(runTask(locked.load()).ok());
+}
+
 TEST_F(BoxLinkStoresTest, EveryStoreRefusesRecorderIdsOutsideTheNodeIdPattern)
 {
     RecorderAdminTokenStore tokens(*m_db, m_secrets);

@@ -1,11 +1,14 @@
 #include "data/repositories/box/connectivity_repo_impl.h"
+#include "data/repositories/box/expected_box_disconnect.h"
 #include "data/repositories/box/network_fingerprint_watcher.h"
+#include "data/repositories/box/platform_connectivity_source.h"
 
 #include "core/async/timer_source.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QNetworkInformation>
 
 using namespace zavro;
 using namespace std::chrono_literals;
@@ -56,6 +59,32 @@ TEST(ConnectivityRepo, MapsConnectionKindsToTheNetworkKind)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(mapConnectivityResults(c.kinds), c.status);
+    }
+}
+
+TEST(ConnectivityRepo, ThePlatformsReportBecomesTheNetworkKind)
+{
+    using M = QNetworkInformation::TransportMedium;
+    struct Case
+    {
+        const char *name;
+        bool disconnected;
+        M medium;
+        ConnectivityStatus status;
+    };
+    const Case cases[] = {
+        {"disconnected wins over a stale medium", true, M::WiFi, ConnectivityStatus::Offline},
+        {"wifi", false, M::WiFi, ConnectivityStatus::Wifi},
+        {"ethernet", false, M::Ethernet, ConnectivityStatus::Wifi},
+        {"cellular", false, M::Cellular, ConnectivityStatus::MobileData},
+        {"bluetooth", false, M::Bluetooth, ConnectivityStatus::Wifi},
+        // No backend, or one that names no medium: a network is assumed, not an outage.
+        {"unknown medium", false, M::Unknown, ConnectivityStatus::Wifi},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mapConnectivityResults(connectionKindsFrom(c.disconnected, int(c.medium))),
+                  c.status);
     }
 }
 
@@ -114,4 +143,24 @@ TEST(NetworkFingerprint, IsCanonicalAndPulsesOnlyOnAChangeAfterTheBaseline)
     auto again = watcher.changes().listen([&](const std::monostate &) { ++pulses; });
     timers->advance(6s);
     EXPECT_EQ(pulses, 1);
+}
+
+TEST(ExpectedBoxDisconnect, EndsAfterNinetySecondsUnlessClearedAndARestartGetsAFullWindow)
+{
+    auto timers = std::make_shared<ManualTimerSource>();
+    ExpectedBoxDisconnect expected(timers);
+    EXPECT_FALSE(expected.isExpected());
+    expected.expectDisconnect();
+    timers->advance(60s);
+    EXPECT_TRUE(expected.isExpected());
+    expected.expectDisconnect();
+    timers->advance(89s);
+    EXPECT_TRUE(expected.isExpected());
+    timers->advance(1s);
+    EXPECT_FALSE(expected.isExpected());
+
+    expected.expectDisconnect();
+    expected.clear();
+    EXPECT_FALSE(expected.isExpected());
+    EXPECT_EQ(timers->activeTimers(), 0u);
 }

@@ -72,6 +72,7 @@ protected:
             reachable.emplace_back(orgId, first);
         };
         hooks.onGrantsChanged = [this] { ++grantRetries; };
+        hooks.onReconcileKeyChanged = [this] { ++reconciles; };
         supervisor = std::make_unique<CloudSyncOrganisations>(std::move(hooks), timers);
     }
     void start() { supervisor->start(auth, onlineRepo); }
@@ -95,6 +96,7 @@ protected:
     std::vector<std::string> detached;
     std::vector<std::pair<std::string, bool>> reachable;
     int grantRetries = 0;
+    int reconciles = 0;
     int failBuilds = 0;
     int failKeyReads = 0;
     std::unique_ptr<CloudSyncOrganisations> supervisor;
@@ -191,6 +193,44 @@ TEST_F(CloudSyncOrganisationsTest, OnlyARightsChangeOfTheSameUserRetriesRefusedC
         auth->setSession(step.session);
         EXPECT_EQ(grantRetries, step.retries);
     }
+}
+
+TEST_F(CloudSyncOrganisationsTest, WhereTheAccountsDocumentsBelongIsReconciledOncePerChange)
+{
+    auto session = account("u1", {"org_a"});
+    EntityMembership team;
+    team.entityId = "team_a";
+    team.orgId = "org_a";
+    session.entityMemberships.push_back(team);
+    auth->setSession(session);
+    start();
+    EXPECT_EQ(reconciles, 1) << "the first key too";
+
+    struct Case
+    {
+        const char *name;
+        std::function<void(ServerAuthSession &)> change;
+        int reconciles;
+    };
+    const Case cases[] = {
+        {"a fresh token", [](ServerAuthSession &s) { s.token = "tok2"; }, 1},
+        {"another right", [](ServerAuthSession &s) { s.entityMemberships[0].canTag = true; }, 1},
+        {"the team moves", [](ServerAuthSession &s) { s.entityMemberships[0].orgId = "org_b"; }, 2},
+        {"another organisation", [](ServerAuthSession &s) { s.orgs.push_back({"org_c"}); }, 3},
+        {"a personal entity", [](ServerAuthSession &s) { s.personalEntityId = "me"; }, 4},
+        {"the collective organisation", [](ServerAuthSession &s) { s.sammelOrgId = "org_p"; }, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(session);
+        auth->setSession(session);
+        EXPECT_EQ(reconciles, c.reconciles);
+    }
+    auth->setSession(std::nullopt);
+    EXPECT_EQ(reconciles, 6) << "signing out";
+    EXPECT_EQ(CloudSyncOrganisations::reconcileKey(std::nullopt), "");
+    EXPECT_EQ(CloudSyncOrganisations::reconcileKey(session),
+              "u1|org_p|me|org_a,org_c|team_a:org_b");
 }
 
 TEST_F(CloudSyncOrganisationsTest, RegainedReachabilitySaysHelloToTheClientsThatNeedIt)

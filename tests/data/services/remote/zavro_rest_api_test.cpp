@@ -236,6 +236,29 @@ TEST(HttpClientBaseUrl, TakesHttpsAndLoopbackHttpOnly)
     }
 }
 
+TEST(HttpClientBaseUrl, TheLocalNetworkAdmitsPlainHttpOnlyToPrivateNumericHosts)
+{
+    struct Case
+    {
+        const char *url;
+        bool admitted;
+    };
+    const Case cases[] = {
+        {"http://192.168.8.20:8080", true},  {"http://10.1.2.3", true},
+        {"http://172.16.0.9", true},         {"http://172.31.255.1", true},
+        {"http://[fd00::5]:8080", true},     {"http://[fe80::1]", true},
+        {"http://172.32.0.1", false},        {"http://8.8.8.8", false},
+        {"http://zavro-box.local", false},   {"http://192.168.8.20.example.test", false},
+        {"http://user@192.168.8.20", false}, {"http://[2001:db8::1]", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(HttpClient::validateBaseUrl(c.url, true).ok(), c.admitted);
+        // Without the option only loopback keeps plain http.
+        EXPECT_FALSE(HttpClient::validateBaseUrl(c.url).ok());
+    }
+}
+
 TEST(HttpLogLines, TheSummaryLineAndTheAppTimeHeaderKeepTheirFormats)
 {
     HttpRequest request;

@@ -1,0 +1,284 @@
+#include "app/features/session/controller/session_event_modification_bloc.h"
+
+#include "app/shared/notices/app_notice_center.h"
+#include "app/shared/notices/app_notice_spec.h"
+#include "core/locator/service_locator.h"
+#include "core/platform/key_value_store.h"
+#include "domain/features/sessions/use_cases/delete_event_use_case.h"
+
+#include <QCoreApplication>
+
+#include <charconv>
+#include <exception>
+
+namespace zavro {
+namespace {
+
+/// A use case from the locator as a call; none when it is not registered.
+template <typename UseCase, typename Request>
+std::function<QCoro::Task<Result<void>>(Request)> callOf(ServiceLocator &locator)
+{
+    auto useCase = locator.getIfRegistered<UseCase>();
+    if (!useCase)
+        return {};
+    return [useCase](Request request) { return useCase->call(std::move(request)); };
+}
+
+std::string tagsText(const std::vector<Tag> &tags)
+{
+    std::string text = "[";
+    for (const auto &tag : tags) {
+        if (text.size() > 1)
+            text += ", ";
+        text += tag.toString();
+    }
+    return text + "]";
+}
+
+std::string durationText(std::chrono::milliseconds duration)
+{
+    return std::to_string(duration.count()) + " ms";
+}
+
+} // namespace
+
+SessionEventModificationServices
+SessionEventModificationServices::fromLocator(ServiceLocator &locator)
+{
+    SessionEventModificationServices services;
+    services.createScene = callOf<CreateSceneUseCase, CreateSceneRequest>(locator);
+    services.updateSceneTime = callOf<UpdateSceneTimeUseCase, UpdateSceneTimeRequest>(locator);
+    services.updateSceneName = callOf<UpdateSceneNameUseCase, UpdateSceneNameRequest>(locator);
+    services.updateSceneTags = callOf<UpdateSceneTagsUseCase, UpdateSceneTagsRequest>(locator);
+    services.deleteEvent = callOf<DeleteEventUseCase, DeleteEventRequest>(locator);
+    services.preferences = locator.getIfRegistered<KeyValueStore>();
+    if (auto centre = locator.getIfRegistered<AppNoticeCenter>())
+        services.notices = centre.get();
+    return services;
+}
+
+SessionEventModificationBloc::SessionEventModificationBloc(
+    std::string entityId, std::string sessionId, SessionEventModificationServices services,
+    QObject *parent)
+    : Bloc(NoSessionEventModification{}, parent), m_entityId(std::move(entityId)),
+      m_sessionId(std::move(sessionId)), m_services(std::move(services))
+{
+    // Writes run side by side: two quick taps must not wait for each other's commit.
+    on(&SessionEventModificationBloc::onDeleted, EventConcurrency::Concurrent);
+    on(&SessionEventModificationBloc::onCreated, EventConcurrency::Concurrent);
+    on(&SessionEventModificationBloc::onRangeStarted);
+    on(&SessionEventModificationBloc::onRangeCompleted, EventConcurrency::Concurrent);
+    on(&SessionEventModificationBloc::onRangeCancelled);
+    on(&SessionEventModificationBloc::onTagsUpdated, EventConcurrency::Concurrent);
+    on(&SessionEventModificationBloc::onNameUpdated, EventConcurrency::Concurrent);
+    on(&SessionEventModificationBloc::onTimeUpdated, EventConcurrency::Concurrent);
+}
+
+SessionEventModificationBloc::~SessionEventModificationBloc() = default;
+
+std::chrono::milliseconds SessionEventModificationBloc::initialSceneDuration() const
+{
+    const auto stored = m_services.preferences
+                            ? m_services.preferences->getString(initialSceneDurationKey)
+                            : std::nullopt;
+    if (!stored)
+        return defaultInitialSceneDuration;
+    std::int64_t ms = 0;
+    const auto *end = stored->data() + stored->size();
+    const auto [at, error] = std::from_chars(stored->data(), end, ms);
+    // A value written by another version or by hand is no length; the default stands in.
+    if (error != std::errc{} || at != end)
+        return defaultInitialSceneDuration;
+    return std::chrono::milliseconds{ms};
+}
+
+QCoro::Task<Result<void>>
+SessionEventModificationBloc::setInitialSceneDuration(std::chrono::microseconds duration)
+{
+    auto preferences = m_services.preferences;
+    if (!preferences)
+        co_return Result<void>{};
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(duration);
+    co_return co_await preferences->setString(initialSceneDurationKey, std::to_string(ms.count()));
+}
+
+bool SessionEventModificationBloc::liveTaggingQuickMode() const
+{
+    const auto stored =
+        m_services.preferences ? m_services.preferences->getString(quickModeKey) : std::nullopt;
+    return stored && *stored == "true";
+}
+
+QCoro::Task<Result<void>> SessionEventModificationBloc::setLiveTaggingQuickMode(bool value)
+{
+    auto preferences = m_services.preferences;
+    if (!preferences)
+        co_return Result<void>{};
+    co_return co_await preferences->setString(quickModeKey, value ? "true" : "false");
+}
+
+QCoro::Task<std::optional<Failure>>
+SessionEventModificationBloc::perform(Write write, std::string what,
+                                      std::function<QCoro::Task<Result<void>>()> call)
+{
+    // The container may close while the write runs; the failure is still logged and shown.
+    const auto log = m_log;
+    const QPointer<AppNoticeCenter> notices = m_services.notices;
+    std::optional<Failure> failure;
+    if (!call) {
+        failure = Failure::unknown("the use case is not available");
+    } else {
+        try {
+            auto result = co_await call();
+            if (!result.ok())
+                failure = result.failure();
+        } catch (const std::exception &e) {
+            failure = Failure::unknown(e.what());
+        } catch (...) {
+            failure = Failure::unknown("unknown exception");
+        }
+    }
+    if (!failure)
+        co_return std::nullopt;
+    // An imported action is refused on purpose; the workspace says so itself.
+    if (write == Write::Delete && failure->kind() == FailureKind::UnsupportedOperation) {
+        log.info(what + " refused", ErrorInfo(*failure));
+        co_return failure;
+    }
+    log.warning(what + " failed", ErrorInfo(*failure));
+    if (notices) {
+        AppNoticeSpec spec;
+        spec.variant = AppNoticeVariant::Error;
+        spec.icon = AppNoticeIcon::ErrorOutline;
+        spec.source = AppNoticeSource::Direct;
+        switch (write) {
+        case Write::Create:
+            spec.id = "session-event-create-failed";
+            spec.message = QCoreApplication::translate("zavro::SessionEventModificationBloc",
+                                                       "The scene could not be saved.")
+                               .toStdString();
+            break;
+        case Write::Change:
+            spec.id = "session-event-change-failed";
+            spec.message = QCoreApplication::translate("zavro::SessionEventModificationBloc",
+                                                       "The change to the scene could "
+                                                       "not be saved.")
+                               .toStdString();
+            break;
+        case Write::Delete:
+            spec.id = "session-event-delete-failed";
+            spec.message = QCoreApplication::translate("zavro::SessionEventModificationBloc",
+                                                       "The event could not be deleted.")
+                               .toStdString();
+            break;
+        }
+        notices->upsert(std::move(spec));
+    }
+    co_return failure;
+}
+
+QCoro::Task<> SessionEventModificationBloc::onDeleted(SessionEventDeleted event)
+{
+    QPointer self(this);
+    m_log.info("Deleting event with id " + event.eventId);
+    const DeleteEventRequest request{event.eventId, m_sessionId, m_entityId};
+    auto call = m_services.deleteEvent;
+    std::string what = "deleting event " + event.eventId;
+    std::function<QCoro::Task<Result<void>>()> start = [call, request] { return call(request); };
+    const auto failure = co_await perform(Write::Delete, std::move(what), std::move(start));
+    if (!self || isClosed() || !failure || failure->kind() != FailureKind::UnsupportedOperation)
+        co_return;
+    const auto before = state();
+    setState(SessionEventDeletionRefused{});
+    setState(before);
+}
+
+QCoro::Task<> SessionEventModificationBloc::onCreated(SceneCreated event)
+{
+    m_log.info("Creating scene: " + event.name.value_or("null") + ", " +
+               durationText(event.duration) + ", " + tagsText(event.tags));
+    std::vector<std::string> tagIds;
+    for (const auto &tag : event.tags)
+        tagIds.push_back(tag.uuid);
+    const CreateSceneRequest request{m_sessionId,    m_entityId, event.startTime,
+                                     event.duration, event.name, std::move(tagIds)};
+    auto call = m_services.createScene;
+    std::string what = "creating a scene";
+    std::function<QCoro::Task<Result<void>>()> start = [call, request] { return call(request); };
+    co_await perform(Write::Create, std::move(what), std::move(start));
+}
+
+void SessionEventModificationBloc::onRangeStarted(SceneCreationRangeSelectionStarted event)
+{
+    setState(SceneRangeSelection{event.mapping, event.startPosition, std::move(event.tags),
+                                 std::move(event.name)});
+}
+
+QCoro::Task<>
+SessionEventModificationBloc::onRangeCompleted(SceneCreationRangeSelectionCompleted event)
+{
+    const auto *selection = std::get_if<SceneRangeSelection>(&state());
+    if (!selection) {
+        setState(NoSessionEventModification{});
+        co_return;
+    }
+    const SceneRangeSelection marked = *selection;
+    m_log.info("Creating scene: " + marked.name.value_or("null") + ", " + tagsText(marked.tags));
+    const auto request = rangeSceneRequest(target(), marked.mapping, marked.startPosition,
+                                           event.endPosition, marked.name, marked.tags);
+    QPointer self(this);
+    auto call = m_services.createScene;
+    std::string what = "creating a scene";
+    std::function<QCoro::Task<Result<void>>()> start = [call, request] { return call(request); };
+    co_await perform(Write::Create, std::move(what), std::move(start));
+    if (!self || isClosed())
+        co_return;
+    // A range the user began to mark meanwhile is not this one; it stays.
+    if (const auto *now = std::get_if<SceneRangeSelection>(&state()); now && !(*now == marked))
+        co_return;
+    setState(NoSessionEventModification{});
+}
+
+void SessionEventModificationBloc::onRangeCancelled(SceneCreationRangeSelectionCancelled)
+{
+    setState(NoSessionEventModification{});
+}
+
+QCoro::Task<> SessionEventModificationBloc::onTagsUpdated(SceneTagSelectionUpdated event)
+{
+    const auto request = sceneTagsUpdate(target(), event.scene, event.tags);
+    auto call = m_services.updateSceneTags;
+    std::string what = "updating the tags of scene " + event.scene.uuid;
+    std::function<QCoro::Task<Result<void>>()> start = [call, request] { return call(request); };
+    co_await perform(Write::Change, std::move(what), std::move(start));
+}
+
+QCoro::Task<> SessionEventModificationBloc::onNameUpdated(SceneNameUpdated event)
+{
+    const auto request = sceneNameUpdate(target(), event.scene, event.text);
+    if (!request)
+        co_return;
+    auto call = m_services.updateSceneName;
+    std::string what = "renaming scene " + event.scene.uuid;
+    std::function<QCoro::Task<Result<void>>()> start = [call, request = *request] {
+        return call(request);
+    };
+    co_await perform(Write::Change, std::move(what), std::move(start));
+}
+
+QCoro::Task<> SessionEventModificationBloc::onTimeUpdated(SceneTimeUpdated event)
+{
+    const auto request = sceneTimeUpdate(target(), event.scene, event.startTime, event.duration);
+    if (!request)
+        co_return;
+    auto call = m_services.updateSceneTime;
+    std::string what = "updating the time of scene " + event.scene.uuid;
+    std::function<QCoro::Task<Result<void>>()> start = [call, request = *request] {
+        return call(request);
+    };
+    co_await perform(Write::Change, std::move(what), std::move(start));
+}
+
+} // namespace zavro
+
+#include "moc_session_event_modification_bloc.cpp"

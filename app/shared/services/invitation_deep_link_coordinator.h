@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/log/zavro_logger.h"
+#include "domain/features/account/server_auth_session.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zavro {
+
+class AppLocalizations;
+class HttpClient;
+class ServerRepo;
+
+/// The outcome of accepting an invitation at the cloud.
+enum class InvitationAcceptance { Success, AlreadyRedeemed, Gone, NotFound, Error };
+
+/// What the invitation coordinator takes from the App.
+struct InvitationDeepLinkServices
+{
+    /// The signed-in account's state, none when signed out.
+    std::function<std::optional<AuthState>()> currentAuthState;
+    /// Reads the stored session after a sign-in; may be null.
+    std::shared_ptr<ServerRepo> server;
+    /// Opens the account sheet to sign up and completes with true once signed in; null where no
+    /// sheet can be awaited, which drops an invitation that arrives signed out.
+    std::function<QCoro::Task<bool>()> showSignUp;
+    /// Fetches a token with the new membership; may be null.
+    std::function<QCoro::Task<>()> refreshMembership;
+    /// Runs after joining (the App goes home).
+    std::function<void()> afterJoining;
+    /// Shows a short message that does not persist.
+    std::function<void(std::string)> showSnackBar;
+    /// The catalogue of the moment; null without a root view.
+    std::function<const AppLocalizations *()> localizations;
+    /// Whether the root view is still there: without it nothing more is shown or done.
+    std::function<bool()> live;
+};
+
+/// Makes the user who opens an invitation link a member of the inviting team: makes sure an
+/// account is signed in (offering sign-up), accepts the invitation at the cloud API, refreshes
+/// the membership and says how it went. Network failures end in a message, never in a throw.
+/// Main thread only; owned by the App.
+class InvitationDeepLinkCoordinator
+{
+public:
+    /// `http` goes to the cloud API's base URL, which it must have as its own.
+    InvitationDeepLinkCoordinator(InvitationDeepLinkServices services,
+                                  std::shared_ptr<HttpClient> http);
+    ~InvitationDeepLinkCoordinator();
+
+    QCoro::Task<> handle(std::string invitationToken);
+    QCoro::Task<InvitationAcceptance> accept(std::string accessToken, std::string invitationToken);
+
+private:
+    QCoro::Task<std::optional<std::string>> ensureAccessToken();
+    bool live() const;
+    void showText(const char *sourceText) const;
+
+    InvitationDeepLinkServices m_services;
+    std::shared_ptr<HttpClient> m_http;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    ZavroLogger m_logger{"InvitationDeepLinkCoordinator"};
+};
+
+} // namespace zavro

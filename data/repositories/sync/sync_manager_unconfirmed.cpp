@@ -1,0 +1,125 @@
+#include "data/repositories/sync/sync_manager_impl.h"
+
+#include "data/repositories/sync/dizuvorare_http_sync_client.h"
+#include "data/repositories/sync/recorder_sync_client.h"
+#include "data/services/zavro_db/dao/sync_peer_dao.h"
+#include "domain/features/sync/rejected_local_changes_repository.h"
+
+namespace zavro {
+
+namespace {
+
+std::string changeKey(const ChangeEntry &change)
+{
+    return DizuvorareHttpSyncClient::quarantineKey(change.hlc.toString(), change.documentId);
+}
+
+} // namespace
+
+QCoro::Task<Result<std::set<std::string>>>
+SyncManagerImpl::boxConfirmedKeys(std::vector<ChangeEntry> changes, std::string orgId)
+{
+    std::set<std::string> confirmed;
+    if (changes.empty() || !recorderConnected())
+        co_return confirmed;
+    const auto scoped = relayScope() == RecorderRelayScope::Community
+                            ? std::optional<std::string>()
+                            : std::optional<std::string>(orgId);
+    const auto vector = m_recorder->lastPeerVersionVector(scoped);
+    if (!vector)
+        co_return confirmed;
+    const auto own = vector->find(m_nodeId);
+    if (own == vector->end())
+        co_return confirmed;
+    const auto reached = own->second;
+    std::weak_ptr<bool> alive = m_alive;
+    auto relayable = co_await filterRecorderChanges(std::move(changes));
+    if (!alive.lock())
+        co_return Failure::cancelled("SyncManager closed");
+    if (!relayable)
+        co_return relayable.failure();
+    for (const auto &change : relayable.value())
+        if (!(reached < change.hlc))
+            confirmed.insert(changeKey(change));
+    co_return confirmed;
+}
+
+QCoro::Task<Result<std::int64_t>> SyncManagerImpl::countUnconfirmedLocalChanges()
+{
+    std::weak_ptr<bool> alive = m_alive;
+    const auto gone = [] { return Failure::cancelled("SyncManager closed"); };
+    // A change counts once, whether it waits in the queue, lies beyond a frontier or concerns
+    // several organisations.
+    std::set<std::string> keys;
+    for (const auto &change : m_pending)
+        keys.insert(changeKey(change));
+    std::int64_t refused = 0;
+    if (const auto repository = resolve(m_deps.rejectedLocalChanges)) {
+        auto counted = co_await repository->countPermissionRejectedChanges();
+        if (!alive.lock())
+            co_return gone();
+        if (!counted)
+            co_return counted.failure();
+        refused = counted.value();
+    }
+    const auto session = signedInSession();
+    if (!session)
+        co_return static_cast<std::int64_t>(keys.size()) + refused;
+    SyncPeerDao peers(m_documents.database());
+    auto local = co_await peers.computeLocalVersionVector();
+    if (!alive.lock())
+        co_return gone();
+    if (!local)
+        co_return local.failure();
+    for (const auto &orgId : session->allOrgIds()) {
+        std::optional<Hlc> frontier;
+        if (const auto cached = m_confirmedFrontiers.find(orgId);
+            cached != m_confirmedFrontiers.end()) {
+            frontier = cached->second;
+        } else {
+            auto stored = co_await peers.getVersionVector("dizuvorare_confirmed:" + orgId);
+            if (!alive.lock())
+                co_return gone();
+            if (!stored)
+                co_return stored.failure();
+            if (const Hlc *found = stored.value().find(m_nodeId)) {
+                frontier = *found;
+                m_confirmedFrontiers.insert_or_assign(orgId, *found);
+            }
+        }
+        // Without a frontier every own change of the log counts.
+        std::map<std::string, Hlc> vector;
+        for (const auto &[node, hlc] : local.value())
+            if (node != m_nodeId)
+                vector.insert_or_assign(node, hlc);
+        if (frontier)
+            vector.insert_or_assign(m_nodeId, *frontier);
+        auto changes = co_await m_documents.getChangesSince(std::move(vector));
+        if (!alive.lock())
+            co_return gone();
+        if (!changes)
+            co_return changes.failure();
+        std::vector<ChangeEntry> own;
+        for (auto &change : changes.value())
+            if (change.hlc.nodeId == m_nodeId)
+                own.push_back(std::move(change));
+        auto routed = co_await filterChangesForDizuvorareOrg(std::move(own), orgId);
+        if (!alive.lock())
+            co_return gone();
+        if (!routed)
+            co_return routed.failure();
+        auto atBox = co_await boxConfirmedKeys(routed.value(), orgId);
+        if (!alive.lock())
+            co_return gone();
+        if (!atBox)
+            co_return atBox.failure();
+        for (const auto &change : routed.value()) {
+            auto key = changeKey(change);
+            if (!atBox.value().contains(key))
+                keys.insert(std::move(key));
+        }
+    }
+    co_return static_cast<std::int64_t>(keys.size()) + refused;
+}
+
+} // namespace zavro

@@ -1,0 +1,154 @@
+#include "app/shared/services/invitation_deep_link_coordinator.h"
+
+#include "tests/fakes/fake_http_peer.h"
+#include "tests/support/run_task.h"
+
+#include "app/shared/l10n/app_localizations.h"
+#include "data/services/remote/http_client.h"
+
+#include <gtest/gtest.h>
+
+namespace zavro::test {
+namespace {
+
+constexpr const char *invitation = "Inv1te42";
+const std::string acceptPath = std::string("/api/v1/invitations/") + invitation + "/accept";
+
+AuthState signedIn(std::string token)
+{
+    AuthState state;
+    state.session.token = std::move(token);
+    state.session.userId = "u1";
+    return state;
+}
+
+/// The coordinator against a fake cloud API on 127.0.0.1, in German.
+struct Invitations
+{
+    Invitations() : german(std::move(loadAppLocalizations("de")).value())
+    {
+        HttpClientOptions options;
+        options.baseUrl = cloud.baseUrl();
+        http = HttpClient::create(options).value();
+    }
+    std::unique_ptr<InvitationDeepLinkCoordinator> coordinator()
+    {
+        InvitationDeepLinkServices services;
+        services.currentAuthState = [this] { return authState; };
+        services.showSignUp = showSignUp;
+        services.refreshMembership = [this]() -> QCoro::Task<> {
+            ++refreshes;
+            if (refreshFails)
+                throw std::runtime_error("token refresh failed");
+            co_return;
+        };
+        services.afterJoining = [this] { ++wentHome; };
+        services.showSnackBar = [this](std::string text) { snackBars.push_back(std::move(text)); };
+        services.localizations = [this] { return german.get(); };
+        return std::make_unique<InvitationDeepLinkCoordinator>(std::move(services), http);
+    }
+
+    FakeHttpPeer cloud;
+    std::unique_ptr<AppLocalizations> german;
+    std::shared_ptr<HttpClient> http;
+    std::optional<AuthState> authState = signedIn("access-1");
+    std::function<QCoro::Task<bool>()> showSignUp;
+    bool refreshFails = false;
+    int refreshes = 0;
+    int wentHome = 0;
+    std::vector<std::string> snackBars;
+};
+
+} // namespace
+
+TEST(InvitationDeepLinkCoordinator, TellsEachAnswerOfTheCloudApart)
+{
+    struct Case
+    {
+        int status;
+        std::string body;
+        const char *snackBar;
+        bool joined;
+    };
+    const std::vector<Case> cases{
+        {200, R"({"status":"accepted"})", "Du bist der Mannschaft beigetreten.", true},
+        {200, R"({"status":"already_redeemed"})", "Du bist der Mannschaft beigetreten.", true},
+        {200, "not json", "Du bist der Mannschaft beigetreten.", true},
+        {201, "{}", "Beitritt fehlgeschlagen.", false},
+        {204, "", "Beitritt fehlgeschlagen.", false},
+        {404, "{}", "Einladung nicht gefunden.", false},
+        {410, "{}", "Einladung abgelaufen oder widerrufen.", false},
+        {500, "{}", "Beitritt fehlgeschlagen.", false},
+    };
+    for (const auto &c : cases) {
+        Invitations f;
+        f.cloud.scriptJson(acceptPath, c.status, c.body);
+        auto coordinator = f.coordinator();
+        runTask(coordinator->handle(invitation));
+        EXPECT_EQ(f.snackBars, std::vector<std::string>{c.snackBar}) << c.status << " " << c.body;
+        EXPECT_EQ(f.wentHome, c.joined ? 1 : 0) << c.status;
+        EXPECT_EQ(f.refreshes, c.joined ? 1 : 0) << c.status;
+        ASSERT_EQ(f.cloud.requestCount(acceptPath), 1);
+        const auto &request = f.cloud.requests().front();
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.headers.at("authorization"), "Bearer access-1");
+        EXPECT_TRUE(request.body.isEmpty());
+    }
+}
+
+TEST(InvitationDeepLinkCoordinator, AFailedRefreshOrConnectionEndsInAMessage)
+{
+    Invitations f;
+    f.refreshFails = true;
+    f.cloud.scriptJson(acceptPath, 200, "{}");
+    runTask(f.coordinator()->handle(invitation));
+    EXPECT_EQ(f.snackBars, std::vector<std::string>{"Du bist der Mannschaft beigetreten."});
+
+    // Nobody listens at the API any more.
+    Invitations closed;
+    HttpClientOptions options;
+    options.baseUrl = "http://127.0.0.1:1";
+    closed.http = HttpClient::create(options).value();
+    runTask(closed.coordinator()->handle(invitation));
+    EXPECT_EQ(closed.snackBars, std::vector<std::string>{"Beitritt fehlgeschlagen."});
+    EXPECT_EQ(closed.wentHome, 0);
+}
+
+TEST(InvitationDeepLinkCoordinator, ASignedOutUserIsOfferedSignUpFirst)
+{
+    Invitations f;
+    f.authState.reset();
+    f.cloud.scriptJson(acceptPath, 200, "{}");
+    int sheets = 0;
+    f.showSignUp = [&sheets]() -> QCoro::Task<bool> {
+        ++sheets;
+        co_return false;
+    };
+    runTask(f.coordinator()->handle(invitation));
+    EXPECT_EQ(sheets, 1);
+    EXPECT_TRUE(f.snackBars.empty());
+    EXPECT_EQ(f.cloud.totalRequests(), 0);
+
+    // Without a sheet to await, the invitation is dropped the same way.
+    f.showSignUp = nullptr;
+    runTask(f.coordinator()->handle(invitation));
+    EXPECT_EQ(f.cloud.totalRequests(), 0);
+
+    // Signed in through the sheet, but no stored session to read: it cannot go on.
+    f.showSignUp = []() -> QCoro::Task<bool> { co_return true; };
+    runTask(f.coordinator()->handle(invitation));
+    EXPECT_EQ(f.snackBars, std::vector<std::string>{"Beitritt fehlgeschlagen."});
+    EXPECT_EQ(f.cloud.totalRequests(), 0);
+}
+
+TEST(InvitationDeepLinkCoordinator, RefusesATokenThatIsNoPathSegment)
+{
+    Invitations f;
+    for (const char *token : {"abc", "../../x/accept", "has space1", ""}) {
+        EXPECT_EQ(runTask(f.coordinator()->accept("access-1", token)), InvitationAcceptance::Error)
+            << token;
+    }
+    EXPECT_EQ(f.cloud.totalRequests(), 0);
+}
+
+} // namespace zavro::test
