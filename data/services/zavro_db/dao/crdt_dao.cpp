@@ -126,6 +126,56 @@ QCoro::Task<Result<void>> deleteWhereOrg(DbExecutor &ex, const TableDescription 
     co_return Result<void>{};
 }
 
+/// Holes bound per delete; a delete binds its peer, its scope and two values per hole.
+constexpr std::size_t holesPerDelete = 256;
+
+/// The smallest power of two at or above `count`: lists padded to it keep the statement shapes
+/// few, so their prepared statements stay cached.
+std::size_t paddedListSize(std::size_t count)
+{
+    std::size_t size = 1;
+    while (size < count)
+        size *= 2;
+    return size;
+}
+
+/// One delete per peer and scope for the holes an ingress chunk filled, instead of one per hole.
+/// A list padded with its last hole deletes the same rows.
+void addResolvedHoleDeletes(DbBatch &batch, const std::vector<ResolvedSyncHole> &holes)
+{
+    std::vector<std::pair<std::pair<std::string, std::string>, std::vector<const SyncHole *>>>
+        groups;
+    for (const auto &resolved : holes) {
+        auto key = std::make_pair(resolved.remotePeerId, resolved.orgScope);
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const auto &group) { return group.first == key; });
+        if (it == groups.end()) {
+            groups.emplace_back(std::move(key), std::vector<const SyncHole *>{});
+            it = std::prev(groups.end());
+        }
+        it->second.push_back(&resolved.hole);
+    }
+    for (const auto &[key, members] : groups)
+        for (std::size_t start = 0; start < members.size(); start += holesPerDelete) {
+            const std::size_t count = std::min(holesPerDelete, members.size() - start);
+            const std::size_t padded = paddedListSize(count);
+            SqlArgs args{key.first, key.second};
+            args.reserve(2 + 2 * padded);
+            std::string rows;
+            for (std::size_t i = 0; i < padded; ++i) {
+                const SyncHole &hole = *members[start + std::min(i, count - 1)];
+                args.emplace_back(hole.hlc);
+                args.emplace_back(hole.documentId);
+                rows += i == 0 ? "(?, ?)" : ", (?, ?)";
+            }
+            batch.deleteWhere(CrdtDao::syncHoleDescription(),
+                              "remote_peer_id = ? AND org_scope = ? AND (hlc, document_id) IN "
+                              "(VALUES " +
+                                  rows + ")",
+                              std::move(args));
+        }
+}
+
 std::function<Result<DbDocument>(const SqlRow &)> readDocument()
 {
     return [](const SqlRow &row) { return DbDocument::fromRow(row); };
@@ -688,15 +738,24 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
             it->second.end())
             it->second.push_back(queued.entry.documentId);
     }
-    auto keys = co_await documentKeys(ex, rows);
+    std::map<std::string, StoredPlacement> placements;
+    auto keys = co_await documentKeys(ex, rows, &placements);
     if (!keys)
         co_return keys.failure();
     for (const auto &[org, docIds] : assignments)
         for (const auto &id : docIds)
             keys.value().insert(documentIdKey(id));
     std::function<void(DbBatch &)> build = [&](DbBatch &batch) {
-        for (const auto &row : rows)
-            batch.customStatement(documentUpsertSql(row.document), valuesOf(row.document));
+        for (const auto &row : rows) {
+            // Most remote changes leave a document where it is: its type, entity and parent
+            // index entries then stay as they are instead of being deleted and re-inserted.
+            const auto stored = placements.find(row.id);
+            const auto unchanged = stored == placements.end()
+                                       ? std::vector<std::string_view>{}
+                                       : unchangedIndexedColumns(row, stored->second);
+            batch.customStatement(documentUpsertSql(row.document, unchanged),
+                                  valuesOf(row.document));
+        }
         for (const auto &chunk : chunkSqlArgs(textArgs(ids), 0, documentIdChunk)) {
             const std::string where = "document_id IN (" + sqlPlaceholders(chunk.size()) + ")";
             batch.deleteWhere(documentTagDescription(), where, chunk);
@@ -722,12 +781,7 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
                                           sqlPlaceholders(chunk.size()) + ") AND org_id IS NULL",
                                       std::move(args));
             }
-        for (const auto &resolved : holes)
-            batch.deleteWhere(
-                syncHoleDescription(),
-                "remote_peer_id = ? AND org_scope = ? AND hlc = ? AND document_id = ?",
-                SqlArgs{resolved.remotePeerId, resolved.orgScope, resolved.hole.hlc,
-                        resolved.hole.documentId});
+        addResolvedHoleDeletes(batch, holes);
     };
     // The batch runs `build` before its first suspension, so the captures outlive it.
     auto done = co_await ex.batch(std::move(build));
@@ -826,14 +880,16 @@ std::string CrdtDao::documentParentKey(std::string_view parentId)
     return "documents#parent=" + std::string{parentId};
 }
 
-std::string CrdtDao::documentUpsertSql(const ColumnValues &values)
+std::string CrdtDao::documentUpsertSql(const ColumnValues &values,
+                                       const std::vector<std::string_view> &unchanged)
 {
     std::string columns;
     std::string updates;
     for (const auto &value : values) {
         const std::string name = quoteSqlIdentifier(value.column);
         columns += (columns.empty() ? "" : ", ") + name;
-        if (value.column == "id")
+        if (value.column == "id" ||
+            std::find(unchanged.begin(), unchanged.end(), value.column) != unchanged.end())
             continue;
         updates += (updates.empty() ? "" : ", ") + name + " = excluded." + name;
     }
@@ -866,8 +922,35 @@ TableSet CrdtDao::rowKeys(const DocumentRowBundle &row)
     return keys;
 }
 
-QCoro::Task<Result<TableSet>> CrdtDao::documentKeys(DbExecutor &ex,
-                                                    const std::vector<DocumentRowBundle> &rows)
+std::vector<std::string_view> CrdtDao::unchangedIndexedColumns(const DocumentRowBundle &row,
+                                                               const StoredPlacement &stored)
+{
+    struct Indexed
+    {
+        std::string_view column;
+        const std::optional<std::string> &stored;
+    };
+    std::vector<std::string_view> unchanged;
+    for (const Indexed &indexed :
+         {Indexed{"type", stored.type}, Indexed{"entity_id", stored.entityId},
+          Indexed{"parent_id", stored.parentId}}) {
+        const auto it =
+            std::find_if(row.document.begin(), row.document.end(),
+                         [&](const ColumnValue &v) { return v.column == indexed.column; });
+        if (it == row.document.end())
+            continue;
+        const auto *text = std::get_if<std::string>(&it->value);
+        const bool same =
+            text ? indexed.stored == *text : isSqlNull(it->value) && !indexed.stored.has_value();
+        if (same)
+            unchanged.push_back(indexed.column);
+    }
+    return unchanged;
+}
+
+QCoro::Task<Result<TableSet>>
+CrdtDao::documentKeys(DbExecutor &ex, const std::vector<DocumentRowBundle> &rows,
+                      std::map<std::string, StoredPlacement> *placements)
 {
     TableSet keys;
     std::vector<std::string> ids;
@@ -891,6 +974,15 @@ QCoro::Task<Result<TableSet>> CrdtDao::documentKeys(DbExecutor &ex,
             if (!type || !entity || !parent)
                 co_return Failure::decoding("Stored document row is not readable");
             addDocumentKeys(keys, std::nullopt, type.value(), entity.value(), parent.value());
+            if (placements) {
+                auto id = text(row, "id");
+                if (!id)
+                    co_return id.failure();
+                placements->insert_or_assign(std::move(id).value(),
+                                             StoredPlacement{std::move(type).value(),
+                                                             std::move(entity).value(),
+                                                             std::move(parent).value()});
+            }
         }
     }
     co_return keys;

@@ -215,8 +215,11 @@ public:
     static std::string documentTypeKey(std::string_view type);
     static std::string documentTypeEntityKey(std::string_view type, std::string_view entityId);
     static std::string documentParentKey(std::string_view parentId);
-    /// The insert of a documents record that, on a conflict of its id, updates its other columns.
-    static std::string documentUpsertSql(const ColumnValues &values);
+    /// The insert of a documents record that, on a conflict of its id, updates its other columns
+    /// but those named in `unchanged`: columns the caller knows to hold these values already.
+    /// Leaving an indexed column out spares its index entries a delete and a re-insert.
+    static std::string documentUpsertSql(const ColumnValues &values,
+                                         const std::vector<std::string_view> &unchanged = {});
 
     /// Statements run by `getDocumentsByIds`, for callers that check the batching.
     std::int64_t documentReadStatements() const { return m_documentReadStatements; }
@@ -231,9 +234,22 @@ private:
                                 const std::optional<std::string> &parent);
     /// The watch keys of the row as `row` will store it.
     static TableSet rowKeys(const DocumentRowBundle &row);
-    /// The watch keys of these documents as stored now and as `rows` will store them.
-    QCoro::Task<Result<TableSet>> documentKeys(DbExecutor &ex,
-                                               const std::vector<DocumentRowBundle> &rows);
+    /// Where a stored document sits: the indexed columns of its row.
+    struct StoredPlacement
+    {
+        std::optional<std::string> type;
+        std::optional<std::string> entityId;
+        std::optional<std::string> parentId;
+    };
+    /// The watch keys of these documents as stored now and as `rows` will store them; the stored
+    /// placements by id into `placements` when given.
+    QCoro::Task<Result<TableSet>>
+    documentKeys(DbExecutor &ex, const std::vector<DocumentRowBundle> &rows,
+                 std::map<std::string, StoredPlacement> *placements = nullptr);
+    /// The columns of `row` whose index entries need no rewrite: indexed columns that hold the
+    /// values the stored row has.
+    static std::vector<std::string_view> unchangedIndexedColumns(const DocumentRowBundle &row,
+                                                                 const StoredPlacement &stored);
 
     ZavroDb &m_db;
     std::int64_t m_documentReadStatements = 0;

@@ -128,6 +128,101 @@ TEST_F(CrdtDaoTest, ChildRowsFollowTheCurrentSetElements)
     EXPECT_TRUE(column("SELECT player_id FROM document_players").empty());
 }
 
+struct PlacementCase
+{
+    const char *id;
+    std::optional<std::string> storedEntity;
+    std::optional<std::string> storedParent;
+    std::string storedType;
+    std::optional<std::string> entity;
+    std::optional<std::string> parent;
+    std::string type;
+};
+
+TEST_F(CrdtDaoTest, IngressBatchKeepsEveryIndexTrueWhereverADocumentMoves)
+{
+    const PlacementCase cases[] = {
+        {"stays", "e1", "p1", "session", "e1", "p1", "session"},
+        {"new parent", "e1", "p1", "session", "e1", "p2", "session"},
+        {"parent cleared", "e1", "p1", "session", "e1", std::nullopt, "session"},
+        {"parent given", "e1", std::nullopt, "session", "e1", "p2", "session"},
+        {"other entity", "e1", std::nullopt, "session", "e2", std::nullopt, "session"},
+        {"entity cleared", "e1", std::nullopt, "session", std::nullopt, std::nullopt, "session"},
+        {"other type", "e1", "p1", "session", "e1", "p1", "scene"},
+    };
+    const auto placed = [](const std::string &id, const std::optional<std::string> &entity,
+                           const std::optional<std::string> &parent, const std::string &type,
+                           const std::string &title, Hlc at) {
+        auto d = doc(id, type);
+        d.meta.entityId = entity;
+        d.meta.parentDocumentId = parent;
+        setField(d, "title", title, at);
+        return d;
+    };
+    std::vector<DocumentRowBundle> rows;
+    for (const auto &c : cases) {
+        put(placed(c.id, c.storedEntity, c.storedParent, c.storedType, "old", h(2)));
+        rows.push_back(
+            CrdtDao::documentRow(placed(c.id, c.entity, c.parent, c.type, "new", h(3))).value());
+    }
+    rows.push_back(
+        CrdtDao::documentRow(placed("fresh", "e1", "p1", "session", "new", h(3))).value());
+    ASSERT_TRUE(runTask(m_dao.writeIngressBatch(m_db, {}, rows)).ok());
+
+    EXPECT_EQ(column("PRAGMA integrity_check"), (std::vector<std::string>{"ok"}));
+    EXPECT_EQ(column("SELECT DISTINCT title FROM documents"), (std::vector<std::string>{"new"}));
+    for (const auto &c : cases) {
+        const std::string id = c.id;
+        const auto parentIds = column("SELECT id FROM documents INDEXED BY idx_documents_parent "
+                                      "WHERE parent_id IS '" +
+                                      c.parent.value_or("p-none") + "' AND id = '" + id + "'");
+        EXPECT_EQ(parentIds.size(), c.parent ? 1u : 0u) << id;
+        const auto entityIds =
+            column("SELECT id FROM documents INDEXED BY idx_documents_type_entity WHERE type = '" +
+                   c.type + "' AND entity_id IS " + (c.entity ? "'" + *c.entity + "'" : "NULL") +
+                   " AND id = '" + id + "'");
+        EXPECT_EQ(entityIds, (std::vector<std::string>{id})) << id;
+    }
+    EXPECT_EQ(column("SELECT id FROM documents INDEXED BY idx_documents_parent WHERE parent_id = "
+                     "'p1' ORDER BY id"),
+              (std::vector<std::string>{"fresh", "other type", "stays"}));
+}
+
+TEST_F(CrdtDaoTest, IngressBatchDeletesExactlyTheResolvedHolesOfEachPeerAndScope)
+{
+    SyncHoleDao holes(m_db);
+    std::vector<SyncHole> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back({"t" + std::to_string(i), "d" + std::to_string(i % 7)});
+    ASSERT_TRUE(runTask(holes.recordSyncHoles(many, "o", "p")).ok());
+    ASSERT_TRUE(runTask(holes.recordSyncHoles(many, "", "p")).ok());
+    ASSERT_TRUE(runTask(holes.recordSyncHoles(many, "o", "q")).ok());
+    std::vector<ResolvedSyncHole> resolved;
+    // 260 of scope "o" (a full list and a padded one), three of scope "" (padded to four) and an
+    // unknown hole; peer "q" keeps all of its holes.
+    for (int i = 0; i < 260; ++i)
+        resolved.push_back({many[static_cast<std::size_t>(i)], "o", "p"});
+    for (int i : {5, 6, 299})
+        resolved.push_back({many[static_cast<std::size_t>(i)], "", "p"});
+    resolved.push_back({SyncHole{"t5", "d9"}, "o", "p"});
+    ASSERT_TRUE(runTask(m_dao.writeIngressBatch(m_db, {}, {}, resolved)).ok());
+
+    EXPECT_EQ(column("SELECT COUNT(*) FROM sync_holes WHERE remote_peer_id = 'q'"),
+              (std::vector<std::string>{"300"}));
+    EXPECT_EQ(column("SELECT hlc FROM sync_holes WHERE remote_peer_id = 'p' AND org_scope = 'o' "
+                     "AND CAST(substr(hlc, 2) AS INTEGER) < 260"),
+              std::vector<std::string>{});
+    EXPECT_EQ(column("SELECT COUNT(*) FROM sync_holes WHERE remote_peer_id = 'p' AND "
+                     "org_scope = 'o'"),
+              (std::vector<std::string>{"40"}));
+    EXPECT_EQ(column("SELECT hlc FROM sync_holes WHERE remote_peer_id = 'p' AND org_scope = '' "
+                     "AND hlc IN ('t5', 't6', 't299', 't7')"),
+              (std::vector<std::string>{"t7"}));
+    EXPECT_EQ(column("SELECT COUNT(*) FROM sync_holes WHERE remote_peer_id = 'p' AND "
+                     "org_scope = ''"),
+              (std::vector<std::string>{"297"}));
+}
+
 TEST_F(CrdtDaoTest, BulkReadBindsAtMost500IdsPerStatement)
 {
     put(doc("d1"));
