@@ -185,6 +185,16 @@ SegmentDownloader::SegmentDownloader(SegmentDownloaderOptions options)
     http.timeouts.receive = receiveTimeout;
     // An absolute-URL client: no base, so no credential header ever leaves with a request.
     m_http = HttpClient::create(std::move(http), m_options.timers).value();
+    if (!m_options.grants) {
+        // Without the process's registry the downloader keeps its own, loading through the
+        // configured loader: one cache, one 30 s bound and one join of concurrent loads either way.
+        auto load = [this](std::string mediaId) { return loadGrant(std::move(mediaId)); };
+        auto noPlayback = [](std::string) -> QCoro::Task<std::optional<std::string>> {
+            co_return std::nullopt;
+        };
+        m_options.grants = std::make_shared<CloudGrantRegistry>(
+            std::move(load), std::move(noPlayback), CloudGrantRegistry::Clock{}, m_options.timers);
+    }
 }
 
 SegmentDownloader::~SegmentDownloader()
@@ -302,70 +312,31 @@ void SegmentDownloader::markChanged(const std::string &reason, std::optional<std
 
 std::optional<std::string> SegmentDownloader::cachedCapability(const std::string &mediaId) const
 {
-    if (m_options.grants)
-        return m_options.grants->peek(mediaId);
-    const auto it = m_capabilities.find(mediaId);
-    if (it == m_capabilities.end())
-        return std::nullopt;
-    return it->second;
+    return m_options.grants->peek(mediaId);
 }
 
 void SegmentDownloader::forgetCapability(const std::string &mediaId)
 {
-    m_capabilities.erase(mediaId);
-    if (m_options.grants)
-        m_options.grants->invalidate(mediaId);
+    m_options.grants->invalidate(mediaId);
 }
 
 QCoro::Task<std::optional<std::string>>
 SegmentDownloader::renewDownloadCapability(std::string mediaId)
 {
-    if (m_options.grants) {
-        auto grants = m_options.grants;
-        auto resolving = grants->resolve(mediaId, GrantPurpose::Download);
-        auto grant = co_await std::move(resolving);
-        co_return grant;
-    }
-    if (const auto it = m_capabilities.find(mediaId); it != m_capabilities.end()) {
-        auto known = it->second;
-        co_return known;
-    }
-    auto loading = loadCapability(mediaId);
-    auto loaded = co_await std::move(loading);
-    co_return loaded;
+    auto grants = m_options.grants;
+    auto resolving = grants->resolve(std::move(mediaId), GrantPurpose::Download);
+    auto grant = co_await std::move(resolving);
+    co_return grant;
 }
 
-QCoro::Task<std::optional<std::string>> SegmentDownloader::loadCapability(std::string mediaId)
+QCoro::Task<std::optional<std::string>> SegmentDownloader::loadGrant(std::string mediaId)
 {
-    // The load races a 30 s timer; whichever settles the outcome first answers.
-    auto outcome = std::make_shared<Renewal>();
-    auto timer = m_options.timers->createTimer([outcome, this, alive = m_alive, mediaId] {
-        if (*alive)
-            m_log.info("Download grant request timed out for " + mediaId);
-        outcome->complete(std::nullopt);
-    });
-    timer->start(capabilityLoadTimeout);
-    m_tasks.start(runCapabilityLoad(m_alive, mediaId, outcome));
-    auto waiting = Renewal::wait(outcome);
-    auto capability = co_await std::move(waiting);
-    co_return capability;
-}
-
-QCoro::Task<void> SegmentDownloader::runCapabilityLoad(std::shared_ptr<bool> alive,
-                                                       std::string mediaId,
-                                                       std::shared_ptr<Renewal> outcome)
-{
-    auto loading = m_options.capabilityLoader ? m_options.capabilityLoader(mediaId)
-                                              : defaultCapabilityLoad(mediaId);
+    auto loading = m_options.capabilityLoader ? m_options.capabilityLoader(std::move(mediaId))
+                                              : defaultCapabilityLoad(std::move(mediaId));
     auto loaded = co_await std::move(loading);
-    if (!*alive || outcome->isDone())
-        co_return;
-    if (!loaded || !isAbsoluteUrl(strictUrl(*loaded))) {
-        outcome->complete(std::nullopt);
-        co_return;
-    }
-    m_capabilities[mediaId] = *loaded;
-    outcome->complete(*loaded);
+    if (!loaded)
+        co_return std::nullopt;
+    co_return std::optional<std::string>(*loaded);
 }
 
 QCoro::Task<Result<std::string>> SegmentDownloader::defaultCapabilityLoad(std::string mediaId)
@@ -875,7 +846,6 @@ Result<void> SegmentDownloader::deleteLocalPlaylist(const std::string &formatTyp
 
 Result<void> SegmentDownloader::deleteAllMedia()
 {
-    m_capabilities.clear();
     m_renewals.clear();
     auto removed = removeTreeUnder(m_options.downloadRoot, m_options.downloadRoot);
     if (!removed)

@@ -79,7 +79,6 @@ public:
     /// No byte yet after this long, or no further byte for `chunkSilence`, ends a transfer.
     static constexpr auto firstChunkSilence = std::chrono::seconds{40};
     static constexpr auto chunkSilence = std::chrono::seconds{30};
-    static constexpr auto capabilityLoadTimeout = std::chrono::seconds{30};
 
     explicit SegmentDownloader(SegmentDownloaderOptions options);
     ~SegmentDownloader() override;
@@ -139,9 +138,8 @@ private:
     std::optional<std::string> cachedCapability(const std::string &mediaId) const;
     void forgetCapability(const std::string &mediaId);
     QCoro::Task<std::optional<std::string>> renewDownloadCapability(std::string mediaId);
-    QCoro::Task<std::optional<std::string>> loadCapability(std::string mediaId);
-    QCoro::Task<void> runCapabilityLoad(std::shared_ptr<bool> alive, std::string mediaId,
-                                        std::shared_ptr<Renewal> outcome);
+    /// The loader of the downloader's own grant registry, when none is shared.
+    QCoro::Task<std::optional<std::string>> loadGrant(std::string mediaId);
     QCoro::Task<Result<std::string>> defaultCapabilityLoad(std::string mediaId);
     QCoro::Task<std::optional<std::string>> renewExpiredGrant(std::string mediaId,
                                                               std::optional<std::string> rejected);
@@ -170,7 +168,6 @@ private:
     MediaCachePathResolver m_paths;
     LiveCacheLru m_trim;
     /// Capabilities loaded directly, used only without a grant registry; they never expire.
-    std::map<std::string, std::string> m_capabilities;
     std::map<std::string, std::shared_ptr<Renewal>> m_renewals;
     std::int64_t m_tempCounter = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
