@@ -20,13 +20,18 @@ struct SessionDownloadEngineProbe
     static ActiveDownloadState &add(SessionDownloadEngine &engine, ActiveDownloadState state)
     {
         const auto id = state.sessionId;
+        auto shared = std::make_shared<ActiveDownloadState>(std::move(state));
         engine.m_order.push_back(id);
-        return engine.m_states.emplace(id, std::move(state)).first->second;
+        engine.m_states.emplace(id, shared);
+        return *shared;
     }
+    /// The sources of these tests: the box at http://box, the cloud at https://cloud.
     static void connect(SessionDownloadEngine &engine, bool recorder, bool server)
     {
         engine.m_recorderConnected = recorder;
         engine.m_serverSourceReachable = server;
+        engine.m_recorderOrigin = "http://box";
+        engine.m_deps.cloudOrigins = {"https://cloud"};
     }
     static void pump(SessionDownloadEngine &engine) { engine.pumpGlobalWorkers(); }
     static DownloadQueueItem take(SessionDownloadEngine &engine, ActiveDownloadState &state)
@@ -88,6 +93,8 @@ protected:
         for (const auto &m : media) {
             state.formatByMedia[m] = "HlsH264";
             state.remoteUrlsByMedia[m] = sources;
+            // The cloud copy names its segments relatively.
+            state.cloudSegmentUrlsByMedia[m] = {};
         }
         for (int i = 0; i < segments; ++i)
             for (const auto &m : media)
@@ -332,6 +339,7 @@ TEST_F(SessionDownloadEngineTest, FallbackSkipsUnconnectedSourcesAndStopsAtACanc
             state.formatByMedia["a"] = "HlsH264";
             state.remoteUrlsByMedia["a"] = {{"http://box/hls/index.m3u8", MediaSource::Recorder},
                                             {"https://cloud/v/stream.m3u8", MediaSource::Server}};
+            state.cloudSegmentUrlsByMedia["a"] = {};
             state.queue.add(item("a", 0));
             auto &added = SessionDownloadEngineProbe::add(engine, std::move(state));
             SessionDownloadEngineProbe::pump(engine);
