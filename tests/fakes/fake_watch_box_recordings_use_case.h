@@ -7,7 +7,7 @@
 namespace zavro::test {
 
 /// The connected box's recordings as the test publishes them; a listener first gets the latest
-/// list (none before the first `publish`).
+/// list, an empty one before the first `publish`.
 class FakeWatchBoxRecordingsUseCase final : public WatchBoxRecordingsUseCase
 {
 public:
@@ -17,7 +17,7 @@ public:
     void publish(Recordings recordings) { m_subject.add(std::move(recordings)); }
 
 private:
-    BehaviorSubject<Recordings> m_subject;
+    BehaviorSubject<Recordings> m_subject{Recordings(std::vector<BoxRecording>{})};
 };
 
 } // namespace zavro::test
