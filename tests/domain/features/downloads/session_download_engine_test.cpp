@@ -1,6 +1,7 @@
 #include "domain/features/downloads/session_download_engine.h"
 
 #include "core/async/timer_source.h"
+#include "tests/domain/features/downloads/session_download_engine_fixture.h"
 #include "tests/fakes/fake_segment_download_service.h"
 #include "tests/support/run_task.h"
 
@@ -11,49 +12,6 @@
 using namespace zavro;
 using namespace zavro::test;
 using namespace std::chrono_literals;
-
-namespace zavro {
-
-/// The tests' way into the engine's sessions, until its public operations feed them.
-struct SessionDownloadEngineProbe
-{
-    static ActiveDownloadState &add(SessionDownloadEngine &engine, ActiveDownloadState state)
-    {
-        const auto id = state.sessionId;
-        auto shared = std::make_shared<ActiveDownloadState>(std::move(state));
-        engine.m_order.push_back(id);
-        engine.m_states.emplace(id, shared);
-        return *shared;
-    }
-    /// The sources of these tests: the box at http://box, the cloud at https://cloud.
-    static void connect(SessionDownloadEngine &engine, bool recorder, bool server)
-    {
-        engine.m_recorderConnected = recorder;
-        engine.m_serverSourceReachable = server;
-        engine.m_recorderOrigin = "http://box";
-        engine.m_deps.cloudOrigins = {"https://cloud"};
-    }
-    static void pump(SessionDownloadEngine &engine) { engine.pumpGlobalWorkers(); }
-    static DownloadQueueItem take(SessionDownloadEngine &engine, ActiveDownloadState &state)
-    {
-        return engine.takeNextPending(state);
-    }
-    static void retire(SessionDownloadEngine &engine, ActiveDownloadState &state)
-    {
-        engine.retire(state, "stopped by the user");
-    }
-    static void enqueue(SessionDownloadEngine &engine, ActiveDownloadState &state,
-                        DownloadQueueItem item)
-    {
-        engine.enqueue(state, std::move(item));
-    }
-    static int activeWorkers(const SessionDownloadEngine &engine)
-    {
-        return engine.m_activeWorkerCount;
-    }
-};
-
-} // namespace zavro
 
 namespace {
 
