@@ -53,6 +53,23 @@ struct SessionDownloadEngineProbe
     {
         return engine.m_activeWorkerCount;
     }
+    static void emit(SessionDownloadEngine &engine, ActiveDownloadState &state)
+    {
+        engine.emitProgress(state);
+    }
+    static void scheduleEmit(SessionDownloadEngine &engine, ActiveDownloadState &state)
+    {
+        engine.scheduleEmitProgress(state);
+    }
+    static SessionDownloadProgress compute(SessionDownloadEngine &engine,
+                                           ActiveDownloadState &state)
+    {
+        return engine.computeProgress(state);
+    }
+    static void publish(SessionDownloadEngine &engine, const SessionDownloadProgress &progress)
+    {
+        engine.publishProgress(progress);
+    }
 };
 
 } // namespace zavro
