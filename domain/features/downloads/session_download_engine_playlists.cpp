@@ -504,8 +504,12 @@ QCoro::Task<bool> SessionDownloadEngine::refreshLivePlaylistLocked(StatePtr stat
             ++queued;
         }
     current = parsed->segments;
-    if (queued > 0)
+    if (queued > 0) {
         m_log.info("Live refresh: " + std::to_string(queued) + " new segments for " + mediaId);
+        // A recording that grew is downloading again, even if everything before was complete:
+        // that shows at once instead of after the hold of a lower status.
+        state->statusHoldExpired = true;
+    }
     if (parsed->hasEndTag) {
         m_log.info("Live refresh stopped for " + mediaId + ": end tag found");
         stopLiveRefresh(*state, mediaId);
