@@ -11,22 +11,31 @@ SessionDownloadEngine::nextPendingPick(const ActiveDownloadState &state,
     const auto &queue = state.queue;
     if (queue.isEmpty())
         return std::nullopt;
-    const auto isFocus = [&](const DownloadQueueItem &item) {
-        return state.focusMediaUuid && item.mediaId == *state.focusMediaUuid;
+    // One pass; media ids are compared only where a position ties or lies in the focus window,
+    // so a long queue costs little more than a scan of its positions.
+    const std::string *focusId = state.focusMediaUuid ? &*state.focusMediaUuid : nullptr;
+    const auto isFocus = [focusId](const DownloadQueueItem &item) {
+        return focusId && item.mediaId == *focusId;
     };
+    const auto windowEnd = state.focusIndex + timing.focusWindow;
+    const auto &items = queue.items();
     std::size_t oldest = 0;
+    std::int64_t oldestIndex = items[0].segment.index;
     std::optional<std::size_t> focus;
-    for (std::size_t i = 0; i < queue.size(); ++i) {
-        const auto &item = queue.at(i);
-        const auto &best = queue.at(oldest);
-        if (i > 0 &&
-            (item.segment.index < best.segment.index ||
-             (item.segment.index == best.segment.index && isFocus(item) && !isFocus(best))))
+    std::int64_t focusIndex = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto &item = items[i];
+        const auto index = item.segment.index;
+        if (i > 0 && (index < oldestIndex || (index == oldestIndex && focusId && isFocus(item) &&
+                                              !isFocus(items[oldest])))) {
             oldest = i;
-        if (isFocus(item) && item.segment.index >= state.focusIndex &&
-            item.segment.index < state.focusIndex + timing.focusWindow &&
-            (!focus || item.segment.index < queue.at(*focus).segment.index))
+            oldestIndex = index;
+        }
+        if (focusId && index >= state.focusIndex && index < windowEnd &&
+            (!focus || index < focusIndex) && isFocus(item)) {
             focus = i;
+            focusIndex = index;
+        }
     }
     if (!focus)
         return SegmentPick{oldest, false};
