@@ -532,8 +532,9 @@ TEST_F(CloudSyncClient, SeveralOrNoChangesMeetTheBudgetToTheByte)
             counts.push_back(ordered_json::parse(request.body.toStdString())["changes"].size());
         }
         EXPECT_EQ(counts, c.sent);
-        if (c.sent.size() == 1)
+        if (c.sent.size() == 1) {
             EXPECT_EQ(fresh[0].body.size(), syncPayloadBudget);
+        }
         if (c.sent.empty()) {
             ASSERT_FALSE(sent);
             EXPECT_NE(sent.failure().toString().find("SyncPushEnvelopeTooLarge(encodedBytes: "
