@@ -297,6 +297,26 @@ TEST_F(PermissionReoffers, ClaimedRefusalsAreOfferedOnTheBackOffUntilTheCloudAcc
     EXPECT_FALSE(m_engine->permissionReoffers().isArmed());
 }
 
+TEST_F(PermissionReoffers, AnOfferThatFailsIsMadeAgainOnTheBackOff)
+{
+    signInTagging({"team_a"});
+    auto cloud = connectedCloud("org_a");
+    const auto key = writeScene("c1", "team_a", 10);
+    ASSERT_TRUE(runUntil([&] { return cloud->pushes.size() == 1; }));
+    cloud->pushFailure = Failure::network("connection reset");
+
+    runTask(m_engine->quarantineDizuvorareRejection({key}, "sync_write_forbidden"));
+    for (const auto wait : {120s, 600s, 1800s}) {
+        SCOPED_TRACE(wait.count());
+        const auto before = cloud->pushes.size();
+        m_timers->advance(wait);
+        ASSERT_TRUE(runUntil([&] { return cloud->pushes.size() == before + 1; }));
+        EXPECT_EQ(keyOf(cloud->pushes.back().at(0)), key);
+        ASSERT_TRUE(runUntil([&] { return m_engine->permissionReoffers().isArmed(); }));
+    }
+    EXPECT_EQ(reasonOf(key), "sync_write_forbidden");
+}
+
 TEST_F(PermissionReoffers, KeysQueuedDuringAnOfferGoWithTheNextOneUnlessSettledMeanwhile)
 {
     signInTagging({"team_a"});
@@ -444,12 +464,13 @@ TEST_F(PermissionReoffers, DiscardingRemovesOrRebuildsTheDocumentOrChangesNothin
         SCOPED_TRACE(c.id);
         for (int i = 0; i < c.acceptedWrites; ++i)
             ASSERT_TRUE(write(document(c.id, "scene", "team_a", std::nullopt, 10 + i)).ok());
-        if (c.brokenLog)
+        if (c.brokenLog) {
             ASSERT_TRUE(
                 runTask(m_db.customStatement("UPDATE change_log SET document_type = 'session' "
                                              "WHERE document_id = ?",
                                              {std::string(c.id)}))
                     .ok());
+        }
         const auto refused = writeScene(c.id, "team_a", 20);
         refuse({refused});
 
