@@ -238,6 +238,25 @@ TEST(CloudConvergence, DevicesEditingOnBothSidesOfflineAndJoiningThroughASnapsho
     }
     EXPECT_EQ(server.count(Server::bootstrap), 3) << "the others go on change by change";
 
+    // A second fold: c, on the first generation at wire 7, is asked to bootstrap again and keeps
+    // what it wrote meanwhile.
+    ASSERT_TRUE(server.compact("org_a"));
+    c.edit("s6", {{"venue", "gym"}}, 500);
+    for (int i = 0; i < 10 && a.fieldsOf("s6") != c.fieldsOf("s6"); ++i) {
+        c.syncNow();
+        a.syncNow();
+        b.syncNow();
+        settle();
+    }
+    EXPECT_EQ(server.count(Server::bootstrap), 6) << "six documents in pages of two";
+    for (const auto *id : {"s1", "s2", "s3", "s4", "s5", "s6"}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(c.fieldsOf(id), a.fieldsOf(id));
+        EXPECT_EQ(b.fieldsOf(id), a.fieldsOf(id));
+    }
+    const Hlc gym{base + 500, 0, "node_c"};
+    EXPECT_EQ(a.fieldsOf("s6").at("venue"), "\"gym\"@" + gym.toString());
+
     // Each device uploaded its own changes only.
     ASSERT_EQ(server.uploadedNodes().size(), 3u);
     for (const auto &[peer, nodes] : server.uploadedNodes()) {
