@@ -118,8 +118,9 @@ public:
     /// nothing, when a logged change does not apply.
     bool compact(const std::string &orgId)
     {
-        auto snapshot = m_snapshots[orgId];
-        for (const auto &change : m_logs[orgId]) {
+        const auto previous = m_snapshots.find(orgId);
+        auto snapshot = previous == m_snapshots.end() ? Snapshot{} : previous->second;
+        for (const auto &change : logOf(orgId)) {
             auto entry = ChangeEntry::fromWireJson(change, true);
             if (!entry)
                 return false;
