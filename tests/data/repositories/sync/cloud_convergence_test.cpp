@@ -173,14 +173,21 @@ TEST(CloudConvergence, DevicesEditingOnBothSidesOfflineAndJoiningThroughASnapsho
 
     // Back online: b first, then a, which uploads what it wrote offline; b learns of it by the
     // cloud's pull hint.
-    reconnect(b);
-    reconnect(a);
-    ASSERT_TRUE(runUntil([&] {
+    const auto inLog = [&](const std::string &documentId) {
         for (const auto &change : server.logOf("org_a"))
-            if (change.value("document_id", "") == "s5")
+            if (change.value("document_id", "") == documentId)
                 return true;
         return false;
-    }));
+    };
+    reconnect(b);
+    // b's rounds after its hello (its offline edits up, then a pull) end before a is back, so
+    // only the hint can bring it what a sends next.
+    for (int i = 0; i < 3; ++i) {
+        settle();
+        ASSERT_TRUE(runUntil([&] { return b.idle(); }));
+    }
+    reconnect(a);
+    ASSERT_TRUE(runUntil([&] { return inLog("s5"); }));
     EXPECT_TRUE(b.fieldsOf("s5").empty());
     DizuvorarePushListener hint(nullptr, std::string("org_a"),
                                 std::shared_ptr<SyncManager>(b.engine.get(), [](auto *) {}),
