@@ -358,6 +358,22 @@ TEST_F(BoxSyncClient, RefusalsOfTokenAndWireBecomeStates)
         client.dispose();
         m_client.reset();
     }
+    for (const auto &record : LogHub::instance().history())
+        EXPECT_EQ(record.message.find("token_1"), std::string::npos) << "the token is never logged";
+}
+
+TEST_F(BoxSyncClient, AnAnswerAbove32MiBIsRefused)
+{
+    FakeReply huge;
+    huge.headers = {{"content-type", "application/json"}};
+    const std::string filler((std::size_t{32} << 20) + 16, 'x');
+    huge.body = QByteArray::fromStdString(ordered_json{{"payload", {{"pad", filler}}}}.dump());
+    box.script(Box::hello, huge);
+    auto &client = make();
+    hello();
+
+    EXPECT_EQ(client.currentState(), SyncConnectionState::Disconnected);
+    EXPECT_FALSE(client.lastPeerVersionVector(std::nullopt));
 }
 
 TEST_F(BoxSyncClient, AnAnswerOfAnOlderGenerationChangesNothing)
