@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 using namespace zavro;
 using namespace zavro::test;
 using nlohmann::ordered_json;
@@ -55,14 +57,6 @@ std::vector<ChangeEntry> changes(int count)
 std::string keyOf(const ChangeEntry &entry)
 {
     return entry.hlc.toString() + '\0' + entry.documentId;
-}
-
-bool logged(const std::string &part)
-{
-    for (const auto &record : LogHub::instance().history())
-        if (record.message.find(part) != std::string::npos)
-            return true;
-    return false;
 }
 
 std::vector<std::string> keysOf(const ordered_json &object)
@@ -159,6 +153,17 @@ protected:
         spin();
     }
 
+    /// Whether a line logged during this test holds `part`; the hub's history is capped.
+    bool logged(const std::string &part) const
+    {
+        return std::any_of(m_logLines.begin(), m_logLines.end(), [&](const std::string &line) {
+            return line.find(part) != std::string::npos;
+        });
+    }
+
+    std::vector<std::string> m_logLines;
+    Subscription m_logWatch = LogHub::instance().records().listen(
+        [this](const LogRecord &record) { m_logLines.push_back(record.message); });
     Box box;
     std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
     std::optional<std::string> token = std::string("token_1");
@@ -358,8 +363,7 @@ TEST_F(BoxSyncClient, RefusalsOfTokenAndWireBecomeStates)
         client.dispose();
         m_client.reset();
     }
-    for (const auto &record : LogHub::instance().history())
-        EXPECT_EQ(record.message.find("token_1"), std::string::npos) << "the token is never logged";
+    EXPECT_FALSE(logged("token_1")) << "the token is never logged";
 }
 
 TEST_F(BoxSyncClient, AnAnswerAbove32MiBIsRefused)

@@ -10,21 +10,14 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 using namespace zavro;
 using namespace zavro::test;
 using nlohmann::ordered_json;
 using Box = FakeBoxSync;
 
 namespace {
-
-int countLogged(const std::string &part)
-{
-    int count = 0;
-    for (const auto &record : LogHub::instance().history())
-        if (record.message.find(part) != std::string::npos)
-            ++count;
-    return count;
-}
 
 void spin()
 {
@@ -132,6 +125,18 @@ protected:
         return std::get<std::string>(rows.at(0).values()[0]) + '\0' + id;
     }
 
+    /// The lines logged during this test; the hub's own history is capped and shared.
+    int countLogged(const std::string &part) const
+    {
+        return static_cast<int>(
+            std::count_if(m_logLines.begin(), m_logLines.end(), [&](const std::string &line) {
+                return line.find(part) != std::string::npos;
+            }));
+    }
+
+    std::vector<std::string> m_logLines;
+    Subscription m_logWatch = LogHub::instance().records().listen(
+        [this](const LogRecord &record) { m_logLines.push_back(record.message); });
     Box box;
     std::shared_ptr<FakeRecorderDiscoveryFeed> m_feed =
         std::make_shared<FakeRecorderDiscoveryFeed>();
@@ -279,7 +284,10 @@ TEST_F(BoxLink, AnUntrustedProBoxSyncsTheCommunityScopeUntilItIsTrusted)
     spin();
     EXPECT_EQ(countLogged("pro back-fill → re-pushing"), backfills + 1);
 
+    // A round still running takes the request along and says hello once more after it.
     runTask(m_engine->syncNow());
+    ASSERT_TRUE(runUntil(
+        [&] { return box.requests(Box::hello).back().headers.contains("authorization"); }));
     const auto last = box.requests(Box::hello).back();
     EXPECT_EQ(last.headers.at("authorization"), "Bearer token_1");
     EXPECT_EQ(box.bodies(Box::hello).back()["org_id"], "org_a");
