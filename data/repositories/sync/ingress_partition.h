@@ -93,6 +93,15 @@ public:
     /// Forgets which changes were deferred (a wipe).
     void clear() { m_deferred.clear(); }
     std::size_t deferredCount() const { return m_deferred.size(); }
+    /// The canonical keys of the changes deferred so far, in key order.
+    std::vector<std::string> deferredKeys() const
+    {
+        std::vector<std::string> keys;
+        keys.reserve(m_deferred.size());
+        for (const auto &[key, generation] : m_deferred)
+            keys.push_back(key);
+        return keys;
+    }
 
 private:
     DocumentRepository &m_documents;

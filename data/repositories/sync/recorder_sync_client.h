@@ -33,6 +33,9 @@ public:
     /// The box's current refusal of this device's token; replayed, none at first.
     virtual Stream<std::optional<RecorderSyncRejection>> rejection() const = 0;
 
+    /// Starts the transport's lifecycle (generation, periodic hello); nothing for a transport
+    /// without one. The engine sends the first hello itself.
+    virtual void connect() {}
     /// One hello round: the box's delta in, what it lacks out.
     virtual QCoro::Task<Result<void>> sendHello() = 0;
     virtual QCoro::Task<Result<void>> pushChanges(std::vector<ChangeEntry> changes) = 0;

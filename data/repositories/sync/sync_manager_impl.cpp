@@ -5,6 +5,7 @@
 #include "data/repositories/sync/recorder_sync_client.h"
 #include "data/services/zavro_db/account_local_state_store.h"
 #include "domain/features/account/auth_state_repository.h"
+#include "domain/features/box/recorder_discovery_feed.h"
 #include "domain/features/box/recorder_trust.h"
 #include "domain/features/sync/local_write_gate.h"
 #include "domain/features/sync/missing_document_reporter.h"
@@ -73,9 +74,15 @@ SyncManagerImpl::~SyncManagerImpl()
     m_startRetryTimer.reset();
     m_documentsReceived.close();
     m_clockHoldSubscriptions.clear();
+    m_discoverySubscription.cancel();
+    m_discoveryRetryTimer.reset();
+    m_recorderLinkSubscription.cancel();
     m_recorderStateSubscription.cancel();
     m_recorderActivitySubscription.cancel();
     m_recorderRejectionSubscription.cancel();
+    // A round still running must not reach back into the engine.
+    if (m_recorder)
+        m_recorder->dispose();
     m_cloud.clear();
     m_syncState.close();
     m_recorderState.close();
@@ -112,14 +119,15 @@ QCoro::Task<> SyncManagerImpl::initialize()
     startCloudOrganisations();
     // Whether the box relays the full set follows the signed-in account.
     if (const auto auth = resolve(m_deps.authStates))
-        m_authSubscription =
-            auth->watch().listen([this](const std::optional<AuthState> &) { updateSyncState(); });
+        m_authSubscription = auth->watch().listen(
+            [this](const std::optional<AuthState> &) { onAuthChangedForRecorder(); });
     if (const auto hints = resolve(m_deps.pullHints)) {
         m_pullHintSubscription = hints->hints().listen([this](const RecorderPullHint &) {
             if (m_recorder && recorderConnected() && relayScope() != RecorderRelayScope::Community)
                 m_tasks.start(helloOnPullHint(m_recorder));
         });
     }
+    connectRecorder();
     co_return;
 }
 
@@ -434,11 +442,18 @@ QCoro::Task<> SyncManagerImpl::syncNow()
 QCoro::Task<Result<void>> SyncManagerImpl::wipeLocalState()
 {
     m_log.info("Wiping account-bound local state for shared-device isolation");
-    cancelRecorderSubscriptions();
+    // No round may build a box client while the stored state goes; discovery is followed again
+    // once the wipe ended, whichever way.
+    m_discoverySubscription.cancel();
+    if (m_discoveryRetryTimer)
+        m_discoveryRetryTimer->stop();
     if (m_cloudOrganisations)
         m_cloudOrganisations->tearDownAll();
     for (const auto &link : std::exchange(m_cloud, {}))
         link->client->dispose();
+    cancelRecorderSubscriptions();
+    m_parkedSignedOutHealth.reset();
+    m_lastForeignRecorderId.reset();
     m_clockHoldSubscriptions.clear();
     m_clockHolds.clear();
     m_firstRoundPeers.clear();
@@ -456,9 +471,16 @@ QCoro::Task<Result<void>> SyncManagerImpl::wipeLocalState()
     m_recorderState.add(SyncConnectionState::Disconnected);
     updateDizuvorareState();
     updateSyncState();
+    std::weak_ptr<bool> alive = m_alive;
+    Result<void> wiped;
     if (const auto store = resolve(m_deps.accountLocalState))
-        co_return co_await store->wipeUserScopedData();
-    co_return co_await m_documents.wipeLocalState();
+        wiped = co_await store->wipeUserScopedData();
+    else
+        wiped = co_await m_documents.wipeLocalState();
+    // A failed wipe is still reported, and the next discovery round still builds a fresh client.
+    if (alive.lock() && m_started)
+        connectRecorder();
+    co_return wiped;
 }
 
 // --- transports --------------------------------------------------------------------------------
@@ -501,6 +523,13 @@ void SyncManagerImpl::detachRecorderClient()
 
 void SyncManagerImpl::cancelRecorderSubscriptions()
 {
+    if (m_repullTimer)
+        m_repullTimer->stop();
+    m_recorderRepulls = 0;
+    m_proBackfillDone = false;
+    m_tombstonesBackfilled.clear();
+    m_recorderLinkSubscription.cancel();
+    m_recorderBaseUrl.clear();
     m_recorderStateSubscription.cancel();
     m_recorderActivitySubscription.cancel();
     m_recorderRejectionSubscription.cancel();

@@ -9,6 +9,7 @@
 #include "data/repositories/sync/ingress_partition.h"
 #include "data/repositories/sync/ingress_pipeline.h"
 #include "data/repositories/sync/permission_reoffer_schedule.h"
+#include "data/repositories/sync/recorder_http_sync_client.h"
 #include "data/repositories/sync/sync_hole_book.h"
 #include "data/services/zavro_db/dao/sync_peer_dao.h"
 #include "domain/crdt/crdt_materializer.h"
@@ -40,7 +41,7 @@ class OneShotTimer;
 class PermissionContextSource;
 class OnlineStateRepository;
 class PermissionService;
-class RecorderDiscovery;
+class RecorderDiscoveryFeed;
 class RecorderPullHintNotifier;
 class RecorderSyncClient;
 class RecorderTrust;
@@ -95,7 +96,19 @@ struct ReceivedDocument
 };
 
 /// Gives the process-wide box discovery; called once by `initialize`.
-using RecorderDiscoveryFactory = std::function<std::shared_ptr<RecorderDiscovery>()>;
+using RecorderDiscoveryFactory = std::function<std::shared_ptr<RecorderDiscoveryFeed>()>;
+
+/// How the engine builds the sync client of each box that discovery finds.
+struct RecorderLinkOptions
+{
+    /// Builds one box's client; the HTTP client when empty.
+    std::function<Result<std::shared_ptr<RecorderSyncClient>>(RecorderHttpSyncOptions)>
+        createClient;
+    /// The clients' timers; Qt timers when none.
+    std::shared_ptr<TimerSource> timers;
+    /// Tests: a box on 127.0.0.1 counts as one on the local network, so it may get the token.
+    bool loopbackIsLocalNetwork = false;
+};
 
 /// The engine's organisation filter for what goes to the box. Its organisation is the empty text,
 /// which admits every organisation and every change.
@@ -193,6 +206,16 @@ public:
     void attachRecorderClient(std::shared_ptr<RecorderSyncClient> client, RecorderHealth health);
     /// Tears the box transport down (disposing it) and publishes `Disconnected`.
     void detachRecorderClient();
+    /// How the boxes that discovery finds get their clients; set before `initialize`.
+    void configureRecorderLink(RecorderLinkOptions options) { m_recorderLink = std::move(options); }
+    /// The organisations a box's hellos are scoped to: none under the community scope (one
+    /// unscoped hello); else the account's organisations the box lists in `authorizedOrgIds`, or,
+    /// when it lists none, those of the account's teams it serves; empty signed out.
+    std::optional<std::vector<std::string>>
+    recorderAuthorizedOrgIds(const RecorderHealth &health) const;
+    /// The change that deletes a stale copy of a deleted team at the box: for an "entity" document
+    /// whose "deleted" flag is set, that flag at its own clock; none for anything else.
+    static std::optional<ChangeEntry> entityTombstoneChange(const std::optional<CrdtDocument> &doc);
     /// Takes over the cloud transport of the client's organisation, replacing an earlier one.
     void attachCloudClient(std::shared_ptr<DizuvorareSyncClient> client);
     void detachCloudClient(const std::string &orgId);
@@ -377,6 +400,29 @@ private:
     std::vector<std::shared_ptr<DizuvorareSyncClient>> cloudClients() const;
 
     void cancelRecorderSubscriptions();
+
+    // The box link (sync_manager_recorder.cpp).
+    void connectRecorder();
+    void handleDiscoveryEvent(const std::optional<RecorderHealth> &health);
+    bool isSignedOutAtProBox(const RecorderHealth &health) const;
+    bool isForeignBox(const RecorderHealth &health) const;
+    void parkRecorderSyncWhileSignedOut(RecorderHealth health);
+    void parkRecorderSyncAtForeignBox(const RecorderHealth &health);
+    void onAuthChangedForRecorder();
+    void startRecorderClient(const RecorderHealth &health);
+    RecorderHttpSyncOptions recorderClientOptions(const RecorderHealth &health);
+    std::optional<std::string> recorderBearer(const RecorderHealth &health) const;
+    void runRecorderBackfills();
+    QCoro::Task<> backfillRecorderProTypes();
+    QCoro::Task<> backfillAdvertisedEntityTombstones();
+    QCoro::Task<> helloToRecorder(std::shared_ptr<RecorderSyncClient> client);
+    QCoro::Task<Result<std::map<std::string, Hlc>>>
+    recorderLocalVector(std::optional<std::string> orgId);
+    QCoro::Task<Result<std::vector<ChangeEntry>>>
+    recorderChangesSince(std::map<std::string, Hlc> box, std::optional<std::string> orgId);
+    QCoro::Task<Result<std::vector<SyncHole>>> recorderHolePage(std::optional<std::string> orgId);
+    QCoro::Task<> quarantineUplinkOfBox(std::string recorderId, std::vector<std::string> keys,
+                                        std::string code);
     void watchClockHold(const std::string &peer, Stream<std::map<std::string, Hlc>> held);
     void forgetClockHold(const std::string &peer);
     void onPeerSyncActivity(const std::string &peer, bool active, bool connected);
@@ -386,7 +432,10 @@ private:
     CrdtDocumentRepository &m_documents;
     SyncManagerDeps m_deps;
     RecorderDiscoveryFactory m_recorderDiscoveryFactory;
-    std::shared_ptr<RecorderDiscovery> m_recorderDiscovery;
+    std::shared_ptr<RecorderDiscoveryFeed> m_recorderDiscovery;
+    RecorderLinkOptions m_recorderLink;
+    Subscription m_discoverySubscription;
+    std::unique_ptr<OneShotTimer> m_discoveryRetryTimer;
     LocalWriteGate &m_gate;
     MissingDocumentReporter &m_missingDocuments;
     std::function<std::string()> m_nodeIdProvider;
@@ -408,6 +457,14 @@ private:
     Subscription m_recorderStateSubscription;
     Subscription m_recorderActivitySubscription;
     Subscription m_recorderRejectionSubscription;
+    /// The link's own watch of the box client built for a discovered box.
+    Subscription m_recorderLinkSubscription;
+    std::string m_recorderBaseUrl;
+    std::optional<RecorderHealth> m_parkedSignedOutHealth;
+    std::optional<std::string> m_lastForeignRecorderId;
+    bool m_proBackfillDone = false;
+    std::set<std::string> m_tombstonesBackfilled;
+    std::optional<RecorderRelayScope> m_lastRelayScope;
 
     std::vector<std::unique_ptr<CloudLink>> m_cloud;
     CloudSyncOrganisationsHooks::ClientFactory m_cloudClientFactory;

@@ -52,9 +52,9 @@ protected:
         };
         if (extra)
             extra(deps);
-        m_engine =
-            std::make_unique<SyncManagerImpl>(m_repo, std::move(deps), RecorderDiscoveryFactory{},
-                                              m_gate, m_missing, [] { return "node_me"; });
+        m_engine = std::make_unique<SyncManagerImpl>(m_repo, std::move(deps), m_discovery, m_gate,
+                                                     m_missing, [] { return "node_me"; });
+        m_engine->configureRecorderLink(m_recorderLink);
         m_engine->installLocalChangeHandlers();
         runTask(m_engine->initialize());
     }
@@ -137,6 +137,9 @@ protected:
     MissingDocumentRegistry m_missing;
     std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
     std::shared_ptr<ListedRecorders> m_trust = std::make_shared<ListedRecorders>();
+    /// The box discovery and box clients of the next `build`; none by default.
+    RecorderDiscoveryFactory m_discovery;
+    RecorderLinkOptions m_recorderLink;
     std::unique_ptr<SyncManagerImpl> m_engine;
 };
 
