@@ -134,12 +134,14 @@ TEST_F(CloudSyncOrganisationsTest, OrganisationListsSpinClientsUpAndDown)
             EXPECT_EQ(fake(orgId)->connects, 1);
             EXPECT_EQ(fake(orgId)->quarantined, std::vector<std::string>{"k1"})
                 << "the durable quarantine reaches the client before it connects";
-            if (kept.contains(orgId))
+            if (kept.contains(orgId)) {
                 EXPECT_EQ(kept[orgId], supervisor->client(orgId)) << "a kept organisation";
+            }
         }
         for (const auto &[orgId, client] : kept)
-            if (!supervisor->client(orgId))
+            if (!supervisor->client(orgId)) {
                 EXPECT_TRUE(std::static_pointer_cast<FakeDizuvorareSyncClient>(client)->disposed);
+            }
     }
     EXPECT_EQ(attached.size(), built.size());
     EXPECT_EQ(detached.size(), built.size());
