@@ -26,6 +26,8 @@ public:
     /// The gate of controllers created from now on; those created before keep theirs. Start-up
     /// installs the process-wide pre-load check here before any screen creates a player.
     void setPlaybackGate(PlaybackGate gate);
+    /// The engine's app lifecycle, for views that follow it beside the players.
+    const std::shared_ptr<const AppLifecycle> &lifecycle() const { return m_lifecycle; }
 
 private:
     std::shared_ptr<VideoPlayerFacility> m_facility;

@@ -58,10 +58,34 @@ Item {
                     }
                 }
 
+                // The tag vocabulary of a team, or the user's private one.
+                Loader {
+                    anchors.fill: parent
+                    active: !root.router.showsUnknownLocation
+                            && (root.router.routeName === "TagManagementRoute"
+                                || root.router.routeName === "PrivateTagsRoute")
+                    sourceComponent: Item {
+                        TagManagementPageHost {
+                            id: tags
+                            location: root.router.location
+                        }
+                        Loader {
+                            anchors.fill: parent
+                            active: tags.cubit !== null
+                            sourceComponent: TagManagementPage {
+                                cubit: tags.cubit
+                                theme: root.theme
+                            }
+                        }
+                    }
+                }
+
                 RoutePlaceholderPage {
                     anchors.fill: parent
                     visible: !root.router.showsUnknownLocation
                              && root.router.routeName !== "SceneContainerRoute"
+                             && root.router.routeName !== "TagManagementRoute"
+                             && root.router.routeName !== "PrivateTagsRoute"
                     background: Rectangle {
                         color: root.theme.vignetteInner
                     }

@@ -347,6 +347,21 @@
     </message>
 </context>
 <context>
+    <name>ImportedSessionEventStripView</name>
+    <message>
+        <source>Link deactivated — content already loaded stays available.</source>
+        <translation>Link deaktiviert — bereits geladene Inhalte bleiben verfügbar.</translation>
+    </message>
+    <message>
+        <source>Claimed by a team.</source>
+        <translation>Von einem Team übernommen.</translation>
+    </message>
+    <message>
+        <source>This link is permanently unavailable.</source>
+        <translation>Dieser Link ist dauerhaft nicht mehr erreichbar.</translation>
+    </message>
+</context>
+<context>
     <name>InvitationNotices</name>
     <message>
         <source>You joined the team.</source>
@@ -423,6 +438,53 @@
     <message>
         <source>Sign out anyway</source>
         <translation>Trotzdem abmelden</translation>
+    </message>
+</context>
+<context>
+    <name>NewCategoryDialog</name>
+    <message>
+        <source>New category</source>
+        <translation>Neue Kategorie</translation>
+    </message>
+    <message>
+        <source>e.g. Offense, Defense…</source>
+        <translation>z.B. Offensive, Defensive…</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Farbe</translation>
+    </message>
+    <message>
+        <source>Visibility</source>
+        <translation>Sichtbarkeit</translation>
+    </message>
+    <message>
+        <source>Team</source>
+        <translation>Mannschaft</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privat</translation>
+    </message>
+    <message>
+        <source>Visible to everyone in the team</source>
+        <translation>Für alle in der Mannschaft sichtbar</translation>
+    </message>
+    <message>
+        <source>Only for you, usable in every team</source>
+        <translation>Nur für dich, in allen Mannschaften nutzbar</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Erstellen</translation>
     </message>
 </context>
 <context>
@@ -540,6 +602,25 @@
     <message>
         <source>REC</source>
         <translation>REC</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingControls</name>
+    <message>
+        <source>Start Recording</source>
+        <translation>Aufnahme starten</translation>
+    </message>
+    <message>
+        <source>Stop Recording</source>
+        <translation>Aufnahme stoppen</translation>
+    </message>
+    <message>
+        <source>Stop the recording of this camera?</source>
+        <translation>Die Aufnahme dieser Kamera stoppen?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
@@ -774,6 +855,97 @@
     </message>
 </context>
 <context>
+    <name>StartRecordingDialog</name>
+    <message>
+        <source>Recording can&apos;t start because the session has been deleted.</source>
+        <translation>Die Aufnahme kann nicht starten, weil die Session gelöscht wurde.</translation>
+    </message>
+    <message>
+        <source>This camera is currently recording in another session.</source>
+        <translation>Diese Kamera nimmt gerade in einer anderen Session auf.</translation>
+    </message>
+    <message>
+        <source>Could not start the recording. Please try again.</source>
+        <translation>Die Aufnahme konnte nicht gestartet werden. Bitte versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Other recording</source>
+        <translation>Andere Aufnahme</translation>
+    </message>
+    <message>
+        <source>Zavro Box is not connected.</source>
+        <translation>Zavro Box ist nicht verbunden.</translation>
+    </message>
+    <message>
+        <source>Connect to the Box&apos;s WiFi to start recording.</source>
+        <translation>Verbinde dich mit dem WLAN der Box, um eine Aufnahme zu starten.</translation>
+    </message>
+    <message>
+        <source>No cameras available for recording.</source>
+        <translation>Keine Kameras für die Aufnahme verfügbar.</translation>
+    </message>
+    <message>
+        <source>Available (%1)</source>
+        <translation>Verfügbar (%1)</translation>
+    </message>
+    <message>
+        <source>All cameras are currently recording.</source>
+        <translation>Alle Kameras nehmen derzeit auf.</translation>
+    </message>
+    <message>
+        <source>Loading camera preview …</source>
+        <translation>Kameravorschau wird geladen …</translation>
+    </message>
+    <message>
+        <source>Start Recording</source>
+        <translation>Aufnahme starten</translation>
+    </message>
+    <message>
+        <source>Busy (%1)</source>
+        <translation>Belegt (%1)</translation>
+    </message>
+    <message>
+        <source>Session: “%1”</source>
+        <translation>Session: „%1“</translation>
+    </message>
+    <message>
+        <source>Since %1</source>
+        <translation>Seit %1</translation>
+    </message>
+    <message>
+        <source>Open session</source>
+        <translation>Zur Session</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stoppen</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Stop recording “%1”?</source>
+        <translation>Aufnahme „%1“ stoppen?</translation>
+    </message>
+    <message>
+        <source>The recording has been running since %1. Stopping finalises the segments and queues them for upload.</source>
+        <translation>Die Aufnahme läuft seit %1. Beim Stoppen werden die Segmente finalisiert und hochgeladen.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Stop Recording</source>
+        <translation>Aufnahme stoppen</translation>
+    </message>
+    <message>
+        <source>Failed to stop the recording.</source>
+        <translation>Die Aufnahme konnte nicht gestoppt werden.</translation>
+    </message>
+</context>
+<context>
     <name>StartupFailurePage</name>
     <message>
         <source>Zavro could not start</source>
@@ -923,6 +1095,132 @@
     <message>
         <source>The tactics board is not available in this version.</source>
         <translation>Die Taktiktafel ist in dieser Version noch nicht verfügbar.</translation>
+    </message>
+</context>
+<context>
+    <name>TagDefinitionEditSheet</name>
+    <message>
+        <source>Edit tag</source>
+        <translation>Tag bearbeiten</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>Kategorie</translation>
+    </message>
+    <message>
+        <source>No category</source>
+        <translation>Keine Kategorie</translation>
+    </message>
+    <message>
+        <source>Count in statistics</source>
+        <translation>In Statistik zählen</translation>
+    </message>
+    <message>
+        <source>The tag appears in the session statistics menu with its usage count.</source>
+        <translation>Das Tag erscheint im Statistik-Menü der Session mit seiner Häufigkeit.</translation>
+    </message>
+    <message>
+        <source>Show in scene list</source>
+        <translation>In Szenenliste anzeigen</translation>
+    </message>
+    <message>
+        <source>Off: the scene is still created — it only appears in the list when you filter for this tag. Whether it counts towards stats is up to the switch above.</source>
+        <translation>Aus: Die Szene wird trotzdem angelegt — sie taucht in der Liste erst auf, wenn du im Filter danach suchst. Ob sie in die Statistik zählt, entscheidet der Schalter darüber.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Delete tag</source>
+        <translation>Tag löschen</translation>
+    </message>
+    <message>
+        <source>The tag &quot;%1&quot; will be deleted. Existing scene markers will be kept.</source>
+        <translation>Der Tag „%1&quot; wird gelöscht. Bereits vergebene Markierungen in Szenen bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>TagManagementPage</name>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>No tags yet</source>
+        <translation>Noch keine Tags</translation>
+    </message>
+    <message>
+        <source>Create a category to</source>
+        <translation>Erstelle eine Kategorie, um deine Tags zu</translation>
+    </message>
+    <message>
+        <source>structure your tags.</source>
+        <translation>strukturieren.</translation>
+    </message>
+    <message>
+        <source>Uncategorized</source>
+        <translation>Ohne Kategorie</translation>
+    </message>
+    <message>
+        <source>New category</source>
+        <translation>Neue Kategorie</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privat</translation>
+    </message>
+    <message>
+        <source>Change color</source>
+        <translation>Farbe ändern</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Tag name…</source>
+        <translation>Tag-Name…</translation>
+    </message>
+    <message>
+        <source>Choose color</source>
+        <translation>Farbe wählen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Delete category</source>
+        <translation>Kategorie löschen</translation>
+    </message>
+    <message>
+        <source>The category &quot;%1&quot; will be deleted. All associated tags will be kept but lose their category.</source>
+        <translation>Die Kategorie „%1&quot; wird gelöscht. Alle zugehörigen Tags bleiben erhalten, verlieren aber ihre Kategorie.</translation>
     </message>
 </context>
 <context>

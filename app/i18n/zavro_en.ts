@@ -347,6 +347,21 @@
     </message>
 </context>
 <context>
+    <name>ImportedSessionEventStripView</name>
+    <message>
+        <source>Link deactivated — content already loaded stays available.</source>
+        <translation>Link deactivated — content already loaded stays available.</translation>
+    </message>
+    <message>
+        <source>Claimed by a team.</source>
+        <translation>Claimed by a team.</translation>
+    </message>
+    <message>
+        <source>This link is permanently unavailable.</source>
+        <translation>This link is permanently unavailable.</translation>
+    </message>
+</context>
+<context>
     <name>InvitationNotices</name>
     <message>
         <source>You joined the team.</source>
@@ -423,6 +438,53 @@
     <message>
         <source>Sign out anyway</source>
         <translation>Sign out anyway</translation>
+    </message>
+</context>
+<context>
+    <name>NewCategoryDialog</name>
+    <message>
+        <source>New category</source>
+        <translation>New category</translation>
+    </message>
+    <message>
+        <source>e.g. Offense, Defense…</source>
+        <translation>e.g. Offense, Defense…</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>Visibility</source>
+        <translation>Visibility</translation>
+    </message>
+    <message>
+        <source>Team</source>
+        <translation>Team</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Private</translation>
+    </message>
+    <message>
+        <source>Visible to everyone in the team</source>
+        <translation>Visible to everyone in the team</translation>
+    </message>
+    <message>
+        <source>Only for you, usable in every team</source>
+        <translation>Only for you, usable in every team</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Create</translation>
     </message>
 </context>
 <context>
@@ -540,6 +602,25 @@
     <message>
         <source>REC</source>
         <translation>REC</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingControls</name>
+    <message>
+        <source>Start Recording</source>
+        <translation>Start Recording</translation>
+    </message>
+    <message>
+        <source>Stop Recording</source>
+        <translation>Stop Recording</translation>
+    </message>
+    <message>
+        <source>Stop the recording of this camera?</source>
+        <translation>Stop the recording of this camera?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -774,6 +855,97 @@
     </message>
 </context>
 <context>
+    <name>StartRecordingDialog</name>
+    <message>
+        <source>Recording can&apos;t start because the session has been deleted.</source>
+        <translation>Recording can&apos;t start because the session has been deleted.</translation>
+    </message>
+    <message>
+        <source>This camera is currently recording in another session.</source>
+        <translation>This camera is currently recording in another session.</translation>
+    </message>
+    <message>
+        <source>Could not start the recording. Please try again.</source>
+        <translation>Could not start the recording. Please try again.</translation>
+    </message>
+    <message>
+        <source>Other recording</source>
+        <translation>Other recording</translation>
+    </message>
+    <message>
+        <source>Zavro Box is not connected.</source>
+        <translation>Zavro Box is not connected.</translation>
+    </message>
+    <message>
+        <source>Connect to the Box&apos;s WiFi to start recording.</source>
+        <translation>Connect to the Box&apos;s WiFi to start recording.</translation>
+    </message>
+    <message>
+        <source>No cameras available for recording.</source>
+        <translation>No cameras available for recording.</translation>
+    </message>
+    <message>
+        <source>Available (%1)</source>
+        <translation>Available (%1)</translation>
+    </message>
+    <message>
+        <source>All cameras are currently recording.</source>
+        <translation>All cameras are currently recording.</translation>
+    </message>
+    <message>
+        <source>Loading camera preview …</source>
+        <translation>Loading camera preview …</translation>
+    </message>
+    <message>
+        <source>Start Recording</source>
+        <translation>Start Recording</translation>
+    </message>
+    <message>
+        <source>Busy (%1)</source>
+        <translation>Busy (%1)</translation>
+    </message>
+    <message>
+        <source>Session: “%1”</source>
+        <translation>Session: “%1”</translation>
+    </message>
+    <message>
+        <source>Since %1</source>
+        <translation>Since %1</translation>
+    </message>
+    <message>
+        <source>Open session</source>
+        <translation>Open session</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>close</translation>
+    </message>
+    <message>
+        <source>Stop recording “%1”?</source>
+        <translation>Stop recording “%1”?</translation>
+    </message>
+    <message>
+        <source>The recording has been running since %1. Stopping finalises the segments and queues them for upload.</source>
+        <translation>The recording has been running since %1. Stopping finalises the segments and queues them for upload.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Stop Recording</source>
+        <translation>Stop Recording</translation>
+    </message>
+    <message>
+        <source>Failed to stop the recording.</source>
+        <translation>Failed to stop the recording.</translation>
+    </message>
+</context>
+<context>
     <name>StartupFailurePage</name>
     <message>
         <source>Zavro could not start</source>
@@ -923,6 +1095,132 @@
     <message>
         <source>The tactics board is not available in this version.</source>
         <translation>The tactics board is not available in this version.</translation>
+    </message>
+</context>
+<context>
+    <name>TagDefinitionEditSheet</name>
+    <message>
+        <source>Edit tag</source>
+        <translation>Edit tag</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>No category</source>
+        <translation>No category</translation>
+    </message>
+    <message>
+        <source>Count in statistics</source>
+        <translation>Count in statistics</translation>
+    </message>
+    <message>
+        <source>The tag appears in the session statistics menu with its usage count.</source>
+        <translation>The tag appears in the session statistics menu with its usage count.</translation>
+    </message>
+    <message>
+        <source>Show in scene list</source>
+        <translation>Show in scene list</translation>
+    </message>
+    <message>
+        <source>Off: the scene is still created — it only appears in the list when you filter for this tag. Whether it counts towards stats is up to the switch above.</source>
+        <translation>Off: the scene is still created — it only appears in the list when you filter for this tag. Whether it counts towards stats is up to the switch above.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Delete tag</source>
+        <translation>Delete tag</translation>
+    </message>
+    <message>
+        <source>The tag &quot;%1&quot; will be deleted. Existing scene markers will be kept.</source>
+        <translation>The tag &quot;%1&quot; will be deleted. Existing scene markers will be kept.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TagManagementPage</name>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>No tags yet</source>
+        <translation>No tags yet</translation>
+    </message>
+    <message>
+        <source>Create a category to</source>
+        <translation>Create a category to</translation>
+    </message>
+    <message>
+        <source>structure your tags.</source>
+        <translation>structure your tags.</translation>
+    </message>
+    <message>
+        <source>Uncategorized</source>
+        <translation>Uncategorized</translation>
+    </message>
+    <message>
+        <source>New category</source>
+        <translation>New category</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Private</translation>
+    </message>
+    <message>
+        <source>Change color</source>
+        <translation>Change color</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Tag name…</source>
+        <translation>Tag name…</translation>
+    </message>
+    <message>
+        <source>Choose color</source>
+        <translation>Choose color</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Delete category</source>
+        <translation>Delete category</translation>
+    </message>
+    <message>
+        <source>The category &quot;%1&quot; will be deleted. All associated tags will be kept but lose their category.</source>
+        <translation>The category &quot;%1&quot; will be deleted. All associated tags will be kept but lose their category.</translation>
     </message>
 </context>
 <context>

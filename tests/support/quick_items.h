@@ -1,7 +1,15 @@
 #pragma once
 
+#include "tests/support/test_artifacts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPointF>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
+#include <QTest>
 
 namespace zavro::test {
 
@@ -16,6 +24,32 @@ inline QQuickItem *findInItems(QQuickItem *item, const QString &key)
         if (auto *found = findInItems(child, key))
             return found;
     return nullptr;
+}
+
+/// The item of a window with the object name `key`: the object tree finds a popup's content,
+/// the item tree the delegates of views.
+inline QQuickItem *findItem(const QQuickWindow &window, const QString &key)
+{
+    if (auto *found = window.findChild<QQuickItem *>(key))
+        return found;
+    return findInItems(window.contentItem(), key);
+}
+
+/// A left click at the centre of `item`, as the user's mouse gives it.
+inline void clickCentre(QQuickWindow &window, const QQuickItem &item)
+{
+    const auto centre = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
+    QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+/// Saves what the window shows as "<name>.png" in the test artifacts directory, once the events
+/// pending have been handled; false when there is no picture or it could not be written.
+inline bool saveScreenshot(QQuickWindow &window, const QString &name)
+{
+    QCoreApplication::processEvents();
+    const auto image = window.grabWindow();
+    return !image.isNull() &&
+           image.save(QDir(testArtifactsDir()).filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace zavro::test

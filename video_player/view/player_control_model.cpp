@@ -251,9 +251,32 @@ double ZavroVideoPlayerControlModel::recordingDuration() const
     return double(m_recordingDuration.count());
 }
 
+QString ZavroVideoPlayerControlModel::timeInfo(const TimeInfoBuilder &builder,
+                                               milliseconds position) const
+{
+    if (!builder)
+        return timeText(position);
+    const auto &video = m_controller.value().video;
+    return builder(position, video ? video->startTime : std::nullopt);
+}
+
+void ZavroVideoPlayerControlModel::setTimeInfoBuilders(TimeInfoBuilder playtime,
+                                                       TimeInfoBuilder seekPosition)
+{
+    m_playtimeInfo = std::move(playtime);
+    m_seekInfo = std::move(seekPosition);
+    Q_EMIT positionChanged();
+}
+
+void ZavroVideoPlayerControlModel::refreshTimeInfo()
+{
+    if (!m_closed)
+        Q_EMIT positionChanged();
+}
+
 QString ZavroVideoPlayerControlModel::positionText() const
 {
-    return timeText(m_position.value_or(milliseconds{0}));
+    return timeInfo(m_playtimeInfo, m_position.value_or(milliseconds{0}));
 }
 
 QString ZavroVideoPlayerControlModel::durationText() const
@@ -266,7 +289,7 @@ QString ZavroVideoPlayerControlModel::seekInfoText() const
     // The bubble stays empty until the player has told a position.
     if (!m_position)
         return {};
-    return timeText(*m_position);
+    return timeInfo(m_seekInfo, *m_position);
 }
 
 int ZavroVideoPlayerControlModel::forwardSteps() const

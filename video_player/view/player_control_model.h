@@ -13,6 +13,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -86,6 +87,12 @@ class ZavroVideoPlayerControlModel : public QObject
 public:
     static constexpr auto fastRewindStep = std::chrono::seconds{5};
 
+    /// A host's text for a position of the video, given the video's wall-clock start when it is
+    /// known; it may be rich text.
+    using TimeInfoBuilder =
+        std::function<QString(std::chrono::milliseconds position,
+                              std::optional<std::chrono::system_clock::time_point> startTime)>;
+
     ZavroVideoPlayerControlModel(ZavroVideoPlayerController &controller, PlayerClock clock,
                                  QObject *parent = nullptr);
     ~ZavroVideoPlayerControlModel() override;
@@ -97,6 +104,11 @@ public:
     void setOverlayItems(Stream<std::vector<SeekBarOverlayItem>> items);
     /// The parts of the video held locally, marked on the track.
     void setDownloadedRanges(Stream<std::vector<DownloadedRange>> ranges);
+    /// The play time's and the seek bubble's texts; without a builder both are plain minutes
+    /// and seconds of the position.
+    void setTimeInfoBuilders(TimeInfoBuilder playtime, TimeInfoBuilder seekPosition);
+    /// The host's texts changed for the same position (the builders read more than it).
+    void refreshTimeInfo();
     /// Stops following the controller and closes the controls' container.
     void close();
 
@@ -196,6 +208,7 @@ private:
     void startSequence(bool forward);
     void stepSequence(bool forward, int count);
     std::chrono::microseconds durationUs() const;
+    QString timeInfo(const TimeInfoBuilder &builder, std::chrono::milliseconds position) const;
 
     ZavroVideoPlayerController &m_controller;
     PlayerClock m_clock;
@@ -205,6 +218,8 @@ private:
     double m_barWidth = 0;
     SeekBarOverlayModel *m_overlay = nullptr;
     std::vector<DownloadedRange> m_ranges;
+    TimeInfoBuilder m_playtimeInfo;
+    TimeInfoBuilder m_seekInfo;
     bool m_audioEnabled = true;
     bool m_muted = false;
     double m_speed = 1.0;

@@ -116,6 +116,26 @@ std::optional<Media> selectLiveEdgeMedia(const std::vector<Media> &media,
     return sortedByUuid(std::move(live)).front();
 }
 
+Media recordedCameraMedia(RecordedCameraVideo video)
+{
+    Media media;
+    media.uuid = video.id;
+    media.recordingId = std::move(video.id);
+    media.name = std::move(video.cameraName);
+    media.startTime = video.startTime;
+    media.duration = video.duration;
+    media.latency = video.latency;
+    media.rotation = video.rotation;
+    media.size = video.size;
+    media.format = std::move(video.format);
+    media.isLive = video.live;
+    media.isRecording = video.recording;
+    media.isStatic = video.isStatic;
+    media.isTrackingReleased = true;
+    media.cameraId = std::move(video.cameraId);
+    return media;
+}
+
 std::vector<Media> selectBoxLiveMedia(const std::vector<BoxRecording> &recordings,
                                       const MediaServer &mediaServer,
                                       const OnlineState &onlineState, const std::string &sessionId,
@@ -177,22 +197,20 @@ std::vector<Media> selectBoxLiveMedia(const std::vector<BoxRecording> &recording
         if (!format)
             continue;
 
-        Media media;
-        media.uuid = recording.uuid;
-        media.recordingId = recording.uuid;
-        media.name = recording.cameraName;
-        media.startTime = recording.startTime;
-        media.duration = recording.duration;
-        media.latency = recording.latency;
-        media.rotation = recording.rotation;
-        media.size = {recording.width, recording.height};
-        media.format = format;
-        media.isLive = liveMode;
-        media.isStatic = !liveMode;
-        media.isTrackingReleased = true;
-        media.isRecording = live;
-        media.cameraId = std::to_string(recording.cameraId);
-        result.push_back(std::move(media));
+        RecordedCameraVideo video;
+        video.id = recording.uuid;
+        video.cameraName = recording.cameraName;
+        video.startTime = recording.startTime;
+        video.duration = recording.duration;
+        video.latency = recording.latency;
+        video.rotation = recording.rotation;
+        video.size = {recording.width, recording.height};
+        video.format = *format;
+        video.live = liveMode;
+        video.recording = live;
+        video.isStatic = !liveMode;
+        video.cameraId = std::to_string(recording.cameraId);
+        result.push_back(recordedCameraMedia(std::move(video)));
     }
     return result;
 }

@@ -17,6 +17,31 @@ namespace zavro {
 
 class MediaServer;
 
+/// A recorded camera as the player gets it: from one of the box's recordings or from a track
+/// the playback registry opened.
+struct RecordedCameraVideo
+{
+    std::string id;
+    std::string cameraName;
+    std::chrono::system_clock::time_point startTime;
+    std::optional<std::chrono::milliseconds> duration;
+    std::chrono::milliseconds latency{0};
+    double rotation = 0.0;
+    MediaSize size;
+    MediaFormat format;
+    /// Played at its live edge.
+    bool live = false;
+    /// The camera still records it.
+    bool recording = false;
+    /// The viewport zooms it as a still picture.
+    bool isStatic = false;
+    std::optional<std::string> cameraId;
+};
+
+/// The one way a recorded camera becomes a workspace video: its recording id is its id, and its
+/// tracking is released.
+Media recordedCameraMedia(RecordedCameraVideo video);
+
 /// The video to show at the live edge: the live stream of the current video, else a live stream
 /// of the same camera (a camera's stream may be replaced by one with another uuid), else the first
 /// live video by uuid.

@@ -1294,20 +1294,17 @@ QCoro::Task<Result<void>> SessionPageBloc::openGuestPlayback(GuestLiveRef ref,
     if (!format.hasValue())
         co_return format.failure();
 
-    Media media;
-    media.uuid = track.trackId;
-    media.recordingId = track.trackId;
-    media.name = track.label;
-    media.startTime = stream.startTime;
-    media.duration = stream.duration;
-    media.latency = stream.latency;
-    media.size = {stream.width, stream.height};
-    media.rotation = 0;
-    media.isLive = stream.isLive;
-    media.isRecording = stream.isLive;
-    media.isStatic = false;
-    media.isTrackingReleased = true;
-    media.format = format.value();
+    RecordedCameraVideo video;
+    video.id = track.trackId;
+    video.cameraName = track.label;
+    video.startTime = stream.startTime;
+    video.duration = stream.duration;
+    video.latency = stream.latency;
+    video.size = {stream.width, stream.height};
+    video.format = format.value();
+    video.live = stream.isLive;
+    video.recording = stream.isLive;
+    const Media media = recordedCameraMedia(std::move(video));
     m_viewIntent = stream.isLive ? PlaybackViewIntent::Edge : PlaybackViewIntent::Review;
 
     VideoInfo info;

@@ -41,6 +41,15 @@ SeekBarTimeInfo seekBarTimeInfo(milliseconds position,
     return {std::nullopt, toMMSS(position)};
 }
 
+std::string seekBarTimeMarkup(const SeekBarTimeInfo &info)
+{
+    if (!info.period)
+        return info.time;
+    // Styled text as Qt Quick's text items read it: size 1 is the smallest label size.
+    return "<font color=\"#9e9e9e\" size=\"1\">[" + std::to_string(*info.period) + "]</font> " +
+           info.time;
+}
+
 std::string eventTimeInfo(std::chrono::system_clock::time_point moment, microseconds duration,
                           const SessionPageState &state, const AppLocalizations &l10n)
 {

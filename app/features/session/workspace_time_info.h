@@ -38,6 +38,9 @@ SeekBarTimeInfo seekBarTimeInfo(std::chrono::milliseconds position,
                                 std::optional<std::chrono::system_clock::time_point> startTime,
                                 const SessionPageState &state);
 
+/// The seek bar's rich text: the period number small and grey in brackets, then the time.
+std::string seekBarTimeMarkup(const SeekBarTimeInfo &info);
+
 /// An event card's time: "[2] 12:05" in its period, else the local date and time; a duration of
 /// at least 1 µs adds " - 12.3s".
 std::string eventTimeInfo(std::chrono::system_clock::time_point moment,

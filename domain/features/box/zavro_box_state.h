@@ -141,6 +141,22 @@ struct ZavroBoxState
     /// without one or without its session, their latest recording) belongs to the session.
     std::vector<BoxCamera> disruptedCamerasOf(const std::string &sessionId) const;
 
+    /// Starting, recording, stopping or restarting, or meant to record: idle and unknown count
+    /// only through the intent.
+    static bool isOccupied(const BoxCamera &camera);
+    /// Ready and not occupied.
+    static bool isFreeToStart(const BoxCamera &camera);
+    /// The session of the camera's active recording, else of its latest recording.
+    std::optional<std::string> sessionIdOfCamera(const BoxCamera &camera) const;
+    /// Occupied, for that session.
+    bool occupiesFor(const BoxCamera &camera, const std::string &sessionId) const;
+    /// The id the stop goes to: the active recording's, else the latest recording's.
+    std::optional<std::string> stopRecordingIdOf(const BoxCamera &camera) const;
+    /// Some recording is live (aborted or not).
+    bool isRecording() const;
+    /// Recording, or some camera is meant to record.
+    bool holdsRecordingIntent() const;
+
     bool operator==(const ZavroBoxState &) const = default;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/features/sharing/session_share_models.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -7,6 +9,10 @@
 #include <vector>
 
 namespace zavro {
+
+/// Where the share an imported session came from stands ("active", "revoked", "expired",
+/// "claimed", "terminal_failed" in the inbox's rows; any other word reads as active).
+enum class ImportedShareStatus { Active, Revoked, Expired, Claimed, TerminalFailed };
 
 /// One video of a session that another organisation shared into the inbox.
 struct ImportedSessionVideo
@@ -16,6 +22,8 @@ struct ImportedSessionVideo
     std::optional<std::string> cameraName;
     std::optional<std::int64_t> durationSeconds;
     std::optional<std::string> hlsUrl;
+    /// Maps session time onto the video: position = (time − `startedAt`) / `timelineScale`.
+    double timelineScale = 1.0;
 
     bool operator==(const ImportedSessionVideo &) const = default;
 };
@@ -29,6 +37,17 @@ struct ImportedSession
     std::optional<std::string> sourceCreator;
     /// In stored order.
     std::vector<ImportedSessionVideo> videos;
+    std::optional<std::string> homeEntityId;
+    /// For share imports the sharing team's name.
+    std::optional<std::string> homeEntityName;
+    std::optional<std::string> awayEntityId;
+    /// For share imports the opponent's name.
+    std::optional<std::string> awayEntityName;
+    /// Present exactly on share imports.
+    std::optional<std::string> shareToken;
+    ImportedShareStatus shareStatus = ImportedShareStatus::Active;
+    /// The shared session's match events (share imports only).
+    std::vector<ImportedSessionEvent> events;
 
     bool operator==(const ImportedSession &) const = default;
 };

@@ -19,6 +19,7 @@
 #include "tests/fakes/fake_app_link_source.h"
 #include "tests/fakes/fake_app_update_service.h"
 #include "tests/fakes/fake_storage_budget_repository.h"
+#include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_artifacts.h"
 
@@ -105,18 +106,7 @@ protected:
     /// The item with that key, from the window's object tree or the item tree.
     QQuickItem *item(const char *key) const
     {
-        if (auto *found = m_window->findChild<QQuickItem *>(QString::fromLatin1(key)))
-            return found;
-        std::vector<QQuickItem *> open{m_window->contentItem()};
-        while (!open.empty()) {
-            QQuickItem *next = open.back();
-            open.pop_back();
-            if (next->objectName() == QLatin1String(key))
-                return next;
-            for (auto *child : next->childItems())
-                open.push_back(child);
-        }
-        return nullptr;
+        return findItem(*m_window, QString::fromLatin1(key));
     }
     bool shows(const char *key) const
     {
@@ -125,16 +115,13 @@ protected:
     }
     void screenshot(const QString &name) const
     {
-        const auto path = QDir(testArtifactsDir()).filePath(name + QStringLiteral(".png"));
-        EXPECT_TRUE(m_window->grabWindow().save(path)) << path.toStdString();
+        EXPECT_TRUE(saveScreenshot(*m_window, name)) << name.toStdString();
     }
     void click(const char *key)
     {
         auto *target = item(key);
         ASSERT_TRUE(target && target->isVisible()) << key;
-        const QPointF centre =
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+        clickCentre(*m_window, *target);
     }
     void setLanguageAndTheme(AppLanguage language, ThemeMode theme)
     {

@@ -123,9 +123,7 @@ protected:
 
     void screenshot(const QString &name)
     {
-        QCoreApplication::processEvents();
-        const auto image = m_window.grabWindow();
-        EXPECT_TRUE(image.save(QDir(testArtifactsDir()).filePath(name + QStringLiteral(".png"))));
+        EXPECT_TRUE(saveScreenshot(m_window, name)) << name.toStdString();
     }
 
     ServiceLocator m_locator;

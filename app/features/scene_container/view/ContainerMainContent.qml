@@ -14,67 +14,88 @@ Item {
 
     objectName: "container_main_content"
 
-    Rectangle {
-        anchors.fill: parent
-        color: "black"
-    }
-
-    WorkspaceVideoSurface {
-        anchors.fill: parent
-        page: root.page
-        visible: root.page.hasPlayer
-    }
-
-    // A session the user tags or edits in gets the session's controls and views over
-    // the video.
+    // A session imported into the inbox keeps its share state and match events under the video.
     Loader {
-        anchors.fill: parent
-        active: root.page.usesSessionPlayer && root.page.sessionPlayer !== null
-        sourceComponent: SessionMediaPlayer {
-            page: root.page
+        id: stripLoader
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        active: root.page.importedStrip !== null
+        sourceComponent: ImportedSessionEventStripView {
+            strip: root.page.importedStrip
             theme: root.theme
         }
     }
 
-    // One control layer per selected scene: a new scene gets fresh controls.
-    Repeater {
-        model: root.page.controls !== null && !root.page.usesSessionPlayer ? [root.page.controlKey] : []
+    Item {
+        id: videoArea
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: stripLoader.item && stripLoader.item.visible ? stripLoader.top : parent.bottom
 
-        delegate: ZavroVideoPlayerControl {
-            required property string modelData
-            objectName: modelData
-            width: root.width
-            height: root.height
-            model: root.page.controls
-            alwaysShowSeekInfo: root.page.multipleSources
-            customControls: root.page.multipleSources ? [replay] : []
+        Rectangle {
+            anchors.fill: parent
+            color: "black"
         }
-    }
 
-    ZavroVideoPlayerCustomControl {
-        id: replay
-        fitsCompactBar: true
-        delegate: Component {
-            ReplaySceneButton {
+        WorkspaceVideoSurface {
+            anchors.fill: parent
+            page: root.page
+            visible: root.page.hasPlayer
+        }
+
+        // A session the user tags or edits in gets the session's controls and views over
+        // the video.
+        Loader {
+            anchors.fill: parent
+            active: root.page.usesSessionPlayer && root.page.sessionPlayer !== null
+            sourceComponent: SessionMediaPlayer {
                 page: root.page
+                theme: root.theme
             }
         }
-    }
 
-    VignetteBackground {
-        anchors.fill: parent
-        visible: !root.page.usesSessionPlayer && (!root.page.hasPlayer || root.page.selectedSceneId.length === 0)
-        theme: root.theme
+        // One control layer per selected scene: a new scene gets fresh controls.
+        Repeater {
+            model: root.page.controls !== null && !root.page.usesSessionPlayer ? [root.page.controlKey] : []
 
-        Label {
-            objectName: "container_main_content.no_video"
-            anchors.centerIn: parent
-            width: Math.min(parent.width - 48, 460)
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.WordWrap
-            color: root.theme.onSurfaceVariant
-            font.pixelSize: 16
-            text: root.page.hasPlayer ? qsTr("No video selected.") : qsTr("Video playback is not available on this device.")
+            delegate: ZavroVideoPlayerControl {
+                required property string modelData
+                objectName: modelData
+                width: videoArea.width
+                height: videoArea.height
+                model: root.page.controls
+                alwaysShowSeekInfo: root.page.multipleSources
+                customControls: root.page.multipleSources ? [replay] : []
+            }
+        }
+
+        ZavroVideoPlayerCustomControl {
+            id: replay
+            fitsCompactBar: true
+            delegate: Component {
+                ReplaySceneButton {
+                    page: root.page
+                }
+            }
+        }
+
+        VignetteBackground {
+            anchors.fill: parent
+            visible: !root.page.usesSessionPlayer && (!root.page.hasPlayer || root.page.selectedSceneId.length === 0)
+            theme: root.theme
+
+            Label {
+                objectName: "container_main_content.no_video"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 48, 460)
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                color: root.theme.onSurfaceVariant
+                font.pixelSize: 16
+                text: root.page.hasPlayer ? qsTr("No video selected.") : qsTr("Video playback is not available on this device.")
+            }
         }
     }
 }

@@ -13,10 +13,26 @@ MenuScaffold {
     objectName: "scene_container.menu.scenes"
     title: qsTr("Scenes")
 
+    // A session that records starts its recordings from the top of its list.
+    Loader {
+        id: recording
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        active: root.page.recordingControls !== null
+        sourceComponent: RecordingControls {
+            controls: root.page.recordingControls
+            theme: root.theme
+        }
+    }
+
     ListView {
         id: list
         objectName: "scene_container.menu.scenes.list"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.top: recording.item ? recording.bottom : parent.top
         clip: true
         model: root.page.scenes
         spacing: 2

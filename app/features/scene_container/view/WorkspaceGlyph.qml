@@ -2,7 +2,8 @@ import QtQuick
 
 // The line icons of the workspace's empty, failure and header views, drawn on a 24-unit grid in
 // one colour: "lock", "delete", "error", "cloud_off", "wifi_off", "videocam", "videocam_off",
-// "hourglass", "back", "replay", "menu", "scenes", "groups".
+// "hourglass", "back", "replay", "menu", "scenes", "groups", "info", "flag", "bolt", "record",
+// "stop", "sync_problem", "arrow_forward", "plus", "tag", "inbox", "more", "check", "edit".
 Canvas {
     id: root
 
@@ -128,6 +129,93 @@ Canvas {
             ctx.moveTo(4, 7); ctx.lineTo(20, 7);
             ctx.moveTo(4, 12); ctx.lineTo(20, 12);
             ctx.moveTo(4, 17); ctx.lineTo(20, 17);
+            ctx.stroke();
+            break;
+        case "info":
+            ctx.beginPath();
+            ctx.arc(12, 12, 9, 0, Math.PI * 2, false);
+            ctx.moveTo(12, 11); ctx.lineTo(12, 17);
+            ctx.stroke();
+            ctx.beginPath();
+            ctx.arc(12, 7.5, 1.2, 0, Math.PI * 2, false);
+            ctx.fill();
+            break;
+        case "flag":
+            ctx.beginPath();
+            ctx.moveTo(5, 21); ctx.lineTo(5, 4);
+            ctx.lineTo(18, 4); ctx.lineTo(15, 8.5); ctx.lineTo(18, 13); ctx.lineTo(5, 13);
+            ctx.stroke();
+            break;
+        case "bolt":
+            ctx.beginPath();
+            ctx.moveTo(13, 2); ctx.lineTo(5, 14); ctx.lineTo(11, 14); ctx.lineTo(10, 22);
+            ctx.lineTo(19, 9); ctx.lineTo(13, 9); ctx.closePath();
+            ctx.fill();
+            break;
+        case "record":
+            ctx.beginPath();
+            ctx.arc(12, 12, 7, 0, Math.PI * 2, false);
+            ctx.fill();
+            break;
+        case "stop":
+            ctx.fillRect(6, 6, 12, 12);
+            break;
+        case "sync_problem":
+            ctx.beginPath();
+            ctx.arc(12, 12, 8, Math.PI * 0.15, Math.PI * 0.85, true);
+            ctx.stroke();
+            ctx.beginPath();
+            ctx.moveTo(12, 8); ctx.lineTo(12, 13);
+            ctx.stroke();
+            ctx.beginPath();
+            ctx.arc(12, 16.3, 1.1, 0, Math.PI * 2, false);
+            ctx.fill();
+            break;
+        case "arrow_forward":
+            ctx.beginPath();
+            ctx.moveTo(4, 12); ctx.lineTo(20, 12);
+            ctx.moveTo(14, 6); ctx.lineTo(20, 12); ctx.lineTo(14, 18);
+            ctx.stroke();
+            break;
+        case "plus":
+            ctx.beginPath();
+            ctx.moveTo(12, 5); ctx.lineTo(12, 19);
+            ctx.moveTo(5, 12); ctx.lineTo(19, 12);
+            ctx.stroke();
+            break;
+        case "tag":
+            ctx.beginPath();
+            ctx.moveTo(3, 4); ctx.lineTo(3, 11); ctx.lineTo(13, 21); ctx.lineTo(21, 13);
+            ctx.lineTo(11, 3); ctx.lineTo(4, 3); ctx.closePath();
+            ctx.stroke();
+            ctx.beginPath();
+            ctx.arc(7.5, 7.5, 1.5, 0, Math.PI * 2, false);
+            ctx.fill();
+            break;
+        case "inbox":
+            ctx.strokeRect(3, 4, 18, 16);
+            ctx.beginPath();
+            ctx.moveTo(3, 14); ctx.lineTo(8, 14); ctx.lineTo(9.5, 16.5); ctx.lineTo(14.5, 16.5);
+            ctx.lineTo(16, 14); ctx.lineTo(21, 14);
+            ctx.stroke();
+            break;
+        case "more":
+            for (const y of [5, 12, 19]) {
+                ctx.beginPath();
+                ctx.arc(12, y, 1.8, 0, Math.PI * 2, false);
+                ctx.fill();
+            }
+            break;
+        case "check":
+            ctx.beginPath();
+            ctx.moveTo(5, 12.5); ctx.lineTo(10, 17.5); ctx.lineTo(19, 7);
+            ctx.stroke();
+            break;
+        case "edit":
+            ctx.beginPath();
+            ctx.moveTo(4, 20); ctx.lineTo(5, 15); ctx.lineTo(16, 4); ctx.lineTo(20, 8);
+            ctx.lineTo(9, 19); ctx.closePath();
+            ctx.moveTo(13.5, 6.5); ctx.lineTo(17.5, 10.5);
             ctx.stroke();
             break;
         case "scenes":

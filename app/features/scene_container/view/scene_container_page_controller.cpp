@@ -2,7 +2,10 @@
 
 #include "app/features/scene_container/player_scope_cubits.h"
 #include "app/features/scene_container/scene_container_cubit.h"
+#include "app/features/scene_container/view/imported_session_event_strip.h"
+#include "app/features/scene_container/view/recording_controls_model.h"
 #include "app/features/scene_container/view/scene_player_area.h"
+#include "app/features/scene_container/view/start_recording_dialog_controller.h"
 #include "app/features/session/intent_bridges.h"
 #include "app/features/session/live_edge_cubit.h"
 #include "app/features/session/playback_v2_intent_driver.h"
@@ -17,20 +20,27 @@
 #include "app/shared/side_bars/side_bar_menu_item.h"
 #include "app/shared/side_bars/side_bar_menu_model.h"
 #include "app/shared/side_bars/side_bar_width_preferences.h"
+#include "app/shared/views/recording/recording_disruption_banners.h"
 #include "data/services/push/session_sync_channel_subscriber.h"
 #include "domain/features/account/entity_membership.h"
 #include "domain/features/account/server_repo.h"
+#include "domain/features/box/recording_use_cases.h"
+#include "domain/features/box/zavro_box_state.h"
 #include "domain/features/downloads/local_downloads_repository.h"
 #include "domain/features/downloads/open_session_players.h"
+#include "domain/features/downloads/storage_budget_repository.h"
 #include "domain/features/media/media_server.h"
 #include "domain/features/media/media_server_playback_gateway.h"
 #include "domain/features/online/online_state_repository.h"
 #include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/permissions/permission_service.h"
 #include "domain/features/scene_container/scene_container_source.h"
 #include "domain/features/sessions/use_cases/set_scene_favorite_use_case.h"
+#include "domain/features/sessions/use_cases/watch_session_title_use_case.h"
 #include "domain/features/sessions/use_cases/watch_session_use_case.h"
 #include "domain/features/settings/feature_availability_service.h"
 #include "domain/features/settings/settings_repo.h"
+#include "domain/features/sharing/inbox_repo.h"
 #include "domain/features/tags/tagging_focus_repository.h"
 #include "domain/features/tags/watch_scene_tag_definitions_use_case.h"
 #include "domain/features/voice/active_voice_session.h"
@@ -38,6 +48,7 @@
 #include "panzoomer/controller/view_controller.h"
 #include "video_player/controller/clamped_zavro_video_player_controller.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
+#include "video_player/preview/video_preview_frame_repository.h"
 #include "video_player/video_player_library.h"
 #include "video_player/view/player_control_model.h"
 
@@ -150,6 +161,10 @@ SceneContainerPageController::SceneContainerPageController(
         // 6: the session's downloaded video is not evicted while it is open here.
         if (auto players = locator.getIfRegistered<OpenSessionPlayers>())
             m_hold = std::make_unique<OpenSessionPlayerHold>(players->hold(session->sessionId));
+        if (auto inbox = locator.getIfRegistered<InboxRepo>();
+            inbox && m_ref.isInboxScopedSession())
+            m_importedStrip = std::make_unique<ImportedSessionEventStrip>(
+                inbox->watchImportedSession(session->sessionId));
     }
     // 7, 8: the player and the viewport belong to the page.
     if (auto library = locator.getIfRegistered<VideoPlayerLibrary>())
@@ -211,6 +226,8 @@ void SceneContainerPageController::close()
         if (auto voice = m_locator.getIfRegistered<ActiveVoiceSession>())
             voice->leaveIfSession(session->sessionId);
     }
+    if (m_recordingControls)
+        m_recordingControls->close();
     m_menuModel.reset();
     m_menu.reset();
     m_viewport->dispose();
@@ -220,6 +237,8 @@ void SceneContainerPageController::close()
             m_tasks.start(channels->unsubscribeFromSession(session->sessionId));
     }
     m_cubit->close();
+    if (m_importedStrip)
+        m_importedStrip->setPlayer(nullptr);
     m_controls.reset();
     if (m_area)
         m_area->dispose();
@@ -250,6 +269,7 @@ void SceneContainerPageController::onState()
     if (ready) {
         applyCapabilities(ready->capabilities);
         ensureSessionGroup(ready->capabilities);
+        ensureRecordingControls(ready->capabilities);
         if (!m_area && m_player) {
             ScenePlayerAreaInputs inputs;
             inputs.player = m_player.get();
@@ -266,6 +286,8 @@ void SceneContainerPageController::onState()
             m_area = std::make_unique<ScenePlayerArea>(std::move(inputs));
         }
         const auto *scene = ready->selectedScene();
+        if (m_importedStrip)
+            m_importedStrip->setSelectedScene(scene ? std::optional(*scene) : std::nullopt);
         if (!usesSessionPlayer()) {
             ensureClampedFor(ready->capabilities.hasMultipleVideoSources ? scene : nullptr);
             if (m_area)
@@ -331,8 +353,12 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
                                                       bloc, m_player->showsLivestreamStream());
     auto online = m_locator.getIfRegistered<OnlineStateRepository>();
     auto settings = m_locator.getIfRegistered<SettingsRepo>();
+    ParallelVideoPreviews previews;
+    previews.frames = m_locator.getIfRegistered<VideoPreviewFrameRepository>();
+    if (auto library = m_locator.getIfRegistered<VideoPlayerLibrary>())
+        previews.lifecycle = library->lifecycle();
     group->switcher = std::make_unique<ParallelVideoSwitcherController>(
-        bloc, *group->position, *m_player, online.get(), settings.get());
+        bloc, *group->position, *m_player, online.get(), settings.get(), std::move(previews));
     group->screen = std::make_unique<SessionMediaPlayerController>(
         bloc, *m_player, m_player->probeStream(),
         m_locator.getIfRegistered<LocalDownloadsRepository>());
@@ -354,6 +380,62 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
     onSessionPageState();
 }
 
+void SceneContainerPageController::ensureRecordingControls(
+    const ContainerCapabilities &capabilities)
+{
+    const auto *session = m_ref.as<SessionContainerRef>();
+    auto box = m_locator.getIfRegistered<ZavroBoxStateSource>();
+    if (m_recordingControls || !session || !capabilities.showsRecordingControls || !box)
+        return;
+    auto &locator = m_locator;
+    const auto entityId = session->entityId;
+    const auto sessionId = session->sessionId;
+    auto makeDialog = [this, &locator, box, entityId, sessionId] {
+        StartRecordingDialogServices services;
+        services.box = box;
+        services.startRecording = locator.getIfRegistered<StartRecordingUseCase>();
+        services.stopRecording = locator.getIfRegistered<StopRecordingUseCase>();
+        services.permissions = locator.getIfRegistered<PermissionContextSource>();
+        services.permissionService = locator.getIfRegistered<PermissionService>();
+        if (auto titles = locator.getIfRegistered<WatchSessionTitleUseCase>())
+            services.sessionTitle = [titles](std::string id) {
+                return titles->call(std::move(id));
+            };
+        if (auto budget = locator.getIfRegistered<StorageBudgetRepository>()) {
+            services.refreshStorage = [this, budget] {
+                m_tasks.start(budget->refreshNow("recording_preflight"));
+            };
+        }
+        services.go = [this](std::string location) {
+            if (m_navigate)
+                m_navigate(location);
+        };
+        if (auto library = locator.getIfRegistered<VideoPlayerLibrary>())
+            services.preview = library->createPlayer("StartRecordingPreview");
+        services.viewport = std::make_unique<ViewController>();
+        return std::make_unique<StartRecordingDialogController>(entityId, sessionId,
+                                                                std::move(services));
+    };
+    auto makeBanners = [&locator, box, entityId,
+                        sessionId](std::function<QCoro::Task<bool>()> confirmStop) {
+        RecordingDisruptionServices services;
+        services.box = box;
+        services.permissions = locator.getIfRegistered<PermissionContextSource>();
+        services.permissionService = locator.getIfRegistered<PermissionService>();
+        services.startRecording = locator.getIfRegistered<StartRecordingUseCase>();
+        services.stopRecording = locator.getIfRegistered<StopRecordingUseCase>();
+        services.confirmStop = std::move(confirmStop);
+        services.timers = qtTimerSource();
+        services.now = [] { return std::chrono::system_clock::now(); };
+        if (auto notices = locator.getIfRegistered<AppNoticeCenter>())
+            services.notices = notices.get();
+        return std::make_unique<RecordingDisruptionBanners>(std::move(services), sessionId,
+                                                            entityId, true);
+    };
+    m_recordingControls = std::make_unique<RecordingControlsModel>(
+        box, sessionId, std::move(makeDialog), makeBanners);
+}
+
 void SceneContainerPageController::dropSessionGroup()
 {
     if (!m_session)
@@ -367,6 +449,9 @@ void SceneContainerPageController::dropSessionGroup()
 
 void SceneContainerPageController::onSessionPageState()
 {
+    // New period starts move the seek bar's period time while the position stands still.
+    if (m_controls && !m_closed)
+        m_controls->refreshTimeInfo();
     const auto mode = sessionMode();
     if (mode == m_shownMode)
         return;
@@ -475,6 +560,18 @@ void SceneContainerPageController::rebuildControls()
     ZavroVideoPlayerController &driven =
         m_clamped ? static_cast<ZavroVideoPlayerController &>(*m_clamped) : *m_player;
     m_controls = std::make_unique<ZavroVideoPlayerControlModel>(driven, PlayerClock::system());
+    if (m_importedStrip)
+        m_importedStrip->setPlayer(&driven);
+    // The session player counts the time from the period it falls in; the plain surface (no
+    // session page) keeps the plain position.
+    auto periodTime = [this](milliseconds position,
+                             std::optional<system_clock::time_point> startTime) {
+        const auto *bloc = sessionPage();
+        const SessionPageState none = SessionPageInitial{};
+        return QString::fromStdString(
+            seekBarTimeMarkup(seekBarTimeInfo(position, startTime, bloc ? bloc->state() : none)));
+    };
+    m_controls->setTimeInfoBuilders(periodTime, periodTime);
 }
 
 void SceneContainerPageController::applyAudio()

@@ -25,6 +25,8 @@
 namespace zavro {
 
 class ClampedZavroVideoPlayerController;
+class ImportedSessionEventStrip;
+class RecordingControlsModel;
 class LiveEdgeCubit;
 class ParallelVideoSwitcherController;
 class SessionMediaPlayerController;
@@ -91,12 +93,20 @@ class SceneContainerPageController : public QObject
     Q_PROPERTY(zavro::LiveEdgeCubit *liveEdge READ liveEdge NOTIFY changed)
     Q_PROPERTY(zavro::ParallelVideoSwitcherController *switcher READ switcher NOTIFY changed)
     Q_PROPERTY(zavro::SessionMediaPlayerController *sessionPlayer READ sessionPlayer NOTIFY changed)
+    /// The share state and match events under the player of a session imported into the local
+    /// inbox; null for every other container.
+    Q_PROPERTY(zavro::ImportedSessionEventStrip *importedStrip READ importedStrip CONSTANT)
+    /// The start-recording row of a session that shows recording controls; null otherwise.
+    Q_PROPERTY(
+        zavro::RecordingControlsModel *recordingControls READ recordingControls NOTIFY changed)
     Q_MOC_INCLUDE("video_player/view/player_control_model.h")
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_model.h")
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_controller.h")
     Q_MOC_INCLUDE("app/features/session/live_edge_cubit.h")
     Q_MOC_INCLUDE("app/features/session/view/parallel_video_switcher_controller.h")
     Q_MOC_INCLUDE("app/features/session/view/session_media_player_controller.h")
+    Q_MOC_INCLUDE("app/features/scene_container/view/imported_session_event_strip.h")
+    Q_MOC_INCLUDE("app/features/scene_container/view/recording_controls_model.h")
 public:
     SceneContainerPageController(SceneContainerRef ref,
                                  std::shared_ptr<SceneContainerSource> source,
@@ -132,6 +142,16 @@ public:
     LiveEdgeCubit *liveEdge() const;
     ParallelVideoSwitcherController *switcher() const;
     SessionMediaPlayerController *sessionPlayer() const;
+    ImportedSessionEventStrip *importedStrip() const { return m_importedStrip.get(); }
+    RecordingControlsModel *recordingControls() const
+    {
+        return m_closed ? nullptr : m_recordingControls.get();
+    }
+    /// How the page opens another location of the App (a busy camera's session).
+    void setNavigator(std::function<void(const std::string &location)> navigate)
+    {
+        m_navigate = std::move(navigate);
+    }
 
     Q_INVOKABLE void selectScene(const QString &sceneId);
     Q_INVOKABLE void replay();
@@ -178,6 +198,7 @@ private:
     void onState();
     void applyCapabilities(const ContainerCapabilities &capabilities);
     void ensureSessionGroup(const ContainerCapabilities &capabilities);
+    void ensureRecordingControls(const ContainerCapabilities &capabilities);
     void dropSessionGroup();
     bool sessionPageServicesRegistered() const;
     /// The session page's event of that uuid, or none.
@@ -211,6 +232,9 @@ private:
     std::optional<std::string> m_clampedSceneId;
     std::unique_ptr<ClampedZavroVideoPlayerController> m_clamped;
     std::unique_ptr<ZavroVideoPlayerControlModel> m_controls;
+    std::unique_ptr<ImportedSessionEventStrip> m_importedStrip;
+    std::unique_ptr<RecordingControlsModel> m_recordingControls;
+    std::function<void(const std::string &)> m_navigate;
     /// Controls a new scene replaced, kept until the views have let go of them.
     struct RetiredControls
     {

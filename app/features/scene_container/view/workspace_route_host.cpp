@@ -13,6 +13,7 @@
 #include "core/locator/service_locator.h"
 
 #include <QQmlEngine>
+#include <QTimer>
 
 namespace zavro {
 
@@ -108,8 +109,17 @@ void WorkspaceRouteHost::rebuild()
         QPointer<WorkspaceRouteHost> self(this);
         m_gate = std::make_unique<SessionContainerGate>(
             session->entityId, session->sessionId, locator,
-            [ref, source, &locator] {
-                return std::make_unique<SceneContainerPageController>(ref, source, locator);
+            [ref, source, &locator, self] {
+                auto page = std::make_unique<SceneContainerPageController>(ref, source, locator);
+                // Another session opens after the page's own call has returned: going there
+                // tears this page down.
+                page->setNavigator([self](const std::string &location) {
+                    QTimer::singleShot(0, self, [self, location] {
+                        if (self && self->m_router)
+                            self->m_router->go(QString::fromStdString(location));
+                    });
+                });
+                return page;
             },
             [self](const std::string &entityId) {
                 if (!self || !self->m_router)

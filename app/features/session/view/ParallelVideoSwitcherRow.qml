@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Zavro
 
 // The row of the session's other cameras above the player controls: one tile per camera at the
@@ -35,16 +36,43 @@ ListView {
             anchors.fill: parent
             radius: 8
             color: Qt.rgba(0, 0, 0, 0.38)
-            border.color: area.containsMouse && tile.modelData.enabled ? "white" : Qt.rgba(1, 1, 1, 0.24)
-            border.width: 1
+        }
+        // The camera at the moment playing: its preview frame (the last one stays while the next
+        // loads), else the video's thumbnail, else a camera glyph.
+        Item {
+            id: picture
+            anchors.fill: parent
+            anchors.margins: 1
+            clip: true
+            readonly property string source: tile.modelData.frame.length > 0 ? tile.modelData.frame
+                                                                              : tile.modelData.thumbnail
+            Image {
+                id: image
+                objectName: "session.player.parallel_video_frame." + tile.modelData.mediaId
+                anchors.fill: parent
+                source: picture.source
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: tile.modelData.frame.length === 0
+                cache: false
+                sourceSize.height: tile.modelData.frame.length === 0 ? Math.ceil(tile.height * Screen.devicePixelRatio) : 0
+                visible: status === Image.Ready
+            }
         }
         WorkspaceGlyph {
             anchors.centerIn: parent
             anchors.verticalCenterOffset: -8
             width: 28
             height: 28
+            visible: image.status !== Image.Ready && tile.modelData.thumbnail.length === 0
             kind: "videocam"
             color: Qt.rgba(1, 1, 1, 0.7)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: "transparent"
+            border.color: area.containsMouse && tile.modelData.enabled ? "white" : Qt.rgba(1, 1, 1, 0.24)
+            border.width: 1
         }
         Rectangle {
             anchors.fill: parent
@@ -54,6 +82,7 @@ ListView {
             visible: !tile.modelData.enabled
         }
         Label {
+            objectName: "session.player.parallel_video_label." + tile.modelData.mediaId
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
@@ -64,8 +93,8 @@ ListView {
             color: "white"
             font.pixelSize: 11
             elide: Text.ElideRight
-            style: Text.Raised
-            styleColor: Qt.rgba(0, 0, 0, 0.6)
+            style: Text.Outline
+            styleColor: Qt.rgba(0, 0, 0, 0.7)
         }
         Rectangle {
             anchors.top: parent.top

@@ -3,12 +3,8 @@
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/workspace_time_info.h"
 #include "app/shared/l10n/app_localizations.h"
-#include "app/shared/l10n/app_translator.h"
 #include "domain/features/downloads/local_downloads_repository.h"
 #include "video_player/zavro_video_player_controller.h"
-
-#include <QJSEngine>
-#include <QQmlEngine>
 
 namespace zavro {
 
@@ -16,7 +12,8 @@ SessionMediaPlayerController::SessionMediaPlayerController(
     SessionPageBloc &bloc, ZavroVideoPlayerController &player,
     Stream<std::optional<ProbeProgress>> probes,
     std::shared_ptr<LocalDownloadsRepository> downloads, QObject *parent)
-    : QObject(parent), m_bloc(&bloc), m_player(player), m_downloads(std::move(downloads))
+    : QObject(parent), m_bloc(&bloc), m_player(player), m_downloads(std::move(downloads)),
+      m_l10n(*this, [this] { Q_EMIT changed(); })
 {
     m_values = player.valueStream().listen([this](const ZavroVideoPlayerValue &) { onValue(); });
     m_states = bloc.states().listen([this](const SessionPageState &) {
@@ -162,20 +159,7 @@ QString SessionMediaPlayerController::failureText() const
 
 const AppLocalizations &SessionMediaPlayerController::localizations() const
 {
-    // The engine that shows this controller knows the user's language; before a view reads it,
-    // the default catalogue answers.
-    if (!m_translator) {
-        if (auto *engine = qobject_cast<QQmlEngine *>(qjsEngine(this))) {
-            m_translator = &AppTranslator::of(*engine);
-            connect(m_translator.data(), &AppTranslator::languageChanged, this,
-                    &SessionMediaPlayerController::changed);
-        }
-    }
-    if (m_translator)
-        return m_translator->localizations();
-    if (!m_fallback)
-        m_fallback = defaultAppLocalizations();
-    return *m_fallback;
+    return m_l10n.get();
 }
 
 void SessionMediaPlayerController::reconnect()

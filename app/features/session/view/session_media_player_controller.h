@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/session/view/session_player_failure_screen.h"
+#include "app/shared/l10n/view_localizations.h"
 #include "playback/recording_chains.h"
 #include "video_player/loader/hls_availability_probe.h"
 
@@ -22,7 +23,6 @@
 namespace zavro {
 
 class AppLocalizations;
-class AppTranslator;
 class LocalDownloadsRepository;
 class SessionPageBloc;
 class ZavroVideoPlayerController;
@@ -106,8 +106,7 @@ private:
     std::optional<std::string> m_checkedMedia;
     std::optional<bool> m_hasLocalCopy;
     TaskSet m_tasks;
-    mutable QPointer<AppTranslator> m_translator;
-    mutable std::unique_ptr<AppLocalizations> m_fallback;
+    ViewLocalizations m_l10n;
     Subscription m_values;
     Subscription m_states;
     Subscription m_reconnects;

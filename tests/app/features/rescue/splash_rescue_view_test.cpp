@@ -68,27 +68,19 @@ protected:
     }
 
     /// An element by its key: the object tree finds popups, the item tree finds delegates.
-    QQuickItem *item(const QString &key)
-    {
-        if (auto *found = m_window->findChild<QQuickItem *>(key))
-            return found;
-        return findInItems(m_window->contentItem(), key);
-    }
+    QQuickItem *item(const QString &key) { return findItem(*m_window, key); }
     QString textOf(const QString &key) { return item(key)->property("text").toString(); }
 
     void tap(const QString &key)
     {
         auto *target = item(key);
         ASSERT_TRUE(target) << key.toStdString();
-        const auto centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+        clickCentre(*m_window, *target);
     }
 
     void screenshot(const QString &name)
     {
-        QCoreApplication::processEvents();
-        const auto image = m_window->grabWindow();
-        EXPECT_TRUE(image.save(QDir(testArtifactsDir()).filePath(name + QStringLiteral(".png"))));
+        EXPECT_TRUE(saveScreenshot(*m_window, name)) << name.toStdString();
     }
 
     QTemporaryDir m_dir;

@@ -148,15 +148,12 @@ protected:
     {
         auto *item = findInItems(m_window->contentItem(), QString::fromLatin1(key));
         ASSERT_TRUE(item) << key;
-        const auto centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+        clickCentre(*m_window, *item);
     }
 
     void screenshot(const QString &name)
     {
-        QCoreApplication::processEvents();
-        const auto image = m_window->grabWindow();
-        EXPECT_TRUE(image.save(QDir(testArtifactsDir()).filePath(name + QStringLiteral(".png"))));
+        EXPECT_TRUE(saveScreenshot(*m_window, name)) << name.toStdString();
     }
 
     QTemporaryDir m_dir;

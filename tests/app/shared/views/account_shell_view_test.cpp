@@ -122,14 +122,12 @@ protected:
     {
         auto *target = item(key, scope);
         ASSERT_TRUE(target && target->isVisible()) << key;
-        const auto centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+        clickCentre(*m_window, *target);
         QTest::qWait(30);
     }
     void screenshot(const QString &name) const
     {
-        const auto path = QDir(testArtifactsDir()).filePath(name + QStringLiteral(".png"));
-        EXPECT_TRUE(m_window->grabWindow().save(path)) << path.toStdString();
+        EXPECT_TRUE(saveScreenshot(*m_window, name)) << name.toStdString();
     }
     /// Waits for the popups' open transitions.
     static void settle() { QTest::qWait(300); }

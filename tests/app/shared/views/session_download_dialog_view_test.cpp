@@ -86,13 +86,7 @@ protected:
     }
     static void settle() { QTest::qWait(250); }
 
-    QQuickItem *item(const char *key) const
-    {
-        const auto name = QString::fromUtf8(key);
-        if (auto *found = m_window->findChild<QQuickItem *>(name))
-            return found;
-        return findInItems(m_window->contentItem(), name);
-    }
+    QQuickItem *item(const char *key) const { return findItem(*m_window, QString::fromUtf8(key)); }
     bool shows(const char *key) const
     {
         auto *found = item(key);
@@ -107,14 +101,12 @@ protected:
     {
         auto *target = item(key);
         ASSERT_TRUE(target && target->isVisible()) << key;
-        const auto centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+        clickCentre(*m_window, *target);
         settle();
     }
     void screenshot(const QString &name) const
     {
-        const auto path = QDir(testArtifactsDir()).filePath(name + QStringLiteral(".png"));
-        EXPECT_TRUE(m_window->grabWindow().save(path)) << path.toStdString();
+        EXPECT_TRUE(saveScreenshot(*m_window, name)) << name.toStdString();
     }
 
     std::shared_ptr<FakeSessionDownloadContainerFactory> m_factory =

@@ -127,10 +127,7 @@ protected:
     }
     QQuickItem *item(const std::string &key) const
     {
-        const auto name = QString::fromStdString(key);
-        if (auto *found = m_window->findChild<QQuickItem *>(name))
-            return found;
-        return findInItems(m_window->contentItem(), name);
+        return findItem(*m_window, QString::fromStdString(key));
     }
     bool shows(const std::string &key) const
     {
@@ -146,13 +143,11 @@ protected:
     {
         auto *target = item(key);
         ASSERT_TRUE(target && target->isVisible()) << key;
-        const auto centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+        clickCentre(*m_window, *target);
     }
     void screenshot(const QString &name) const
     {
-        const auto path = QDir(testArtifactsDir()).filePath(name + QStringLiteral(".png"));
-        EXPECT_TRUE(m_window->grabWindow().save(path)) << path.toStdString();
+        EXPECT_TRUE(saveScreenshot(*m_window, name)) << name.toStdString();
     }
 
     AppTranslator m_translator;

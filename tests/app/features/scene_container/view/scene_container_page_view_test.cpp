@@ -162,12 +162,7 @@ protected:
         QTest::qWait(400);
     }
 
-    QQuickItem *item(const QString &key) const
-    {
-        if (auto *found = m_window->findChild<QQuickItem *>(key))
-            return found;
-        return findInItems(m_window->contentItem(), key);
-    }
+    QQuickItem *item(const QString &key) const { return findItem(*m_window, key); }
     bool shows(const QString &key) const
     {
         auto *found = item(key);
@@ -177,14 +172,11 @@ protected:
     {
         auto *target = item(key);
         ASSERT_TRUE(target && target->isVisible()) << key.toStdString();
-        const auto centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+        clickCentre(*m_window, *target);
     }
     void screenshot(const QString &name)
     {
-        const auto image = m_window->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(QDir(testArtifactsDir()).filePath(name + ".png")));
+        EXPECT_TRUE(saveScreenshot(*m_window, name)) << name.toStdString();
     }
     std::vector<ContainerScene> fixtureScenes() const
     {

@@ -14,6 +14,7 @@
 #include "domain/crdt/document_repository.h"
 #include "domain/features/media/media_server.h"
 #include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/sessions/use_cases/create_session_action_use_case.h"
 #include "domain/features/settings/settings_repo.h"
 #include "tests/domain/crdt/document_builder.h"
 #include "tests/fakes/fake_auth_state_repository.h"
@@ -22,6 +23,7 @@
 #include "tests/support/quick_items.h"
 #include "tests/support/test_artifacts.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
+#include "video_player/view/player_control_model.h"
 
 #include "core/config/source_globals.h"
 
@@ -177,18 +179,11 @@ protected:
         QTest::qWait(400);
     }
 
-    QQuickItem *item(const QString &key) const
-    {
-        if (auto *found = m_window->findChild<QQuickItem *>(key))
-            return found;
-        return findInItems(m_window->contentItem(), key);
-    }
+    QQuickItem *item(const QString &key) const { return findItem(*m_window, key); }
 
     void screenshot(const QString &name)
     {
-        const auto image = m_window->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(QDir(testArtifactsDir()).filePath(name + ".png")));
+        EXPECT_TRUE(saveScreenshot(*m_window, name)) << name.toStdString();
     }
 
     std::unique_ptr<WorkspaceRouteHost> m_host;
@@ -251,6 +246,23 @@ void WorkspaceEndToEndTest::playTheSessionThroughTheRoute(PlaybackArchitectureMo
     EXPECT_GT(target, 1000ms);
     EXPECT_TRUE(runUntil([&] { return player->position() >= target - 300ms; }, 10s))
         << player->position().count() << " of " << target.count();
+
+    // A period that began a second into the videos: the play time and the seek bubble count from
+    // its start, its number small in brackets.
+    auto *controls = page->controls();
+    ASSERT_NE(controls, nullptr);
+    EXPECT_FALSE(controls->positionText().contains(u'[')) << "no period yet: the plain position";
+    CreateSessionActionRequest kickOff;
+    kickOff.sessionId = sessionId;
+    kickOff.eventType = "PERIOD_START";
+    kickOff.ownerId = "user_1";
+    kickOff.timestamp = std::chrono::sys_days{std::chrono::year{2024} / 3 / 1} + 10h + 1s;
+    ASSERT_TRUE(runTask(m_locator.get<CreateSessionActionUseCase>()->call(kickOff)).ok());
+    const auto periodTime = QStringLiteral("[1]</font> 00:0");
+    EXPECT_TRUE(runUntil([&] { return controls->positionText().contains(periodTime); }, 10s))
+        << controls->positionText().toStdString();
+    EXPECT_TRUE(controls->seekInfoText().contains(periodTime))
+        << controls->seekInfoText().toStdString();
 
     page->menuController()->select(std::string("scenes"));
     for (const char *language : {"de", "en"}) {

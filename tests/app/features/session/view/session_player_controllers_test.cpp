@@ -8,8 +8,12 @@
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/fakes/fake_settings_repo.h"
 #include "tests/support/run_task.h"
+#include "video_player/lifecycle/app_lifecycle.h"
+#include "video_player/preview/video_preview_frame_repository.h"
 
 #include <gtest/gtest.h>
+
+#include <QTest>
 
 namespace zavro {
 namespace {
@@ -217,6 +221,108 @@ TEST_F(SessionPlayerControllersTest, TheCameraRowOffersTheOtherCameraAndATapOpen
 
 namespace zavro {
 namespace {
+
+TEST_F(SessionPlayerControllersTest, TilesShowTheirCamerasFrameAndLoadAgainOnlyWhenTheyMustAsk)
+{
+    // Frames answered at once from a loopback address; each request is logged by its file.
+    std::vector<std::string> asked;
+    VideoPreviewFrameRepository::Options options;
+    options.http =
+        [&asked](std::string url, std::map<std::string, std::string>,
+                 std::shared_ptr<PreviewRequestHandle>) -> QCoro::Task<PreviewFrameResponse> {
+        asked.push_back(url.substr(url.rfind('/') + 1));
+        co_return PreviewFrameResponse{200, {}, QByteArray("\x89PNG frame ") + url.c_str()};
+    };
+    auto lifecycle = std::make_shared<ManualAppLifecycle>();
+    ParallelVideoSwitcherController row(
+        *m_page, m_position, m_player, nullptr, nullptr,
+        ParallelVideoPreviews{std::make_shared<VideoPreviewFrameRepository>(std::move(options)),
+                              lifecycle});
+    auto withFrames = [](Media media) {
+        VideoPreviewTimeline strip;
+        strip.version = "v1";
+        strip.intervalMs = 2000;
+        strip.frameCount = 50;
+        strip.filePattern = "%06d.png";
+        strip.baseUrl = "http://127.0.0.1:9/" + media.uuid;
+        media.previewTimeline = strip;
+        return media;
+    };
+    m_sessions.add(sessionWith({withFrames(camera("m1")), withFrames(camera("m2"))}));
+    m_page->add(SessionPageMediaSelected{camera("m1"), std::nullopt,
+                                         MediaSelectionPlaybackPolicy::ForceAutoplay, false,
+                                         std::nullopt});
+    ASSERT_TRUE(test::runUntil([&] {
+        const auto *now = std::get_if<SessionPageLoaded>(&m_page->state());
+        return now && now->selectedMedia && now->selectedMedia->uuid == "m1" &&
+               !row.frameOf("m2").isEmpty();
+    }));
+    EXPECT_EQ(asked, std::vector<std::string>{"000000.png"});
+    const auto frame = row.tiles().front().toMap().value("frame").toString();
+    EXPECT_TRUE(frame.startsWith(QStringLiteral("data:image/png;base64,"))) << frame.toStdString();
+    EXPECT_EQ(QByteArray::fromBase64(frame.section(',', 1).toLatin1()), row.frameOf("m2"));
+
+    struct Step
+    {
+        const char *name;
+        std::function<void()> act;
+        std::vector<std::string> asked;
+        bool paused;
+    };
+    const Step steps[] = {
+        {"a position in the same 5-second step asks nothing",
+         [&] { m_player.publishPosition(4s); },
+         {},
+         false},
+        {"the next step asks for the frame of its index",
+         [&] { m_player.publishPosition(5s); },
+         {"000002.png"},
+         false},
+        {"hidden controls pause the frames",
+         [&] { m_player.controlsVisible().add(false); },
+         {},
+         true},
+        {"a step while paused asks nothing", [&] { m_player.publishPosition(10s); }, {}, true},
+        {"shown again, the tile asks for the frame it missed",
+         [&] { m_player.controlsVisible().add(true); },
+         {"000005.png"},
+         false},
+        {"a hidden window pauses them",
+         [&] { lifecycle->post(AppLifecycleEvent::hidden); },
+         {},
+         true},
+        {"a step while hidden asks nothing", [&] { m_player.publishPosition(15s); }, {}, true},
+        {"a window shown again asks again",
+         [&] { lifecycle->post(AppLifecycleEvent::shown); },
+         {"000007.png"},
+         false},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        asked.clear();
+        step.act();
+        QTest::qWait(50);
+        EXPECT_EQ(asked, step.asked);
+        EXPECT_EQ(row.previewsPaused(), step.paused);
+    }
+
+    // The moment past the other camera's end: its tile is off, asks nothing and keeps its frame.
+    asked.clear();
+    const auto before = row.frameOf("m2");
+    m_player.publishPosition(150s);
+    QTest::qWait(50);
+    ASSERT_EQ(row.currentTiles().size(), 1u);
+    EXPECT_FALSE(row.currentTiles().front().enabled);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(row.frameOf("m2"), before);
+
+    // Another camera playing asks for the first one's frame at the moment.
+    m_player.publishPosition(20s);
+    m_page->add(SessionPageMediaSelected{camera("m2"), std::nullopt,
+                                         MediaSelectionPlaybackPolicy::ForceAutoplay, false,
+                                         std::nullopt});
+    EXPECT_TRUE(test::runUntil([&] { return !row.frameOf("m1").isEmpty(); }));
+}
 
 TEST_F(SessionPlayerControllersTest, OnMobileDataTheRowDimsRecordedCamerasOnlyWhileTheSettingsSaySo)
 {

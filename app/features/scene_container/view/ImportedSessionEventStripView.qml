@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// Under the player of a session shared into the inbox: what became of its share link, and one
+// chip per match event inside the video shown; a chip seeks the player to its event.
+Rectangle {
+    id: root
+
+    required property ImportedSessionEventStrip strip
+    required property AppTheme theme
+
+    objectName: "scene_container.inbox_event_strip"
+    visible: root.strip.shown
+    implicitHeight: root.strip.shown ? column.implicitHeight + 8 : 0
+    color: root.theme.surfaceVariant
+
+    Column {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.topMargin: 8
+        spacing: 4
+
+        Row {
+            objectName: "scene_container.inbox_link_state"
+            visible: root.strip.linkState.length > 0
+            x: 12
+            width: parent.width - 24
+            spacing: 8
+            WorkspaceGlyph {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 16
+                height: 16
+                kind: "info"
+                color: root.theme.error
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 24
+                wrapMode: Text.WordWrap
+                color: root.theme.error
+                font.pixelSize: 13
+                text: {
+                    switch (root.strip.linkState) {
+                    case "deactivated":
+                        return qsTr("Link deactivated — content already loaded stays available.");
+                    case "claimed":
+                        return qsTr("Claimed by a team.");
+                    case "unavailable":
+                        return qsTr("This link is permanently unavailable.");
+                    }
+                    return "";
+                }
+            }
+        }
+
+        ListView {
+            objectName: "scene_container.inbox_event_row"
+            visible: root.strip.chips.length > 0
+            width: parent.width
+            height: visible ? 48 : 0
+            orientation: ListView.Horizontal
+            spacing: 8
+            leftMargin: 12
+            rightMargin: 12
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: root.strip.chips
+            delegate: AbstractButton {
+                id: chip
+                required property var modelData
+                required property int index
+                objectName: "scene_container.inbox_event_chip." + chip.index
+                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                leftPadding: 12
+                rightPadding: 12
+                topPadding: 8
+                bottomPadding: 8
+                Accessible.name: chip.modelData.label
+                onClicked: root.strip.seek(chip.index)
+                background: Rectangle {
+                    radius: 8
+                    color: chip.hovered ? Qt.darker(root.theme.surface, 1.04) : root.theme.surface
+                    border.color: root.theme.outline
+                }
+                contentItem: Row {
+                    spacing: 6
+                    WorkspaceGlyph {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 16
+                        height: 16
+                        kind: chip.modelData.boundary ? "flag" : "bolt"
+                        color: root.theme.onSurfaceVariant
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: chip.modelData.label
+                        color: root.theme.onSurface
+                        font.pixelSize: 13
+                    }
+                }
+            }
+        }
+    }
+}

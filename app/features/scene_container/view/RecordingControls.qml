@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The row at the top of a session's media list: the banners of its interrupted recordings, or
+// the button that opens the start recording dialog. The button looks ready while the box is
+// connected and records nothing; it opens the dialog whatever it looks like.
+Item {
+    id: root
+
+    required property RecordingControlsModel controls
+    required property AppTheme theme
+
+    objectName: "scene_container.recording.controls"
+    implicitHeight: (root.controls.disrupted ? banners.implicitHeight : button.implicitHeight) + 8
+
+    DisruptionBannerStack {
+        id: banners
+        x: 5
+        y: 4
+        width: root.width - 10
+        visible: root.controls.disrupted
+        theme: root.theme
+        banners: root.controls.banners
+    }
+
+    Button {
+        id: button
+        objectName: "scene_container.recording.start_recording_button"
+        x: 5
+        y: 4
+        width: root.width - 10
+        visible: !root.controls.disrupted
+        flat: true
+        onClicked: root.controls.openDialog()
+        background: Rectangle {
+            radius: 8
+            color: button.hovered ? root.theme.surfaceVariant : "transparent"
+            border.color: root.theme.outline
+        }
+        contentItem: Row {
+            spacing: 8
+            leftPadding: 4
+            WorkspaceGlyph {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 16
+                height: 16
+                kind: "record"
+                color: root.controls.ready ? root.theme.recordingIndicator : root.theme.mutedIcon
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Start Recording")
+                font.pixelSize: 14
+                color: root.controls.ready ? root.theme.onSurface : root.theme.mutedIcon
+            }
+        }
+    }
+
+    // The banners' stop asks here before it stops.
+    Connections {
+        target: root.controls
+        function onBannerStopConfirmationRequested() { bannerStopConfirmation.open() }
+    }
+    ThemedDialog {
+        id: bannerStopConfirmation
+        theme: root.theme
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: qsTr("Stop Recording")
+        property bool answered: false
+        onOpened: answered = false
+        onClosed: if (!answered) root.controls.answerBannerStop(false)
+        Label {
+            text: qsTr("Stop the recording of this camera?")
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: qsTr("Cancel")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                text: qsTr("Stop Recording")
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: {
+            answered = true
+            root.controls.answerBannerStop(true)
+        }
+    }
+
+    Loader {
+        active: root.controls.dialog !== null
+        sourceComponent: StartRecordingDialog {
+            controller: root.controls.dialog
+            theme: root.theme
+            onDismissed: root.controls.dialogClosed()
+        }
+    }
+}

@@ -1,0 +1,392 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The modal dialog that starts a recording on one of the box's free cameras for this session,
+// previews the chosen camera, and lists the busy cameras with their sessions; a busy camera's
+// recording can be stopped (after a confirmation) or its session opened. A tap outside closes it.
+Popup {
+    id: root
+
+    required property StartRecordingDialogController controller
+    required property AppTheme theme
+    signal dismissed
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width * 0.9 : 900, 900)
+    height: parent ? parent.height * 0.85 : 640
+    modal: true
+    visible: true
+    padding: 0
+    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    onClosed: root.dismissed()
+    palette.window: root.theme.surface
+    palette.windowText: root.theme.onSurface
+    palette.text: root.theme.onSurface
+    palette.base: root.theme.surfaceVariant
+    palette.button: root.theme.surfaceVariant
+    palette.buttonText: root.theme.onSurface
+    palette.highlight: root.theme.primary
+    palette.highlightedText: "white"
+
+    Connections {
+        target: root.controller
+        function onCloseRequested() { root.close() }
+        function onStartFailed(reason) {
+            startFailure.text = reason === "sessionDeleted"
+                    ? qsTr("Recording can't start because the session has been deleted.")
+                    : reason === "cameraBusy" ? qsTr("This camera is currently recording in another session.")
+                                              : qsTr("Could not start the recording. Please try again.")
+            startFailure.open()
+        }
+        function onStopConfirmationRequested(cameraId, title, since) {
+            stopConfirmation.cameraId = cameraId
+            stopConfirmation.sessionTitle = title.length > 0 ? title : qsTr("Other recording")
+            stopConfirmation.since = since.length > 0 ? since : "–"
+            stopConfirmation.open()
+        }
+        function onStopFailed() { stopFailure.open() }
+    }
+
+    background: Rectangle {
+        objectName: "session.start_recording.dialog"
+        radius: 12
+        color: root.theme.surface
+        border.color: root.theme.cardBorder
+    }
+
+    contentItem: Item {
+        clip: true
+
+        // Not connected, or no camera to show: one icon over its words.
+        Column {
+            objectName: "session.start_recording.status"
+            anchors.centerIn: parent
+            width: parent.width - 48
+            spacing: 12
+            visible: root.controller.status !== "cameras"
+            WorkspaceGlyph {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 48
+                height: 48
+                kind: root.controller.status === "notConnected" ? "wifi_off" : "videocam_off"
+                color: root.theme.onSurfaceVariant
+            }
+            Label {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                color: root.theme.onSurface
+                font.pixelSize: 15
+                text: root.controller.status === "notConnected"
+                      ? qsTr("Zavro Box is not connected.") + "\n" + qsTr("Connect to the Box's WiFi to start recording.")
+                      : qsTr("No cameras available for recording.")
+            }
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 24
+            spacing: 12
+            visible: root.controller.status === "cameras"
+
+            Label {
+                objectName: "session.start_recording.free_header"
+                Layout.fillWidth: true
+                text: root.controller.freeCameras.length > 0
+                      ? qsTr("Available (%1)").arg(root.controller.freeCameras.length)
+                      : qsTr("All cameras are currently recording.")
+                font.pixelSize: 13
+                font.bold: true
+                color: root.theme.onSurfaceVariant
+            }
+
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8
+                visible: root.controller.freeCameras.length > 1
+                Repeater {
+                    model: root.controller.freeCameras
+                    delegate: Button {
+                        id: chip
+                        required property var modelData
+                        objectName: "session.start_recording.camera_chip." + chip.modelData.cameraId
+                        text: chip.modelData.name
+                        checkable: true
+                        checked: chip.modelData.selected
+                        onClicked: root.controller.selectCamera(chip.modelData.cameraId)
+                        background: Rectangle {
+                            radius: 8
+                            color: chip.checked ? root.theme.selectedCardBackground : "transparent"
+                            border.color: chip.checked ? root.theme.primary : root.theme.outline
+                        }
+                        contentItem: Label {
+                            text: chip.text
+                            color: root.theme.onSurface
+                            font.pixelSize: 13
+                            leftPadding: 6
+                            rightPadding: 6
+                        }
+                    }
+                }
+            }
+
+            // The chosen camera's live picture with the start button.
+            Rectangle {
+                objectName: "session.start_recording.preview_area"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: 160
+                visible: root.controller.freeCameras.length > 0
+                color: "black"
+                radius: 8
+                clip: true
+
+                StartRecordingPreviewSurface {
+                    anchors.fill: parent
+                    controller: root.controller
+                }
+                Column {
+                    objectName: "session.start_recording.preview_loader"
+                    anchors.centerIn: parent
+                    spacing: root.controller.previewState === "failure" ? 8 : 12
+                    visible: root.controller.previewState !== "none"
+                    WorkspaceGlyph {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: root.controller.previewState === "failure"
+                        width: 48
+                        height: 48
+                        kind: "error"
+                        color: Qt.rgba(1, 1, 1, 0.6)
+                    }
+                    BusyIndicator {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: root.controller.previewState === "loading"
+                        running: visible
+                        width: 60
+                        height: 60
+                    }
+                    Label {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: root.controller.previewState === "failure" ? root.controller.previewError
+                                                                          : qsTr("Loading camera preview …")
+                        color: Qt.rgba(1, 1, 1, 0.7)
+                    }
+                }
+                Button {
+                    id: startButton
+                    objectName: "session.start_recording.start_button"
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 16
+                    enabled: !root.controller.starting
+                    onClicked: root.controller.start()
+                    background: Rectangle {
+                        radius: 8
+                        color: startButton.enabled ? root.theme.primary : Qt.darker(root.theme.primary, 1.3)
+                    }
+                    contentItem: Row {
+                        spacing: 8
+                        leftPadding: 6
+                        rightPadding: 6
+                        WorkspaceGlyph {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: !root.controller.starting
+                            width: 16
+                            height: 16
+                            kind: "record"
+                            color: "#e53935"
+                        }
+                        BusyIndicator {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: root.controller.starting
+                            running: visible
+                            width: 16
+                            height: 16
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("Start Recording")
+                            color: "white"
+                            font.bold: true
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                height: 1
+                visible: root.controller.busyCameras.length > 0
+                color: root.theme.divider
+            }
+            Label {
+                objectName: "session.start_recording.busy_header"
+                visible: root.controller.busyCameras.length > 0
+                text: qsTr("Busy (%1)").arg(root.controller.busyCameras.length)
+                font.pixelSize: 13
+                font.bold: true
+                color: root.theme.onSurfaceVariant
+            }
+            ListView {
+                id: busyList
+                Layout.fillWidth: true
+                Layout.preferredHeight: root.controller.freeCameras.length > 0 ? Math.min(contentHeight + 16, 220)
+                                                                               : -1
+                Layout.fillHeight: root.controller.freeCameras.length === 0
+                visible: root.controller.busyCameras.length > 0
+                clip: true
+                spacing: 8
+                topMargin: 8
+                bottomMargin: 8
+                model: root.controller.busyCameras
+                delegate: Rectangle {
+                    id: tile
+                    required property var modelData
+                    objectName: "session.start_recording.busy_tile." + tile.modelData.cameraId
+                    width: busyList.width
+                    height: tileColumn.implicitHeight + 24
+                    radius: 8
+                    color: root.theme.eventCardBackground
+                    border.color: root.theme.cardBorder
+
+                    Column {
+                        id: tileColumn
+                        x: 16
+                        y: 12
+                        width: parent.width - 32
+                        spacing: 6
+                        Row {
+                            spacing: 8
+                            WorkspaceGlyph {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 14
+                                height: 14
+                                kind: tile.modelData.disrupted ? "sync_problem" : "record"
+                                color: tile.modelData.disrupted ? "#B45309" : "#e53935"
+                            }
+                            Label {
+                                text: tile.modelData.name
+                                font.bold: true
+                                color: root.theme.onSurface
+                            }
+                        }
+                        Label {
+                            visible: tile.modelData.disrupted
+                            width: parent.width
+                            wrapMode: Text.WordWrap
+                            text: tile.modelData.bannerText
+                            color: "#B45309"
+                            font.pixelSize: 12
+                        }
+                        Label {
+                            width: parent.width
+                            elide: Text.ElideRight
+                            color: root.theme.onSurface
+                            text: tile.modelData.hasSession && tile.modelData.title.length > 0
+                                  ? qsTr("Session: “%1”").arg(tile.modelData.title)
+                                  : qsTr("Other recording")
+                        }
+                        Label {
+                            visible: tile.modelData.since.length > 0
+                            text: qsTr("Since %1").arg(tile.modelData.since)
+                            color: root.theme.onSurfaceVariant
+                            font.pixelSize: 12
+                        }
+                        Flow {
+                            width: parent.width
+                            spacing: 8
+                            Button {
+                                objectName: "session.start_recording.busy_jump." + tile.modelData.cameraId
+                                visible: tile.modelData.showJump
+                                text: qsTr("Open session")
+                                flat: true
+                                onClicked: root.controller.jump(tile.modelData.cameraId)
+                            }
+                            Button {
+                                objectName: "session.start_recording.busy_stop." + tile.modelData.cameraId
+                                visible: tile.modelData.showStop
+                                enabled: !tile.modelData.stopping
+                                text: tile.modelData.stopping ? "" : qsTr("Stop")
+                                flat: true
+                                onClicked: root.controller.requestStop(tile.modelData.cameraId)
+                                BusyIndicator {
+                                    anchors.centerIn: parent
+                                    visible: tile.modelData.stopping
+                                    running: visible
+                                    width: 14
+                                    height: 14
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ThemedDialog {
+        id: startFailure
+        theme: root.theme
+        property alias text: startFailureText.text
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: qsTr("Start Recording")
+        Label { id: startFailureText; wrapMode: Text.WordWrap; width: 412 }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "session.start_recording.error_close_button"
+                text: qsTr("close")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+        }
+    }
+
+    ThemedDialog {
+        id: stopConfirmation
+        theme: root.theme
+        property var cameraId
+        property string sessionTitle
+        property string since
+        property bool answered: false
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+        title: qsTr("Stop recording “%1”?").arg(stopConfirmation.sessionTitle)
+        onOpened: answered = false
+        Label {
+            width: 412
+            wrapMode: Text.WordWrap
+            text: qsTr("The recording has been running since %1. Stopping finalises the segments and queues them for upload.").arg(stopConfirmation.since)
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "session.start_recording.busy_stop_cancel_button"
+                text: qsTr("Cancel")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "session.start_recording.busy_stop_confirm_button"
+                text: qsTr("Stop Recording")
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: root.controller.answerStop(stopConfirmation.cameraId, true)
+    }
+
+    ThemedDialog {
+        id: stopFailure
+        theme: root.theme
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: qsTr("Stop Recording")
+        Label { text: qsTr("Failed to stop the recording.") }
+        standardButtons: Dialog.Ok
+    }
+}

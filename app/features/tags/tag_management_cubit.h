@@ -1,0 +1,173 @@
+#pragma once
+
+#include "domain/features/permissions/permission_context.h"
+#include "domain/models/tag/scene_tag_definition.h"
+
+#include "core/async/task_set.h"
+#include "core/log/zavro_logger.h"
+#include "core/result/failure.h"
+#include "core/stream/stream.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace zavro {
+
+class CreateSceneTagDefinitionUseCase;
+class CreateTagCategoryUseCase;
+class DeleteSceneTagDefinitionUseCase;
+class DeleteTagCategoryUseCase;
+class PermissionContextSource;
+class UpdateSceneTagDefinitionUseCase;
+class UpdateTagCategoryUseCase;
+class WatchSceneTagDefinitionsUseCase;
+class WatchTagCategoriesUseCase;
+
+/// The ten category colours, in the order the pickers offer them; a new category starts with the
+/// first.
+const std::vector<std::string> &tagCategoryPalette();
+
+/// Whether the user may change a category or tag: a team's only as one of its administrators or
+/// as a box admin of the team, a private one only as its owner.
+bool mayEditTagItem(const PermissionContext &context, TagDefinitionScope scope,
+                    const std::optional<std::string> &entityId, const std::string &ownerId);
+
+/// The page's vocabulary: the categories and the (undeleted) definitions, each in stored order.
+struct TagManagementData
+{
+    std::vector<SceneTagCategory> categories;
+    std::vector<SceneTagDefinition> definitions;
+    bool operator==(const TagManagementData &) const = default;
+};
+
+struct TagManagementLoading
+{
+    bool operator==(const TagManagementLoading &) const = default;
+};
+struct TagManagementLoaded
+{
+    TagManagementData data;
+    bool operator==(const TagManagementLoaded &) const = default;
+};
+struct TagManagementFailed
+{
+    Failure failure;
+    bool operator==(const TagManagementFailed &other) const
+    {
+        return failure.isSameAs(other.failure);
+    }
+};
+using TagManagementState =
+    std::variant<TagManagementLoading, TagManagementLoaded, TagManagementFailed>;
+
+/// What the tag page reads and writes through; every use case may be missing (a write then does
+/// nothing).
+struct TagManagementServices
+{
+    std::shared_ptr<WatchTagCategoriesUseCase> watchCategories;
+    std::shared_ptr<WatchSceneTagDefinitionsUseCase> watchDefinitions;
+    std::shared_ptr<CreateTagCategoryUseCase> createCategory;
+    std::shared_ptr<UpdateTagCategoryUseCase> updateCategory;
+    std::shared_ptr<DeleteTagCategoryUseCase> deleteCategory;
+    std::shared_ptr<CreateSceneTagDefinitionUseCase> createDefinition;
+    std::shared_ptr<UpdateSceneTagDefinitionUseCase> updateDefinition;
+    std::shared_ptr<DeleteSceneTagDefinitionUseCase> deleteDefinition;
+    /// Who is looking: without it every item is read-only.
+    std::shared_ptr<PermissionContextSource> permissions;
+};
+
+/// The tag vocabulary of a team (its categories, then the user's private ones) or, without an
+/// entity id, the user's private vocabulary: loads at once, shows every stored change, and
+/// writes each change through the tag use cases without waiting for it to show. Writes the user
+/// may not make are refused here. Owned by the tag page. Main thread.
+class TagManagementCubit : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("built by the tag page")
+    /// "loading", "loaded" or "failed".
+    Q_PROPERTY(QString status READ status NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool isPrivatePage READ isPrivatePage CONSTANT)
+    /// {id, label, color, isPrivate, editable, count, tags: [{id, label}]}, in list order.
+    Q_PROPERTY(QVariantList categories READ categories NOTIFY changed)
+    /// [{id, label}] of the definitions without a category.
+    Q_PROPERTY(QVariantList uncategorized READ uncategorized NOTIFY changed)
+    /// No category and no uncategorised definition.
+    Q_PROPERTY(bool empty READ empty NOTIFY changed)
+    /// A new category may be the team's (the dialog offers the choice).
+    Q_PROPERTY(bool mayCreateTeamCategory READ mayCreateTeamCategory NOTIFY changed)
+    Q_PROPERTY(QStringList palette READ palette CONSTANT)
+public:
+    /// `entityId` empty for the private tags page.
+    TagManagementCubit(std::string entityId, TagManagementServices services,
+                       QObject *parent = nullptr);
+    ~TagManagementCubit() override;
+
+    const TagManagementState &state() const { return m_state; }
+    QString status() const;
+    QString errorText() const;
+    bool isPrivatePage() const { return m_entityId.empty(); }
+    QVariantList categories() const;
+    QVariantList uncategorized() const;
+    bool empty() const;
+    bool mayCreateTeamCategory() const;
+    QStringList palette() const;
+
+    /// A trimmed name that is empty or unchanged saves nothing.
+    Q_INVOKABLE void renameCategory(const QString &categoryId, const QString &name);
+    /// The colour it has already saves nothing.
+    Q_INVOKABLE void setCategoryColor(const QString &categoryId, const QString &color);
+    /// Its tags stay, without a category.
+    Q_INVOKABLE void deleteCategory(const QString &categoryId);
+    /// A tag at the end of the category, in the category's scope and team.
+    Q_INVOKABLE void addTag(const QString &categoryId, const QString &name);
+    /// "entity" or "private"; on the private page, or for a user who may not create the team's,
+    /// always private. False for a blank name (the dialog stays open).
+    Q_INVOKABLE bool createCategory(const QString &name, const QString &color,
+                                    const QString &scope);
+    /// The edit sheet's save: an empty category id takes the tag out of its category. False for
+    /// a blank name; `definitionWritten` follows once the write returns.
+    Q_INVOKABLE bool saveDefinition(const QString &definitionId, const QString &name,
+                                    const QString &categoryId, bool countsForStats,
+                                    bool showsInSceneList);
+    Q_INVOKABLE void deleteDefinition(const QString &definitionId);
+    /// The definition as the sheet opens it: {id, label, categoryId, countsForStats,
+    /// showsInSceneList, editable}.
+    Q_INVOKABLE QVariantMap definition(const QString &definitionId) const;
+    void close();
+
+Q_SIGNALS:
+    void changed();
+    /// A save or delete of the definition returned, whatever its result.
+    void definitionWritten(const QString &definitionId);
+
+private:
+    void setState(TagManagementState state);
+    PermissionContext context() const;
+    const SceneTagCategory *categoryOf(const std::string &id) const;
+    const SceneTagDefinition *definitionOf(const std::string &id) const;
+    bool mayEdit(const SceneTagCategory &category) const;
+    bool mayEdit(const SceneTagDefinition &definition) const;
+    QCoro::Task<> runDefinitionWrite(QString definitionId, QCoro::Task<Result<void>> write);
+
+    std::string m_entityId;
+    TagManagementServices m_services;
+    TagManagementState m_state = TagManagementLoading{};
+    Subscription m_subscription;
+    Subscription m_permissionSubscription;
+    TaskSet m_tasks;
+    bool m_closed = false;
+    ZavroLogger m_log{"TagManagementCubit"};
+};
+
+} // namespace zavro

@@ -1,0 +1,242 @@
+#include "app/features/scene_container/view/imported_session_event_strip.h"
+#include "app/features/scene_container/view/recording_controls_model.h"
+#include "app/features/scene_container/view/start_recording_dialog_controller.h"
+#include "app/shared/l10n/app_translator.h"
+#include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/permissions/permission_service.h"
+#include "tests/fakes/fake_box_state_source.h"
+#include "tests/fakes/fake_inbox_repo.h"
+#include "tests/support/quick_items.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+
+using namespace zavro;
+using namespace zavro::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char *team = "team_1";
+constexpr const char *session = "session_1";
+
+BoxCamera camera(std::int64_t id, std::string name, BoxCameraRuntimeState runtime)
+{
+    BoxCamera c;
+    c.id = id;
+    c.name = std::move(name);
+    c.status = BoxCameraStatus::Ready;
+    c.runtimeState = runtime;
+    // A loopback port nothing listens on: the preview stays loading or fails, never leaves.
+    c.streams = {{"sub", "rtsp://127.0.0.1:9/cam" + std::to_string(id)}};
+    return c;
+}
+
+ZavroBoxState boxWith(std::vector<BoxCamera> cameras)
+{
+    ZavroBoxState state;
+    BoxDiscoveryConnected status;
+    status.recorderId = "box_1";
+    state.discoveryStatus = status;
+    state.cameras = std::move(cameras);
+    return state;
+}
+
+/// The start recording row and dialog over a fake box, in a window of their own.
+class StartRecordingDialogViewTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+        auto busy = camera(2, "Tribüne", BoxCameraRuntimeState::Recording);
+        busy.recordingIntent = true;
+        busy.activeRecording = BoxCameraActiveRecording{
+            "rec_2", "session_2", team,
+            std::chrono::sys_days{std::chrono::year{2024} / 5 / 1} + 8h + 3min};
+        m_box->state.add(boxWith({camera(1, "Hauptkamera", BoxCameraRuntimeState::Idle),
+                                  camera(3, "Hintertor", BoxCameraRuntimeState::Idle), busy}));
+        PermissionContext coach;
+        coach.userId = "user_1";
+        EntityMembership membership;
+        membership.entityId = team;
+        membership.roles = {MemberRole::Trainer};
+        coach.memberships.push_back(membership);
+        coach.connectedRecorderIds = {"box_1"};
+        auto permissions = std::make_shared<FixedPermissionContextSource>(coach);
+        auto service = std::make_shared<PermissionServiceImpl>();
+        m_row = std::make_unique<RecordingControlsModel>(
+            m_box, session,
+            [this, permissions, service] {
+                StartRecordingDialogServices s;
+                s.box = m_box;
+                s.startRecording = m_control;
+                s.stopRecording = m_control;
+                s.permissions = permissions;
+                s.permissionService = service;
+                s.sessionTitle = [](std::string) {
+                    return BehaviorSubject<std::optional<std::string>>(std::string("Derby"))
+                        .stream();
+                };
+                return std::make_unique<StartRecordingDialogController>(team, session,
+                                                                        std::move(s));
+            },
+            RecordingControlsModel::BannersFactory{});
+    }
+    void TearDown() override
+    {
+        closeWindow();
+        m_row->close();
+    }
+    void closeWindow()
+    {
+        if (!m_window)
+            return;
+        for (auto *child : m_window->contentItem()->childItems())
+            child->deleteLater();
+        QTest::qWait(100);
+        m_window.reset();
+    }
+
+    void show(const char *language, bool dark)
+    {
+        closeWindow();
+        ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
+        const QByteArray qml =
+            "import QtQuick\nimport Zavro\nWindow {\n id: host\n width: 1100\n height: 760\n"
+            " visible: true\n required property RecordingControlsModel row\n"
+            " property bool dark: false\n"
+            " readonly property AppTheme theme: AppTheme { dark: host.dark }\n"
+            " Rectangle { anchors.fill: parent; color: host.theme.background }\n"
+            " RecordingControls { width: 320; controls: host.row; theme: host.theme }\n}\n";
+        QQmlComponent component(&m_engine);
+        component.setData(qml, QUrl(QStringLiteral("qrc:/start_recording_dialog_view_test.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+            {{"row", QVariant::fromValue(m_row.get())}, {"dark", dark}})));
+        ASSERT_TRUE(m_window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        QTest::qWait(200);
+    }
+    bool shows(const QString &key) const
+    {
+        auto *found = findItem(*m_window, key);
+        return found && found->isVisible();
+    }
+    void click(const QString &key)
+    {
+        auto *target = findItem(*m_window, key);
+        ASSERT_TRUE(target && target->isVisible()) << key.toStdString();
+        clickCentre(*m_window, *target);
+        QTest::qWait(250);
+    }
+
+    std::shared_ptr<FakeBoxStateSource> m_box = std::make_shared<FakeBoxStateSource>();
+    std::shared_ptr<FakeRecordingControl> m_control = std::make_shared<FakeRecordingControl>();
+    std::unique_ptr<RecordingControlsModel> m_row;
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+} // namespace
+
+TEST_F(StartRecordingDialogViewTest, TheDialogListsFreeAndBusyCamerasAndATapOutsideStopsNothing)
+{
+    for (const char *language : {"de", "en"}) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(language) + (dark ? " dark" : " light"));
+            show(language, dark);
+            if (HasFatalFailure())
+                return;
+            EXPECT_TRUE(shows("scene_container.recording.start_recording_button"));
+            EXPECT_TRUE(m_row->ready() == false) << "a camera records: the button is muted";
+            EXPECT_TRUE(saveScreenshot(
+                *m_window,
+                QStringLiteral("recording_controls_%1_%2").arg(language, dark ? "dark" : "light")));
+            click("scene_container.recording.start_recording_button");
+            ASSERT_NE(m_row->dialog(), nullptr);
+            QTest::qWait(200);
+            EXPECT_TRUE(shows("session.start_recording.camera_chip.1"));
+            EXPECT_TRUE(shows("session.start_recording.camera_chip.3"));
+            EXPECT_TRUE(shows("session.start_recording.busy_tile.2"));
+            EXPECT_TRUE(shows("session.start_recording.busy_jump.2"));
+            EXPECT_EQ(m_row->dialog()->selectedCameraId(), 1);
+            EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("start_recording_dialog_%1_%2")
+                                                      .arg(language, dark ? "dark" : "light")));
+
+            // Stop asks first; a tap beside the confirmation answers no.
+            click("session.start_recording.busy_stop.2");
+            QTest::qWait(200);
+            EXPECT_TRUE(shows("session.start_recording.busy_stop_confirm_button"));
+            EXPECT_TRUE(
+                saveScreenshot(*m_window, QStringLiteral("start_recording_stop_confirmation_%1_%2")
+                                              .arg(language, dark ? "dark" : "light")));
+            QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(8, 8));
+            QTest::qWait(250);
+            EXPECT_FALSE(shows("session.start_recording.busy_stop_confirm_button"));
+            EXPECT_TRUE(m_control->stops.empty());
+            EXPECT_NE(m_row->dialog(), nullptr) << "the start dialog stays";
+
+            // Outside the dialog itself: it closes.
+            QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(8, 8));
+            EXPECT_TRUE(runUntil([&] { return m_row->dialog() == nullptr; }, 2s));
+        }
+    }
+}
+
+TEST_F(StartRecordingDialogViewTest, TheImportedSessionsStripShowsTheLinkStateAndItsEvents)
+{
+    FakeInboxRepo inbox;
+    ImportedSession shared;
+    shared.shareToken = "tok";
+    shared.shareStatus = ImportedShareStatus::Revoked;
+    shared.homeEntityName = "FC Nord";
+    ImportedSessionVideo video;
+    video.id = "video_1";
+    video.startedAt = std::chrono::sys_days{std::chrono::year{2024} / 5 / 1} + 15h;
+    video.durationSeconds = 5400;
+    shared.videos = {video};
+    shared.events = {{"PERIOD_START", video.startedAt, std::nullopt, std::nullopt},
+                     {"GOAL", video.startedAt + 12min + 5s, std::nullopt, "home"},
+                     {"PERIOD_END", video.startedAt + 45min, std::nullopt, std::nullopt}};
+    inbox.putImportedSession("share_1", shared);
+    ImportedSessionEventStrip strip(inbox.watchImportedSession("share_1"));
+    ContainerScene scene;
+    scene.id = "video_1";
+    scene.videoSource = InSessionVideoSource{"share_1", "video_1"};
+    strip.setSelectedScene(scene);
+    for (const char *language : {"de", "en"}) {
+        for (const bool dark : {false, true}) {
+            closeWindow();
+            ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
+            const QByteArray qml =
+                "import QtQuick\nimport Zavro\nWindow {\n id: host\n width: 900\n height: 140\n"
+                " visible: true\n required property ImportedSessionEventStrip strip\n"
+                " property bool dark: false\n"
+                " readonly property AppTheme theme: AppTheme { dark: host.dark }\n"
+                " Rectangle { anchors.fill: parent; color: 'black' }\n"
+                " ImportedSessionEventStripView { anchors.bottom: parent.bottom; width: "
+                "parent.width;"
+                " strip: host.strip; theme: host.theme }\n}\n";
+            QQmlComponent component(&m_engine);
+            component.setData(qml, QUrl(QStringLiteral("qrc:/imported_strip_view_test.qml")));
+            ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+            m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+                {{"strip", QVariant::fromValue(&strip)}, {"dark", dark}})));
+            ASSERT_TRUE(m_window && QTest::qWaitForWindowExposed(m_window.get()));
+            QTest::qWait(200);
+            EXPECT_TRUE(shows("scene_container.inbox_link_state"));
+            EXPECT_TRUE(shows("scene_container.inbox_event_chip.1"));
+            EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("imported_session_strip_%1_%2")
+                                                      .arg(language, dark ? "dark" : "light")));
+        }
+    }
+    closeWindow();
+}
