@@ -158,6 +158,9 @@ Popup {
                                                                : (root.compact ? 120 : root.window.height * 0.32))
                 clip: true
                 contentWidth: availableWidth
+                // A board that shrank (a narrower focus) starts at its top again.
+                contentHeight: board.implicitHeight
+                onContentHeightChanged: if (contentItem.contentY > Math.max(0, contentHeight - height)) contentItem.contentY = 0
 
                 TagSelectionBoard {
                     id: board

@@ -11,7 +11,9 @@ Popup {
     required property TaggingFocusChips focusChips
     required property AppTheme theme
 
-    readonly property Item window: Overlay.overlay
+    // Over the whole window, at its bottom edge, wherever it is declared.
+    parent: Overlay.overlay
+    readonly property Item window: root.parent
 
     modal: true
     focus: true
