@@ -395,6 +395,81 @@
     </message>
 </context>
 <context>
+    <name>LiveTaggingPage</name>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Live Tagging</source>
+        <translation>Live Tagging</translation>
+    </message>
+    <message>
+        <source>%1 Tags</source>
+        <translation>%1 Tags</translation>
+    </message>
+    <message>
+        <source>Tagging modes</source>
+        <translation>Tagging-Modi</translation>
+    </message>
+    <message>
+        <source>Quick Mode</source>
+        <translation>Schnellmodus</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Scene End: %1</source>
+        <translation>Szenenende: %1</translation>
+    </message>
+    <message>
+        <source>No tags defined</source>
+        <translation>Keine Tags definiert</translation>
+    </message>
+    <message>
+        <source>You can still mark scenes without a tag — use start/stop or a duration button. Create tags in the tag management.</source>
+        <translation>Du kannst trotzdem Szenen ohne Tag markieren – nutze Start/Stopp oder einen Dauer-Button. Tags legst du in der Tag-Verwaltung an.</translation>
+    </message>
+    <message>
+        <source>Focus hides every tag</source>
+        <translation>Fokus blendet alle Tags aus</translation>
+    </message>
+    <message>
+        <source>The selected categories have no tags in this session. You can still create scenes without a tag.</source>
+        <translation>Die gewählten Kategorien haben in dieser Session keine Tags. Szenen ohne Tag kannst du trotzdem anlegen.</translation>
+    </message>
+    <message>
+        <source>Show all categories</source>
+        <translation>Alle Kategorien anzeigen</translation>
+    </message>
+    <message>
+        <source>Standard mode</source>
+        <translation>Standardmodus</translation>
+    </message>
+    <message>
+        <source>Select one or more tags, then use Start/Stop or a duration button to create a scene with those tags.</source>
+        <translation>Wähle ein oder mehrere Tags aus und erstelle mit Start/Stopp oder einem Dauer-Button eine Szene mit diesen Tags.</translation>
+    </message>
+    <message>
+        <source>Quick mode</source>
+        <translation>Schnellmodus</translation>
+    </message>
+    <message>
+        <source>Pick a duration, then tap a tag to instantly create a scene of that length with just that tag.</source>
+        <translation>Wähle eine Dauer und tippe dann auf ein Tag, um sofort eine Szene dieser Länge mit genau diesem Tag zu erstellen.</translation>
+    </message>
+    <message>
+        <source>The session has ended.</source>
+        <translation>Die Session ist beendet.</translation>
+    </message>
+</context>
+<context>
     <name>LogoutConfirmDialog</name>
     <message>
         <source>Logout</source>
@@ -687,6 +762,49 @@
     <message>
         <source>Released</source>
         <translation>Freigegeben</translation>
+    </message>
+</context>
+<context>
+    <name>SceneCreationDialog</name>
+    <message>
+        <source>New scene</source>
+        <translation>Neue Szene</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Enter the name (optional)</source>
+        <translation>Name eingeben (optional)</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>After the current point</source>
+        <translation>Nach dem aktuellen Punkt</translation>
+    </message>
+    <message>
+        <source>Before the current point</source>
+        <translation>Vor dem aktuellen Punkt</translation>
+    </message>
+    <message>
+        <source>Pick length via slider or visually</source>
+        <translation>Bereich per Slider oder visuell wählen</translation>
+    </message>
+    <message>
+        <source>Create scene with range %1</source>
+        <translation>Szene mit Bereich %1 erstellen</translation>
+    </message>
+    <message>
+        <source>Select range visually</source>
+        <translation>Bereich visuell auswählen</translation>
+    </message>
+    <message>
+        <source>My tagging focus</source>
+        <translation>Mein Tagging-Fokus</translation>
     </message>
 </context>
 <context>
@@ -1145,7 +1263,7 @@
     </message>
     <message>
         <source>The tag &quot;%1&quot; will be deleted. Existing scene markers will be kept.</source>
-        <translation>Der Tag „%1&quot; wird gelöscht. Bereits vergebene Markierungen in Szenen bleiben erhalten.</translation>
+        <translation>Der Tag „%1“ wird gelöscht. Bereits vergebene Markierungen in Szenen bleiben erhalten.</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -1220,7 +1338,40 @@
     </message>
     <message>
         <source>The category &quot;%1&quot; will be deleted. All associated tags will be kept but lose their category.</source>
-        <translation>Die Kategorie „%1&quot; wird gelöscht. Alle zugehörigen Tags bleiben erhalten, verlieren aber ihre Kategorie.</translation>
+        <translation>Die Kategorie „%1“ wird gelöscht. Alle zugehörigen Tags bleiben erhalten, verlieren aber ihre Kategorie.</translation>
+    </message>
+</context>
+<context>
+    <name>TagSelectionBoard</name>
+    <message>
+        <source>Hidden from scene list</source>
+        <translation>Nicht in der Szenenliste</translation>
+    </message>
+</context>
+<context>
+    <name>TaggingFocusChipRow</name>
+    <message>
+        <source>+%1 hidden</source>
+        <translation>+%1 ausgeblendet</translation>
+    </message>
+    <message>
+        <source>All categories</source>
+        <translation>Alle Kategorien</translation>
+    </message>
+</context>
+<context>
+    <name>TaggingFocusSheet</name>
+    <message>
+        <source>My tagging focus</source>
+        <translation>Mein Tagging-Fokus</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Pick the categories you want to tag. The others are only hidden – tags already assigned stay untouched.</source>
+        <translation>Wähle die Kategorien, die du taggen willst. Die übrigen werden nur ausgeblendet – bereits vergebene Tags bleiben erhalten.</translation>
     </message>
 </context>
 <context>
@@ -1336,6 +1487,17 @@
     </message>
 </context>
 <context>
+    <name>zavro::LiveTaggingPageController</name>
+    <message>
+        <source>Tagging no longer allowed</source>
+        <translation>Taggen nicht mehr erlaubt</translation>
+    </message>
+    <message>
+        <source>You can no longer tag in this team. Live tagging was closed, scenes you already captured are kept.</source>
+        <translation>Du darfst in dieser Mannschaft nicht mehr taggen. Live-Tagging wurde geschlossen, bereits erfasste Szenen bleiben erhalten.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::ParallelVideoSwitcherController</name>
     <message>
         <source>Moment unavailable</source>
@@ -1418,6 +1580,10 @@
     <message>
         <source>Unsaved changes</source>
         <translation>Ungespeicherte Änderungen</translation>
+    </message>
+    <message>
+        <source>Imported events can&apos;t be deleted.</source>
+        <translation>Importierte Ereignisse können nicht gelöscht werden.</translation>
     </message>
 </context>
 <context>

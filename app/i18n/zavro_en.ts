@@ -395,6 +395,81 @@
     </message>
 </context>
 <context>
+    <name>LiveTaggingPage</name>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Live Tagging</source>
+        <translation>Live Tagging</translation>
+    </message>
+    <message>
+        <source>%1 Tags</source>
+        <translation>%1 Tags</translation>
+    </message>
+    <message>
+        <source>Tagging modes</source>
+        <translation>Tagging modes</translation>
+    </message>
+    <message>
+        <source>Quick Mode</source>
+        <translation>Quick Mode</translation>
+    </message>
+    <message>
+        <source>close</source>
+        <translation>close</translation>
+    </message>
+    <message>
+        <source>Scene End: %1</source>
+        <translation>Scene End: %1</translation>
+    </message>
+    <message>
+        <source>No tags defined</source>
+        <translation>No tags defined</translation>
+    </message>
+    <message>
+        <source>You can still mark scenes without a tag — use start/stop or a duration button. Create tags in the tag management.</source>
+        <translation>You can still mark scenes without a tag — use start/stop or a duration button. Create tags in the tag management.</translation>
+    </message>
+    <message>
+        <source>Focus hides every tag</source>
+        <translation>Focus hides every tag</translation>
+    </message>
+    <message>
+        <source>The selected categories have no tags in this session. You can still create scenes without a tag.</source>
+        <translation>The selected categories have no tags in this session. You can still create scenes without a tag.</translation>
+    </message>
+    <message>
+        <source>Show all categories</source>
+        <translation>Show all categories</translation>
+    </message>
+    <message>
+        <source>Standard mode</source>
+        <translation>Standard mode</translation>
+    </message>
+    <message>
+        <source>Select one or more tags, then use Start/Stop or a duration button to create a scene with those tags.</source>
+        <translation>Select one or more tags, then use Start/Stop or a duration button to create a scene with those tags.</translation>
+    </message>
+    <message>
+        <source>Quick mode</source>
+        <translation>Quick mode</translation>
+    </message>
+    <message>
+        <source>Pick a duration, then tap a tag to instantly create a scene of that length with just that tag.</source>
+        <translation>Pick a duration, then tap a tag to instantly create a scene of that length with just that tag.</translation>
+    </message>
+    <message>
+        <source>The session has ended.</source>
+        <translation>The session has ended.</translation>
+    </message>
+</context>
+<context>
     <name>LogoutConfirmDialog</name>
     <message>
         <source>Logout</source>
@@ -687,6 +762,49 @@
     <message>
         <source>Released</source>
         <translation>Released</translation>
+    </message>
+</context>
+<context>
+    <name>SceneCreationDialog</name>
+    <message>
+        <source>New scene</source>
+        <translation>New scene</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Enter the name (optional)</source>
+        <translation>Enter the name (optional)</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>After the current point</source>
+        <translation>After the current point</translation>
+    </message>
+    <message>
+        <source>Before the current point</source>
+        <translation>Before the current point</translation>
+    </message>
+    <message>
+        <source>Pick length via slider or visually</source>
+        <translation>Pick length via slider or visually</translation>
+    </message>
+    <message>
+        <source>Create scene with range %1</source>
+        <translation>Create scene with range %1</translation>
+    </message>
+    <message>
+        <source>Select range visually</source>
+        <translation>Select range visually</translation>
+    </message>
+    <message>
+        <source>My tagging focus</source>
+        <translation>My tagging focus</translation>
     </message>
 </context>
 <context>
@@ -1224,6 +1342,39 @@
     </message>
 </context>
 <context>
+    <name>TagSelectionBoard</name>
+    <message>
+        <source>Hidden from scene list</source>
+        <translation>Hidden from scene list</translation>
+    </message>
+</context>
+<context>
+    <name>TaggingFocusChipRow</name>
+    <message>
+        <source>+%1 hidden</source>
+        <translation>+%1 hidden</translation>
+    </message>
+    <message>
+        <source>All categories</source>
+        <translation>All categories</translation>
+    </message>
+</context>
+<context>
+    <name>TaggingFocusSheet</name>
+    <message>
+        <source>My tagging focus</source>
+        <translation>My tagging focus</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Pick the categories you want to tag. The others are only hidden – tags already assigned stay untouched.</source>
+        <translation>Pick the categories you want to tag. The others are only hidden – tags already assigned stay untouched.</translation>
+    </message>
+</context>
+<context>
     <name>TaggingScreenHost</name>
     <message>
         <source>Live tagging</source>
@@ -1336,6 +1487,17 @@
     </message>
 </context>
 <context>
+    <name>zavro::LiveTaggingPageController</name>
+    <message>
+        <source>Tagging no longer allowed</source>
+        <translation>Tagging no longer allowed</translation>
+    </message>
+    <message>
+        <source>You can no longer tag in this team. Live tagging was closed, scenes you already captured are kept.</source>
+        <translation>You can no longer tag in this team. Live tagging was closed, scenes you already captured are kept.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::ParallelVideoSwitcherController</name>
     <message>
         <source>Moment unavailable</source>
@@ -1418,6 +1580,10 @@
     <message>
         <source>Unsaved changes</source>
         <translation>Unsaved changes</translation>
+    </message>
+    <message>
+        <source>Imported events can&apos;t be deleted.</source>
+        <translation>Imported events can&apos;t be deleted.</translation>
     </message>
 </context>
 <context>

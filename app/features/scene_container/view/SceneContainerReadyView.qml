@@ -145,6 +145,7 @@ Item {
         anchors.fill: parent
         shown: root.page.sessionMode === "liveTagging"
         theme: root.theme
+        controller: root.page.liveTagging
         visible: root.page.taggingHostShown && shown
     }
     TacticsScreenHost {
@@ -152,5 +153,17 @@ Item {
         shown: root.page.sessionMode === "tactics"
         theme: root.theme
         visible: root.page.isSession && shown
+    }
+
+    // The scene creation dialog of the seek bar's button, over everything while it is open.
+    Loader {
+        anchors.fill: parent
+        active: root.page.sceneCreation !== null
+        sourceComponent: Item {
+            SceneCreationDialog {
+                flow: root.page.sceneCreation
+                theme: root.theme
+            }
+        }
     }
 }

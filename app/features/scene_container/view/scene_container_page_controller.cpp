@@ -4,15 +4,20 @@
 #include "app/features/scene_container/scene_container_cubit.h"
 #include "app/features/scene_container/view/imported_session_event_strip.h"
 #include "app/features/scene_container/view/recording_controls_model.h"
+#include "app/features/scene_container/view/scene_creation_flow.h"
 #include "app/features/scene_container/view/scene_player_area.h"
+#include "app/features/scene_container/view/scene_seek_bar_controls.h"
 #include "app/features/scene_container/view/start_recording_dialog_controller.h"
+#include "app/features/session/controller/session_event_modification_bloc.h"
 #include "app/features/session/intent_bridges.h"
 #include "app/features/session/live_edge_cubit.h"
 #include "app/features/session/playback_v2_intent_driver.h"
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/session_page_factory.h"
+#include "app/features/session/view/live_tagging_page_controller.h"
 #include "app/features/session/view/parallel_video_switcher_controller.h"
 #include "app/features/session/view/session_media_player_controller.h"
+#include "app/features/session/view/widgets/live_tagging_permission.h"
 #include "app/features/session/workspace_time_info.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
@@ -35,6 +40,8 @@
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
 #include "domain/features/scene_container/scene_container_source.h"
+#include "domain/features/sessions/use_cases/create_session_action_use_case.h"
+#include "domain/features/sessions/use_cases/delete_event_use_case.h"
 #include "domain/features/sessions/use_cases/set_scene_favorite_use_case.h"
 #include "domain/features/sessions/use_cases/watch_session_title_use_case.h"
 #include "domain/features/sessions/use_cases/watch_session_use_case.h"
@@ -90,11 +97,19 @@ struct SceneContainerPageController::SessionGroup
     std::unique_ptr<ViewportIntentBridge> viewportIntents;
     std::unique_ptr<MenuStateBridge> menuState;
     std::unique_ptr<ArchiveUpdatingNoticeBridge> archiveNotice;
+    std::unique_ptr<SceneCreationFlow> sceneCreation;
+    std::unique_ptr<SceneSeekBarControls> sceneControls;
 
     /// Innermost first: the bridges let go of the session page before it closes, and the
     /// session page of its player cubits.
     void close()
     {
+        if (sceneControls)
+            sceneControls->dispose();
+        sceneControls.reset();
+        if (sceneCreation)
+            sceneCreation->dispose();
+        sceneCreation.reset();
         archiveNotice.reset();
         menuState.reset();
         viewportIntents.reset();
@@ -214,8 +229,12 @@ void SceneContainerPageController::close()
     m_closed = true;
     // The views let go of the player and the menus before they go.
     Q_EMIT changed();
-    // What the ready state built goes before the page's own parts.
+    // What the ready state built goes before the page's own parts. Scene writes still in flight
+    // run on: their failures reach the notice centre after the page has gone.
     dropSessionGroup();
+    if (m_sceneEditing)
+        m_sceneEditing->close();
+    m_permissionWatch.cancel();
     m_videoSize.reset();
     if (m_registry)
         m_registry->clear(activePlayback());
@@ -268,6 +287,7 @@ void SceneContainerPageController::onState()
         dropSessionGroup();
     if (ready) {
         applyCapabilities(ready->capabilities);
+        ensureSceneEditing(ready->capabilities);
         ensureSessionGroup(ready->capabilities);
         ensureRecordingControls(ready->capabilities);
         if (!m_area && m_player) {
@@ -376,6 +396,38 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
             return tr("The recording is still live. The local archive is being updated.")
                 .toStdString();
         });
+    if (m_sceneEditing) {
+        SceneCreationFlowServices flow;
+        flow.page = &bloc;
+        flow.edits = m_sceneEditing.get();
+        flow.player = m_player.get();
+        if (auto notifications = m_locator.getIfRegistered<NotificationService>())
+            flow.notifications = notifications.get();
+        group->sceneCreation = std::make_unique<SceneCreationFlow>(flow);
+        SceneSeekBarControlServices controls;
+        controls.page = &bloc;
+        controls.edits = m_sceneEditing.get();
+        controls.player = m_player.get();
+        controls.flow = group->sceneCreation.get();
+        const auto entityId = session->entityId;
+        controls.mayCreateScene = [&locator, entityId] {
+            const auto contexts = locator.getIfRegistered<PermissionContextSource>();
+            const auto permissions = locator.getIfRegistered<PermissionService>();
+            // Nothing restricts creating scenes without a permission context.
+            if (!contexts)
+                return true;
+            if (!permissions)
+                return false;
+            std::optional<std::string> recorderId;
+            if (const auto box = locator.getIfRegistered<ZavroBoxStateSource>())
+                recorderId = box->current().connectedRecorderId();
+            return permissions
+                ->decide(contexts->current(), Permission::CreateSceneInSession,
+                         SessionScope{entityId, recorderId})
+                .isAllowed();
+        };
+        group->sceneControls = std::make_unique<SceneSeekBarControls>(std::move(controls));
+    }
     m_session = std::move(group);
     onSessionPageState();
 }
@@ -436,10 +488,50 @@ void SceneContainerPageController::ensureRecordingControls(
         box, sessionId, std::move(makeDialog), makeBanners);
 }
 
+SceneCreationFlow *SceneContainerPageController::sceneCreation() const
+{
+    return m_session ? m_session->sceneCreation.get() : nullptr;
+}
+
+SceneSeekBarControls *SceneContainerPageController::sceneControls() const
+{
+    return m_session ? m_session->sceneControls.get() : nullptr;
+}
+
+void SceneContainerPageController::ensureSceneEditing(const ContainerCapabilities &capabilities)
+{
+    const auto *session = m_ref.as<SessionContainerRef>();
+    if (m_sceneEditing || !session || !(capabilities.canCreateScene || capabilities.canEditScene))
+        return;
+    const auto &l = m_locator;
+    if (!(l.isRegistered<DeleteEventUseCase>() && l.isRegistered<CreateSessionActionUseCase>() &&
+          l.isRegistered<CreateSceneUseCase>() && l.isRegistered<UpdateSceneTagsUseCase>() &&
+          l.isRegistered<UpdateSceneNameUseCase>() && l.isRegistered<UpdateSceneTimeUseCase>() &&
+          l.isRegistered<KeyValueStore>()))
+        return;
+    m_sceneEditing = std::make_unique<SessionEventModificationBloc>(
+        session->entityId, session->sessionId,
+        SessionEventModificationServices::fromLocator(m_locator));
+    connect(m_sceneEditing.get(), &SessionEventModificationBloc::stateChanged, this,
+            &SceneContainerPageController::onSceneEditingState);
+}
+
+void SceneContainerPageController::onSceneEditingState()
+{
+    if (m_closed || !m_sceneEditing ||
+        !std::holds_alternative<SessionEventDeletionRefused>(m_sceneEditing->state()))
+        return;
+    if (auto centre = m_locator.getIfRegistered<AppNoticeCenter>())
+        AppNoticeMessenger(centre.get())
+            .showSnackBar(tr("Imported events can't be deleted.").toStdString());
+}
+
 void SceneContainerPageController::dropSessionGroup()
 {
     if (!m_session)
         return;
+    // The live tagging page lets go of the session page before it closes.
+    dropLiveTagging();
     auto group = std::move(m_session);
     // The views let go of the live edge and the camera row first.
     Q_EMIT changed();
@@ -453,10 +545,52 @@ void SceneContainerPageController::onSessionPageState()
     if (m_controls && !m_closed)
         m_controls->refreshTimeInfo();
     const auto mode = sessionMode();
-    if (mode == m_shownMode)
+    if (mode == m_shownMode) {
+        followLiveTagging();
         return;
+    }
     m_shownMode = mode;
+    followLiveTagging();
     Q_EMIT sessionModeChanged();
+}
+
+void SceneContainerPageController::dropLiveTagging()
+{
+    if (!m_liveTagging)
+        return;
+    m_permissionWatch.cancel();
+    // The view still holds it until it sees the mode change; it goes on the next turn.
+    m_liveTagging->dispose();
+    m_liveTagging.release()->deleteLater();
+}
+
+void SceneContainerPageController::followLiveTagging()
+{
+    const bool tagging =
+        !m_closed && m_session && m_sceneEditing && m_shownMode == QLatin1String("liveTagging");
+    if (!tagging) {
+        dropLiveTagging();
+        return;
+    }
+    const auto entityId = m_session->bloc->entityId();
+    const bool mayTag = canLiveTagInSession(m_locator, entityId);
+    if (m_liveTagging) {
+        m_liveTagging->setMayTag(mayTag);
+        return;
+    }
+    LiveTaggingPageServices services;
+    services.page = m_session->bloc.get();
+    services.edits = m_sceneEditing.get();
+    if (auto centre = m_locator.getIfRegistered<AppNoticeCenter>())
+        services.notices = centre.get();
+    m_liveTagging = std::make_unique<LiveTaggingPageController>(std::move(services), mayTag);
+    // A withdrawn role is seen at once, not only with the session's next update.
+    if (auto contexts = m_locator.getIfRegistered<PermissionContextSource>()) {
+        m_permissionWatch = contexts->watch().listen([this, entityId](const PermissionContext &) {
+            if (m_liveTagging)
+                m_liveTagging->setMayTag(canLiveTagInSession(m_locator, entityId));
+        });
+    }
 }
 
 QString SceneContainerPageController::sessionMode() const

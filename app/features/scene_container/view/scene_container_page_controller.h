@@ -10,6 +10,7 @@
 
 #include "core/async/task_set.h"
 #include "core/log/zavro_logger.h"
+#include "core/stream/stream.h"
 
 #include <QObject>
 #include <QString>
@@ -28,8 +29,12 @@ class ClampedZavroVideoPlayerController;
 class ImportedSessionEventStrip;
 class RecordingControlsModel;
 class LiveEdgeCubit;
+class LiveTaggingPageController;
+class SceneCreationFlow;
+class SceneSeekBarControls;
 class ParallelVideoSwitcherController;
 class SessionMediaPlayerController;
+class SessionEventModificationBloc;
 class SessionPageBloc;
 class VideoSizeBridge;
 class MediaServerPlaybackGateway;
@@ -99,6 +104,12 @@ class SceneContainerPageController : public QObject
     /// The start-recording row of a session that shows recording controls; null otherwise.
     Q_PROPERTY(
         zavro::RecordingControlsModel *recordingControls READ recordingControls NOTIFY changed)
+    /// The scene creation dialog's flow and the seek bar's scene buttons of a session page that
+    /// may create or edit scenes; none otherwise.
+    Q_PROPERTY(zavro::SceneCreationFlow *sceneCreation READ sceneCreation NOTIFY changed)
+    Q_PROPERTY(zavro::SceneSeekBarControls *sceneControls READ sceneControls NOTIFY changed)
+    /// The live tagging page's controller while the session tags live; none otherwise.
+        zavro::LiveTaggingPageController *liveTagging READ liveTagging NOTIFY sessionModeChanged)
     Q_MOC_INCLUDE("video_player/view/player_control_model.h")
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_model.h")
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_controller.h")
@@ -107,6 +118,9 @@ class SceneContainerPageController : public QObject
     Q_MOC_INCLUDE("app/features/session/view/session_media_player_controller.h")
     Q_MOC_INCLUDE("app/features/scene_container/view/imported_session_event_strip.h")
     Q_MOC_INCLUDE("app/features/scene_container/view/recording_controls_model.h")
+    Q_MOC_INCLUDE("app/features/session/view/live_tagging_page_controller.h")
+    Q_MOC_INCLUDE("app/features/scene_container/view/scene_creation_flow.h")
+    Q_MOC_INCLUDE("app/features/scene_container/view/scene_seek_bar_controls.h")
 public:
     SceneContainerPageController(SceneContainerRef ref,
                                  std::shared_ptr<SceneContainerSource> source,
@@ -174,6 +188,12 @@ public:
     /// services it needs registered; none otherwise. It goes when the scenes fail to load and a
     /// new one comes with the next ready state.
     SessionPageBloc *sessionPage() const;
+    /// Where the views of a session that may create or edit scenes send their scene edits; made
+    /// with the first ready state that allows it and closed with the page. None otherwise.
+    SessionEventModificationBloc *sceneEditing() const { return m_sceneEditing.get(); }
+    LiveTaggingPageController *liveTagging() const { return m_liveTagging.get(); }
+    SceneCreationFlow *sceneCreation() const;
+    SceneSeekBarControls *sceneControls() const;
     bool isClosed() const { return m_closed; }
     /// How often the side menus were rebuilt for new capabilities; for tests.
     int menuRebuilds() const { return m_menuRebuilds; }
@@ -200,6 +220,12 @@ private:
     void ensureSessionGroup(const ContainerCapabilities &capabilities);
     void ensureRecordingControls(const ContainerCapabilities &capabilities);
     void dropSessionGroup();
+    void ensureSceneEditing(const ContainerCapabilities &capabilities);
+    void onSceneEditingState();
+    /// Makes the live tagging page's controller when the session enters live tagging, drops it
+    /// when it leaves, and hands it the current right to tag.
+    void followLiveTagging();
+    void dropLiveTagging();
     bool sessionPageServicesRegistered() const;
     /// The session page's event of that uuid, or none.
     const SessionEvent *sessionEventOf(const std::string &id) const;
@@ -229,6 +255,9 @@ private:
     /// The session page with its player cubits, live edge, camera row and intent bridges.
     struct SessionGroup;
     std::unique_ptr<SessionGroup> m_session;
+    std::unique_ptr<SessionEventModificationBloc> m_sceneEditing;
+    std::unique_ptr<LiveTaggingPageController> m_liveTagging;
+    Subscription m_permissionWatch;
     std::optional<std::string> m_clampedSceneId;
     std::unique_ptr<ClampedZavroVideoPlayerController> m_clamped;
     std::unique_ptr<ZavroVideoPlayerControlModel> m_controls;

@@ -27,6 +27,11 @@ Item {
         }
     }
 
+    SceneSeekBarControlSet {
+        id: sceneControls
+        controls: root.page.sceneControls
+    }
+
     // Inside the gap of a recording continued after an interruption the picture is black and
     // says how long the connection was lost.
     Rectangle {
@@ -49,7 +54,8 @@ Item {
         anchors.fill: parent
         visible: root.page.controls !== null && root.screen !== null && root.screen.content === "player" && !root.screen.preparingStream
         model: root.page.controls
-        customControls: [liveEdgeControl]
+        customControls: [liveEdgeControl, sceneControls.create, sceneControls.confirm,
+            sceneControls.cancel, sceneControls.setStart, sceneControls.setEnd]
     }
 
     ParallelVideoSwitcherRow {

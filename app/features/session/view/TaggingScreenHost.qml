@@ -3,21 +3,32 @@ import QtQuick.Controls
 import Zavro
 
 // Where the live tagging screen covers the whole workspace while the session is in live tagging
-// mode. The tagging screens are not part of the App yet: in that mode the host shows a titled
-// placeholder on an opaque surface; in every other mode it shows nothing.
+// mode: the live tagging page while the workspace has made its controller; without one (a
+// session whose scene edits are not available here) a titled notice on an opaque surface.
 Rectangle {
     id: root
 
     required property AppTheme theme
     /// The session is in live tagging mode.
     property bool shown: false
+    property LiveTaggingPageController controller: null
 
     objectName: "scene_container.tagging_host"
     color: root.theme.background
 
+    Loader {
+        anchors.fill: parent
+        active: root.controller !== null
+        sourceComponent: LiveTaggingPage {
+            controller: root.controller
+            theme: root.theme
+        }
+    }
+
     Column {
         anchors.centerIn: parent
         spacing: 8
+        visible: root.controller === null
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("Live tagging")

@@ -1,27 +1,37 @@
 #include "app/features/scene_container/view/scene_container_page_controller.h"
 
 #include "app/features/scene_container/scene_container_cubit.h"
+#include "app/features/session/controller/session_event_modification_bloc.h"
+#include "app/shared/notices/app_notice_center.h"
 #include "app/shared/settings/playback_architecture_selector.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "data/services/push/session_sync_channel_subscriber.h"
+#include "domain/crdt/document_repository.h"
 #include "domain/features/downloads/open_session_players.h"
 #include "domain/features/media/media_server_playback_gateway.h"
 #include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/sessions/use_cases/create_session_action_use_case.h"
+#include "domain/features/sessions/use_cases/delete_event_use_case.h"
 #include "domain/features/settings/feature_availability_service.h"
 #include "domain/features/voice/active_voice_session.h"
+#include "tests/domain/crdt/document_builder.h"
 #include "tests/fakes/fake_scene_container_source.h"
 #include "tests/fakes/fake_settings_repo.h"
 #include "tests/support/run_task.h"
 
+#include "core/async/timer_source.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/in_memory_key_value_store.h"
+#include "crdt/clock/hlc_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 
 using namespace zavro;
 using namespace zavro::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -102,6 +112,46 @@ public:
 private:
     std::function<void(std::string)> m_log;
     std::string m_sessionId;
+};
+
+/// A store whose every write fails on a later turn of the loop, as a full disk's commit does.
+class FailingDocuments : public DocumentRepository
+{
+public:
+    int writes = 0;
+    QCoro::Task<Result<void>> upsertDocument(CrdtDocument) override
+    {
+        ++writes;
+        co_await QCoro::sleepFor(std::chrono::milliseconds{20});
+        co_return Result<void>(Failure::unknown("disk full"));
+    }
+    /// "imported-1" is a session action another source manages; nothing else is stored.
+    QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(std::string id) override
+    {
+        if (id != "imported-1")
+            co_return std::optional<CrdtDocument>{};
+        CrdtDocument imported =
+            DocumentBuilder(id, "session_action").field("managedBy", "league").build();
+        co_return std::optional<CrdtDocument>(std::move(imported));
+    }
+    Stream<std::optional<CrdtDocument>> watchDocument(std::string) override
+    {
+        return m_none.stream();
+    }
+    Stream<std::vector<CrdtDocument>> watchDocumentsByType(std::string, std::optional<std::string>,
+                                                           bool) override
+    {
+        return m_nothing.stream();
+    }
+    Stream<std::vector<CrdtDocument>> watchDocumentsByParent(std::string,
+                                                             std::optional<std::string>) override
+    {
+        return m_nothing.stream();
+    }
+
+private:
+    StreamController<std::optional<CrdtDocument>> m_none;
+    StreamController<std::vector<CrdtDocument>> m_nothing;
 };
 
 class SceneContainerPageControllerTest : public testing::Test
@@ -412,4 +462,103 @@ TEST_F(SceneContainerPageControllerTest, TheReleasedBadgeShowsOnReleaseAndGoesWh
     EXPECT_FALSE(page->releaseBadgeShown());
     page->close();
     EXPECT_FALSE(page->releaseBadgeShown());
+}
+
+class SceneEditingPageTest : public SceneContainerPageControllerTest
+{
+protected:
+    SceneEditingPageTest()
+    {
+        const auto me = [] { return std::optional<std::string>("u1"); };
+        auto &documents = *m_documents;
+        auto &clock = *m_clock;
+        m_locator.registerSingleton(std::make_shared<CreateSceneUseCase>(documents, clock, me));
+        m_locator.registerSingleton(std::make_shared<UpdateSceneTimeUseCase>(documents, clock));
+        m_locator.registerSingleton(std::make_shared<UpdateSceneNameUseCase>(documents, clock));
+        m_locator.registerSingleton(std::make_shared<UpdateSceneTagsUseCase>(documents, clock));
+        m_locator.registerSingleton(std::make_shared<DeleteEventUseCase>(documents, clock));
+        m_locator.registerSingleton(std::make_shared<CreateSessionActionUseCase>(documents, clock));
+        m_locator.registerSingleton<KeyValueStore>(std::make_shared<InMemoryKeyValueStore>());
+        m_locator.registerSingleton(m_notices);
+    }
+    /// The visible notices as "id: message".
+    std::vector<std::string> noticeTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto &notice : m_notices->visible())
+            texts.push_back(notice.id + ": " + notice.message);
+        return texts;
+    }
+
+    std::shared_ptr<FailingDocuments> m_documents = std::make_shared<FailingDocuments>();
+    std::shared_ptr<HlcClock> m_clock =
+        std::make_shared<HlcClock>(HlcClock::create("node-a").value());
+    std::shared_ptr<AppNoticeCenter> m_notices =
+        std::make_shared<AppNoticeCenter>(std::make_shared<ManualTimerSource>());
+};
+
+TEST_F(SceneEditingPageTest, IsMadeForAnEditableSessionAndShowsAWriteThatFailsAfterItClosed)
+{
+    struct Case
+    {
+        const char *name;
+        SceneContainerRef ref;
+        ContainerCapabilities capabilities;
+        bool edits;
+    };
+    const Case cases[] = {
+        {"a session", SessionContainerRef{"e1", "s1"}, ContainerCapabilities::forSession(), true},
+        {"a session that may only edit", SessionContainerRef{"e1", "s1"},
+         ContainerCapabilities::readOnly().copyWith({.canEditScene = true}), true},
+        {"a read-only session", SessionContainerRef{"e1", "s1"},
+         ContainerCapabilities::readOnly().copyWith({.canTagLive = true}), false},
+        {"a collection", CollectionContainerRef{"e1", "c1"}, ContainerCapabilities::forSession(),
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_source->capabilities = c.capabilities;
+        auto page = openPage(c.ref);
+        EXPECT_EQ(page->sceneEditing(), nullptr) << "nothing before the container is ready";
+        m_source->scenes.add(std::vector{scene("a")});
+        spin();
+        EXPECT_EQ(page->sceneEditing() != nullptr, c.edits);
+        page->close();
+    }
+
+    // A scene tapped just before the page closes fails after it has gone: still shown.
+    m_source->capabilities = ContainerCapabilities::forSession();
+    auto page = openPage(SessionContainerRef{"e1", "s1"});
+    m_source->scenes.add(std::vector{scene("a")});
+    spin();
+    ASSERT_NE(page->sceneEditing(), nullptr);
+    page->sceneEditing()->add(SceneCreated{std::chrono::system_clock::time_point{1'700'000'000s},
+                                           std::nullopt,
+                                           std::chrono::seconds{10},
+                                           {}});
+    spin();
+    EXPECT_EQ(m_documents->writes, 1);
+    page->close();
+    page.reset();
+    const auto shown = [&] {
+        const auto texts = noticeTexts();
+        return texts.size() == 1 && texts[0].starts_with("session-event-create-failed: ");
+    };
+    EXPECT_TRUE(runUntil(shown, std::chrono::seconds{5}));
+}
+
+TEST_F(SceneEditingPageTest, ARefusedDeletionSaysThatImportedEventsCannotBeDeleted)
+{
+    m_source->capabilities = ContainerCapabilities::forSession();
+    auto page = openPage(SessionContainerRef{"e1", "s1"});
+    m_source->scenes.add(std::vector{scene("a")});
+    spin();
+    ASSERT_NE(page->sceneEditing(), nullptr);
+    page->sceneEditing()->add(SessionEventDeleted{"imported-1"});
+    ASSERT_TRUE(runUntil([&] { return !noticeTexts().empty(); }, std::chrono::seconds{5}));
+    const auto texts = noticeTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].ends_with(": Imported events can't be deleted.")) << texts[0];
+    EXPECT_EQ(m_documents->writes, 0);
+    page->close();
 }

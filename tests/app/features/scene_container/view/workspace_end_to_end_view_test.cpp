@@ -1,8 +1,10 @@
 #include "tests/app/di/registered_app_test.h"
 
 #include "app/features/scene_container/view/scene_container_page_controller.h"
+#include "app/features/scene_container/view/scene_creation_flow.h"
 #include "app/features/scene_container/view/workspace_route_host.h"
 #include "app/features/session/session_page_bloc.h"
+#include "app/features/session/view/live_tagging_page_controller.h"
 #include "app/features/session/view/parallel_video_switcher_controller.h"
 #include "app/features/session/view/session_container_gate.h"
 #include "app/routing/app_route.h"
@@ -16,6 +18,9 @@
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/sessions/use_cases/create_session_action_use_case.h"
 #include "domain/features/settings/settings_repo.h"
+#include "domain/features/tags/create_scene_tag_definition_use_case.h"
+#include "domain/features/tags/create_tag_category_use_case.h"
+#include "domain/features/tags/watch_tag_categories_use_case.h"
 #include "tests/domain/crdt/document_builder.h"
 #include "tests/fakes/fake_auth_state_repository.h"
 #include "tests/fakes/fake_entity_visibility_repository.h"
@@ -65,6 +70,8 @@ protected:
         membership.entityId = team;
         membership.orgId = "org_1";
         membership.roles = {MemberRole::Trainer};
+        membership.canTag = true;
+        membership.taggingMode = TaggingMode::Full;
         session.entityMemberships.push_back(membership);
         m_auth->setSession(session);
         m_locator.registerSingleton<AuthStateRepository>(m_auth);
@@ -184,6 +191,14 @@ protected:
     void screenshot(const QString &name)
     {
         EXPECT_TRUE(saveScreenshot(*m_window, name)) << name.toStdString();
+    }
+
+    void click(const QString &key)
+    {
+        auto *target = item(key);
+        ASSERT_TRUE(target && target->isVisible()) << key.toStdString();
+        const auto centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
     }
 
     std::unique_ptr<WorkspaceRouteHost> m_host;
@@ -339,4 +354,77 @@ TEST_F(WorkspaceEndToEndTest, WithTheSecondPlaybackArchitectureTheWorkspacePlays
     ASSERT_FALSE(HasFatalFailure());
     playTheSessionThroughTheRoute(PlaybackArchitectureMode::RegistryV2,
                                   QStringLiteral("workspace_session_v2"));
+}
+
+TEST_F(WorkspaceEndToEndTest, ATagAndADurationInLiveTaggingAddASceneToTheSceneList)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+    CreateTagCategoryRequest category;
+    category.label = "Angriff";
+    category.colorHex = "#E53935";
+    category.entityId = team;
+    ASSERT_TRUE(runTask(m_locator.get<CreateTagCategoryUseCase>()->call(category)).ok());
+    std::vector<SceneTagCategory> categories;
+    auto watch = m_locator.get<WatchTagCategoriesUseCase>()->call(team).listen(
+        [&](const std::vector<SceneTagCategory> &c) { categories = c; });
+    ASSERT_TRUE(runUntil([&] { return !categories.empty(); }, 5s));
+    for (const char *label : {"Tor", "Konter"}) {
+        CreateSceneTagDefinitionRequest definition;
+        definition.label = label;
+        definition.categoryId = categories.front().id;
+        definition.entityId = team;
+        ASSERT_TRUE(
+            runTask(m_locator.get<CreateSceneTagDefinitionUseCase>()->call(definition)).ok());
+    }
+
+    m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
+    const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
+    m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
+    auto *page = m_host->gate()->page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(
+        runUntil([&] { return page->status() == "ready" && page->scenes().size() == 2; }, 10s));
+    ASSERT_NE(page->sessionPage(), nullptr);
+    ASSERT_NE(page->sceneEditing(), nullptr);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto *loaded = std::get_if<SessionPageLoaded>(&page->sessionPage()->state());
+            return loaded && loaded->taggingTags.size() == 2;
+        },
+        10s));
+    page->sessionPage()->add(SessionPageLiveTaggingToggled{true});
+    ASSERT_TRUE(runUntil([&] { return page->liveTagging() != nullptr; }, 5s));
+    ASSERT_TRUE(runUntil([&] { return page->liveTagging()->sections().size() == 1; }, 5s));
+    const auto tags = page->liveTagging()->sections()[0].toMap()["tags"].toList();
+    ASSERT_EQ(tags.size(), 2);
+    const auto konter = tags[0].toMap()["uuid"].toString();
+
+    showWorkspace("de", false);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(
+        runUntil([&] { return item("session.live_tagging.tag." + konter) != nullptr; }, 5s));
+    click("session.live_tagging.tag." + konter);
+    click("session.live_tagging.duration_button.10");
+    EXPECT_TRUE(runUntil([&] { return page->scenes().size() == 3; }, 10s));
+    screenshot("workspace_live_tagging_de_light");
+    click("session.live_tagging.close_button");
+    EXPECT_TRUE(runUntil([&] { return page->sessionMode() == "media"; }, 5s));
+    EXPECT_TRUE(runUntil([&] { return page->liveTagging() == nullptr; }, 5s));
+
+    // The seek bar's button opens the creation dialog; its scene joins the list too.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            auto *button = item("session.scene_creation.open_dialog_button");
+            return button && button->isVisible();
+        },
+        5s));
+    click("session.scene_creation.open_dialog_button");
+    ASSERT_TRUE(runUntil([&] { return page->sceneCreation()->dialogOpen(); }, 5s));
+    QTest::qWait(200);
+    screenshot("workspace_scene_creation_de_light");
+    click("session.scene_creation.dialog_create_with_range_button");
+    EXPECT_TRUE(runUntil([&] { return page->scenes().size() == 4; }, 10s));
+    closeWindow();
+    m_host->setLocation(QString());
 }

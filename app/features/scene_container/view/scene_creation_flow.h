@@ -1,0 +1,148 @@
+#pragma once
+
+#include "domain/models/session/media.h"
+#include "domain/models/tag/tag.h"
+
+#include "core/async/task_set.h"
+#include "core/log/zavro_logger.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zavro {
+
+class NotificationService;
+class SessionEventModificationBloc;
+class SessionPageBloc;
+class TaggingFocusChips;
+class ZavroVideoPlayerController;
+
+/// What the scene creation flow works with; the workspace owns all of it.
+struct SceneCreationFlowServices
+{
+    SessionPageBloc *page = nullptr;
+    SessionEventModificationBloc *edits = nullptr;
+    /// The seek bar's player: the page's, or the clamped one of a scene.
+    ZavroVideoPlayerController *player = nullptr;
+    /// Where "Selected media not found" is reported; optional.
+    NotificationService *notifications = nullptr;
+};
+
+/// What the creation dialog closes with: a scene of a signed length in whole seconds, or a range
+/// still to be marked on the seek bar (no duration).
+struct SceneCreationDialogResult
+{
+    std::optional<std::string> name;
+    std::optional<std::int64_t> durationSeconds;
+    std::vector<Tag> tags;
+
+    bool operator==(const SceneCreationDialogResult &) const = default;
+};
+
+/// The scene made from a length `d` chosen at the video position `p`: from the earlier to the
+/// later of `p` and `p + d`, never before the video's start.
+struct SceneFromPoint
+{
+    std::chrono::microseconds start{0};
+    std::chrono::microseconds duration{0};
+    bool operator==(const SceneFromPoint &) const = default;
+};
+SceneFromPoint sceneFromPoint(std::chrono::microseconds point, std::chrono::seconds length);
+
+/// "+10 s", "0 s", "-10 s".
+QString sceneDurationText(double seconds);
+
+/// Creating a scene after the fact from the player: `start()` pauses the video, remembers the
+/// current point and opens the creation dialog, whose state lives here while it is open (name,
+/// a length of -30 to +30 s, the chosen tags among those the tagging focus shows). The dialog's
+/// choice becomes a `SceneCreated` (after the chosen length is stored as the next initial one)
+/// or the start of a range marked on the seek bar; playback resumes afterwards when the video was
+/// playing, except while a range is being marked. Main thread only.
+class SceneCreationFlow : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the workspace for the session's seek bar")
+    Q_PROPERTY(bool dialogOpen READ dialogOpen NOTIFY changed)
+    /// The tag board of the tags shown (see `tagSelectionSections`).
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    Q_PROPERTY(bool hasTags READ hasTags NOTIFY changed)
+    /// The tagging focus the dialog's focus sheet changes.
+    Q_PROPERTY(zavro::TaggingFocusChips *focus READ focus CONSTANT)
+    Q_MOC_INCLUDE("app/features/session/view/tagging_focus_chips.h")
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
+    Q_PROPERTY(double durationSeconds READ durationSeconds WRITE setDurationSeconds NOTIFY changed)
+    Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
+    /// -1, 0 or 1: the sign of the chosen length.
+    Q_PROPERTY(int durationSign READ durationSign NOTIFY changed)
+public:
+    static constexpr double longest = 30;
+    static constexpr double step = 5;
+
+    explicit SceneCreationFlow(SceneCreationFlowServices services, QObject *parent = nullptr);
+    ~SceneCreationFlow() override;
+
+    bool dialogOpen() const { return m_open; }
+    QVariantList sections() const;
+    bool hasTags() const { return !shownTags().empty(); }
+    TaggingFocusChips *focus() const { return m_focusChips.get(); }
+    QString name() const { return m_name; }
+    void setName(const QString &name);
+    double durationSeconds() const { return m_seconds; }
+    /// Snapped to the slider's 5 s steps within -30 to +30.
+    void setDurationSeconds(double seconds);
+    QString durationText() const { return sceneDurationText(m_seconds); }
+    int durationSign() const { return m_seconds > 0 ? 1 : (m_seconds < 0 ? -1 : 0); }
+
+    /// The seek bar's button: checks that a video is selected, pauses it and opens the dialog.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void toggleTag(const QString &tagUuid);
+    Q_INVOKABLE void toggleCategory(const QString &categoryUuid);
+    /// "Create scene with range": a scene of the chosen length.
+    Q_INVOKABLE void create();
+    /// "Select range visually": the other end is marked on the seek bar.
+    Q_INVOKABLE void selectVisually();
+    /// Closed by its close button, a tap outside or Escape: nothing is made.
+    Q_INVOKABLE void dismiss();
+
+    /// The flow of the last dialog has finished acting on its result.
+    bool idle() const { return !m_open && !m_acting; }
+    /// Drops an open dialog without acting; a flow in flight stops at its next step.
+    void dispose();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> open();
+    QCoro::Task<> finish(std::optional<SceneCreationDialogResult> result);
+    std::vector<Tag> shownTags() const;
+    std::vector<Tag> shownSelection() const;
+    SceneCreationDialogResult result(bool withDuration) const;
+
+    SceneCreationFlowServices m_services;
+    bool m_disposed = false;
+    bool m_open = false;
+    bool m_acting = false;
+    bool m_wasPlaying = false;
+    std::chrono::microseconds m_point{0};
+    std::optional<Media> m_media;
+    std::vector<Tag> m_dialogTags;
+    std::vector<Tag> m_selected;
+    QString m_name;
+    double m_seconds = 10;
+    std::unique_ptr<TaggingFocusChips> m_focusChips;
+    TaskSet m_tasks;
+    ZavroLogger m_log{"SceneCreationFlow"};
+};
+
+} // namespace zavro

@@ -1,0 +1,612 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The full-window live tagging screen: the top bar, the tagging focus chips, the tag board and the
+// action bar whose duration buttons, start/stop run or quick chips make the scenes. All state and
+// every decision is the controller's; this view renders it and forwards the taps.
+Item {
+    id: root
+
+    required property LiveTaggingPageController controller
+    required property AppTheme theme
+
+    objectName: "session.live_tagging.page"
+
+    readonly property bool wide: root.width >= 620
+    readonly property var durations: [5, 10, 20, 30]
+
+    function durationLabel(seconds) {
+        return Number(seconds).toLocaleString(Qt.locale(), "f", 0) + "s";
+    }
+    function anchorTime() {
+        return Qt.formatTime(new Date(root.controller.anchorMs), "HH:mm:ss");
+    }
+
+    // A round icon button of the top bar with its tooltip; tinted while checked.
+    component LiveTaggingIconButton: RoundButton {
+        id: iconButton
+        required property AppTheme theme
+        property string glyph
+        property string tip
+        width: 40
+        height: 40
+        flat: true
+        Accessible.name: iconButton.tip
+        ToolTip.visible: hovered && iconButton.tip.length > 0
+        ToolTip.text: iconButton.tip
+        background: Rectangle {
+            radius: 20
+            color: iconButton.checked ? Qt.rgba(iconButton.theme.primary.r, iconButton.theme.primary.g, iconButton.theme.primary.b, 0.18)
+                                      : (iconButton.hovered ? iconButton.theme.surfaceVariant : "transparent")
+        }
+        contentItem: Item {
+            LiveTaggingGlyph {
+                anchors.centerIn: parent
+                width: 22
+                height: 22
+                kind: iconButton.glyph
+                color: iconButton.checked ? iconButton.theme.primary : iconButton.theme.onSurface
+            }
+        }
+    }
+
+    // An outlined duration button, or a quick chip filled with the primary colour once chosen.
+    component LiveTaggingChoiceButton: AbstractButton {
+        id: choice
+        required property AppTheme theme
+        property bool chosen: false
+        hoverEnabled: true
+        background: Rectangle {
+            radius: 10
+            color: choice.chosen ? choice.theme.primary
+                 : (choice.pressed ? choice.theme.surfaceVariant : (choice.hovered && choice.enabled ? Qt.rgba(choice.theme.primary.r, choice.theme.primary.g, choice.theme.primary.b, 0.08) : "transparent"))
+            border.width: choice.chosen ? 0 : 1.5
+            border.color: choice.enabled ? choice.theme.primary : choice.theme.outline
+            opacity: choice.enabled ? 1 : 0.5
+        }
+        contentItem: Label {
+            text: choice.text
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.pixelSize: 16
+            font.bold: true
+            color: choice.chosen ? "white" : (choice.enabled ? choice.theme.primary : choice.theme.onSurfaceVariant)
+        }
+    }
+
+    // The start/stop pill: "Start" on the primary colour, or the running seconds on the live colour.
+    component LiveTaggingStartStopButton: AbstractButton {
+        id: startStop
+        required property LiveTaggingPageController controller
+        required property AppTheme theme
+        readonly property bool running: startStop.controller.running
+        width: Math.max(120, startRow.implicitWidth + 32)
+        height: 44
+        text: startStop.running
+              ? "Stop - " + (startStop.controller.elapsedMs / 1000).toFixed(1) + " s"
+              : qsTr("Start")
+        onClicked: startStop.controller.startStop()
+        background: Rectangle {
+            radius: 22
+            color: startStop.running ? startStop.theme.recordingIndicator : startStop.theme.primary
+            opacity: startStop.pressed ? 0.8 : 1
+            Behavior on color { ColorAnimation { duration: 160 } }
+        }
+        contentItem: Item {
+            Row {
+                id: startRow
+                anchors.centerIn: parent
+                spacing: 8
+                LiveTaggingGlyph {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 18
+                    height: 18
+                    kind: startStop.running ? "stop" : "play"
+                    color: "white"
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: startStop.text
+                    font.pixelSize: 16
+                    font.bold: true
+                    color: "white"
+                }
+            }
+        }
+    }
+
+    // "Clear": drops the selection and an open run.
+    component LiveTaggingClearButton: AbstractButton {
+        id: clear
+        required property LiveTaggingPageController controller
+        required property AppTheme theme
+        enabled: clear.controller.clearEnabled
+        hoverEnabled: true
+        width: clearRow.implicitWidth + 20
+        height: 40
+        onClicked: clear.controller.clear()
+        background: Rectangle {
+            radius: 8
+            color: clear.hovered && clear.enabled ? clear.theme.surfaceVariant : "transparent"
+        }
+        contentItem: Item {
+            opacity: clear.enabled ? 1 : 0.45
+            Row {
+                id: clearRow
+                anchors.centerIn: parent
+                spacing: 6
+                LiveTaggingGlyph {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 18
+                    height: 18
+                    kind: "refresh"
+                    color: clear.theme.primary
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Clear")
+                    font.pixelSize: 15
+                    font.bold: true
+                    color: clear.theme.primary
+                }
+            }
+        }
+    }
+
+    // A centred hint with a crossed-out label icon, its title, text and an optional button.
+    component LiveTaggingHint: Column {
+        id: hint
+        required property AppTheme theme
+        property string title
+        property string text
+        property string buttonKey
+        property string buttonText
+        signal buttonClicked
+        spacing: 12
+        LiveTaggingGlyph {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 40
+            height: 40
+            kind: "label_off"
+            color: hint.theme.onSurfaceVariant
+        }
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: hint.title
+            font.pixelSize: 18
+            font.bold: true
+            color: hint.theme.onSurface
+        }
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: hint.text
+            color: hint.theme.onSurfaceVariant
+        }
+        Button {
+            objectName: hint.buttonKey
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: hint.buttonText.length > 0
+            text: hint.buttonText
+            icon.width: 0
+            onClicked: hint.buttonClicked()
+        }
+    }
+
+    VignetteBackground {
+        anchors.fill: parent
+        theme: root.theme
+    }
+
+    BusyIndicator {
+        objectName: "session.live_tagging.loading"
+        anchors.centerIn: parent
+        visible: !root.controller.loaded
+        running: visible
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        visible: root.controller.loaded
+
+        // Top bar.
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 56
+
+            Row {
+                id: leftGroup
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 10
+
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 10
+                    height: 10
+                    radius: 5
+                    color: root.theme.recordingIndicator
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Live Tagging")
+                    font.pixelSize: 18
+                    font.bold: true
+                    elide: Text.ElideRight
+                    color: root.theme.onSurface
+                }
+                Rectangle {
+                    objectName: "session.live_tagging.tag_count_badge"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: !root.controller.quickMode && root.controller.selectedCount > 0
+                    width: badgeText.implicitWidth + 16
+                    height: 24
+                    radius: 12
+                    color: root.theme.primary
+                    Label {
+                        id: badgeText
+                        anchors.centerIn: parent
+                        text: qsTr("%1 Tags").arg(root.controller.selectedCount)
+                        font.pixelSize: 12
+                        font.bold: true
+                        color: "white"
+                    }
+                }
+            }
+
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+
+                LiveTaggingIconButton {
+                    objectName: "session.live_tagging.help_button"
+                    visible: root.controller.hasTags
+                    theme: root.theme
+                    glyph: "help"
+                    tip: qsTr("Tagging modes")
+                    onClicked: helpDialog.open()
+                }
+                LiveTaggingIconButton {
+                    objectName: "session.live_tagging.quick_mode_toggle"
+                    visible: root.controller.hasTags
+                    theme: root.theme
+                    glyph: root.controller.quickMode ? "bolt_filled" : "bolt"
+                    checked: root.controller.quickMode
+                    tip: qsTr("Quick Mode")
+                    onClicked: root.controller.toggleQuickMode()
+                }
+                LiveTaggingIconButton {
+                    objectName: "session.live_tagging.close_button"
+                    theme: root.theme
+                    glyph: "close"
+                    tip: qsTr("close")
+                    onClicked: root.controller.closePage()
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: root.theme.divider
+        }
+
+        TaggingFocusChipRow {
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: visible ? 10 : 0
+            focusChips: root.controller.focus
+            theme: root.theme
+            visible: root.controller.hasTags && root.controller.focus.chips.length > 0
+        }
+
+        // Body.
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 12
+
+            LiveTagSelectionBoard {
+                anchors.fill: parent
+                visible: root.controller.body === "board"
+                controller: root.controller
+                theme: root.theme
+            }
+
+            Rectangle {
+                objectName: "session.live_tagging.selection_hint"
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 4
+                visible: root.controller.body === "board" && root.controller.selectionHintShown
+                width: hintText.implicitWidth + 20
+                height: 28
+                radius: 14
+                color: root.theme.surface
+                border.color: root.theme.cardBorder
+                Label {
+                    id: hintText
+                    anchors.centerIn: parent
+                    text: qsTr("Scene End: %1").arg(root.anchorTime())
+                    font.pixelSize: 13
+                    color: root.theme.onSurface
+                }
+            }
+
+            LiveTaggingHint {
+                objectName: "session.live_tagging.no_tags_hint"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 32, 420)
+                visible: root.controller.body === "noTags"
+                theme: root.theme
+                title: qsTr("No tags defined")
+                text: qsTr("You can still mark scenes without a tag — use start/stop or a duration button. Create tags in the tag management.")
+            }
+            LiveTaggingHint {
+                objectName: "session.live_tagging.focus_hint"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 32, 420)
+                visible: root.controller.body === "focusHidesAll"
+                theme: root.theme
+                title: qsTr("Focus hides every tag")
+                text: qsTr("The selected categories have no tags in this session. You can still create scenes without a tag.")
+                buttonKey: "session.tagging_focus.empty_reset"
+                buttonText: qsTr("Show all categories")
+                onButtonClicked: root.controller.showAllCategories()
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: root.theme.divider
+        }
+
+        // Action bar.
+        Item {
+            id: actionBar
+            objectName: root.controller.quickMode ? "session.live_tagging.quick_bar"
+                        : (root.wide ? "session.live_tagging.wide_bar" : "session.live_tagging.narrow_bar")
+            Layout.fillWidth: true
+            Layout.preferredHeight: root.controller.quickMode ? 64 : (root.wide ? 64 : 124)
+
+            Row {
+                anchors.fill: parent
+                anchors.margins: 10
+                spacing: 8
+                visible: root.controller.quickMode
+
+                Repeater {
+                    model: root.durations
+                    delegate: LiveTaggingChoiceButton {
+                        required property int modelData
+                        objectName: "session.live_tagging.quick_duration_chip." + modelData
+                        width: (actionBar.width - 20 - 3 * 8) / 4
+                        height: 44
+                        theme: root.theme
+                        text: root.durationLabel(modelData)
+                        chosen: root.controller.quickDuration === modelData
+                        onClicked: root.controller.selectQuickDuration(modelData)
+                    }
+                }
+            }
+
+            // Wide: the durations, a divider and start/stop centred; clear at the right edge.
+            Item {
+                anchors.fill: parent
+                visible: !root.controller.quickMode && root.wide
+
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 8
+                    Repeater {
+                        model: root.durations
+                        delegate: LiveTaggingChoiceButton {
+                            required property int modelData
+                            objectName: "session.live_tagging.duration_button." + modelData
+                            width: 72
+                            height: 44
+                            theme: root.theme
+                            text: root.durationLabel(modelData)
+                            enabled: !root.controller.running
+                            onClicked: root.controller.pressDuration(modelData)
+                        }
+                    }
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 1
+                        height: 28
+                        color: root.theme.divider
+                    }
+                    LiveTaggingStartStopButton {
+                        objectName: "session.live_tagging.start_stop_button"
+                        anchors.verticalCenter: parent.verticalCenter
+                        controller: root.controller
+                        theme: root.theme
+                        visible: !root.controller.quickMode && root.wide
+                    }
+                }
+                LiveTaggingClearButton {
+                    objectName: "session.live_tagging.clear_button"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    controller: root.controller
+                    theme: root.theme
+                    visible: !root.controller.quickMode && root.wide
+                }
+            }
+
+            // Narrow: the durations in a row of equal widths; below, clear and start/stop.
+            Column {
+                anchors.fill: parent
+                anchors.margins: 10
+                spacing: 8
+                visible: !root.controller.quickMode && !root.wide
+
+                Row {
+                    width: parent.width
+                    spacing: 8
+                    Repeater {
+                        model: root.durations
+                        delegate: LiveTaggingChoiceButton {
+                            required property int modelData
+                            objectName: "session.live_tagging.duration_button." + modelData
+                            width: (parent.width - 3 * 8) / 4
+                            height: 44
+                            theme: root.theme
+                            text: root.durationLabel(modelData)
+                            enabled: !root.controller.running
+                            onClicked: root.controller.pressDuration(modelData)
+                        }
+                    }
+                }
+                Item {
+                    width: parent.width
+                    height: 48
+                    LiveTaggingClearButton {
+                        objectName: "session.live_tagging.clear_button"
+                        anchors.left: parent.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        controller: root.controller
+                        theme: root.theme
+                        visible: !root.controller.quickMode && !root.wide
+                    }
+                    LiveTaggingStartStopButton {
+                        objectName: "session.live_tagging.start_stop_button"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        controller: root.controller
+                        theme: root.theme
+                        visible: !root.controller.quickMode && !root.wide
+                    }
+                }
+            }
+        }
+    }
+
+    // The page's two dialogs in the app's dialog look.
+    component LiveTaggingDialog: Dialog {
+        id: dialog
+        required property AppTheme theme
+        property string closeKey
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        padding: 24
+        topPadding: 12
+        palette.windowText: dialog.theme.onSurface
+        palette.buttonText: dialog.theme.primary
+        palette.button: dialog.theme.surface
+        Overlay.modal: Rectangle {
+            color: Qt.rgba(dialog.theme.scrim.r, dialog.theme.scrim.g, dialog.theme.scrim.b, 0.5)
+        }
+        background: Rectangle {
+            radius: 20
+            color: dialog.theme.surface
+            border.color: dialog.theme.outline
+        }
+        header: Label {
+            text: dialog.title
+            color: dialog.theme.onSurface
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+            wrapMode: Text.WordWrap
+            padding: 24
+            bottomPadding: 0
+        }
+        footer: DialogButtonBox {
+            padding: 16
+            background: null
+            Button {
+                objectName: dialog.closeKey
+                text: qsTr("close")
+                flat: true
+                font.bold: true
+                onClicked: dialog.accept()
+            }
+        }
+    }
+
+    LiveTaggingDialog {
+        id: helpDialog
+        theme: root.theme
+        closeKey: "session.live_tagging.help_close_button"
+        title: qsTr("Tagging modes")
+        width: Math.min(root.width - 48, 468)
+
+        contentItem: ColumnLayout {
+            objectName: "session.live_tagging.help_dialog"
+            spacing: 18
+            Repeater {
+                model: [
+                    { glyph: "label", title: qsTr("Standard mode"), text: qsTr("Select one or more tags, then use Start/Stop or a duration button to create a scene with those tags.") },
+                    { glyph: "bolt", title: qsTr("Quick mode"), text: qsTr("Pick a duration, then tap a tag to instantly create a scene of that length with just that tag.") }
+                ]
+                delegate: RowLayout {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    spacing: 12
+                    LiveTaggingGlyph {
+                        Layout.alignment: Qt.AlignTop
+                        Layout.preferredWidth: 22
+                        Layout.preferredHeight: 22
+                        kind: modelData.glyph
+                        color: root.theme.primary
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 4
+                        Label {
+                            Layout.fillWidth: true
+                            text: modelData.title
+                            font.bold: true
+                            color: root.theme.onSurface
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: modelData.text
+                            wrapMode: Text.WordWrap
+                            color: root.theme.onSurfaceVariant
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // Opened when the session ends; only its button closes it, and live tagging with it.
+    LiveTaggingDialog {
+        id: endedDialog
+        theme: root.theme
+        closeKey: "session.live_tagging.session_ended_close_button"
+        closePolicy: Popup.NoAutoClose
+        title: qsTr("Live Tagging")
+        width: Math.min(root.width - 48, 420)
+        onAccepted: root.controller.closePage()
+
+        contentItem: Label {
+            objectName: "session.live_tagging.session_ended_text"
+            text: qsTr("The session has ended.")
+            wrapMode: Text.WordWrap
+            color: root.theme.onSurfaceVariant
+        }
+    }
+    Component.onCompleted: if (root.controller.sessionEnded) endedDialog.open()
+    Connections {
+        target: root.controller
+        function onChanged() {
+            if (root.controller.sessionEnded && !endedDialog.visible)
+                endedDialog.open();
+        }
+    }
+}

@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The tagging focus as a wrapping row of category chips: a tap takes a category in or out of the
+// focus, a long press keeps only it. With a focus set, the hidden count and a reset button
+// follow. Nothing shows with fewer than two categories.
+Flow {
+    id: root
+
+    required property TaggingFocusChips focusChips
+    required property AppTheme theme
+
+    objectName: "session.tagging_focus.chip_row"
+    visible: root.focusChips.chips.length > 0
+    spacing: 8
+
+    Repeater {
+        model: root.focusChips.chips
+
+        delegate: Rectangle {
+            id: chip
+            required property var modelData
+            readonly property color tone: modelData.color
+
+            objectName: "session.tagging_focus.chip." + chip.modelData.uuid
+            height: 30
+            width: chipLabel.implicitWidth + 28
+            radius: 15
+            color: chip.modelData.active ? Qt.rgba(chip.tone.r, chip.tone.g, chip.tone.b, 0.22)
+                                         : (chipArea.containsMouse ? root.theme.surfaceVariant : "transparent")
+            border.width: 1.5
+            border.color: chip.modelData.active ? chip.tone : root.theme.outline
+
+            Label {
+                id: chipLabel
+                anchors.centerIn: parent
+                text: chip.modelData.name
+                font.pixelSize: 13
+                font.bold: chip.modelData.active
+                color: chip.modelData.active ? root.theme.onSurface : root.theme.onSurfaceVariant
+            }
+            MouseArea {
+                id: chipArea
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: root.focusChips.toggle(chip.modelData.uuid)
+                onPressAndHold: root.focusChips.solo(chip.modelData.uuid)
+            }
+        }
+    }
+
+    Label {
+        objectName: "session.tagging_focus.hidden_count"
+        height: 30
+        verticalAlignment: Text.AlignVCenter
+        visible: root.focusChips.hiddenCount > 0
+        text: qsTr("+%1 hidden").arg(root.focusChips.hiddenCount)
+        font.pixelSize: 13
+        color: root.theme.onSurfaceVariant
+    }
+
+    AbstractButton {
+        id: reset
+        objectName: "session.tagging_focus.reset"
+        height: 30
+        width: resetRow.implicitWidth + 16
+        visible: root.focusChips.focusSet
+        onClicked: root.focusChips.clear()
+        background: Rectangle {
+            radius: 15
+            color: reset.hovered ? root.theme.surfaceVariant : "transparent"
+        }
+        contentItem: Row {
+            id: resetRow
+            spacing: 4
+            leftPadding: 8
+            LiveTaggingGlyph {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 16
+                height: 16
+                kind: "filter_off"
+                color: root.theme.primary
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("All categories")
+                font.pixelSize: 13
+                font.bold: true
+                color: root.theme.primary
+            }
+        }
+    }
+}

@@ -1,0 +1,187 @@
+#pragma once
+
+#include "domain/models/tag/tag.h"
+
+#include "core/async/task_set.h"
+#include "core/log/log_time.h"
+#include "core/log/zavro_logger.h"
+#include "core/stream/subscription_bag.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zavro {
+
+class AppNoticeCenter;
+class OneShotTimer;
+class SessionEventModificationBloc;
+class SessionPageBloc;
+class TaggingFocusChips;
+class TimerSource;
+
+/// What the live tagging page works with; the workspace owns all of it.
+struct LiveTaggingPageServices
+{
+    SessionPageBloc *page = nullptr;
+    SessionEventModificationBloc *edits = nullptr;
+    /// Where the loss of the right to tag is announced; optional.
+    QPointer<AppNoticeCenter> notices;
+    std::shared_ptr<TimerSource> timers; // Qt timers when empty
+    WallClock clock;                     // the system clock when empty
+};
+
+/// The live tagging page of an open session: the tag selection with the moment it began, the
+/// start/stop run, quick mode, and the scenes they make, each sent as one `SceneCreated` to the
+/// session's scene editing. Reads the session page for the tags, the tagging focus and the end of
+/// the session; closes live tagging through it. Lives while the page is shown: the selection and
+/// the run go with it, quick mode and the quick duration are stored preferences. The view only
+/// renders these properties and forwards taps. Main thread only.
+class LiveTaggingPageController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the workspace while the session tags live")
+    Q_MOC_INCLUDE("app/features/session/view/tagging_focus_chips.h")
+    /// False until the session page has loaded: the view shows a progress indicator.
+    Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+    /// "noTags" (the session has none), "focusHidesAll" or "board".
+    Q_PROPERTY(QString body READ body NOTIFY changed)
+    Q_PROPERTY(bool hasTags READ hasTags NOTIFY changed)
+    Q_PROPERTY(bool quickMode READ quickMode NOTIFY changed)
+    /// The length of a quick scene in whole seconds.
+    Q_PROPERTY(int quickDuration READ quickDuration NOTIFY changed)
+    Q_PROPERTY(int selectedCount READ selectedCount NOTIFY changed)
+    /// The selection's moment as milliseconds since the epoch; 0 without one.
+    Q_PROPERTY(double anchorMs READ anchorMs NOTIFY changed)
+    /// The "Scene End" hint over the board: an anchor, no run, quick mode off.
+    Q_PROPERTY(bool selectionHintShown READ selectionHintShown NOTIFY changed)
+    Q_PROPERTY(bool running READ running NOTIFY changed)
+    /// Whole milliseconds the run has lasted, frozen once it stopped.
+    Q_PROPERTY(double elapsedMs READ elapsedMs NOTIFY changed)
+    Q_PROPERTY(bool clearEnabled READ clearEnabled NOTIFY changed)
+    /// One entry per category on the board: "uuid", "name", "color", "onColor" (the text colour
+    /// on it), "locked", "count",
+    /// "selectedCount", "tags" (each "uuid", "name", "selected").
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    /// The tagging focus chips over the board.
+    Q_PROPERTY(zavro::TaggingFocusChips *focus READ focus CONSTANT)
+    /// The session ended while the page was open: the view shows the closing dialog.
+    Q_PROPERTY(bool sessionEnded READ sessionEnded NOTIFY changed)
+public:
+    /// The lengths of the duration buttons and quick chips, in this order.
+    static constexpr int durations[] = {5, 10, 20, 30};
+    static constexpr auto tickInterval = std::chrono::milliseconds{100};
+    /// How long a stopped run keeps its frozen label before the page goes idle.
+    static constexpr auto stoppedRunHold = std::chrono::milliseconds{600};
+    static constexpr const char *rightLostNoticeId = "live-tagging-right-lost";
+
+    /// `mayTag` is whether the user may tag in this session now; without it the page closes
+    /// after its first frame.
+    LiveTaggingPageController(LiveTaggingPageServices services, bool mayTag,
+                              QObject *parent = nullptr);
+    ~LiveTaggingPageController() override;
+
+    bool loaded() const;
+    QString body() const;
+    bool hasTags() const { return !m_available.empty(); }
+    bool quickMode() const { return m_quickMode && hasTags(); }
+    int quickDuration() const { return m_quickSeconds; }
+    int selectedCount() const { return static_cast<int>(m_selected.size()); }
+    double anchorMs() const;
+    bool selectionHintShown() const { return !quickMode() && m_anchor && !m_runStart; }
+    bool running() const { return m_runStart.has_value(); }
+    double elapsedMs() const;
+    bool clearEnabled() const { return m_anchor || m_runStart; }
+    QVariantList sections() const;
+    TaggingFocusChips *focus() const { return m_focusChips.get(); }
+    bool sessionEnded() const { return m_sessionEnded; }
+    bool mayTag() const { return m_mayTag; }
+
+    /// The workspace's answer to "may this user tag here", asked again at each of its rebuilds;
+    /// only a change from true to false counts.
+    void setMayTag(bool mayTag);
+
+    /// A tap on a tag button: toggles it, or in quick mode makes its one-tag scene.
+    Q_INVOKABLE void tapTag(const QString &tagUuid);
+    /// A tap on a category header: selects the rest of its tags, or clears them all when every
+    /// one is selected; nothing in quick mode.
+    Q_INVOKABLE void tapCategory(const QString &categoryUuid);
+    /// A duration button: a scene of that length ending at the selection's moment (or now).
+    Q_INVOKABLE void pressDuration(int seconds);
+    Q_INVOKABLE void startStop();
+    Q_INVOKABLE void clear();
+    Q_INVOKABLE void toggleQuickMode();
+    Q_INVOKABLE void selectQuickDuration(int seconds);
+    /// The close button, and the session-ended dialog's.
+    Q_INVOKABLE void closePage();
+    Q_INVOKABLE void showAllCategories();
+
+    /// The grid of one board section ("columns", "rows") for `count` tags in that space.
+    Q_INVOKABLE QVariantMap gridShape(double width, double height, int count) const;
+    /// How the board stacks its sections in `height`: "scrolls" and "heights".
+    Q_INVOKABLE QVariantMap boardLayout(double height) const;
+
+    /// Stops the timers and the session watch; an open run goes without a scene.
+    void dispose();
+
+Q_SIGNALS:
+    void changed();
+    /// A quick scene was made from this tag: the view flashes its button.
+    void quickTagged(const QString &tagUuid);
+
+private:
+    void onSessionPage();
+    void createScene(std::chrono::milliseconds duration,
+                     std::optional<std::chrono::system_clock::time_point> start = std::nullopt,
+                     bool startedBeforeRightLost = false,
+                     std::optional<std::vector<Tag>> tags = std::nullopt);
+    std::vector<Tag> withinFocus(std::vector<Tag> tags) const;
+    void updateSelection(std::vector<Tag> selection);
+    void clearSelection();
+    void pruneSelection();
+    void cancelTagging();
+    void tick();
+    void onTaggingRightLost();
+    void closeAfterRightLost();
+    void onSessionEnded();
+    void leave();
+    std::chrono::system_clock::time_point now() const;
+    bool isSelected(const std::string &uuid) const;
+    const Tag *taggingTag(const std::string &uuid) const;
+
+    LiveTaggingPageServices m_services;
+    bool m_mayTag = true;
+    bool m_disposed = false;
+    std::vector<Tag> m_available;
+    std::vector<Tag> m_tagging;
+    std::set<std::string> m_focus;
+    bool m_isLoaded = false;
+    std::vector<Tag> m_selected;
+    std::optional<std::chrono::system_clock::time_point> m_anchor;
+    std::optional<std::chrono::system_clock::time_point> m_runStart;
+    std::chrono::system_clock::time_point m_tickerTime;
+    bool m_quickMode = false;
+    int m_quickSeconds = 10;
+    bool m_rightLostHandled = false;
+    bool m_sessionEnded = false;
+    bool m_sawScheduleLive = false;
+    std::unique_ptr<OneShotTimer> m_ticker;
+    std::unique_ptr<OneShotTimer> m_runHold;
+    std::unique_ptr<OneShotTimer> m_afterFrame;
+    std::unique_ptr<TaggingFocusChips> m_focusChips;
+    SubscriptionBag m_subscriptions;
+    TaskSet m_tasks;
+    ZavroLogger m_log{"LiveTaggingPage"};
+};
+
+} // namespace zavro

@@ -1,0 +1,250 @@
+#include "tests/app/features/session/view/session_tagging_view_fixture.h"
+
+using namespace zavro;
+using namespace zavro::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class LiveTaggingPageViewTest : public SessionTaggingViewTest
+{
+};
+
+} // namespace
+
+TEST_F(LiveTaggingPageViewTest, ADurationEndsTheSceneAtTheSelectionAndARunLastsUntilStop)
+{
+    openController();
+    show("de", false);
+    EXPECT_TRUE(shows("session.live_tagging.tag.t_goal"));
+    EXPECT_FALSE(shows("session.live_tagging.tag.t_meta"));
+    EXPECT_FALSE(shows("session.live_tagging.selection_hint"));
+
+    // A tag chosen at 12:00:00, the 10 s button pressed at 12:00:05: the scene ends at the choice.
+    click("session.live_tagging.tag.t_goal");
+    EXPECT_TRUE(shows("session.live_tagging.selection_hint"));
+    EXPECT_TRUE(shows("session.live_tagging.tag_count_badge"));
+    advance(5s);
+    click("session.live_tagging.duration_button.10");
+    ASSERT_EQ(m_scenes.size(), 1u);
+    EXPECT_EQ(m_scenes[0].startTime, noon - 10s);
+    EXPECT_EQ(m_scenes[0].duration, 10s);
+    EXPECT_EQ(m_scenes[0].tags, std::vector<std::string>{"t_goal"});
+    EXPECT_EQ(m_controller->selectedCount(), 0);
+    EXPECT_FALSE(shows("session.live_tagging.selection_hint"));
+
+    // Nothing chosen: a tagless scene ending now.
+    click("session.live_tagging.duration_button.5");
+    ASSERT_EQ(m_scenes.size(), 2u);
+    EXPECT_EQ(m_scenes[1].startTime, noon + 5s - 5s);
+    EXPECT_TRUE(m_scenes[1].tags.empty());
+
+    // Start, a tag on the way, Stop 12.3 s later: one scene from the start for 12.3 s, with the
+    // tags chosen at the stop. The label keeps 12.3 for 600 ms, then says Start again.
+    const auto runStart = now();
+    click("session.live_tagging.start_stop_button");
+    click("session.live_tagging.tag.t_win");
+    click("session.live_tagging.tag.t_press");
+    EXPECT_FALSE(visibleItem("session.live_tagging.duration_button.10")->isEnabled());
+    EXPECT_FALSE(shows("session.live_tagging.selection_hint"));
+    for (int i = 0; i < 123; ++i)
+        m_timers->advance(100ms);
+    QTest::qWait(20);
+    EXPECT_EQ(m_controller->elapsedMs(), 12300);
+    screenshotsInEveryLanguageAndTheme("live_tagging_running");
+    click("session.live_tagging.start_stop_button");
+    ASSERT_EQ(m_scenes.size(), 3u);
+    EXPECT_EQ(m_scenes[2].startTime, runStart);
+    EXPECT_EQ(m_scenes[2].duration, 12300ms);
+    EXPECT_EQ(m_scenes[2].tags, (std::vector<std::string>{"t_win", "t_press"}));
+    EXPECT_TRUE(m_controller->running());
+    advance(599ms);
+    EXPECT_TRUE(m_controller->running()) << "the stopped label stays for 600 ms";
+    EXPECT_FALSE(visibleItem("session.live_tagging.duration_button.10")->isEnabled());
+    advance(1ms);
+    EXPECT_FALSE(m_controller->running());
+    EXPECT_TRUE(visibleItem("session.live_tagging.duration_button.10")->isEnabled());
+
+    // A selection ready to go, then the screenshots of the board.
+    click("session.live_tagging.tag.t_shot");
+    click("session.live_tagging.category_header.cat_set");
+    screenshotsInEveryLanguageAndTheme("live_tagging_selection");
+}
+
+TEST_F(LiveTaggingPageViewTest, ClearQuickModeAndTheSessionsEndDropARunWithoutAScene)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> drop;
+    };
+    const Case cases[] = {
+        {"clear", [this] { click("session.live_tagging.clear_button"); }},
+        {"quick mode", [this] { click("session.live_tagging.quick_mode_toggle"); }},
+        {"session end", [this] { sendSession(true); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sendSession(false);
+        openController();
+        show("de", false);
+        click("session.live_tagging.tag.t_goal");
+        click("session.live_tagging.start_stop_button");
+        advance(3s);
+        c.drop();
+        QTest::qWait(20);
+        EXPECT_FALSE(m_controller->running());
+        EXPECT_EQ(m_controller->selectedCount(), 0);
+        advance(1s);
+        EXPECT_TRUE(m_scenes.empty());
+        if (std::string_view(c.name) == "session end") {
+            EXPECT_TRUE(shows("session.live_tagging.session_ended_close_button"));
+            screenshot("live_tagging_session_ended_de_light");
+            click("session.live_tagging.session_ended_close_button");
+            QTest::qWait(20);
+            EXPECT_FALSE(liveTagging());
+        }
+        if (m_controller->quickMode())
+            m_controller->toggleQuickMode();
+        closeWindow();
+        m_controller.reset();
+    }
+}
+
+TEST_F(LiveTaggingPageViewTest, ALostRightTurnsTheRunIntoOneSceneWithOneNoticeAndCloses)
+{
+    openController();
+    show("de", false);
+    click("session.live_tagging.tag.t_goal");
+    click("session.live_tagging.start_stop_button");
+    advance(4s);
+    m_controller->setMayTag(false);
+    m_controller->setMayTag(true);
+    m_controller->setMayTag(false); // a second loss on the same page does nothing more
+    advance(0ms);
+    ASSERT_EQ(m_scenes.size(), 1u);
+    EXPECT_EQ(m_scenes[0].startTime, noon);
+    EXPECT_EQ(m_scenes[0].duration, 4s);
+    EXPECT_EQ(m_scenes[0].tags, std::vector<std::string>{"t_goal"});
+    const auto visible = m_notices.visible();
+    ASSERT_EQ(visible.size(), 1u);
+    EXPECT_EQ(visible[0].id, "live-tagging-right-lost");
+    EXPECT_EQ(visible[0].title, std::optional<std::string>("Taggen nicht mehr erlaubt"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(liveTagging());
+    EXPECT_FALSE(m_controller->running());
+
+    // Opened without the right: closed after the first frame, without a scene.
+    m_page->add(SessionPageLiveTaggingToggled{true});
+    m_notices.remove("live-tagging-right-lost");
+    closeWindow();
+    m_controller.reset();
+    openController(false);
+    show("de", false);
+    advance(0ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_scenes.size(), 1u);
+    EXPECT_EQ(m_notices.visible().size(), 1u);
+    EXPECT_FALSE(liveTagging());
+}
+
+TEST_F(LiveTaggingPageViewTest, QuickModeMakesOneTagScenesOfTheChosenLength)
+{
+    ASSERT_TRUE(runTask(m_preferences->setString("initial_scene_duration", "20000")).ok());
+    ASSERT_TRUE(runTask(m_preferences->setString("live_tagging_quick_mode", "true")).ok());
+    openController();
+    show("de", false);
+    EXPECT_TRUE(shows("session.live_tagging.quick_bar"));
+    EXPECT_TRUE(m_controller->quickDuration() == 20);
+    EXPECT_FALSE(shows("session.live_tagging.start_stop_button"));
+    EXPECT_FALSE(shows("session.live_tagging.category_counter.cat_attack"));
+
+    click("session.live_tagging.tag.t_free");
+    ASSERT_EQ(m_scenes.size(), 1u);
+    EXPECT_EQ(m_scenes[0].startTime, noon - 20s);
+    EXPECT_EQ(m_scenes[0].duration, 20s);
+    EXPECT_EQ(m_scenes[0].tags, std::vector<std::string>{"t_free"});
+    EXPECT_EQ(m_controller->selectedCount(), 0) << "the selection stays as it was";
+    click("session.live_tagging.category_header.cat_set");
+    EXPECT_EQ(m_controller->selectedCount(), 0) << "headers ignore taps in quick mode";
+
+    click("session.live_tagging.quick_duration_chip.5");
+    QTest::qWait(20);
+    EXPECT_EQ(m_preferences->values().at("initial_scene_duration"), "5000");
+    click("session.live_tagging.tag.t_goal");
+    ASSERT_EQ(m_scenes.size(), 2u);
+    EXPECT_EQ(m_scenes[1].duration, 5s);
+    screenshotsInEveryLanguageAndTheme("live_tagging_quick");
+
+    click("session.live_tagging.quick_mode_toggle");
+    QTest::qWait(20);
+    EXPECT_EQ(m_preferences->values().at("live_tagging_quick_mode"), "false");
+    EXPECT_TRUE(shows("session.live_tagging.start_stop_button"));
+}
+
+TEST_F(LiveTaggingPageViewTest, TheActionBarWidensFrom620Pixels)
+{
+    openController();
+    struct Case
+    {
+        int width;
+        const char *bar;
+    };
+    const Case cases[] = {{619, "session.live_tagging.narrow_bar"},
+                          {620, "session.live_tagging.wide_bar"},
+                          {420, "session.live_tagging.narrow_bar"}};
+    show("de", false, 700, 640);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        resize(c.width);
+        EXPECT_TRUE(shows(QString::fromLatin1(c.bar)));
+        EXPECT_TRUE(shows("session.live_tagging.start_stop_button"));
+        EXPECT_TRUE(shows("session.live_tagging.clear_button"));
+    }
+    screenshot("live_tagging_narrow_de_light");
+}
+
+TEST_F(LiveTaggingPageViewTest, TheFocusChipsNarrowTheBoardAndTheResetShowsEveryCategory)
+{
+    openController();
+    show("de", false);
+    EXPECT_TRUE(shows("session.tagging_focus.chip.cat_attack"));
+    EXPECT_FALSE(shows("session.tagging_focus.hidden_count"));
+    EXPECT_FALSE(shows("session.tagging_focus.reset"));
+    click("session.live_tagging.tag.t_win");
+
+    // Only the attack: two categories hidden, the defence tag leaves the selection.
+    m_focus.stored.add({"cat_attack"});
+    QTest::qWait(50);
+    EXPECT_EQ(textOf("session.tagging_focus.hidden_count"), "+2 ausgeblendet");
+    EXPECT_TRUE(shows("session.tagging_focus.reset"));
+    EXPECT_FALSE(shows("session.live_tagging.tag.t_win"));
+    EXPECT_EQ(m_controller->selectedCount(), 0);
+    EXPECT_EQ(m_controller->anchorMs(), 0) << "an emptied selection loses its moment";
+    screenshotsInEveryLanguageAndTheme("live_tagging_focus");
+
+    click("session.tagging_focus.reset");
+    QTest::qWait(50);
+    EXPECT_TRUE(shows("session.live_tagging.tag.t_win"));
+    EXPECT_FALSE(shows("session.tagging_focus.reset"));
+}
+
+TEST_F(LiveTaggingPageViewTest, ASessionWithoutTagsStillMakesTaglessScenes)
+{
+    Session session;
+    session.sessionId = "session_1";
+    session.startTime = noon - 10min;
+    m_sessions.add(session);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(runTask(m_preferences->setString("live_tagging_quick_mode", "true")).ok());
+    openController();
+    show("de", false);
+    EXPECT_TRUE(shows("session.live_tagging.no_tags_hint"));
+    EXPECT_FALSE(shows("session.live_tagging.help_button"));
+    EXPECT_FALSE(shows("session.live_tagging.quick_mode_toggle"));
+    EXPECT_FALSE(shows("session.live_tagging.quick_bar")) << "a stored quick mode has no effect";
+    click("session.live_tagging.duration_button.30");
+    ASSERT_EQ(m_scenes.size(), 1u);
+    EXPECT_EQ(m_scenes[0].duration, 30s);
+    screenshotsInEveryLanguageAndTheme("live_tagging_no_tags");
+}
