@@ -662,7 +662,7 @@
     </message>
     <message>
         <source>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</source>
-        <translation>Eine Kategorie muss aktiv bleiben. Über „Alle Kategorien&quot; hebst du den Fokus ganz auf.</translation>
+        <translation>Eine Kategorie muss aktiv bleiben. Über „Alle Kategorien“ hebst du den Fokus ganz auf.</translation>
     </message>
 </context>
 <context>
