@@ -109,6 +109,7 @@ class SceneContainerPageController : public QObject
     Q_PROPERTY(zavro::SceneCreationFlow *sceneCreation READ sceneCreation NOTIFY changed)
     Q_PROPERTY(zavro::SceneSeekBarControls *sceneControls READ sceneControls NOTIFY changed)
     /// The live tagging page's controller while the session tags live; none otherwise.
+    Q_PROPERTY(
         zavro::LiveTaggingPageController *liveTagging READ liveTagging NOTIFY sessionModeChanged)
     Q_MOC_INCLUDE("video_player/view/player_control_model.h")
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_model.h")
