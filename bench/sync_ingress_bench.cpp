@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -105,13 +106,18 @@ std::vector<ChangeEntry> page(std::int64_t &n, std::int64_t size)
     return changes;
 }
 
-void BM_WirePages(benchmark::State &state)
+/// Pages of wire change maps through validation, partition and grouped apply; `pageSize` gives
+/// the size of page i.
+void runWirePages(benchmark::State &state,
+                  const std::function<std::int64_t(std::int64_t)> &pageSize)
 {
     Store store;
-    const auto size = state.range(0);
     std::int64_t n = 1;
+    std::int64_t changes = 0;
+    std::int64_t pages = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        const auto size = pageSize(pages++);
         std::vector<Json> wire;
         for (const auto &change : page(n, size))
             wire.push_back(normalizeIncomingChange(change.toWireJson(true).value(), 6));
@@ -132,9 +138,23 @@ void BM_WirePages(benchmark::State &state)
             state.SkipWithError("the wire page did not apply whole");
             break;
         }
+        changes += size;
     }
-    state.counters["changes/s"] = benchmark::Counter(static_cast<double>(state.iterations() * size),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["changes/s"] =
+        benchmark::Counter(static_cast<double>(changes), benchmark::Counter::kIsRate);
+}
+
+void BM_WirePages(benchmark::State &state)
+{
+    const auto size = state.range(0);
+    runWirePages(state, [size](std::int64_t) { return size; });
+}
+
+/// Pulls end in partial pages and deliveries come in every size, so the chunks bind lists of
+/// many lengths: pages of 1 to 500 changes.
+void BM_RaggedWirePages(benchmark::State &state)
+{
+    runWirePages(state, [](std::int64_t i) { return 1 + (i * 263 + 389) % 500; });
 }
 
 void BM_DecodedChunks(benchmark::State &state)
@@ -170,6 +190,7 @@ void BM_DecodedChunks(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_WirePages)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RaggedWirePages)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodedChunks)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)

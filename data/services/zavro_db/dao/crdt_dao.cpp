@@ -107,8 +107,8 @@ QCoro::Task<Result<SqlArgs>> selectIds(DbExecutor &ex, const char *sql, SqlArgs 
 QCoro::Task<Result<void>> deleteByIds(DbExecutor &ex, const TableDescription &table,
                                       const char *column, SqlArgs ids)
 {
-    for (const auto &chunk : chunkSqlArgs(ids, 0, documentIdChunk)) {
-        std::string where = std::string{column} + " IN (" + sqlPlaceholders(chunk.size()) + ")";
+    for (auto &chunk : chunkSqlArgs(ids, 0, documentIdChunk)) {
+        std::string where = std::string{column} + " IN (" + padSqlList(chunk) + ")";
         auto deleted = co_await ex.deleteWhere(table, std::move(where), chunk);
         if (!deleted)
             co_return deleted.failure();
@@ -392,8 +392,7 @@ CrdtDao::getDocumentsByIds(DbExecutor &ex, std::vector<std::string> ids)
         SqlArgs args;
         for (std::size_t i = start; i < end; ++i)
             args.emplace_back(ids[i]);
-        const std::string sql =
-            "SELECT * FROM documents WHERE id IN (" + sqlPlaceholders(args.size()) + ")";
+        const std::string sql = "SELECT * FROM documents WHERE id IN (" + padSqlList(args) + ")";
         ++m_documentReadStatements;
         auto read = readDocument();
         auto rows = co_await ex.select<DbDocument>(sql, std::move(args), read);
@@ -512,9 +511,9 @@ Result<std::map<std::string, std::optional<std::string>>>
 CrdtDao::orgIdsOf(DbConnection &connection, const std::vector<std::string> &documentIds)
 {
     std::map<std::string, std::optional<std::string>> result;
-    for (const auto &chunk : chunkSqlArgs(textArgs(documentIds), 0, documentIdChunk)) {
+    for (auto &chunk : chunkSqlArgs(textArgs(documentIds), 0, documentIdChunk)) {
         const std::string sql =
-            "SELECT id, org_id FROM documents WHERE id IN (" + sqlPlaceholders(chunk.size()) + ")";
+            "SELECT id, org_id FROM documents WHERE id IN (" + padSqlList(chunk) + ")";
         for (const auto &row : connection.select(sql, chunk)) {
             auto id = text(row, "id");
             auto org = optionalTextOf(row, "org_id");
@@ -756,8 +755,8 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
             batch.customStatement(documentUpsertSql(row.document, unchanged),
                                   valuesOf(row.document));
         }
-        for (const auto &chunk : chunkSqlArgs(textArgs(ids), 0, documentIdChunk)) {
-            const std::string where = "document_id IN (" + sqlPlaceholders(chunk.size()) + ")";
+        for (auto &chunk : chunkSqlArgs(textArgs(ids), 0, documentIdChunk)) {
+            const std::string where = "document_id IN (" + padSqlList(chunk) + ")";
             batch.deleteWhere(documentTagDescription(), where, chunk);
             batch.deleteWhere(documentPlayerDescription(), where, chunk);
         }
@@ -774,11 +773,12 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
             batch.insert(changeLogDescription(), changeLogCompanion(queued.entry, queued.orgId),
                          InsertMode::InsertOrIgnore);
         for (const auto &[org, docIds] : assignments)
-            for (const auto &chunk : chunkSqlArgs(textArgs(docIds), 1, documentIdChunk + 1)) {
+            for (auto &chunk : chunkSqlArgs(textArgs(docIds), 1, documentIdChunk + 1)) {
+                const std::string marks = padSqlList(chunk);
                 SqlArgs args{org};
                 args.insert(args.end(), chunk.begin(), chunk.end());
-                batch.customStatement("UPDATE documents SET org_id = ? WHERE id IN (" +
-                                          sqlPlaceholders(chunk.size()) + ") AND org_id IS NULL",
+                batch.customStatement("UPDATE documents SET org_id = ? WHERE id IN (" + marks +
+                                          ") AND org_id IS NULL",
                                       std::move(args));
             }
         addResolvedHoleDeletes(batch, holes);
@@ -841,9 +841,9 @@ QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
 CrdtDao::getOrgIdsForDocuments(DbExecutor &ex, std::vector<std::string> documentIds)
 {
     std::map<std::string, std::optional<std::string>> result;
-    for (const auto &chunk : chunkSqlArgs(textArgs(documentIds), 0, documentIdChunk)) {
+    for (auto &chunk : chunkSqlArgs(textArgs(documentIds), 0, documentIdChunk)) {
         std::string sql =
-            "SELECT id, org_id FROM documents WHERE id IN (" + sqlPlaceholders(chunk.size()) + ")";
+            "SELECT id, org_id FROM documents WHERE id IN (" + padSqlList(chunk) + ")";
         auto rows = co_await ex.customSelect(std::move(sql), chunk);
         if (!rows)
             co_return rows.failure();
@@ -961,9 +961,9 @@ CrdtDao::documentKeys(DbExecutor &ex, const std::vector<DocumentRowBundle> &rows
     }
     // A write can move a document out of a list (another entity or parent), so the queries of
     // what the row says now hear of it too.
-    for (const auto &chunk : chunkSqlArgs(textArgs(ids), 0, documentIdChunk)) {
+    for (auto &chunk : chunkSqlArgs(textArgs(ids), 0, documentIdChunk)) {
         std::string sql = "SELECT id, type, entity_id, parent_id FROM documents WHERE id IN (" +
-                          sqlPlaceholders(chunk.size()) + ")";
+                          padSqlList(chunk) + ")";
         auto stored = co_await ex.customSelect(std::move(sql), chunk);
         if (!stored)
             co_return stored.failure();

@@ -9,6 +9,9 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <set>
+
 using namespace zavro;
 using zavro::test::runTask;
 
@@ -236,6 +239,39 @@ TEST_F(CrdtDaoTest, BulkReadBindsAtMost500IdsPerStatement)
     EXPECT_EQ(rows[0].id, "d1");
     EXPECT_TRUE(runTask(m_dao.getDocumentsByIds(m_db, {})).value().empty());
     EXPECT_EQ(m_dao.documentReadStatements(), 3);
+}
+
+TEST_F(CrdtDaoTest, ListsOfEveryLengthReachEachListedRowOnce)
+{
+    // 520 documents with a change each: the organisation update binds a full list and a short
+    // one, both padded with repeats.
+    std::vector<DocumentRowBundle> rows;
+    std::vector<QueuedChange> changes;
+    for (int i = 0; i < 520; ++i) {
+        const std::string id = "d" + std::to_string(i);
+        rows.push_back(CrdtDao::documentRow(doc(id)).value());
+        changes.push_back({change(id, h(10 + i)), std::string{"o1"}});
+    }
+    ASSERT_TRUE(runTask(m_dao.writeIngressBatch(m_db, changes, rows)).ok());
+    EXPECT_EQ(column("SELECT COUNT(*) FROM documents WHERE org_id = 'o1'"),
+              (std::vector<std::string>{"520"}));
+
+    for (const std::size_t length : {1u, 3u, 5u, 200u, 501u}) {
+        SCOPED_TRACE(length);
+        std::vector<std::string> ids;
+        for (std::size_t i = 0; i < length; ++i)
+            ids.push_back("d" + std::to_string(i));
+        ids.push_back("missing");
+        const auto read = runTask(m_dao.getDocumentsByIds(m_db, ids)).value();
+        std::multiset<std::string> found;
+        for (const auto &row : read)
+            found.insert(row.id);
+        EXPECT_EQ(found, std::multiset<std::string>(ids.begin(), ids.end() - 1));
+        const auto orgs = runTask(m_dao.getOrgIdsForDocuments(m_db, ids)).value();
+        EXPECT_EQ(orgs.size(), length);
+        EXPECT_TRUE(std::all_of(orgs.begin(), orgs.end(),
+                                [](const auto &entry) { return entry.second == "o1"; }));
+    }
 }
 
 TEST_F(CrdtDaoTest, ChangesSinceFilterByVectorOrganisationAndQuarantine)
