@@ -1,7 +1,9 @@
 // Remote changes into a store of 10^5 documents: pages of 500 wire change maps through
 // validation, the visibility partition and the grouped apply to committed rows, against the same
 // changes already decoded and applied through one ingress chunk each. Target: at least 20,000
-// changes/s on the wire path; the ratio shows what the wire path costs over the bare store.
+// changes/s on the wire path; the ratio shows what the wire path costs over the bare store. The
+// CPU column is that of the whole process, the database thread's share included: it moves far
+// less than the real time when other work loads the machine.
 #include "bench/await_task.h"
 #include "bench/cpu_time_reporter.h"
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
@@ -189,9 +191,20 @@ void BM_DecodedChunks(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_WirePages)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RaggedWirePages)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DecodedChunks)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WirePages)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_RaggedWirePages)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_DecodedChunks)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 int main(int argc, char **argv)
 {
@@ -199,8 +212,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     zavro::bench::CpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("wire pages over decoded chunks", "BM_WirePages/500/real_time",
-                        "BM_DecodedChunks/500/real_time", "the wire path's cost over the store");
+    reporter.printRatio("wire pages over decoded chunks", "BM_WirePages/500/process_time/real_time",
+                        "BM_DecodedChunks/500/process_time/real_time",
+                        "the wire path's cost over the store");
     benchmark::Shutdown();
     return 0;
 }

@@ -176,6 +176,48 @@ void addResolvedHoleDeletes(DbBatch &batch, const std::vector<ResolvedSyncHole> 
         }
 }
 
+/// Rows per change-log insert: 128 rows of the at most six columns of a change bind 768 variables.
+constexpr std::size_t changeLogRowsPerInsert = 128;
+
+bool sameColumns(const ColumnValues &a, const ColumnValues &b)
+{
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](const ColumnValue &x, const ColumnValue &y) { return x.column == y.column; });
+}
+
+/// The change-log rows in as few statements as they fit: consecutive rows that name the same
+/// columns (with an organisation or without) share one INSERT OR IGNORE, which skips a stored
+/// change row by row as single inserts do. Statements take 128, 64, ... rows, so their texts stay
+/// few and cached. The rows keep their order, and with it their log ids. The statements are raw:
+/// the caller notes the change log for the live queries.
+void addChangeLogRows(DbBatch &batch, std::vector<ColumnValues> rows)
+{
+    const auto &table = CrdtDao::changeLogDescription();
+    for (std::size_t start = 0; start < rows.size();) {
+        std::size_t end = start + 1;
+        while (end < rows.size() && sameColumns(rows[start], rows[end]))
+            ++end;
+        const std::string row = ", (" + sqlPlaceholders(rows[start].size()) + ")";
+        while (start < end) {
+            std::size_t count = changeLogRowsPerInsert;
+            while (count > end - start)
+                count /= 2;
+            std::string sql = insertSql(table, rows[start], InsertMode::InsertOrIgnore);
+            SqlArgs args;
+            args.reserve(count * rows[start].size());
+            for (std::size_t i = 0; i < count; ++i) {
+                if (i > 0)
+                    sql += row;
+                for (auto &value : rows[start + i])
+                    args.push_back(std::move(value.value));
+            }
+            batch.customStatement(std::move(sql), std::move(args));
+            start += count;
+        }
+    }
+}
+
 std::function<Result<DbDocument>(const SqlRow &)> readDocument()
 {
     return [](const SqlRow &row) { return DbDocument::fromRow(row); };
@@ -614,9 +656,11 @@ TableSet CrdtDao::addLocalChanges(DbBatch &batch, const std::vector<ChangeEntry>
             documentIds.end())
             documentIds.push_back(change.documentId);
     }
+    std::vector<ColumnValues> logRows;
+    logRows.reserve(changes.size());
     for (const auto &change : changes)
-        batch.insert(changeLogDescription(), changeLogCompanion(change, orgId),
-                     InsertMode::InsertOrIgnore);
+        logRows.push_back(changeLogCompanion(change, orgId));
+    addChangeLogRows(batch, std::move(logRows));
     // The fixed-width text form orders like the stamps, so the stored stamp only moves
     // forward, as `advanceLocalClock` does it.
     for (const auto &[node, hlc] : newest)
@@ -624,7 +668,7 @@ TableSet CrdtDao::addLocalChanges(DbBatch &batch, const std::vector<ChangeEntry>
                               "ON CONFLICT (node_id) DO UPDATE SET last_hlc = "
                               "excluded.last_hlc WHERE excluded.last_hlc > last_hlc",
                               SqlArgs{node, hlc.toString()});
-    TableSet keys;
+    TableSet keys{std::string{changeLogDescription().name}};
     if (orgId && !orgId->empty()) {
         // The organisation is not part of the document's state: only the queries of its id
         // hear of it.
@@ -744,6 +788,8 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
     for (const auto &[org, docIds] : assignments)
         for (const auto &id : docIds)
             keys.value().insert(documentIdKey(id));
+    if (!changes.empty())
+        keys.value().insert(std::string{changeLogDescription().name});
     std::function<void(DbBatch &)> build = [&](DbBatch &batch) {
         for (const auto &row : rows) {
             // Most remote changes leave a document where it is: its type, entity and parent
@@ -769,9 +815,11 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
                 batch.insert(documentPlayerDescription(),
                              {{"document_id", row.id}, {"player_id", player}},
                              InsertMode::InsertOrReplace);
+        std::vector<ColumnValues> logRows;
+        logRows.reserve(changes.size());
         for (const auto &queued : changes)
-            batch.insert(changeLogDescription(), changeLogCompanion(queued.entry, queued.orgId),
-                         InsertMode::InsertOrIgnore);
+            logRows.push_back(changeLogCompanion(queued.entry, queued.orgId));
+        addChangeLogRows(batch, std::move(logRows));
         for (const auto &[org, docIds] : assignments)
             for (auto &chunk : chunkSqlArgs(textArgs(docIds), 1, documentIdChunk + 1)) {
                 const std::string marks = padSqlList(chunk);
