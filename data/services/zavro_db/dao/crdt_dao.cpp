@@ -504,14 +504,16 @@ QCoro::Task<Result<void>> CrdtDao::upsertDocument(DbExecutor &ex, DocumentRowBun
     auto keys = co_await documentKeys(ex, written);
     if (!keys)
         co_return keys.failure();
-    co_return co_await writeDocumentRow(ex, std::move(bundle), std::move(keys).value());
+    co_return co_await writeDocumentRow(ex, std::move(bundle), std::move(keys).value(), {});
 }
 
 QCoro::Task<Result<void>> CrdtDao::upsertDocument(DbExecutor &ex, DocumentRowBundle bundle,
                                                   const DbDocument *stored)
 {
     TableSet keys = documentWriteKeys(bundle, stored);
-    return writeDocumentRow(ex, std::move(bundle), std::move(keys));
+    auto unchanged =
+        stored ? unchangedIndexedColumns(bundle, *stored) : std::vector<std::string_view>{};
+    return writeDocumentRow(ex, std::move(bundle), std::move(keys), std::move(unchanged));
 }
 
 TableSet CrdtDao::documentWriteKeys(const DocumentRowBundle &bundle, const DbDocument *stored)
@@ -522,10 +524,21 @@ TableSet CrdtDao::documentWriteKeys(const DocumentRowBundle &bundle, const DbDoc
     return keys;
 }
 
-void CrdtDao::addDocumentRow(DbBatch &batch, const DocumentRowBundle &bundle)
+void CrdtDao::addDocumentRow(DbBatch &batch, const DocumentRowBundle &bundle,
+                             const DbDocument *stored)
 {
-    // The row goes in by a raw statement, so only the live queries of its keys re-run.
-    batch.customStatement(documentUpsertSql(bundle.document), valuesOf(bundle.document));
+    addDocumentRowKeeping(batch, bundle,
+                          stored ? unchangedIndexedColumns(bundle, *stored)
+                                 : std::vector<std::string_view>{});
+}
+
+void CrdtDao::addDocumentRowKeeping(DbBatch &batch, const DocumentRowBundle &bundle,
+                                    const std::vector<std::string_view> &unchanged)
+{
+    // The row goes in by a raw statement, so only the live queries of its keys re-run. Most
+    // writes leave a document where it is: its type, entity and parent index entries then stay
+    // as they are instead of being deleted and re-inserted.
+    batch.customStatement(documentUpsertSql(bundle.document, unchanged), valuesOf(bundle.document));
     batch.deleteWhere(documentTagDescription(), "document_id = ?", SqlArgs{bundle.id});
     batch.deleteWhere(documentPlayerDescription(), "document_id = ?", SqlArgs{bundle.id});
     for (const auto &tag : bundle.tags)
@@ -580,11 +593,13 @@ Result<std::int64_t> CrdtDao::changeLogRowCount(DbConnection &connection,
 }
 
 QCoro::Task<Result<void>> CrdtDao::writeDocumentRow(DbExecutor &ex, DocumentRowBundle bundle,
-                                                    TableSet keys)
+                                                    TableSet keys,
+                                                    std::vector<std::string_view> unchanged)
 {
     // One batch is one savepoint: row, child deletes and child inserts land together or not at all.
-    std::function<void(DbBatch &)> build = [bundle = std::move(bundle)](DbBatch &batch) {
-        addDocumentRow(batch, bundle);
+    std::function<void(DbBatch &)> build = [bundle = std::move(bundle),
+                                            unchanged = std::move(unchanged)](DbBatch &batch) {
+        addDocumentRowKeeping(batch, bundle, unchanged);
     };
     auto done = co_await ex.batch(std::move(build));
     if (done)
@@ -968,6 +983,13 @@ TableSet CrdtDao::rowKeys(const DocumentRowBundle &row)
     addDocumentKeys(keys, row.id, textValueOf(row.document, "type"),
                     textValueOf(row.document, "entity_id"), textValueOf(row.document, "parent_id"));
     return keys;
+}
+
+std::vector<std::string_view> CrdtDao::unchangedIndexedColumns(const DocumentRowBundle &row,
+                                                               const DbDocument &stored)
+{
+    return unchangedIndexedColumns(row,
+                                   StoredPlacement{stored.type, stored.entityId, stored.parentId});
 }
 
 std::vector<std::string_view> CrdtDao::unchangedIndexedColumns(const DocumentRowBundle &row,
