@@ -1,7 +1,9 @@
 // Remote changes into a store of 10^5 documents: pages of 500 wire change maps through
 // validation, the visibility partition and the grouped apply to committed rows, against the same
 // changes already decoded and applied through one ingress chunk each. Target: at least 20,000
-// changes/s on the wire path; the ratio shows what the wire path costs over the bare store.
+// changes/s on the wire path; the ratio shows what the wire path costs over the bare store. The
+// CPU column is that of the whole process, the database thread's share included: it moves far
+// less than the real time when other work loads the machine.
 #include "bench/await_task.h"
 #include "bench/cpu_time_reporter.h"
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
@@ -23,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -105,13 +108,18 @@ std::vector<ChangeEntry> page(std::int64_t &n, std::int64_t size)
     return changes;
 }
 
-void BM_WirePages(benchmark::State &state)
+/// Pages of wire change maps through validation, partition and grouped apply; `pageSize` gives
+/// the size of page i.
+void runWirePages(benchmark::State &state,
+                  const std::function<std::int64_t(std::int64_t)> &pageSize)
 {
     Store store;
-    const auto size = state.range(0);
     std::int64_t n = 1;
+    std::int64_t changes = 0;
+    std::int64_t pages = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        const auto size = pageSize(pages++);
         std::vector<Json> wire;
         for (const auto &change : page(n, size))
             wire.push_back(normalizeIncomingChange(change.toWireJson(true).value(), 6));
@@ -132,9 +140,23 @@ void BM_WirePages(benchmark::State &state)
             state.SkipWithError("the wire page did not apply whole");
             break;
         }
+        changes += size;
     }
-    state.counters["changes/s"] = benchmark::Counter(static_cast<double>(state.iterations() * size),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["changes/s"] =
+        benchmark::Counter(static_cast<double>(changes), benchmark::Counter::kIsRate);
+}
+
+void BM_WirePages(benchmark::State &state)
+{
+    const auto size = state.range(0);
+    runWirePages(state, [size](std::int64_t) { return size; });
+}
+
+/// Pulls end in partial pages and deliveries come in every size, so the chunks bind lists of
+/// many lengths: pages of 1 to 500 changes.
+void BM_RaggedWirePages(benchmark::State &state)
+{
+    runWirePages(state, [](std::int64_t i) { return 1 + (i * 263 + 389) % 500; });
 }
 
 void BM_DecodedChunks(benchmark::State &state)
@@ -169,8 +191,20 @@ void BM_DecodedChunks(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_WirePages)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DecodedChunks)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WirePages)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_RaggedWirePages)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_DecodedChunks)
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 int main(int argc, char **argv)
 {
@@ -178,8 +212,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     zavro::bench::CpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("wire pages over decoded chunks", "BM_WirePages/500/real_time",
-                        "BM_DecodedChunks/500/real_time", "the wire path's cost over the store");
+    reporter.printRatio("wire pages over decoded chunks", "BM_WirePages/500/process_time/real_time",
+                        "BM_DecodedChunks/500/process_time/real_time",
+                        "the wire path's cost over the store");
     benchmark::Shutdown();
     return 0;
 }

@@ -106,7 +106,7 @@ Result<LocalWriteOutcome> writeInSavepoint(DbConnection &connection, const Local
     if (!bundle)
         return bundle.failure();
     DbBatch batch;
-    CrdtDao::addDocumentRow(batch, bundle.value());
+    CrdtDao::addDocumentRow(batch, bundle.value(), row.value() ? &*row.value() : nullptr);
     auto written = batch.execute(connection);
     if (!written)
         return written.failure();

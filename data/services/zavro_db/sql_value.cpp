@@ -56,6 +56,19 @@ std::string sqlPlaceholders(std::size_t count)
     return marks;
 }
 
+std::string padSqlList(SqlArgs &values)
+{
+    if (values.empty())
+        return {};
+    std::size_t size = 1;
+    while (size < values.size())
+        size *= 2;
+    values.reserve(size);
+    while (values.size() < size)
+        values.push_back(values.back());
+    return sqlPlaceholders(size);
+}
+
 std::vector<SqlArgs> chunkSqlArgs(const SqlArgs &values, std::size_t reserved, std::size_t limit)
 {
     if (reserved >= limit)

@@ -58,6 +58,12 @@ inline constexpr std::size_t sqlVariableLimit = 999;
 /// list runs no statement, since "IN ()" is not valid SQL.
 std::string sqlPlaceholders(std::size_t count);
 
+/// Pads the values of an IN list with repeats of its last value up to the next power of two and
+/// returns the list's marks. An IN list is a set, so the repeats change no result, and the few
+/// lengths left keep the statements that bind such lists in the connection's statement cache. The
+/// padded list binds fewer than twice as many variables; an empty one stays empty.
+std::string padSqlList(SqlArgs &values);
+
 /// Splits `values` into chunks so that a statement binding one chunk plus `reserved` other
 /// arguments binds at most `limit` variables. No chunks for an empty list.
 std::vector<SqlArgs> chunkSqlArgs(const SqlArgs &values, std::size_t reserved = 0,

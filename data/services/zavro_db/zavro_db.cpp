@@ -218,6 +218,10 @@ private:
             if (rows.empty() || rows[0].values().empty() ||
                 rows[0].values()[0] != SqlValue{std::int64_t{1}})
                 return Failure::unknown("The database refused to switch foreign keys on.");
+            // SQLite's default page cache is 2 MiB: a few thousand documents. Remote changes read
+            // and write rows all over a store of 10^5, and each page missed is read again from
+            // the file. The cache grows only as pages are used; durability is the journal's.
+            connection->execute("PRAGMA cache_size = -32768");
             m_connection = std::move(connection);
             return std::nullopt;
         } catch (...) {

@@ -107,8 +107,8 @@ QCoro::Task<Result<SqlArgs>> selectIds(DbExecutor &ex, const char *sql, SqlArgs 
 QCoro::Task<Result<void>> deleteByIds(DbExecutor &ex, const TableDescription &table,
                                       const char *column, SqlArgs ids)
 {
-    for (const auto &chunk : chunkSqlArgs(ids, 0, documentIdChunk)) {
-        std::string where = std::string{column} + " IN (" + sqlPlaceholders(chunk.size()) + ")";
+    for (auto &chunk : chunkSqlArgs(ids, 0, documentIdChunk)) {
+        std::string where = std::string{column} + " IN (" + padSqlList(chunk) + ")";
         auto deleted = co_await ex.deleteWhere(table, std::move(where), chunk);
         if (!deleted)
             co_return deleted.failure();
@@ -174,6 +174,48 @@ void addResolvedHoleDeletes(DbBatch &batch, const std::vector<ResolvedSyncHole> 
                                   rows + ")",
                               std::move(args));
         }
+}
+
+/// Rows per change-log insert: 128 rows of the at most six columns of a change bind 768 variables.
+constexpr std::size_t changeLogRowsPerInsert = 128;
+
+bool sameColumns(const ColumnValues &a, const ColumnValues &b)
+{
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](const ColumnValue &x, const ColumnValue &y) { return x.column == y.column; });
+}
+
+/// The change-log rows in as few statements as they fit: consecutive rows that name the same
+/// columns (with an organisation or without) share one INSERT OR IGNORE, which skips a stored
+/// change row by row as single inserts do. Statements take 128, 64, ... rows, so their texts stay
+/// few and cached. The rows keep their order, and with it their log ids. The statements are raw:
+/// the caller notes the change log for the live queries.
+void addChangeLogRows(DbBatch &batch, std::vector<ColumnValues> rows)
+{
+    const auto &table = CrdtDao::changeLogDescription();
+    for (std::size_t start = 0; start < rows.size();) {
+        std::size_t end = start + 1;
+        while (end < rows.size() && sameColumns(rows[start], rows[end]))
+            ++end;
+        const std::string row = ", (" + sqlPlaceholders(rows[start].size()) + ")";
+        while (start < end) {
+            std::size_t count = changeLogRowsPerInsert;
+            while (count > end - start)
+                count /= 2;
+            std::string sql = insertSql(table, rows[start], InsertMode::InsertOrIgnore);
+            SqlArgs args;
+            args.reserve(count * rows[start].size());
+            for (std::size_t i = 0; i < count; ++i) {
+                if (i > 0)
+                    sql += row;
+                for (auto &value : rows[start + i])
+                    args.push_back(std::move(value.value));
+            }
+            batch.customStatement(std::move(sql), std::move(args));
+            start += count;
+        }
+    }
 }
 
 std::function<Result<DbDocument>(const SqlRow &)> readDocument()
@@ -392,8 +434,7 @@ CrdtDao::getDocumentsByIds(DbExecutor &ex, std::vector<std::string> ids)
         SqlArgs args;
         for (std::size_t i = start; i < end; ++i)
             args.emplace_back(ids[i]);
-        const std::string sql =
-            "SELECT * FROM documents WHERE id IN (" + sqlPlaceholders(args.size()) + ")";
+        const std::string sql = "SELECT * FROM documents WHERE id IN (" + padSqlList(args) + ")";
         ++m_documentReadStatements;
         auto read = readDocument();
         auto rows = co_await ex.select<DbDocument>(sql, std::move(args), read);
@@ -463,14 +504,16 @@ QCoro::Task<Result<void>> CrdtDao::upsertDocument(DbExecutor &ex, DocumentRowBun
     auto keys = co_await documentKeys(ex, written);
     if (!keys)
         co_return keys.failure();
-    co_return co_await writeDocumentRow(ex, std::move(bundle), std::move(keys).value());
+    co_return co_await writeDocumentRow(ex, std::move(bundle), std::move(keys).value(), {});
 }
 
 QCoro::Task<Result<void>> CrdtDao::upsertDocument(DbExecutor &ex, DocumentRowBundle bundle,
                                                   const DbDocument *stored)
 {
     TableSet keys = documentWriteKeys(bundle, stored);
-    return writeDocumentRow(ex, std::move(bundle), std::move(keys));
+    auto unchanged =
+        stored ? unchangedIndexedColumns(bundle, *stored) : std::vector<std::string_view>{};
+    return writeDocumentRow(ex, std::move(bundle), std::move(keys), std::move(unchanged));
 }
 
 TableSet CrdtDao::documentWriteKeys(const DocumentRowBundle &bundle, const DbDocument *stored)
@@ -481,10 +524,21 @@ TableSet CrdtDao::documentWriteKeys(const DocumentRowBundle &bundle, const DbDoc
     return keys;
 }
 
-void CrdtDao::addDocumentRow(DbBatch &batch, const DocumentRowBundle &bundle)
+void CrdtDao::addDocumentRow(DbBatch &batch, const DocumentRowBundle &bundle,
+                             const DbDocument *stored)
 {
-    // The row goes in by a raw statement, so only the live queries of its keys re-run.
-    batch.customStatement(documentUpsertSql(bundle.document), valuesOf(bundle.document));
+    addDocumentRowKeeping(batch, bundle,
+                          stored ? unchangedIndexedColumns(bundle, *stored)
+                                 : std::vector<std::string_view>{});
+}
+
+void CrdtDao::addDocumentRowKeeping(DbBatch &batch, const DocumentRowBundle &bundle,
+                                    const std::vector<std::string_view> &unchanged)
+{
+    // The row goes in by a raw statement, so only the live queries of its keys re-run. Most
+    // writes leave a document where it is: its type, entity and parent index entries then stay
+    // as they are instead of being deleted and re-inserted.
+    batch.customStatement(documentUpsertSql(bundle.document, unchanged), valuesOf(bundle.document));
     batch.deleteWhere(documentTagDescription(), "document_id = ?", SqlArgs{bundle.id});
     batch.deleteWhere(documentPlayerDescription(), "document_id = ?", SqlArgs{bundle.id});
     for (const auto &tag : bundle.tags)
@@ -512,9 +566,9 @@ Result<std::map<std::string, std::optional<std::string>>>
 CrdtDao::orgIdsOf(DbConnection &connection, const std::vector<std::string> &documentIds)
 {
     std::map<std::string, std::optional<std::string>> result;
-    for (const auto &chunk : chunkSqlArgs(textArgs(documentIds), 0, documentIdChunk)) {
+    for (auto &chunk : chunkSqlArgs(textArgs(documentIds), 0, documentIdChunk)) {
         const std::string sql =
-            "SELECT id, org_id FROM documents WHERE id IN (" + sqlPlaceholders(chunk.size()) + ")";
+            "SELECT id, org_id FROM documents WHERE id IN (" + padSqlList(chunk) + ")";
         for (const auto &row : connection.select(sql, chunk)) {
             auto id = text(row, "id");
             auto org = optionalTextOf(row, "org_id");
@@ -539,11 +593,13 @@ Result<std::int64_t> CrdtDao::changeLogRowCount(DbConnection &connection,
 }
 
 QCoro::Task<Result<void>> CrdtDao::writeDocumentRow(DbExecutor &ex, DocumentRowBundle bundle,
-                                                    TableSet keys)
+                                                    TableSet keys,
+                                                    std::vector<std::string_view> unchanged)
 {
     // One batch is one savepoint: row, child deletes and child inserts land together or not at all.
-    std::function<void(DbBatch &)> build = [bundle = std::move(bundle)](DbBatch &batch) {
-        addDocumentRow(batch, bundle);
+    std::function<void(DbBatch &)> build = [bundle = std::move(bundle),
+                                            unchanged = std::move(unchanged)](DbBatch &batch) {
+        addDocumentRowKeeping(batch, bundle, unchanged);
     };
     auto done = co_await ex.batch(std::move(build));
     if (done)
@@ -615,9 +671,11 @@ TableSet CrdtDao::addLocalChanges(DbBatch &batch, const std::vector<ChangeEntry>
             documentIds.end())
             documentIds.push_back(change.documentId);
     }
+    std::vector<ColumnValues> logRows;
+    logRows.reserve(changes.size());
     for (const auto &change : changes)
-        batch.insert(changeLogDescription(), changeLogCompanion(change, orgId),
-                     InsertMode::InsertOrIgnore);
+        logRows.push_back(changeLogCompanion(change, orgId));
+    addChangeLogRows(batch, std::move(logRows));
     // The fixed-width text form orders like the stamps, so the stored stamp only moves
     // forward, as `advanceLocalClock` does it.
     for (const auto &[node, hlc] : newest)
@@ -625,7 +683,7 @@ TableSet CrdtDao::addLocalChanges(DbBatch &batch, const std::vector<ChangeEntry>
                               "ON CONFLICT (node_id) DO UPDATE SET last_hlc = "
                               "excluded.last_hlc WHERE excluded.last_hlc > last_hlc",
                               SqlArgs{node, hlc.toString()});
-    TableSet keys;
+    TableSet keys{std::string{changeLogDescription().name}};
     if (orgId && !orgId->empty()) {
         // The organisation is not part of the document's state: only the queries of its id
         // hear of it.
@@ -745,6 +803,8 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
     for (const auto &[org, docIds] : assignments)
         for (const auto &id : docIds)
             keys.value().insert(documentIdKey(id));
+    if (!changes.empty())
+        keys.value().insert(std::string{changeLogDescription().name});
     std::function<void(DbBatch &)> build = [&](DbBatch &batch) {
         for (const auto &row : rows) {
             // Most remote changes leave a document where it is: its type, entity and parent
@@ -756,8 +816,8 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
             batch.customStatement(documentUpsertSql(row.document, unchanged),
                                   valuesOf(row.document));
         }
-        for (const auto &chunk : chunkSqlArgs(textArgs(ids), 0, documentIdChunk)) {
-            const std::string where = "document_id IN (" + sqlPlaceholders(chunk.size()) + ")";
+        for (auto &chunk : chunkSqlArgs(textArgs(ids), 0, documentIdChunk)) {
+            const std::string where = "document_id IN (" + padSqlList(chunk) + ")";
             batch.deleteWhere(documentTagDescription(), where, chunk);
             batch.deleteWhere(documentPlayerDescription(), where, chunk);
         }
@@ -770,15 +830,18 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
                 batch.insert(documentPlayerDescription(),
                              {{"document_id", row.id}, {"player_id", player}},
                              InsertMode::InsertOrReplace);
+        std::vector<ColumnValues> logRows;
+        logRows.reserve(changes.size());
         for (const auto &queued : changes)
-            batch.insert(changeLogDescription(), changeLogCompanion(queued.entry, queued.orgId),
-                         InsertMode::InsertOrIgnore);
+            logRows.push_back(changeLogCompanion(queued.entry, queued.orgId));
+        addChangeLogRows(batch, std::move(logRows));
         for (const auto &[org, docIds] : assignments)
-            for (const auto &chunk : chunkSqlArgs(textArgs(docIds), 1, documentIdChunk + 1)) {
+            for (auto &chunk : chunkSqlArgs(textArgs(docIds), 1, documentIdChunk + 1)) {
+                const std::string marks = padSqlList(chunk);
                 SqlArgs args{org};
                 args.insert(args.end(), chunk.begin(), chunk.end());
-                batch.customStatement("UPDATE documents SET org_id = ? WHERE id IN (" +
-                                          sqlPlaceholders(chunk.size()) + ") AND org_id IS NULL",
+                batch.customStatement("UPDATE documents SET org_id = ? WHERE id IN (" + marks +
+                                          ") AND org_id IS NULL",
                                       std::move(args));
             }
         addResolvedHoleDeletes(batch, holes);
@@ -841,9 +904,9 @@ QCoro::Task<Result<std::map<std::string, std::optional<std::string>>>>
 CrdtDao::getOrgIdsForDocuments(DbExecutor &ex, std::vector<std::string> documentIds)
 {
     std::map<std::string, std::optional<std::string>> result;
-    for (const auto &chunk : chunkSqlArgs(textArgs(documentIds), 0, documentIdChunk)) {
+    for (auto &chunk : chunkSqlArgs(textArgs(documentIds), 0, documentIdChunk)) {
         std::string sql =
-            "SELECT id, org_id FROM documents WHERE id IN (" + sqlPlaceholders(chunk.size()) + ")";
+            "SELECT id, org_id FROM documents WHERE id IN (" + padSqlList(chunk) + ")";
         auto rows = co_await ex.customSelect(std::move(sql), chunk);
         if (!rows)
             co_return rows.failure();
@@ -923,6 +986,13 @@ TableSet CrdtDao::rowKeys(const DocumentRowBundle &row)
 }
 
 std::vector<std::string_view> CrdtDao::unchangedIndexedColumns(const DocumentRowBundle &row,
+                                                               const DbDocument &stored)
+{
+    return unchangedIndexedColumns(row,
+                                   StoredPlacement{stored.type, stored.entityId, stored.parentId});
+}
+
+std::vector<std::string_view> CrdtDao::unchangedIndexedColumns(const DocumentRowBundle &row,
                                                                const StoredPlacement &stored)
 {
     struct Indexed
@@ -961,9 +1031,9 @@ CrdtDao::documentKeys(DbExecutor &ex, const std::vector<DocumentRowBundle> &rows
     }
     // A write can move a document out of a list (another entity or parent), so the queries of
     // what the row says now hear of it too.
-    for (const auto &chunk : chunkSqlArgs(textArgs(ids), 0, documentIdChunk)) {
+    for (auto &chunk : chunkSqlArgs(textArgs(ids), 0, documentIdChunk)) {
         std::string sql = "SELECT id, type, entity_id, parent_id FROM documents WHERE id IN (" +
-                          sqlPlaceholders(chunk.size()) + ")";
+                          padSqlList(chunk) + ")";
         auto stored = co_await ex.customSelect(std::move(sql), chunk);
         if (!stored)
             co_return stored.failure();

@@ -127,8 +127,14 @@ public:
     /// The change-log rows of a document.
     static Result<std::int64_t> changeLogRowCount(DbConnection &connection,
                                                   const std::string &documentId);
-    /// The row, its child deletes and child inserts.
-    static void addDocumentRow(DbBatch &batch, const DocumentRowBundle &bundle);
+    /// The row, its child deletes and child inserts. Given the row as stored (null for a new
+    /// document), the update leaves alone the indexed columns that keep their values.
+    static void addDocumentRow(DbBatch &batch, const DocumentRowBundle &bundle,
+                               const DbDocument *stored = nullptr);
+    /// The columns of `row` whose index entries need no rewrite: indexed columns that hold the
+    /// values `stored` has.
+    static std::vector<std::string_view> unchangedIndexedColumns(const DocumentRowBundle &row,
+                                                                 const DbDocument &stored);
     /// The live-query keys a write of `bundle` concerns, with those of the row as `stored` holds
     /// it (null for a new document): a write can move a document out of a list.
     static TableSet documentWriteKeys(const DocumentRowBundle &bundle, const DbDocument *stored);
@@ -227,7 +233,10 @@ public:
 private:
     Stream<std::vector<DbDocument>> watchDocuments(std::string sql, SqlArgs args, std::string key);
     QCoro::Task<Result<void>> writeDocumentRow(DbExecutor &ex, DocumentRowBundle bundle,
-                                               TableSet keys);
+                                               TableSet keys,
+                                               std::vector<std::string_view> unchanged);
+    static void addDocumentRowKeeping(DbBatch &batch, const DocumentRowBundle &bundle,
+                                      const std::vector<std::string_view> &unchanged);
     static void addDocumentKeys(TableSet &keys, const std::optional<std::string> &id,
                                 const std::optional<std::string> &type,
                                 const std::optional<std::string> &entity,

@@ -108,12 +108,15 @@ void execute(SQLite::Database &db, const std::string &sql, const SqlArgs &args)
     statement.exec();
 }
 
-void writeRow(SQLite::Database &db, const DocumentRowBundle &bundle)
+void writeRow(SQLite::Database &db, const DocumentRowBundle &bundle, const DbDocument &stored)
 {
     SqlArgs values;
     for (const auto &value : bundle.document)
         values.push_back(value.value);
-    execute(db, CrdtDao::documentUpsertSql(bundle.document), values);
+    execute(db,
+            CrdtDao::documentUpsertSql(bundle.document,
+                                       CrdtDao::unchangedIndexedColumns(bundle, stored)),
+            values);
     execute(db, "DELETE FROM document_tags WHERE document_id = ?", {bundle.id});
     execute(db, "DELETE FROM document_players WHERE document_id = ?", {bundle.id});
     for (const auto &tag : bundle.tags)
@@ -270,7 +273,8 @@ QCoro::Task<Result<bool>> rematerializeCrdtDocumentFromChangeLog(CrdtDao &dao, D
             co_return bundle.failure();
         if (!bundle.value())
             co_return Result<void>{};
-        auto written = co_await dao.upsertDocument(tx, std::move(*bundle.value()));
+        // The stored row is in hand: the write reads nothing and keeps unchanged index entries.
+        auto written = co_await dao.upsertDocument(tx, std::move(*bundle.value()), &*row.value());
         if (!written)
             co_return written;
         *rebuilt = true;
@@ -315,7 +319,7 @@ QCoro::Task<Result<std::int64_t>> rematerializeCrdtDocumentsFromChangeLog(CrdtDa
                 co_return bundle.failure();
             if (!bundle.value())
                 continue;
-            auto written = co_await dao.upsertDocument(tx, std::move(*bundle.value()));
+            auto written = co_await dao.upsertDocument(tx, std::move(*bundle.value()), &row);
             if (!written)
                 co_return written;
             ++*count;
@@ -375,7 +379,7 @@ Result<std::int64_t> rematerializeCrdtDocumentsOnConnection(SQLite::Database &db
                 }
                 if (!bundle.value())
                     continue;
-                writeRow(db, *bundle.value());
+                writeRow(db, *bundle.value(), row.value());
                 ++count;
             }
         }

@@ -238,13 +238,14 @@ SyncHoleDao::moveSyncHoles(std::string prefix, std::string targetPeerId,
                 rows = connection.select(sql, baseArgs);
             } else {
                 SqlArgs ids(documentIds->begin(), documentIds->end());
-                for (const auto &chunk :
+                for (auto &chunk :
                      chunkSqlArgs(ids, baseArgs.size(),
                                   std::min(sqlVariableLimit, documentIdChunk + baseArgs.size()))) {
+                    const std::string marks = padSqlList(chunk);
                     SqlArgs args = baseArgs;
                     args.insert(args.end(), chunk.begin(), chunk.end());
-                    auto chunkRows = connection.select(
-                        sql + " AND document_id IN (" + sqlPlaceholders(chunk.size()) + ")", args);
+                    auto chunkRows =
+                        connection.select(sql + " AND document_id IN (" + marks + ")", args);
                     rows.insert(rows.end(), chunkRows.begin(), chunkRows.end());
                 }
             }

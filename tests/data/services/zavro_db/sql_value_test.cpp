@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace zavro;
 
 TEST(SqlPlaceholders, GivesOneMarkPerValue)
@@ -40,6 +42,30 @@ TEST(ChunkSqlArgs, KeepsEveryStatementUnderTheVariableLimit)
         EXPECT_EQ(joined, values); // nothing lost, nothing reordered
     }
     EXPECT_THROW(chunkSqlArgs({std::int64_t{1}}, 4, 4), std::invalid_argument);
+}
+
+TEST(PadSqlList, PadsToAPowerOfTwoWithTheLastValueAndKeepsTheListInOrder)
+{
+    struct Case
+    {
+        std::size_t values;
+        std::size_t padded;
+    };
+    const Case cases[] = {{0, 0}, {1, 1},     {2, 2},     {3, 4},
+                          {5, 8}, {128, 128}, {129, 256}, {500, 512}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.values);
+        SqlArgs values;
+        for (std::size_t i = 0; i < c.values; ++i)
+            values.emplace_back(static_cast<std::int64_t>(i));
+        const SqlArgs original = values;
+        const auto marks = padSqlList(values);
+        EXPECT_EQ(marks, sqlPlaceholders(c.padded));
+        ASSERT_EQ(values.size(), c.padded);
+        EXPECT_TRUE(std::equal(original.begin(), original.end(), values.begin()));
+        for (std::size_t i = c.values; i < c.padded; ++i)
+            EXPECT_EQ(values[i], original.back()) << i;
+    }
 }
 
 TEST(QuoteSqlIdentifier, DoublesQuotes)

@@ -9,6 +9,9 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <set>
+
 using namespace zavro;
 using zavro::test::runTask;
 
@@ -139,53 +142,86 @@ struct PlacementCase
     std::string type;
 };
 
-TEST_F(CrdtDaoTest, IngressBatchKeepsEveryIndexTrueWhereverADocumentMoves)
-{
-    const PlacementCase cases[] = {
-        {"stays", "e1", "p1", "session", "e1", "p1", "session"},
-        {"new parent", "e1", "p1", "session", "e1", "p2", "session"},
-        {"parent cleared", "e1", "p1", "session", "e1", std::nullopt, "session"},
-        {"parent given", "e1", std::nullopt, "session", "e1", "p2", "session"},
-        {"other entity", "e1", std::nullopt, "session", "e2", std::nullopt, "session"},
-        {"entity cleared", "e1", std::nullopt, "session", std::nullopt, std::nullopt, "session"},
-        {"other type", "e1", "p1", "session", "e1", "p1", "scene"},
-    };
-    const auto placed = [](const std::string &id, const std::optional<std::string> &entity,
-                           const std::optional<std::string> &parent, const std::string &type,
-                           const std::string &title, Hlc at) {
-        auto d = doc(id, type);
-        d.meta.entityId = entity;
-        d.meta.parentDocumentId = parent;
-        setField(d, "title", title, at);
-        return d;
-    };
-    std::vector<DocumentRowBundle> rows;
-    for (const auto &c : cases) {
-        put(placed(c.id, c.storedEntity, c.storedParent, c.storedType, "old", h(2)));
-        rows.push_back(
-            CrdtDao::documentRow(placed(c.id, c.entity, c.parent, c.type, "new", h(3))).value());
-    }
-    rows.push_back(
-        CrdtDao::documentRow(placed("fresh", "e1", "p1", "session", "new", h(3))).value());
-    ASSERT_TRUE(runTask(m_dao.writeIngressBatch(m_db, {}, rows)).ok());
+const PlacementCase placementCases[] = {
+    {"stays", "e1", "p1", "session", "e1", "p1", "session"},
+    {"new parent", "e1", "p1", "session", "e1", "p2", "session"},
+    {"parent cleared", "e1", "p1", "session", "e1", std::nullopt, "session"},
+    {"parent given", "e1", std::nullopt, "session", "e1", "p2", "session"},
+    {"other entity", "e1", std::nullopt, "session", "e2", std::nullopt, "session"},
+    {"entity cleared", "e1", std::nullopt, "session", std::nullopt, std::nullopt, "session"},
+    {"other type", "e1", "p1", "session", "e1", "p1", "scene"},
+};
 
-    EXPECT_EQ(column("PRAGMA integrity_check"), (std::vector<std::string>{"ok"}));
-    EXPECT_EQ(column("SELECT DISTINCT title FROM documents"), (std::vector<std::string>{"new"}));
-    for (const auto &c : cases) {
-        const std::string id = c.id;
-        const auto parentIds = column("SELECT id FROM documents INDEXED BY idx_documents_parent "
-                                      "WHERE parent_id IS '" +
-                                      c.parent.value_or("p-none") + "' AND id = '" + id + "'");
-        EXPECT_EQ(parentIds.size(), c.parent ? 1u : 0u) << id;
-        const auto entityIds =
-            column("SELECT id FROM documents INDEXED BY idx_documents_type_entity WHERE type = '" +
-                   c.type + "' AND entity_id IS " + (c.entity ? "'" + *c.entity + "'" : "NULL") +
-                   " AND id = '" + id + "'");
-        EXPECT_EQ(entityIds, (std::vector<std::string>{id})) << id;
+CrdtDocument placed(const std::string &id, const std::optional<std::string> &entity,
+                    const std::optional<std::string> &parent, const std::string &type,
+                    const std::string &title, Hlc at)
+{
+    auto d = doc(id, type);
+    d.meta.entityId = entity;
+    d.meta.parentDocumentId = parent;
+    setField(d, "title", title, at);
+    return d;
+}
+
+class CrdtDaoPlacementTest : public CrdtDaoTest
+{
+protected:
+    /// Stores every case's old placement and hands back the rows of the new ones, with a fresh
+    /// document last.
+    std::vector<DocumentRowBundle> storeOldPlacements()
+    {
+        std::vector<DocumentRowBundle> rows;
+        for (const auto &c : placementCases) {
+            put(placed(c.id, c.storedEntity, c.storedParent, c.storedType, "old", h(2)));
+            rows.push_back(
+                CrdtDao::documentRow(placed(c.id, c.entity, c.parent, c.type, "new", h(3)))
+                    .value());
+        }
+        rows.push_back(
+            CrdtDao::documentRow(placed("fresh", "e1", "p1", "session", "new", h(3))).value());
+        return rows;
     }
-    EXPECT_EQ(column("SELECT id FROM documents INDEXED BY idx_documents_parent WHERE parent_id = "
-                     "'p1' ORDER BY id"),
-              (std::vector<std::string>{"fresh", "other type", "stays"}));
+
+    void expectEveryIndexTrue()
+    {
+        EXPECT_EQ(column("PRAGMA integrity_check"), (std::vector<std::string>{"ok"}));
+        EXPECT_EQ(column("SELECT DISTINCT title FROM documents"),
+                  (std::vector<std::string>{"new"}));
+        for (const auto &c : placementCases) {
+            const std::string id = c.id;
+            const auto parentIds =
+                column("SELECT id FROM documents INDEXED BY idx_documents_parent "
+                       "WHERE parent_id IS '" +
+                       c.parent.value_or("p-none") + "' AND id = '" + id + "'");
+            EXPECT_EQ(parentIds.size(), c.parent ? 1u : 0u) << id;
+            const auto entityIds = column(
+                "SELECT id FROM documents INDEXED BY idx_documents_type_entity WHERE type = '" +
+                c.type + "' AND entity_id IS " + (c.entity ? "'" + *c.entity + "'" : "NULL") +
+                " AND id = '" + id + "'");
+            EXPECT_EQ(entityIds, (std::vector<std::string>{id})) << id;
+        }
+        EXPECT_EQ(column("SELECT id FROM documents INDEXED BY idx_documents_parent WHERE "
+                         "parent_id = 'p1' ORDER BY id"),
+                  (std::vector<std::string>{"fresh", "other type", "stays"}));
+    }
+};
+
+TEST_F(CrdtDaoPlacementTest, IngressBatchKeepsEveryIndexTrueWhereverADocumentMoves)
+{
+    const auto rows = storeOldPlacements();
+    ASSERT_TRUE(runTask(m_dao.writeIngressBatch(m_db, {}, rows)).ok());
+    expectEveryIndexTrue();
+}
+
+TEST_F(CrdtDaoPlacementTest, AWriteGivenTheStoredRowKeepsEveryIndexTrueWhereverADocumentMoves)
+{
+    // The local write and the rebuild hand the row they read to the write.
+    for (const auto &row : storeOldPlacements()) {
+        const auto stored = runTask(m_dao.getDocument(m_db, row.id)).value();
+        ASSERT_TRUE(runTask(m_dao.upsertDocument(m_db, row, stored ? &*stored : nullptr)).ok())
+            << row.id;
+    }
+    expectEveryIndexTrue();
 }
 
 TEST_F(CrdtDaoTest, IngressBatchDeletesExactlyTheResolvedHolesOfEachPeerAndScope)
@@ -236,6 +272,39 @@ TEST_F(CrdtDaoTest, BulkReadBindsAtMost500IdsPerStatement)
     EXPECT_EQ(rows[0].id, "d1");
     EXPECT_TRUE(runTask(m_dao.getDocumentsByIds(m_db, {})).value().empty());
     EXPECT_EQ(m_dao.documentReadStatements(), 3);
+}
+
+TEST_F(CrdtDaoTest, ListsOfEveryLengthReachEachListedRowOnce)
+{
+    // 520 documents with a change each: the organisation update binds a full list and a short
+    // one, both padded with repeats.
+    std::vector<DocumentRowBundle> rows;
+    std::vector<QueuedChange> changes;
+    for (int i = 0; i < 520; ++i) {
+        const std::string id = "d" + std::to_string(i);
+        rows.push_back(CrdtDao::documentRow(doc(id)).value());
+        changes.push_back({change(id, h(10 + i)), std::string{"o1"}});
+    }
+    ASSERT_TRUE(runTask(m_dao.writeIngressBatch(m_db, changes, rows)).ok());
+    EXPECT_EQ(column("SELECT COUNT(*) FROM documents WHERE org_id = 'o1'"),
+              (std::vector<std::string>{"520"}));
+
+    for (const std::size_t length : {1u, 3u, 5u, 200u, 501u}) {
+        SCOPED_TRACE(length);
+        std::vector<std::string> ids;
+        for (std::size_t i = 0; i < length; ++i)
+            ids.push_back("d" + std::to_string(i));
+        ids.push_back("missing");
+        const auto read = runTask(m_dao.getDocumentsByIds(m_db, ids)).value();
+        std::multiset<std::string> found;
+        for (const auto &row : read)
+            found.insert(row.id);
+        EXPECT_EQ(found, std::multiset<std::string>(ids.begin(), ids.end() - 1));
+        const auto orgs = runTask(m_dao.getOrgIdsForDocuments(m_db, ids)).value();
+        EXPECT_EQ(orgs.size(), length);
+        EXPECT_TRUE(std::all_of(orgs.begin(), orgs.end(),
+                                [](const auto &entry) { return entry.second == "o1"; }));
+    }
 }
 
 TEST_F(CrdtDaoTest, ChangesSinceFilterByVectorOrganisationAndQuarantine)
