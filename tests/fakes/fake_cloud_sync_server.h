@@ -1,11 +1,17 @@
 #pragma once
 
+#include "crdt/changes/change_entry.h"
+#include "crdt/document/crdt_document.h"
+#include "crdt/operations/apply_crdt_operation.h"
 #include "tests/fakes/fake_http_peer.h"
 
 #include <nlohmann/json.hpp>
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -78,7 +84,11 @@ public:
     /// Reference mode: the server keeps a change log per organisation. A hello or delta stores
     /// the changes it carries (a change key already logged is kept once) and answers, in pages of
     /// `pageSize` in clock order, the logged changes beyond the request's version vector, with the
-    /// log's vector; an ack is accepted. While `offline` every call answers 503.
+    /// log's vector; an ack is accepted. Once `compact` folded the log into a snapshot, a request
+    /// whose vector lacks part of the snapshot's frontier, or one of wire 7 of another
+    /// generation, is answered 409 "CRDT_REBOOTSTRAP_REQUIRED", and /bootstrap serves the
+    /// snapshot in pages of `pageSize` documents with the log since as its tail. While `offline`
+    /// every call answers 503.
     void serveReference(std::size_t pageSize = 100)
     {
         m_pageSize = pageSize;
@@ -86,7 +96,7 @@ public:
             if (offline)
                 return reply(503);
             const auto path = request.path();
-            if (path != hello && path != delta && path != ack)
+            if (path != hello && path != delta && path != ack && path != bootstrap)
                 return std::nullopt;
             if (path == ack)
                 return reply(200, nlohmann::ordered_json::object());
@@ -94,8 +104,53 @@ public:
                 nlohmann::ordered_json::parse(request.body.toStdString(), nullptr, false);
             if (!body.is_object())
                 return reply(400, nlohmann::ordered_json{{"code", "validation"}});
+            if (path == bootstrap)
+                return bootstrapAnswer(body);
+            if (const auto generation = rebootstrapDemanded(body))
+                return reply(409, nlohmann::ordered_json{{"code", "CRDT_REBOOTSTRAP_REQUIRED"},
+                                                         {"snapshot_generation", *generation}});
             return reply(200, referencePage(body));
         };
+    }
+    /// Folds the organisation's log into its snapshot (materialised documents and the frontier,
+    /// per node the newest stamp folded in) under the next generation, and empties the log: a
+    /// device that lacks a folded change can no longer get it change by change. False, changing
+    /// nothing, when a logged change does not apply.
+    bool compact(const std::string &orgId)
+    {
+        const auto previous = m_snapshots.find(orgId);
+        auto snapshot = previous == m_snapshots.end() ? Snapshot{} : previous->second;
+        for (const auto &change : logOf(orgId)) {
+            auto entry = ChangeEntry::fromWireJson(change, true);
+            if (!entry)
+                return false;
+            auto found = snapshot.documents.find(entry.value().documentId);
+            if (found == snapshot.documents.end()) {
+                const auto &e = entry.value();
+                CrdtMeta meta{e.createdAt, e.createdAt,        e.entityId,
+                              e.ownerId,   e.parentDocumentId, e.parentMap};
+                found = snapshot.documents
+                            .emplace(e.documentId, CrdtDocument(e.documentId, meta, e.documentType))
+                            .first;
+            }
+            if (!applyCrdtOperationInPlace(found->second, entry.value()))
+                return false;
+            const auto hlc = entry.value().hlc.toString();
+            const auto &node = entry.value().hlc.nodeId;
+            if (!snapshot.frontier.contains(node) ||
+                snapshot.frontier[node].get<std::string>() < hlc)
+                snapshot.frontier[node] = hlc;
+        }
+        ++snapshot.generation;
+        m_snapshots[orgId] = std::move(snapshot);
+        m_logs[orgId].clear();
+        return true;
+    }
+    /// The organisation's snapshot generation; 0 before its first `compact`.
+    std::int64_t generationOf(const std::string &orgId) const
+    {
+        const auto it = m_snapshots.find(orgId);
+        return it == m_snapshots.end() ? 0 : it->second.generation;
     }
     /// While set, every call answers 503 (the cloud is out of reach).
     bool offline = false;
@@ -104,7 +159,7 @@ public:
     {
         return m_uploadedNodes;
     }
-    /// The changes logged for the organisation, in arrival order.
+    /// The changes logged for the organisation since its last `compact`, in arrival order.
     std::vector<nlohmann::ordered_json> logOf(const std::string &orgId) const
     {
         const auto it = m_logs.find(orgId);
@@ -162,8 +217,12 @@ private:
                     continue;
                 const auto hlc = text(change, "hlc");
                 m_uploadedNodes[text(body, "peer_id")].push_back(nodeOf(hlc));
-                if (keys.insert(hlc + '\0' + text(change, "document_id")).second)
-                    log.push_back(change);
+                if (keys.insert(hlc + '\0' + text(change, "document_id")).second) {
+                    // The log keeps the plain change; a page of wire 7 tags it on the way out.
+                    auto plain = change;
+                    plain.erase("snapshot_generation");
+                    log.push_back(std::move(plain));
+                }
             }
         std::map<std::string, std::string> known;
         if (const auto vector = body.find("version_vector");
@@ -189,17 +248,119 @@ private:
         const bool more = missing.size() > m_pageSize;
         if (more)
             missing.resize(m_pageSize);
+        const auto generation = generationOf(orgId);
+        if (wireOf(body) == 7)
+            for (auto &change : missing)
+                change["snapshot_generation"] = generation;
+        // The snapshot's frontier stays in the vector after its changes left the log.
+        if (const auto snapshot = m_snapshots.find(orgId); snapshot != m_snapshots.end())
+            for (auto it = snapshot->second.frontier.begin(); it != snapshot->second.frontier.end();
+                 ++it)
+                if (!vector.contains(it.key()) ||
+                    vector[it.key()].get<std::string>() < it.value().get<std::string>())
+                    vector[it.key()] = it.value();
         auto page = helloPage(6);
         page["version_vector"] = vector;
         page["changes"] = missing;
         page["has_more"] = more;
         page["ack_required"] = !missing.empty();
-        page["snapshot_generation"] = 0;
+        page["snapshot_generation"] = generation;
         return page;
     }
 
+    static int wireOf(const nlohmann::ordered_json &body)
+    {
+        const auto wire = body.find("wire_version");
+        return wire != body.end() && wire->is_number_integer() ? wire->get<int>() : 0;
+    }
+
+    /// The generation a request must re-bootstrap to, or none when it may go on change by change.
+    std::optional<std::int64_t> rebootstrapDemanded(const nlohmann::ordered_json &body) const
+    {
+        const auto snapshot = m_snapshots.find(text(body, "org_id"));
+        if (snapshot == m_snapshots.end())
+            return std::nullopt;
+        const auto generation = snapshot->second.generation;
+        const auto own = body.find("snapshot_generation");
+        if (wireOf(body) == 7 && (own == body.end() || !own->is_number_integer() ||
+                                  own->get<std::int64_t>() != generation))
+            return generation;
+        const auto vector = body.find("version_vector");
+        const auto known = vector != body.end() && vector->is_object()
+                               ? *vector
+                               : nlohmann::ordered_json::object();
+        for (auto it = snapshot->second.frontier.begin(); it != snapshot->second.frontier.end();
+             ++it) {
+            const auto seen = known.find(it.key());
+            if (seen == known.end() || !seen->is_string() ||
+                seen->get<std::string>() < it.value().get<std::string>())
+                return generation;
+        }
+        return std::nullopt;
+    }
+
+    /// A page of the organisation's snapshot: `pageSize` documents from the cursor "p<index>" on
+    /// (the first page without one), the log since the snapshot as the last page's tail.
+    FakeReply bootstrapAnswer(const nlohmann::ordered_json &body) const
+    {
+        const auto orgId = text(body, "org_id");
+        const auto snapshot = m_snapshots.find(orgId);
+        if (snapshot == m_snapshots.end())
+            return reply(404, nlohmann::ordered_json{{"code", "no_snapshot"}});
+        std::size_t start = 0;
+        if (const auto cursor = body.find("cursor"); cursor != body.end()) {
+            const auto position = cursor->is_string() ? cursor->get<std::string>() : std::string{};
+            if (position.size() < 2 || position.size() > 10 || position[0] != 'p' ||
+                position.find_first_not_of("0123456789", 1) != std::string::npos)
+                return reply(400, nlohmann::ordered_json{{"code", "bad_cursor"}});
+            start = std::stoul(position.substr(1));
+        }
+        const auto &state = snapshot->second;
+        // The checksum covers, in id order, each document's id, a NUL, its canonical text and a
+        // line feed; the ids here are ASCII, so byte order is the UTF-16 order it asks for.
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        auto documents = nlohmann::ordered_json::array();
+        std::size_t index = 0;
+        for (const auto &[id, document] : state.documents) {
+            const auto canonical = document.toJson(true).dump();
+            digest.addData(QByteArray::fromStdString(id + '\0' + canonical + '\n'));
+            if (index >= start && index < start + m_pageSize)
+                documents.push_back(
+                    {{"id", id}, {"type", document.type}, {"crdt_state_canonical", canonical}});
+            ++index;
+        }
+        const bool more = start + m_pageSize < state.documents.size();
+        nlohmann::ordered_json page = nlohmann::ordered_json::object();
+        page["snapshot_generation"] = state.generation;
+        page["snapshot_hash"] = digest.result().toHex().toStdString();
+        page["snapshot_frontier"] = state.frontier;
+        page["documents"] = std::move(documents);
+        page["changes"] = nlohmann::ordered_json::array();
+        if (!more) {
+            const auto log = m_logs.find(orgId);
+            if (log != m_logs.end())
+                for (auto change : log->second) {
+                    change["snapshot_generation"] = state.generation;
+                    page["changes"].push_back(std::move(change));
+                }
+        } else {
+            page["cursor"] = "p" + std::to_string(start + m_pageSize);
+        }
+        page["has_more"] = more;
+        return reply(200, page);
+    }
+
+    /// An organisation's log folded up to its frontier.
+    struct Snapshot
+    {
+        std::int64_t generation = 0;
+        std::map<std::string, CrdtDocument> documents;
+        nlohmann::ordered_json frontier = nlohmann::ordered_json::object();
+    };
+
     FakeHttpPeer m_peer;
     std::size_t m_pageSize = 100;
+    std::map<std::string, Snapshot> m_snapshots;
     std::map<std::string, std::vector<nlohmann::ordered_json>> m_logs;
     std::map<std::string, std::set<std::string>> m_keys;
     std::map<std::string, std::vector<std::string>> m_uploadedNodes;

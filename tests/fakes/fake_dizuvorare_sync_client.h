@@ -7,6 +7,7 @@
 #include <QPromise>
 
 #include <memory>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ public:
             auto released = gate->future();
             co_await released;
         }
+        if (pushFailure)
+            co_return Failure(*pushFailure);
         co_return Result<void>{};
     }
     /// Pushes from now on are recorded at once and answered only at `releasePushes`.
@@ -81,6 +84,8 @@ public:
     std::vector<std::string> quarantined;
     std::vector<std::string> released;
     std::vector<std::vector<ChangeEntry>> pushes;
+    /// When set, every push is recorded and then fails with it.
+    std::optional<Failure> pushFailure;
     bool disposed = false;
 
 private:

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ namespace zavro::test {
 /// A segment downloader whose transfers the test answers: every call is recorded, and its answer
 /// is scripted (`answer`) or held until the test settles it. A held call answers Cancelled when
 /// its cancellation fires. The registered path answers "not registered" unless `registered`.
+/// Playlists are scripted the same way (`playlistAnswer`, none by default), local playlist files
+/// live in `localFiles`, and the parser reads the plain HLS lines the tests write.
 class FakeSegmentDownloadService final : public SegmentDownloadService
 {
 public:
@@ -32,16 +35,48 @@ public:
     /// None holds the call; a result answers it at once.
     using Script = std::function<std::optional<Result<std::int64_t>>(const Call &)>;
 
+    struct PlaylistCall
+    {
+        std::string mediaId;
+        std::string baseUrl;
+        std::string remoteFilename;
+        std::optional<std::string> saveAs;
+        std::chrono::milliseconds at{0};
+        std::shared_ptr<SharedOutcome<Result<std::string>>> outcome;
+    };
+    using PlaylistScript = std::function<std::optional<Result<std::string>>(const PlaylistCall &)>;
+
     Script answer = [](const Call &) { return std::optional<Result<std::int64_t>>(376); };
+    PlaylistScript playlistAnswer = [](const PlaylistCall &) {
+        return std::optional<Result<std::string>>(Failure::notFound("no playlist scripted"));
+    };
     bool registered = false;
     std::function<std::chrono::milliseconds()> now = [] { return std::chrono::milliseconds{0}; };
     std::vector<Call> calls;
+    std::vector<PlaylistCall> playlistCalls;
+    /// Media id, "/", file name to the text.
+    std::map<std::string, std::string> localFiles;
+    std::optional<std::string> cloudPlaylistUrl;
+
+    /// A playlist of `count` two-second segments "<prefix><i>.ts" from `first` on.
+    static std::string playlist(int count, bool closed, const std::string &prefix = "seg",
+                                int first = 0)
+    {
+        std::string text = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n";
+        for (int i = first; i < first + count; ++i)
+            text += "#EXTINF:2.0,\n" + prefix + std::to_string(i) + ".ts\n";
+        if (closed)
+            text += "#EXT-X-ENDLIST\n";
+        return text;
+    }
 
     /// Settles every held call with `result`; calls already answered stay as they are.
     void settleHeld(const Result<std::int64_t> &result)
     {
         for (auto &call : calls)
             call.outcome->complete(result);
+        for (auto &call : playlistCalls)
+            call.outcome->complete(Failure::cancelled("test over"));
     }
 
     QCoro::Task<Result<std::int64_t>>
@@ -69,36 +104,81 @@ public:
         auto result = co_await std::move(waiting);
         co_return std::optional<Result<std::int64_t>>(std::move(result));
     }
-    QCoro::Task<Result<std::string>> downloadPlaylist(std::string,
-                                                      std::optional<SegmentRequestHeaders>,
-                                                      std::string, std::string, std::string,
-                                                      std::optional<std::string>) override
+    QCoro::Task<Result<std::string>>
+    downloadPlaylist(std::string, std::optional<SegmentRequestHeaders>, std::string mediaId,
+                     std::string remoteFilename, std::string baseUrl,
+                     std::optional<std::string> saveAs) override
     {
-        co_return Failure::unsupportedOperation();
+        auto outcome = std::make_shared<SharedOutcome<Result<std::string>>>();
+        PlaylistCall call{mediaId, baseUrl, remoteFilename, saveAs, now(), outcome};
+        if (auto scripted = playlistAnswer(call))
+            outcome->complete(std::move(*scripted));
+        playlistCalls.push_back(std::move(call));
+        auto waiting = SharedOutcome<Result<std::string>>::wait(outcome);
+        auto result = co_await std::move(waiting);
+        if (result && saveAs)
+            localFiles[mediaId + "/" + *saveAs] = *result;
+        co_return result;
     }
-    Result<PlaylistParseResult> parsePlaylistContent(const std::string &) const override
+    Result<PlaylistParseResult> parsePlaylistContent(const std::string &text) const override
     {
-        return Failure::unsupportedOperation();
+        PlaylistParseResult parsed;
+        parsed.content = text;
+        std::optional<std::chrono::milliseconds> duration;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            auto end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            const auto line = text.substr(start, end - start);
+            start = end + 1;
+            if (line.rfind("#EXTINF:", 0) == 0) {
+                duration =
+                    std::chrono::milliseconds(std::int64_t(std::stod(line.substr(8)) * 1000 + 0.5));
+            } else if (line == "#EXT-X-ENDLIST") {
+                parsed.hasEndTag = true;
+            } else if (!line.empty() && line[0] != '#' && duration) {
+                SegmentInfo segment;
+                const auto query = line.find('?');
+                const auto path = line.substr(0, query);
+                segment.filename = path.substr(path.rfind('/') + 1);
+                segment.index = std::int64_t(parsed.segments.size());
+                segment.duration = *duration;
+                if (line.find("://") != std::string::npos)
+                    segment.remoteUrl = line;
+                parsed.segments.push_back(std::move(segment));
+                duration.reset();
+            }
+        }
+        if (parsed.segments.empty())
+            return Failure::decoding("no segments");
+        return parsed;
     }
-    std::optional<std::string> readLocalPlaylist(const std::string &, const std::string &,
-                                                 const std::string &) override
+    std::optional<std::string> readLocalPlaylist(const std::string &, const std::string &mediaId,
+                                                 const std::string &fileName) override
     {
-        return std::nullopt;
+        const auto found = localFiles.find(mediaId + "/" + fileName);
+        if (found == localFiles.end())
+            return std::nullopt;
+        return found->second;
     }
-    Result<void> writeLocalPlaylist(const std::string &, const std::string &, const std::string &,
-                                    const std::string &) override
+    Result<void> writeLocalPlaylist(const std::string &content, const std::string &fileName,
+                                    const std::string &, const std::string &mediaId) override
     {
+        localFiles[mediaId + "/" + fileName] = content;
         return {};
     }
-    Result<void> deleteLocalPlaylist(const std::string &, const std::string &,
-                                     const std::string &) override
+    Result<void> deleteLocalPlaylist(const std::string &, const std::string &mediaId,
+                                     const std::string &fileName) override
     {
+        localFiles.erase(mediaId + "/" + fileName);
         return {};
     }
     QCoro::Task<bool> recoverAuthorization(std::string, MediaSource) override { co_return false; }
     QCoro::Task<std::optional<std::string>> resolveCloudPlaylistUrl(std::string) override
     {
-        co_return std::nullopt;
+        std::optional<std::string> url = cloudPlaylistUrl;
+        co_return url;
     }
     Result<void> deleteAllMedia() override { return {}; }
     Result<void> deleteMediaDirectory(const std::string &) override { return {}; }

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace zavro {
@@ -203,6 +204,7 @@ public:
 
     ~MpvPlayer() override
     {
+        *m_alive = false;
         if (m_handle) {
             // Not disposed: end the engine here rather than leak it.
             mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
@@ -305,7 +307,10 @@ public:
 
     void drainEvents()
     {
-        while (m_handle) {
+        // Handling an event resumes awaiters right here, and one of them may free this player:
+        // the drain then stops without touching it again.
+        const auto alive = m_alive;
+        while (*alive && m_handle) {
             mpv_event *event = mpv_wait_event(m_handle, 0);
             if (event->event_id == MPV_EVENT_NONE)
                 return;
@@ -543,6 +548,7 @@ private:
     }
 
     mpv_handle *m_handle;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::shared_ptr<MpvVideoOutput> m_output;
     MpvEventPump m_pump;
     ZavroLogger m_log;

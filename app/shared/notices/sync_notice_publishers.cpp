@@ -76,46 +76,53 @@ std::function<void()> whileAlive(std::weak_ptr<bool> alive, Publisher *publisher
 
 } // namespace
 
+void DismissOnceNoticePublisher::showWhile(bool holds, const std::string &id,
+                                           AppNoticeVariant variant, AppNoticeIcon icon,
+                                           std::string title, std::string message)
+{
+    if (!holds) {
+        m_published = false;
+        centre().remove(id);
+        return;
+    }
+    if (m_dismissed || m_published)
+        return;
+    m_published = true;
+    centre().upsert(stateNotice(id, variant, icon, std::move(title), std::move(message),
+                                whileAlive(aliveFlag(), this, [](DismissOnceNoticePublisher &self) {
+                                    self.m_dismissed = true;
+                                    self.m_published = false;
+                                })));
+}
+
 RecorderSyncNoticePublisher::RecorderSyncNoticePublisher(NoticePublisherContext context,
                                                          Stream<SyncState> syncStates)
-    : StateNoticePublisher(std::move(context))
+    : DismissOnceNoticePublisher(std::move(context))
 {
     hold(syncStates.listen([this](const SyncState &state) {
         m_rejection = state.recorderRejection;
         if (!m_rejection)
-            m_dismissed = false;
+            conditionEnded();
         schedulePublish();
     }));
 }
 
 void RecorderSyncNoticePublisher::publish(const AppLocalizations &l10n)
 {
-    if (!m_rejection) {
-        m_published = false;
-        centre().remove(noticeId);
-        return;
-    }
-    if (m_dismissed || m_published)
-        return;
-    m_published = true;
-    centre().upsert(
-        stateNotice(noticeId, AppNoticeVariant::Warning, AppNoticeIcon::SyncProblem,
-                    l10n.translate("SyncNotices", boxRefusedTitle).toStdString(),
-                    l10n.translate("SyncNotices", boxRefusedMessage).toStdString(),
-                    whileAlive(aliveFlag(), this, [](RecorderSyncNoticePublisher &self) {
-                        self.m_dismissed = true;
-                        self.m_published = false;
-                    })));
+    showWhile(m_rejection.has_value(), noticeId, AppNoticeVariant::Warning,
+              AppNoticeIcon::SyncProblem,
+              l10n.translate("SyncNotices", boxRefusedTitle).toStdString(),
+              l10n.translate("SyncNotices", boxRefusedMessage).toStdString());
 }
 
 SyncBaselineStallNoticePublisher::SyncBaselineStallNoticePublisher(NoticePublisherContext context,
                                                                    Stream<SyncState> syncStates)
-    : StateNoticePublisher(std::move(context))
+    : DismissOnceNoticePublisher(std::move(context))
 {
     hold(syncStates.listen([this](const SyncState &state) {
         m_stall = state.baselineStall;
         if (!m_stall)
-            m_dismissed = false;
+            conditionEnded();
         schedulePublish();
     }));
 }
@@ -123,22 +130,9 @@ SyncBaselineStallNoticePublisher::SyncBaselineStallNoticePublisher(NoticePublish
 void SyncBaselineStallNoticePublisher::publish(const AppLocalizations &l10n)
 {
     // The first failed attempt often mends itself at the next: only a second failure is shown.
-    if (!m_stall || m_stall->attempt < 2) {
-        m_published = false;
-        centre().remove(noticeId);
-        return;
-    }
-    if (m_dismissed || m_published)
-        return;
-    m_published = true;
-    centre().upsert(
-        stateNotice(noticeId, AppNoticeVariant::Warning, AppNoticeIcon::CloudOff,
-                    l10n.translate("SyncNotices", stallTitle).toStdString(),
-                    l10n.translate("SyncNotices", stallMessage).toStdString(),
-                    whileAlive(aliveFlag(), this, [](SyncBaselineStallNoticePublisher &self) {
-                        self.m_dismissed = true;
-                        self.m_published = false;
-                    })));
+    showWhile(m_stall && m_stall->attempt >= 2, noticeId, AppNoticeVariant::Warning,
+              AppNoticeIcon::CloudOff, l10n.translate("SyncNotices", stallTitle).toStdString(),
+              l10n.translate("SyncNotices", stallMessage).toStdString());
 }
 
 SyncClockHoldNoticePublisher::SyncClockHoldNoticePublisher(NoticePublisherContext context,

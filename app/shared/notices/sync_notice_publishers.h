@@ -20,36 +20,53 @@
 
 namespace zavro {
 
+enum class AppNoticeIcon;
+enum class AppNoticeVariant;
+
+/// A notice shown while one condition holds: written once, and once closed kept away until the
+/// condition ends.
+class DismissOnceNoticePublisher : public StateNoticePublisher
+{
+protected:
+    using StateNoticePublisher::StateNoticePublisher;
+
+    /// The condition ended: a later one shows its notice again even if this one was closed.
+    void conditionEnded() { m_dismissed = false; }
+    /// Writes the notice `id` while `holds` (once until forgotten or closed), else removes it.
+    void showWhile(bool holds, const std::string &id, AppNoticeVariant variant, AppNoticeIcon icon,
+                   std::string title, std::string message);
+
+private:
+    void forgetPublished() final { m_published = false; }
+
+    bool m_dismissed = false;
+    bool m_published = false;
+};
+
 /// "recorder-sync-rejected" while the box refuses to sync with this device.
-class RecorderSyncNoticePublisher final : public StateNoticePublisher
+class RecorderSyncNoticePublisher final : public DismissOnceNoticePublisher
 {
 public:
     static constexpr const char *noticeId = "recorder-sync-rejected";
     RecorderSyncNoticePublisher(NoticePublisherContext context, Stream<SyncState> syncStates);
 
 private:
-    void forgetPublished() override { m_published = false; }
     void publish(const AppLocalizations &l10n) override;
 
     std::optional<RecorderSyncRejection> m_rejection;
-    bool m_dismissed = false;
-    bool m_published = false;
 };
 
 /// "sync-baseline-stall" from the second failed attempt to load the server's baseline on.
-class SyncBaselineStallNoticePublisher final : public StateNoticePublisher
+class SyncBaselineStallNoticePublisher final : public DismissOnceNoticePublisher
 {
 public:
     static constexpr const char *noticeId = "sync-baseline-stall";
     SyncBaselineStallNoticePublisher(NoticePublisherContext context, Stream<SyncState> syncStates);
 
 private:
-    void forgetPublished() override { m_published = false; }
     void publish(const AppLocalizations &l10n) override;
 
     std::optional<SyncBaselineStall> m_stall;
-    bool m_dismissed = false;
-    bool m_published = false;
 };
 
 /// "sync-clock-hold" while peers hold changes back because the device clock ran ahead, with the

@@ -3,6 +3,10 @@
 #include "core/async/shared_outcome.h"
 #include "core/async/timer_source.h"
 
+#include <QUrl>
+
+#include <algorithm>
+
 namespace zavro {
 
 namespace {
@@ -14,15 +18,40 @@ std::string sourceName(MediaSource source)
 
 } // namespace
 
+std::optional<std::string> SessionDownloadEngine::originOf(const std::string &text)
+{
+    const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+    const auto scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty())
+        return std::nullopt;
+    auto origin = scheme + "://" + url.host().toLower();
+    if (url.port() != -1)
+        origin += ":" + QString::number(url.port());
+    return origin.toStdString();
+}
+
 bool SessionDownloadEngine::isSourceConnected(MediaSource source) const
 {
     return source == MediaSource::Recorder ? m_recorderConnected : m_serverSourceReachable;
 }
 
+bool SessionDownloadEngine::isSourceReachable(const RemoteUrl &source) const
+{
+    if (!isSourceConnected(source.source))
+        return false;
+    const auto origin = originOf(source.url);
+    if (!origin)
+        return false;
+    if (source.source == MediaSource::Recorder)
+        return m_recorderOrigin && *origin == *m_recorderOrigin;
+    return std::find(m_deps.cloudOrigins.begin(), m_deps.cloudOrigins.end(), *origin) !=
+           m_deps.cloudOrigins.end();
+}
+
 bool SessionDownloadEngine::isAnySourceAvailable(const std::vector<RemoteUrl> &sources) const
 {
     for (const auto &source : sources)
-        if (isSourceConnected(source.source))
+        if (isSourceReachable(source))
             return true;
     return false;
 }
@@ -37,7 +66,7 @@ SessionDownloadEngine::downloadWithUrlFallback(std::vector<RemoteUrl> sources,
     for (const auto &source : sources) {
         // Outage pauses come with the outage handling; until then every connected source is
         // asked.
-        if (!isSourceConnected(source.source))
+        if (!isSourceReachable(source))
             continue;
         auto requesting = request(source);
         auto result = co_await std::move(requesting);
@@ -66,9 +95,10 @@ template QCoro::Task<Result<std::string>>
                                                                 SourceRequest<std::string>);
 
 QCoro::Task<Result<std::int64_t>>
-SessionDownloadEngine::watchedRequest(ActiveDownloadState &state, DownloadQueueItem item,
-                                      MediaSource kind, std::string url, SegmentFetch request)
+SessionDownloadEngine::watchedRequest(StatePtr statePtr, DownloadQueueItem item, MediaSource kind,
+                                      std::string url, SegmentFetch request)
 {
+    auto &state = *statePtr;
     const RemoteUrl source{url, kind};
     using Outcome = SharedOutcome<Result<std::int64_t>>;
     auto alive = m_alive;
@@ -83,25 +113,25 @@ SessionDownloadEngine::watchedRequest(ActiveDownloadState &state, DownloadQueueI
     });
 
     auto timerSlot = std::make_shared<OneShotTimer *>(nullptr);
-    auto check = m_deps.timers->createTimer(
-        [this, alive, outcome, weakWatch = std::weak_ptr(watch), timerSlot, &state, item, source] {
-            const auto watch = weakWatch.lock();
-            if (!*alive || outcome->isDone() || !watch || !*timerSlot)
-                return;
-            const auto remaining = watch->remainingQuiet();
-            if (remaining >= std::chrono::microseconds{1}) {
-                (*timerSlot)->start(std::chrono::ceil<std::chrono::milliseconds>(remaining));
-                return;
-            }
-            const auto quiet = std::chrono::duration_cast<std::chrono::seconds>(watch->quietLimit);
-            const auto seconds = std::to_string(quiet.count());
-            // Settled before the cancellation fires: the cancellation would settle Cancelled, and
-            // the fallback would then stop instead of asking the next source.
-            outcome->complete(Failure::network("Segment request made no progress for " + seconds +
-                                               " s (" + sourceName(source.source) + ")"));
-            watch->cancellation->cancel("no progress for " + seconds + " s");
-            reportStall(state, item, source, quiet);
-        });
+    auto check = m_deps.timers->createTimer([this, alive, outcome, weakWatch = std::weak_ptr(watch),
+                                             timerSlot, statePtr, item, source] {
+        const auto watch = weakWatch.lock();
+        if (!*alive || outcome->isDone() || !watch || !*timerSlot)
+            return;
+        const auto remaining = watch->remainingQuiet();
+        if (remaining >= std::chrono::microseconds{1}) {
+            (*timerSlot)->start(std::chrono::ceil<std::chrono::milliseconds>(remaining));
+            return;
+        }
+        const auto quiet = std::chrono::duration_cast<std::chrono::seconds>(watch->quietLimit);
+        const auto seconds = std::to_string(quiet.count());
+        // Settled before the cancellation fires: the cancellation would settle Cancelled, and
+        // the fallback would then stop instead of asking the next source.
+        outcome->complete(Failure::network("Segment request made no progress for " + seconds +
+                                           " s (" + sourceName(source.source) + ")"));
+        watch->cancellation->cancel("no progress for " + seconds + " s");
+        reportStall(*statePtr, item, source, quiet);
+    });
     *timerSlot = check.get();
     check->start(watch->quietLimit);
 
@@ -145,23 +175,54 @@ void SessionDownloadEngine::reportStall(ActiveDownloadState &state, const Downlo
     m_log.info(text);
 }
 
-Result<std::string> SessionDownloadEngine::segmentReference(const ActiveDownloadState &state,
-                                                            const DownloadQueueItem &item,
-                                                            const RemoteUrl &source) const
+QCoro::Task<Result<std::string>>
+SessionDownloadEngine::segmentReference(StatePtr state, DownloadQueueItem item, RemoteUrl source)
 {
-    if (item.segment.remoteUrl)
-        return *item.segment.remoteUrl;
-    if (source.source != MediaSource::Server)
-        return item.segment.filename;
-    const auto urls = state.cloudSegmentUrlsByMedia.find(item.mediaId);
-    if (urls != state.cloudSegmentUrlsByMedia.end()) {
-        const auto url = urls->second.find(item.segment.filename);
-        if (url != urls->second.end())
-            return url->second;
+    if (item.segment.remoteUrl) {
+        std::string absolute = *item.segment.remoteUrl;
+        co_return absolute;
     }
-    // TODO: fetch the media's cloud playlist when its map lacks the segment (media resolution);
-    // until then a cloud copy that lists signed segment URLs is asked by file name.
-    return item.segment.filename;
+    std::string filename = item.segment.filename;
+    if (source.source != MediaSource::Server)
+        co_return filename;
+    // An empty map means the cloud playlist names its segments relatively: ask by name.
+    const auto lookup = [&]() -> std::optional<std::string> {
+        const auto urls = state->cloudSegmentUrlsByMedia.find(item.mediaId);
+        if (urls == state->cloudSegmentUrlsByMedia.end())
+            return std::nullopt;
+        if (urls->second.empty())
+            return filename;
+        const auto url = urls->second.find(filename);
+        if (url == urls->second.end())
+            return std::nullopt;
+        return url->second;
+    };
+    if (auto known = lookup()) {
+        std::string reference = *known;
+        co_return reference;
+    }
+    // A growing recording's cloud copy gains segments: a name missing from the map fetches the
+    // cloud playlist again.
+    auto fetching = cloudManifest(state, item.mediaId, source);
+    auto manifest = co_await std::move(fetching);
+    if (!manifest) {
+        Failure failure = manifest.failure();
+        co_return failure;
+    }
+    const auto urls = state->cloudSegmentUrlsByMedia.find(item.mediaId);
+    if (urls == state->cloudSegmentUrlsByMedia.end() || urls->second.empty())
+        co_return filename;
+    if (const auto url = urls->second.find(filename); url != urls->second.end()) {
+        std::string reference = url->second;
+        co_return reference;
+    }
+    const auto text = "Segment " + filename + " is not in the cloud copy";
+    if (manifest->hasEndTag) {
+        Failure missing = Failure::notFound(text);
+        co_return missing;
+    }
+    Failure notYet = Failure::network(text + " yet");
+    co_return notYet;
 }
 
 } // namespace zavro

@@ -11,22 +11,31 @@ SessionDownloadEngine::nextPendingPick(const ActiveDownloadState &state,
     const auto &queue = state.queue;
     if (queue.isEmpty())
         return std::nullopt;
-    const auto isFocus = [&](const DownloadQueueItem &item) {
-        return state.focusMediaUuid && item.mediaId == *state.focusMediaUuid;
+    // One pass; media ids are compared only where a position ties or lies in the focus window,
+    // so a long queue costs little more than a scan of its positions.
+    const std::string *focusId = state.focusMediaUuid ? &*state.focusMediaUuid : nullptr;
+    const auto isFocus = [focusId](const DownloadQueueItem &item) {
+        return focusId && item.mediaId == *focusId;
     };
+    const auto windowEnd = state.focusIndex + timing.focusWindow;
+    const auto &items = queue.items();
     std::size_t oldest = 0;
+    std::int64_t oldestIndex = items[0].segment.index;
     std::optional<std::size_t> focus;
-    for (std::size_t i = 0; i < queue.size(); ++i) {
-        const auto &item = queue.at(i);
-        const auto &best = queue.at(oldest);
-        if (i > 0 &&
-            (item.segment.index < best.segment.index ||
-             (item.segment.index == best.segment.index && isFocus(item) && !isFocus(best))))
+    std::int64_t focusIndex = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto &item = items[i];
+        const auto index = item.segment.index;
+        if (i > 0 && (index < oldestIndex || (index == oldestIndex && focusId && isFocus(item) &&
+                                              !isFocus(items[oldest])))) {
             oldest = i;
-        if (isFocus(item) && item.segment.index >= state.focusIndex &&
-            item.segment.index < state.focusIndex + timing.focusWindow &&
-            (!focus || item.segment.index < queue.at(*focus).segment.index))
+            oldestIndex = index;
+        }
+        if (focusId && index >= state.focusIndex && index < windowEnd &&
+            (!focus || index < focusIndex) && isFocus(item)) {
             focus = i;
+            focusIndex = index;
+        }
     }
     if (!focus)
         return SegmentPick{oldest, false};
@@ -50,9 +59,10 @@ DownloadQueueItem SessionDownloadEngine::takeNextPending(ActiveDownloadState &st
 void SessionDownloadEngine::pumpGlobalWorkers()
 {
     while (m_activeWorkerCount < m_backpressure.workerLimit()) {
-        ActiveDownloadState *chosen = nullptr;
+        StatePtr chosen;
         for (const auto &id : m_order) {
-            auto &state = m_states.at(id);
+            const auto &candidate = m_states.at(id);
+            const auto &state = *candidate;
             if (state.retired || state.authorization != BatchAuthorization::Granted ||
                 state.queue.isEmpty())
                 continue;
@@ -62,23 +72,22 @@ void SessionDownloadEngine::pumpGlobalWorkers()
             if (sources != state.remoteUrlsByMedia.end() && !isAnySourceAvailable(sources->second))
                 continue;
             if (!chosen || state.activeWorkers < chosen->activeWorkers)
-                chosen = &state;
+                chosen = candidate;
         }
         if (!chosen)
             return;
         ++m_activeWorkerCount;
-        m_tasks.start(runPooledWorker(m_alive, chosen->sessionId));
+        m_tasks.start(runPooledWorker(m_alive, std::move(chosen)));
     }
 }
 
 QCoro::Task<void> SessionDownloadEngine::runPooledWorker(std::shared_ptr<bool> alive,
-                                                         std::string sessionId)
+                                                         StatePtr state)
 {
+    const auto sessionId = state->sessionId;
     try {
-        if (const auto it = m_states.find(sessionId); it != m_states.end()) {
-            auto working = runWorker(it->second);
-            co_await std::move(working);
-        }
+        auto working = runWorker(std::move(state));
+        co_await std::move(working);
     } catch (const std::exception &error) {
         if (*alive)
             m_log.error("Download worker of session " + sessionId + " failed",
@@ -90,9 +99,10 @@ QCoro::Task<void> SessionDownloadEngine::runPooledWorker(std::shared_ptr<bool> a
     pumpGlobalWorkers();
 }
 
-QCoro::Task<void> SessionDownloadEngine::runWorker(ActiveDownloadState &state)
+QCoro::Task<void> SessionDownloadEngine::runWorker(StatePtr statePtr)
 {
     auto alive = m_alive;
+    auto &state = *statePtr;
     if (state.queue.isEmpty() || state.retired ||
         state.authorization != BatchAuthorization::Granted) {
         checkCompleted(state);
@@ -104,6 +114,7 @@ QCoro::Task<void> SessionDownloadEngine::runWorker(ActiveDownloadState &state)
     if (sourceList != state.remoteUrlsByMedia.end() && !isAnySourceAvailable(sourceList->second)) {
         m_log.info("No reachable source for " + mediaId + ", pausing worker for session " +
                    state.sessionId);
+        emitProgress(state);
         co_return;
     }
     auto item = takeNextPending(state);
@@ -115,16 +126,16 @@ QCoro::Task<void> SessionDownloadEngine::runWorker(ActiveDownloadState &state)
         outcome = Failure::validation({}, "No format or source list for " + item.mediaId);
     } else {
         SourceRequest<std::int64_t> request =
-            [this, alive, &state,
+            [this, alive, statePtr,
              item](const RemoteUrl &source) -> QCoro::Task<Result<std::int64_t>> {
             SegmentFetch fetch =
-                [this, alive, &state, item,
+                [this, alive, statePtr, item,
                  source](std::shared_ptr<RequestWatch> watch) -> QCoro::Task<Result<std::int64_t>> {
                 DownloadQueueItem fetched = item;
-                return fetchSegment(alive, state, std::move(fetched), source.source, source.url,
+                return fetchSegment(alive, statePtr, std::move(fetched), source.source, source.url,
                                     std::move(watch));
             };
-            return watchedRequest(state, item, source.source, source.url, std::move(fetch));
+            return watchedRequest(statePtr, item, source.source, source.url, std::move(fetch));
         };
         auto downloading =
             downloadWithUrlFallback<std::int64_t>(sourceList->second, std::move(request));
@@ -137,19 +148,26 @@ QCoro::Task<void> SessionDownloadEngine::runWorker(ActiveDownloadState &state)
     if (state.retired)
         co_return;
     recordOutcome(state, item, *outcome);
+    scheduleEmitProgress(state);
     checkCompleted(state);
 }
 
 QCoro::Task<Result<std::int64_t>>
-SessionDownloadEngine::fetchSegment(std::shared_ptr<bool> alive, ActiveDownloadState &state,
+SessionDownloadEngine::fetchSegment(std::shared_ptr<bool> alive, StatePtr statePtr,
                                     DownloadQueueItem item, MediaSource kind, std::string url,
                                     std::shared_ptr<RequestWatch> watch)
 {
+    auto &state = *statePtr;
     // Named copies of everything the transfers take: GCC 12 mishandles temporaries and
     // `co_return` of moved values inside coroutines.
     const RemoteUrl source{url, kind};
     const std::string rootUrl = source.rootUrl();
-    const auto reference = segmentReference(state, item, source);
+    auto referencing = segmentReference(statePtr, item, source);
+    const auto reference = co_await std::move(referencing);
+    if (!*alive) {
+        Failure stopped = Failure::cancelled("The download engine is gone");
+        co_return stopped;
+    }
     if (!reference) {
         Failure failure = reference.failure();
         co_return failure;
@@ -233,7 +251,7 @@ void SessionDownloadEngine::scheduleSegmentRetry(ActiveDownloadState &state, Dow
             const auto it = m_states.find(sessionId);
             if (it == m_states.end())
                 return;
-            auto &state = it->second;
+            auto &state = *it->second;
             const auto mine = state.retryTimers.find(id);
             if (mine == state.retryTimers.end())
                 return;
@@ -286,8 +304,10 @@ void SessionDownloadEngine::checkCompleted(ActiveDownloadState &state)
 {
     if (state.activeWorkers == 0 && state.queue.isEmpty() && state.pendingRetries == 0 &&
         state.liveRefreshTimers.empty() && state.authorization == BatchAuthorization::Granted &&
-        !state.retired)
+        !state.retired) {
         m_log.info("Download completed for session " + state.sessionId);
+        emitProgress(state);
+    }
 }
 
 } // namespace zavro

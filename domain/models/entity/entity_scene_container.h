@@ -1,8 +1,11 @@
 #pragma once
 
+#include "domain/models/session/media.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zavro {
 
@@ -17,6 +20,8 @@ struct EntitySceneContainer
     std::optional<std::chrono::system_clock::time_point> startTime;
     bool isArchived = false;
     bool hasMedia = false;
+    /// The recorded spans of the session's videos; a change means its videos may have changed.
+    std::vector<MediaInterval> videoIntervals;
 
     bool operator==(const EntitySceneContainer &) const = default;
 };

@@ -87,3 +87,20 @@ TEST(MpvPlayback, AGrowingPlaylistSwitchesBetweenLiveAndArchive)
     EXPECT_TRUE(c.showsLivestream());
     EXPECT_TRUE(runUntil([&] { return c.livePlayer()->isPlaying(); }, 20s));
 }
+
+TEST(MpvPlayback, APlayerFreedWhereACommandResumesEndsItsEventDrainQuietly)
+{
+    // A command's reply resumes its awaiter inside the engine's event drain; an owner that
+    // frees the player there must not leave the drain reading freed memory.
+    MpvFacility facility{MpvFacilityConfig{"null", "null", "warn", {}}};
+    auto player = facility.createPlayer();
+    bool freed = false;
+    auto freeing = [](std::unique_ptr<NativePlayer> &owned, bool &done) -> QCoro::Task<> {
+        co_await owned->stop();
+        owned.reset();
+        done = true;
+    }(player, freed);
+    EXPECT_TRUE(runUntil([&] { return freed; }, 20s));
+    // Events still queued for the freed player are dropped with it.
+    QCoreApplication::processEvents();
+}

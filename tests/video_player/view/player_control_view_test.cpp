@@ -305,9 +305,11 @@ TEST_F(PlayerControlViewTest, ATapAtTheRightEndOfALiveTrackJumpsToTheLiveEdge)
     screenshot(QStringLiteral("player_controls_live_behind"));
     auto *track = item(videoPlayerKeys::plainSeekBar);
     m_userSeeks.clear();
+    // The live track grows while the tap is handled: compare with its length before the tap.
+    const auto durationBeforeTap = m_controller->duration();
     click(track->mapToScene(QPointF(track->width() - 10, 20)).toPoint());
     ASSERT_FALSE(m_userSeeks.empty());
-    EXPECT_GE(m_userSeeks.back(), m_controller->duration() - 1s);
+    EXPECT_GE(m_userSeeks.back(), durationBeforeTap - 1s);
     EXPECT_TRUE(runUntil([&] { return m_controller->showsLivestream(); }));
     screenshot(QStringLiteral("player_controls_live_edge"));
 }

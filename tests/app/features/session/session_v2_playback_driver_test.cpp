@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 using namespace zavro;
 using namespace zavro::test;
 using namespace std::chrono;
@@ -143,6 +145,19 @@ public:
         return video;
     }
 
+    /// Loads `video` while the manual clock moves on in small steps. On a loaded machine the
+    /// first probe can come before the media server holds the segment, and the coordinator's
+    /// retry waits on a timer that only the test moves.
+    void loadMovingTheClock(VideoInfo video)
+    {
+        QTimer clock;
+        QObject::connect(&clock, &QTimer::timeout, [this] {
+            driverTimers->advance(PlaybackCoordinator::preflightRetryDelay);
+        });
+        clock.start(50);
+        runTask(driver->load(true, std::move(video)), seconds{10});
+    }
+
     void advance(milliseconds by)
     {
         driverTimers->advance(by);
@@ -239,7 +254,7 @@ TEST_F(V2Driver, LoadsTheRegisteredTrackToAReadyEngineAndDisposesOnce)
     EXPECT_EQ(driver->coordinator(), nullptr);
 
     const auto video = registeredVideo();
-    runTask(driver->load(true, video), seconds{10});
+    loadMovingTheClock(video);
     ASSERT_NE(driver->coordinator(), nullptr);
     EXPECT_EQ(driver->coordinator()->snapshot().engine, PlaybackEngineState::Ready);
     EXPECT_EQ(driver->coordinator()->snapshot().desiredAction, PlaybackDesiredAction::Playing);
@@ -260,7 +275,7 @@ TEST_F(V2Driver, LoadsTheRegisteredTrackToAReadyEngineAndDisposesOnce)
 TEST_F(V2Driver, TheGapWaitsInPlayingTimeAndASeekCancelsIt)
 {
     makeDriver();
-    runTask(driver->load(true, registeredVideo()), seconds{10});
+    loadMovingTheClock(registeredVideo());
     ASSERT_EQ(driver->coordinator()->snapshot().engine, PlaybackEngineState::Ready);
     continuation = ChainContinuation{ChainContinuationStatus::Next, "t2", seconds{3}, {}};
 

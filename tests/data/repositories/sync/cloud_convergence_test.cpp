@@ -137,7 +137,7 @@ void reconnect(Device &device)
 
 } // namespace
 
-TEST(CloudConvergence, TwoDevicesEditingOnBothSidesAndOfflineEndWithEqualDocuments)
+TEST(CloudConvergence, DevicesEditingOnBothSidesOfflineAndJoiningThroughASnapshotEndEqual)
 {
     Server server;
     server.serveReference(2); // small pages, so that a pull takes several
@@ -173,14 +173,21 @@ TEST(CloudConvergence, TwoDevicesEditingOnBothSidesAndOfflineEndWithEqualDocumen
 
     // Back online: b first, then a, which uploads what it wrote offline; b learns of it by the
     // cloud's pull hint.
-    reconnect(b);
-    reconnect(a);
-    ASSERT_TRUE(runUntil([&] {
+    const auto inLog = [&](const std::string &documentId) {
         for (const auto &change : server.logOf("org_a"))
-            if (change.value("document_id", "") == "s5")
+            if (change.value("document_id", "") == documentId)
                 return true;
         return false;
-    }));
+    };
+    reconnect(b);
+    // b's rounds after its hello (its offline edits up, then a pull) end before a is back, so
+    // only the hint can bring it what a sends next.
+    for (int i = 0; i < 3; ++i) {
+        settle();
+        ASSERT_TRUE(runUntil([&] { return b.idle(); }));
+    }
+    reconnect(a);
+    ASSERT_TRUE(runUntil([&] { return inLog("s5"); }));
     EXPECT_TRUE(b.fieldsOf("s5").empty());
     DizuvorarePushListener hint(nullptr, std::string("org_a"),
                                 std::shared_ptr<SyncManager>(b.engine.get(), [](auto *) {}),
@@ -203,8 +210,62 @@ TEST(CloudConvergence, TwoDevicesEditingOnBothSidesAndOfflineEndWithEqualDocumen
     EXPECT_EQ(a.fieldsOf("s1").at("title"), "\"from b\"@" + fromB.toString());
     EXPECT_EQ(a.fieldsOf("s2").at("venue"), "\"pitch\"@" + pitch.toString());
 
+    // The cloud folds its log into a snapshot; an edit of a after that is the log's tail.
+    ASSERT_TRUE(server.compact("org_a"));
+    a.edit("s3", {{"venue", "court"}}, 400);
+    ASSERT_TRUE(runUntil([&] {
+        a.syncNow();
+        return server.logOf("org_a").size() == 1;
+    }));
+
+    // A third device, empty but for an edit written before it first synced, lacks what the log
+    // no longer holds: the cloud asks it to bootstrap, in pages of two documents.
+    Device c("node_c", server.baseUrl());
+    c.edit("s6", {{"title", "c6"}}, 410);
+    runTask(c.engine->initialize());
+    ASSERT_TRUE(runUntil([&] { return c.idle() && c.fieldsOf("s3").size() == 2; }));
+    const auto pages = server.bodies(Server::bootstrap);
+    ASSERT_EQ(pages.size(), 3u);
+    for (const auto &page : pages)
+        EXPECT_EQ(page["peer_id"], "node_c");
+    EXPECT_EQ(c.fieldsOf("s6").size(), 1u) << "the own edit outlives the baseline";
+    for (int i = 0; i < 10 && !(a.fieldsOf("s6").size() == 1 && b.fieldsOf("s6").size() == 1 &&
+                                b.fieldsOf("s3") == a.fieldsOf("s3"));
+         ++i) {
+        c.syncNow();
+        a.syncNow();
+        b.syncNow();
+        settle();
+    }
+    for (const auto *id : {"s1", "s2", "s3", "s4", "s5", "s6"}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(c.fieldsOf(id).empty());
+        EXPECT_EQ(c.fieldsOf(id), a.fieldsOf(id));
+        EXPECT_EQ(b.fieldsOf(id), a.fieldsOf(id));
+    }
+    EXPECT_EQ(server.count(Server::bootstrap), 3) << "the others go on change by change";
+
+    // A second fold: c, on the first generation at wire 7, is asked to bootstrap again and keeps
+    // what it wrote meanwhile.
+    ASSERT_TRUE(server.compact("org_a"));
+    c.edit("s6", {{"venue", "gym"}}, 500);
+    for (int i = 0; i < 10 && a.fieldsOf("s6") != c.fieldsOf("s6"); ++i) {
+        c.syncNow();
+        a.syncNow();
+        b.syncNow();
+        settle();
+    }
+    EXPECT_EQ(server.count(Server::bootstrap), 6) << "six documents in pages of two";
+    for (const auto *id : {"s1", "s2", "s3", "s4", "s5", "s6"}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(c.fieldsOf(id), a.fieldsOf(id));
+        EXPECT_EQ(b.fieldsOf(id), a.fieldsOf(id));
+    }
+    const Hlc gym{base + 500, 0, "node_c"};
+    EXPECT_EQ(a.fieldsOf("s6").at("venue"), "\"gym\"@" + gym.toString());
+
     // Each device uploaded its own changes only.
-    ASSERT_EQ(server.uploadedNodes().size(), 2u);
+    ASSERT_EQ(server.uploadedNodes().size(), 3u);
     for (const auto &[peer, nodes] : server.uploadedNodes()) {
         SCOPED_TRACE(peer);
         EXPECT_FALSE(nodes.empty());

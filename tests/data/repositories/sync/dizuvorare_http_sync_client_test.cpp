@@ -479,6 +479,75 @@ TEST_F(CloudSyncClient, EnvelopeBudgetIsInclusive)
     EXPECT_EQ(sentCounts(server.bodies(Server::delta)).back(), 1u);
 }
 
+TEST_F(CloudSyncClient, SeveralOrNoChangesMeetTheBudgetToTheByte)
+{
+    struct Case
+    {
+        const char *name;
+        int changes;
+        std::int64_t overBudget;
+        std::vector<std::size_t> sent;
+    };
+    const std::vector<Case> cases = {
+        {"several at the budget go in one envelope", 3, 0, {3}},
+        {"several a byte over are split", 3, 1, {2, 1}},
+        {"none at the budget is pulled", 0, 0, {0}},
+        {"none a byte over is refused", 0, 1, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.acceptAll(6);
+        auto &client = connected();
+        // The pull's envelope grows by one missing document's id.
+        std::size_t padding = 0;
+        DizuvorareHttpSyncHardening hooks;
+        hooks.missingDocumentsProvider = [&padding] {
+            return padding == 0 ? std::vector<std::string>{}
+                                : std::vector<std::string>{std::string(padding, 'm')};
+        };
+        client.configureHardening(std::move(hooks));
+        const auto send = [&](std::int64_t millis, std::size_t grow) {
+            if (c.changes == 0) {
+                padding = 1000 + grow;
+                return runTask(client.sendDelta());
+            }
+            std::vector<ChangeEntry> list;
+            for (int i = 0; i < c.changes; ++i)
+                list.push_back(change(millis + i, "d" + std::to_string(i),
+                                      i + 1 == c.changes ? 1000 + grow : 1000));
+            return push(std::move(list));
+        };
+        ASSERT_TRUE(send(100, 0));
+        const auto measured =
+            static_cast<std::int64_t>(server.requests(Server::delta).back().body.size());
+        const auto before = server.requests(Server::delta).size();
+
+        const auto grow = static_cast<std::size_t>(syncPayloadBudget - measured + c.overBudget);
+        const auto sent = send(200, grow);
+        const auto requests = server.requests(Server::delta);
+        const std::vector<RecordedRequest> fresh(requests.begin() + before, requests.end());
+        std::vector<std::size_t> counts;
+        for (const auto &request : fresh) {
+            EXPECT_LE(request.body.size(), syncPayloadBudget);
+            counts.push_back(ordered_json::parse(request.body.toStdString())["changes"].size());
+        }
+        EXPECT_EQ(counts, c.sent);
+        if (c.sent.size() == 1) {
+            EXPECT_EQ(fresh[0].body.size(), syncPayloadBudget);
+        }
+        if (c.sent.empty()) {
+            ASSERT_FALSE(sent);
+            EXPECT_NE(sent.failure().toString().find("SyncPushEnvelopeTooLarge(encodedBytes: "
+                                                     "524289"),
+                      std::string::npos)
+                << sent.failure().toString();
+        } else {
+            EXPECT_TRUE(sent);
+        }
+        client.dispose();
+    }
+}
+
 TEST_F(CloudSyncClient, EnvelopeWithoutChangesOverBudgetFails)
 {
     server.acceptAll(6);

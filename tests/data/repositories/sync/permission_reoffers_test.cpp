@@ -297,6 +297,26 @@ TEST_F(PermissionReoffers, ClaimedRefusalsAreOfferedOnTheBackOffUntilTheCloudAcc
     EXPECT_FALSE(m_engine->permissionReoffers().isArmed());
 }
 
+TEST_F(PermissionReoffers, AnOfferThatFailsIsMadeAgainOnTheBackOff)
+{
+    signInTagging({"team_a"});
+    auto cloud = connectedCloud("org_a");
+    const auto key = writeScene("c1", "team_a", 10);
+    ASSERT_TRUE(runUntil([&] { return cloud->pushes.size() == 1; }));
+    cloud->pushFailure = Failure::network("connection reset");
+
+    runTask(m_engine->quarantineDizuvorareRejection({key}, "sync_write_forbidden"));
+    for (const auto wait : {120s, 600s, 1800s}) {
+        SCOPED_TRACE(wait.count());
+        const auto before = cloud->pushes.size();
+        m_timers->advance(wait);
+        ASSERT_TRUE(runUntil([&] { return cloud->pushes.size() == before + 1; }));
+        EXPECT_EQ(keyOf(cloud->pushes.back().at(0)), key);
+        ASSERT_TRUE(runUntil([&] { return m_engine->permissionReoffers().isArmed(); }));
+    }
+    EXPECT_EQ(reasonOf(key), "sync_write_forbidden");
+}
+
 TEST_F(PermissionReoffers, KeysQueuedDuringAnOfferGoWithTheNextOneUnlessSettledMeanwhile)
 {
     signInTagging({"team_a"});
@@ -350,13 +370,16 @@ TEST_F(PermissionReoffers, OnReconnectAFreshTokenIsAskedForOnlyWhenItDeniesSomeR
         std::set<std::string> taggingTeams;
         std::vector<std::string> requested;
         std::vector<std::string> offered;
+        /// One offer per organisation, whatever number of keys it holds.
+        std::size_t offers;
     };
     const Case cases[] = {
         {"the token grants two of three",
          {"team_a"},
          {SyncAuthorizationRefreshNotifier::refusedOnReconnect},
-         {"c1", "c2"}},
-        {"the token grants all three", {"team_a", "team_b"}, {}, {"c1", "c2", "c3"}},
+         {"c1", "c2"},
+         1},
+        {"the token grants all three", {"team_a", "team_b"}, {}, {"c1", "c2", "c3"}, 2},
     };
     std::vector<std::string> keys;
     signInTagging({});
@@ -383,6 +406,7 @@ TEST_F(PermissionReoffers, OnReconnectAFreshTokenIsAskedForOnlyWhenItDeniesSomeR
             for (const auto &id : documentIds(push))
                 offered.push_back(id);
         EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(cloudA->pushes.size() + cloudB->pushes.size(), c.offers);
     }
 }
 
@@ -423,26 +447,47 @@ TEST_F(PermissionReoffers, ABoxUplinkRefusalQuarantinesFreshOwnKeysOnce)
     EXPECT_EQ(cloud->quarantined, std::vector<std::string>{own});
 }
 
-TEST_F(PermissionReoffers, DiscardingRemovesOrRebuildsTheDocument)
+TEST_F(PermissionReoffers, DiscardingRemovesOrRebuildsTheDocumentOrChangesNothing)
 {
     struct Case
     {
         const char *id;
         int acceptedWrites;
+        /// The accepted rows no longer fit the document, so that its rebuild fails.
+        bool brokenLog;
         bool documentStays;
     };
-    const Case cases[] = {{"only_refused", 0, false}, {"also_accepted", 1, true}};
+    const Case cases[] = {{"only_refused", 0, false, false},
+                          {"also_accepted", 1, false, true},
+                          {"rebuild_fails", 1, true, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);
         for (int i = 0; i < c.acceptedWrites; ++i)
             ASSERT_TRUE(write(document(c.id, "scene", "team_a", std::nullopt, 10 + i)).ok());
-        refuse({writeScene(c.id, "team_a", 20)});
+        if (c.brokenLog) {
+            ASSERT_TRUE(
+                runTask(m_db.customStatement("UPDATE change_log SET document_type = 'session' "
+                                             "WHERE document_id = ?",
+                                             {std::string(c.id)}))
+                    .ok());
+        }
+        const auto refused = writeScene(c.id, "team_a", 20);
+        refuse({refused});
 
-        ASSERT_TRUE(runTask(m_rejected->discard(c.id)).ok());
+        const auto discarded = runTask(m_rejected->discard(c.id));
 
+        EXPECT_EQ(discarded.ok(), !c.brokenLog);
         EXPECT_EQ(documentOrg(c.id) != "<none>", c.documentStays);
-        EXPECT_EQ(keysOf(c.id).size(), std::size_t(c.acceptedWrites));
         const auto stored = runTask(m_repo.getDocument(c.id)).value();
+        if (c.brokenLog) {
+            // One transaction: the refused change and the document as it was are both kept.
+            EXPECT_EQ(keysOf(c.id).size(), std::size_t(c.acceptedWrites + 1));
+            EXPECT_EQ(reasonOf(refused), "sync_write_forbidden");
+            ASSERT_TRUE(stored.has_value());
+            EXPECT_EQ(stored->fields.find("title")->value.get(), "t20");
+            continue;
+        }
+        EXPECT_EQ(keysOf(c.id).size(), std::size_t(c.acceptedWrites));
         if (c.documentStays) {
             ASSERT_TRUE(stored.has_value());
             EXPECT_EQ(stored->fields.find("title")->value.get(), "t10");

@@ -432,7 +432,15 @@ TEST_F(SnapshotBootstrap, TransportFailureDuringTheDownloadIsNoBaselineFailure)
     scriptBootstrap({held});
     auto pull = client.sendDelta();
     ASSERT_TRUE(runUntil([&] { return server.count(Server::bootstrap) == 1; }));
-    timers->advance(21s);
+    // The answer's wait is armed once the client hears its request went out, which can come
+    // after the server has it: move the clock in steps until the pull gives up, well short of
+    // the next attempt's back-off.
+    ASSERT_TRUE(runUntil([&] {
+        if (pull.isReady())
+            return true;
+        timers->advance(1s);
+        return false;
+    }));
     EXPECT_TRUE(runTask(std::move(pull)));
     EXPECT_TRUE(installed.empty());
     EXPECT_TRUE(client.helloRequired());

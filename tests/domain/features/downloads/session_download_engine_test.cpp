@@ -1,6 +1,7 @@
 #include "domain/features/downloads/session_download_engine.h"
 
 #include "core/async/timer_source.h"
+#include "tests/domain/features/downloads/session_download_engine_fixture.h"
 #include "tests/fakes/fake_segment_download_service.h"
 #include "tests/support/run_task.h"
 
@@ -11,44 +12,6 @@
 using namespace zavro;
 using namespace zavro::test;
 using namespace std::chrono_literals;
-
-namespace zavro {
-
-/// The tests' way into the engine's sessions, until its public operations feed them.
-struct SessionDownloadEngineProbe
-{
-    static ActiveDownloadState &add(SessionDownloadEngine &engine, ActiveDownloadState state)
-    {
-        const auto id = state.sessionId;
-        engine.m_order.push_back(id);
-        return engine.m_states.emplace(id, std::move(state)).first->second;
-    }
-    static void connect(SessionDownloadEngine &engine, bool recorder, bool server)
-    {
-        engine.m_recorderConnected = recorder;
-        engine.m_serverSourceReachable = server;
-    }
-    static void pump(SessionDownloadEngine &engine) { engine.pumpGlobalWorkers(); }
-    static DownloadQueueItem take(SessionDownloadEngine &engine, ActiveDownloadState &state)
-    {
-        return engine.takeNextPending(state);
-    }
-    static void retire(SessionDownloadEngine &engine, ActiveDownloadState &state)
-    {
-        engine.retire(state, "stopped by the user");
-    }
-    static void enqueue(SessionDownloadEngine &engine, ActiveDownloadState &state,
-                        DownloadQueueItem item)
-    {
-        engine.enqueue(state, std::move(item));
-    }
-    static int activeWorkers(const SessionDownloadEngine &engine)
-    {
-        return engine.m_activeWorkerCount;
-    }
-};
-
-} // namespace zavro
 
 namespace {
 
@@ -88,6 +51,8 @@ protected:
         for (const auto &m : media) {
             state.formatByMedia[m] = "HlsH264";
             state.remoteUrlsByMedia[m] = sources;
+            // The cloud copy names its segments relatively.
+            state.cloudSegmentUrlsByMedia[m] = {};
         }
         for (int i = 0; i < segments; ++i)
             for (const auto &m : media)
@@ -332,6 +297,7 @@ TEST_F(SessionDownloadEngineTest, FallbackSkipsUnconnectedSourcesAndStopsAtACanc
             state.formatByMedia["a"] = "HlsH264";
             state.remoteUrlsByMedia["a"] = {{"http://box/hls/index.m3u8", MediaSource::Recorder},
                                             {"https://cloud/v/stream.m3u8", MediaSource::Server}};
+            state.cloudSegmentUrlsByMedia["a"] = {};
             state.queue.add(item("a", 0));
             auto &added = SessionDownloadEngineProbe::add(engine, std::move(state));
             SessionDownloadEngineProbe::pump(engine);
