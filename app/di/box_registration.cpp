@@ -59,6 +59,22 @@ QCoro::Task<> reconnectBox(std::shared_ptr<ReconnectBoxUseCase> reconnect)
     co_await std::move(reconnecting);
 }
 
+/// The locator as the box link's late lookups reach it: once the locator is gone they find
+/// nothing.
+struct BoxLinkAnchor
+{
+    ServiceLocator *locator = nullptr;
+};
+
+std::weak_ptr<BoxLinkAnchor> anchorOf(ServiceLocator &locator)
+{
+    if (!locator.isRegistered<BoxLinkAnchor>())
+        locator.registerSingleton<BoxLinkAnchor>(
+            std::make_shared<BoxLinkAnchor>(BoxLinkAnchor{&locator}),
+            [](BoxLinkAnchor &anchor) { anchor.locator = nullptr; });
+    return locator.get<BoxLinkAnchor>();
+}
+
 /// The box link's owner over the registered discovery, stores, account and media server; the
 /// services themselves are captured, never the locator.
 std::shared_ptr<BoxRepoImpl> makeBoxRepo(ServiceLocator &locator)
@@ -71,26 +87,28 @@ std::shared_ptr<BoxRepoImpl> makeBoxRepo(ServiceLocator &locator)
     deps.visibility = locator.getIfRegistered<EntityVisibilityRepository>();
     deps.server = locator.getIfRegistered<ServerRepo>();
     deps.auth = locator.getIfRegistered<AuthStateRepository>();
-    if (const auto media =
-            std::dynamic_pointer_cast<MediaServerImpl>(locator.getIfRegistered<MediaServer>())) {
-        std::weak_ptr<MediaServerImpl> weak = media;
-        deps.setRecorderAuthHeader = [weak](std::optional<std::string> value, std::string origin) {
-            const auto server = weak.lock();
-            if (!server)
-                return;
-            if (value)
-                server->setAuthHeader(MediaSource::Recorder,
-                                      UpstreamAuthorization{std::move(*value), std::move(origin)});
-            else
-                server->setAuthHeader(MediaSource::Recorder, std::nullopt);
-        };
-    }
+    // The media server follows the online state, which follows this repository: it is looked up
+    // when a header is set, never while the repository is made.
+    deps.setRecorderAuthHeader = [anchor = anchorOf(locator)](std::optional<std::string> value,
+                                                              std::string origin) {
+        const auto held = anchor.lock();
+        const auto server = held && held->locator
+                                ? std::dynamic_pointer_cast<MediaServerImpl>(
+                                      held->locator->getIfRegistered<MediaServer>())
+                                : nullptr;
+        if (!server)
+            return;
+        if (value)
+            server->setAuthHeader(MediaSource::Recorder,
+                                  UpstreamAuthorization{std::move(*value), std::move(origin)});
+        else
+            server->setAuthHeader(MediaSource::Recorder, std::nullopt);
+    };
     if (const auto network = locator.getIfRegistered<WatchConnectivityStatusUseCase>())
         deps.connectivity = network->call();
     deps.sessionExpired = locator.getIfRegistered<SessionExpiredNotifier>();
     deps.pullHints = locator.getIfRegistered<RecorderPullHintNotifier>();
-    if (const auto watcher = locator.getIfRegistered<NetworkFingerprintWatcher>())
-        deps.fingerprintChanges = watcher->changes();
+    deps.fingerprints = locator.getIfRegistered<NetworkFingerprintWatcher>();
     deps.verifyAdminToken = [](std::string url, std::string token) {
         return verifyBoxAdminToken(std::move(url), std::move(token),
                                    BoxRepoImpl::adminTokenProbeTimeout);
@@ -258,6 +276,7 @@ void registerBoxDiscovery(ServiceLocator &locator)
 
 void registerBoxLink(ServiceLocator &locator)
 {
+    anchorOf(locator);
     if (!locator.isRegistered<BoxRepoImpl>()) {
         locator.registerLazySingleton<BoxRepoImpl>([&locator] { return makeBoxRepo(locator); });
         locator.registerLazySingleton<BoxRepo>(

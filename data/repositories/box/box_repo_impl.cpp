@@ -5,6 +5,7 @@
 #include "core/stream/stream_combinators.h"
 #include "data/repositories/box/box_discovery_source.h"
 #include "data/repositories/box/box_wire_models.h"
+#include "data/repositories/box/network_fingerprint_watcher.h"
 #include "data/repositories/box/numeric_url.h"
 #include "data/repositories/box/recorder_admin_token_store.h"
 #include "data/repositories/box/recorder_discovery.h"
@@ -171,8 +172,8 @@ void BoxRepoImpl::start()
                 self->onConnectivity(status);
         });
     }
-    if (m_deps.fingerprintChanges) {
-        m_fingerprintSubscription = m_deps.fingerprintChanges->listen(
+    if (m_deps.fingerprints) {
+        m_fingerprintSubscription = m_deps.fingerprints->changes().listen(
             [weak](const std::monostate &) {
                 auto self = weak.lock();
                 if (!self)

@@ -26,6 +26,7 @@ namespace zavro {
 class AuthStateRepository;
 class BoxDiscoverySource;
 class EntityVisibilityRepository;
+class NetworkFingerprintWatcher;
 class OneShotTimer;
 class RecorderAdminTokenStore;
 class RecorderPullHintNotifier;
@@ -54,8 +55,8 @@ struct BoxRepoDeps
     std::optional<Stream<Result<ConnectivityStatus>>> connectivity;
     std::shared_ptr<SessionExpiredNotifier> sessionExpired;
     std::shared_ptr<RecorderPullHintNotifier> pullHints;
-    /// A pulse for each change of the network interfaces.
-    std::optional<Stream<std::monostate>> fingerprintChanges;
+    /// Pulses for each change of the network interfaces; held, so it outlives the subscription.
+    std::shared_ptr<NetworkFingerprintWatcher> fingerprints;
 
     /// Test seams: the timers of the repository and its connections, the admin token check, a box
     /// on 127.0.0.1 counting as one on the local network, and the box's WebSocket port.
