@@ -1,8 +1,14 @@
 #include "app/di/box_registration.h"
 
+#include "app/shared/notices/app_notice_center.h"
+#include "app/shared/services/network_coexistence_advisor.h"
+#include "core/async/task_set.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
 #include "core/platform/secure_store.h"
+#include "data/repositories/box/box_bearer.h"
+#include "data/repositories/box/box_discovery_source.h"
+#include "data/repositories/box/box_repo_impl.h"
 #include "data/repositories/box/connectivity_repo_impl.h"
 #include "data/repositories/box/expected_box_disconnect.h"
 #include "data/repositories/box/network_fingerprint_watcher.h"
@@ -16,18 +22,26 @@
 #include "data/services/dns_sd/dns_sd_recorder_scanner.h"
 #include "data/services/dns_sd/mdns_transport.h"
 #include "data/services/dns_sd/platform_dns_sd_discovery.h"
+#include "data/services/media_server/media_server_impl.h"
 #include "data/services/zavro_db/dao/recording_dao.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/features/account/account_session_use_cases.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/server_repo.h"
+#include "domain/features/account/session_expired_notifier.h"
+#include "domain/features/box/box_use_cases.h"
 #include "domain/features/box/expected_box_disconnect_notifier.h"
 #include "domain/features/box/guest_box_registry.h"
 #include "domain/features/box/recorder_compatibility.h"
+#include "domain/features/box/recorder_network_path.h"
 #include "domain/features/box/reestablish_box_connection_use_case.h"
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
+#include "domain/features/entity_hub/entity_visibility_repository.h"
+#include "domain/features/sync/recorder_pull_hint_notifier.h"
+#include "domain/notifications/notification_service.h"
 
 #include "core/async/timer_source.h"
+#include "core/stream/stream_combinators.h"
 
 namespace zavro {
 
@@ -39,11 +53,76 @@ const ZavroLogger &logger()
     static const ZavroLogger log("BoxRegistration");
     return log;
 }
-QCoro::Task<> reconnectBox(std::shared_ptr<ReestablishBoxConnectionUseCase> reconnect)
+QCoro::Task<> reconnectBox(std::shared_ptr<ReconnectBoxUseCase> reconnect)
 {
-    auto done = co_await reconnect->call();
-    if (!done)
-        logger().warning("The box did not reconnect", done.failure());
+    auto reconnecting = reconnect->call();
+    co_await std::move(reconnecting);
+}
+
+/// The locator as the box link's late lookups reach it: once the locator is gone they find
+/// nothing.
+struct BoxLinkAnchor
+{
+    ServiceLocator *locator = nullptr;
+};
+
+std::weak_ptr<BoxLinkAnchor> anchorOf(ServiceLocator &locator)
+{
+    if (!locator.isRegistered<BoxLinkAnchor>())
+        locator.registerSingleton<BoxLinkAnchor>(
+            std::make_shared<BoxLinkAnchor>(BoxLinkAnchor{&locator}),
+            [](BoxLinkAnchor &anchor) { anchor.locator = nullptr; });
+    return locator.get<BoxLinkAnchor>();
+}
+
+/// The box link's owner over the registered discovery, stores, account and media server; the
+/// services themselves are captured, never the locator.
+std::shared_ptr<BoxRepoImpl> makeBoxRepo(ServiceLocator &locator)
+{
+    BoxRepoDeps deps;
+    deps.recordings = locator.get<RecordingRepo>();
+    deps.discovery = locator.get<BoxDiscoverySource>();
+    deps.adminTokens = locator.get<RecorderAdminTokenStore>();
+    deps.trust = locator.get<TrustedRecorderStore>();
+    deps.visibility = locator.getIfRegistered<EntityVisibilityRepository>();
+    deps.server = locator.getIfRegistered<ServerRepo>();
+    deps.auth = locator.getIfRegistered<AuthStateRepository>();
+    // The media server follows the online state, which follows this repository: it is looked up
+    // when a header is set, never while the repository is made.
+    deps.setRecorderAuthHeader = [anchor = anchorOf(locator)](std::optional<std::string> value,
+                                                              std::string origin) {
+        const auto held = anchor.lock();
+        const auto server = held && held->locator
+                                ? std::dynamic_pointer_cast<MediaServerImpl>(
+                                      held->locator->getIfRegistered<MediaServer>())
+                                : nullptr;
+        if (!server)
+            return;
+        if (value)
+            server->setAuthHeader(MediaSource::Recorder,
+                                  UpstreamAuthorization{std::move(*value), std::move(origin)});
+        else
+            server->setAuthHeader(MediaSource::Recorder, std::nullopt);
+    };
+    if (const auto network = locator.getIfRegistered<WatchConnectivityStatusUseCase>())
+        deps.connectivity = network->call();
+    deps.sessionExpired = locator.getIfRegistered<SessionExpiredNotifier>();
+    deps.pullHints = locator.getIfRegistered<RecorderPullHintNotifier>();
+    deps.fingerprints = locator.getIfRegistered<NetworkFingerprintWatcher>();
+    deps.verifyAdminToken = [](std::string url, std::string token) {
+        return verifyBoxAdminToken(std::move(url), std::move(token),
+                                   BoxRepoImpl::adminTokenProbeTimeout);
+    };
+    return BoxRepoImpl::create(std::move(deps));
+}
+
+template <typename UseCase, typename Forwarder> void registerBoxUseCase(ServiceLocator &locator)
+{
+    if (locator.isRegistered<UseCase>())
+        return;
+    locator.registerLazySingleton<UseCase>([&locator]() -> std::shared_ptr<UseCase> {
+        return std::make_shared<Forwarder>(locator.get<BoxRepo>());
+    });
 }
 
 QCoro::Task<> reconnectServer(std::shared_ptr<ReconnectServerUseCase> reconnect)
@@ -51,7 +130,51 @@ QCoro::Task<> reconnectServer(std::shared_ptr<ReconnectServerUseCase> reconnect)
     co_await (*reconnect)();
 }
 
+/// Asks for a fresh online state whenever the box's network path changes: a path that switches
+/// networks changes what is reachable before any link notices.
+class RecorderPathOnlineRefresh
+{
+public:
+    RecorderPathOnlineRefresh(const RecorderNetworkPath &path,
+                              std::shared_ptr<OnlineStateRepository> online)
+        : m_online(std::move(online))
+    {
+        m_subscription = distinct(path.watchState()).listen([this](const RecorderPathState &) {
+            m_tasks.start(m_online->refreshNow("recorder_path"));
+        });
+    }
+    ~RecorderPathOnlineRefresh()
+    {
+        m_subscription.cancel();
+        m_tasks.close();
+    }
+
+private:
+    std::shared_ptr<OnlineStateRepository> m_online;
+    TaskSet m_tasks;
+    Subscription m_subscription;
+};
+
 } // namespace
+
+void startNetworkPathServices(ServiceLocator &locator)
+{
+    const auto path = locator.getIfRegistered<RecorderNetworkPath>();
+    const auto online = locator.getIfRegistered<OnlineStateRepository>();
+    if (!path || !online || locator.isRegistered<RecorderPathOnlineRefresh>())
+        return;
+    locator.registerSingleton(std::make_shared<RecorderPathOnlineRefresh>(*path, online));
+    const auto centre = locator.getIfRegistered<AppNoticeCenter>();
+    const auto notifications = locator.getIfRegistered<NotificationService>();
+    const auto auth = locator.getIfRegistered<AuthStateRepository>();
+    if (!centre || !notifications || !auth)
+        return;
+    auto advisor = std::make_shared<NetworkCoexistenceAdvisor>(
+        networkDeadEnds(path->watchState(), online->watch(), auth->watchUserId()), centre,
+        notifications);
+    advisor->start();
+    locator.registerSingleton(std::move(advisor));
+}
 
 void registerOnlineState(ServiceLocator &locator)
 {
@@ -67,7 +190,7 @@ void registerOnlineState(ServiceLocator &locator)
             if (auto network = locator.getIfRegistered<WatchConnectivityStatusUseCase>())
                 inputs.connectivity = network->call();
             // The services themselves are captured: the repository may outlive a test's locator.
-            if (auto box = locator.getIfRegistered<ReestablishBoxConnectionUseCase>())
+            if (auto box = locator.getIfRegistered<ReconnectBoxUseCase>())
                 inputs.reconnectBox = [box] { return reconnectBox(box); };
             if (auto server = locator.getIfRegistered<ReconnectServerUseCase>())
                 inputs.reconnectServer = [server] { return reconnectServer(server); };
@@ -142,12 +265,44 @@ void registerBoxDiscovery(ServiceLocator &locator)
         options.mdnsTransports = [] { return std::make_unique<UdpMdnsTransport>(); };
         return RecorderDiscovery::create(std::move(options));
     });
+    // The box link follows the rounds of this one discovery; a test puts scripted rounds first,
+    // so that no test probes a real network for a box.
+    if (!locator.isRegistered<BoxDiscoverySource>())
+        locator.registerLazySingleton<BoxDiscoverySource>(
+            [&locator]() -> std::shared_ptr<BoxDiscoverySource> {
+                return locator.get<RecorderDiscovery>();
+            });
+}
+
+void registerBoxLink(ServiceLocator &locator)
+{
+    anchorOf(locator);
+    if (!locator.isRegistered<BoxRepoImpl>()) {
+        locator.registerLazySingleton<BoxRepoImpl>([&locator] { return makeBoxRepo(locator); });
+        locator.registerLazySingleton<BoxRepo>(
+            [&locator]() -> std::shared_ptr<BoxRepo> { return locator.get<BoxRepoImpl>(); });
+    }
+    registerBoxUseCase<ReestablishBoxConnectionUseCase, BoxReestablishConnection>(locator);
+    registerBoxUseCase<ConnectToRecorderUseCase, BoxConnectToRecorder>(locator);
+    registerBoxUseCase<DisconnectAdminUseCase, BoxDisconnectAdmin>(locator);
+    registerBoxUseCase<ReconnectBoxUseCase, BoxReconnect>(locator);
+    registerBoxUseCase<WatchBoxConnectionStatusUseCase, BoxWatchConnectionStatus>(locator);
+    registerBoxUseCase<WatchBoxDiscoveryStatusUseCase, BoxWatchDiscoveryStatus>(locator);
+    registerBoxUseCase<GetBoxInfoUseCase, BoxGetInfo>(locator);
+    registerBoxUseCase<StartRecorderUpdateUseCase, BoxStartRecorderUpdate>(locator);
+    registerBoxUseCase<WatchBoxCamerasUseCase, BoxWatchCameras>(locator);
+    registerBoxUseCase<WatchBoxRecordingsUseCase, BoxWatchRecordings>(locator);
+    registerBoxUseCase<StartRecordingUseCase, BoxStartRecording>(locator);
+    registerBoxUseCase<StopRecordingUseCase, BoxStopRecording>(locator);
+    registerBoxUseCase<ForgetBoxRecordingUseCase, BoxForgetRecording>(locator);
 }
 
 QCoro::Task<> initBox(ServiceLocator &locator)
 {
     if (!locator.isRegistered<RecorderDiscovery>())
         registerBoxDiscovery(locator);
+    registerBoxLink(locator);
+    registerOnlineState(locator);
     // Both memories are read before the first rating: a box pinned or administered in an earlier
     // run must not look foreign. A secure store that cannot be read leaves them empty for this
     // run, which only withholds the account's token from the box.

@@ -13,20 +13,32 @@ class ServiceLocator;
 /// `RecorderAdminTokenStore`, `RecorderLastUrlStore`, `RecordingRepo` and `TrustedRecorderStore`,
 /// the `BonjourScanner` over the platform's DNS-SD browser, and the lazy `RecorderDiscovery`
 /// rated by a `SessionRecorderCompatibilityPolicy` over the signed-in account and the admin
-/// tokens, remembering its last box address in the last-URL store. Needs `ZavroDb`,
+/// tokens, remembering its last box address in the last-URL store, also as the
+/// `BoxDiscoverySource` the box link follows (unless one is registered). Needs `ZavroDb`,
 /// `SecureStore` and `RecordingDao`; `AuthStateRepository` and `ExpectedBoxDisconnectNotifier`
 /// are used when registered. The trust store also answers for `RecorderTrust`.
 void registerBoxDiscovery(ServiceLocator &locator);
 
+/// The lazy `BoxRepo` (also as `BoxRepoImpl`) over the registrations above, the account, the
+/// entity visibility, the media server's box header and the pull-hint and session-expiry
+/// notifiers (each when registered), and its thirteen use cases, each resolving the repository at
+/// its first use. A use case a test registered first stays.
+void registerBoxLink(ServiceLocator &locator);
+
 /// The `OnlineStateRepository` (unless one is registered) over the box link's status, the cloud
-/// link's status and the network kind, its inputs looked up at its first use. Not yet part of the
-/// start-up: real online changes start cloud sync passes, and those do not yet end with the
-/// locator that made them.
+/// link's status and the network kind, its inputs looked up at its first use; a network change
+/// asks the box link and the cloud to reconnect.
 void registerOnlineState(ServiceLocator &locator);
 
-/// The start-up step of the box link: the registrations above, once, then the trusted boxes and
-/// the known admin tokens read from the secure store. Failures to read are logged; the start goes
-/// on with nothing trusted.
+/// The start-up step of the box link: discovery, the box link and the online state, once, then the
+/// trusted boxes and the known admin tokens read from the secure store. Failures to read are
+/// logged; the start goes on with nothing trusted.
 QCoro::Task<> initBox(ServiceLocator &locator);
+
+/// Only where a `RecorderNetworkPath` is registered (a platform that routes the box's traffic
+/// itself): refreshes the online state on every change of the path, and starts the
+/// `NetworkCoexistenceAdvisor` over the path, the online state and the user id (it needs the
+/// notice centre and the notification service). Without a path, or a second time, nothing.
+void startNetworkPathServices(ServiceLocator &locator);
 
 } // namespace zavro

@@ -1,5 +1,6 @@
 #include "app/di/push_registration.h"
 
+#include "app/di/box_registration.h"
 #include "core/config/app_config.h"
 #include "core/identity/node_id_service.h"
 #include "core/locator/service_locator.h"
@@ -102,6 +103,7 @@ void startPushAndDeviceServices(ServiceLocator &locator)
 {
     startDeviceRegistration(locator);
     startSyncChannelSubscribers(locator);
+    startNetworkPathServices(locator);
 }
 
 } // namespace zavro

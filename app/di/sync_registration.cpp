@@ -40,9 +40,40 @@ namespace zavro {
 
 namespace {
 
+/// The locator as the engine's lookups reach it. Sync passes and push listeners may run on after
+/// the locator that made them is gone (a test's locator, a reset): their lookups then find
+/// nothing, which every user handles as "not registered", instead of reading a dead locator.
+struct LocatorAnchor
+{
+    ServiceLocator *locator = nullptr;
+};
+
+std::weak_ptr<LocatorAnchor> anchorOf(ServiceLocator &locator)
+{
+    if (!locator.isRegistered<LocatorAnchor>())
+        locator.registerSingleton<LocatorAnchor>(
+            std::make_shared<LocatorAnchor>(LocatorAnchor{&locator}),
+            [](LocatorAnchor &anchor) { anchor.locator = nullptr; });
+    return locator.get<LocatorAnchor>();
+}
+
+template <typename T> std::shared_ptr<T> find(const std::weak_ptr<LocatorAnchor> &anchor)
+{
+    const auto held = anchor.lock();
+    return held && held->locator ? held->locator->getIfRegistered<T>() : nullptr;
+}
+
 template <typename T> std::function<std::shared_ptr<T>()> lookUp(ServiceLocator &locator)
 {
-    return [&locator] { return locator.getIfRegistered<T>(); };
+    return [anchor = anchorOf(locator)] { return find<T>(anchor); };
+}
+
+std::function<std::string()> nodeIdOf(ServiceLocator &locator)
+{
+    return [anchor = anchorOf(locator)]() -> std::string {
+        const auto identity = find<NodeIdService>(anchor);
+        return identity ? identity->nodeId() : std::string{};
+    };
 }
 
 SyncManagerDeps depsFrom(ServiceLocator &locator)
@@ -65,9 +96,10 @@ SyncManagerDeps depsFrom(ServiceLocator &locator)
     deps.sessionConfirmations = lookUp<DizuvorareSessionConfirmationNotifier>(locator);
     // A scene that waits for the user's roster slots asks the account's repository again; the
     // refreshes run in a set the engine's deps own, so none outlives the engine.
-    deps.refreshRosterSlots = [&locator, refreshes = std::make_shared<TaskSet>()] {
+    deps.refreshRosterSlots = [anchor = anchorOf(locator),
+                               refreshes = std::make_shared<TaskSet>()] {
         const auto slots = std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
-            locator.getIfRegistered<MyRosterSlotsRepository>());
+            find<MyRosterSlotsRepository>(anchor));
         if (slots)
             refreshes->start(slots->refresh());
     };
@@ -78,6 +110,7 @@ SyncManagerDeps depsFrom(ServiceLocator &locator)
 
 void initSync(ServiceLocator &locator)
 {
+    anchorOf(locator);
     // One registry under its own type (the cloud clients read its snapshot) and as the reporter
     // the session view and the entity visibility repair report to; a test may put its own first.
     if (!locator.isRegistered<MissingDocumentRegistry>())
@@ -107,12 +140,8 @@ void initSync(ServiceLocator &locator)
                                     RejectedLocalChangesRepositoryImpl>([&locator] {
         auto crdt = locator.get<CrdtDao>();
         auto documents = locator.get<CrdtDocumentRepository>();
-        auto nodeId = [&locator]() -> std::string {
-            const auto identity = locator.getIfRegistered<NodeIdService>();
-            return identity ? identity->nodeId() : std::string{};
-        };
         return keepingAlive(
-            new RejectedLocalChangesRepositoryImpl(*crdt, *documents, std::move(nodeId)), crdt,
+            new RejectedLocalChangesRepositoryImpl(*crdt, *documents, nodeIdOf(locator)), crdt,
             documents);
     });
     locator.registerLazySingleton<WatchPermissionRejectedDocumentsUseCase>([&locator] {
@@ -132,10 +161,7 @@ void initSync(ServiceLocator &locator)
             locator.getIfRegistered<MissingDocumentReporter>();
         if (!missing)
             missing = std::make_shared<NoopMissingDocumentReporter>();
-        auto nodeId = [&locator]() -> std::string {
-            const auto identity = locator.getIfRegistered<NodeIdService>();
-            return identity ? identity->nodeId() : std::string{};
-        };
+        auto nodeId = nodeIdOf(locator);
         // The box discovery joins with the box link; until then no box is followed.
         auto engine = keepingAlive(new SyncManagerImpl(*documents, depsFrom(locator), {}, *gate,
                                                        *missing, std::move(nodeId)),

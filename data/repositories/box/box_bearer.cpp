@@ -102,6 +102,12 @@ std::optional<std::string> boxUserToken(const RecorderHealth &health,
         return std::nullopt;
     if (!isLocalNetworkAddress(health.recorderBaseUrl, loopbackIsLocalNetwork))
         return std::nullopt;
+    // A device that took over the address of a pinned box, or copies its id at another one, is
+    // not the box that was proven: the answering address must be the pinned one.
+    const auto pinnedAt = trust.confirmedAddress(health.recorderId);
+    const auto answeredAt = numericUrl(health.recorderBaseUrl);
+    if (!pinnedAt || !answeredAt || numericUrl(*pinnedAt) != answeredAt)
+        return std::nullopt;
     if (!recorderAcceptsSession(health, *session))
         return std::nullopt;
     return session->token;

@@ -27,8 +27,9 @@ QCoro::Task<AdminTokenCheck> verifyBoxAdminToken(std::string recorderBaseUrl,
 /// The account's token for a connection to the box of `health` without admin token, or none.
 /// It goes only to a `pro` box that `trust` confirms (set-up, pairing or admin sign-in pinned its
 /// id), that accepts the account by its own claims, and that answered at a private numeric
-/// address (or loopback through the tests' seam): a health answer alone proves nothing, and a
-/// host name could resolve anywhere. A community box gets no token either.
+/// address (or loopback through the tests' seam) that is the address it was pinned at: a health
+/// answer alone proves nothing, and a host name could resolve anywhere. A community box gets no
+/// token either.
 std::optional<std::string> boxUserToken(const RecorderHealth &health,
                                         const ServerAuthSession *session,
                                         const RecorderTrust &trust,

@@ -25,17 +25,6 @@ struct RecorderInfo
     bool operator==(const RecorderInfo &) const = default;
 };
 
-/// The box link's view of the info answer; the bundle hash is not carried.
-struct BoxInfo
-{
-    std::string nodeId;
-    std::string version;
-    std::int64_t protocolVersion = 1;
-    std::int64_t minAppBuild = 1;
-
-    bool operator==(const BoxInfo &) const = default;
-};
-
 /// The camera's own login as the box lists it. It never leaves the wire model: no domain value,
 /// text form or log line carries it.
 struct CameraCredentials

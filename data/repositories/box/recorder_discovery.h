@@ -3,6 +3,7 @@
 #include "core/async/task_set.h"
 #include "core/result/result.h"
 #include "core/stream/stream.h"
+#include "data/repositories/box/box_discovery_source.h"
 #include "data/repositories/box/discovery_probe.h"
 #include "data/repositories/box/recorder_mdns_search.h"
 #include "domain/features/box/recorder_health.h"
@@ -105,28 +106,29 @@ struct RecorderDiscoveryOptions
 /// stream. Rounds never overlap; a kick supersedes the running round by generation. Remembers the
 /// addresses of preferred boxes (at most 8) and demotes boxes whose LAN sync was refused. One per
 /// process, main thread only; coroutines keep it alive until they end.
-class RecorderDiscovery : public std::enable_shared_from_this<RecorderDiscovery>
+class RecorderDiscovery : public BoxDiscoverySource,
+                          public std::enable_shared_from_this<RecorderDiscovery>
 {
 public:
     static std::shared_ptr<RecorderDiscovery> create(RecorderDiscoveryOptions options);
-    ~RecorderDiscovery();
+    ~RecorderDiscovery() override;
 
     /// Replays the latest event; the first listener starts the loop, the last one's cancel stops
     /// it (cache, memory and demotions stay).
-    Stream<DiscoveryRoundResult> watch();
+    Stream<DiscoveryRoundResult> watch() override;
     /// Runs a round with trigger `direct`, or joins the running one; its result reaches no stream.
     QCoro::Task<DiscoveryRoundResult> discover();
     /// An immediate round: superseding the running one, or directly when nobody watches.
-    void kick();
-    const std::optional<RecorderHealth> &cachedHealth() const { return m_cachedHealth; }
+    void kick() override;
+    const std::optional<RecorderHealth> &cachedHealth() const override { return m_cachedHealth; }
 
     /// Demotes a box whose LAN sync refused this client at `version`; lifted when it reports
     /// another version.
     void rejectRecorder(const std::string &recorderId, const std::string &version);
-    bool isRejected(const RecorderHealth &health);
-    Stream<std::string> rejections() const { return m_rejections.stream(); }
+    bool isRejected(const RecorderHealth &health) override;
+    Stream<std::string> rejections() const override { return m_rejections.stream(); }
     /// A community box while signed in without its admin token; true when the policy fails.
-    bool isForeignToSession(const RecorderHealth &health) const;
+    bool isForeignToSession(const RecorderHealth &health) const override;
     bool isPreferred(const RecorderHealth &health);
 
     /// The known-good addresses, newest first.

@@ -151,4 +151,13 @@ std::optional<TrustedRecorder> TrustedRecorderStore::pinned(const std::string &r
     return it->second;
 }
 
+std::optional<std::string>
+TrustedRecorderStore::confirmedAddress(const std::string &recorderId) const
+{
+    const auto it = m_pinned.find(recorderId);
+    if (it == m_pinned.end() || it->second.address.empty())
+        return std::nullopt;
+    return it->second.address;
+}
+
 } // namespace zavro

@@ -50,6 +50,7 @@ public:
     {
         return isPinned(recorderId);
     }
+    std::optional<std::string> confirmedAddress(const std::string &recorderId) const override;
 
 private:
     QCoro::Task<Result<void>> writeIndex(std::map<std::string, TrustedRecorder> next);

@@ -126,6 +126,13 @@ QCoro::Task<> ReverbPushChannel::disconnect()
         data["channel"] = m_config.channelName;
         send("pusher:unsubscribe", data);
     }
+    if (m_greeted) {
+        for (const auto &added : m_added) {
+            nlohmann::ordered_json data = emptyObject();
+            data["channel"] = added.name;
+            send("pusher:unsubscribe", data);
+        }
+    }
     m_disposed = true;
     m_started = false;
     m_reconnectTimer.reset();
@@ -140,9 +147,40 @@ QCoro::Task<> ReverbPushChannel::disconnect()
     }
     m_socketId.reset();
     m_subscribed = false;
+    for (const auto &added : std::exchange(m_added, {}))
+        added.events->close();
     m_events.close();
     m_authorizations.close();
     m_lifecycle.close();
+}
+
+Stream<PushEvent> ReverbPushChannel::addPublicChannel(const std::string &name)
+{
+    for (const auto &added : m_added)
+        if (added.name == name)
+            return added.events->stream();
+    auto events = std::make_unique<StreamController<PushEvent>>();
+    auto stream = events->stream();
+    if (m_disposed) {
+        events->close();
+        return stream;
+    }
+    m_added.push_back(AddedChannel{name, std::move(events)});
+    if (m_greeted) {
+        nlohmann::ordered_json data = emptyObject();
+        data["channel"] = name;
+        send("pusher:subscribe", data);
+    }
+    return stream;
+}
+
+void ReverbPushChannel::subscribeAddedChannels()
+{
+    for (const auto &added : m_added) {
+        nlohmann::ordered_json data = emptyObject();
+        data["channel"] = added.name;
+        send("pusher:subscribe", data);
+    }
 }
 
 void ReverbPushChannel::setLifecycle(PushLifecycle state)
@@ -385,6 +423,9 @@ void ReverbPushChannel::onFrame(const QString &text)
     const auto event = stringField(frame, "event");
     if (!event)
         return;
+    if (const auto channel = stringField(frame, "channel");
+        channel && *channel != m_config.channelName && onAddedChannelFrame(*channel, *event, frame))
+        return;
     if (*event == "pusher:connection_established") {
         onGreeting(decodeData(frame, m_logger));
     } else if (*event == "pusher:ping") {
@@ -414,6 +455,24 @@ void ReverbPushChannel::onFrame(const QString &text)
     }
 }
 
+bool ReverbPushChannel::onAddedChannelFrame(const std::string &channel, const std::string &event,
+                                            const nlohmann::ordered_json &frame)
+{
+    const auto it = std::find_if(m_added.begin(), m_added.end(),
+                                 [&](const AddedChannel &added) { return added.name == channel; });
+    if (it == m_added.end())
+        return false;
+    if (event == "pusher_internal:subscription_succeeded") {
+        m_logger.info("reverb subscribed to " + channel);
+    } else if (event == "pusher:subscription_error") {
+        m_logger.warning("reverb subscription to " + channel + " refused");
+    } else if (event.rfind("pusher", 0) != 0 && !it->events->isClosed()) {
+        // The protocol's own events ("pusher:…", "pusher_internal:…") are no channel events.
+        it->events->add(PushEvent{event, decodeData(frame, m_logger)});
+    }
+    return true;
+}
+
 void ReverbPushChannel::onGreeting(const nlohmann::ordered_json &data)
 {
     m_attempt = 0;
@@ -439,6 +498,7 @@ void ReverbPushChannel::onGreeting(const nlohmann::ordered_json &data)
     m_greeted = true;
     setLifecycle(PushLifecycle::Connected);
     m_tasks.start(subscribeStep());
+    subscribeAddedChannels();
 }
 
 QCoro::Task<> ReverbPushChannel::subscribeStep()

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 class QWebSocket;
 
@@ -118,6 +119,12 @@ public:
     /// but not subscribed: how a subscriber retries a refused channel.
     QCoro::Task<> reauthorize();
 
+    /// Subscribes a further public channel over this channel's socket, on the current connection
+    /// and again after every reconnection; frames that name it go to the returned stream (no
+    /// replay), all others to `events()`. The subscription is made once per name; every call
+    /// gives a stream over it. Closed by `disconnect`, which unsubscribes it.
+    Stream<PushEvent> addPublicChannel(const std::string &name);
+
     /// No replay: a listener sees what arrives after it listens.
     Stream<PushEvent> events() const { return m_events.stream(); }
     /// No replay.
@@ -146,6 +153,10 @@ private:
     void scheduleReconnect();
     void dropSocket();
     void onFrame(const QString &text);
+    /// True when the frame belonged to an added channel.
+    bool onAddedChannelFrame(const std::string &channel, const std::string &event,
+                             const nlohmann::ordered_json &frame);
+    void subscribeAddedChannels();
     void onGreeting(const nlohmann::ordered_json &data);
     void armSilenceWatch(std::chrono::milliseconds window);
     void onSilence();
@@ -185,6 +196,12 @@ private:
     std::unique_ptr<OneShotTimer> m_reconnectTimer;
     std::unique_ptr<OneShotTimer> m_silenceTimer;
 
+    struct AddedChannel
+    {
+        std::string name;
+        std::unique_ptr<StreamController<PushEvent>> events;
+    };
+    std::vector<AddedChannel> m_added;
     StreamController<PushEvent> m_events;
     StreamController<PushChannelAuthorization> m_authorizations;
     StreamController<PushLifecycle> m_lifecycle;

@@ -1,12 +1,28 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace zavro {
 
 enum class RecorderMode { Community, Pro };
+
+/// A team a box announces in its health answer.
+struct RecorderEntityInfo
+{
+    std::string id;
+    std::string name;
+    std::optional<std::string> shortName;
+
+    bool operator==(const RecorderEntityInfo &) const = default;
+};
+
+/// Why a box that answers is not connected: it serves none of the signed-in account's
+/// organisations, or it refused this client's LAN sync (or runs software that was refused).
+enum class BoxIncompatibility { RefusesSync, ForeignBox };
 
 /// No conclusive answer yet; every discovery stream starts with it.
 struct BoxDiscoveryUnknown
@@ -34,6 +50,7 @@ struct BoxDiscoveryIncompatible
 {
     std::string recorderBaseUrl;
     std::string recorderId;
+    BoxIncompatibility reason = BoxIncompatibility::RefusesSync;
     bool operator==(const BoxDiscoveryIncompatible &) const = default;
 };
 struct BoxDiscoveryConnected
@@ -41,7 +58,12 @@ struct BoxDiscoveryConnected
     std::string recorderBaseUrl;
     std::string recorderId;
     RecorderMode mode = RecorderMode::Community;
+    /// Opened with an admin token.
     bool isAdmin = false;
+    std::string name;
+    /// The teams the box announces, in its order.
+    std::vector<RecorderEntityInfo> entities;
+    bool isPaired = false;
     bool operator==(const BoxDiscoveryConnected &) const = default;
 };
 

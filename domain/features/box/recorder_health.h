@@ -8,16 +8,6 @@
 
 namespace zavro {
 
-/// A team a box announces in its health answer.
-struct RecorderEntityInfo
-{
-    std::string id;
-    std::string name;
-    std::optional<std::string> shortName;
-
-    bool operator==(const RecorderEntityInfo &) const = default;
-};
-
 /// A box's parsed health answer: who it is, what it runs and whom it serves. Immutable value.
 struct RecorderHealth
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace zavro {
@@ -13,6 +14,14 @@ public:
     virtual ~RecorderTrust() = default;
     /// True only when the box with this recorder id has proven its identity to this device.
     virtual bool confirmsRecorder(const std::string &recorderId) const = 0;
+    /// The numeric base URL the box answered at when it proved its identity; none when it did
+    /// not, or when that proof carried no address. Another device may take over the address a
+    /// box had: a credential goes only to the box at the address it was proven at.
+    virtual std::optional<std::string> confirmedAddress(const std::string &recorderId) const
+    {
+        (void)recorderId;
+        return std::nullopt;
+    }
 };
 
 /// Trusts no box: the default until the box link's trust store is registered.

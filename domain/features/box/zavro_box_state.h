@@ -125,6 +125,17 @@ struct BoxRecording
     bool operator==(const BoxRecording &) const = default;
 };
 
+/// What the connected box tells of itself; the bundle hash is not carried.
+struct BoxInfo
+{
+    std::string nodeId;
+    std::string version;
+    std::int64_t protocolVersion = 1;
+    std::int64_t minAppBuild = 1;
+
+    bool operator==(const BoxInfo &) const = default;
+};
+
 /// The UI state of the box link that views select from: who is connected, its cameras and its
 /// recordings.
 struct ZavroBoxState

@@ -17,6 +17,7 @@
 #include "core/result/failure.h"
 #include "data/services/zavro_db/db_failure.h"
 #include "data/services/zavro_db/zavro_db.h"
+#include "tests/fakes/fake_box_discovery.h"
 #include "tests/support/run_task.h"
 
 #include <SQLiteCpp/Database.h>
@@ -210,6 +211,8 @@ TEST_F(BootstrapTest, ADatabaseThatFillsUpDuringInitLeadsToTheRescueScreenWithIt
         environment.openDatabase = [](const std::string &path) {
             return std::make_shared<ZavroDb>(path, fillUp);
         };
+        // No box answers on a test's network, and nothing looks for one there.
+        locator.registerSingleton<BoxDiscoverySource>(std::make_shared<FakeBoxDiscovery>());
         return initDependencies(locator, std::move(environment));
     };
     EXPECT_EQ(start(), BootstrapEnd::RescueAfterInit);

@@ -1,23 +1,46 @@
 #include "app/di/box_registration.h"
 
+#include "app/app/app_bloc.h"
+#include "app/shared/services/network_coexistence_advisor.h"
+#include "tests/app/app/app_fakes.h"
+#include "tests/app/app/auth_fakes.h"
 #include "tests/app/di/registered_app_test.h"
+#include "tests/core/stream/log_capture.h"
+#include "tests/fakes/fake_box_discovery.h"
 
 #include "core/locator/service_locator.h"
+#include "data/repositories/box/box_repo_impl.h"
 #include "data/repositories/box/recorder_admin_token_store.h"
 #include "data/repositories/box/recorder_discovery.h"
 #include "data/repositories/box/recorder_last_url_store.h"
 #include "data/repositories/box/recording_repo.h"
 #include "data/repositories/box/trusted_recorder_store.h"
 #include "data/repositories/online/online_state_repository_impl.h"
+#include "domain/features/box/box_use_cases.h"
 #include "domain/features/box/guest_box_registry.h"
+#include "domain/features/box/recorder_network_path.h"
 #include "domain/features/box/recorder_trust.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <algorithm>
+
 using namespace zavro;
 using namespace zavro::test;
+using namespace std::chrono_literals;
 
 namespace {
+/// A platform's own path that the test steers.
+class SteeredNetworkPath final : public RecorderNetworkPath
+{
+public:
+    std::string rebaseWs(const std::string &url) const override { return url; }
+    Stream<RecorderPathState> watchState() const override { return states.stream(); }
+    StreamController<RecorderPathState> states;
+};
+
 class BoxRegistrationTest : public RegisteredAppTest
 {
 protected:
@@ -74,4 +97,126 @@ TEST_F(BoxRegistrationTest, TheOnlineStateFollowsTheRegisteredLinksAndReplaysToE
     EXPECT_FALSE(seen.front().recorderReachable);
     runTask(online->refreshNow("app_resumed"));
     EXPECT_EQ(seen.back().lastTrigger, "manual_refresh:app_resumed");
+}
+
+TEST_F(BoxRegistrationTest, OnlyARegisteredNetworkPathStartsTheCoexistenceHintAndItsRefreshes)
+{
+    for (const bool withPath : {false, true}) {
+        SCOPED_TRACE(withPath ? "with a path" : "without a path");
+        ServiceLocator locator;
+        const auto path = std::make_shared<SteeredNetworkPath>();
+        if (withPath)
+            locator.registerSingleton<RecorderNetworkPath>(path);
+        registerOnlineState(locator);
+        initialise(locator);
+        EXPECT_EQ(locator.isRegistered<NetworkCoexistenceAdvisor>(), withPath);
+
+        std::vector<std::string> triggers;
+        auto subscription = locator.get<OnlineStateRepository>()->watch().listen(
+            [&](const OnlineState &s) { triggers.push_back(s.lastTrigger); });
+        RecorderPathState wifi;
+        wifi.wifi = true;
+        path->states.add(wifi);
+        path->states.add(wifi);
+        QCoreApplication::processEvents();
+        const auto refreshes = std::count(triggers.begin(), triggers.end(),
+                                          std::string("manual_refresh:recorder_path"));
+        EXPECT_EQ(refreshes, withPath ? 1 : 0);
+    }
+}
+
+TEST_F(BoxRegistrationTest, TheBoxLinkItsUseCasesAndTheOnlineStateFollowOneRepository)
+{
+    const auto discovery = std::make_shared<FakeBoxDiscovery>();
+    m_locator.registerSingleton<BoxDiscoverySource>(discovery);
+    initialise(m_locator);
+    const auto box = m_locator.get<BoxRepo>();
+    EXPECT_EQ(box.get(), static_cast<BoxRepo *>(m_locator.get<BoxRepoImpl>().get()));
+    EXPECT_NE(m_locator.get<ReestablishBoxConnectionUseCase>(), nullptr);
+    EXPECT_NE(m_locator.get<ConnectToRecorderUseCase>(), nullptr);
+    EXPECT_NE(m_locator.get<DisconnectAdminUseCase>(), nullptr);
+    EXPECT_NE(m_locator.get<ReconnectBoxUseCase>(), nullptr);
+    EXPECT_NE(m_locator.get<WatchBoxConnectionStatusUseCase>(), nullptr);
+    EXPECT_NE(m_locator.get<GetBoxInfoUseCase>(), nullptr);
+    EXPECT_NE(m_locator.get<StartRecorderUpdateUseCase>(), nullptr);
+    EXPECT_NE(m_locator.get<WatchBoxCamerasUseCase>(), nullptr);
+    EXPECT_NE(m_locator.get<WatchBoxRecordingsUseCase>(), nullptr);
+    EXPECT_NE(m_locator.get<StartRecordingUseCase>(), nullptr);
+    EXPECT_NE(m_locator.get<StopRecordingUseCase>(), nullptr);
+    EXPECT_NE(m_locator.get<ForgetBoxRecordingUseCase>(), nullptr);
+    const auto online = m_locator.get<OnlineStateRepository>();
+    ASSERT_NE(dynamic_cast<OnlineStateRepositoryImpl *>(online.get()), nullptr);
+
+    // Without a box connection every box call is refused, through the use cases as through the
+    // repository.
+    EXPECT_EQ(runTask(m_locator.get<GetBoxInfoUseCase>()->call()).failure().kind(),
+              FailureKind::Network);
+    // The App's start asks the box link to come back: that probes at once.
+    const auto kicks = discovery->kicks;
+    ASSERT_TRUE(runTask(m_locator.get<ReestablishBoxConnectionUseCase>()->call()).ok());
+    EXPECT_EQ(discovery->kicks, kicks + 1);
+
+    std::vector<BoxDiscoveryStatus> statuses;
+    auto subscription = m_locator.get<WatchBoxDiscoveryStatusUseCase>()->call().listen(
+        [&](const BoxDiscoveryStatus &status) { statuses.push_back(status); });
+    discovery->lost(DirectProbeOutcome::NotAttempted);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_TRUE(std::holds_alternative<BoxDiscoveryNotFound>(statuses.back()));
+    // The online state reads the same link: no box, and a manual refresh still publishes.
+    std::vector<OnlineState> seen;
+    auto onlineSubscription =
+        online->watch().listen([&](const OnlineState &s) { seen.push_back(s); });
+    runTask(online->refreshNow("app_resumed"));
+    EXPECT_FALSE(seen.back().recorderReachable);
+    EXPECT_EQ(seen.back().lastTrigger, "manual_refresh:app_resumed");
+}
+
+TEST_F(BoxRegistrationTest, TheAppsStartWaitEndsOnTheFirstConclusiveStatusOfTheBoxLink)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(FakeBoxDiscovery &)> round;
+        const char *logLine;
+    };
+    RecorderHealth unsetBox;
+    unsetBox.recorderBaseUrl = "http://192.168.8.20";
+    unsetBox.recorderId = "box-new";
+    unsetBox.needsSetup = true;
+    const Case cases[] = {
+        {"no box answers", [](FakeBoxDiscovery &d) { d.lost(DirectProbeOutcome::NotAttempted); },
+         "Recorder discovery timed out"},
+        {"a box that needs its set-up", [&](FakeBoxDiscovery &d) { d.found(unsetBox); },
+         "Recorder discovered — baseUrl: http://192.168.8.20, nodeId: box-new"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceLocator locator;
+        const auto discovery = std::make_shared<FakeBoxDiscovery>();
+        locator.registerSingleton<BoxDiscoverySource>(discovery);
+        initialise(locator);
+        LogCapture logs;
+        const auto timers = std::make_shared<ManualTimerSource>();
+        std::shared_ptr<AuthStateRepository> auth = std::make_shared<FakeAuthStateRepository>();
+        AppBloc bloc(AppBlocServices{
+            auth, std::make_shared<FakeExpectedDisconnect>(), std::make_shared<FakeMediaServer>(),
+            std::make_shared<InMemoryKeyValueStore>(),
+            std::make_shared<NotificationService>(
+                std::vector<std::shared_ptr<NotificationPresenter>>{}),
+            std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::NoStateYet{}),
+            std::make_shared<FakeReestablishBox>(),
+            [] { return std::shared_ptr<ReestablishServerSessionUseCase>{}; },
+            std::make_shared<FakeSyncManager>(), std::make_shared<FakeEntities>(),
+            locator.get<WatchBoxDiscoveryStatusUseCase>(), timers});
+        timers->advance(1000ms);
+        c.round(*discovery);
+        const auto count = [&](std::string_view prefix) {
+            return std::count_if(logs.records().begin(), logs.records().end(),
+                                 [&](const LogRecord &r) { return r.message.starts_with(prefix); });
+        };
+        EXPECT_EQ(count(c.logLine), 1);
+        // The wait is over: its three seconds pass without a second word.
+        timers->advance(3000ms);
+        EXPECT_EQ(count("Recorder discovery timed out") + count("Recorder discovered"), 1);
+    }
 }

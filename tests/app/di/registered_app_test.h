@@ -8,6 +8,7 @@
 #include "core/platform/in_memory_secure_store.h"
 #include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
+#include "tests/fakes/fake_box_discovery.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,9 @@ protected:
         // Without its directory the App would resolve its folders against the working directory.
         ASSERT_TRUE(m_dir.isValid()) << m_dir.errorString().toStdString();
         locator.registerSingleton(std::make_shared<AppConfig>(m_config));
+        // No box answers on a test's network, and nothing looks for one there.
+        if (!locator.isRegistered<BoxDiscoverySource>())
+            locator.registerSingleton<BoxDiscoverySource>(std::make_shared<FakeBoxDiscovery>());
         InitEnvironment environment;
         environment.appDir = m_dir.path().toStdString();
         environment.openKeyValueStore = [store = m_keyValues] { return opened(store); };

@@ -9,8 +9,6 @@
 
 #include <QUrl>
 
-#include <algorithm>
-
 namespace zavro {
 
 namespace {
@@ -77,42 +75,27 @@ const char *lifecycleName(PushLifecycle state)
 // ---- ZavroPusher
 
 ZavroPusher::ZavroPusher(PushChannelConfig base, PushChannelSeams seams)
-    : m_base(std::move(base)), m_seams(std::move(seams))
 {
-    channel(recorderChannel);
+    base.channelName = recorderChannel;
+    m_socket = ReverbPushChannel::create(std::move(base), std::move(seams));
 }
 
 ZavroPusher::~ZavroPusher() = default;
-
-std::shared_ptr<ReverbPushChannel> ZavroPusher::channel(const std::string &name)
-{
-    for (const auto &[existing, channel] : m_channels)
-        if (existing == name)
-            return channel;
-    auto config = m_base;
-    config.channelName = name;
-    auto created = ReverbPushChannel::create(std::move(config), m_seams);
-    m_channels.emplace_back(name, created);
-    return created;
-}
 
 QCoro::Task<> ZavroPusher::connect()
 {
     if (m_disposed)
         co_return;
-    m_connectWanted = true;
-    auto channels = m_channels;
-    for (const auto &[name, channel] : channels)
-        co_await channel->connect();
+    auto socket = m_socket;
+    co_await socket->connect();
 }
 
 Stream<PushEvent> ZavroPusher::subscribeChannel(const std::string &name)
 {
     m_logger.info("Subscribe to public channel " + name);
-    auto subscribed = channel(name);
-    if (m_connectWanted && !m_disposed)
-        m_pendingConnects.start(subscribed->connect());
-    return subscribed->events();
+    if (name == m_socket->channelName())
+        return m_socket->events();
+    return m_socket->addPublicChannel(name);
 }
 
 QCoro::Task<> ZavroPusher::dispose()
@@ -120,13 +103,8 @@ QCoro::Task<> ZavroPusher::dispose()
     if (m_disposed)
         co_return;
     m_disposed = true;
-    m_pendingConnects.close();
-    auto channels = std::exchange(m_channels, {});
-    // The link's own socket goes last, so its state reads disconnected only once all are gone.
-    std::reverse(channels.begin(), channels.end());
-    for (const auto &[name, channel] : channels)
-        co_await channel->disconnect();
-    m_channels = {channels.back()};
+    auto socket = m_socket;
+    co_await socket->disconnect();
 }
 
 // ---- ZavroBoxConnection

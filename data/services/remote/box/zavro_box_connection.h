@@ -63,8 +63,9 @@ struct ZavroBoxConnectionOptions
     bool loopbackIsLocalNetwork = false;
 };
 
-/// Several public channels of the box's push server, one socket each, subscribed again by the
-/// channel itself after every reconnection. The first channel's socket is the link's WebSocket.
+/// The public channels of the box's push server over ONE WebSocket: the box channel "sync" is
+/// the socket's own channel, every further channel (a session's voice channel) is subscribed on
+/// the same socket, and all of them again after every reconnection.
 class ZavroPusher
 {
 public:
@@ -75,18 +76,12 @@ public:
     /// Events of the channel; the subscription is made once per name, every call gives a new
     /// stream over it.
     Stream<PushEvent> subscribeChannel(const std::string &name);
-    /// The link's WebSocket (the first channel's socket).
-    const std::shared_ptr<ReverbPushChannel> &primary() const { return m_channels.front().second; }
+    /// The link's one WebSocket.
+    const std::shared_ptr<ReverbPushChannel> &primary() const { return m_socket; }
     QCoro::Task<> dispose();
 
 private:
-    std::shared_ptr<ReverbPushChannel> channel(const std::string &name);
-
-    PushChannelConfig m_base;
-    PushChannelSeams m_seams;
-    std::vector<std::pair<std::string, std::shared_ptr<ReverbPushChannel>>> m_channels;
-    TaskSet m_pendingConnects;
-    bool m_connectWanted = false;
+    std::shared_ptr<ReverbPushChannel> m_socket;
     bool m_disposed = false;
     ZavroLogger m_logger{"ZavroPusher(Box)"};
 };

@@ -5,6 +5,7 @@
 #include "core/locator/service_locator.h"
 #include "core/log/persistent_log_writer.h"
 #include "core/platform/in_memory_secure_store.h"
+#include "tests/fakes/fake_box_discovery.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_artifacts.h"
@@ -71,6 +72,8 @@ protected:
         seams.init = [](ServiceLocator &services, std::optional<std::string> directory) {
             auto environment = InitEnvironment::production(*directory);
             environment.openSecureStore = [] { return std::make_shared<InMemorySecureStore>(); };
+            // No box answers on a test's network, and nothing looks for one there.
+            services.registerSingleton<BoxDiscoverySource>(std::make_shared<FakeBoxDiscovery>());
             return initDependencies(services, std::move(environment));
         };
         seams.reporter = std::make_shared<UnsentErrorReporter>();

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <map>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -16,14 +16,25 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class PinnedIds final : public RecorderTrust
+/// Boxes pinned at the addresses they answered at.
+class PinnedAt final : public RecorderTrust
 {
 public:
-    explicit PinnedIds(std::set<std::string> ids) : m_ids(std::move(ids)) {}
-    bool confirmsRecorder(const std::string &id) const override { return m_ids.count(id) > 0; }
+    explicit PinnedAt(std::map<std::string, std::string> addresses)
+        : m_addresses(std::move(addresses))
+    {}
+    bool confirmsRecorder(const std::string &id) const override
+    {
+        return m_addresses.count(id) > 0;
+    }
+    std::optional<std::string> confirmedAddress(const std::string &id) const override
+    {
+        const auto it = m_addresses.find(id);
+        return it == m_addresses.end() ? std::nullopt : std::optional(it->second);
+    }
 
 private:
-    std::set<std::string> m_ids;
+    std::map<std::string, std::string> m_addresses;
 };
 
 RecorderHealth proBox(std::string url, std::vector<std::string> orgs)
@@ -43,13 +54,12 @@ TEST(BoxBearer, TheAccountsTokenGoesOnlyToAPinnedProBoxAtAPrivateNumericAddress)
     ServerAuthSession session;
     session.token = "account-jwt";
     session.orgId = "org-1";
-    const PinnedIds pinned({"box-1"});
-    const PinnedIds nobody({});
     struct Case
     {
         const char *name;
         RecorderHealth health;
-        const RecorderTrust &trust;
+        /// Where the box was pinned; none when it was not.
+        std::optional<std::string> pinnedAt;
         bool loopbackSeam;
         bool getsToken;
     };
@@ -57,28 +67,37 @@ TEST(BoxBearer, TheAccountsTokenGoesOnlyToAPinnedProBoxAtAPrivateNumericAddress)
     community.mode = RecorderMode::Community;
     const Case cases[] = {
         {"unpinned box claiming the account's organisation",
-         proBox("http://192.168.8.20", {"org-1"}), nobody, false, false},
+         proBox("http://192.168.8.20", {"org-1"}), std::nullopt, false, false},
         {"pinned box serving the organisation", proBox("http://192.168.8.20:8080", {"org-1"}),
-         pinned, false, true},
+         "http://192.168.8.20:8080", false, true},
         {"pinned box on an IPv6 unique-local address", proBox("http://[fd00::7]", {"org-1"}),
-         pinned, false, true},
-        {"pinned box under a host name", proBox("http://zavro-box.local", {"org-1"}), pinned, false,
-         false},
-        {"pinned box at a public address", proBox("http://8.8.8.8", {"org-1"}), pinned, false,
-         false},
+         "http://[fd00::7]", false, true},
+        {"pinned box under a host name", proBox("http://zavro-box.local", {"org-1"}),
+         "http://zavro-box.local", false, false},
+        {"pinned box at a public address", proBox("http://8.8.8.8", {"org-1"}), "http://8.8.8.8",
+         false, false},
         {"pinned box on loopback without the seam", proBox("http://127.0.0.1:8080", {"org-1"}),
-         pinned, false, false},
-        {"pinned box on loopback with the seam", proBox("http://127.0.0.1:8080", {"org-1"}), pinned,
-         true, true},
+         "http://127.0.0.1:8080", false, false},
+        {"pinned box on loopback with the seam", proBox("http://127.0.0.1:8080", {"org-1"}),
+         "http://127.0.0.1:8080", true, true},
         {"pinned box serving another organisation", proBox("http://192.168.8.20", {"org-2"}),
-         pinned, false, false},
-        {"community box", community, pinned, false, false},
+         "http://192.168.8.20", false, false},
+        {"community box", community, "http://192.168.8.20", false, false},
+        {"its id answering at another address", proBox("http://192.168.8.21", {"org-1"}),
+         "http://192.168.8.20", false, false},
+        {"its id answering at another port", proBox("http://192.168.8.20:8081", {"org-1"}),
+         "http://192.168.8.20:8080", false, false},
+        {"a pin that kept no address", proBox("http://192.168.8.20", {"org-1"}), "", false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(boxUserToken(c.health, &session, c.trust, c.loopbackSeam).has_value(),
-                  c.getsToken);
+        std::map<std::string, std::string> pins;
+        if (c.pinnedAt)
+            pins["box-1"] = *c.pinnedAt;
+        const PinnedAt trust(pins);
+        EXPECT_EQ(boxUserToken(c.health, &session, trust, c.loopbackSeam).has_value(), c.getsToken);
     }
+    const PinnedAt pinned(std::map<std::string, std::string>{{"box-1", "http://192.168.8.20"}});
     EXPECT_EQ(boxUserToken(proBox("http://192.168.8.20", {"org-1"}), nullptr, pinned),
               std::nullopt);
 }

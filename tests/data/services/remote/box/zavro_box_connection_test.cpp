@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <set>
+
 using namespace zavro;
 using namespace zavro::test;
 using namespace std::chrono_literals;
@@ -296,7 +298,7 @@ TEST_F(BoxConnectionTest, DisposeCancelsTheCallsInFlightAndRefusesLaterOnes)
     m_box.peer().releaseHeld();
 }
 
-TEST_F(BoxConnectionTest, TheWebSocketDispatchesBoxEventsAndResubscribesAfterAReconnect)
+TEST_F(BoxConnectionTest, OneWebSocketCarriesEveryChannelAndSubscribesThemAllAfterAReconnect)
 {
     FakePushServer push(FakePushServer::Transport::plain);
     auto o = options();
@@ -319,9 +321,10 @@ TEST_F(BoxConnectionTest, TheWebSocketDispatchesBoxEventsAndResubscribesAfterARe
     EXPECT_EQ(push.connections().front().target, "/app/mirto-plaskeen?");
     EXPECT_EQ(statuses, (std::vector{ConnectionStatus::Connecting, ConnectionStatus::Connected}));
 
-    // The sync socket is the first one; each frame goes to the latest connection (voice).
+    // One socket for the box channel and the voice channel.
+    EXPECT_EQ(push.connectionCount(), 1);
     const auto sendOnSync = [&](const std::string &frame) {
-        push.connections().front().socket->sendTextMessage(QString::fromStdString(frame));
+        push.sendText(QString::fromStdString(frame));
     };
     sendOnSync(R"({"event":"recorder:status","channel":"sync","data":"not json {"})");
     sendOnSync(R"({"event":"recording:status","channel":"sync"})");
@@ -335,13 +338,26 @@ TEST_F(BoxConnectionTest, TheWebSocketDispatchesBoxEventsAndResubscribesAfterARe
     push.connections().front().socket->close();
     ASSERT_TRUE(runUntil([&] { return !connection->isConnected(); }));
     m_clock->advance(1s);
-    ASSERT_TRUE(runUntil([&] { return push.framesWithEvent("pusher:subscribe").size() == 3; }));
+    ASSERT_TRUE(runUntil([&] { return push.framesWithEvent("pusher:subscribe").size() == 4; }));
     ASSERT_TRUE(runUntil([&] { return connection->isConnected(); }));
     EXPECT_EQ(statuses.back(), ConnectionStatus::Connected);
+    ASSERT_EQ(push.connectionCount(), 2);
+    std::set<std::string> resubscribed;
+    for (const auto &frame : push.connections().back().frames) {
+        const auto json = nlohmann::json::parse(frame);
+        if (json.at("event") == "pusher:subscribe")
+            resubscribed.insert(json.at("data").at("channel").get<std::string>());
+    }
+    EXPECT_EQ(resubscribed, (std::set<std::string>{"sync", "voice.s1"}));
+    // Events of both channels arrive over the new socket.
+    push.sendText(R"({"event":"signal","channel":"voice.s1","data":{}})");
+    sendOnSync(R"({"event":"recorder:status","channel":"sync"})");
+    ASSERT_TRUE(runUntil([&] { return voiceEvents == 4 && m_recorderStatus == 2; }));
 
     runTask(connection->dispose());
     EXPECT_TRUE(runUntil([&] { return push.framesWithEvent("pusher:unsubscribe").size() == 2; }));
     EXPECT_FALSE(connection->isConnected());
+    EXPECT_EQ(push.connectionCount(), 2);
 }
 
 TEST_F(BoxConnectionTest, TheApiSendsTheBoxsBodiesAndHeadersAndRefusesBadIds)

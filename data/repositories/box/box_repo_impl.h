@@ -1,0 +1,240 @@
+#pragma once
+
+#include "data/repositories/box/box_bearer.h"
+#include "domain/features/box/box_repo.h"
+#include "domain/features/box/recorder_health.h"
+#include "domain/features/online/online_state.h"
+
+#include "core/async/task_set.h"
+#include "core/log/zavro_logger.h"
+#include "core/result/result.h"
+#include "core/stream/stream.h"
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace zavro {
+
+class AuthStateRepository;
+class BoxDiscoverySource;
+class EntityVisibilityRepository;
+class NetworkFingerprintWatcher;
+class OneShotTimer;
+class RecorderAdminTokenStore;
+class RecorderPullHintNotifier;
+class RecordingRepo;
+class SessionExpiredNotifier;
+class TimerSource;
+class TrustedRecorderStore;
+class ZavroBoxConnection;
+struct DiscoveryRoundResult;
+template <typename T> class SharedOutcome;
+
+/// What the box repository is built from. Missing optional parts switch their behaviour off.
+struct BoxRepoDeps
+{
+    std::shared_ptr<RecordingRepo> recordings;
+    std::shared_ptr<BoxDiscoverySource> discovery;
+    std::shared_ptr<RecorderAdminTokenStore> adminTokens;
+    /// Which boxes this device has proof of; an admin sign-in the box confirms pins it.
+    std::shared_ptr<TrustedRecorderStore> trust;
+    std::shared_ptr<EntityVisibilityRepository> visibility;
+    std::shared_ptr<ServerRepo> server;
+    std::shared_ptr<AuthStateRepository> auth;
+    /// The media server's Authorization for box requests ("Bearer …") and the one origin it may
+    /// reach; none clears it.
+    std::function<void(std::optional<std::string> value, std::string origin)> setRecorderAuthHeader;
+    std::optional<Stream<Result<ConnectivityStatus>>> connectivity;
+    std::shared_ptr<SessionExpiredNotifier> sessionExpired;
+    std::shared_ptr<RecorderPullHintNotifier> pullHints;
+    /// Pulses for each change of the network interfaces; held, so it outlives the subscription.
+    std::shared_ptr<NetworkFingerprintWatcher> fingerprints;
+
+    /// Test seams: the timers of the repository and its connections, the admin token check, a box
+    /// on 127.0.0.1 counting as one on the local network, and the box's WebSocket port.
+    std::shared_ptr<TimerSource> timers;
+    std::function<QCoro::Task<AdminTokenCheck>(std::string recorderBaseUrl, std::string token)>
+        verifyAdminToken;
+    bool loopbackIsLocalNetwork = false;
+    int webSocketPort = 6001;
+};
+
+/// The box link's owner: follows discovery, the account, the network kind and the interface
+/// fingerprint; at most one connect pass runs at a time (later requests coalesce into one more),
+/// and every pass re-checks its generation after each wait. The account's token goes only to a
+/// pro box that the trust store confirms at its pinned address and that accepts the account; an
+/// admin token goes only to the box id it is stored under, and a connection opened with one never
+/// falls back to the account's token. Main thread only; `close()` ends it.
+class BoxRepoImpl final : public BoxRepo, public std::enable_shared_from_this<BoxRepoImpl>
+{
+public:
+    static constexpr int failureThreshold = 3;
+    static constexpr std::chrono::milliseconds disposeTimeout{2000};
+    static constexpr std::chrono::milliseconds adminTokenProbeTimeout{3000};
+    static constexpr std::chrono::milliseconds watchdogInterval{15000};
+    static constexpr std::chrono::milliseconds maxWatcherRestartDelay{30000};
+
+    /// Starts following its inputs at once.
+    static std::shared_ptr<BoxRepoImpl> create(BoxRepoDeps deps);
+    ~BoxRepoImpl() override;
+    BoxRepoImpl(const BoxRepoImpl &) = delete;
+    BoxRepoImpl &operator=(const BoxRepoImpl &) = delete;
+
+    Stream<BoxDiscoveryStatus> watchDiscoveryStatus() override { return m_status.stream(); }
+    /// The live connection, none without; a connection handed out may be disposed at any time.
+    Stream<std::shared_ptr<ZavroBoxConnection>> watchActiveConnection()
+    {
+        return m_active.stream();
+    }
+    Stream<Result<ConnectionStatus>> watchConnectionStatus() override
+    {
+        return m_connectionStatus.stream();
+    }
+    Stream<Result<std::vector<BoxCamera>>> watchCameras() override { return m_cameras.stream(); }
+    Stream<Result<std::vector<BoxRecording>>> watchRecordings() override
+    {
+        return m_recordings.stream();
+    }
+    Stream<Result<std::vector<Entity>>> watchRecorderEntities() override;
+
+    QCoro::Task<Result<void>> connectWithToken(std::string adminToken, std::string nodeId,
+                                               std::string recorderBaseUrl) override;
+    QCoro::Task<Result<void>> disconnectAdmin() override;
+    QCoro::Task<Result<void>> reestablishConnection() override;
+    QCoro::Task<> reconnect() override;
+
+    QCoro::Task<Result<void>> startRecording(std::int64_t cameraId, std::string entityId,
+                                             std::string sessionId) override;
+    QCoro::Task<Result<void>> stopRecording(std::string recordingId) override;
+    QCoro::Task<Result<void>> forgetRecording(std::string uuid) override;
+    QCoro::Task<Result<void>> startRecorderUpdate() override;
+    QCoro::Task<Result<BoxInfo>> getBoxInfo() override;
+
+    /// Stops following, disposes the live connection and releases every waiting caller.
+    QCoro::Task<> close();
+
+    const BoxDiscoveryStatus &status() const { return m_status.value(); }
+    const std::shared_ptr<ZavroBoxConnection> &liveConnection() const { return m_active.value(); }
+
+    /// The team stub of an announced team: no organisation, the three default session types, 15
+    /// minutes before and two hours after a session start.
+    static Entity teamStub(const RecorderEntityInfo &team);
+
+    enum class ConnectReason { Discovery, Recovery, AdminToken, AuthChanged, AppResumed };
+
+private:
+    enum class LinkState { Unknown, Connected, Suspect, Degraded, Probing };
+    struct PendingConnect;
+
+    explicit BoxRepoImpl(BoxRepoDeps deps);
+    void start();
+
+    void startDiscoveryWatcher();
+    void scheduleDiscoveryWatcherRestart();
+    void onDiscoveryRound(const DiscoveryRoundResult &result);
+    void setLinkState(LinkState state, const std::string &reason);
+    void triggerRecovery(const std::string &hint);
+    void onRecorderRejected(const std::string &recorderId);
+    void onAuthChange(const std::optional<std::string> &token,
+                      const std::optional<std::string> &userId);
+    void onConnectivity(ConnectivityStatus status);
+    void tearDownStaleConnection();
+    void emitNeedsAuth(const RecorderHealth &health);
+    void reportIncompatible(const std::string &recorderBaseUrl, const std::string &recorderId,
+                            BoxIncompatibility reason);
+    void clearAccountBoundSnapshot();
+    void publish(BoxDiscoveryStatus status);
+
+    QCoro::Task<> connectWithHealth(RecorderHealth health, ConnectReason reason);
+    void startConnect(RecorderHealth health, ConnectReason reason);
+    QCoro::Task<> drainConnectQueue();
+    QCoro::Task<> doConnect(RecorderHealth health, std::uint64_t generation);
+    void invalidateConnectQueue();
+    QCoro::Task<Result<std::optional<std::string>>> validatedAdminToken(RecorderHealth health);
+    Result<std::shared_ptr<ZavroBoxConnection>>
+    buildConnection(const RecorderHealth &health, const std::optional<std::string> &adminToken,
+                    const std::optional<std::string> &userToken);
+    void activate(std::shared_ptr<ZavroBoxConnection> connection, const RecorderHealth &health,
+                  bool isAdmin);
+    std::shared_ptr<ZavroBoxConnection> detach();
+    QCoro::Task<> disposeCurrent(std::string reason);
+    void dropConnection(std::string reason);
+    QCoro::Task<> disposeBestEffort(std::shared_ptr<ZavroBoxConnection> connection,
+                                    std::string reason);
+    QCoro::Task<> onAdminTokenRefused(std::string recorderId);
+
+    void followConnectionStatus(const std::shared_ptr<ZavroBoxConnection> &connection);
+    void onConnectionStatus(const Result<ConnectionStatus> &status);
+    void startSnapshotRefresh(std::shared_ptr<ZavroBoxConnection> connection);
+    QCoro::Task<> synchronizeBoxStatus(std::shared_ptr<ZavroBoxConnection> connection);
+    void startPusherConnect(std::shared_ptr<ZavroBoxConnection> connection);
+    QCoro::Task<> connectPusher(std::shared_ptr<ZavroBoxConnection> connection);
+    void startWatchdog();
+    void onWatchdogTick();
+    QCoro::Task<Result<void>> fetchCameras(std::shared_ptr<ZavroBoxConnection> connection);
+    QCoro::Task<Result<void>> fetchRecordings(std::shared_ptr<ZavroBoxConnection> connection);
+    void persistRecordings(const std::vector<BoxRecording> &recordings);
+    QCoro::Task<> hydrateRecordings();
+    QCoro::Task<std::optional<std::string>> refreshRecorderBearer();
+    QCoro::Task<> runBearerRefresh(std::shared_ptr<SharedOutcome<std::optional<std::string>>> out);
+    QCoro::Task<Result<void>> confirmFailedStart(Failure failure, std::int64_t cameraId,
+                                                 std::string sessionId);
+    bool recordsSession(const BoxCamera &camera, const std::string &sessionId) const;
+    void updateRecorderEntities(const std::vector<RecorderEntityInfo> &entities);
+    bool isLive(const std::shared_ptr<ZavroBoxConnection> &connection) const;
+
+    BoxRepoDeps m_deps;
+    std::shared_ptr<TimerSource> m_timers;
+    ZavroLogger m_logger{"BoxRepo"};
+    TaskSet m_tasks;
+    bool m_closed = false;
+
+    int m_failureStreak = 0;
+    bool m_recoverOnNextSuccess = false;
+    LinkState m_linkState = LinkState::Unknown;
+    BehaviorSubject<std::shared_ptr<ZavroBoxConnection>> m_active;
+    BehaviorSubject<Result<ConnectionStatus>> m_connectionStatus;
+    BehaviorSubject<Result<std::vector<BoxCamera>>> m_cameras;
+    BehaviorSubject<Result<std::vector<BoxRecording>>> m_recordings;
+    BehaviorSubject<BoxDiscoveryStatus> m_status;
+    BehaviorSubject<std::vector<Entity>> m_recorderEntities;
+    std::unique_ptr<BehaviorSubject<Result<std::vector<Entity>>>> m_filteredEntities;
+    Subscription m_filteredSubscription;
+    std::optional<std::string> m_activeRecorderId;
+    bool m_activeIsAdmin = false;
+
+    Subscription m_discoverySubscription;
+    bool m_watchingDiscovery = false;
+    Subscription m_rejectionSubscription;
+    Subscription m_authSubscription;
+    Subscription m_connectivitySubscription;
+    Subscription m_fingerprintSubscription;
+    Subscription m_liveStatusSubscription;
+    std::unique_ptr<OneShotTimer> m_watchdog;
+    std::unique_ptr<OneShotTimer> m_watcherRestartTimer;
+    std::chrono::milliseconds m_watcherRestartDelay{1000};
+
+    std::shared_ptr<PendingConnect> m_pendingConnect;
+    std::shared_ptr<PendingConnect> m_inFlightConnect;
+    bool m_draining = false;
+    std::uint64_t m_connectGeneration = 0;
+    int m_connectAttempts = 0;
+
+    bool m_osOffline = false;
+    bool m_authSeen = false;
+    std::optional<std::string> m_lastUserId;
+    std::shared_ptr<SharedOutcome<std::optional<std::string>>> m_bearerRefresh;
+};
+
+/// "discovery", "recovery", "adminToken", "authChanged", "appResumed".
+const char *connectReasonName(BoxRepoImpl::ConnectReason reason);
+
+} // namespace zavro
