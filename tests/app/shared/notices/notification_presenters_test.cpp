@@ -137,7 +137,7 @@ TEST(NotificationPresenters, ShowEachNotificationInGermanAndEnglish)
         {"last category", [] { return std::make_unique<TaggingFocusLastCategoryNotification>(); },
          "tagging-focus-last-category", V::Info, 6s, "Mindestens eine Kategorie",
          "At least one category",
-         "Eine Kategorie muss aktiv bleiben. Über „Alle Kategorien\" hebst du den Fokus ganz "
+         "Eine Kategorie muss aktiv bleiben. Über „Alle Kategorien“ hebst du den Fokus ganz "
          "auf.",
          "One category has to stay active. Use \"All categories\" to lift the focus entirely."},
     };

@@ -190,7 +190,7 @@ TEST_F(BoxLink, TheSameBoxBackfillsWithoutARebuildAndGetsEachTombstoneOncePerCon
 
 TEST_F(BoxLink, SigningOutAtAProBoxParksAndSigningInResumesWithAFreshClient)
 {
-    m_trust->trusted.insert("box_park");
+    m_trust->trust("box_park", box.baseUrl());
     signIn(member());
     m_feed->round(health(RecorderMode::Pro, "box_park"));
     ASSERT_TRUE(runUntil([&] { return connectedAndIdle(); }));
@@ -273,7 +273,7 @@ TEST_F(BoxLink, AnUntrustedProBoxSyncsTheCommunityScopeUntilItIsTrusted)
     EXPECT_EQ(box.loggedDocuments(), (std::vector<std::string>{"s1"}));
 
     // Proof arrives later: the next round of the same box fills in the wider scope, once.
-    m_trust->trusted.insert("box_new");
+    m_trust->trust("box_new", box.baseUrl());
     const int backfills = countLogged("pro back-fill → re-pushing");
     m_feed->round(health(RecorderMode::Pro, "box_new"));
     ASSERT_TRUE(runUntil([&] {
@@ -310,7 +310,7 @@ TEST_F(BoxLink, UplinkRejectionsQuarantineOwnChangesOnlyFromATrustedBox)
     EXPECT_TRUE(m_engine->reofferBook().boxQuarantined.empty());
     EXPECT_GE(countLogged("uplink rejection(s) of the unverified box box_unproven"), 1);
 
-    m_trust->trusted.insert("box_proven");
+    m_trust->trust("box_proven", box.baseUrl());
     box.uplinkRejections = rejection();
     m_feed->round(health(RecorderMode::Community, "box_proven"));
     ASSERT_TRUE(runUntil([&] { return !m_engine->reofferBook().boxQuarantined.empty(); }));

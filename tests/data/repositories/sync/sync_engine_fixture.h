@@ -17,18 +17,31 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace zavro::test {
 
-/// Trusts the recorder ids it lists.
+/// Trusts the recorder ids it lists, each at the address it was pinned at.
 class ListedRecorders final : public RecorderTrust
 {
 public:
     std::set<std::string> trusted;
+    std::map<std::string, std::string> pinnedAt;
+    void trust(const std::string &recorderId, const std::string &address)
+    {
+        trusted.insert(recorderId);
+        pinnedAt[recorderId] = address;
+    }
     bool confirmsRecorder(const std::string &recorderId) const override
     {
         return trusted.contains(recorderId);
+    }
+    std::optional<std::string> confirmedAddress(const std::string &recorderId) const override
+    {
+        const auto it = pinnedAt.find(recorderId);
+        return it == pinnedAt.end() ? std::nullopt : std::optional(it->second);
     }
 };
 
