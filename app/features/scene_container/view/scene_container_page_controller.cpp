@@ -410,21 +410,9 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
         controls.player = m_player.get();
         controls.flow = group->sceneCreation.get();
         const auto entityId = session->entityId;
+        // Nothing restricts creating scenes without a permission context.
         controls.mayCreateScene = [&locator, entityId] {
-            const auto contexts = locator.getIfRegistered<PermissionContextSource>();
-            const auto permissions = locator.getIfRegistered<PermissionService>();
-            // Nothing restricts creating scenes without a permission context.
-            if (!contexts)
-                return true;
-            if (!permissions)
-                return false;
-            std::optional<std::string> recorderId;
-            if (const auto box = locator.getIfRegistered<ZavroBoxStateSource>())
-                recorderId = box->current().connectedRecorderId();
-            return permissions
-                ->decide(contexts->current(), Permission::CreateSceneInSession,
-                         SessionScope{entityId, recorderId})
-                .isAllowed();
+            return mayInSession(locator, Permission::CreateSceneInSession, entityId);
         };
         group->sceneControls = std::make_unique<SceneSeekBarControls>(std::move(controls));
     }

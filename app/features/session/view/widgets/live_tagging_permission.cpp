@@ -8,7 +8,7 @@
 
 namespace zavro {
 
-bool canLiveTagInSession(ServiceLocator &locator, const std::string &entityId)
+bool mayInSession(ServiceLocator &locator, Permission permission, const std::string &entityId)
 {
     const auto contexts = locator.getIfRegistered<PermissionContextSource>();
     if (!contexts)
@@ -19,10 +19,13 @@ bool canLiveTagInSession(ServiceLocator &locator, const std::string &entityId)
     std::optional<std::string> recorderId;
     if (const auto box = locator.getIfRegistered<ZavroBoxStateSource>())
         recorderId = box->current().connectedRecorderId();
-    return permissions
-        ->decide(contexts->current(), Permission::LiveTagInSession,
-                 SessionScope{entityId, recorderId})
+    return permissions->decide(contexts->current(), permission, SessionScope{entityId, recorderId})
         .isAllowed();
+}
+
+bool canLiveTagInSession(ServiceLocator &locator, const std::string &entityId)
+{
+    return mayInSession(locator, Permission::LiveTagInSession, entityId);
 }
 
 } // namespace zavro
