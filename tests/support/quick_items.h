@@ -11,6 +11,8 @@
 #include <QString>
 #include <QTest>
 
+#include <memory>
+
 namespace zavro::test {
 
 /// The first item below `item` (itself included) whose object name is `key`, depth first.
@@ -50,6 +52,19 @@ inline bool saveScreenshot(QQuickWindow &window, const QString &name)
     const auto image = window.grabWindow();
     return !image.isNull() &&
            image.save(QDir(testArtifactsDir()).filePath(name + QStringLiteral(".png")));
+}
+
+/// Closes a test's window. Qt Quick's painted items leak their scene-graph textures when their
+/// window goes with them still in it: the items go first, and one more frame lets the renderer
+/// free their nodes.
+inline void closeTestWindow(std::unique_ptr<QQuickWindow> &window)
+{
+    if (!window)
+        return;
+    for (auto *child : window->contentItem()->childItems())
+        child->deleteLater();
+    QTest::qWait(100);
+    window.reset();
 }
 
 } // namespace zavro::test

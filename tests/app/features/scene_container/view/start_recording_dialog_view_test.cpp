@@ -95,15 +95,7 @@ protected:
         closeWindow();
         m_row->close();
     }
-    void closeWindow()
-    {
-        if (!m_window)
-            return;
-        for (auto *child : m_window->contentItem()->childItems())
-            child->deleteLater();
-        QTest::qWait(100);
-        m_window.reset();
-    }
+    void closeWindow() { closeTestWindow(m_window); }
 
     void show(const char *language, bool dark)
     {

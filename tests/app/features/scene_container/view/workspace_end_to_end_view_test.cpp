@@ -153,17 +153,7 @@ protected:
     /// `prefix` in both languages and themes.
     void playTheSessionThroughTheRoute(PlaybackArchitectureMode mode, const QString &prefix);
 
-    /// Qt Quick's painted items leak their scene-graph textures when their window goes with them
-    /// still in it: the items go first, and one more frame lets the renderer free their nodes.
-    void closeWindow()
-    {
-        if (!m_window)
-            return;
-        for (auto *child : m_window->contentItem()->childItems())
-            child->deleteLater();
-        QTest::qWait(100);
-        m_window.reset();
-    }
+    void closeWindow() { closeTestWindow(m_window); }
 
     void showWorkspace(const char *language, bool dark)
     {

@@ -219,15 +219,7 @@ protected:
         QTest::qWait(50);
     }
 
-    void closeWindow()
-    {
-        if (!m_window)
-            return;
-        for (auto *child : m_window->contentItem()->childItems())
-            child->deleteLater();
-        QTest::qWait(50);
-        m_window.reset();
-    }
+    void closeWindow() { closeTestWindow(m_window); }
 
     QQuickItem *item(const QString &key) const
     {
