@@ -68,6 +68,26 @@ bool allWith(const std::vector<MediaDownloadProgress> &media, DownloadStatus sta
                        [status](const MediaDownloadProgress &m) { return m.status == status; });
 }
 
+/// The media's progress record with its played and downloaded durations; `allDelivered` says
+/// whether every one of its (at least one) segments is on disk.
+MediaDownloadProgress durationsOf(const std::string &mediaId, const std::string &formatType,
+                                  const std::vector<SegmentInfo> &segments,
+                                  const std::set<std::string> &delivered, bool &allDelivered)
+{
+    MediaDownloadProgress progress;
+    progress.mediaId = mediaId;
+    progress.formatType = formatType;
+    allDelivered = !segments.empty();
+    for (const auto &segment : segments) {
+        progress.totalDuration += segment.duration;
+        if (delivered.count(segment.filename))
+            progress.downloadedDuration += segment.duration;
+        else
+            allDelivered = false;
+    }
+    return progress;
+}
+
 } // namespace
 
 BehaviorSubject<SessionDownloadEngine::ProgressResult> &
@@ -201,17 +221,8 @@ SessionDownloadProgress SessionDownloadEngine::computeProgress(ActiveDownloadSta
             if (!tail.count(segment.filename))
                 segments.push_back(segment);
 
-        MediaDownloadProgress progress;
-        progress.mediaId = uuid;
-        progress.formatType = format->second;
-        bool allDelivered = !segments.empty();
-        for (const auto &segment : segments) {
-            progress.totalDuration += segment.duration;
-            if (delivered.count(segment.filename))
-                progress.downloadedDuration += segment.duration;
-            else
-                allDelivered = false;
-        }
+        bool allDelivered = false;
+        auto progress = durationsOf(uuid, format->second, segments, delivered, allDelivered);
         if (const auto bytes = state.bytesByMedia.find(uuid); bytes != state.bytesByMedia.end())
             progress.bytesDownloaded = bytes->second;
         if (const auto invalid = state.invalidByMedia.find(uuid);
@@ -409,17 +420,8 @@ QCoro::Task<void> SessionDownloadEngine::emitIdleFromState(StatePtr state)
         const auto deliveredIt = state->deliveredByMedia.find(uuid);
         const auto &delivered =
             deliveredIt == state->deliveredByMedia.end() ? none : deliveredIt->second;
-        MediaDownloadProgress progress;
-        progress.mediaId = uuid;
-        progress.formatType = format->second;
-        bool allDelivered = !segments.empty();
-        for (const auto &segment : segments) {
-            progress.totalDuration += segment.duration;
-            if (delivered.count(segment.filename))
-                progress.downloadedDuration += segment.duration;
-            else
-                allDelivered = false;
-        }
+        bool allDelivered = false;
+        auto progress = durationsOf(uuid, format->second, segments, delivered, allDelivered);
         auto reading = m_deps.statusService->getDownloadedBytes(format->second, uuid);
         const auto bytes = co_await std::move(reading);
         if (!*alive)
