@@ -258,7 +258,8 @@ bool numberLess(const Json &a, const Json &b)
         if (a.is_number_unsigned() && b.is_number_unsigned())
             return a.get<std::uint64_t>() < b.get<std::uint64_t>();
         if (a.is_number_unsigned())
-            return false; // a >= 0 > b, or both fit signed below
+            return b.get<std::int64_t>() >= 0 &&
+                   a.get<std::uint64_t>() < static_cast<std::uint64_t>(b.get<std::int64_t>());
         if (b.is_number_unsigned())
             return a.get<std::int64_t>() < 0 ||
                    static_cast<std::uint64_t>(a.get<std::int64_t>()) < b.get<std::uint64_t>();
@@ -781,7 +782,9 @@ Val Evaluator::apply(Op op, const std::string &name, const RawOperands &ops,
                     append(out, Val::ref(element), depth, name);
             } else {
                 for (auto &element : part.owned())
-                    append(out, Val::own(std::move(element), part.depth() - 1), depth, name);
+                    append(out,
+                           Val::own(std::move(element), std::max<std::size_t>(part.depth(), 1) - 1),
+                           depth, name);
             }
         }
         return Val::own(std::move(out), depth);

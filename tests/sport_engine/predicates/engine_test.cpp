@@ -201,3 +201,39 @@ TEST(PredicateEngine, NeverChangesTheRuleOrTheData)
     EXPECT_EQ(data.dump(), dataBefore);
     EXPECT_EQ(rule.dump(), ruleBefore);
 }
+
+TEST(PredicateEngine, ComparesIntegersOfEitherStoredSignedness)
+{
+    // Parsed non-negative integers are stored unsigned, computed ones signed: the order and the
+    // equality must not depend on which.
+    struct Case
+    {
+        Json a;
+        Json b;
+        bool less;
+        bool equal;
+    };
+    const Case cases[] = {
+        {Json(std::uint64_t{1}), Json(std::int64_t{2}), true, false},
+        {Json(std::uint64_t{2}), Json(std::int64_t{1}), false, false},
+        {Json(std::int64_t{1}), Json(std::uint64_t{2}), true, false},
+        {Json(std::int64_t{-1}), Json(std::uint64_t{0}), true, false},
+        {Json(std::uint64_t{0}), Json(std::int64_t{-1}), false, false},
+        {Json(std::uint64_t{3}), Json(std::int64_t{3}), false, true},
+        {Json(std::uint64_t{18446744073709551615u}), Json(std::int64_t{5}), false, false},
+    };
+    const Engine engine;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.a.dump() + " " + c.b.dump());
+        Json data = Json::object();
+        data["a"] = c.a;
+        data["b"] = c.b;
+        const EvaluationContext context(data);
+        EXPECT_EQ(engine.evaluate(Json::parse(R"({"<": [{"var": "a"}, {"var": "b"}]})"), context),
+                  c.less);
+        EXPECT_EQ(engine.evaluate(Json::parse(R"({">": [{"var": "b"}, {"var": "a"}]})"), context),
+                  c.less);
+        EXPECT_EQ(engine.evaluate(Json::parse(R"({"===": [{"var": "a"}, {"var": "b"}]})"), context),
+                  c.equal);
+    }
+}
