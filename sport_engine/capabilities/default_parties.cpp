@@ -32,7 +32,10 @@ Json DefaultParties::fromSpec(const Json &definition)
         if (!role.is_string() || role.get_ref<const std::string &>().empty())
             continue;
         Json party = Json::object();
-        party["id"] = "p" + std::to_string(++number);
+        // Appended rather than concatenated: GCC 12 warns falsely (-Wrestrict) on "p" + text.
+        std::string id = "p";
+        id += std::to_string(++number);
+        party["id"] = std::move(id);
         party["name"] = Json::object();
         party["role"] = role;
         party["entity_id"] = nullptr;

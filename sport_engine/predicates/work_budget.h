@@ -13,8 +13,8 @@ namespace zavro {
 class WorkBudget
 {
 public:
-    /// A 2,000-action match with a typical definition spends about 10^5 units; this leaves more
-    /// than 100 times that, while a runaway rule fails within seconds.
+    /// The 2,000-action match of the benchmark spends about 25,000 units; this leaves 2,000
+    /// times that for heavier definitions, while a runaway rule still ends within seconds.
     static constexpr std::uint64_t perProjection = 50'000'000;
 
     explicit WorkBudget(std::uint64_t units = perProjection) : m_limit(units), m_remaining(units) {}
