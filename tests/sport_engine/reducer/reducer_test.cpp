@@ -167,14 +167,21 @@ TEST(Reducer, SyntheticActionsStopAtTheBudgetOfTheRun)
         "capabilities": [{"id": "ticks", "type": "Counter"}],
         "hooks": [{"id": "echo", "stage": "after",
                    "do": {"emit_synthetic": {"eventType": "TICK", "metadata": {"by": 1}}}},
-                  {"id": "nothing", "stage": "after", "do": {"emit_synthetic": {"id": "x"}}}],
+                  {"id": "nothing", "stage": "after", "do": {"emit_synthetic": {"id": "x"}}},
+                  {"id": "log", "stage": "after", "on": "TICK", "do": {"reject": "seen"}}],
         "wiring": [{"on": "TICK", "apply": "ticks", "op": "increment"}]})",
                                       R"([{"id": "root", "eventType": "TICK", "hlc": "h1"}])");
     EXPECT_EQ(result.capabilityReadModels["ticks"]["count"], 65);
     EXPECT_EQ(result.capabilityStates["ticks"]["last_action"], "synthetic_h1_63");
     EXPECT_EQ(result.meta, Json::parse(R"({"last_reduced_hlc": "h1", "actions_total": 1,
         "actions_tombstoned": 0, "actions_synthetic": 64})"));
-    EXPECT_TRUE(result.warnings.empty());
+    // Without an id in the payload, the ids number the accepted synthetic actions after the
+    // parent's clock; every one of them had the root's clock as its own.
+    std::vector<std::string> expected{"hook log rejected (after) action root: seen"};
+    for (int i = 0; i < 64; ++i)
+        expected.push_back("hook log rejected (after) action synthetic_h1_" + std::to_string(i) +
+                           ": seen");
+    EXPECT_EQ(result.warnings, expected);
 }
 
 TEST(Reducer, ShapesSyntheticActionsFromTheirPayload)
