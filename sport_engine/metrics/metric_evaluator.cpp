@@ -2,6 +2,7 @@
 
 #include "sport_engine/metrics/metric_exception.h"
 #include "sport_engine/predicates/evaluation_context.h"
+#include "sport_engine/predicates/work_budget.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,11 +33,20 @@ bool hasEvent(const Json &action, const std::string &event)
     return type.is_string() && type.get_ref<const std::string &>() == event;
 }
 
-// What `where` and `field` see of one action.
-Json filterData(const Json &action, const Json &subject)
+void spend(const MetricContext &context, const std::string &where)
 {
+    if (context.budget)
+        context.budget->spend(1, where);
+}
+
+// What `where` and `field` see of one action; the copy of its metadata is paid for.
+Json filterData(const Json &action, const MetricContext &context, const std::string &where)
+{
+    const Json &subject = context.subject;
     Json data = Json::object();
     const Json &metadata = member(action, "metadata");
+    if (context.budget)
+        context.budget->spendOn(metadata, where);
     data["metadata"] = metadata.is_object() ? metadata : Json::object();
     data["subject"] = subject;
     return data;
@@ -133,13 +143,14 @@ Json MetricEvaluator::aggregate(const std::string &op, const Json &spec,
     Json values = Json::array();
     if (context.actions.is_array()) {
         for (const auto &action : context.actions) {
+            spend(context, op);
             if (!hasEvent(action, eventText))
                 continue;
             if (where.is_null() && !sum) {
                 ++count;
                 continue;
             }
-            const Json data = filterData(action, context.subject);
+            const Json data = filterData(action, context, op);
             const EvaluationContext filter(data, context.actions, emptyJsonMap(), context.budget,
                                            context.actionIndex);
             if (!where.is_null() && !m_engine.test(where, filter))
@@ -179,9 +190,10 @@ Json MetricEvaluator::groupBy(const Json &spec, const MetricContext &context) co
     Json groups = Json::array();
     if (context.actions.is_array()) {
         for (const auto &action : context.actions) {
+            spend(context, name);
             if (!hasEvent(action, event.get_ref<const std::string &>()))
                 continue;
-            const Json data = filterData(action, context.subject);
+            const Json data = filterData(action, context, name);
             const EvaluationContext filter(data, context.actions, emptyJsonMap(), context.budget,
                                            context.actionIndex);
             Json value = m_engine.evaluate(fieldRule, filter);

@@ -2,6 +2,7 @@
 
 #include "sport_engine/metrics/metric_exception.h"
 #include "sport_engine/predicates/evaluation_context.h"
+#include "sport_engine/predicates/work_budget.h"
 
 #include <nlohmann/json.hpp>
 
@@ -70,8 +71,12 @@ Json MetricsComputer::compute(const Json &metrics, const Json &actions, const Js
                 if (!isNonEmptyText(subjectId))
                     continue;
                 const auto &sid = subjectId.get_ref<const std::string &>();
+                if (budget)
+                    budget->spendOn(teamValues, id); // copied for every subject
                 Json subjectMetrics = teamValues;
                 for (const auto &[metricId, value] : result.items()) {
+                    if (budget)
+                        budget->spend(1, id);
                     const auto recorded = scopes.find(metricId);
                     if (recorded == scopes.end() || recorded->second == "team" ||
                         !value.is_object())

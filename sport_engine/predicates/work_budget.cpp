@@ -2,6 +2,10 @@
 
 #include "sport_engine/predicates/predicate_exception.h"
 
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
 namespace zavro {
 
 void WorkBudget::spend(std::uint64_t units, const std::string &where)
@@ -12,6 +16,19 @@ void WorkBudget::spend(std::uint64_t units, const std::string &where)
                                                          " steps per projection exceeded");
     }
     m_remaining -= units;
+}
+
+void WorkBudget::spendOn(const nlohmann::ordered_json &value, const std::string &where)
+{
+    std::vector<const nlohmann::ordered_json *> pending{&value};
+    while (!pending.empty()) {
+        const auto *node = pending.back();
+        pending.pop_back();
+        spend(1, where);
+        if (node->is_array() || node->is_object())
+            for (const auto &child : *node)
+                pending.push_back(&child);
+    }
 }
 
 } // namespace zavro

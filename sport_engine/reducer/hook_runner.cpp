@@ -1,6 +1,7 @@
 #include "sport_engine/reducer/hook_runner.h"
 
 #include "sport_engine/capabilities/reducer_context.h"
+#include "sport_engine/predicates/work_budget.h"
 
 #include <stdexcept>
 
@@ -37,7 +38,7 @@ Json mutatePayload(const std::string &id, const Json &mutate)
     return payload;
 }
 
-HookDirective buildDirective(const std::string &id, const Json &hook)
+HookDirective directiveOf(const std::string &id, const Json &hook)
 {
     const auto found = hook.find("do");
     if (found == hook.end() || !found->is_object() || found->size() != 1)
@@ -65,11 +66,28 @@ HookRunner::HookRunner(Engine engine) : m_engine(std::move(engine)) {}
 std::vector<HookDirective> HookRunner::run(const Json &hooks, const std::string &stage,
                                            const Json &action, const ReducerContext &context) const
 {
+    std::vector<std::optional<HookDirective>> cache;
     std::vector<HookDirective> directives;
+    for (const auto *directive : run(hooks, stage, action, context, cache))
+        directives.push_back(*directive);
+    return directives;
+}
+
+std::vector<const HookDirective *>
+HookRunner::run(const Json &hooks, const std::string &stage, const Json &action,
+                const ReducerContext &context,
+                std::vector<std::optional<HookDirective>> &cache) const
+{
+    static const std::string where = "hooks";
+    std::vector<const HookDirective *> directives;
     if (!hooks.is_array())
         return directives;
+    cache.resize(hooks.size());
     const std::string eventType = action.is_object() ? textOr(action, "eventType") : "";
-    for (const auto &hook : hooks) {
+    for (std::size_t i = 0; i < hooks.size(); ++i) {
+        const Json &hook = hooks[i];
+        if (context.budget())
+            context.budget()->spend(1, where);
         if (!hook.is_object())
             continue;
         const auto hookStage = hook.find("stage");
@@ -86,7 +104,10 @@ std::vector<HookDirective> HookRunner::run(const Json &hooks, const std::string 
         if (condition != hook.end() && !condition->is_null() &&
             !m_engine.test(*condition, context.toPredicateContext()))
             continue;
-        directives.push_back(buildDirective(textOr(hook, "id"), hook));
+        // Built at once: a malformed `do` fails before the next hook's condition is evaluated.
+        if (!cache[i])
+            cache[i] = directiveOf(textOr(hook, "id"), hook);
+        directives.push_back(&*cache[i]);
     }
     return directives;
 }

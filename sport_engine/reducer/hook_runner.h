@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ public:
     std::vector<HookDirective> run(const nlohmann::ordered_json &hooks, const std::string &stage,
                                    const nlohmann::ordered_json &action,
                                    const ReducerContext &context) const;
+    /// The same, with the directives kept in `cache` (one slot per hook, filled as each first
+    /// fires): a directive depends on its hook alone, so a run builds each once. One budget unit
+    /// per hook looked at.
+    std::vector<const HookDirective *> run(const nlohmann::ordered_json &hooks,
+                                           const std::string &stage,
+                                           const nlohmann::ordered_json &action,
+                                           const ReducerContext &context,
+                                           std::vector<std::optional<HookDirective>> &cache) const;
 
 private:
     Engine m_engine;

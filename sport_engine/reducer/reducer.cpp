@@ -150,6 +150,8 @@ public:
           m_hooks(mapsOf(member(definition, "hooks"))),
           m_wiring(mapsOf(member(definition, "wiring")))
     {
+        for (const auto &entry : m_wiring)
+            m_wiringArgs.push_back(wiringArgs(entry));
         for (const auto &[id, spec] : m_specs.items())
             m_instances[id] = m_components.registry.resolve(spec.at("type").get<std::string>());
         // Room for the "action" entry of wiring conditions: adding it must not move the others,
@@ -220,7 +222,7 @@ private:
         const auto instance = m_instances.find(id);
         if (instance == m_instances.end())
             return;
-        const Json state = m_states.contains(id) ? m_states.at(id) : Json::object();
+        const Json &state = m_states.contains(id) ? m_states.at(id) : emptyJsonMap();
         Json next = instance->second->apply(state, action, op, args, buildContext());
         capabilities()[id] = instance->second->readModel(next);
         m_states[id] = std::move(next);
@@ -256,13 +258,18 @@ private:
     bool runHookPhase(const Json &action, const std::string &actionId, const std::string &stage,
                       const std::optional<std::string> &clock)
     {
-        const auto directives = m_components.hooks.run(m_hooks, stage, action, buildContext());
+        auto &cache = m_directives[stage == "after" ? 1 : 0];
+        const auto directives =
+            m_components.hooks.run(m_hooks, stage, action, buildContext(), cache);
         bool rejected = false;
-        for (const auto &directive : directives) {
+        for (const auto *pointer : directives) {
+            const HookDirective &directive = *pointer;
             if (directive.action == "reject") {
-                m_warnings.push_back("hook " + directive.id + " rejected " +
-                                     (stage == "after" ? "(after) " : "") + "action " + actionId +
-                                     ": " + directive.payload.at("reason").get<std::string>());
+                std::string warning = "hook " + directive.id + " rejected " +
+                                      (stage == "after" ? "(after) " : "") + "action " + actionId +
+                                      ": " + directive.payload.at("reason").get<std::string>();
+                m_budget.spend(warning.size(), "hooks"); // a long reason per action adds up
+                m_warnings.push_back(std::move(warning));
                 rejected = true;
             } else if (directive.action == "mutate") {
                 const Json &capability = member(directive.payload, "capability");
@@ -313,29 +320,7 @@ private:
 
     void runWiring(const Json &action, const std::string &eventType)
     {
-        for (const auto &entry : m_wiring) {
-            const Json &on = member(entry, "on");
-            if (!on.is_null()) {
-                if (!on.is_string())
-                    continue;
-                const auto &pattern = on.get_ref<const std::string &>();
-                if (pattern != "*" && pattern != eventType)
-                    continue;
-            }
-            if (!wiringConditionPasses(entry, action))
-                continue;
-            const Json &apply = member(entry, "apply");
-            if (!isNonEmptyText(apply) || !isActive(apply.get<std::string>()))
-                continue;
-            applyOp(apply.get<std::string>(), textOr(entry, "op"), wiringArgs(entry), action);
-        }
-    }
-
-    bool wiringConditionPasses(const Json &entry, const Json &action)
-    {
-        const Json &condition = member(entry, "if");
-        if (condition.is_null())
-            return true;
+        // What wiring conditions see of the action; built once per action.
         Json view = Json::object();
         const auto textOrNull = [&](const char *key) {
             const Json &value = member(action, key);
@@ -346,18 +331,46 @@ private:
         view["metadata"] = metadata.is_object() ? metadata : Json::object();
         view["entityId"] = textOrNull("entityId");
         view["timestamp"] = textOrNull("timestamp");
+        for (std::size_t i = 0; i < m_wiring.size(); ++i) {
+            const Json &entry = m_wiring[i];
+            m_budget.spend(1, "wiring");
+            const Json &on = member(entry, "on");
+            if (!on.is_null()) {
+                if (!on.is_string())
+                    continue;
+                const auto &pattern = on.get_ref<const std::string &>();
+                if (pattern != "*" && pattern != eventType)
+                    continue;
+            }
+            if (!wiringConditionPasses(entry, view))
+                continue;
+            const Json &apply = member(entry, "apply");
+            if (!isNonEmptyText(apply) || !isActive(apply.get<std::string>()))
+                continue;
+            applyOp(apply.get<std::string>(), textOr(entry, "op"), m_wiringArgs[i], action);
+        }
+    }
+
+    bool wiringConditionPasses(const Json &entry, Json &view)
+    {
+        const Json &condition = member(entry, "if");
+        if (condition.is_null())
+            return true;
         // The data is the run's own map with the action added for this one condition, so that
         // read models are not copied per entry; the entry is taken out again before anything
         // else sees the map.
-        m_root.get_ref<Json::object_t &>().emplace_back("action", std::move(view));
+        auto &root = m_root.get_ref<Json::object_t &>();
+        root.emplace_back("action", std::move(view));
         bool passes = false;
         try {
             passes = m_components.engine.test(condition, buildContext().toPredicateContext());
         } catch (...) {
-            m_root.get_ref<Json::object_t &>().pop_back();
+            view = std::move(root.back().second);
+            root.pop_back();
             throw;
         }
-        m_root.get_ref<Json::object_t &>().pop_back();
+        view = std::move(root.back().second);
+        root.pop_back();
         return passes;
     }
 
@@ -386,6 +399,7 @@ private:
         std::vector<std::string> ids;
         for (const auto &[id, spec] : m_specs.items())
             ids.push_back(id);
+        m_budget.spend(3 * ids.size(), "derivatives");
         for (const auto &id : ids) {
             if (!activeOfType(id, "ConditionalPhase"))
                 continue;
@@ -462,6 +476,8 @@ private:
     ActionIndex m_index;
     Json m_hooks;
     Json m_wiring;
+    std::vector<Json> m_wiringArgs;                            // per entry, built once
+    std::vector<std::optional<HookDirective>> m_directives[2]; // before, after
     std::map<std::string, std::unique_ptr<CapabilityContract>> m_instances;
     Json m_root;
     Json m_states = Json::object();

@@ -2,6 +2,7 @@
 
 #include "sport_engine/capabilities/capability_contract.h"
 #include "sport_engine/predicates/evaluation_context.h"
+#include "sport_engine/predicates/work_budget.h"
 #include "sport_engine/reducer/reducer_result.h"
 
 #include <nlohmann/json.hpp>
@@ -109,6 +110,10 @@ Json ManifestGenerator::generate(const Json &parties, const ReducerResult &resul
         const Json &type = member(widget, "type");
         out["type"] = type.is_string() ? type : Json("Custom");
         out["bindings"] = m_paths.resolveBindings(bindings, state, selfId);
+        // A binding copies what it points at: thousands of widgets bound to the whole state add
+        // up like the copies they are.
+        if (budget)
+            budget->spendOn(out["bindings"], "widgets");
         const Json &props = member(widget, "props");
         if (props.is_object())
             out["props"] = props;

@@ -257,3 +257,48 @@ TEST(SportEngineProjector, StopsARunawayRuleAtTheWorkBudgetOfTheProjection)
               std::string::npos)
         << failureText(output);
 }
+
+TEST(SportEngineProjector, StopsAWideDefinitionAtTheWorkBudgetOfTheProjection)
+{
+    // No rule runs away here: the definition is merely wide, and each part is gone through for
+    // every action, party or widget.
+    const auto repeated = [](int count, const Json &element) {
+        Json list = Json::array();
+        for (int i = 0; i < count; ++i)
+            list.push_back(element);
+        return list;
+    };
+    Json actions = Json::array();
+    for (int i = 0; i < 1'000; ++i)
+        actions.push_back(Json::object({{"id", std::to_string(i)}, {"eventType", "POINT"}}));
+    const Json longReason(std::string(1'000, 'r'));
+    struct Case
+    {
+        const char *name;
+        Json definition;
+    };
+    const Case cases[] = {
+        {"rejecting hooks with long reasons",
+         Json::object({{"hooks", repeated(20, Json::object({{"id", "h"},
+                                                            {"stage", "before"},
+                                                            {"do", {{"reject", longReason}}}}))}})},
+        {"wiring entries",
+         Json::object({{"wiring", repeated(2'000, Json::parse(R"({"on": "X"})"))}})},
+        {"metrics", Json::object({{"metrics", repeated(2'000, Json::parse(R"({"id": "m",
+            "scope": "team", "formula": {"count": {"event": "POINT"}}})"))}})},
+        {"widgets bound to the whole state",
+         Json::object({{"ui", {{"widgets", repeated(2'000, Json::parse(R"({"id": "w",
+            "bindings": {"all": ""}})"))}}}})},
+    };
+    Json parties = Json::array();
+    for (int i = 0; i < 300; ++i)
+        parties.push_back(Json::object({{"id", "p" + std::to_string(i)}}));
+    const SportEngineProjector projector(test::testRegistry(), 1'000'000);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto output = projector.project(c.definition, parties, actions, 1);
+        EXPECT_NE(failureText(output).find("work budget of 1000000 steps per projection exceeded"),
+                  std::string::npos)
+            << failureText(output);
+    }
+}
