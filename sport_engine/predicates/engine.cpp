@@ -613,7 +613,8 @@ Val Evaluator::eval(const Json &rule, const EvaluationContext &ctx)
         return Val::own(std::move(out), depth);
     }
     if (!rule.is_object()) {
-        spend(1, listRule);
+        static const std::string literal = "literal";
+        spend(1, literal);
         return Val::ref(rule);
     }
     if (rule.size() != 1)
