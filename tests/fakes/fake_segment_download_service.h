@@ -57,6 +57,11 @@ public:
     /// Media id, "/", file name to the text.
     std::map<std::string, std::string> localFiles;
     std::optional<std::string> cloudPlaylistUrl;
+    /// Authorisation refreshes asked, in order; answered by `recoverAnswer` (false without one),
+    /// or held until the test completes `heldRecovery`.
+    std::vector<std::pair<std::string, MediaSource>> recoveries;
+    std::function<bool(const std::string &, MediaSource)> recoverAnswer;
+    std::shared_ptr<SharedOutcome<bool>> heldRecovery;
 
     /// A playlist of `count` two-second segments "<prefix><i>.ts" from `first` on.
     static std::string playlist(int count, bool closed, const std::string &prefix = "seg",
@@ -174,7 +179,19 @@ public:
         localFiles.erase(mediaId + "/" + fileName);
         return {};
     }
-    QCoro::Task<bool> recoverAuthorization(std::string, MediaSource) override { co_return false; }
+    QCoro::Task<bool> recoverAuthorization(std::string mediaId, MediaSource source) override
+    {
+        recoveries.push_back({mediaId, source});
+        if (heldRecovery) {
+            auto held = heldRecovery;
+            auto waiting = SharedOutcome<bool>::wait(held);
+            const bool answer = co_await std::move(waiting);
+            co_return answer;
+        }
+        if (recoverAnswer)
+            co_return recoverAnswer(mediaId, source);
+        co_return false;
+    }
     QCoro::Task<std::optional<std::string>> resolveCloudPlaylistUrl(std::string) override
     {
         std::optional<std::string> url = cloudPlaylistUrl;

@@ -66,6 +66,8 @@ bool isDownloadableMediaId(const std::string &mediaId)
 SessionDownloadEngine::SessionDownloadEngine(Dependencies dependencies)
     : m_deps(std::move(dependencies)), m_backpressure(m_deps.clock)
 {
+    m_outageBackoffs.emplace(MediaSource::Recorder, SourceOutageBackoff(m_deps.clock));
+    m_outageBackoffs.emplace(MediaSource::Server, SourceOutageBackoff(m_deps.clock));
     if (!m_deps.timers)
         m_deps.timers = qtTimerSource();
     std::vector<std::string> origins;

@@ -340,7 +340,7 @@ private:
                                                    DownloadQueueItem item, MediaSource kind,
                                                    std::string rootUrl,
                                                    std::shared_ptr<RequestWatch> watch);
-    void recordOutcome(ActiveDownloadState &state, const DownloadQueueItem &item,
+    void recordOutcome(const StatePtr &state, const DownloadQueueItem &item,
                        const Result<std::int64_t> &outcome);
     void enqueue(ActiveDownloadState &state, DownloadQueueItem item);
     DownloadQueueItem takeNextPending(ActiveDownloadState &state);
@@ -376,6 +376,30 @@ private:
     /// "scheme://host[:port]" of an http or https URL, lower-cased; none for anything else.
     static std::optional<std::string> originOf(const std::string &url);
 
+    // Source outages, throttling and authorisation recovery.
+    void onSourceOutage(MediaSource source, const Failure &failure);
+    /// `requestedAt` is when the answering request was sent; none for a report of the online
+    /// state, which always ends the outage.
+    void endSourceOutage(MediaSource source, const std::string &reason,
+                         std::optional<std::chrono::steady_clock::time_point> requestedAt);
+    /// Whether the segment goes back to the queue without an attempt: no answer at all, or a
+    /// gateway that could not reach the source behind it.
+    static bool isSourceOutage(const Failure &failure);
+    /// Its back-off runs, or its outage is open and the one probe to it is under way.
+    bool isSourcePaused(MediaSource source);
+    std::chrono::milliseconds remainingSourcePause(MediaSource source);
+    /// Whether the segment the session would take next has a connected source that no outage
+    /// pauses; arms the resume timer when only paused ones are left.
+    bool firstPendingSourceIsAvailable(ActiveDownloadState &state);
+    void armOutageResume(const std::vector<MediaSource> &sources);
+    void onThrottled(ActiveDownloadState &state, DownloadQueueItem item, const Failure &failure);
+    bool isThrottled();
+    void onAuthorizationFailure(const StatePtr &state, DownloadQueueItem item,
+                                const Failure &failure);
+    QCoro::Task<void> recoverAuthorization(std::shared_ptr<bool> alive, StatePtr state,
+                                           std::string mediaId, Failure failure);
+    void denyAuthorization(ActiveDownloadState &state, const Failure &failure);
+
     // Progress emission and persistence.
     void scheduleEmitProgress(ActiveDownloadState &state);
     void emitProgress(ActiveDownloadState &state);
@@ -410,6 +434,14 @@ private:
     int m_activeWorkerCount = 0;
     int m_nextTimerId = 0;
     DownloadBackpressure m_backpressure;
+    std::map<MediaSource, SourceOutageBackoff> m_outageBackoffs;
+    /// Sources with their one probe request under way.
+    std::set<MediaSource> m_probingSources;
+    /// Pumps the pool when the earliest paused source may be tried again.
+    std::unique_ptr<OneShotTimer> m_outageResumeTimer;
+    std::optional<std::chrono::steady_clock::time_point> m_outageResumeAt;
+    /// Pumps the pool when a throttling pause ends.
+    std::unique_ptr<OneShotTimer> m_throttleTimer;
     bool m_recorderConnected = false;
     bool m_serverSourceReachable = false;
     bool m_lastServerReachable = false;

@@ -7,6 +7,7 @@
 #include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/features/box/zavro_box_state.h"
+#include "tests/core/stream/log_capture.h"
 #include "tests/fakes/fake_box.h"
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/fakes/fake_online_state_repository.h"
@@ -18,6 +19,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -344,4 +347,51 @@ TEST_F(SessionDownloadEndToEndTest, ARecordingAppearingOnTheBoxMidDownloadJoinsI
     for (const auto &m : m_seen.back().media)
         media.push_back(m.mediaId);
     EXPECT_EQ(media, (std::vector<std::string>{"m1", "r2"}));
+}
+
+TEST_F(SessionDownloadEndToEndTest, ABoxThatRefusesConnectionsIsPausedAndTheCloudDelivers)
+{
+    // A port that was just free on loopback: nothing listens there, so connecting is refused.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const auto closed = "http://127.0.0.1:" + std::to_string(probe.serverPort());
+    probe.close();
+    m_online.set(FakeOnlineStateRepository::online(ConnectedRecorderInfo{"box-1", closed}));
+    auto media = video("m1");
+    media.format->remoteUrls.front().url = closed + "/hls/m1/index.m3u8";
+    LogCapture logs;
+    follow();
+    ASSERT_TRUE(
+        runTask(engine().startSessionDownload("s1", {media}, DownloadOrigin::Manual), 10s).ok());
+    ASSERT_TRUE(advanceUntil([this] { return completed(); }, 10s));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(m_storage.requestCount("/v/g1/seg" + std::to_string(i) + ".ts"), 1);
+    // One warning for the whole outage; the requests it paused failed without a word.
+    int warnings = 0;
+    for (const auto &record : logs.records())
+        warnings += record.level == LogLevel::Warning &&
+                    record.message.starts_with("Download source recorder is unavailable");
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(SessionDownloadEndToEndTest, AServerErrorCostsASegmentAnAttemptAndABadGatewayDoesNot)
+{
+    m_online.set(FakeOnlineStateRepository::online());
+    m_storage.scriptSequence("/v/g1/seg0.ts",
+                             {FakeReply{500, "Internal Server Error", {}, {}}, ok(tsBody())});
+    m_storage.scriptSequence("/v/g1/seg1.ts",
+                             {FakeReply{502, "Bad Gateway", {}, {}}, ok(tsBody())});
+    LogCapture logs;
+    follow();
+    ASSERT_TRUE(
+        runTask(engine().startSessionDownload("s1", {video("m1")}, DownloadOrigin::Manual), 10s)
+            .ok());
+    ASSERT_TRUE(advanceUntil([this] { return completed(); }, 30s));
+    EXPECT_EQ(m_storage.requestCount("/v/g1/seg0.ts"), 2);
+    EXPECT_EQ(m_storage.requestCount("/v/g1/seg1.ts"), 2);
+    std::vector<std::string> attempts;
+    for (const auto &record : logs.records())
+        if (record.message.find("(attempt 1/3)") != std::string::npos)
+            attempts.push_back(record.message.substr(0, record.message.find(" (")));
+    EXPECT_EQ(attempts, (std::vector<std::string>{"Failed to download seg0.ts"}));
 }
