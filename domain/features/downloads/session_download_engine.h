@@ -258,6 +258,12 @@ public:
     static bool looksLikeBoundedLegacyManifest(const PlaylistParseResult &playlist);
     /// A video the engine downloads: an HLS format ("HlsHevc", "hls_h264", ...).
     static bool isHlsMedia(const Media &media);
+    /// Every maximal run of `delivered` segments as one stretch of media time.
+    static std::vector<DownloadedMediaRange>
+    computeDownloadedRanges(const std::vector<SegmentInfo> &segments,
+                            const std::set<std::string> &delivered);
+    /// A video of which nothing is known on disk: its own duration as total, idle.
+    static MediaDownloadProgress notDownloadedProgress(const Media &media);
 
 private:
     friend struct SessionDownloadEngineProbe;
@@ -274,8 +280,9 @@ private:
     QCoro::Task<void> runResolution(std::shared_ptr<bool> alive, StatePtr state, Media media,
                                     std::shared_ptr<Job> job);
     void afterMediaResolved(ActiveDownloadState &state);
-    void emitIdleProgress(const std::string &sessionId, DownloadStatus emptyStatus,
-                          bool sourceUnavailable);
+    void emitIdleProgress(const std::string &sessionId,
+                          DownloadStatus emptyStatus = DownloadStatus::Reconciling,
+                          bool sourceUnavailable = true);
     QCoro::Task<void> stopSessionDownload(std::string sessionId);
     QCoro::Task<void> tryAutoStartDownload(std::string entityId, std::string sessionId,
                                            std::string reason,
@@ -289,6 +296,21 @@ private:
     /// The videos of `media` the engine downloads, in their order; an id that cannot name a
     /// folder is left out with a warning.
     std::vector<Media> downloadableMedia(const std::vector<Media> &media) const;
+
+    // Reconciliation from disk.
+    /// Publishes what the disk holds for the session's videos unless it downloads; one
+    /// reconciliation per session at a time, later callers wait for the running one.
+    QCoro::Task<void> reconcileSessionFromDisk(std::string entityId, std::string sessionId,
+                                               std::string reason);
+    QCoro::Task<void> runReconcileJob(std::shared_ptr<bool> alive, std::string entityId,
+                                      std::string sessionId, std::string reason,
+                                      std::shared_ptr<Job> job);
+    QCoro::Task<void> doReconcileSessionFromDisk(std::string entityId, std::string sessionId,
+                                                 std::string reason);
+    /// The local playlist under the playlist lock: the canonical name first, then the legacy
+    /// ones, which `promoteLegacy` renames to the canonical one.
+    QCoro::Task<std::optional<std::string>>
+    readLocalPlaylist(std::string formatType, std::string mediaId, bool promoteLegacy);
 
     // Media of a session and its synchronisation.
     QCoro::Task<std::optional<std::vector<Media>>>
@@ -454,6 +476,7 @@ private:
     std::set<std::string> m_autoStartsInFlight;
     std::map<std::string, int> m_stopGenerations;
     std::map<std::string, std::shared_ptr<Job>> m_mediaSyncJobs;
+    std::map<std::string, std::shared_ptr<Job>> m_reconcileJobs;
     std::set<std::string> m_mediaSyncRequested;
     std::map<std::string, std::vector<MediaInterval>> m_lastVideoIntervals;
     /// The last queued state write of each session; writes of one session run in order.
