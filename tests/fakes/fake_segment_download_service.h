@@ -198,7 +198,21 @@ public:
         co_return url;
     }
     Result<void> deleteAllMedia() override { return {}; }
-    Result<void> deleteMediaDirectory(const std::string &) override { return {}; }
+    Result<void> deleteMediaDirectory(const std::string &mediaId) override
+    {
+        deletedMedia.push_back(mediaId);
+        if (failDeletes)
+            return *failDeletes;
+        return {};
+    }
+    Result<void> deleteV2TrackData(const std::string &trackId) override
+    {
+        deletedTracks.push_back(trackId);
+        return {};
+    }
+    std::vector<std::string> deletedMedia;
+    std::vector<std::string> deletedTracks;
+    std::optional<Failure> failDeletes;
 
 private:
     std::shared_ptr<SharedOutcome<Result<std::int64_t>>>

@@ -241,6 +241,25 @@ public:
     /// Ends every timer, subscription, download and progress stream.
     void dispose();
 
+    /// The one deletion of a session's local data: stops its download, then deletes the legacy
+    /// folders and the v2 track data of every video of `media` and of every video its state rows
+    /// name (so box-only recordings too), removes the rows and the mark, and shows it idle. An id
+    /// that cannot name a folder is left out. When the file system refuses, the mark, the origin
+    /// and the rows stay, so the session downloads again; the failure is an unknown one.
+    QCoro::Task<Result<void>> deleteSessionDownloads(std::vector<Media> media,
+                                                     std::string sessionId);
+    /// Stops every download and every pending automatic start; the engine goes on following the
+    /// sources, and a session marked afterwards downloads.
+    QCoro::Task<void> stopAllDownloads();
+    /// Deletes every download of this device without disposing the engine: stops them all,
+    /// forgets every mark, deletes the files, removes every state row and origin together, and
+    /// shows every progress stream idle.
+    QCoro::Task<Result<void>> deleteAllDownloads();
+    /// Every downloaded file, at logout when the files go too.
+    Result<void> deleteCachedFiles();
+    /// At logout: disposes the engine and forgets every mark; files, origins and rows stay.
+    QCoro::Task<void> clearMetadata();
+
     /// The pick rule: the oldest segment by playlist position (the focus media's first on equal
     /// positions), except that after `picksBetweenFocusTakes` other takes the first segment of
     /// the focus window goes first. None for an empty queue.
