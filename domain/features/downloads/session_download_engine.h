@@ -206,6 +206,9 @@ public:
         /// Origins ("https://host:port") of the cloud API and of the object storage its signed
         /// URLs lead to: a cloud source elsewhere counts as unreachable.
         std::vector<std::string> cloudOrigins = {};
+        /// The time a diagnostics document is stamped with.
+        std::function<std::chrono::system_clock::time_point()> wallClock =
+            std::chrono::system_clock::now;
     };
 
     explicit SessionDownloadEngine(Dependencies dependencies);
@@ -259,6 +262,11 @@ public:
     Result<void> deleteCachedFiles();
     /// At logout: disposes the engine and forgets every mark; files, origins and rows stay.
     QCoro::Task<void> clearMetadata();
+    /// What this device believes about the session's offline copy, for support: the mark, the
+    /// latest progress, the sources, and per HLS video of `media` its model, progress and local
+    /// playlist. Holds no URL, header or grant; creates no progress stream and writes nothing.
+    QCoro::Task<Result<std::string>> exportSessionDiagnostics(std::vector<Media> media,
+                                                              std::string sessionId);
 
     /// The pick rule: the oldest segment by playlist position (the focus media's first on equal
     /// positions), except that after `picksBetweenFocusTakes` other takes the first segment of
