@@ -132,3 +132,23 @@ TEST_F(SessionDownloadDeletionTest, StoppingEverythingCancelsPendingAutomaticSta
     EXPECT_GT(m_downloader.playlistCalls.size(), asked);
     EXPECT_FALSE(m_downloader.calls.empty());
 }
+
+TEST_F(SessionDownloadDeletionTest, LogoutForgetsTheMarksButLeavesFilesAndRowsToTheNextEngine)
+{
+    start("s1", "m1");
+    m_rows.rows["s1"] = {"m1"};
+    DeleteLocalSessionUseCaseImpl useCase([this] { return m_engine.get(); });
+    runTask(engine().clearMetadata());
+    settle();
+    EXPECT_TRUE(m_downloader.calls.front().cancellation->isCancelled());
+    EXPECT_TRUE(m_status.decisions.empty());
+    EXPECT_TRUE(m_downloader.deletedMedia.empty());
+    EXPECT_EQ(m_rows.removedAll, 0);
+    EXPECT_EQ(m_rows.rows["s1"], (std::vector<std::string>{"m1"}));
+
+    // The account layer builds the next engine; the use case reaches it at its next call.
+    m_engine = makeEngine();
+    settle();
+    ASSERT_TRUE(runTask(useCase.call("s1")).ok());
+    EXPECT_EQ(m_downloader.deletedMedia, (std::vector<std::string>{"m1"}));
+}
