@@ -239,7 +239,7 @@ TEST_F(SceneContainerPageViewTest, ASceneTapPlaysItsVideoAndTheBackButtonLeaves)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.language) + (c.dark ? " dark" : " light"));
         useLanguage(c.language);
-        m_page->menuController()->select(std::string("scenes"));
+        m_page->menuController()->select(std::string("scene"));
         showPage(c.dark);
         EXPECT_TRUE(shows("SceneContainerPage.ready"));
         EXPECT_TRUE(shows("scene_container.menu.scenes_button"));
