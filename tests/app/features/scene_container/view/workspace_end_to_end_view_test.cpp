@@ -537,13 +537,19 @@ TEST_F(WorkspaceEndToEndTest, TheRailOpensAndClosesEveryPanelOfTheSession)
         [&] { return item(QStringLiteral("session.scenes.select_event.scene_aaaaaaaaaaaa")); },
         5s));
     QTest::qWait(250);
-    click(QStringLiteral("session.scenes.select_event.scene_aaaaaaaaaaaa"));
+    // Tap the card that is not selected yet (the page may have selected one on its own).
+    const auto *before = std::get_if<SessionPageLoaded>(&bloc->state());
+    ASSERT_NE(before, nullptr);
+    const bool aSelected = before->selectedEvent == std::string("scene_aaaaaaaaaaaa");
+    const char *target = aSelected ? "scene_bbbbbbbbbbbb" : "scene_aaaaaaaaaaaa";
+    const char *other = aSelected ? "scene_aaaaaaaaaaaa" : "scene_bbbbbbbbbbbb";
+    click(QStringLiteral("session.scenes.select_event.") + target);
     const auto replayShown = [&](const char *id) {
         auto *button = item(QStringLiteral("session.scenes.scene_replay_button.") + id);
         return button && button->isVisible();
     };
-    ASSERT_TRUE(runUntil([&] { return replayShown("scene_aaaaaaaaaaaa"); }, 5s));
-    EXPECT_FALSE(replayShown("scene_bbbbbbbbbbbb"));
+    ASSERT_TRUE(runUntil([&] { return replayShown(target); }, 5s));
+    EXPECT_FALSE(replayShown(other));
     screenshot(QStringLiteral("workspace_menu_scene_selected"));
 
     // Editing: a rename from elsewhere while the user types keeps the user's text; leaving the
