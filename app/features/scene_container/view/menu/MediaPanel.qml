@@ -31,6 +31,10 @@ MenuScaffold {
 
         ItemDelegate {
             objectName: "session.media.upload_exclusion_toggle"
+            background: Rectangle {
+                radius: 8
+                color: parent.hovered ? root.theme.surfaceVariant : "transparent"
+            }
             visible: root.media !== null && root.media.uploadExclusionShown
             width: parent.width
             onClicked: root.media.toggleUploadExclusion()

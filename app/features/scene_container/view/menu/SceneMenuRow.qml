@@ -67,6 +67,7 @@ Item {
                 Label {
                     width: parent.width
                     text: root.row.timeText
+                    elide: Text.ElideRight
                     font.pixelSize: root.row.name.length > 0 ? 12 : 14
                     color: root.row.name.length > 0 ? root.theme.onSurfaceVariant
                                                     : root.theme.onSurface

@@ -54,6 +54,10 @@ MenuScaffold {
             }
             ItemDelegate {
                 objectName: "collection.release_toggle"
+                background: Rectangle {
+                    radius: 8
+                    color: parent.hovered ? root.theme.surfaceVariant : "transparent"
+                }
                 visible: root.menu.mayRelease
                 width: parent.width
                 onClicked: root.release.toggleRelease()
