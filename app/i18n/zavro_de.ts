@@ -468,6 +468,14 @@
         <source>The session has ended.</source>
         <translation>Die Session ist beendet.</translation>
     </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Ereignisse</translation>
+    </message>
 </context>
 <context>
     <name>LogoutConfirmDialog</name>

@@ -468,6 +468,14 @@
         <source>The session has ended.</source>
         <translation>The session has ended.</translation>
     </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Events</translation>
+    </message>
 </context>
 <context>
     <name>LogoutConfirmDialog</name>

@@ -27,6 +27,7 @@
 #include "app/shared/side_bars/side_bar_width_preferences.h"
 #include "app/shared/views/recording/recording_disruption_banners.h"
 #include "data/services/push/session_sync_channel_subscriber.h"
+#include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/entity_membership.h"
 #include "domain/features/account/server_repo.h"
 #include "domain/features/box/recording_use_cases.h"
@@ -571,6 +572,7 @@ void SceneContainerPageController::followLiveTagging()
     services.edits = m_sceneEditing.get();
     if (auto centre = m_locator.getIfRegistered<AppNoticeCenter>())
         services.notices = centre.get();
+    services.auth = m_locator.getIfRegistered<AuthStateRepository>();
     m_liveTagging = std::make_unique<LiveTaggingPageController>(std::move(services), mayTag);
     // A withdrawn role is seen at once, not only with the session's next update.
     if (auto contexts = m_locator.getIfRegistered<PermissionContextSource>()) {
