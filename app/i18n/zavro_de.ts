@@ -1357,6 +1357,13 @@
     </message>
 </context>
 <context>
+    <name>TaggingFocusChangeButton</name>
+    <message>
+        <source>Change focus</source>
+        <translation>Fokus ändern</translation>
+    </message>
+</context>
+<context>
     <name>TaggingFocusChipRow</name>
     <message>
         <source>+%1 hidden</source>

@@ -17,6 +17,7 @@
 #include "app/features/session/view/live_tagging_page_controller.h"
 #include "app/features/session/view/parallel_video_switcher_controller.h"
 #include "app/features/session/view/session_media_player_controller.h"
+#include "app/features/session/view/tagging_focus_chips.h"
 #include "app/features/session/view/widgets/live_tagging_permission.h"
 #include "app/features/session/workspace_time_info.h"
 #include "app/shared/notices/app_notice_center.h"
@@ -100,11 +101,15 @@ struct SceneContainerPageController::SessionGroup
     std::unique_ptr<ArchiveUpdatingNoticeBridge> archiveNotice;
     std::unique_ptr<SceneCreationFlow> sceneCreation;
     std::unique_ptr<SceneSeekBarControls> sceneControls;
+    std::unique_ptr<TaggingFocusChips> taggingFocus;
 
     /// Innermost first: the bridges let go of the session page before it closes, and the
     /// session page of its player cubits.
     void close()
     {
+        if (taggingFocus)
+            taggingFocus->dispose();
+        taggingFocus.reset();
         if (sceneControls)
             sceneControls->dispose();
         sceneControls.reset();
@@ -368,6 +373,7 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
     const auto &factory = registered ? *registered : local;
     group->bloc = factory.create(session->entityId, session->sessionId, std::move(player));
     auto &bloc = *group->bloc;
+    group->taggingFocus = std::make_unique<TaggingFocusChips>(bloc);
     connect(&bloc, &SessionPageBloc::stateChanged, this,
             &SceneContainerPageController::onSessionPageState);
     group->liveEdge = std::make_unique<LiveEdgeCubit>(m_player->durationStream(), *group->position,
@@ -475,6 +481,11 @@ void SceneContainerPageController::ensureRecordingControls(
     };
     m_recordingControls = std::make_unique<RecordingControlsModel>(
         box, sessionId, std::move(makeDialog), makeBanners);
+}
+
+TaggingFocusChips *SceneContainerPageController::taggingFocus() const
+{
+    return m_session ? m_session->taggingFocus.get() : nullptr;
 }
 
 SceneCreationFlow *SceneContainerPageController::sceneCreation() const
