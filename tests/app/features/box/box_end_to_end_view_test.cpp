@@ -7,6 +7,7 @@
 #include "app/shared/l10n/app_translator.h"
 #include "core/async/timer_source.h"
 #include "data/repositories/box/box_discovery_source.h"
+#include "data/repositories/box/box_repo_impl.h"
 #include "data/repositories/box/recorder_discovery.h"
 #include "data/services/media_server/media_server_impl.h"
 #include "domain/features/box/box_use_cases.h"
