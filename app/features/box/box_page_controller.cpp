@@ -95,7 +95,7 @@ const QStringList cameraRoles = {QStringLiteral("cameraId"),  QStringLiteral("na
 const QStringList recordingRoles = {QStringLiteral("uuid"),
                                     QStringLiteral("title"),
                                     QStringLiteral("subtitle"),
-                                    QStringLiteral("icon"),
+                                    QStringLiteral("glyph"),
                                     QStringLiteral("isSelected"),
                                     QStringLiteral("showStop"),
                                     QStringLiteral("showActions"),
@@ -301,7 +301,7 @@ void BoxPageController::refreshRows()
              recording.duration
                  ? QString::fromStdString(boxRecordingDurationText(*recording.duration))
                  : QString()},
-            {QStringLiteral("icon"), icon},
+            {QStringLiteral("glyph"), icon},
             {QStringLiteral("isSelected"),
              selectedRecording && selectedRecording->uuid == recording.uuid},
             {QStringLiteral("showStop"), card.showStop},

@@ -14,7 +14,7 @@ ItemDelegate {
     required property string uuid
     required property string title
     required property string subtitle
-    required property string icon
+    required property string glyph
     required property bool isSelected
     required property bool showStop
     required property bool showActions
@@ -49,9 +49,9 @@ ItemDelegate {
         BoxGlyph {
             Layout.preferredWidth: 22
             Layout.preferredHeight: 22
-            kind: root.icon
-            color: root.icon === "error" ? root.theme.warning
-                 : root.icon === "check_circle" ? root.theme.noticeSuccess
+            kind: root.glyph
+            color: root.glyph === "error" ? root.theme.warning
+                 : root.glyph === "check_circle" ? root.theme.noticeSuccess
                  : root.theme.recordingIndicator
         }
         ColumnLayout {

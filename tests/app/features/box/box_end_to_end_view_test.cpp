@@ -161,7 +161,13 @@ TEST_F(BoxEndToEndTest, ABoxFoundThroughDnsSdLeadsToItsPageWhereTheCameraPlays)
     auto connecting = m_locator.get<ConnectToRecorderUseCase>()->call(
         m_box.recorderId(), "admin-token-1", m_box.baseUrl());
     ASSERT_TRUE(runTask(std::move(connecting), 15s).ok());
-    ASSERT_TRUE(runUntil([&] { return m_bloc->isAdmin() && m_bloc->isRecording(); }, 15s));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return m_bloc->isAdmin() && m_bloc->isRecording() &&
+                   !m_bloc->state().box.cameras.empty();
+        },
+        15s))
+        << "cameras: " << m_bloc->state().box.cameras.size();
     auto *button = item(QStringLiteral("box.status_button"));
     ASSERT_TRUE(button && button->isEnabled());
     EXPECT_EQ(button->property("tooltipText").toString(), "Recorder verbunden");

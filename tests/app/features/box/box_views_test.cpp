@@ -328,7 +328,7 @@ TEST_F(BoxViewsTest, ThePageShowsItsThreeEmptyStates)
     m_link.cameras->subject.add(
         std::vector<BoxCamera>{camera(2, "b-side", BoxCameraStatus::Offline),
                                camera(3, "Anbau", BoxCameraStatus::StreamNotFound),
-                               camera(4, "atrium", BoxCameraStatus::Ready, true)});
+                               camera(4, "atrium", BoxCameraStatus::Offline, true)});
     QTest::qWait(150);
     EXPECT_TRUE(shows("box.video.select_hint"));
     EXPECT_TRUE(shows("box.cameras.tile.4.not_shared_badge"));
@@ -499,7 +499,6 @@ TEST_F(BoxViewsTest, TheBannerAndTheDeviceInfoFollowTheBoxSoftware)
     m_link.info->answers.push_back(BoxInfo{"box-node-77", "3.4.1", 0, 1});
     m_link.connect(boxId);
     openPage();
-    m_page->boxBloc()->requestInfo();
     ASSERT_TRUE(runUntil([&] { return m_page->boxBloc()->hasBoxInfo(); }, 3s));
     for (const char *code : {"de", "en"}) {
         for (const bool dark : {false, true}) {
