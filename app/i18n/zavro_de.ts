@@ -174,6 +174,388 @@
     </message>
 </context>
 <context>
+    <name>BoxAdminSignInPlaceholder</name>
+    <message>
+        <source>Sign in as box admin</source>
+        <translation>Als Box-Admin anmelden</translation>
+    </message>
+    <message>
+        <source>The box admin sign-in is not part of this version yet.</source>
+        <translation>Die Anmeldung als Box-Admin ist in dieser Version noch nicht enthalten.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>BoxAppBar</name>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Zavro Box</source>
+        <translation>Zavro Box</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Verbunden</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Device Info</source>
+        <translation>Geräte-Info</translation>
+    </message>
+</context>
+<context>
+    <name>BoxCamerasMenu</name>
+    <message>
+        <source>This camera has been discovered but is not yet connected.</source>
+        <translation>Diese Kamera wurde erkannt, ist aber noch nicht verbunden.</translation>
+    </message>
+    <message>
+        <source>Authentication with this camera failed. Check its credentials.</source>
+        <translation>Die Authentifizierung mit dieser Kamera ist fehlgeschlagen. Überprüfe die Zugangsdaten.</translation>
+    </message>
+    <message>
+        <source>This camera is not reachable on the network.</source>
+        <translation>Diese Kamera ist im Netzwerk nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>No video stream was found for this camera.</source>
+        <translation>Es wurde kein Videostream für diese Kamera gefunden.</translation>
+    </message>
+    <message>
+        <source>The connection to this camera was refused.</source>
+        <translation>Die Verbindung zu dieser Kamera wurde abgelehnt.</translation>
+    </message>
+    <message>
+        <source>This camera is currently offline.</source>
+        <translation>Diese Kamera ist derzeit offline.</translation>
+    </message>
+    <message>
+        <source>An unknown error occurred with this camera.</source>
+        <translation>Ein unbekannter Fehler ist bei dieser Kamera aufgetreten.</translation>
+    </message>
+    <message>
+        <source>No cameras available</source>
+        <translation>Keine Kameras verfügbar</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Other organization</source>
+        <translation>Andere Organisation</translation>
+    </message>
+    <message>
+        <source>Camera not shared</source>
+        <translation>Kamera nicht freigegeben</translation>
+    </message>
+    <message>
+        <source>This camera belongs to a different organization. Ask its owner for a share code — or have them release the camera in their admin portal.</source>
+        <translation>Diese Kamera gehört einer anderen Organisation. Bitte einen Freigabe-Code beim Besitzer anfordern — oder der Besitzer gibt die Kamera in seinem Admin-Portal frei.</translation>
+    </message>
+    <message>
+        <source>Camera not available</source>
+        <translation>Kamera nicht verfügbar</translation>
+    </message>
+</context>
+<context>
+    <name>BoxCompatibilityBanner</name>
+    <message>
+        <source>This app version is too old for your Zavro Box. Please update the app.</source>
+        <translation>Diese App-Version ist zu alt für deine Zavro Box. Bitte aktualisiere die App.</translation>
+    </message>
+    <message>
+        <source>Your Zavro Box is outdated and needs to update before the app can fully control it.</source>
+        <translation>Deine Zavro Box ist veraltet und muss aktualisiert werden, damit die App sie voll steuern kann.</translation>
+    </message>
+    <message>
+        <source>Update the app</source>
+        <translation>App aktualisieren</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Jetzt aktualisieren</translation>
+    </message>
+    <message>
+        <source>Update started — your Zavro Box is updating…</source>
+        <translation>Update gestartet — deine Zavro Box aktualisiert sich…</translation>
+    </message>
+</context>
+<context>
+    <name>BoxConfirmDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>BoxDeviceInfoDialog</name>
+    <message>
+        <source>Device Info</source>
+        <translation>Geräte-Info</translation>
+    </message>
+    <message>
+        <source>Device ID</source>
+        <translation>Geräte-ID</translation>
+    </message>
+    <message>
+        <source>Software Version</source>
+        <translation>Software-Version</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>BoxInfoPage</name>
+    <message>
+        <source>Cameras</source>
+        <translation>Kameras</translation>
+    </message>
+    <message>
+        <source>Recordings</source>
+        <translation>Aufnahmen</translation>
+    </message>
+    <message>
+        <source>Cloud storage</source>
+        <translation>Cloud-Speicher</translation>
+    </message>
+    <message>
+        <source>Organizations</source>
+        <translation>Organisationen</translation>
+    </message>
+    <message>
+        <source>Teams</source>
+        <translation>Teams</translation>
+    </message>
+    <message>
+        <source>Remote control</source>
+        <translation>Fernbedienung</translation>
+    </message>
+    <message>
+        <source>Box settings</source>
+        <translation>Box-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Wifi</source>
+        <translation>WLAN</translation>
+    </message>
+    <message>
+        <source>Not connected to Zavro Box</source>
+        <translation>Nicht mit Zavro Box verbunden</translation>
+    </message>
+    <message>
+        <source>To stop the recording, you need to be connected to the Zavro Box WiFi.</source>
+        <translation>Um die Aufnahme zu stoppen, musst du mit dem WLAN der Zavro Box verbunden sein.</translation>
+    </message>
+    <message>
+        <source>Stop Recording</source>
+        <translation>Aufnahme stoppen</translation>
+    </message>
+    <message>
+        <source>Do you really want to stop the recording?</source>
+        <translation>Möchtest du die Aufnahme wirklich stoppen?</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>Exclude recording from upload?</source>
+        <translation>Aufnahme nicht hochladen?</translation>
+    </message>
+    <message>
+        <source>This recording will be excluded from cloud upload and kept only locally on the recorder.</source>
+        <translation>Diese Aufnahme wird vom Cloud-Upload ausgeschlossen und bleibt nur lokal auf dem Recorder.</translation>
+    </message>
+    <message>
+        <source>Delete everywhere?</source>
+        <translation>Überall löschen?</translation>
+    </message>
+    <message>
+        <source>Delete from the box?</source>
+        <translation>Von der Box löschen?</translation>
+    </message>
+    <message>
+        <source>The recording is deleted from the Zavro Box and from the cloud. This cannot be undone. Scenes of this session stay, but lose their video.</source>
+        <translation>Die Aufnahme wird von der Zavro Box und aus der Cloud gelöscht. Das lässt sich nicht rückgängig machen. Szenen dieser Session bleiben bestehen, verlieren aber ihr Video.</translation>
+    </message>
+    <message>
+        <source>The recording is removed from the Zavro Box. The cloud copy stays and remains playable.</source>
+        <translation>Die Aufnahme wird von der Zavro Box entfernt. In der Cloud bleibt sie erhalten und weiter abspielbar.</translation>
+    </message>
+    <message>
+        <source>This recording is not fully backed up to the cloud yet. It will be deleted for good — including the parts already uploaded, since they are not playable without the rest.</source>
+        <translation>Die Aufnahme ist noch nicht vollständig in der Cloud gesichert. Sie wird unwiderruflich gelöscht — auch bereits hochgeladene Teile, weil sie ohne den Rest nicht abspielbar sind.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Sign out admin?</source>
+        <translation>Admin abmelden?</translation>
+    </message>
+    <message>
+        <source>You will lose access to box settings, recording control, and entity management. You need the admin password to sign in again.</source>
+        <translation>Du verlierst den Zugriff auf Box-Einstellungen, Aufnahmesteuerung und Entity-Verwaltung. Zum erneuten Anmelden brauchst du das Admin-Passwort.</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Abmelden</translation>
+    </message>
+</context>
+<context>
+    <name>BoxMainMenuRail</name>
+    <message>
+        <source>Recordings</source>
+        <translation>Aufnahmen</translation>
+    </message>
+    <message>
+        <source>Cloud storage</source>
+        <translation>Cloud-Speicher</translation>
+    </message>
+    <message>
+        <source>Organizations</source>
+        <translation>Organisationen</translation>
+    </message>
+    <message>
+        <source>Teams</source>
+        <translation>Teams</translation>
+    </message>
+    <message>
+        <source>Remote control</source>
+        <translation>Fernbedienung</translation>
+    </message>
+    <message>
+        <source>Box settings</source>
+        <translation>Box-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Wifi</source>
+        <translation>WLAN</translation>
+    </message>
+    <message>
+        <source>Sign out admin</source>
+        <translation>Admin abmelden</translation>
+    </message>
+    <message>
+        <source>Log in as box admin</source>
+        <translation>Als Box-Admin anmelden</translation>
+    </message>
+</context>
+<context>
+    <name>BoxMessageDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>BoxPlaceholderPanel</name>
+    <message>
+        <source>This part of the box administration is not in this version yet.</source>
+        <translation>Dieser Teil der Box-Verwaltung ist in dieser Version noch nicht enthalten.</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+</context>
+<context>
+    <name>BoxRecordingCard</name>
+    <message>
+        <source>Stop Recording</source>
+        <translation>Aufnahme stoppen</translation>
+    </message>
+    <message>
+        <source>Delete from cloud</source>
+        <translation>Aus Cloud löschen</translation>
+    </message>
+    <message>
+        <source>Do not upload</source>
+        <translation>Nicht hochladen</translation>
+    </message>
+    <message>
+        <source>Delete from box only</source>
+        <translation>Nur von der Box löschen</translation>
+    </message>
+    <message>
+        <source>Delete everywhere</source>
+        <translation>Überall löschen</translation>
+    </message>
+</context>
+<context>
+    <name>BoxRecordingsMenu</name>
+    <message>
+        <source>No recordings available</source>
+        <translation>Keine Aufnahmen verfügbar</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+</context>
+<context>
+    <name>BoxStatusButton</name>
+    <message>
+        <source>Recorder connected</source>
+        <translation>Recorder verbunden</translation>
+    </message>
+    <message>
+        <source>Recorder connected — sign in as box admin</source>
+        <translation>Recorder verbunden — als Box-Admin anmelden</translation>
+    </message>
+    <message>
+        <source>Pro recorder – sign in</source>
+        <translation>Pro-Recorder – Login</translation>
+    </message>
+    <message>
+        <source>New Zavro box found — set up</source>
+        <translation>Neue Zavro-Box gefunden — einrichten</translation>
+    </message>
+    <message>
+        <source>Another club&apos;s Zavro Box — no sync, searching for your box</source>
+        <translation>Fremde Zavro Box — kein Sync, suche eure Box</translation>
+    </message>
+    <message>
+        <source>Zavro Box needs an update — sync paused, searching for another box</source>
+        <translation>Zavro Box braucht ein Update — Sync pausiert, suche andere Box</translation>
+    </message>
+    <message>
+        <source>No recorder on the network</source>
+        <translation>Kein Recorder im Netzwerk</translation>
+    </message>
+    <message>
+        <source>Searching for recorder…</source>
+        <translation>Suche nach Recorder…</translation>
+    </message>
+</context>
+<context>
+    <name>BoxVideoContent</name>
+    <message>
+        <source>Not connected to Zavro Box</source>
+        <translation>Nicht mit Zavro Box verbunden</translation>
+    </message>
+    <message>
+        <source>No cameras available</source>
+        <translation>Keine Kameras verfügbar</translation>
+    </message>
+    <message>
+        <source>Select a camera or recording</source>
+        <translation>Kamera oder Aufnahme auswählen</translation>
+    </message>
+</context>
+<context>
     <name>ContainerMainContent</name>
     <message>
         <source>No video selected.</source>
@@ -1738,6 +2120,29 @@
     <message>
         <source>Mute</source>
         <translation>Stummschalten</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::BoxPageController</name>
+    <message>
+        <source>Could not exclude recording.</source>
+        <translation>Aufnahme konnte nicht ausgeschlossen werden.</translation>
+    </message>
+    <message>
+        <source>Recording deleted from the box. It stays available in the cloud.</source>
+        <translation>Aufnahme von der Box gelöscht. In der Cloud bleibt sie verfügbar.</translation>
+    </message>
+    <message>
+        <source>Recording deleted.</source>
+        <translation>Aufnahme gelöscht.</translation>
+    </message>
+    <message>
+        <source>This recording is still running. Stop it first.</source>
+        <translation>Die Aufnahme läuft noch. Stoppe sie zuerst.</translation>
+    </message>
+    <message>
+        <source>Could not delete the recording.</source>
+        <translation>Aufnahme konnte nicht gelöscht werden.</translation>
     </message>
 </context>
 <context>

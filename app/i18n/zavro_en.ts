@@ -174,6 +174,388 @@
     </message>
 </context>
 <context>
+    <name>BoxAdminSignInPlaceholder</name>
+    <message>
+        <source>Sign in as box admin</source>
+        <translation>Sign in as box admin</translation>
+    </message>
+    <message>
+        <source>The box admin sign-in is not part of this version yet.</source>
+        <translation>The box admin sign-in is not part of this version yet.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>BoxAppBar</name>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Zavro Box</source>
+        <translation>Zavro Box</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Disconnected</translation>
+    </message>
+    <message>
+        <source>Device Info</source>
+        <translation>Device Info</translation>
+    </message>
+</context>
+<context>
+    <name>BoxCamerasMenu</name>
+    <message>
+        <source>This camera has been discovered but is not yet connected.</source>
+        <translation>This camera has been discovered but is not yet connected.</translation>
+    </message>
+    <message>
+        <source>Authentication with this camera failed. Check its credentials.</source>
+        <translation>Authentication with this camera failed. Check its credentials.</translation>
+    </message>
+    <message>
+        <source>This camera is not reachable on the network.</source>
+        <translation>This camera is not reachable on the network.</translation>
+    </message>
+    <message>
+        <source>No video stream was found for this camera.</source>
+        <translation>No video stream was found for this camera.</translation>
+    </message>
+    <message>
+        <source>The connection to this camera was refused.</source>
+        <translation>The connection to this camera was refused.</translation>
+    </message>
+    <message>
+        <source>This camera is currently offline.</source>
+        <translation>This camera is currently offline.</translation>
+    </message>
+    <message>
+        <source>An unknown error occurred with this camera.</source>
+        <translation>An unknown error occurred with this camera.</translation>
+    </message>
+    <message>
+        <source>No cameras available</source>
+        <translation>No cameras available</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>Other organization</source>
+        <translation>Other organization</translation>
+    </message>
+    <message>
+        <source>Camera not shared</source>
+        <translation>Camera not shared</translation>
+    </message>
+    <message>
+        <source>This camera belongs to a different organization. Ask its owner for a share code — or have them release the camera in their admin portal.</source>
+        <translation>This camera belongs to a different organization. Ask its owner for a share code — or have them release the camera in their admin portal.</translation>
+    </message>
+    <message>
+        <source>Camera not available</source>
+        <translation>Camera not available</translation>
+    </message>
+</context>
+<context>
+    <name>BoxCompatibilityBanner</name>
+    <message>
+        <source>This app version is too old for your Zavro Box. Please update the app.</source>
+        <translation>This app version is too old for your Zavro Box. Please update the app.</translation>
+    </message>
+    <message>
+        <source>Your Zavro Box is outdated and needs to update before the app can fully control it.</source>
+        <translation>Your Zavro Box is outdated and needs to update before the app can fully control it.</translation>
+    </message>
+    <message>
+        <source>Update the app</source>
+        <translation>Update the app</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Update now</translation>
+    </message>
+    <message>
+        <source>Update started — your Zavro Box is updating…</source>
+        <translation>Update started — your Zavro Box is updating…</translation>
+    </message>
+</context>
+<context>
+    <name>BoxConfirmDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>BoxDeviceInfoDialog</name>
+    <message>
+        <source>Device Info</source>
+        <translation>Device Info</translation>
+    </message>
+    <message>
+        <source>Device ID</source>
+        <translation>Device ID</translation>
+    </message>
+    <message>
+        <source>Software Version</source>
+        <translation>Software Version</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>BoxInfoPage</name>
+    <message>
+        <source>Cameras</source>
+        <translation>Cameras</translation>
+    </message>
+    <message>
+        <source>Recordings</source>
+        <translation>Recordings</translation>
+    </message>
+    <message>
+        <source>Cloud storage</source>
+        <translation>Cloud storage</translation>
+    </message>
+    <message>
+        <source>Organizations</source>
+        <translation>Organizations</translation>
+    </message>
+    <message>
+        <source>Teams</source>
+        <translation>Teams</translation>
+    </message>
+    <message>
+        <source>Remote control</source>
+        <translation>Remote control</translation>
+    </message>
+    <message>
+        <source>Box settings</source>
+        <translation>Box settings</translation>
+    </message>
+    <message>
+        <source>Wifi</source>
+        <translation>Wifi</translation>
+    </message>
+    <message>
+        <source>Not connected to Zavro Box</source>
+        <translation>Not connected to Zavro Box</translation>
+    </message>
+    <message>
+        <source>To stop the recording, you need to be connected to the Zavro Box WiFi.</source>
+        <translation>To stop the recording, you need to be connected to the Zavro Box WiFi.</translation>
+    </message>
+    <message>
+        <source>Stop Recording</source>
+        <translation>Stop Recording</translation>
+    </message>
+    <message>
+        <source>Do you really want to stop the recording?</source>
+        <translation>Do you really want to stop the recording?</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Exclude recording from upload?</source>
+        <translation>Exclude recording from upload?</translation>
+    </message>
+    <message>
+        <source>This recording will be excluded from cloud upload and kept only locally on the recorder.</source>
+        <translation>This recording will be excluded from cloud upload and kept only locally on the recorder.</translation>
+    </message>
+    <message>
+        <source>Delete everywhere?</source>
+        <translation>Delete everywhere?</translation>
+    </message>
+    <message>
+        <source>Delete from the box?</source>
+        <translation>Delete from the box?</translation>
+    </message>
+    <message>
+        <source>The recording is deleted from the Zavro Box and from the cloud. This cannot be undone. Scenes of this session stay, but lose their video.</source>
+        <translation>The recording is deleted from the Zavro Box and from the cloud. This cannot be undone. Scenes of this session stay, but lose their video.</translation>
+    </message>
+    <message>
+        <source>The recording is removed from the Zavro Box. The cloud copy stays and remains playable.</source>
+        <translation>The recording is removed from the Zavro Box. The cloud copy stays and remains playable.</translation>
+    </message>
+    <message>
+        <source>This recording is not fully backed up to the cloud yet. It will be deleted for good — including the parts already uploaded, since they are not playable without the rest.</source>
+        <translation>This recording is not fully backed up to the cloud yet. It will be deleted for good — including the parts already uploaded, since they are not playable without the rest.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Sign out admin?</source>
+        <translation>Sign out admin?</translation>
+    </message>
+    <message>
+        <source>You will lose access to box settings, recording control, and entity management. You need the admin password to sign in again.</source>
+        <translation>You will lose access to box settings, recording control, and entity management. You need the admin password to sign in again.</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Sign out</translation>
+    </message>
+</context>
+<context>
+    <name>BoxMainMenuRail</name>
+    <message>
+        <source>Recordings</source>
+        <translation>Recordings</translation>
+    </message>
+    <message>
+        <source>Cloud storage</source>
+        <translation>Cloud storage</translation>
+    </message>
+    <message>
+        <source>Organizations</source>
+        <translation>Organizations</translation>
+    </message>
+    <message>
+        <source>Teams</source>
+        <translation>Teams</translation>
+    </message>
+    <message>
+        <source>Remote control</source>
+        <translation>Remote control</translation>
+    </message>
+    <message>
+        <source>Box settings</source>
+        <translation>Box settings</translation>
+    </message>
+    <message>
+        <source>Wifi</source>
+        <translation>Wifi</translation>
+    </message>
+    <message>
+        <source>Sign out admin</source>
+        <translation>Sign out admin</translation>
+    </message>
+    <message>
+        <source>Log in as box admin</source>
+        <translation>Log in as box admin</translation>
+    </message>
+</context>
+<context>
+    <name>BoxMessageDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>BoxPlaceholderPanel</name>
+    <message>
+        <source>This part of the box administration is not in this version yet.</source>
+        <translation>This part of the box administration is not in this version yet.</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Not connected</translation>
+    </message>
+</context>
+<context>
+    <name>BoxRecordingCard</name>
+    <message>
+        <source>Stop Recording</source>
+        <translation>Stop Recording</translation>
+    </message>
+    <message>
+        <source>Delete from cloud</source>
+        <translation>Delete from cloud</translation>
+    </message>
+    <message>
+        <source>Do not upload</source>
+        <translation>Do not upload</translation>
+    </message>
+    <message>
+        <source>Delete from box only</source>
+        <translation>Delete from box only</translation>
+    </message>
+    <message>
+        <source>Delete everywhere</source>
+        <translation>Delete everywhere</translation>
+    </message>
+</context>
+<context>
+    <name>BoxRecordingsMenu</name>
+    <message>
+        <source>No recordings available</source>
+        <translation>No recordings available</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Not connected</translation>
+    </message>
+</context>
+<context>
+    <name>BoxStatusButton</name>
+    <message>
+        <source>Recorder connected</source>
+        <translation>Recorder connected</translation>
+    </message>
+    <message>
+        <source>Recorder connected — sign in as box admin</source>
+        <translation>Recorder connected — sign in as box admin</translation>
+    </message>
+    <message>
+        <source>Pro recorder – sign in</source>
+        <translation>Pro recorder – sign in</translation>
+    </message>
+    <message>
+        <source>New Zavro box found — set up</source>
+        <translation>New Zavro box found — set up</translation>
+    </message>
+    <message>
+        <source>Another club&apos;s Zavro Box — no sync, searching for your box</source>
+        <translation>Another club&apos;s Zavro Box — no sync, searching for your box</translation>
+    </message>
+    <message>
+        <source>Zavro Box needs an update — sync paused, searching for another box</source>
+        <translation>Zavro Box needs an update — sync paused, searching for another box</translation>
+    </message>
+    <message>
+        <source>No recorder on the network</source>
+        <translation>No recorder on the network</translation>
+    </message>
+    <message>
+        <source>Searching for recorder…</source>
+        <translation>Searching for recorder…</translation>
+    </message>
+</context>
+<context>
+    <name>BoxVideoContent</name>
+    <message>
+        <source>Not connected to Zavro Box</source>
+        <translation>Not connected to Zavro Box</translation>
+    </message>
+    <message>
+        <source>No cameras available</source>
+        <translation>No cameras available</translation>
+    </message>
+    <message>
+        <source>Select a camera or recording</source>
+        <translation>Select a camera or recording</translation>
+    </message>
+</context>
+<context>
     <name>ContainerMainContent</name>
     <message>
         <source>No video selected.</source>
@@ -1738,6 +2120,29 @@
     <message>
         <source>Mute</source>
         <translation>Mute</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::BoxPageController</name>
+    <message>
+        <source>Could not exclude recording.</source>
+        <translation>Could not exclude recording.</translation>
+    </message>
+    <message>
+        <source>Recording deleted from the box. It stays available in the cloud.</source>
+        <translation>Recording deleted from the box. It stays available in the cloud.</translation>
+    </message>
+    <message>
+        <source>Recording deleted.</source>
+        <translation>Recording deleted.</translation>
+    </message>
+    <message>
+        <source>This recording is still running. Stop it first.</source>
+        <translation>This recording is still running. Stop it first.</translation>
+    </message>
+    <message>
+        <source>Could not delete the recording.</source>
+        <translation>Could not delete the recording.</translation>
     </message>
 </context>
 <context>
