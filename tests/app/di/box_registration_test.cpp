@@ -179,15 +179,17 @@ TEST_F(BoxRegistrationTest, TheAppsStartWaitEndsOnTheFirstConclusiveStatusOfTheB
         std::function<void(FakeBoxDiscovery &)> round;
         const char *logLine;
     };
+    // The registered sync engine follows the same rounds and says hello to the box it finds: a
+    // closed port on loopback.
     RecorderHealth unsetBox;
-    unsetBox.recorderBaseUrl = "http://192.168.8.20";
+    unsetBox.recorderBaseUrl = "http://127.0.0.1:9";
     unsetBox.recorderId = "box-new";
     unsetBox.needsSetup = true;
     const Case cases[] = {
         {"no box answers", [](FakeBoxDiscovery &d) { d.lost(DirectProbeOutcome::NotAttempted); },
          "Recorder discovery timed out"},
         {"a box that needs its set-up", [&](FakeBoxDiscovery &d) { d.found(unsetBox); },
-         "Recorder discovered — baseUrl: http://192.168.8.20, nodeId: box-new"},
+         "Recorder discovered — baseUrl: http://127.0.0.1:9, nodeId: box-new"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,6 +219,6 @@ TEST_F(BoxRegistrationTest, TheAppsStartWaitEndsOnTheFirstConclusiveStatusOfTheB
         EXPECT_EQ(count(c.logLine), 1);
         // The wait is over: its three seconds pass without a second word.
         timers->advance(3000ms);
-        EXPECT_EQ(count("Recorder discovery timed out") + count("Recorder discovered"), 1);
+        EXPECT_EQ(count("Recorder discovery timed out") + count("Recorder discovered — "), 1);
     }
 }
