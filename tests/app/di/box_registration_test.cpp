@@ -171,6 +171,26 @@ TEST_F(BoxRegistrationTest, TheBoxLinkItsUseCasesAndTheOnlineStateFollowOneRepos
     EXPECT_EQ(seen.back().lastTrigger, "manual_refresh:app_resumed");
 }
 
+TEST_F(BoxRegistrationTest, TheBoxLinkStopsFollowingDiscoveryWhenItsLocatorGoes)
+{
+    const auto discovery = std::make_shared<FakeBoxDiscovery>();
+    m_locator.registerSingleton<BoxDiscoverySource>(discovery);
+    initialise(m_locator);
+    // Whoever still holds the repository after the locator finds it closed.
+    const auto repo = m_locator.get<BoxRepoImpl>();
+    discovery->lost(DirectProbeOutcome::NotAttempted);
+    ASSERT_TRUE(std::holds_alternative<BoxDiscoveryNotFound>(repo->status()));
+
+    m_locator.reset();
+    RecorderHealth box;
+    box.recorderBaseUrl = "http://127.0.0.1:9";
+    box.recorderId = "box-late";
+    discovery->found(box);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(std::holds_alternative<BoxDiscoveryNotFound>(repo->status()))
+        << "a closed link takes no further round";
+}
+
 TEST_F(BoxRegistrationTest, TheAppsStartWaitEndsOnTheFirstConclusiveStatusOfTheBoxLink)
 {
     struct Case
