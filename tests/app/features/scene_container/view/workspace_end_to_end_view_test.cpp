@@ -27,6 +27,7 @@
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/test_artifacts.h"
+#include "tests/support/test_window.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
 #include "video_player/view/player_control_model.h"
 
@@ -36,7 +37,6 @@
 
 #include <QDir>
 #include <QHostAddress>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -159,20 +159,12 @@ protected:
     {
         closeWindow();
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        const QByteArray qml =
-            "import QtQuick\nimport Zavro\nWindow {\n id: host\n width: 1280\n height: 760\n"
-            " visible: true\n required property SessionContainerGate gate\n"
-            " property bool dark: false\n"
-            " readonly property AppTheme theme: AppTheme { dark: host.dark }\n"
-            " SessionContainerView { anchors.fill: parent; gate: host.gate; theme: host.theme }\n"
-            "}\n";
-        QQmlComponent component(&m_engine);
-        component.setData(qml, QUrl(QStringLiteral("qrc:/workspace_end_to_end_view_test.qml")));
-        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-        m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
-            {{"gate", QVariant::fromValue(m_host->gate())}, {"dark", dark}})));
-        ASSERT_TRUE(m_window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = createTestWindow(
+            m_engine,
+            {"workspace_end_to_end_view_test", 1280, 760, "SessionContainerGate gate",
+             " SessionContainerView { anchors.fill: parent; gate: host.gate; theme: host.theme }"},
+            {{"gate", QVariant::fromValue(m_host->gate())}, {"dark", dark}});
+        ASSERT_TRUE(m_window);
         QTest::qWait(400);
     }
 
