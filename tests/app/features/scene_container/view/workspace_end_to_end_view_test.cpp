@@ -394,13 +394,28 @@ TEST_F(WorkspaceEndToEndTest, ATagAndADurationInLiveTaggingAddASceneToTheSceneLi
     EXPECT_TRUE(runUntil([&] { return page->sessionMode() == "media"; }, 5s));
     EXPECT_TRUE(runUntil([&] { return page->liveTagging() == nullptr; }, 5s));
 
-    // The seek bar's button opens the creation dialog; its scene joins the list too.
-    ASSERT_TRUE(runUntil(
-        [&] {
-            auto *button = item("session.scene_creation.open_dialog_button");
-            return button && button->isVisible();
-        },
-        5s));
+    // The seek bar's button opens the creation dialog; its scene joins the list too. The seek bar
+    // shows once the video is open, and the button with the player's controls, which fade while
+    // the video plays: paused, they stay. A new scene can bring new controls, so the wait asks the
+    // page for its current ones.
+    auto *player = page->player();
+    const auto videoShown = [&] {
+        const auto &value = player->value();
+        return value.status == ZavroVideoPlayerStatus::kSuccess && value.video &&
+               player->duration() > 0ms;
+    };
+    ASSERT_TRUE(runUntil(videoShown, 20s)) << zavroVideoPlayerStatusName(player->value().status);
+    runTask(player->pause());
+    const auto buttonShown = [&] {
+        auto *controls = page->controls();
+        if (!controls)
+            return false;
+        if (!controls->controlsVisible())
+            controls->toggleControls();
+        auto *button = item("session.scene_creation.open_dialog_button");
+        return controls->controlsVisible() && button && button->isVisible();
+    };
+    ASSERT_TRUE(runUntil(buttonShown, 5s));
     click("session.scene_creation.open_dialog_button");
     ASSERT_TRUE(runUntil([&] { return page->sceneCreation()->dialogOpen(); }, 5s));
     QTest::qWait(200);
