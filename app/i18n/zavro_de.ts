@@ -187,8 +187,35 @@
 <context>
     <name>ContainerMenuRail</name>
     <message>
-        <source>Scenes</source>
-        <translation>Szenen</translation>
+        <source>Hide menu</source>
+        <translation>Menü ausblenden</translation>
+    </message>
+    <message>
+        <source>Presentation</source>
+        <translation>Präsentation</translation>
+    </message>
+    <message>
+        <source>Present</source>
+        <translation>Präsentieren</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Herunterladen</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Teilen</translation>
+    </message>
+    <message>
+        <source>Intercom</source>
+        <translation>Funk</translation>
+    </message>
+</context>
+<context>
+    <name>CurrentTimeCard</name>
+    <message>
+        <source>Current Time</source>
+        <translation>Aktueller Zeitpunkt</translation>
     </message>
 </context>
 <context>
@@ -200,6 +227,25 @@
     <message>
         <source>Retry</source>
         <translation>Erneut versuchen</translation>
+    </message>
+</context>
+<context>
+    <name>EventEditPanel</name>
+    <message>
+        <source>Properties</source>
+        <translation>Eigenschaften</translation>
+    </message>
+    <message>
+        <source>Events cannot be edited yet.</source>
+        <translation>Ereignisse können aktuell nicht bearbeitet werden.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Enter the name (optional)</source>
+        <translation>Enter the name (optional)</translation>
     </message>
 </context>
 <context>
@@ -516,6 +562,56 @@
     </message>
 </context>
 <context>
+    <name>MediaPanel</name>
+    <message>
+        <source>Media</source>
+        <translation>Medien</translation>
+    </message>
+    <message>
+        <source>Don&apos;t upload videos</source>
+        <translation>Videos nicht hochladen</translation>
+    </message>
+    <message>
+        <source>Applies to every video of this session, including running and future ones. Videos already uploaded stay in the cloud.</source>
+        <translation>Gilt für alle Videos dieser Session, auch laufende und künftige. Bereits hochgeladene Videos bleiben in der Cloud.</translation>
+    </message>
+    <message>
+        <source>REC</source>
+        <translation>REC</translation>
+    </message>
+    <message>
+        <source>Remote playback is not configured for this video.</source>
+        <translation>Die Fernwiedergabe ist für dieses Video nicht konfiguriert.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Stop recording?</source>
+        <translation>Aufnahme beenden?</translation>
+    </message>
+    <message>
+        <source>The recording on the box ends now.</source>
+        <translation>Die Aufnahme auf der Box endet jetzt.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Beenden</translation>
+    </message>
+</context>
+<context>
+    <name>MenuPlaceholder</name>
+    <message>
+        <source>This panel is not available yet.</source>
+        <translation>Dieser Bereich ist noch nicht verfügbar.</translation>
+    </message>
+</context>
+<context>
     <name>NewCategoryDialog</name>
     <message>
         <source>New category</source>
@@ -673,6 +769,17 @@
     </message>
 </context>
 <context>
+    <name>PresentationPanel</name>
+    <message>
+        <source>Presentation</source>
+        <translation>Präsentation</translation>
+    </message>
+    <message>
+        <source>Rescan displays</source>
+        <translation>Displays neu suchen</translation>
+    </message>
+</context>
+<context>
     <name>RecordingBanner</name>
     <message>
         <source>REC</source>
@@ -763,6 +870,18 @@
         <source>Released</source>
         <translation>Freigegeben</translation>
     </message>
+    <message>
+        <source>Download</source>
+        <translation>Herunterladen</translation>
+    </message>
+    <message>
+        <source>Downloading sessions for offline use comes with a later version.</source>
+        <translation>Das Herunterladen von Sessions für die Offline-Nutzung kommt mit einer späteren Version.</translation>
+    </message>
+    <message>
+        <source>Show menu</source>
+        <translation>Menü einblenden</translation>
+    </message>
 </context>
 <context>
     <name>SceneCreationDialog</name>
@@ -808,22 +927,111 @@
     </message>
 </context>
 <context>
+    <name>SceneFilterPanel</name>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Clear filter</source>
+        <translation>Filter löschen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Show hidden scenes</source>
+        <translation>Ausgeblendete Szenen anzeigen</translation>
+    </message>
+</context>
+<context>
     <name>SceneListPanel</name>
     <message>
         <source>Scenes</source>
         <translation>Szenen</translation>
     </message>
     <message>
-        <source>Untitled scene</source>
-        <translation>Szene ohne Titel</translation>
+        <source>Show hidden scenes</source>
+        <translation>Ausgeblendete Szenen anzeigen</translation>
     </message>
     <message>
-        <source>at %1, %2 long</source>
-        <translation>bei %1, %2 lang</translation>
+        <source>No scenes available.</source>
+        <translation>Keine Szenen verfügbar.</translation>
+    </message>
+</context>
+<context>
+    <name>SceneMenuPanel</name>
+    <message>
+        <source>Scenes</source>
+        <translation>Szenen</translation>
     </message>
     <message>
-        <source>No scenes yet</source>
-        <translation>Noch keine Szenen</translation>
+        <source>Only favourites</source>
+        <translation>Nur Favoriten</translation>
+    </message>
+    <message>
+        <source>Match events</source>
+        <translation>Spielereignisse</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Show all scenes</source>
+        <translation>Alle Szenen anzeigen</translation>
+    </message>
+    <message>
+        <source>No scenes available.</source>
+        <translation>Keine Szenen verfügbar.</translation>
+    </message>
+    <message>
+        <source>Show hidden scenes</source>
+        <translation>Ausgeblendete Szenen anzeigen</translation>
+    </message>
+    <message>
+        <source>Delete?</source>
+        <translation>Löschen?</translation>
+    </message>
+    <message>
+        <source>“%1” will be deleted.</source>
+        <translation>„%1“ wird gelöscht.</translation>
+    </message>
+</context>
+<context>
+    <name>SceneMenuRow</name>
+    <message>
+        <source>Not available while editing</source>
+        <translation>Während der Bearbeitung nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Erneut abspielen</translation>
+    </message>
+    <message>
+        <source>Favorite</source>
+        <translation>Favorit</translation>
+    </message>
+    <message>
+        <source>More actions</source>
+        <translation>Weitere Aktionen</translation>
+    </message>
+    <message>
+        <source>Share scene</source>
+        <translation>Szene teilen</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Imported — read-only</source>
+        <translation>Importiert – schreibgeschützt</translation>
     </message>
 </context>
 <context>
@@ -831,6 +1039,13 @@
     <message>
         <source>Select Entity</source>
         <translation>Select Entity</translation>
+    </message>
+</context>
+<context>
+    <name>SessionActionCard</name>
+    <message>
+        <source>Additional Time</source>
+        <translation>Nachspielzeit</translation>
     </message>
 </context>
 <context>
@@ -940,6 +1155,33 @@
     <message>
         <source>Recording in progress</source>
         <translation>Aufnahme läuft</translation>
+    </message>
+</context>
+<context>
+    <name>SharePanel</name>
+    <message>
+        <source>Share</source>
+        <translation>Teilen</translation>
+    </message>
+    <message>
+        <source>Sharing sessions by link is not available on this device yet.</source>
+        <translation>Das Teilen von Sessions per Link ist auf diesem Gerät noch nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Release to the team</source>
+        <translation>Für die Mannschaft freigeben</translation>
+    </message>
+    <message>
+        <source>Release team video</source>
+        <translation>Mannschaftsvideo freigeben</translation>
+    </message>
+    <message>
+        <source>Players can see the scenes in this collection. Anything you add later becomes visible immediately.</source>
+        <translation>Spieler sehen die Szenen dieser Sammlung. Was du später hinzufügst, wird sofort sichtbar.</translation>
+    </message>
+    <message>
+        <source>With audio</source>
+        <translation>Mit Ton</translation>
     </message>
 </context>
 <context>
@@ -1124,6 +1366,13 @@
     <message>
         <source>A newer version of Zavro has used this profile, and this version cannot read its database. Install the newer version to carry on; the database stays as it is.</source>
         <translation>Eine neuere Version von Zavro hat dieses Profil verwendet, und diese Version kann seine Datenbank nicht lesen. Installiere die neuere Version, um weiterzumachen; die Datenbank bleibt unverändert.</translation>
+    </message>
+</context>
+<context>
+    <name>StatsPanel</name>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistik</translation>
     </message>
 </context>
 <context>
@@ -1413,6 +1662,21 @@
     </message>
 </context>
 <context>
+    <name>VoicePanel</name>
+    <message>
+        <source>Intercom</source>
+        <translation>Funk</translation>
+    </message>
+    <message>
+        <source>You are in a voice channel of this session. Hold the intercom button to talk.</source>
+        <translation>Du bist in einem Sprachkanal dieser Session. Halte die Funk-Taste gedrückt, um zu sprechen.</translation>
+    </message>
+    <message>
+        <source>The voice channels of this session are not available on this device yet.</source>
+        <translation>Die Sprachkanäle dieser Session sind auf diesem Gerät noch nicht verfügbar.</translation>
+    </message>
+</context>
+<context>
     <name>WireOutdatedGate</name>
     <message>
         <source>App update required</source>
@@ -1462,6 +1726,67 @@
     </message>
 </context>
 <context>
+    <name>zavro::ContainerReleaseController</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>Video release withdrawn</source>
+        <translation>Video-Freigabe zurückgenommen</translation>
+    </message>
+    <message>
+        <source>Released: the players can now watch the whole match.</source>
+        <translation>Freigegeben: Die Spieler können jetzt das ganze Spiel ansehen.</translation>
+    </message>
+    <message>
+        <source>Audio disabled for players</source>
+        <translation>Ton für Spieler deaktiviert</translation>
+    </message>
+    <message>
+        <source>Audio enabled for players</source>
+        <translation>Ton für Spieler aktiviert</translation>
+    </message>
+    <message>
+        <source>Dynamic collections cannot be released.</source>
+        <translation>Dynamische Sammlungen können nicht freigegeben werden.</translation>
+    </message>
+    <message>
+        <source>Release withdrawn</source>
+        <translation>Freigabe zurückgenommen</translation>
+    </message>
+    <message>
+        <source>Players can see the scenes in this collection. Anything you add later becomes visible immediately.</source>
+        <translation>Spieler sehen die Szenen dieser Sammlung. Was du später hinzufügst, wird sofort sichtbar.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::ContainerStatsCubit</name>
+    <message>
+        <source>No category</source>
+        <translation>Keine Kategorie</translation>
+    </message>
+    <message>
+        <source>Statistics could not be loaded.</source>
+        <translation>Statistik konnte nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>No tag has been used in this session yet.</source>
+        <translation>In dieser Session wurde noch kein Tag vergeben.</translation>
+    </message>
+    <message>
+        <source>No tags enabled for statistics. You can turn them on in tag management.</source>
+        <translation>Keine Tags für die Statistik freigegeben. In der Tag-Verwaltung aktivierbar.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more tag(s) not marked as countable.</source>
+        <translation>
+            <numerusform>Ein weiteres Tag ist nicht als statistikfähig markiert.</numerusform>
+            <numerusform>%n weitere Tags sind nicht als statistikfähig markiert.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>zavro::DebugUnlockDetector</name>
     <message numerus="yes">
         <source>%n more taps until diagnostic mode</source>
@@ -1498,6 +1823,21 @@
     </message>
 </context>
 <context>
+    <name>zavro::MediaMenuController</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>Videos of this session will be uploaded again.</source>
+        <translation>Videos dieser Session werden wieder hochgeladen.</translation>
+    </message>
+    <message>
+        <source>Videos of this session will not be uploaded.</source>
+        <translation>Videos dieser Session werden nicht hochgeladen.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::ParallelVideoSwitcherController</name>
     <message>
         <source>Moment unavailable</source>
@@ -1506,6 +1846,57 @@
     <message>
         <source>Playback on mobile data disabled</source>
         <translation>Wiedergabe über mobile Daten deaktiviert</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::PresentationMenuController</name>
+    <message>
+        <source>Not available</source>
+        <translation>Nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>External display detected</source>
+        <translation>Externes Display erkannt</translation>
+    </message>
+    <message>
+        <source>Presentation running</source>
+        <translation>Präsentation läuft</translation>
+    </message>
+    <message>
+        <source>External display ready</source>
+        <translation>Externes Display bereit</translation>
+    </message>
+    <message>
+        <source>No external display</source>
+        <translation>Kein externes Display</translation>
+    </message>
+    <message>
+        <source>Presentation is not available on this device.</source>
+        <translation>Präsentation ist auf diesem Gerät nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Connect a second display.</source>
+        <translation>Schließe ein zweites Display an.</translation>
+    </message>
+    <message>
+        <source>%1 · %2 × %3</source>
+        <translation>%1 · %2 × %3</translation>
+    </message>
+    <message>
+        <source>This display is mirroring another display. Configure it as an extended display in the system display settings to start the presentation.</source>
+        <translation>Dieses Display spiegelt ein anderes Display. Konfiguriere es in den Systemeinstellungen als erweitertes Display, um die Präsentation zu starten.</translation>
+    </message>
+    <message>
+        <source>Stop presentation</source>
+        <translation>Präsentation stoppen</translation>
+    </message>
+    <message>
+        <source>Present</source>
+        <translation>Präsentieren</translation>
+    </message>
+    <message>
+        <source>Presentation could not be started.</source>
+        <translation>Präsentation konnte nicht gestartet werden.</translation>
     </message>
 </context>
 <context>
@@ -1584,6 +1975,46 @@
     <message>
         <source>Imported events can&apos;t be deleted.</source>
         <translation>Importierte Ereignisse können nicht gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>Scenes</source>
+        <translation>Szenen</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SceneMenuController</name>
+    <message>
+        <source>%1 of %2 scenes</source>
+        <translation>%1 von %2 Szenen</translation>
+    </message>
+    <message>
+        <source>All %1 scenes only carry hidden tags.
+Show them via the filter or the switch below.</source>
+        <translation>Alle %1 Szenen tragen nur ausgeblendete Tags. Zeige sie über den Filter oder den Schalter unten an.</translation>
+    </message>
+    <message>
+        <source>All %1 scenes hidden by filters.
+Remove filters to show them.</source>
+        <translation>Alle %1 Szenen sind durch Filter ausgeblendet. Entferne die Filter, um sie einzublenden.</translation>
+    </message>
+    <message>
+        <source>Focus active</source>
+        <translation>Fokus aktiv</translation>
+    </message>
+    <message numerus="yes">
+        <source>Focus active — %n scene(s) hidden</source>
+        <translation>
+            <numerusform>Fokus aktiv — 1 Szene ausgeblendet</numerusform>
+            <numerusform>Fokus aktiv — %n Szenen ausgeblendet</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Link copied: %1</source>
+        <translation>Link kopiert: %1</translation>
+    </message>
+    <message>
+        <source>The link could not be created.</source>
+        <translation>Der Link konnte nicht erstellt werden.</translation>
     </message>
 </context>
 <context>

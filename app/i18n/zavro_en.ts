@@ -187,8 +187,35 @@
 <context>
     <name>ContainerMenuRail</name>
     <message>
-        <source>Scenes</source>
-        <translation>Scenes</translation>
+        <source>Hide menu</source>
+        <translation>Hide menu</translation>
+    </message>
+    <message>
+        <source>Presentation</source>
+        <translation>Presentation</translation>
+    </message>
+    <message>
+        <source>Present</source>
+        <translation>Present</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>Intercom</source>
+        <translation>Intercom</translation>
+    </message>
+</context>
+<context>
+    <name>CurrentTimeCard</name>
+    <message>
+        <source>Current Time</source>
+        <translation>Current Time</translation>
     </message>
 </context>
 <context>
@@ -200,6 +227,25 @@
     <message>
         <source>Retry</source>
         <translation>Retry</translation>
+    </message>
+</context>
+<context>
+    <name>EventEditPanel</name>
+    <message>
+        <source>Properties</source>
+        <translation>Properties</translation>
+    </message>
+    <message>
+        <source>Events cannot be edited yet.</source>
+        <translation>Events cannot be edited yet.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Enter the name (optional)</source>
+        <translation>Enter the name (optional)</translation>
     </message>
 </context>
 <context>
@@ -516,6 +562,56 @@
     </message>
 </context>
 <context>
+    <name>MediaPanel</name>
+    <message>
+        <source>Media</source>
+        <translation>Media</translation>
+    </message>
+    <message>
+        <source>Don&apos;t upload videos</source>
+        <translation>Don&apos;t upload videos</translation>
+    </message>
+    <message>
+        <source>Applies to every video of this session, including running and future ones. Videos already uploaded stay in the cloud.</source>
+        <translation>Applies to every video of this session, including running and future ones. Videos already uploaded stay in the cloud.</translation>
+    </message>
+    <message>
+        <source>REC</source>
+        <translation>REC</translation>
+    </message>
+    <message>
+        <source>Remote playback is not configured for this video.</source>
+        <translation>Remote playback is not configured for this video.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Stop recording?</source>
+        <translation>Stop recording?</translation>
+    </message>
+    <message>
+        <source>The recording on the box ends now.</source>
+        <translation>The recording on the box ends now.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+</context>
+<context>
+    <name>MenuPlaceholder</name>
+    <message>
+        <source>This panel is not available yet.</source>
+        <translation>This panel is not available yet.</translation>
+    </message>
+</context>
+<context>
     <name>NewCategoryDialog</name>
     <message>
         <source>New category</source>
@@ -673,6 +769,17 @@
     </message>
 </context>
 <context>
+    <name>PresentationPanel</name>
+    <message>
+        <source>Presentation</source>
+        <translation>Presentation</translation>
+    </message>
+    <message>
+        <source>Rescan displays</source>
+        <translation>Rescan displays</translation>
+    </message>
+</context>
+<context>
     <name>RecordingBanner</name>
     <message>
         <source>REC</source>
@@ -763,6 +870,18 @@
         <source>Released</source>
         <translation>Released</translation>
     </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Downloading sessions for offline use comes with a later version.</source>
+        <translation>Downloading sessions for offline use comes with a later version.</translation>
+    </message>
+    <message>
+        <source>Show menu</source>
+        <translation>Show menu</translation>
+    </message>
 </context>
 <context>
     <name>SceneCreationDialog</name>
@@ -808,22 +927,111 @@
     </message>
 </context>
 <context>
+    <name>SceneFilterPanel</name>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Clear filter</source>
+        <translation>Clear filter</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Show hidden scenes</source>
+        <translation>Show hidden scenes</translation>
+    </message>
+</context>
+<context>
     <name>SceneListPanel</name>
     <message>
         <source>Scenes</source>
         <translation>Scenes</translation>
     </message>
     <message>
-        <source>Untitled scene</source>
-        <translation>Untitled scene</translation>
+        <source>Show hidden scenes</source>
+        <translation>Show hidden scenes</translation>
     </message>
     <message>
-        <source>at %1, %2 long</source>
-        <translation>at %1, %2 long</translation>
+        <source>No scenes available.</source>
+        <translation>No scenes available.</translation>
+    </message>
+</context>
+<context>
+    <name>SceneMenuPanel</name>
+    <message>
+        <source>Scenes</source>
+        <translation>Scenes</translation>
     </message>
     <message>
-        <source>No scenes yet</source>
-        <translation>No scenes yet</translation>
+        <source>Only favourites</source>
+        <translation>Only favourites</translation>
+    </message>
+    <message>
+        <source>Match events</source>
+        <translation>Match events</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Show all scenes</source>
+        <translation>Show all scenes</translation>
+    </message>
+    <message>
+        <source>No scenes available.</source>
+        <translation>No scenes available.</translation>
+    </message>
+    <message>
+        <source>Show hidden scenes</source>
+        <translation>Show hidden scenes</translation>
+    </message>
+    <message>
+        <source>Delete?</source>
+        <translation>Delete?</translation>
+    </message>
+    <message>
+        <source>“%1” will be deleted.</source>
+        <translation>“%1” will be deleted.</translation>
+    </message>
+</context>
+<context>
+    <name>SceneMenuRow</name>
+    <message>
+        <source>Not available while editing</source>
+        <translation>Not available while editing</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>Favorite</source>
+        <translation>Favorite</translation>
+    </message>
+    <message>
+        <source>More actions</source>
+        <translation>More actions</translation>
+    </message>
+    <message>
+        <source>Share scene</source>
+        <translation>Share scene</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Imported — read-only</source>
+        <translation>Imported — read-only</translation>
     </message>
 </context>
 <context>
@@ -831,6 +1039,13 @@
     <message>
         <source>Select Entity</source>
         <translation>Select Entity</translation>
+    </message>
+</context>
+<context>
+    <name>SessionActionCard</name>
+    <message>
+        <source>Additional Time</source>
+        <translation>Additional Time</translation>
     </message>
 </context>
 <context>
@@ -940,6 +1155,33 @@
     <message>
         <source>Recording in progress</source>
         <translation>Recording in progress</translation>
+    </message>
+</context>
+<context>
+    <name>SharePanel</name>
+    <message>
+        <source>Share</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>Sharing sessions by link is not available on this device yet.</source>
+        <translation>Sharing sessions by link is not available on this device yet.</translation>
+    </message>
+    <message>
+        <source>Release to the team</source>
+        <translation>Release to the team</translation>
+    </message>
+    <message>
+        <source>Release team video</source>
+        <translation>Release team video</translation>
+    </message>
+    <message>
+        <source>Players can see the scenes in this collection. Anything you add later becomes visible immediately.</source>
+        <translation>Players can see the scenes in this collection. Anything you add later becomes visible immediately.</translation>
+    </message>
+    <message>
+        <source>With audio</source>
+        <translation>With audio</translation>
     </message>
 </context>
 <context>
@@ -1124,6 +1366,13 @@
     <message>
         <source>A newer version of Zavro has used this profile, and this version cannot read its database. Install the newer version to carry on; the database stays as it is.</source>
         <translation>A newer version of Zavro has used this profile, and this version cannot read its database. Install the newer version to carry on; the database stays as it is.</translation>
+    </message>
+</context>
+<context>
+    <name>StatsPanel</name>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistics</translation>
     </message>
 </context>
 <context>
@@ -1413,6 +1662,21 @@
     </message>
 </context>
 <context>
+    <name>VoicePanel</name>
+    <message>
+        <source>Intercom</source>
+        <translation>Intercom</translation>
+    </message>
+    <message>
+        <source>You are in a voice channel of this session. Hold the intercom button to talk.</source>
+        <translation>You are in a voice channel of this session. Hold the intercom button to talk.</translation>
+    </message>
+    <message>
+        <source>The voice channels of this session are not available on this device yet.</source>
+        <translation>The voice channels of this session are not available on this device yet.</translation>
+    </message>
+</context>
+<context>
     <name>WireOutdatedGate</name>
     <message>
         <source>App update required</source>
@@ -1462,6 +1726,67 @@
     </message>
 </context>
 <context>
+    <name>zavro::ContainerReleaseController</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>Video release withdrawn</source>
+        <translation>Video release withdrawn</translation>
+    </message>
+    <message>
+        <source>Released: the players can now watch the whole match.</source>
+        <translation>Released: the players can now watch the whole match.</translation>
+    </message>
+    <message>
+        <source>Audio disabled for players</source>
+        <translation>Audio disabled for players</translation>
+    </message>
+    <message>
+        <source>Audio enabled for players</source>
+        <translation>Audio enabled for players</translation>
+    </message>
+    <message>
+        <source>Dynamic collections cannot be released.</source>
+        <translation>Dynamic collections cannot be released.</translation>
+    </message>
+    <message>
+        <source>Release withdrawn</source>
+        <translation>Release withdrawn</translation>
+    </message>
+    <message>
+        <source>Players can see the scenes in this collection. Anything you add later becomes visible immediately.</source>
+        <translation>Players can see the scenes in this collection. Anything you add later becomes visible immediately.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::ContainerStatsCubit</name>
+    <message>
+        <source>No category</source>
+        <translation>No category</translation>
+    </message>
+    <message>
+        <source>Statistics could not be loaded.</source>
+        <translation>Statistics could not be loaded.</translation>
+    </message>
+    <message>
+        <source>No tag has been used in this session yet.</source>
+        <translation>No tag has been used in this session yet.</translation>
+    </message>
+    <message>
+        <source>No tags enabled for statistics. You can turn them on in tag management.</source>
+        <translation>No tags enabled for statistics. You can turn them on in tag management.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more tag(s) not marked as countable.</source>
+        <translation>
+            <numerusform>One more tag is not marked as countable.</numerusform>
+            <numerusform>%n more tags are not marked as countable.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>zavro::DebugUnlockDetector</name>
     <message numerus="yes">
         <source>%n more taps until diagnostic mode</source>
@@ -1498,6 +1823,21 @@
     </message>
 </context>
 <context>
+    <name>zavro::MediaMenuController</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>Videos of this session will be uploaded again.</source>
+        <translation>Videos of this session will be uploaded again.</translation>
+    </message>
+    <message>
+        <source>Videos of this session will not be uploaded.</source>
+        <translation>Videos of this session will not be uploaded.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::ParallelVideoSwitcherController</name>
     <message>
         <source>Moment unavailable</source>
@@ -1506,6 +1846,57 @@
     <message>
         <source>Playback on mobile data disabled</source>
         <translation>Playback on mobile data disabled</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::PresentationMenuController</name>
+    <message>
+        <source>Not available</source>
+        <translation>Not available</translation>
+    </message>
+    <message>
+        <source>External display detected</source>
+        <translation>External display detected</translation>
+    </message>
+    <message>
+        <source>Presentation running</source>
+        <translation>Presentation running</translation>
+    </message>
+    <message>
+        <source>External display ready</source>
+        <translation>External display ready</translation>
+    </message>
+    <message>
+        <source>No external display</source>
+        <translation>No external display</translation>
+    </message>
+    <message>
+        <source>Presentation is not available on this device.</source>
+        <translation>Presentation is not available on this device.</translation>
+    </message>
+    <message>
+        <source>Connect a second display.</source>
+        <translation>Connect a second display.</translation>
+    </message>
+    <message>
+        <source>%1 · %2 × %3</source>
+        <translation>%1 · %2 × %3</translation>
+    </message>
+    <message>
+        <source>This display is mirroring another display. Configure it as an extended display in the system display settings to start the presentation.</source>
+        <translation>This display is mirroring another display. Configure it as an extended display in the system display settings to start the presentation.</translation>
+    </message>
+    <message>
+        <source>Stop presentation</source>
+        <translation>Stop presentation</translation>
+    </message>
+    <message>
+        <source>Present</source>
+        <translation>Present</translation>
+    </message>
+    <message>
+        <source>Presentation could not be started.</source>
+        <translation>Presentation could not be started.</translation>
     </message>
 </context>
 <context>
@@ -1584,6 +1975,48 @@
     <message>
         <source>Imported events can&apos;t be deleted.</source>
         <translation>Imported events can&apos;t be deleted.</translation>
+    </message>
+    <message>
+        <source>Scenes</source>
+        <translation>Scenes</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SceneMenuController</name>
+    <message>
+        <source>%1 of %2 scenes</source>
+        <translation>%1 of %2 scenes</translation>
+    </message>
+    <message>
+        <source>All %1 scenes only carry hidden tags.
+Show them via the filter or the switch below.</source>
+        <translation>All %1 scenes only carry hidden tags.
+Show them via the filter or the switch below.</translation>
+    </message>
+    <message>
+        <source>All %1 scenes hidden by filters.
+Remove filters to show them.</source>
+        <translation>All %1 scenes hidden by filters.
+Remove filters to show them.</translation>
+    </message>
+    <message>
+        <source>Focus active</source>
+        <translation>Focus active</translation>
+    </message>
+    <message numerus="yes">
+        <source>Focus active — %n scene(s) hidden</source>
+        <translation>
+            <numerusform>Focus active — 1 scene hidden</numerusform>
+            <numerusform>Focus active — %n scenes hidden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Link copied: %1</source>
+        <translation>Link copied: %1</translation>
+    </message>
+    <message>
+        <source>The link could not be created.</source>
+        <translation>The link could not be created.</translation>
     </message>
 </context>
 <context>

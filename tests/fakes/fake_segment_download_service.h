@@ -57,6 +57,11 @@ public:
     /// Media id, "/", file name to the text.
     std::map<std::string, std::string> localFiles;
     std::optional<std::string> cloudPlaylistUrl;
+    /// Authorisation refreshes asked, in order; answered by `recoverAnswer` (false without one),
+    /// or held until the test completes `heldRecovery`.
+    std::vector<std::pair<std::string, MediaSource>> recoveries;
+    std::function<bool(const std::string &, MediaSource)> recoverAnswer;
+    std::shared_ptr<SharedOutcome<bool>> heldRecovery;
 
     /// A playlist of `count` two-second segments "<prefix><i>.ts" from `first` on.
     static std::string playlist(int count, bool closed, const std::string &prefix = "seg",
@@ -174,14 +179,40 @@ public:
         localFiles.erase(mediaId + "/" + fileName);
         return {};
     }
-    QCoro::Task<bool> recoverAuthorization(std::string, MediaSource) override { co_return false; }
+    QCoro::Task<bool> recoverAuthorization(std::string mediaId, MediaSource source) override
+    {
+        recoveries.push_back({mediaId, source});
+        if (heldRecovery) {
+            auto held = heldRecovery;
+            auto waiting = SharedOutcome<bool>::wait(held);
+            const bool answer = co_await std::move(waiting);
+            co_return answer;
+        }
+        if (recoverAnswer)
+            co_return recoverAnswer(mediaId, source);
+        co_return false;
+    }
     QCoro::Task<std::optional<std::string>> resolveCloudPlaylistUrl(std::string) override
     {
         std::optional<std::string> url = cloudPlaylistUrl;
         co_return url;
     }
     Result<void> deleteAllMedia() override { return {}; }
-    Result<void> deleteMediaDirectory(const std::string &) override { return {}; }
+    Result<void> deleteMediaDirectory(const std::string &mediaId) override
+    {
+        deletedMedia.push_back(mediaId);
+        if (failDeletes)
+            return *failDeletes;
+        return {};
+    }
+    Result<void> deleteV2TrackData(const std::string &trackId) override
+    {
+        deletedTracks.push_back(trackId);
+        return {};
+    }
+    std::vector<std::string> deletedMedia;
+    std::vector<std::string> deletedTracks;
+    std::optional<Failure> failDeletes;
 
 private:
     std::shared_ptr<SharedOutcome<Result<std::int64_t>>>

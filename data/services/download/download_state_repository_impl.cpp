@@ -152,4 +152,50 @@ QCoro::Task<Result<void>> DownloadStateRepositoryImpl::removeSession(std::string
     }
 }
 
+QCoro::Task<Result<std::vector<std::string>>>
+DownloadStateRepositoryImpl::mediaIdsOfSession(std::string sessionId)
+{
+    SqlArgs args;
+    args.emplace_back(sessionId);
+    try {
+        auto rows = co_await m_db.customSelect(
+            "SELECT media_id FROM download_state_v2 WHERE session_id = ? ORDER BY rowid",
+            std::move(args));
+        if (!rows)
+            co_return rows.failure();
+        std::vector<std::string> ids;
+        std::set<std::string> seen;
+        for (const auto &row : rows.value()) {
+            const auto *value = row.find("media_id");
+            const auto *mediaId = value ? std::get_if<std::string>(value) : nullptr;
+            if (mediaId && seen.insert(*mediaId).second)
+                ids.push_back(*mediaId);
+        }
+        co_return ids;
+    } catch (const std::exception &error) {
+        m_log.warning("mediaIdsOfSession failed for " + sessionId, error);
+        co_return Failure::unknown(error.what());
+    }
+}
+
+QCoro::Task<Result<void>> DownloadStateRepositoryImpl::removeAll()
+{
+    std::function<QCoro::Task<Result<void>>(DbTransaction &)> body =
+        [](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+        DownloadOriginDao dao(tx);
+        auto states = co_await dao.deleteAllStates();
+        if (!states)
+            co_return states;
+        auto origins = co_await dao.deleteAll();
+        co_return origins;
+    };
+    try {
+        auto removed = co_await m_db.transaction<void>(std::move(body));
+        co_return removed;
+    } catch (const std::exception &error) {
+        m_log.warning("removeAll failed", error);
+        co_return Failure::unknown(error.what());
+    }
+}
+
 } // namespace zavro

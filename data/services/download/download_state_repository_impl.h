@@ -20,6 +20,8 @@ public:
     QCoro::Task<Result<void>> removeSession(std::string sessionId) override;
     QCoro::Task<Result<std::vector<MediaFormatKey>>>
     mediaForSession(std::string sessionId) override;
+    QCoro::Task<Result<std::vector<std::string>>> mediaIdsOfSession(std::string sessionId) override;
+    QCoro::Task<Result<void>> removeAll() override;
 
 private:
     ZavroDb &m_db;

@@ -6,6 +6,7 @@
 #include "core/log/secret_redactor.h"
 #include "core/path/safe_path.h"
 #include "data/services/download/download_names.h"
+#include "data/services/media_cache/filesystem_download_scanner.h"
 #include "data/services/media_cache/media_cache_repository_impl.h"
 #include "data/services/media_server/cloud_grant_registry.h"
 #include "data/services/media_server/media_server_impl.h"
@@ -865,6 +866,16 @@ Result<void> SegmentDownloader::deleteMediaDirectory(const std::string &mediaId)
     if (!removed)
         return removed;
     markChanged("media-deleted", mediaId);
+    return {};
+}
+
+Result<void> SegmentDownloader::deleteV2TrackData(const std::string &trackId)
+{
+    const FilesystemDownloadScanner scanner(m_options.downloadRoot);
+    auto removed = scanner.deleteV2TrackData(trackId);
+    if (!removed)
+        return removed;
+    markChanged("media-deleted", trackId);
     return {};
 }
 

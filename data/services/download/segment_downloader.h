@@ -115,6 +115,7 @@ public:
 
     Result<void> deleteAllMedia() override;
     Result<void> deleteMediaDirectory(const std::string &mediaId) override;
+    Result<void> deleteV2TrackData(const std::string &trackId) override;
 
     /// The grant a signed playlist URL carries: the path segment before its last
     /// "stream.m3u8"; none without one or when that is the first segment.

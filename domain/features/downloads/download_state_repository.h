@@ -26,6 +26,11 @@ public:
     /// order of first appearance; empty when none lies on disk.
     virtual QCoro::Task<Result<std::vector<MediaFormatKey>>>
     mediaForSession(std::string sessionId) = 0;
+    /// The media ids of every row of the session, on disk or not, each once in row order.
+    virtual QCoro::Task<Result<std::vector<std::string>>>
+    mediaIdsOfSession(std::string sessionId) = 0;
+    /// Removes every row of every session and every download origin, together or not at all.
+    virtual QCoro::Task<Result<void>> removeAll() = 0;
 };
 
 } // namespace zavro

@@ -98,6 +98,8 @@ public:
     virtual Result<void> deleteAllMedia() = 0;
     /// Deletes one media's folder with every format in it.
     virtual Result<void> deleteMediaDirectory(const std::string &mediaId) = 0;
+    /// Deletes what the media server's cache keeps of the track, under every owner and number.
+    virtual Result<void> deleteV2TrackData(const std::string &trackId) = 0;
 };
 
 } // namespace zavro

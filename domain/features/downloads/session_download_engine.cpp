@@ -66,6 +66,8 @@ bool isDownloadableMediaId(const std::string &mediaId)
 SessionDownloadEngine::SessionDownloadEngine(Dependencies dependencies)
     : m_deps(std::move(dependencies)), m_backpressure(m_deps.clock)
 {
+    m_outageBackoffs.emplace(MediaSource::Recorder, SourceOutageBackoff(m_deps.clock));
+    m_outageBackoffs.emplace(MediaSource::Server, SourceOutageBackoff(m_deps.clock));
     if (!m_deps.timers)
         m_deps.timers = qtTimerSource();
     std::vector<std::string> origins;
@@ -108,6 +110,7 @@ void SessionDownloadEngine::dispose()
     m_observedSessions.clear();
     m_autoStartsInFlight.clear();
     m_mediaSyncJobs.clear();
+    m_reconcileJobs.clear();
     m_mediaSyncRequested.clear();
     m_lastVideoIntervals.clear();
     m_stateWrites.clear();
@@ -468,6 +471,10 @@ QCoro::Task<void> SessionDownloadEngine::observeSession(std::string entityId, st
     m_observedSessions[sessionId] = entityId;
     activateEntity(entityId);
     clearAutoStartRetry(sessionId);
+    auto reconciling = reconcileSessionFromDisk(entityId, sessionId, "session-open");
+    co_await std::move(reconciling);
+    if (!*alive)
+        co_return;
     auto asking = isSessionMarkedForDownload(sessionId);
     const auto marked = co_await std::move(asking);
     if (!*alive)
@@ -500,8 +507,14 @@ SessionDownloadEngine::onSessionsChanged(std::string entityId,
         const auto marked = co_await std::move(asking);
         if (!*alive)
             co_return;
-        if (!marked || !*marked)
+        if (!marked || !*marked) {
+            auto reconciling =
+                reconcileSessionFromDisk(entityId, sessionId, "entity-session-stream");
+            co_await std::move(reconciling);
+            if (!*alive)
+                co_return;
             continue;
+        }
         if (const auto running = m_states.find(sessionId);
             running != m_states.end() &&
             !sessionMediaMayHaveChanged(sessionId, container.videoIntervals, *running->second))

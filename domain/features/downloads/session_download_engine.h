@@ -206,6 +206,9 @@ public:
         /// Origins ("https://host:port") of the cloud API and of the object storage its signed
         /// URLs lead to: a cloud source elsewhere counts as unreachable.
         std::vector<std::string> cloudOrigins = {};
+        /// The time a diagnostics document is stamped with.
+        std::function<std::chrono::system_clock::time_point()> wallClock =
+            std::chrono::system_clock::now;
     };
 
     explicit SessionDownloadEngine(Dependencies dependencies);
@@ -241,6 +244,30 @@ public:
     /// Ends every timer, subscription, download and progress stream.
     void dispose();
 
+    /// The one deletion of a session's local data: stops its download, then deletes the legacy
+    /// folders and the v2 track data of every video of `media` and of every video its state rows
+    /// name (so box-only recordings too), removes the rows and the mark, and shows it idle. An id
+    /// that cannot name a folder is left out. When the file system refuses, the mark, the origin
+    /// and the rows stay, so the session downloads again; the failure is an unknown one.
+    QCoro::Task<Result<void>> deleteSessionDownloads(std::vector<Media> media,
+                                                     std::string sessionId);
+    /// Stops every download and every pending automatic start; the engine goes on following the
+    /// sources, and a session marked afterwards downloads.
+    QCoro::Task<void> stopAllDownloads();
+    /// Deletes every download of this device without disposing the engine: stops them all,
+    /// forgets every mark, deletes the files, removes every state row and origin together, and
+    /// shows every progress stream idle.
+    QCoro::Task<Result<void>> deleteAllDownloads();
+    /// Every downloaded file, at logout when the files go too.
+    Result<void> deleteCachedFiles();
+    /// At logout: disposes the engine and forgets every mark; files, origins and rows stay.
+    QCoro::Task<void> clearMetadata();
+    /// What this device believes about the session's offline copy, for support: the mark, the
+    /// latest progress, the sources, and per HLS video of `media` its model, progress and local
+    /// playlist. Holds no URL, header or grant; creates no progress stream and writes nothing.
+    QCoro::Task<Result<std::string>> exportSessionDiagnostics(std::vector<Media> media,
+                                                              std::string sessionId);
+
     /// The pick rule: the oldest segment by playlist position (the focus media's first on equal
     /// positions), except that after `picksBetweenFocusTakes` other takes the first segment of
     /// the focus window goes first. None for an empty queue.
@@ -258,6 +285,12 @@ public:
     static bool looksLikeBoundedLegacyManifest(const PlaylistParseResult &playlist);
     /// A video the engine downloads: an HLS format ("HlsHevc", "hls_h264", ...).
     static bool isHlsMedia(const Media &media);
+    /// Every maximal run of `delivered` segments as one stretch of media time.
+    static std::vector<DownloadedMediaRange>
+    computeDownloadedRanges(const std::vector<SegmentInfo> &segments,
+                            const std::set<std::string> &delivered);
+    /// A video of which nothing is known on disk: its own duration as total, idle.
+    static MediaDownloadProgress notDownloadedProgress(const Media &media);
 
 private:
     friend struct SessionDownloadEngineProbe;
@@ -274,8 +307,9 @@ private:
     QCoro::Task<void> runResolution(std::shared_ptr<bool> alive, StatePtr state, Media media,
                                     std::shared_ptr<Job> job);
     void afterMediaResolved(ActiveDownloadState &state);
-    void emitIdleProgress(const std::string &sessionId, DownloadStatus emptyStatus,
-                          bool sourceUnavailable);
+    void emitIdleProgress(const std::string &sessionId,
+                          DownloadStatus emptyStatus = DownloadStatus::Reconciling,
+                          bool sourceUnavailable = true);
     QCoro::Task<void> stopSessionDownload(std::string sessionId);
     QCoro::Task<void> tryAutoStartDownload(std::string entityId, std::string sessionId,
                                            std::string reason,
@@ -289,6 +323,21 @@ private:
     /// The videos of `media` the engine downloads, in their order; an id that cannot name a
     /// folder is left out with a warning.
     std::vector<Media> downloadableMedia(const std::vector<Media> &media) const;
+
+    // Reconciliation from disk.
+    /// Publishes what the disk holds for the session's videos unless it downloads; one
+    /// reconciliation per session at a time, later callers wait for the running one.
+    QCoro::Task<void> reconcileSessionFromDisk(std::string entityId, std::string sessionId,
+                                               std::string reason);
+    QCoro::Task<void> runReconcileJob(std::shared_ptr<bool> alive, std::string entityId,
+                                      std::string sessionId, std::string reason,
+                                      std::shared_ptr<Job> job);
+    QCoro::Task<void> doReconcileSessionFromDisk(std::string entityId, std::string sessionId,
+                                                 std::string reason);
+    /// The local playlist under the playlist lock: the canonical name first, then the legacy
+    /// ones, which `promoteLegacy` renames to the canonical one.
+    QCoro::Task<std::optional<std::string>>
+    readLocalPlaylist(std::string formatType, std::string mediaId, bool promoteLegacy);
 
     // Media of a session and its synchronisation.
     QCoro::Task<std::optional<std::vector<Media>>>
@@ -340,7 +389,7 @@ private:
                                                    DownloadQueueItem item, MediaSource kind,
                                                    std::string rootUrl,
                                                    std::shared_ptr<RequestWatch> watch);
-    void recordOutcome(ActiveDownloadState &state, const DownloadQueueItem &item,
+    void recordOutcome(const StatePtr &state, const DownloadQueueItem &item,
                        const Result<std::int64_t> &outcome);
     void enqueue(ActiveDownloadState &state, DownloadQueueItem item);
     DownloadQueueItem takeNextPending(ActiveDownloadState &state);
@@ -376,6 +425,30 @@ private:
     /// "scheme://host[:port]" of an http or https URL, lower-cased; none for anything else.
     static std::optional<std::string> originOf(const std::string &url);
 
+    // Source outages, throttling and authorisation recovery.
+    void onSourceOutage(MediaSource source, const Failure &failure);
+    /// `requestedAt` is when the answering request was sent; none for a report of the online
+    /// state, which always ends the outage.
+    void endSourceOutage(MediaSource source, const std::string &reason,
+                         std::optional<std::chrono::steady_clock::time_point> requestedAt);
+    /// Whether the segment goes back to the queue without an attempt: no answer at all, or a
+    /// gateway that could not reach the source behind it.
+    static bool isSourceOutage(const Failure &failure);
+    /// Its back-off runs, or its outage is open and the one probe to it is under way.
+    bool isSourcePaused(MediaSource source);
+    std::chrono::milliseconds remainingSourcePause(MediaSource source);
+    /// Whether the segment the session would take next has a connected source that no outage
+    /// pauses; arms the resume timer when only paused ones are left.
+    bool firstPendingSourceIsAvailable(ActiveDownloadState &state);
+    void armOutageResume(const std::vector<MediaSource> &sources);
+    void onThrottled(ActiveDownloadState &state, DownloadQueueItem item, const Failure &failure);
+    bool isThrottled();
+    void onAuthorizationFailure(const StatePtr &state, DownloadQueueItem item,
+                                const Failure &failure);
+    QCoro::Task<void> recoverAuthorization(std::shared_ptr<bool> alive, StatePtr state,
+                                           std::string mediaId, Failure failure);
+    void denyAuthorization(ActiveDownloadState &state, const Failure &failure);
+
     // Progress emission and persistence.
     void scheduleEmitProgress(ActiveDownloadState &state);
     void emitProgress(ActiveDownloadState &state);
@@ -410,6 +483,14 @@ private:
     int m_activeWorkerCount = 0;
     int m_nextTimerId = 0;
     DownloadBackpressure m_backpressure;
+    std::map<MediaSource, SourceOutageBackoff> m_outageBackoffs;
+    /// Sources with their one probe request under way.
+    std::set<MediaSource> m_probingSources;
+    /// Pumps the pool when the earliest paused source may be tried again.
+    std::unique_ptr<OneShotTimer> m_outageResumeTimer;
+    std::optional<std::chrono::steady_clock::time_point> m_outageResumeAt;
+    /// Pumps the pool when a throttling pause ends.
+    std::unique_ptr<OneShotTimer> m_throttleTimer;
     bool m_recorderConnected = false;
     bool m_serverSourceReachable = false;
     bool m_lastServerReachable = false;
@@ -422,6 +503,7 @@ private:
     std::set<std::string> m_autoStartsInFlight;
     std::map<std::string, int> m_stopGenerations;
     std::map<std::string, std::shared_ptr<Job>> m_mediaSyncJobs;
+    std::map<std::string, std::shared_ptr<Job>> m_reconcileJobs;
     std::set<std::string> m_mediaSyncRequested;
     std::map<std::string, std::vector<MediaInterval>> m_lastVideoIntervals;
     /// The last queued state write of each session; writes of one session run in order.

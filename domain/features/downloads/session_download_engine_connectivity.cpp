@@ -21,19 +21,26 @@ void SessionDownloadEngine::applyOnlineState(const OnlineState &online, bool ini
         m_log.info(std::string("Internet reachable (server source): ") +
                    (serverSource ? "true" : "false"));
     }
+    bool recorderCameBack = false;
     if (online.recorderReachable != m_recorderConnected) {
         m_recorderConnected = online.recorderReachable;
         flagChanged = true;
+        recorderCameBack = m_recorderConnected;
         m_log.info(std::string("Recorder connection: ") + (m_recorderConnected ? "true" : "false"));
     }
     m_recorderOrigin.reset();
     if (online.connectedRecorder)
         m_recorderOrigin = originOf(online.connectedRecorder->baseUrl);
+    const bool serverCameBack = online.serverReachable && !m_lastServerReachable;
     m_lastServerReachable = online.serverReachable;
     if (initial)
         return;
-    // No source is paused by an outage yet, so a source that comes back needs no outage ended:
-    // its failed segments are queued again and the pool woken.
+    // The online state's own probe reached the source: its outage is over, whatever requests
+    // of the pause still say.
+    if (serverCameBack)
+        endSourceOutage(MediaSource::Server, "Dizuvorare reachable again", std::nullopt);
+    if (recorderCameBack)
+        endSourceOutage(MediaSource::Recorder, "recorder reachable again", std::nullopt);
     if (m_serverSourceReachable)
         resumeWorkersForSource(MediaSource::Server);
     if (m_recorderConnected)

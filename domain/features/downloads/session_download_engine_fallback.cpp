@@ -64,20 +64,54 @@ SessionDownloadEngine::downloadWithUrlFallback(std::vector<RemoteUrl> sources,
     auto alive = m_alive;
     std::optional<Result<T>> held;
     for (const auto &source : sources) {
-        // Outage pauses come with the outage handling; until then every connected source is
-        // asked.
         if (!isSourceReachable(source))
             continue;
-        auto requesting = request(source);
-        auto result = co_await std::move(requesting);
+        if (isSourcePaused(source.source)) {
+            if (!held)
+                held.emplace(Failure::sourceUnavailable(
+                    std::nullopt, sourceName(source.source) + " source unavailable, next try in " +
+                                      std::to_string(remainingSourcePause(source.source).count()) +
+                                      " ms"));
+            continue;
+        }
+        const auto requestedAt = m_deps.clock();
+        // After a pause an open outage lets exactly one request through: the probe.
+        const bool probe = m_outageBackoffs.at(source.source).outageStartedAt().has_value();
+        if (probe)
+            m_probingSources.insert(source.source);
+        std::optional<Result<T>> answered;
+        try {
+            auto requesting = request(source);
+            answered.emplace(co_await std::move(requesting));
+        } catch (...) {
+            if (*alive && probe)
+                m_probingSources.erase(source.source);
+            throw;
+        }
         if (!*alive)
             co_return Failure::cancelled("The download engine is gone");
-        if (result)
+        if (probe)
+            m_probingSources.erase(source.source);
+        auto result = std::move(*answered);
+        if (result) {
+            endSourceOutage(source.source, "answered", requestedAt);
             co_return result;
+        }
         const auto failure = result.failure();
+        switch (failure.kind()) {
+        case FailureKind::Decoding:
+        case FailureKind::PermissionDenied:
+        case FailureKind::RateLimited:
+        case FailureKind::Unauthorized:
+        case FailureKind::NotFound:
+            // Any of these is a real answer: the source is up.
+            endSourceOutage(source.source, "answered", requestedAt);
+            break;
         // A stop is final; any other failure leaves the next source to try.
-        if (failure.kind() == FailureKind::Cancelled)
-            co_return result;
+        case FailureKind::Cancelled: co_return result;
+        case FailureKind::SourceUnavailable: onSourceOutage(source.source, failure); break;
+        default: break;
+        }
         m_log.info("URL fallback: " + sourceName(source.source) + " source failed (" +
                    failure.kindName() + "), trying next");
         held.emplace(std::move(result));

@@ -228,6 +228,22 @@ SessionDownloadEngine::withCloudSource(std::string mediaId, std::vector<RemoteUr
     co_return sources;
 }
 
+QCoro::Task<std::optional<std::string>>
+SessionDownloadEngine::readLocalPlaylist(std::string formatType, std::string mediaId,
+                                         bool promoteLegacy)
+{
+    std::function<QCoro::Task<std::optional<std::string>>()> action =
+        [this, formatType, mediaId, promoteLegacy]() -> QCoro::Task<std::optional<std::string>> {
+        std::optional<std::string> text =
+            readCanonicalPlaylistLocked(formatType, mediaId, promoteLegacy);
+        co_return text;
+    };
+    auto reading =
+        withPlaylistFetchLock<std::optional<std::string>>(mediaId, formatType, std::move(action));
+    auto text = co_await std::move(reading);
+    co_return text;
+}
+
 std::optional<std::string>
 SessionDownloadEngine::readCanonicalPlaylistLocked(const std::string &formatType,
                                                    const std::string &mediaId, bool promoteLegacy)

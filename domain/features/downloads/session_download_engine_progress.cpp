@@ -23,8 +23,11 @@ int statusRank(DownloadStatus status)
     }
 }
 
-std::vector<DownloadedMediaRange> downloadedRanges(const std::vector<SegmentInfo> &segments,
-                                                   const std::set<std::string> &delivered)
+} // namespace
+
+std::vector<DownloadedMediaRange>
+SessionDownloadEngine::computeDownloadedRanges(const std::vector<SegmentInfo> &segments,
+                                               const std::set<std::string> &delivered)
 {
     std::vector<DownloadedMediaRange> ranges;
     std::chrono::milliseconds at{0};
@@ -45,7 +48,7 @@ std::vector<DownloadedMediaRange> downloadedRanges(const std::vector<SegmentInfo
     return ranges;
 }
 
-MediaDownloadProgress notDownloadedProgress(const Media &media)
+MediaDownloadProgress SessionDownloadEngine::notDownloadedProgress(const Media &media)
 {
     MediaDownloadProgress progress;
     progress.mediaId = media.uuid;
@@ -54,6 +57,8 @@ MediaDownloadProgress notDownloadedProgress(const Media &media)
     progress.status = DownloadStatus::Idle;
     return progress;
 }
+
+namespace {
 
 bool anyWith(const std::vector<MediaDownloadProgress> &media, DownloadStatus status)
 {
@@ -257,7 +262,7 @@ SessionDownloadProgress SessionDownloadEngine::computeProgress(ActiveDownloadSta
             progress.status = DownloadStatus::Paused;
         else
             progress.status = DownloadStatus::Idle;
-        progress.downloadedRanges = downloadedRanges(segments, delivered);
+        progress.downloadedRanges = computeDownloadedRanges(segments, delivered);
         media.push_back(std::move(progress));
     }
     auto unresolved = unresolvedMediaProgress(state);
@@ -443,7 +448,7 @@ QCoro::Task<void> SessionDownloadEngine::emitIdleFromState(StatePtr state)
             progress.status = DownloadStatus::Paused;
         else
             progress.status = DownloadStatus::Idle;
-        progress.downloadedRanges = downloadedRanges(segments, delivered);
+        progress.downloadedRanges = computeDownloadedRanges(segments, delivered);
         media.push_back(std::move(progress));
     }
     const auto unresolved = unresolvedMediaProgress(*state);

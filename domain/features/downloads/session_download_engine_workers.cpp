@@ -58,18 +58,19 @@ DownloadQueueItem SessionDownloadEngine::takeNextPending(ActiveDownloadState &st
 
 void SessionDownloadEngine::pumpGlobalWorkers()
 {
+    // A throttling pause holds every session; its timer pumps again when the pause ends.
+    if (isThrottled())
+        return;
     while (m_activeWorkerCount < m_backpressure.workerLimit()) {
         StatePtr chosen;
         for (const auto &id : m_order) {
             const auto &candidate = m_states.at(id);
-            const auto &state = *candidate;
+            auto &state = *candidate;
             if (state.retired || state.authorization != BatchAuthorization::Granted ||
                 state.queue.isEmpty())
                 continue;
-            // The segment taken next must have a source to go to.
-            const auto pick = nextPendingPick(state, m_deps.timing);
-            const auto sources = state.remoteUrlsByMedia.find(state.queue.at(pick->index).mediaId);
-            if (sources != state.remoteUrlsByMedia.end() && !isAnySourceAvailable(sources->second))
+            // The segment taken next must have a source to go to that no outage pauses.
+            if (!firstPendingSourceIsAvailable(state))
                 continue;
             if (!chosen || state.activeWorkers < chosen->activeWorkers)
                 chosen = candidate;
@@ -147,7 +148,7 @@ QCoro::Task<void> SessionDownloadEngine::runWorker(StatePtr statePtr)
     state.inFlightKeys.erase(item.key());
     if (state.retired)
         co_return;
-    recordOutcome(state, item, *outcome);
+    recordOutcome(statePtr, item, *outcome);
     scheduleEmitProgress(state);
     checkCompleted(state);
 }
@@ -206,9 +207,10 @@ SessionDownloadEngine::fetchSegment(std::shared_ptr<bool> alive, StatePtr stateP
     co_return stored;
 }
 
-void SessionDownloadEngine::recordOutcome(ActiveDownloadState &state, const DownloadQueueItem &item,
+void SessionDownloadEngine::recordOutcome(const StatePtr &statePtr, const DownloadQueueItem &item,
                                           const Result<std::int64_t> &outcome)
 {
+    auto &state = *statePtr;
     const auto &filename = item.segment.filename;
     if (outcome) {
         if (const auto invalid = state.invalidByMedia.find(item.mediaId);
@@ -219,10 +221,21 @@ void SessionDownloadEngine::recordOutcome(ActiveDownloadState &state, const Down
         onSegmentDelivered();
         return;
     }
-    // Until outages, throttling and authorisation recovery pause a source, each of those counts
-    // as a failed attempt with its retry delay: queueing such a segment again at once would ask
-    // a source that is down in a tight loop.
     const auto &failure = outcome.failure();
+    if (failure.kind() == FailureKind::RateLimited) {
+        onThrottled(state, item, failure);
+        return;
+    }
+    // The source is paused by its outage: the segment waits in the queue without an attempt.
+    if (isSourceOutage(failure)) {
+        enqueue(state, item);
+        return;
+    }
+    if (failure.kind() == FailureKind::Unauthorized ||
+        failure.kind() == FailureKind::PermissionDenied) {
+        onAuthorizationFailure(statePtr, item, failure);
+        return;
+    }
     const int attempt = ++state.attempts[item.key()];
     const auto message = failure.message().value_or(failure.kindName());
     if (attempt >= m_deps.timing.maxAttempts) {

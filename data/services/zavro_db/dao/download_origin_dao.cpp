@@ -87,6 +87,16 @@ QCoro::Task<Result<void>> DownloadOriginDao::deleteForSession(std::string sessio
     return originTable().deleteWhere(m_db, "session_id = ?", {sessionId});
 }
 
+QCoro::Task<Result<void>> DownloadOriginDao::deleteAll()
+{
+    return originTable().deleteWhere(m_db);
+}
+
+QCoro::Task<Result<void>> DownloadOriginDao::deleteAllStates()
+{
+    return stateTable().deleteWhere(m_db);
+}
+
 QCoro::Task<Result<void>> DownloadOriginDao::markEvicted(std::string sessionId, std::int64_t at)
 {
     DownloadOriginTableCompanion record;

@@ -99,6 +99,10 @@ public:
     QCoro::Task<Result<void>> recordOrigin(DownloadOrigin origin, std::string sessionId);
     QCoro::Task<Result<std::optional<DbDownloadOrigin>>> findBySession(std::string sessionId);
     QCoro::Task<Result<void>> deleteForSession(std::string sessionId);
+    /// Every origin row; built over a transaction, with the rest of the transaction.
+    QCoro::Task<Result<void>> deleteAll();
+    /// Every `download_state_v2` row, which lives beside the origins.
+    QCoro::Task<Result<void>> deleteAllStates();
     /// Sets evicted_at (milliseconds since the epoch); without a row nothing happens.
     QCoro::Task<Result<void>> markEvicted(std::string sessionId, std::int64_t at);
     /// Automatic, kept downloads whose session has video rows, all completed; oldest mark first.

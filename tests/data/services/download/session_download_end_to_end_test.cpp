@@ -7,6 +7,7 @@
 #include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/features/box/zavro_box_state.h"
+#include "tests/core/stream/log_capture.h"
 #include "tests/fakes/fake_box.h"
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/fakes/fake_online_state_repository.h"
@@ -17,11 +18,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QEventLoop>
+#include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -344,4 +351,138 @@ TEST_F(SessionDownloadEndToEndTest, ARecordingAppearingOnTheBoxMidDownloadJoinsI
     for (const auto &m : m_seen.back().media)
         media.push_back(m.mediaId);
     EXPECT_EQ(media, (std::vector<std::string>{"m1", "r2"}));
+}
+
+TEST_F(SessionDownloadEndToEndTest, ABoxThatRefusesConnectionsIsPausedAndTheCloudDelivers)
+{
+    // A port that was just free on loopback: nothing listens there, so connecting is refused.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const auto closed = "http://127.0.0.1:" + std::to_string(probe.serverPort());
+    probe.close();
+    m_online.set(FakeOnlineStateRepository::online(ConnectedRecorderInfo{"box-1", closed}));
+    auto media = video("m1");
+    media.format->remoteUrls.front().url = closed + "/hls/m1/index.m3u8";
+    LogCapture logs;
+    follow();
+    ASSERT_TRUE(
+        runTask(engine().startSessionDownload("s1", {media}, DownloadOrigin::Manual), 10s).ok());
+    ASSERT_TRUE(advanceUntil([this] { return completed(); }, 10s));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(m_storage.requestCount("/v/g1/seg" + std::to_string(i) + ".ts"), 1);
+    // One warning for the whole outage; the requests it paused failed without a word.
+    int warnings = 0;
+    for (const auto &record : logs.records())
+        warnings += record.level == LogLevel::Warning &&
+                    record.message.starts_with("Download source recorder is unavailable");
+    EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(SessionDownloadEndToEndTest, AServerErrorCostsASegmentAnAttemptAndABadGatewayDoesNot)
+{
+    m_online.set(FakeOnlineStateRepository::online());
+    m_storage.scriptSequence("/v/g1/seg0.ts",
+                             {FakeReply{500, "Internal Server Error", {}, {}}, ok(tsBody())});
+    m_storage.scriptSequence("/v/g1/seg1.ts",
+                             {FakeReply{502, "Bad Gateway", {}, {}}, ok(tsBody())});
+    LogCapture logs;
+    follow();
+    ASSERT_TRUE(
+        runTask(engine().startSessionDownload("s1", {video("m1")}, DownloadOrigin::Manual), 10s)
+            .ok());
+    ASSERT_TRUE(advanceUntil([this] { return completed(); }, 30s));
+    EXPECT_EQ(m_storage.requestCount("/v/g1/seg0.ts"), 2);
+    EXPECT_EQ(m_storage.requestCount("/v/g1/seg1.ts"), 2);
+    std::vector<std::string> attempts;
+    for (const auto &record : logs.records())
+        if (record.message.find("(attempt 1/3)") != std::string::npos)
+            attempts.push_back(record.message.substr(0, record.message.find(" (")));
+    EXPECT_EQ(attempts, (std::vector<std::string>{"Failed to download seg0.ts"}));
+}
+
+namespace {
+
+/// Every file below `dir` with a digest of its content, by path relative to `dir`.
+std::map<std::string, QByteArray> treeOf(const fs::path &dir)
+{
+    std::map<std::string, QByteArray> tree;
+    for (const auto &entry : fs::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file())
+            continue;
+        QFile file(QString::fromStdString(entry.path().string()));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        tree[entry.path().lexically_relative(dir).generic_string()] =
+            QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    }
+    return tree;
+}
+
+void put(const fs::path &path, const std::string &bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+} // namespace
+
+TEST_F(SessionDownloadEndToEndTest, DeletingASessionLeavesNoneOfItsVideosAndNothingElseChanges)
+{
+    // A legacy copy, a v2 copy of the same video, and a box-only recording in both layouts.
+    for (const auto *media : {"m1", "r2"}) {
+        put(m_root / media / "HlsH264" / "seg0.ts", "legacy");
+        put(m_root / media / "hls_h264" / "playlist-vod.m3u8", "#EXTM3U\n");
+        put(m_root / "v2" / "owner" / "1" / media / "0" / "1.ts", "v2");
+        put(m_root / "v2" / "owner" / "2" / media / "canonical-manifest-v1.json", "{}");
+    }
+    // Everything else: another session's video, the v2 tree's own files, and a file beside the
+    // download folder.
+    put(m_root / "other" / "HlsH264" / "seg0.ts", "other");
+    put(m_root / "v2" / "owner" / "1" / "other" / "0" / "1.ts", "other v2");
+    put(m_root / "v2" / "marker.json", "{}");
+    put(m_root / "seg.ts", "loose");
+    put(m_root.parent_path() / "beside.ts", "beside");
+    auto expected = treeOf(m_root);
+    std::erase_if(expected, [](const auto &entry) {
+        const auto &path = entry.first;
+        return path.starts_with("m1/") || path.starts_with("r2/") ||
+               path.find("/m1/") != std::string::npos || path.find("/r2/") != std::string::npos;
+    });
+
+    SessionDownloadProgress rows;
+    rows.sessionId = "s1";
+    for (const auto *id : {"m1", "r2", "..", ".", "../..", "v2", "", "m1/../other"}) {
+        MediaDownloadProgress media;
+        media.mediaId = id;
+        media.formatType = "HlsH264";
+        rows.media.push_back(media);
+    }
+    ASSERT_TRUE(runTask(m_rows.persist(rows)).ok());
+    ASSERT_TRUE(runTask(m_status.markSessionForDownload("s1", DownloadOrigin::Manual)).ok());
+
+    ASSERT_TRUE(runTask(engine().deleteSessionDownloads({video("m1")}, "s1"), 10s).ok());
+    EXPECT_EQ(treeOf(m_root), expected);
+    EXPECT_TRUE(fs::exists(m_root.parent_path() / "beside.ts"));
+    EXPECT_TRUE(runTask(m_rows.mediaIdsOfSession("s1")).value().empty());
+    EXPECT_FALSE(runTask(m_status.isSessionMarkedForDownload("s1")).value());
+}
+
+TEST_F(SessionDownloadEndToEndTest, DeletingEverythingEmptiesBothTablesAndTheFolder)
+{
+    put(m_root / "m1" / "HlsH264" / "seg0.ts", "legacy");
+    SessionDownloadProgress rows;
+    rows.sessionId = "s1";
+    rows.media.push_back(MediaDownloadProgress{.mediaId = "m1", .formatType = "HlsH264"});
+    ASSERT_TRUE(runTask(m_rows.persist(rows)).ok());
+    ASSERT_TRUE(runTask(m_status.markSessionForDownload("s2", DownloadOrigin::Auto)).ok());
+
+    ASSERT_TRUE(runTask(engine().deleteAllDownloads(), 10s).ok());
+    for (const auto *table : {"download_state_v2", "download_origin_v1"}) {
+        const auto count =
+            runTask(m_db.customSelect(std::string("SELECT COUNT(*) AS n FROM ") + table));
+        ASSERT_TRUE(count.ok());
+        EXPECT_EQ(std::get<std::int64_t>(*count.value().front().find("n")), 0) << table;
+    }
+    EXPECT_FALSE(fs::exists(m_root / "m1"));
+    EXPECT_FALSE(runTask(m_status.isSessionMarkedForDownload("s2")).value());
 }

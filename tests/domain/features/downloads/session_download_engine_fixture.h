@@ -107,10 +107,30 @@ public:
         persisted.push_back(std::move(progress));
         co_return Result<void>{};
     }
-    QCoro::Task<Result<void>> removeSession(std::string) override { co_return Result<void>{}; }
+    /// Session id to the media ids of its rows.
+    std::map<std::string, std::vector<std::string>> rows;
+    std::vector<std::string> removedSessions;
+    int removedAll = 0;
+    QCoro::Task<Result<void>> removeSession(std::string sessionId) override
+    {
+        rows.erase(sessionId);
+        removedSessions.push_back(std::move(sessionId));
+        co_return Result<void>{};
+    }
     QCoro::Task<Result<std::vector<MediaFormatKey>>> mediaForSession(std::string) override
     {
         co_return std::vector<MediaFormatKey>{};
+    }
+    QCoro::Task<Result<std::vector<std::string>>> mediaIdsOfSession(std::string sessionId) override
+    {
+        std::vector<std::string> ids = rows[sessionId];
+        co_return ids;
+    }
+    QCoro::Task<Result<void>> removeAll() override
+    {
+        ++removedAll;
+        rows.clear();
+        co_return Result<void>{};
     }
 };
 

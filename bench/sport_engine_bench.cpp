@@ -1,0 +1,217 @@
+// A typical hook condition evaluated 10^5 times over a small and over a 1 MB data context, and
+// a whole 2,000-action match projected. Paths resolve by reference into the context and the event
+// helpers read an index of the actions, so a condition costs the same however much data the match
+// carries: the run ends with the ratio of the two condition timings (near 1.0) and the share of
+// the work budget the match spends (at most 1 %: a hundred times headroom).
+#include "sport_engine/capabilities/capability_args.h"
+#include "sport_engine/capabilities/capability_contract.h"
+#include "sport_engine/capabilities/reducer_context.h"
+#include "sport_engine/predicates/action_index.h"
+#include "sport_engine/predicates/engine.h"
+#include "sport_engine/predicates/work_budget.h"
+#include "sport_engine/projector/sport_engine_projector.h"
+
+#include <nlohmann/json.hpp>
+
+#include "bench/cpu_time_reporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace zavro;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr int conditionIterations = 100'000;
+
+const char *hookCondition = R"({"and": [
+    {"==": [{"var": "capabilities.score.values.home"}, 2]},
+    {"event_seen": ["GOAL"]},
+    {"!": [{"score_tied": ["score"]}]},
+    {"<": [{"var": "meta.actions_total"}, 5000]},
+    {"in": [{"var": "parties.0.role"}, ["home", "away"]]}]})";
+
+Json actionsOf(int count)
+{
+    Json actions = Json::array();
+    for (int i = 0; i < count; ++i) {
+        char hlc[32];
+        std::snprintf(hlc, sizeof hlc, "%013d:%06d:node", 1700000000 + i, i);
+        Json action = Json::object();
+        action["id"] = "action-" + std::to_string(i);
+        action["eventType"] = i % 10 == 9 ? "GOAL" : i % 3 == 0 ? "FOUL" : "POINT";
+        action["timestamp"] = nullptr;
+        action["periodRef"] = i < count / 2 ? "h1" : "h2";
+        action["entityId"] = i % 2 == 0 ? "home" : "away";
+        action["metadata"] = Json::object({{"party_id", i % 2 == 0 ? "home" : "away"},
+                                           {"player", "player-" + std::to_string(i % 22)}});
+        action["hlc"] = hlc;
+        action["nodeId"] = "node";
+        actions.push_back(std::move(action));
+    }
+    return actions;
+}
+
+// The run's data map; `rosterSize` subjects make a read model of about 100 bytes each.
+Json dataContext(int rosterSize)
+{
+    Json capabilities = Json::object();
+    capabilities["score"]["values"] = Json::object({{"home", 2}, {"away", 1}});
+    capabilities["possession"]["current"] = "home";
+    Json subjects = Json::array();
+    for (int i = 0; i < rosterSize; ++i)
+        subjects.push_back(Json::object({{"id", "player-" + std::to_string(i)},
+                                         {"position", i % 11 == 0 ? "GK" : "FW"},
+                                         {"number", i},
+                                         {"name", "Player number " + std::to_string(i)}}));
+    capabilities["lineup"]["subjects"] = std::move(subjects);
+    Json parties = Json::parse(R"([{"id": "home", "role": "home"}, {"id": "away",
+        "role": "away"}])");
+    Json meta = Json::parse(R"({"last_reduced_hlc": null, "actions_total": 1000,
+        "actions_synthetic": 0})");
+    return ReducerContext::makeRoot(std::move(parties), std::move(capabilities), std::move(meta));
+}
+
+void evaluateCondition(benchmark::State &state, int rosterSize, int actionCount)
+{
+    const Json root = dataContext(rosterSize);
+    const Json actions = actionsOf(actionCount);
+    const ActionIndex index(actions);
+    const Json rule = Json::parse(hookCondition);
+    const Engine engine;
+    state.counters["data_bytes"] = static_cast<double>(root.dump().size() + actions.dump().size());
+    for (auto _ : state) {
+        WorkBudget budget;
+        const ReducerContext context(root, actions, &budget, &index);
+        const bool holds = engine.test(rule, context.toPredicateContext());
+        if (!holds) {
+            state.SkipWithError("the condition does not hold");
+            break;
+        }
+        benchmark::DoNotOptimize(holds);
+    }
+}
+
+void BM_HookConditionSmallContext(benchmark::State &state)
+{
+    evaluateCondition(state, 10, 20);
+}
+
+void BM_HookConditionLargeContext(benchmark::State &state)
+{
+    evaluateCondition(state, 7'000, 2'000); // about 1 MB of read models and actions
+}
+
+BENCHMARK(BM_HookConditionSmallContext)->Iterations(conditionIterations);
+BENCHMARK(BM_HookConditionLargeContext)->Iterations(conditionIterations);
+
+// A score slot per party, enough for the wiring and hooks of a typical definition.
+class PartyScore : public CapabilityContract
+{
+public:
+    const std::string &type() const override
+    {
+        static const std::string name = "PartyScore";
+        return name;
+    }
+    Json init(const Json &, const ReducerContext &context) const override
+    {
+        Json values = Json::object();
+        for (const auto &id : partyIds(context.parties()))
+            values[id] = 0;
+        return Json::object({{"values", values}});
+    }
+    Json apply(const Json &state, const Json &action, const std::string &op, const Json &args,
+               const ReducerContext &) const override
+    {
+        const Json party = resolvePartyId(action, args);
+        if (op != "increment" || !party.is_string() || !state["values"].contains(party))
+            return state;
+        Json next = state;
+        next["values"][party.get<std::string>()] =
+            state["values"][party.get<std::string>()].get<int>() + 1;
+        return next;
+    }
+    Json readModel(const Json &state) const override { return state; }
+    Json uiContribution() const override
+    {
+        return Json::parse(R"({"widgets": [{"id": "__default_score_panel",
+            "type": "LargeScorePanel", "bindings": {"values": "capabilities.__self.values"}}],
+            "operator_controls": []})");
+    }
+};
+
+const char *matchDefinition = R"({
+    "capabilities": [{"id": "score", "type": "PartyScore"}, {"id": "fouls", "type": "PartyScore"}],
+    "hooks": [
+        {"id": "no_goal_after_end", "stage": "before", "on": "GOAL",
+         "if": {"event_seen_in_phase": ["END", "h2"]}, "do": {"reject": "match over"}},
+        {"id": "fair_play", "stage": "after", "on": "FOUL",
+         "if": {">": [{"var": "capabilities.fouls.values.home"}, 10000]},
+         "do": {"emit_synthetic": {"eventType": "CARD"}}}],
+    "wiring": [
+        {"on": "GOAL", "apply": "score", "op": "increment",
+         "if": {"in": [{"var": "action.metadata.party_id"}, ["home", "away"]]}},
+        {"on": "FOUL", "apply": "fouls", "op": "increment"},
+        {"on": "*", "apply": "score", "op": "noop", "if": {"score_tied": ["score"]}}],
+    "termination": {"predicate": {"event_seen": ["END"]}, "reason_template": {"en": "Full time"}},
+    "metrics": [
+        {"id": "goals", "scope": "team", "formula": {"count": {"event": "GOAL"}}},
+        {"id": "goals_by_party", "scope": "party", "formula": {"count": {"event": "GOAL",
+         "where": {"==": [{"var": "metadata.party_id"}, {"var": "subject.id"}]}}}},
+        {"id": "by_player", "scope": "team", "formula": {"group_by": {"field": "metadata.player",
+         "of": {"count": {"event": "GOAL"}}}}}],
+    "ui": {"widgets": [{"id": "board", "type": "Scoreboard", "bindings": {
+        "home": "capabilities.score.values.home", "away": "capabilities.score.values.away"},
+        "visible_when": {"==": [{"var": "engine_status"}, "live"]}}]}})";
+
+double g_budgetShare = 0;
+
+void BM_ProjectMatchOf2000Actions(benchmark::State &state)
+{
+    const SportEngineProjector projector(
+        CapabilityRegistry({[] { return std::make_unique<PartyScore>(); }}));
+    const Json definition = Json::parse(matchDefinition);
+    const Json parties = Json::parse(R"([{"id": "home", "name": "Home"}, {"id": "away",
+        "name": "Away"}])");
+    const Json actions = actionsOf(2'000);
+    for (auto _ : state) {
+        auto output = projector.project(definition, parties, actions, 1);
+        if (!output.ok()) {
+            state.SkipWithError(output.failure().message().value_or("failed").c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(output);
+    }
+    // What the match spends of its budget, measured through the reducer with a budget of its own.
+    WorkBudget budget;
+    const Reducer reducer(CapabilityRegistry({[] { return std::make_unique<PartyScore>(); }}));
+    benchmark::DoNotOptimize(reducer.run(parties, actions, definition, &budget));
+    g_budgetShare = static_cast<double>(budget.spent()) / static_cast<double>(budget.limit());
+    state.counters["budget_steps"] = static_cast<double>(budget.spent());
+}
+
+BENCHMARK(BM_ProjectMatchOf2000Actions)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    bench::CpuTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::string iterations = "/iterations:" + std::to_string(conditionIterations);
+    reporter.printRatio("CPU time of a hook condition over 1 MB of data / over a small context",
+                        "BM_HookConditionLargeContext" + iterations,
+                        "BM_HookConditionSmallContext" + iterations, "near 1.0");
+    if (g_budgetShare > 0)
+        std::printf("Share of the work budget a 2,000-action match spends: %.5f (at most 0.01)\n",
+                    g_budgetShare);
+    benchmark::Shutdown();
+    return 0;
+}

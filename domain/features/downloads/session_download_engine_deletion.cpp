@@ -1,0 +1,155 @@
+#include "domain/features/downloads/session_download_engine.h"
+
+#include "core/async/timer_source.h"
+#include "domain/features/downloads/download_state_repository.h"
+#include "domain/features/downloads/download_status_service.h"
+
+#include <algorithm>
+
+namespace zavro {
+
+namespace {
+
+SessionDownloadProgress idleProgress(const std::string &sessionId)
+{
+    SessionDownloadProgress progress;
+    progress.sessionId = sessionId;
+    progress.status = DownloadStatus::Idle;
+    return progress;
+}
+
+/// Runs one file-system deletion; a thrown error becomes a failure like a returned one.
+Result<void> guarded(const std::function<Result<void>()> &deletion)
+{
+    try {
+        return deletion();
+    } catch (const std::exception &error) {
+        return Failure::unknown(error.what());
+    }
+}
+
+} // namespace
+
+QCoro::Task<Result<void>> SessionDownloadEngine::deleteSessionDownloads(std::vector<Media> media,
+                                                                        std::string sessionId)
+{
+    auto alive = m_alive;
+    auto stopping = stopSessionDownload(sessionId);
+    co_await std::move(stopping);
+    if (!*alive)
+        co_return Failure::cancelled("The download engine is gone");
+    std::vector<std::string> ids;
+    for (const auto &m : media)
+        if (isHlsMedia(m) && std::find(ids.begin(), ids.end(), m.uuid) == ids.end())
+            ids.push_back(m.uuid);
+    if (m_deps.stateRepository) {
+        auto reading = m_deps.stateRepository->mediaIdsOfSession(sessionId);
+        const auto rows = co_await std::move(reading);
+        if (!*alive)
+            co_return Failure::cancelled("The download engine is gone");
+        if (!rows)
+            co_return rows.failure();
+        for (const auto &id : *rows)
+            if (std::find(ids.begin(), ids.end(), id) == ids.end())
+                ids.push_back(id);
+    }
+    for (const auto &id : ids) {
+        // Ids come from the cloud, the box and old rows: one that could name a parent, the
+        // download folder itself or the v2 tree is never turned into a path.
+        if (!isDownloadableMediaId(id)) {
+            m_log.warning("Leaving out a video of session " + sessionId +
+                          " whose id cannot name a download folder");
+            continue;
+        }
+        auto deleted = guarded([&] { return m_deps.downloader.deleteMediaDirectory(id); });
+        if (deleted)
+            deleted = guarded([&] { return m_deps.downloader.deleteV2TrackData(id); });
+        if (!deleted) {
+            const auto text = deleted.failure().message().value_or(deleted.failure().kindName());
+            m_log.warning("Physical download deletion failed for " + sessionId + "; keeping marker",
+                          ErrorInfo("failure", text));
+            co_return Failure::unknown(text);
+        }
+    }
+    if (m_deps.stateRepository) {
+        auto removing = m_deps.stateRepository->removeSession(sessionId);
+        const auto removed = co_await std::move(removing);
+        if (!*alive)
+            co_return Failure::cancelled("The download engine is gone");
+        if (!removed)
+            co_return removed.failure();
+    }
+    auto unmarking = m_deps.statusService->unmarkSessionForDownload(sessionId);
+    co_await std::move(unmarking);
+    if (!*alive)
+        co_return Failure::cancelled("The download engine is gone");
+    progressSubject(sessionId).add(ProgressResult(idleProgress(sessionId)));
+    co_return Result<void>{};
+}
+
+QCoro::Task<void> SessionDownloadEngine::stopAllDownloads()
+{
+    auto alive = m_alive;
+    // An automatic start under way checks its stop generation before it starts: bumping it
+    // stops every attempt in flight, and the retry timers go with their counts.
+    std::set<std::string> pending(m_autoStartsInFlight.begin(), m_autoStartsInFlight.end());
+    for (const auto &[id, timer] : m_autoStartRetryTimers)
+        pending.insert(id);
+    for (const auto &id : pending)
+        ++m_stopGenerations[id];
+    m_autoStartRetryTimers.clear();
+    m_autoStartRetryCounts.clear();
+    const auto running = m_order;
+    for (const auto &id : running) {
+        auto stopping = stopSessionDownload(id);
+        co_await std::move(stopping);
+        if (!*alive)
+            co_return;
+    }
+    m_log.info("Stopped every download (" + std::to_string(running.size()) + " running)");
+}
+
+QCoro::Task<Result<void>> SessionDownloadEngine::deleteAllDownloads()
+{
+    auto alive = m_alive;
+    auto stopping = stopAllDownloads();
+    co_await std::move(stopping);
+    if (!*alive)
+        co_return Failure::cancelled("The download engine is gone");
+    auto clearing = m_deps.statusService->clearAllSessionSettings();
+    co_await std::move(clearing);
+    if (!*alive)
+        co_return Failure::cancelled("The download engine is gone");
+    auto deleted = guarded([this] { return m_deps.downloader.deleteAllMedia(); });
+    if (!deleted) {
+        m_log.warning("Deleting every download failed",
+                      ErrorInfo("failure", deleted.failure().kindName()));
+        co_return deleted;
+    }
+    if (m_deps.stateRepository) {
+        auto removing = m_deps.stateRepository->removeAll();
+        const auto removed = co_await std::move(removing);
+        if (!*alive)
+            co_return Failure::cancelled("The download engine is gone");
+        if (!removed)
+            co_return removed;
+    }
+    // Every listener learns at once that nothing is on disk any more; the streams stay open.
+    for (const auto &[id, subject] : m_progressSubjects)
+        subject->add(ProgressResult(idleProgress(id)));
+    co_return Result<void>{};
+}
+
+Result<void> SessionDownloadEngine::deleteCachedFiles()
+{
+    return guarded([this] { return m_deps.downloader.deleteAllMedia(); });
+}
+
+QCoro::Task<void> SessionDownloadEngine::clearMetadata()
+{
+    dispose();
+    auto clearing = m_deps.statusService->clearAllSessionSettings();
+    co_await std::move(clearing);
+}
+
+} // namespace zavro

@@ -1,0 +1,233 @@
+#include "domain/features/downloads/session_download_engine.h"
+
+#include "core/async/shared_outcome.h"
+#include "core/stream/first_value.h"
+#include "core/time/iso_time.h"
+#include "domain/features/box/watch_box_recordings_use_case.h"
+#include "domain/features/downloads/download_status_service.h"
+
+#include <algorithm>
+
+namespace zavro {
+
+namespace {
+
+SessionDownloadProgress bare(const std::string &sessionId, DownloadStatus status)
+{
+    SessionDownloadProgress progress;
+    progress.sessionId = sessionId;
+    progress.status = status;
+    return progress;
+}
+
+} // namespace
+
+QCoro::Task<void> SessionDownloadEngine::reconcileSessionFromDisk(std::string entityId,
+                                                                  std::string sessionId,
+                                                                  std::string reason)
+{
+    // A running download reports its own progress.
+    if (m_states.count(sessionId))
+        co_return;
+    auto job = m_reconcileJobs[sessionId];
+    if (!job) {
+        job = std::make_shared<Job>();
+        m_reconcileJobs[sessionId] = job;
+        m_tasks.start(runReconcileJob(m_alive, entityId, sessionId, reason, job));
+    }
+    auto waiting = Job::wait(job);
+    co_await std::move(waiting);
+}
+
+QCoro::Task<void> SessionDownloadEngine::runReconcileJob(std::shared_ptr<bool> alive,
+                                                         std::string entityId,
+                                                         std::string sessionId, std::string reason,
+                                                         std::shared_ptr<Job> job)
+{
+    bool threw = false;
+    std::string what;
+    try {
+        auto reconciling = doReconcileSessionFromDisk(entityId, sessionId, reason);
+        co_await std::move(reconciling);
+    } catch (const std::exception &error) {
+        threw = true;
+        what = error.what();
+    }
+    if (*alive) {
+        if (threw) {
+            m_log.warning("Download reconciliation failed for " + sessionId,
+                          ErrorInfo("exception", what));
+            if (!m_states.count(sessionId))
+                publishProgress(bare(sessionId, DownloadStatus::Failed));
+        }
+        if (const auto it = m_reconcileJobs.find(sessionId);
+            it != m_reconcileJobs.end() && it->second == job)
+            m_reconcileJobs.erase(it);
+    }
+    job->complete(true);
+}
+
+QCoro::Task<void> SessionDownloadEngine::doReconcileSessionFromDisk(std::string entityId,
+                                                                    std::string sessionId,
+                                                                    std::string reason)
+{
+    auto alive = m_alive;
+    const auto startedAt = std::chrono::system_clock::now();
+    const bool subjectExisted = m_progressSubjects.count(sessionId) > 0;
+    auto asking = m_deps.statusService->isSessionMarkedForDownload(sessionId);
+    const auto marked = co_await std::move(asking);
+    if (!*alive)
+        co_return;
+    const bool marker = marked && *marked;
+    m_log.info("download reconciliation started sessionId=" + sessionId + " entityId=" + entityId +
+               " activationReason=" + reason + " marker=" + (marker ? "true" : "false") +
+               " progressSubjectExisted=" + (subjectExisted ? "true" : "false") +
+               " scanStartedAt=" + formatIsoTimeUtc(startedAt));
+    progressSubject(sessionId).add(ProgressResult(bare(sessionId, DownloadStatus::Reconciling)));
+
+    if (!m_deps.watchSession)
+        co_return;
+    auto readingSession = firstValue(m_deps.watchSession(entityId, sessionId));
+    const auto first = co_await std::move(readingSession);
+    if (!*alive)
+        co_return;
+    if (!first || !first->ok()) {
+        emitIdleProgress(sessionId);
+        co_return;
+    }
+    const Session session = first->value();
+    std::vector<BoxRecording> recordings;
+    if (m_deps.watchBoxRecordings) {
+        auto readingBox = firstValue(m_deps.watchBoxRecordings->call());
+        const auto box = co_await std::move(readingBox);
+        if (!*alive)
+            co_return;
+        if (box && box->ok())
+            recordings = box->value();
+    }
+    const auto merged = enrichSessionMediaWithBoxRecordings(session.media, sessionId, recordings);
+
+    std::vector<MediaDownloadProgress> entries;
+    std::vector<Media> notDownloaded;
+    std::size_t referencedCount = 0;
+    std::size_t availableCount = 0;
+    for (const auto &media : merged) {
+        if (!isHlsMedia(media) || !isDownloadableMediaId(media.uuid))
+            continue;
+        const auto format = media.format->type;
+        const auto uuid = media.uuid;
+        auto reading = readLocalPlaylist(format, uuid, true);
+        const auto text = co_await std::move(reading);
+        if (!*alive)
+            co_return;
+        if (!text) {
+            notDownloaded.push_back(media);
+            continue;
+        }
+        const auto playlist = m_deps.downloader.parsePlaylistContent(*text);
+        if (!playlist)
+            continue;
+        auto readingNames = m_deps.statusService->getDownloadedSegmentFilenames(format, uuid);
+        const auto names = co_await std::move(readingNames);
+        if (!*alive)
+            co_return;
+        auto readingInvalid = m_deps.statusService->getInvalidSegmentFilenames(format, uuid);
+        const auto invalidNames = co_await std::move(readingInvalid);
+        if (!*alive)
+            co_return;
+        auto readingBytes = m_deps.statusService->getDownloadedBytes(format, uuid);
+        const auto bytes = co_await std::move(readingBytes);
+        if (!*alive)
+            co_return;
+
+        std::set<std::string> onDisk = names ? *names : std::set<std::string>{};
+        std::set<std::string> referenced;
+        for (const auto &segment : playlist->segments)
+            referenced.insert(segment.filename);
+        std::set<std::string> invalid;
+        if (invalidNames)
+            for (const auto &name : *invalidNames)
+                if (referenced.count(name))
+                    invalid.insert(name);
+        for (const auto &name : invalid)
+            onDisk.erase(name);
+
+        MediaDownloadProgress progress;
+        progress.mediaId = uuid;
+        progress.formatType = format;
+        std::size_t available = 0;
+        for (const auto &segment : playlist->segments) {
+            progress.totalDuration += segment.duration;
+            if (onDisk.count(segment.filename)) {
+                progress.downloadedDuration += segment.duration;
+                ++available;
+            }
+        }
+        progress.bytesDownloaded = bytes ? *bytes : 0;
+        const bool allDownloaded =
+            !playlist->segments.empty() && available == playlist->segments.size();
+        progress.manifestIsFinal = playlist->hasEndTag;
+        progress.isLegacyManifest = looksLikeBoundedLegacyManifest(*playlist);
+        progress.invalidSegmentCount = std::int64_t(invalid.size());
+        if (!invalid.empty())
+            progress.status = DownloadStatus::Failed;
+        else if (allDownloaded && progress.manifestIsFinal && !progress.isLegacyManifest)
+            progress.status = DownloadStatus::Completed;
+        else if (progress.bytesDownloaded >= 1 &&
+                 progress.downloadedDuration > std::chrono::milliseconds{0})
+            progress.status = DownloadStatus::Paused;
+        else
+            progress.status = DownloadStatus::Idle;
+        progress.downloadedRanges = computeDownloadedRanges(playlist->segments, onDisk);
+        entries.push_back(std::move(progress));
+        referencedCount += playlist->segments.size();
+        availableCount += available;
+    }
+    // Videos without a playlist are listed only beside one that has something on disk.
+    if (!entries.empty())
+        for (const auto &media : notDownloaded)
+            entries.push_back(notDownloadedProgress(media));
+
+    const auto has = [&entries](DownloadStatus status) {
+        return std::any_of(entries.begin(), entries.end(),
+                           [status](const auto &m) { return m.status == status; });
+    };
+    const bool anyBytes = std::any_of(entries.begin(), entries.end(),
+                                      [](const auto &m) { return m.bytesDownloaded > 0; });
+    auto result = bare(sessionId, DownloadStatus::Idle);
+    if (!entries.empty() && std::all_of(entries.begin(), entries.end(), [](const auto &m) {
+            return m.status == DownloadStatus::Completed;
+        }))
+        result.status = DownloadStatus::Completed;
+    else if (has(DownloadStatus::Failed))
+        result.status = DownloadStatus::Failed;
+    else if (anyBytes)
+        result.status = DownloadStatus::Paused;
+
+    const auto finishedAt = std::chrono::system_clock::now();
+    std::int64_t durationMs = 0;
+    std::int64_t byteSum = 0;
+    for (const auto &entry : entries) {
+        durationMs += entry.totalDuration.count();
+        byteSum += entry.bytesDownloaded;
+    }
+    m_log.info(
+        "download reconciliation finished sessionId=" + sessionId + " activationReason=" + reason +
+        " scanFinishedAt=" + formatIsoTimeUtc(finishedAt) + " elapsedMs=" +
+        std::to_string(
+            std::chrono::duration_cast<std::chrono::milliseconds>(finishedAt - startedAt).count()) +
+        " mediaCount=" + std::to_string(merged.size()) +
+        " manifestCount=" + std::to_string(entries.size()) +
+        " referencedSegmentCount=" + std::to_string(referencedCount) +
+        " availableSegmentCount=" + std::to_string(availableCount) +
+        " segmentDurationMs=" + std::to_string(durationMs) + " bytes=" + std::to_string(byteSum) +
+        " resultStatus=" + std::string(downloadStatusName(result.status)));
+    // A download that started meanwhile reports its own progress, which wins.
+    if (m_states.count(sessionId))
+        co_return;
+    result.sourceUnavailable = anyBytes && !m_serverSourceReachable && !m_recorderConnected;
+    result.media = std::move(entries);
+    publishProgress(result);
+}
+
+} // namespace zavro

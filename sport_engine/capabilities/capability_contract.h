@@ -1,0 +1,36 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <string>
+
+namespace zavro {
+
+class ReducerContext;
+
+/// One rule unit of a sport (a clock, a score slot, ...). It keeps nothing between calls:
+/// everything it needs is in the state it is handed, and every operation returns a new state.
+/// Configuration errors are thrown as `std::invalid_argument` whose text begins with the type
+/// name and " config: ".
+class CapabilityContract
+{
+public:
+    virtual ~CapabilityContract() = default;
+
+    virtual const std::string &type() const = 0;
+    /// The initial state. `context` has the effective parties, the read models initialised so
+    /// far, no actions and zero counters.
+    virtual nlohmann::ordered_json init(const nlohmann::ordered_json &config,
+                                        const ReducerContext &context) const = 0;
+    /// The state after `op` with `args` for `action`; an unknown op returns `state` unchanged.
+    virtual nlohmann::ordered_json apply(const nlohmann::ordered_json &state,
+                                         const nlohmann::ordered_json &action,
+                                         const std::string &op, const nlohmann::ordered_json &args,
+                                         const ReducerContext &context) const = 0;
+    /// What predicates, other capabilities and the manifest see of a state.
+    virtual nlohmann::ordered_json readModel(const nlohmann::ordered_json &state) const = 0;
+    /// {"widgets": [...], "operator_controls": [...]}: the type's defaults for the manifest.
+    virtual nlohmann::ordered_json uiContribution() const = 0;
+};
+
+} // namespace zavro

@@ -1,0 +1,505 @@
+#include "sport_engine/reducer/reducer.h"
+
+#include "sport_engine/capabilities/capability_contract.h"
+#include "sport_engine/capabilities/default_parties.h"
+#include "sport_engine/capabilities/reducer_context.h"
+#include "sport_engine/predicates/action_index.h"
+#include "sport_engine/predicates/predicate_exception.h"
+#include "sport_engine/predicates/work_budget.h"
+
+#include "crdt/text/utf16_order.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <optional>
+#include <set>
+#include <stdexcept>
+
+namespace zavro {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int syntheticBudgetPerRun = 64;
+
+const Json &member(const Json &map, std::string_view key)
+{
+    if (!map.is_object())
+        return nullJson();
+    const auto it = map.find(key);
+    return it == map.end() ? nullJson() : *it;
+}
+
+bool isNonEmptyText(const Json &value)
+{
+    return value.is_string() && !value.get_ref<const std::string &>().empty();
+}
+
+std::string textOr(const Json &map, std::string_view key)
+{
+    const Json &value = member(map, key);
+    return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+Json mapsOf(const Json &list)
+{
+    Json out = Json::array();
+    if (list.is_array())
+        for (const auto &element : list)
+            if (element.is_object())
+                out.push_back(element);
+    return out;
+}
+
+// The capability spec map: id to {"type", "config"}, a repeated id keeping its first place.
+Json capabilitySpecs(const Json &definition)
+{
+    Json specs = Json::object();
+    const Json &list = member(definition, "capabilities");
+    if (!list.is_array())
+        return specs;
+    for (const auto &entry : list) {
+        if (!entry.is_object())
+            continue;
+        const Json &id = member(entry, "id");
+        const Json &type = member(entry, "type");
+        if (!isNonEmptyText(id) || !isNonEmptyText(type))
+            continue;
+        const Json &config = member(entry, "config");
+        if (!config.is_null() && !config.is_object())
+            continue;
+        Json spec = Json::object();
+        spec["type"] = type;
+        spec["config"] = config.is_null() ? Json::object() : config;
+        specs[id.get<std::string>()] = std::move(spec);
+    }
+    return specs;
+}
+
+// The ids that conditional phases keep inactive until they activate.
+std::vector<std::string> wrappedIds(const Json &specs)
+{
+    std::vector<std::string> ids;
+    for (const auto &[id, spec] : specs.items()) {
+        if (spec.at("type") != "ConditionalPhase")
+            continue;
+        const Json &wraps = member(spec.at("config"), "wraps");
+        if (!wraps.is_array())
+            continue;
+        for (const auto &wrapped : wraps)
+            if (isNonEmptyText(wrapped) &&
+                std::find(ids.begin(), ids.end(), wrapped.get<std::string>()) == ids.end())
+                ids.push_back(wrapped.get<std::string>());
+    }
+    return ids;
+}
+
+Json sortedByClock(const Json &actions)
+{
+    std::vector<const Json *> kept;
+    if (actions.is_array())
+        for (const auto &action : actions)
+            if (action.is_object())
+                kept.push_back(&action);
+    std::vector<std::string> clocks;
+    clocks.reserve(kept.size());
+    for (const auto *action : kept)
+        clocks.push_back(textOr(*action, "hlc"));
+    std::vector<std::size_t> order(kept.size());
+    std::iota(order.begin(), order.end(), 0);
+    // Equal clocks keep the order they came in.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return lessUtf16(clocks[a], clocks[b]); });
+    Json sorted = Json::array();
+    for (const auto index : order)
+        sorted.push_back(*kept[index]);
+    return sorted;
+}
+
+Json zeroMeta()
+{
+    Json meta = Json::object();
+    meta["last_reduced_hlc"] = nullptr;
+    meta["actions_total"] = 0;
+    meta["actions_synthetic"] = 0;
+    return meta;
+}
+
+struct Components
+{
+    const CapabilityRegistry &registry;
+    const HookRunner &hooks;
+    const Engine &engine;
+    const MetricsComputer &metrics;
+};
+
+/// The state of one run: created by `Reducer::run`, dropped at its end.
+class ReducerRun
+{
+public:
+    ReducerRun(const Components &components, const Json &definition, Json parties,
+               const Json &actions, WorkBudget &budget)
+        : m_components(components), m_definition(definition), m_budget(budget),
+          m_specs(capabilitySpecs(definition)), m_sorted(sortedByClock(actions)), m_index(m_sorted),
+          m_hooks(mapsOf(member(definition, "hooks"))),
+          m_wiring(mapsOf(member(definition, "wiring")))
+    {
+        for (const auto &entry : m_wiring)
+            m_wiringArgs.push_back(wiringArgs(entry));
+        for (const auto &[id, spec] : m_specs.items())
+            m_instances[id] = m_components.registry.resolve(spec.at("type").get<std::string>());
+        // Room for the "action" entry of wiring conditions: adding it must not move the others,
+        // which contexts refer to.
+        m_root = ReducerContext::makeRoot(std::move(parties), Json::object(), zeroMeta());
+        m_root.get_ref<Json::object_t &>().reserve(4);
+        for (const auto &action : m_sorted)
+            m_queue.push_back(&action);
+    }
+
+    ReducerResult run()
+    {
+        const auto wrapped = wrappedIds(m_specs);
+        for (const auto &[id, spec] : m_specs.items())
+            if (std::find(wrapped.begin(), wrapped.end(), id) == wrapped.end())
+                initCapability(id);
+        while (!m_queue.empty()) {
+            const Json *action = m_queue.front();
+            m_queue.pop_front();
+            reduceAction(*action);
+        }
+        ReducerResult result;
+        result.terminationReason = terminationReason();
+        result.engineStatus = result.terminationReason.is_null() ? "live" : "completed";
+        result.metrics = computeMetrics();
+        result.capabilityStates = m_states;
+        result.capabilityReadModels = capabilities();
+        result.meta = Json::object();
+        result.meta["last_reduced_hlc"] = meta()["last_reduced_hlc"];
+        result.meta["actions_total"] = meta()["actions_total"];
+        result.meta["actions_tombstoned"] = 0;
+        result.meta["actions_synthetic"] = meta()["actions_synthetic"];
+        result.warnings = std::move(m_warnings);
+        return result;
+    }
+
+private:
+    Json &capabilities() { return m_root["capabilities"]; }
+    Json &meta() { return m_root["meta"]; }
+
+    bool isActive(const std::string &id) const { return m_active.count(id) > 0; }
+
+    ReducerContext buildContext() const
+    {
+        return ReducerContext(m_root, m_sorted, &m_budget, &m_index);
+    }
+
+    void initCapability(const std::string &id)
+    {
+        if (isActive(id) || !m_specs.contains(id))
+            return;
+        const auto instance = m_instances.find(id);
+        if (instance == m_instances.end())
+            return;
+        // The initial context: no actions and zero counters, also in the middle of a run.
+        Json runMeta = zeroMeta();
+        std::swap(meta(), runMeta);
+        Json state = instance->second->init(m_specs.at(id).at("config"),
+                                            ReducerContext(m_root, emptyJsonList(), &m_budget));
+        std::swap(meta(), runMeta);
+        capabilities()[id] = instance->second->readModel(state);
+        m_states[id] = std::move(state);
+        m_active.insert(id);
+    }
+
+    void applyOp(const std::string &id, const std::string &op, const Json &args, const Json &action)
+    {
+        const auto instance = m_instances.find(id);
+        if (instance == m_instances.end())
+            return;
+        const Json &state = m_states.contains(id) ? m_states.at(id) : emptyJsonMap();
+        Json next = instance->second->apply(state, action, op, args, buildContext());
+        capabilities()[id] = instance->second->readModel(next);
+        m_states[id] = std::move(next);
+    }
+
+    void reduceAction(const Json &action)
+    {
+        const std::string id = textOr(action, "id");
+        const std::string eventType = textOr(action, "eventType");
+        const Json &clockValue = member(action, "hlc");
+        const std::optional<std::string> clock =
+            clockValue.is_string() ? std::optional(clockValue.get<std::string>()) : std::nullopt;
+        const Json &synthetic = member(action, "__synthetic");
+        if (!synthetic.is_null() && !synthetic.is_boolean())
+            throw std::invalid_argument("Session action " + id +
+                                        ": `__synthetic` must be a boolean, null or absent");
+        if (synthetic.is_boolean() && synthetic.get<bool>()) {
+            meta()["actions_synthetic"] = meta()["actions_synthetic"].get<std::int64_t>() + 1;
+        } else {
+            meta()["actions_total"] = meta()["actions_total"].get<std::int64_t>() + 1;
+            if (clock)
+                meta()["last_reduced_hlc"] = *clock;
+        }
+
+        if (runHookPhase(action, id, "before", clock))
+            return;
+        runWiring(action, eventType);
+        runHookPhase(action, id, "after", clock);
+        runDerivatives(action);
+    }
+
+    // Applies the directives of one stage in order; true when one of them rejected the action.
+    bool runHookPhase(const Json &action, const std::string &actionId, const std::string &stage,
+                      const std::optional<std::string> &clock)
+    {
+        auto &cache = m_directives[stage == "after" ? 1 : 0];
+        const auto directives =
+            m_components.hooks.run(m_hooks, stage, action, buildContext(), cache);
+        bool rejected = false;
+        for (const auto *pointer : directives) {
+            const HookDirective &directive = *pointer;
+            if (directive.action == "reject") {
+                std::string warning = "hook " + directive.id + " rejected " +
+                                      (stage == "after" ? "(after) " : "") + "action " + actionId +
+                                      ": " + directive.payload.at("reason").get<std::string>();
+                m_budget.spend(warning.size(), "hooks"); // a long reason per action adds up
+                m_warnings.push_back(std::move(warning));
+                rejected = true;
+            } else if (directive.action == "mutate") {
+                const Json &capability = member(directive.payload, "capability");
+                const Json &op = member(directive.payload, "op");
+                if (isNonEmptyText(capability) && isNonEmptyText(op) &&
+                    isActive(capability.get<std::string>()))
+                    applyOp(capability.get<std::string>(), op.get<std::string>(),
+                            member(directive.payload, "args"), action);
+            } else if (auto made = shapeSynthetic(directive.payload, clock)) {
+                m_synthetic.push_back(std::move(*made));
+                m_queue.push_back(&m_synthetic.back());
+                --m_syntheticBudget;
+            }
+        }
+        return rejected;
+    }
+
+    std::optional<Json> shapeSynthetic(const Json &payload, const std::optional<std::string> &clock)
+    {
+        if (m_syntheticBudget <= 0)
+            return std::nullopt;
+        const Json &eventType = member(payload, "eventType");
+        if (!isNonEmptyText(eventType))
+            return std::nullopt;
+        const auto textOrNull = [&](const char *key) {
+            const Json &value = member(payload, key);
+            return value.is_string() ? value : Json();
+        };
+        Json record = Json::object();
+        const Json &payloadId = member(payload, "id");
+        record["id"] = isNonEmptyText(payloadId)
+                           ? "synthetic_" + payloadId.get<std::string>()
+                           : "synthetic_" + clock.value_or("") + "_" +
+                                 std::to_string(syntheticBudgetPerRun - m_syntheticBudget);
+        const Json &hlc = member(payload, "hlc");
+        record["hlc"] = hlc.is_string() ? hlc.get<std::string>() : clock.value_or("");
+        record["eventType"] = eventType;
+        record["timestamp"] = textOrNull("timestamp");
+        record["periodRef"] = textOrNull("periodRef");
+        record["entityId"] = textOrNull("entityId");
+        const Json &metadata = member(payload, "metadata");
+        record["metadata"] = metadata.is_object() ? metadata : Json::object();
+        const Json &schemaVersion = member(payload, "schemaVersion");
+        record["schemaVersion"] = schemaVersion.is_number_integer() ? schemaVersion : Json(1);
+        record["__synthetic"] = true;
+        return record;
+    }
+
+    void runWiring(const Json &action, const std::string &eventType)
+    {
+        // What wiring conditions see of the action; built once per action.
+        Json view = Json::object();
+        const auto textOrNull = [&](const char *key) {
+            const Json &value = member(action, key);
+            return value.is_string() ? value : Json();
+        };
+        view["eventType"] = textOrNull("eventType");
+        const Json &metadata = member(action, "metadata");
+        view["metadata"] = metadata.is_object() ? metadata : Json::object();
+        view["entityId"] = textOrNull("entityId");
+        view["timestamp"] = textOrNull("timestamp");
+        for (std::size_t i = 0; i < m_wiring.size(); ++i) {
+            const Json &entry = m_wiring[i];
+            m_budget.spend(1, "wiring");
+            const Json &on = member(entry, "on");
+            if (!on.is_null()) {
+                if (!on.is_string())
+                    continue;
+                const auto &pattern = on.get_ref<const std::string &>();
+                if (pattern != "*" && pattern != eventType)
+                    continue;
+            }
+            if (!wiringConditionPasses(entry, view))
+                continue;
+            const Json &apply = member(entry, "apply");
+            if (!isNonEmptyText(apply) || !isActive(apply.get<std::string>()))
+                continue;
+            applyOp(apply.get<std::string>(), textOr(entry, "op"), m_wiringArgs[i], action);
+        }
+    }
+
+    bool wiringConditionPasses(const Json &entry, Json &view)
+    {
+        const Json &condition = member(entry, "if");
+        if (condition.is_null())
+            return true;
+        // The data is the run's own map with the action added for this one condition, so that
+        // read models are not copied per entry; the entry is taken out again before anything
+        // else sees the map.
+        auto &root = m_root.get_ref<Json::object_t &>();
+        root.emplace_back("action", std::move(view));
+        bool passes = false;
+        try {
+            passes = m_components.engine.test(condition, buildContext().toPredicateContext());
+        } catch (...) {
+            view = std::move(root.back().second);
+            root.pop_back();
+            throw;
+        }
+        view = std::move(root.back().second);
+        root.pop_back();
+        return passes;
+    }
+
+    static Json wiringArgs(const Json &entry)
+    {
+        Json args = Json::object();
+        for (const auto &[key, value] : entry.items())
+            if (key != "on" && key != "apply" && key != "op" && key != "if")
+                args[key] = value;
+        return args;
+    }
+
+    void runDerivatives(const Json &action)
+    {
+        const Json noArgs = Json::object();
+        const auto activeOfType = [&](const std::string &id, const char *type) {
+            if (!isActive(id))
+                return false;
+            const auto instance = m_instances.find(id);
+            return instance != m_instances.end() && instance->second->type() == type;
+        };
+        const auto isActiveFlag = [&](const std::string &id) {
+            const Json &active = member(member(capabilities(), id), "active");
+            return active.is_boolean() && active.get<bool>();
+        };
+        std::vector<std::string> ids;
+        for (const auto &[id, spec] : m_specs.items())
+            ids.push_back(id);
+        m_budget.spend(3 * ids.size(), "derivatives");
+        for (const auto &id : ids) {
+            if (!activeOfType(id, "ConditionalPhase"))
+                continue;
+            const bool before = isActiveFlag(id);
+            applyOp(id, "evaluate_trigger", noArgs, action);
+            if (before || !isActiveFlag(id))
+                continue;
+            const Json wraps = member(member(capabilities(), id), "wraps");
+            if (wraps.is_array())
+                for (const auto &wrapped : wraps)
+                    if (isNonEmptyText(wrapped))
+                        initCapability(wrapped.get<std::string>());
+        }
+        for (const auto &id : ids)
+            if (activeOfType(id, "BestOfN"))
+                applyOp(id, "recount", noArgs, action);
+        for (const auto &id : ids)
+            if (activeOfType(id, "WinnerResolver"))
+                applyOp(id, "resolve", noArgs, action);
+    }
+
+    Json terminationReason()
+    {
+        const Json &termination = member(m_definition, "termination");
+        if (!termination.is_object())
+            return nullptr;
+        const auto context = buildContext().toPredicateContext();
+        if (!m_components.engine.test(member(termination, "predicate"), context))
+            return nullptr;
+        Json reason = Json::object();
+        const Json &reasonTemplate = member(termination, "reason_template");
+        if (reasonTemplate.is_null())
+            return reason;
+        Json value;
+        try {
+            value = m_components.engine.evaluate(reasonTemplate, context);
+        } catch (const PredicateException &) {
+            // A literal map of texts by language is no single-key rule: it stands as it is. A
+            // spent budget is no such case and ends the projection.
+            if (m_budget.spent() >= m_budget.limit())
+                throw;
+            value = reasonTemplate;
+        }
+        if (value.is_object())
+            for (const auto &[key, text] : value.items())
+                if (text.is_string())
+                    reason[key] = text;
+        return reason;
+    }
+
+    Json computeMetrics()
+    {
+        Json players = Json::array();
+        for (const auto &[id, spec] : m_specs.items()) {
+            if (spec.at("type") != "Roster")
+                continue;
+            const Json &subjects = member(member(capabilities(), id), "subjects");
+            if (subjects.is_array())
+                for (const auto &subject : subjects)
+                    if (subject.is_object())
+                        players.push_back(subject);
+        }
+        const Json &constants = member(m_definition, "constants");
+        return m_components.metrics.compute(
+            member(m_definition, "metrics"), m_sorted, m_root["parties"],
+            constants.is_object() ? constants : emptyJsonMap(), players, &m_budget, &m_index);
+    }
+
+    const Components &m_components;
+    const Json &m_definition;
+    WorkBudget &m_budget;
+    Json m_specs;
+    Json m_sorted;
+    ActionIndex m_index;
+    Json m_hooks;
+    Json m_wiring;
+    std::vector<Json> m_wiringArgs;                            // per entry, built once
+    std::vector<std::optional<HookDirective>> m_directives[2]; // before, after
+    std::map<std::string, std::unique_ptr<CapabilityContract>> m_instances;
+    Json m_root;
+    Json m_states = Json::object();
+    std::set<std::string> m_active;
+    std::deque<const Json *> m_queue;
+    std::deque<Json> m_synthetic; // stable addresses for the queue
+    std::vector<std::string> m_warnings;
+    int m_syntheticBudget = syntheticBudgetPerRun;
+};
+
+} // namespace
+
+Reducer::Reducer(CapabilityRegistry registry) : m_registry(std::move(registry)) {}
+
+ReducerResult Reducer::run(const Json &parties, const Json &sessionActions, const Json &definition,
+                           WorkBudget *budget) const
+{
+    WorkBudget local;
+    const Components components{m_registry, m_hooks, m_engine, m_metrics};
+    ReducerRun run(components, definition, DefaultParties::orSpecSlots(definition, parties),
+                   sessionActions, budget ? *budget : local);
+    return run.run();
+}
+
+} // namespace zavro
