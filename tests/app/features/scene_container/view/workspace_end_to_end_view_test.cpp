@@ -379,6 +379,19 @@ TEST_F(WorkspaceEndToEndTest, ATagAndADurationInLiveTaggingAddASceneToTheSceneLi
             return loaded && loaded->taggingTags.size() == 2;
         },
         10s));
+    // Live tagging opens over the open video.
+    auto *player = page->player();
+    const auto videoShown = [&] {
+        const auto &value = player->value();
+        return value.status == ZavroVideoPlayerStatus::kSuccess && value.video &&
+               player->duration() > 0ms;
+    };
+    const auto selectedVideo = [&]() -> std::string {
+        const auto *loaded = std::get_if<SessionPageLoaded>(&page->sessionPage()->state());
+        return loaded && loaded->selectedMedia ? loaded->selectedMedia->uuid : "none";
+    };
+    ASSERT_TRUE(runUntil(videoShown, 20s))
+        << zavroVideoPlayerStatusName(player->value().status) << ", selected " << selectedVideo();
     page->sessionPage()->add(SessionPageLiveTaggingToggled{true});
     ASSERT_TRUE(runUntil([&] { return page->liveTagging() != nullptr; }, 5s));
     ASSERT_TRUE(runUntil([&] { return page->liveTagging()->sections().size() == 1; }, 5s));
@@ -402,12 +415,6 @@ TEST_F(WorkspaceEndToEndTest, ATagAndADurationInLiveTaggingAddASceneToTheSceneLi
     // shows once the video is open, and the button with the player's controls, which fade while
     // the video plays: paused, they stay. A new scene can bring new controls, so the wait asks the
     // page for its current ones.
-    auto *player = page->player();
-    const auto videoShown = [&] {
-        const auto &value = player->value();
-        return value.status == ZavroVideoPlayerStatus::kSuccess && value.video &&
-               player->duration() > 0ms;
-    };
     ASSERT_TRUE(runUntil(videoShown, 20s)) << zavroVideoPlayerStatusName(player->value().status);
     runTask(player->pause());
     const auto buttonShown = [&] {
