@@ -293,7 +293,13 @@ void registerBoxLink(ServiceLocator &locator)
 {
     anchorOf(locator);
     if (!locator.isRegistered<BoxRepoImpl>()) {
-        locator.registerLazySingleton<BoxRepoImpl>([&locator] { return makeBoxRepo(locator); });
+        // The link's sockets, timers and subscriptions end with the locator. The closing runs on
+        // by itself and keeps the repository alive until its connection has gone.
+        locator.registerLazySingleton<BoxRepoImpl>([&locator] { return makeBoxRepo(locator); },
+                                                   [](BoxRepoImpl &repo) {
+                                                       TaskSet closing;
+                                                       closing.start(repo.close());
+                                                   });
         locator.registerLazySingleton<BoxRepo>(
             [&locator]() -> std::shared_ptr<BoxRepo> { return locator.get<BoxRepoImpl>(); });
     }

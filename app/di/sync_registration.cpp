@@ -8,9 +8,11 @@
 #include "core/identity/node_id_service.h"
 #include "core/locator/service_locator.h"
 #include "crdt/clock/hlc_clock.h"
+#include "data/repositories/box/box_discovery_source.h"
 #include "data/repositories/crdt/crdt_document_repository.h"
 #include "data/repositories/sync/dizuvorare_client_factory.h"
 #include "data/repositories/sync/missing_document_registry.h"
+#include "data/repositories/sync/recorder_discovery_feed_impl.h"
 #include "data/repositories/sync/rejected_local_changes_repository_impl.h"
 #include "data/repositories/sync/sync_manager_impl.h"
 #include "data/services/push/sync_push_listeners_impl.h"
@@ -106,6 +108,19 @@ SyncManagerDeps depsFrom(ServiceLocator &locator)
     return deps;
 }
 
+/// The box discovery the box link follows, as the engine's feed: both act on the same rounds and
+/// demotions. The engine asks once, when it starts, after the box link is registered; without a
+/// discovery no box is followed.
+RecorderDiscoveryFactory discoveryFeedOf(ServiceLocator &locator)
+{
+    return [anchor = anchorOf(locator)]() -> std::shared_ptr<RecorderDiscoveryFeed> {
+        auto discovery = find<BoxDiscoverySource>(anchor);
+        if (!discovery)
+            return nullptr;
+        return std::make_shared<RecorderDiscoveryFeedImpl>(std::move(discovery));
+    };
+}
+
 } // namespace
 
 void initSync(ServiceLocator &locator)
@@ -162,9 +177,9 @@ void initSync(ServiceLocator &locator)
         if (!missing)
             missing = std::make_shared<NoopMissingDocumentReporter>();
         auto nodeId = nodeIdOf(locator);
-        // The box discovery joins with the box link; until then no box is followed.
-        auto engine = keepingAlive(new SyncManagerImpl(*documents, depsFrom(locator), {}, *gate,
-                                                       *missing, std::move(nodeId)),
+        auto engine = keepingAlive(new SyncManagerImpl(*documents, depsFrom(locator),
+                                                       discoveryFeedOf(locator), *gate, *missing,
+                                                       std::move(nodeId)),
                                    documents, gate, missing);
         // Every organisation of the signed-in account syncs with the cloud API of the settings.
         if (const auto config = locator.getIfRegistered<AppConfig>()) {

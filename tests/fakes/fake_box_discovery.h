@@ -6,6 +6,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zavro::test {
 
@@ -23,6 +25,13 @@ public:
         return refused.count(health.recorderId) > 0;
     }
     bool isForeignToSession(const RecorderHealth &) const override { return foreign; }
+    /// Remembers the demotion and announces it, as discovery does.
+    void rejectRecorder(const std::string &recorderId, const std::string &version) override
+    {
+        demotions.emplace_back(recorderId, version);
+        refused.insert(recorderId);
+        rejected.add(recorderId);
+    }
 
     /// A round that found `health`, which discovery then holds as its cached box.
     void found(const RecorderHealth &health)
@@ -37,6 +46,8 @@ public:
     StreamController<std::string> rejected;
     std::optional<RecorderHealth> cached;
     std::set<std::string> refused;
+    /// Every demotion asked for, as (box id, version), in order.
+    std::vector<std::pair<std::string, std::string>> demotions;
     bool foreign = false;
     int kicks = 0;
 };

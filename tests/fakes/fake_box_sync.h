@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/fakes/fake_http_peer.h"
+#include "tests/fakes/fake_sync_api.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,39 +21,19 @@ namespace zavro::test {
 /// a box does: a hello gets the box's vector over every change it logged (its organisation
 /// echoed), the changes offered to the device and the listed uplink rejections, and a push is
 /// logged and acknowledged. Every request's headers and body are recorded by the peer.
-class FakeBoxSync
+class FakeBoxSync final : public FakeSyncApi
 {
 public:
     static constexpr const char *hello = "/api/sync/hello";
     static constexpr const char *push = "/api/sync/push";
 
-    FakeBoxSync() : m_own(std::make_unique<FakeHttpPeer>()), m_peer(m_own.get()) { install(); }
-    explicit FakeBoxSync(FakeHttpPeer &peer) : m_peer(&peer) { install(); }
-    FakeBoxSync(const FakeBoxSync &) = delete;
-    FakeBoxSync &operator=(const FakeBoxSync &) = delete;
+    FakeBoxSync() { install(); }
+    explicit FakeBoxSync(FakeHttpPeer &peer) : FakeSyncApi(peer) { install(); }
 
-    /// A JSON answer; a null body sends none.
-    static FakeReply reply(int status, const nlohmann::ordered_json &body = {},
-                           std::vector<std::pair<std::string, std::string>> headers = {})
-    {
-        FakeReply answer;
-        answer.status = status;
-        answer.headers = std::move(headers);
-        if (!body.is_null()) {
-            answer.headers.emplace_back("content-type", "application/json");
-            answer.body = QByteArray::fromStdString(body.dump());
-        }
-        return answer;
-    }
     /// A successful hello answer carrying `payload`.
     static FakeReply helloAnswer(const nlohmann::ordered_json &payload)
     {
         return reply(200, nlohmann::ordered_json{{"payload", payload}});
-    }
-    /// An error answer `{"code": code}`.
-    static FakeReply refusal(int status, const std::string &code)
-    {
-        return reply(status, nlohmann::ordered_json{{"code", code}});
     }
 
     /// Queues answers for `path`, each used once, after those queued before.
@@ -86,25 +66,6 @@ public:
         return ids;
     }
 
-    FakeHttpPeer &peer() { return *m_peer; }
-    std::string baseUrl() const { return m_peer->baseUrl(); }
-    int count(const std::string &path) const { return m_peer->requestCount(path); }
-    std::vector<RecordedRequest> requests(const std::string &path) const
-    {
-        std::vector<RecordedRequest> found;
-        for (const auto &request : m_peer->requests())
-            if (request.path() == path)
-                found.push_back(request);
-        return found;
-    }
-    /// The bodies of the calls to `path`, parsed with their key order kept.
-    std::vector<nlohmann::ordered_json> bodies(const std::string &path) const
-    {
-        std::vector<nlohmann::ordered_json> found;
-        for (const auto &request : requests(path))
-            found.push_back(nlohmann::ordered_json::parse(request.body.toStdString()));
-        return found;
-    }
     /// The document ids of every push, one list per push.
     std::vector<std::vector<std::string>> pushedDocuments() const
     {
@@ -119,19 +80,6 @@ public:
     }
 
 private:
-    static std::string text(const nlohmann::ordered_json &object, const char *key)
-    {
-        const auto it = object.find(key);
-        return it != object.end() && it->is_string() ? it->get<std::string>() : std::string{};
-    }
-    /// The node of a clock text ("<millis>:<counter>:<node>").
-    static std::string nodeOf(const std::string &hlc)
-    {
-        const auto first = hlc.find(':');
-        const auto second = first == std::string::npos ? first : hlc.find(':', first + 1);
-        return second == std::string::npos ? std::string{} : hlc.substr(second + 1);
-    }
-
     void install()
     {
         auto previous = m_peer->responder;
@@ -190,8 +138,6 @@ private:
         return reply(200, nlohmann::ordered_json{{"payload", {{"accepted", accepted}}}});
     }
 
-    std::unique_ptr<FakeHttpPeer> m_own;
-    FakeHttpPeer *m_peer;
     std::map<std::string, std::deque<FakeReply>> m_scripted;
     std::vector<nlohmann::ordered_json> m_log;
     std::set<std::string> m_keys;

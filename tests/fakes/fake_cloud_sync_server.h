@@ -3,7 +3,7 @@
 #include "crdt/changes/change_entry.h"
 #include "crdt/document/crdt_document.h"
 #include "crdt/operations/apply_crdt_operation.h"
-#include "tests/fakes/fake_http_peer.h"
+#include "tests/fakes/fake_sync_api.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,7 +24,7 @@ namespace zavro::test {
 /// The cloud sync API on 127.0.0.1: POST /api/v1/sync/hello, delta, ack and bootstrap with
 /// scripted JSON answers (a sequence per call is used up in order, its last answer repeats), and
 /// every request's headers (in arrival order) and body recorded. Unscripted calls answer 404.
-class FakeCloudSyncServer
+class FakeCloudSyncServer final : public FakeSyncApi
 {
 public:
     static constexpr const char *hello = "/api/v1/sync/hello";
@@ -32,17 +32,6 @@ public:
     static constexpr const char *ack = "/api/v1/sync/ack";
     static constexpr const char *bootstrap = "/api/v1/sync/bootstrap";
 
-    /// A JSON answer; a null body sends none.
-    static FakeReply reply(int status, const nlohmann::ordered_json &body = {})
-    {
-        FakeReply answer;
-        answer.status = status;
-        if (!body.is_null()) {
-            answer.headers.emplace_back("content-type", "application/json");
-            answer.body = QByteArray::fromStdString(body.dump());
-        }
-        return answer;
-    }
     /// A hello answer of a server speaking this wire version (6 or 7), with an empty page.
     static nlohmann::ordered_json helloPage(int wire)
     {
@@ -53,23 +42,18 @@ public:
         page["changes"] = nlohmann::ordered_json::array();
         return page;
     }
-    /// An error answer `{"code": code}`.
-    static FakeReply refusal(int status, const std::string &code)
+
+    void answer(const std::string &path, FakeReply reply)
     {
-        return reply(status, nlohmann::ordered_json{{"code", code}});
+        m_peer->script(path, std::move(reply));
     }
-
-    std::string baseUrl() const { return m_peer.baseUrl(); }
-    FakeHttpPeer &peer() { return m_peer; }
-
-    void answer(const std::string &path, FakeReply reply) { m_peer.script(path, std::move(reply)); }
     void answer(const std::string &path, int status, const nlohmann::ordered_json &body = {})
     {
-        m_peer.script(path, reply(status, body));
+        m_peer->script(path, reply(status, body));
     }
     void answerSequence(const std::string &path, std::vector<FakeReply> replies)
     {
-        m_peer.scriptSequence(path, std::move(replies));
+        m_peer->scriptSequence(path, std::move(replies));
     }
     /// A hello that negotiates `wire` and empty delta and ack answers.
     void acceptAll(int wire)
@@ -92,7 +76,7 @@ public:
     void serveReference(std::size_t pageSize = 100)
     {
         m_pageSize = pageSize;
-        m_peer.responder = [this](const RecordedRequest &request) -> std::optional<FakeReply> {
+        m_peer->responder = [this](const RecordedRequest &request) -> std::optional<FakeReply> {
             if (offline)
                 return reply(503);
             const auto path = request.path();
@@ -166,46 +150,16 @@ public:
         return it == m_logs.end() ? std::vector<nlohmann::ordered_json>{} : it->second;
     }
 
-    int count(const std::string &path) const { return m_peer.requestCount(path); }
-    std::vector<RecordedRequest> requests(const std::string &path) const
-    {
-        std::vector<RecordedRequest> found;
-        for (const auto &request : m_peer.requests())
-            if (request.path() == path)
-                found.push_back(request);
-        return found;
-    }
-    /// The bodies of the calls to `path`, parsed with their key order kept.
-    std::vector<nlohmann::ordered_json> bodies(const std::string &path) const
-    {
-        std::vector<nlohmann::ordered_json> found;
-        for (const auto &request : requests(path))
-            found.push_back(nlohmann::ordered_json::parse(request.body.toStdString()));
-        return found;
-    }
     /// The paths in the order they were called.
     std::vector<std::string> calls() const
     {
         std::vector<std::string> paths;
-        for (const auto &request : m_peer.requests())
+        for (const auto &request : m_peer->requests())
             paths.push_back(request.path());
         return paths;
     }
 
 private:
-    /// The node of an HLC text ("<millis>:<counter>:<node>").
-    static std::string nodeOf(const std::string &hlc)
-    {
-        const auto first = hlc.find(':');
-        const auto second = first == std::string::npos ? first : hlc.find(':', first + 1);
-        return second == std::string::npos ? std::string{} : hlc.substr(second + 1);
-    }
-    static std::string text(const nlohmann::ordered_json &object, const char *key)
-    {
-        const auto it = object.find(key);
-        return it != object.end() && it->is_string() ? it->get<std::string>() : std::string{};
-    }
-
     nlohmann::ordered_json referencePage(const nlohmann::ordered_json &body)
     {
         const auto orgId = text(body, "org_id");
@@ -358,7 +312,6 @@ private:
         nlohmann::ordered_json frontier = nlohmann::ordered_json::object();
     };
 
-    FakeHttpPeer m_peer;
     std::size_t m_pageSize = 100;
     std::map<std::string, Snapshot> m_snapshots;
     std::map<std::string, std::vector<nlohmann::ordered_json>> m_logs;

@@ -46,6 +46,8 @@ SessionPageServices SessionPageFactory::servicesFor(const std::string &entityId,
     services.userSeeks = std::move(player.userSeeks);
     services.lifecycle = player.lifecycle;
     services.archiveEndWithoutLiveSource = std::move(player.archiveEndWithoutLiveSource);
+    services.timers = m_time.timers;
+    services.clock = m_time.clock;
     services.notifications = hold(locator.getIfRegistered<NotificationService>());
     services.mediaServer = hold(locator.getIfRegistered<MediaServer>());
     services.onlineState = hold(locator.getIfRegistered<OnlineStateRepository>());

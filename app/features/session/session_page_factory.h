@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 class QObject;
 
@@ -28,6 +29,13 @@ struct SessionPagePlayer
     std::function<std::optional<std::chrono::milliseconds>()> archiveEndWithoutLiveSource;
 };
 
+/// The time of the pages a factory builds: Qt timers and the system clock when empty.
+struct SessionPageTime
+{
+    std::shared_ptr<TimerSource> timers;
+    WallClock clock;
+};
+
 /// Builds the session page of one open session from the services the App registered. Services
 /// of later features that are not registered yet are left out, and the page does without them.
 /// The playback architecture is asked once per page: the registry path only when it is selected
@@ -35,7 +43,9 @@ struct SessionPagePlayer
 class SessionPageFactory
 {
 public:
-    explicit SessionPageFactory(ServiceLocator &locator) : m_locator(locator) {}
+    explicit SessionPageFactory(ServiceLocator &locator, SessionPageTime time = SessionPageTime{})
+        : m_locator(locator), m_time(std::move(time))
+    {}
 
     /// The services as the page would get them; they keep what they point to alive as long as
     /// the returned value lives.
@@ -47,6 +57,7 @@ public:
 
 private:
     ServiceLocator &m_locator;
+    SessionPageTime m_time;
 };
 
 } // namespace zavro

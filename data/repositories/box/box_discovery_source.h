@@ -23,6 +23,8 @@ public:
     /// The ids of boxes that refused this client's LAN sync; no replay.
     virtual Stream<std::string> rejections() const = 0;
     virtual bool isRejected(const RecorderHealth &health) = 0;
+    /// Demotes a box whose LAN sync refused this client at `version`, until it reports another.
+    virtual void rejectRecorder(const std::string &recorderId, const std::string &version) = 0;
     /// True when the account may not use the box, and when that cannot be told.
     virtual bool isForeignToSession(const RecorderHealth &health) const = 0;
 };

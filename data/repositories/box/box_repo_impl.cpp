@@ -479,7 +479,10 @@ QCoro::Task<Result<void>> BoxRepoImpl::connectWithToken(std::string adminToken, 
         const auto check = co_await std::move(checking);
         const auto numeric = numericUrl(recorderBaseUrl);
         if (check == AdminTokenCheck::Accepted && numeric) {
-            TrustedRecorder record{RecorderVerification::AdminSignIn, *numeric, ""};
+            // The pin remembers the network it was made on, like the set-up's.
+            TrustedRecorder record{RecorderVerification::AdminSignIn, *numeric,
+                                   m_deps.fingerprints ? m_deps.fingerprints->current()
+                                                       : std::string{}};
             auto pinned = co_await m_deps.trust->pin(nodeId, std::move(record));
             if (!pinned)
                 m_logger.warning("The box could not be pinned after the admin sign-in",

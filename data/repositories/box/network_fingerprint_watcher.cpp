@@ -69,6 +69,16 @@ NetworkFingerprintWatcher::canonicalFingerprint(const std::vector<NetworkInterfa
     return fingerprint;
 }
 
+std::string NetworkFingerprintWatcher::current() const
+{
+    try {
+        return canonicalFingerprint(m_list());
+    } catch (const std::exception &e) {
+        log().warning("interface listing failed", ErrorInfo(e));
+        return {};
+    }
+}
+
 Stream<std::monostate> NetworkFingerprintWatcher::changes()
 {
     if (!m_changes) {

@@ -38,6 +38,10 @@ public:
     /// Pulses are not replayed.
     Stream<std::monostate> changes();
 
+    /// The fingerprint of the interfaces as they are now, read at the call; empty when they cannot
+    /// be listed.
+    std::string current() const;
+
     /// "en0=192.168.8.20;en1=10.0.0.5": interfaces with addresses, each "name=" and its sorted,
     /// distinct addresses joined by ",", the interface texts sorted and joined by ";".
     static std::string canonicalFingerprint(const std::vector<NetworkInterfaceAddresses> &list);

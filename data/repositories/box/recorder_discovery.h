@@ -124,7 +124,7 @@ public:
 
     /// Demotes a box whose LAN sync refused this client at `version`; lifted when it reports
     /// another version.
-    void rejectRecorder(const std::string &recorderId, const std::string &version);
+    void rejectRecorder(const std::string &recorderId, const std::string &version) override;
     bool isRejected(const RecorderHealth &health) override;
     Stream<std::string> rejections() const override { return m_rejections.stream(); }
     /// A community box while signed in without its admin token; true when the policy fails.

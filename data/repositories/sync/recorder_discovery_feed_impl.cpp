@@ -1,10 +1,11 @@
 #include "data/repositories/sync/recorder_discovery_feed_impl.h"
 
+#include "data/repositories/box/box_discovery_source.h"
 #include "data/repositories/box/recorder_discovery.h"
 
 namespace zavro {
 
-RecorderDiscoveryFeedImpl::RecorderDiscoveryFeedImpl(std::shared_ptr<RecorderDiscovery> discovery)
+RecorderDiscoveryFeedImpl::RecorderDiscoveryFeedImpl(std::shared_ptr<BoxDiscoverySource> discovery)
     : m_discovery(std::move(discovery))
 {}
 

@@ -6,14 +6,14 @@
 
 namespace zavro {
 
-class RecorderDiscovery;
+class BoxDiscoverySource;
 
 /// The process's box discovery as the sync engine's feed: each round's box, the foreign check and
-/// the demotion go to the discovery itself. Main thread.
+/// the demotion go to the discovery itself, the one the box link follows too. Main thread.
 class RecorderDiscoveryFeedImpl final : public RecorderDiscoveryFeed
 {
 public:
-    explicit RecorderDiscoveryFeedImpl(std::shared_ptr<RecorderDiscovery> discovery);
+    explicit RecorderDiscoveryFeedImpl(std::shared_ptr<BoxDiscoverySource> discovery);
 
     Subscription listenRounds(std::function<void(const std::optional<RecorderHealth> &)> onRound,
                               std::function<void(std::exception_ptr)> onError) override;
@@ -21,7 +21,7 @@ public:
     void rejectRecorder(const std::string &recorderId, const std::string &version) override;
 
 private:
-    std::shared_ptr<RecorderDiscovery> m_discovery;
+    std::shared_ptr<BoxDiscoverySource> m_discovery;
 };
 
 } // namespace zavro

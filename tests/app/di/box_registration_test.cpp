@@ -171,6 +171,26 @@ TEST_F(BoxRegistrationTest, TheBoxLinkItsUseCasesAndTheOnlineStateFollowOneRepos
     EXPECT_EQ(seen.back().lastTrigger, "manual_refresh:app_resumed");
 }
 
+TEST_F(BoxRegistrationTest, TheBoxLinkStopsFollowingDiscoveryWhenItsLocatorGoes)
+{
+    const auto discovery = std::make_shared<FakeBoxDiscovery>();
+    m_locator.registerSingleton<BoxDiscoverySource>(discovery);
+    initialise(m_locator);
+    // Whoever still holds the repository after the locator finds it closed.
+    const auto repo = m_locator.get<BoxRepoImpl>();
+    discovery->lost(DirectProbeOutcome::NotAttempted);
+    ASSERT_TRUE(std::holds_alternative<BoxDiscoveryNotFound>(repo->status()));
+
+    m_locator.reset();
+    RecorderHealth box;
+    box.recorderBaseUrl = "http://127.0.0.1:9";
+    box.recorderId = "box-late";
+    discovery->found(box);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(std::holds_alternative<BoxDiscoveryNotFound>(repo->status()))
+        << "a closed link takes no further round";
+}
+
 TEST_F(BoxRegistrationTest, TheAppsStartWaitEndsOnTheFirstConclusiveStatusOfTheBoxLink)
 {
     struct Case
@@ -179,15 +199,17 @@ TEST_F(BoxRegistrationTest, TheAppsStartWaitEndsOnTheFirstConclusiveStatusOfTheB
         std::function<void(FakeBoxDiscovery &)> round;
         const char *logLine;
     };
+    // The registered sync engine follows the same rounds and says hello to the box it finds: a
+    // closed port on loopback.
     RecorderHealth unsetBox;
-    unsetBox.recorderBaseUrl = "http://192.168.8.20";
+    unsetBox.recorderBaseUrl = "http://127.0.0.1:9";
     unsetBox.recorderId = "box-new";
     unsetBox.needsSetup = true;
     const Case cases[] = {
         {"no box answers", [](FakeBoxDiscovery &d) { d.lost(DirectProbeOutcome::NotAttempted); },
          "Recorder discovery timed out"},
         {"a box that needs its set-up", [&](FakeBoxDiscovery &d) { d.found(unsetBox); },
-         "Recorder discovered — baseUrl: http://192.168.8.20, nodeId: box-new"},
+         "Recorder discovered — baseUrl: http://127.0.0.1:9, nodeId: box-new"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,6 +239,6 @@ TEST_F(BoxRegistrationTest, TheAppsStartWaitEndsOnTheFirstConclusiveStatusOfTheB
         EXPECT_EQ(count(c.logLine), 1);
         // The wait is over: its three seconds pass without a second word.
         timers->advance(3000ms);
-        EXPECT_EQ(count("Recorder discovery timed out") + count("Recorder discovered"), 1);
+        EXPECT_EQ(count("Recorder discovery timed out") + count("Recorder discovered — "), 1);
     }
 }

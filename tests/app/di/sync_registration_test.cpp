@@ -4,7 +4,10 @@
 #include "data/repositories/sync/sync_manager_impl.h"
 #include "data/services/push/sync_channel_subscribers.h"
 #include "domain/features/sync/rejected_local_changes_repository.h"
+#include "domain/features/sync/sync_use_cases.h"
 #include "tests/fakes/fake_auth_state_repository.h"
+#include "tests/fakes/fake_box_discovery.h"
+#include "tests/fakes/fake_box_sync.h"
 #include "tests/fakes/fake_cloud_sync_server.h"
 #include "tests/fakes/fake_entity_visibility_repository.h"
 #include "tests/fakes/fake_media_server.h"
@@ -39,6 +42,7 @@ protected:
             std::make_shared<FakeOnlineStateRepository>());
         m_locator.registerSingleton<EntityVisibilityRepository>(
             std::make_shared<FakeEntityVisibilityRepository>());
+        m_locator.registerSingleton<BoxDiscoverySource>(m_discovery);
         initialise(m_locator);
     }
     void TearDown() override
@@ -48,6 +52,7 @@ protected:
     }
 
     FakeCloudSyncServer m_cloud;
+    std::shared_ptr<FakeBoxDiscovery> m_discovery = std::make_shared<FakeBoxDiscovery>();
     std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
     ServiceLocator m_locator;
 };
@@ -80,6 +85,37 @@ TEST_F(SyncRegistrationTest, TheEngineCountsAndTheRefusedChangesAndPushListeners
     EXPECT_NE(listeners->forSyncChannel(nullptr, SyncPushTarget{"org_1", std::nullopt}), nullptr);
     // Nothing written yet: nothing is unconfirmed.
     EXPECT_EQ(runTask(m_locator.get<SyncManager>()->countUnconfirmedLocalChanges()).value(), 0);
+}
+
+TEST_F(SyncRegistrationTest, TheEngineSyncsWithTheBoxTheRegisteredDiscoveryFindsAndDemotesARefusal)
+{
+    FakeBoxSync box;
+    box.script(FakeBoxSync::hello, FakeBoxSync::reply(426));
+    auto state = SyncConnectionState::Disconnected;
+    auto subscription = m_locator.get<WatchRecorderConnectionUseCase>()->call().listen(
+        [&](SyncConnectionState s) { state = s; });
+    RecorderHealth health;
+    health.recorderBaseUrl = box.baseUrl();
+    health.recorderId = "box_1";
+    health.version = "2.0";
+
+    // A box that refuses this client's wire is demoted in the discovery the box link follows.
+    m_discovery->found(health);
+    ASSERT_TRUE(runUntil([&] { return !m_discovery->demotions.empty(); }));
+    EXPECT_EQ(m_discovery->demotions,
+              (std::vector<std::pair<std::string, std::string>>{{"box_1", "2.0"}}));
+    EXPECT_EQ(state, SyncConnectionState::WireOutdated);
+
+    // Updated, the same box is found again and synced with. It is not trusted: an unscoped hello
+    // without the account's token.
+    health.version = "2.1";
+    m_discovery->found(health);
+    ASSERT_TRUE(runUntil([&] { return state == SyncConnectionState::Connected; }));
+    const auto hellos = box.requests(FakeBoxSync::hello);
+    ASSERT_EQ(hellos.size(), 2u);
+    EXPECT_EQ(hellos.back().headers.count("authorization"), 0u);
+    EXPECT_FALSE(box.bodies(FakeBoxSync::hello).back().contains("org_id"));
+    EXPECT_EQ(m_discovery->demotions.size(), 1u);
 }
 
 } // namespace

@@ -96,6 +96,8 @@ milliseconds secondsAsMs(double seconds)
 
 struct SceneContainerPageController::SessionGroup
 {
+    /// Declared first, so it outlives everything below that listens to it.
+    std::shared_ptr<const AppLifecycle> lifecycle;
     std::unique_ptr<IsPlayingCubit> isPlaying;
     std::unique_ptr<PlayerPositionCubit> position;
     std::unique_ptr<SessionPageBloc> bloc;
@@ -387,6 +389,12 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
     player.archiveEndWithoutLiveSource = [controller] {
         return controller->archiveEndWithoutLiveSource();
     };
+    // The session page and the camera previews follow the application's visibility of the
+    // library that made the player; the group holds it until both have gone.
+    const auto library = m_locator.getIfRegistered<VideoPlayerLibrary>();
+    if (library)
+        group->lifecycle = library->lifecycle();
+    player.lifecycle = group->lifecycle.get();
     auto registered = m_locator.getIfRegistered<SessionPageFactory>();
     const SessionPageFactory local(m_locator);
     const auto &factory = registered ? *registered : local;
@@ -401,8 +409,7 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
     auto settings = m_locator.getIfRegistered<SettingsRepo>();
     ParallelVideoPreviews previews;
     previews.frames = m_locator.getIfRegistered<VideoPreviewFrameRepository>();
-    if (auto library = m_locator.getIfRegistered<VideoPlayerLibrary>())
-        previews.lifecycle = library->lifecycle();
+    previews.lifecycle = group->lifecycle;
     group->switcher = std::make_unique<ParallelVideoSwitcherController>(
         bloc, *group->position, *m_player, online.get(), settings.get(), std::move(previews));
     group->screen = std::make_unique<SessionMediaPlayerController>(

@@ -13,10 +13,10 @@
 #include "tests/fakes/fake_tag_repositories.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
+#include "tests/support/test_window.h"
 
 #include <gtest/gtest.h>
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -98,20 +98,12 @@ protected:
     {
         closeWindow();
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        const QByteArray qml =
-            "import QtQuick\nimport Zavro\nWindow {\n id: host\n width: 900\n height: 720\n"
-            " visible: true\n required property TagManagementCubit cubit\n"
-            " property bool dark: false\n"
-            " readonly property AppTheme theme: AppTheme { dark: host.dark }\n"
-            " TagManagementPage { anchors.fill: parent; cubit: host.cubit; theme: host.theme }\n"
-            "}\n";
-        QQmlComponent component(&m_engine);
-        component.setData(qml, QUrl(QStringLiteral("qrc:/tag_management_view_test.qml")));
-        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-        m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
-            {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}})));
+        m_window = createTestWindow(
+            m_engine,
+            {"tag_management_view_test", 900, 720, "TagManagementCubit cubit",
+             " TagManagementPage { anchors.fill: parent; cubit: host.cubit; theme: host.theme }"},
+            {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         QTest::qWait(700);
     }
     bool shows(const QString &key) const

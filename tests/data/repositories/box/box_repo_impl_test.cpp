@@ -5,6 +5,7 @@
 #include "core/log/log_hub.h"
 #include "core/platform/in_memory_secure_store.h"
 #include "data/repositories/box/box_discovery_source.h"
+#include "data/repositories/box/network_fingerprint_watcher.h"
 #include "data/repositories/box/recorder_admin_token_store.h"
 #include "data/repositories/box/recorder_discovery.h"
 #include "data/repositories/box/recording_repo.h"
@@ -290,14 +291,24 @@ TEST(BoxRepoSecurity, AnAdminSignInTheBoxConfirmsPinsItAndARefusedOneDoesNot)
         SCOPED_TRACE(adminStatus);
         BoxRig rig;
         rig.box.peer().scriptJson("/api/admin/info", adminStatus, "{}");
-        auto &repo = rig.start();
+        // The network the sign-in happens on; nothing has watched it for changes yet.
+        auto &repo = rig.start([&](BoxRepoDeps &deps) {
+            deps.fingerprints = std::make_shared<NetworkFingerprintWatcher>(rig.timers, 3s, [] {
+                return std::vector<NetworkInterfaceAddresses>{{"en0", {"192.168.8.20"}}};
+            });
+        });
         ASSERT_TRUE(
             runTask(repo.connectWithToken("admin-1", rig.box.recorderId(), rig.box.baseUrl()))
                 .ok());
         EXPECT_EQ(rig.trust->isPinned(rig.box.recorderId()), adminStatus == 200);
         if (adminStatus == 200) {
-            EXPECT_EQ(rig.trust->pinned(rig.box.recorderId())->verifiedBy,
-                      RecorderVerification::AdminSignIn);
+            EXPECT_EQ(rig.trust->pinned(rig.box.recorderId()),
+                      (TrustedRecorder{RecorderVerification::AdminSignIn, rig.box.baseUrl(),
+                                       "en0=192.168.8.20"}));
+            // As the next start reads it back.
+            TrustedRecorderStore next(rig.secrets);
+            ASSERT_TRUE(runTask(next.load()).ok());
+            EXPECT_EQ(next.pinned(rig.box.recorderId())->networkFingerprint, "en0=192.168.8.20");
             ASSERT_NE(rig.connected(), nullptr);
             EXPECT_TRUE(rig.connected()->isAdmin);
             // Not yet found by discovery: no name, no teams, community until told otherwise.

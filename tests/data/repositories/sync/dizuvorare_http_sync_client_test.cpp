@@ -5,6 +5,7 @@
 #include "core/log/log_hub.h"
 #include "crdt/json/json_value.h"
 #include "data/repositories/sync/sync_payload_budget.h"
+#include "tests/data/repositories/sync/sync_client_fixture.h"
 #include "tests/fakes/fake_cloud_sync_server.h"
 #include "tests/support/run_task.h"
 
@@ -14,45 +15,21 @@
 
 using namespace zavro;
 using namespace zavro::test;
+using namespace zavro::test::sync_client;
 using nlohmann::ordered_json;
 using namespace std::chrono_literals;
 using Server = FakeCloudSyncServer;
 
 namespace {
 
-template <typename T> QCoro::Task<T> ready(T value)
-{
-    co_return value;
-}
-
-QCoro::Task<> done()
-{
-    co_return;
-}
-
-Hlc stamp(std::int64_t millis, std::string node = "node_me")
-{
-    return Hlc{millis, 0, std::move(node)};
-}
-
 ChangeEntry change(std::int64_t millis, const std::string &documentId = "d1", std::size_t fill = 1)
 {
-    const auto hlc = stamp(millis);
-    return ChangeEntry{.hlc = hlc,
-                       .createdAt = stamp(1),
-                       .ownerId = "u1",
-                       .documentId = documentId,
-                       .documentType = "scene",
-                       .operation = FieldSetOperation{
-                           "title", JsonValue(ordered_json(std::string(fill, 'x'))), hlc}};
+    return titleChange(millis, documentId, "scene", fill);
 }
 
 std::vector<ChangeEntry> changes(int count)
 {
-    std::vector<ChangeEntry> list;
-    for (int i = 0; i < count; ++i)
-        list.push_back(change(100 + i, "d" + std::to_string(i)));
-    return list;
+    return titleChanges(count, "scene");
 }
 
 /// A wire change the server sends, of generation `generation` (none when negative).
@@ -78,16 +55,7 @@ ordered_json page(int count, std::int64_t generation = -1)
     return body;
 }
 
-bool logged(const std::string &part)
-{
-    for (const auto &record : LogHub::instance().history())
-        if (record.message.find(part) != std::string::npos ||
-            (record.exception && record.exception->text.find(part) != std::string::npos))
-            return true;
-    return false;
-}
-
-class CloudSyncClient : public ::testing::Test
+class CloudSyncClient : public SyncClientTest
 {
 protected:
     void TearDown() override
@@ -185,7 +153,6 @@ protected:
     }
 
     Server server;
-    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
     std::optional<std::string> token = "tok-1";
     SyncVersionVector local{{"node_me", stamp(10)}};
     std::optional<SyncVersionVector> ackVector = SyncVersionVector{{"node_me", stamp(20)}};
@@ -210,12 +177,7 @@ TEST_F(CloudSyncClient, HelloSendsHeadersAndBodyInOrder)
     connected(o, 6);
 
     const auto request = server.requests(Server::hello).at(0);
-    std::vector<std::string> ours;
-    for (const auto &name : request.headerOrder)
-        if (name != "host" && name != "content-length" && name != "connection" &&
-            name != "accept-encoding" && name != "accept-language" && name != "user-agent")
-            ours.push_back(name);
-    EXPECT_EQ(ours,
+    EXPECT_EQ(ownHeaders(request),
               (std::vector<std::string>{"content-type", "accept", "x-crdt-wire-version",
                                         "x-crdt-cross-org-collision-recovery", "x-app-version",
                                         "x-app-build", "x-app-platform", "authorization"}));

@@ -3,6 +3,7 @@
 #include "core/async/timer_source.h"
 #include "core/log/log_hub.h"
 #include "crdt/json/json_value.h"
+#include "tests/data/repositories/sync/sync_client_fixture.h"
 #include "tests/fakes/fake_box_sync.h"
 #include "tests/support/run_task.h"
 
@@ -14,44 +15,21 @@
 
 using namespace zavro;
 using namespace zavro::test;
+using namespace zavro::test::sync_client;
 using nlohmann::ordered_json;
 using namespace std::chrono_literals;
 using Box = FakeBoxSync;
 
 namespace {
 
-template <typename T> QCoro::Task<T> ready(T value)
-{
-    co_return value;
-}
-
-QCoro::Task<> done()
-{
-    co_return;
-}
-
-Hlc stamp(std::int64_t millis, std::string node = "node_me")
-{
-    return Hlc{millis, 0, std::move(node)};
-}
-
 ChangeEntry change(std::int64_t millis, const std::string &documentId)
 {
-    const auto hlc = stamp(millis);
-    return ChangeEntry{.hlc = hlc,
-                       .createdAt = stamp(1),
-                       .ownerId = "u1",
-                       .documentId = documentId,
-                       .documentType = "session",
-                       .operation = FieldSetOperation{"title", JsonValue(ordered_json("t")), hlc}};
+    return titleChange(millis, documentId, "session");
 }
 
 std::vector<ChangeEntry> changes(int count)
 {
-    std::vector<ChangeEntry> list;
-    for (int i = 0; i < count; ++i)
-        list.push_back(change(100 + i, "d" + std::to_string(i)));
-    return list;
+    return titleChanges(count, "session");
 }
 
 std::string keyOf(const ChangeEntry &entry)
@@ -67,17 +45,6 @@ std::vector<std::string> keysOf(const ordered_json &object)
     return keys;
 }
 
-/// The header names the client chose, in the order sent, without those Qt adds itself.
-std::vector<std::string> ownHeaders(const RecordedRequest &request)
-{
-    std::vector<std::string> names;
-    for (const auto &name : request.headerOrder)
-        if (name != "host" && name != "content-length" && name != "connection" &&
-            name != "accept-encoding" && name != "accept-language" && name != "user-agent")
-            names.push_back(name);
-    return names;
-}
-
 /// Lets queued work run for a while without requiring anything to happen.
 void spin()
 {
@@ -86,7 +53,7 @@ void spin()
 }
 
 /// One box sync client against the fake box on loopback, with providers the test steers.
-class BoxSyncClient : public ::testing::Test
+class BoxSyncClient : public SyncClientTest
 {
 protected:
     void TearDown() override
@@ -153,19 +120,7 @@ protected:
         spin();
     }
 
-    /// Whether a line logged during this test holds `part`; the hub's history is capped.
-    bool logged(const std::string &part) const
-    {
-        return std::any_of(m_logLines.begin(), m_logLines.end(), [&](const std::string &line) {
-            return line.find(part) != std::string::npos;
-        });
-    }
-
-    std::vector<std::string> m_logLines;
-    Subscription m_logWatch = LogHub::instance().records().listen(
-        [this](const LogRecord &record) { m_logLines.push_back(record.message); });
     Box box;
-    std::shared_ptr<ManualTimerSource> timers = std::make_shared<ManualTimerSource>();
     std::optional<std::string> token = std::string("token_1");
     std::optional<std::vector<std::string>> orgs;
     std::vector<ChangeEntry> missing;

@@ -2,9 +2,11 @@
 
 #include "app/features/scene_container/scene_container_cubit.h"
 #include "app/features/session/controller/session_event_modification_bloc.h"
+#include "app/features/session/session_page_factory.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/settings/playback_architecture_selector.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
+#include "data/repositories/scene_container/session_container_source_impl.h"
 #include "data/services/push/session_sync_channel_subscriber.h"
 #include "domain/crdt/document_repository.h"
 #include "domain/features/downloads/open_session_players.h"
@@ -14,10 +16,17 @@
 #include "domain/features/sessions/use_cases/delete_event_use_case.h"
 #include "domain/features/settings/feature_availability_service.h"
 #include "domain/features/voice/active_voice_session.h"
+#include "tests/app/di/registered_app_test.h"
 #include "tests/domain/crdt/document_builder.h"
+#include "tests/fakes/fake_auth_state_repository.h"
+#include "tests/fakes/fake_entity_visibility_repository.h"
+#include "tests/fakes/fake_online_state_repository.h"
 #include "tests/fakes/fake_scene_container_source.h"
 #include "tests/fakes/fake_settings_repo.h"
 #include "tests/support/run_task.h"
+#include "tests/video_player/fake_video_player_facility.h"
+#include "video_player/lifecycle/app_lifecycle.h"
+#include "video_player/video_player_library.h"
 
 #include "core/async/timer_source.h"
 #include "core/locator/service_locator.h"
@@ -560,5 +569,134 @@ TEST_F(SceneEditingPageTest, ARefusedDeletionSaysThatImportedEventsCannotBeDelet
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].ends_with(": Imported events can't be deleted.")) << texts[0];
     EXPECT_EQ(m_documents->writes, 0);
+    page->close();
+}
+
+namespace {
+
+/// The App's real registrations with players over fake engines and an application lifecycle the
+/// test drives; the session pages run on the test's timers and clock. One session, scheduled from
+/// 10:00 for 90 minutes: its schedule counts as live until three hours after its end.
+class RegisteredSessionPageTest : public RegisteredAppTest
+{
+protected:
+    static constexpr const char *team = "team_1";
+    static constexpr const char *sessionId = "session_abc123def456";
+    static constexpr auto scheduleEnd =
+        std::chrono::sys_days{std::chrono::year{2024} / 3 / 1} + 14h + 30min;
+
+    void SetUp() override
+    {
+        EntityMembership coach;
+        coach.entityId = team;
+        coach.orgId = "org_1";
+        coach.roles = {MemberRole::Trainer};
+        coach.canTag = true;
+        coach.taggingMode = TaggingMode::Full;
+        ServerAuthSession session;
+        session.token = "token_1";
+        session.userId = "user_1";
+        session.entityMemberships.push_back(coach);
+        m_auth->setSession(session);
+        m_locator.registerSingleton<AuthStateRepository>(m_auth);
+        m_locator.registerSingleton<OnlineStateRepository>(
+            std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::offline()));
+        m_locator.registerSingleton<EntityVisibilityRepository>(
+            std::make_shared<FakeEntityVisibilityRepository>());
+        m_locator.registerSingleton(std::make_shared<VideoPlayerLibrary>(
+            std::make_shared<FakeVideoPlayerFacility>(), m_lifecycle));
+        initialise(m_locator);
+        PermissionContext context;
+        context.userId = "user_1";
+        context.memberships.push_back(coach);
+        m_locator.registerSingleton<PermissionContextSource>(
+            std::make_shared<FixedPermissionContextSource>(context));
+        m_locator.unregister<SessionPageFactory>();
+        m_locator.registerSingleton(std::make_shared<SessionPageFactory>(
+            m_locator, SessionPageTime{m_timers, [now = m_now] { return *now; }}));
+
+        DocumentBuilder document(sessionId, "session");
+        document.entity(team)
+            .field("title", "Derby")
+            .field("entityId", team)
+            .field("scheduledStart", "2024-03-01T10:00:00Z")
+            .field("expectedDurationMinutes", 90);
+        const auto written =
+            runTask(m_locator.get<DocumentRepository>()->upsertDocument(document.build()));
+        ASSERT_TRUE(written.ok()) << written.failure().toString();
+    }
+
+    void TearDown() override
+    {
+        m_auth->setSession(std::nullopt);
+        QCoreApplication::processEvents();
+    }
+
+    /// The session's workspace over the App's own source of sessions, as its route opens it.
+    std::unique_ptr<SceneContainerPageController> openWorkspace()
+    {
+        return std::make_unique<SceneContainerPageController>(
+            SessionContainerRef{team, sessionId}, m_locator.get<SessionContainerSourceImpl>(),
+            m_locator);
+    }
+
+    std::shared_ptr<ManualAppLifecycle> m_lifecycle = std::make_shared<ManualAppLifecycle>();
+    std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();
+    std::shared_ptr<std::chrono::system_clock::time_point> m_now =
+        std::make_shared<std::chrono::system_clock::time_point>(scheduleEnd - 10s);
+    std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
+    ServiceLocator m_locator;
+};
+
+} // namespace
+
+TEST_F(RegisteredSessionPageTest, TheLiveCheckOfAnOpenSessionStopsWhileTheAppIsHidden)
+{
+    const auto page = openWorkspace();
+    ASSERT_TRUE(runUntil([&] {
+        return page->sessionPage() &&
+               std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state());
+    }));
+    bool live = false;
+    auto subscription =
+        page->sessionPage()->isScheduleLiveStream().listen([&](bool value) { live = value; });
+    ASSERT_TRUE(live);
+
+    struct Step
+    {
+        const char *name;
+        std::function<void()> act;
+        bool live;
+    };
+    const auto tick = [&](std::chrono::milliseconds by) { m_timers->advance(by); };
+    const Step steps[] = {
+        {"shown, the check notices the schedule's end",
+         [&] {
+             *m_now = scheduleEnd + 1s;
+             tick(SessionPageBloc::liveCheckInterval);
+         },
+         false},
+        {"and a moment inside it again",
+         [&] {
+             *m_now = scheduleEnd - 10s;
+             tick(SessionPageBloc::liveCheckInterval);
+         },
+         true},
+        {"hidden, the end passes unnoticed",
+         [&] {
+             m_lifecycle->post(AppLifecycleEvent::hidden);
+             *m_now = scheduleEnd + 1s;
+             tick(3 * SessionPageBloc::liveCheckInterval);
+         },
+         true},
+        {"shown again, it checks at once", [&] { m_lifecycle->post(AppLifecycleEvent::shown); },
+         false},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(live, step.live);
+    }
+    subscription.cancel();
     page->close();
 }

@@ -10,6 +10,7 @@
 #include "tests/fakes/fake_rtsp_camera.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
+#include "tests/support/test_window.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
 #include "video_player/facility/mpv_facility.h"
 #include "video_player/lifecycle/app_lifecycle.h"
@@ -17,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -129,20 +129,13 @@ protected:
     {
         closeWindow();
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        const QByteArray qml =
-            "import QtQuick\nimport Zavro\nWindow {\n id: host\n width: 1100\n height: 760\n"
-            " visible: true\n required property RecordingControlsModel row\n"
-            " property bool dark: false\n"
-            " readonly property AppTheme theme: AppTheme { dark: host.dark }\n"
-            " Rectangle { anchors.fill: parent; color: host.theme.background }\n"
-            " RecordingControls { width: 320; controls: host.row; theme: host.theme }\n}\n";
-        QQmlComponent component(&m_engine);
-        component.setData(qml, QUrl(QStringLiteral("qrc:/start_recording_dialog_view_test.qml")));
-        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-        m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
-            {{"row", QVariant::fromValue(m_row.get())}, {"dark", dark}})));
+        m_window = createTestWindow(
+            m_engine,
+            {"start_recording_dialog_view_test", 1100, 760, "RecordingControlsModel row",
+             " Rectangle { anchors.fill: parent; color: host.theme.background }\n"
+             " RecordingControls { width: 320; controls: host.row; theme: host.theme }"},
+            {{"row", QVariant::fromValue(m_row.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         QTest::qWait(200);
     }
     bool shows(const QString &key) const
@@ -237,21 +230,14 @@ TEST_F(StartRecordingDialogViewTest, TheImportedSessionsStripShowsTheLinkStateAn
         for (const bool dark : {false, true}) {
             closeWindow();
             ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-            const QByteArray qml =
-                "import QtQuick\nimport Zavro\nWindow {\n id: host\n width: 900\n height: 140\n"
-                " visible: true\n required property ImportedSessionEventStrip strip\n"
-                " property bool dark: false\n"
-                " readonly property AppTheme theme: AppTheme { dark: host.dark }\n"
-                " Rectangle { anchors.fill: parent; color: 'black' }\n"
-                " ImportedSessionEventStripView { anchors.bottom: parent.bottom; width: "
-                "parent.width;"
-                " strip: host.strip; theme: host.theme }\n}\n";
-            QQmlComponent component(&m_engine);
-            component.setData(qml, QUrl(QStringLiteral("qrc:/imported_strip_view_test.qml")));
-            ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-            m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
-                {{"strip", QVariant::fromValue(&strip)}, {"dark", dark}})));
-            ASSERT_TRUE(m_window && QTest::qWaitForWindowExposed(m_window.get()));
+            m_window = createTestWindow(
+                m_engine,
+                {"imported_strip_view_test", 900, 140, "ImportedSessionEventStrip strip",
+                 " Rectangle { anchors.fill: parent; color: 'black' }\n"
+                 " ImportedSessionEventStripView { anchors.bottom: parent.bottom;"
+                 " width: parent.width; strip: host.strip; theme: host.theme }"},
+                {{"strip", QVariant::fromValue(&strip)}, {"dark", dark}});
+            ASSERT_TRUE(m_window);
             QTest::qWait(200);
             EXPECT_TRUE(shows("scene_container.inbox_link_state"));
             EXPECT_TRUE(shows("scene_container.inbox_event_chip.1"));

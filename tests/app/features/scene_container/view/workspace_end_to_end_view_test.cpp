@@ -31,6 +31,7 @@
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/test_artifacts.h"
+#include "tests/support/test_window.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
 #include "video_player/view/player_control_model.h"
 
@@ -40,7 +41,6 @@
 
 #include <QDir>
 #include <QHostAddress>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -163,20 +163,12 @@ protected:
     {
         closeWindow();
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        const QByteArray qml =
-            "import QtQuick\nimport Zavro\nWindow {\n id: host\n width: 1280\n height: 760\n"
-            " visible: true\n required property SessionContainerGate gate\n"
-            " property bool dark: false\n"
-            " readonly property AppTheme theme: AppTheme { dark: host.dark }\n"
-            " SessionContainerView { anchors.fill: parent; gate: host.gate; theme: host.theme }\n"
-            "}\n";
-        QQmlComponent component(&m_engine);
-        component.setData(qml, QUrl(QStringLiteral("qrc:/workspace_end_to_end_view_test.qml")));
-        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-        m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
-            {{"gate", QVariant::fromValue(m_host->gate())}, {"dark", dark}})));
-        ASSERT_TRUE(m_window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = createTestWindow(
+            m_engine,
+            {"workspace_end_to_end_view_test", 1280, 760, "SessionContainerGate gate",
+             " SessionContainerView { anchors.fill: parent; gate: host.gate; theme: host.theme }"},
+            {{"gate", QVariant::fromValue(m_host->gate())}, {"dark", dark}});
+        ASSERT_TRUE(m_window);
         QTest::qWait(400);
     }
 
@@ -387,6 +379,19 @@ TEST_F(WorkspaceEndToEndTest, ATagAndADurationInLiveTaggingAddASceneToTheSceneLi
             return loaded && loaded->taggingTags.size() == 2;
         },
         10s));
+    // Live tagging opens over the open video.
+    auto *player = page->player();
+    const auto videoShown = [&] {
+        const auto &value = player->value();
+        return value.status == ZavroVideoPlayerStatus::kSuccess && value.video &&
+               player->duration() > 0ms;
+    };
+    const auto selectedVideo = [&]() -> std::string {
+        const auto *loaded = std::get_if<SessionPageLoaded>(&page->sessionPage()->state());
+        return loaded && loaded->selectedMedia ? loaded->selectedMedia->uuid : "none";
+    };
+    ASSERT_TRUE(runUntil(videoShown, 20s))
+        << zavroVideoPlayerStatusName(player->value().status) << ", selected " << selectedVideo();
     page->sessionPage()->add(SessionPageLiveTaggingToggled{true});
     ASSERT_TRUE(runUntil([&] { return page->liveTagging() != nullptr; }, 5s));
     ASSERT_TRUE(runUntil([&] { return page->liveTagging()->sections().size() == 1; }, 5s));
@@ -406,13 +411,22 @@ TEST_F(WorkspaceEndToEndTest, ATagAndADurationInLiveTaggingAddASceneToTheSceneLi
     EXPECT_TRUE(runUntil([&] { return page->sessionMode() == "media"; }, 5s));
     EXPECT_TRUE(runUntil([&] { return page->liveTagging() == nullptr; }, 5s));
 
-    // The seek bar's button opens the creation dialog; its scene joins the list too.
-    ASSERT_TRUE(runUntil(
-        [&] {
-            auto *button = item("session.scene_creation.open_dialog_button");
-            return button && button->isVisible();
-        },
-        5s));
+    // The seek bar's button opens the creation dialog; its scene joins the list too. The seek bar
+    // shows once the video is open, and the button with the player's controls, which fade while
+    // the video plays: paused, they stay. A new scene can bring new controls, so the wait asks the
+    // page for its current ones.
+    ASSERT_TRUE(runUntil(videoShown, 20s)) << zavroVideoPlayerStatusName(player->value().status);
+    runTask(player->pause());
+    const auto buttonShown = [&] {
+        auto *controls = page->controls();
+        if (!controls)
+            return false;
+        if (!controls->controlsVisible())
+            controls->toggleControls();
+        auto *button = item("session.scene_creation.open_dialog_button");
+        return controls->controlsVisible() && button && button->isVisible();
+    };
+    ASSERT_TRUE(runUntil(buttonShown, 5s));
     click("session.scene_creation.open_dialog_button");
     ASSERT_TRUE(runUntil([&] { return page->sceneCreation()->dialogOpen(); }, 5s));
     QTest::qWait(200);

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "tests/support/quick_items.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QString>
+#include <QTest>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace zavro::test {
+
+/// The window a view test shows its view in: a Zavro window of a fixed size whose `theme` follows
+/// its `dark` flag, with one required input the test hands in.
+struct TestWindowQml
+{
+    /// Names the QML source in load errors ("<name>.qml").
+    QString name;
+    int width = 0;
+    int height = 0;
+    /// The window's required input as "<Type> <name>"; the content reaches it as `host.<name>`.
+    QByteArray input;
+    /// What the window holds; it reaches the theme as `host.theme`.
+    QByteArray content;
+};
+
+/// Creates the window with `properties` (its input and `dark`) and waits until it is exposed.
+/// A view that does not load, or a window that is not shown, adds a test failure and gives null.
+inline std::unique_ptr<QQuickWindow> createTestWindow(QQmlEngine &engine, const TestWindowQml &qml,
+                                                      const QVariantMap &properties)
+{
+    const QByteArray text = "import QtQuick\nimport Zavro\nWindow {\n id: host\n width: " +
+                            QByteArray::number(qml.width) +
+                            "\n height: " + QByteArray::number(qml.height) +
+                            "\n visible: true\n required property " + qml.input +
+                            "\n property bool dark: false\n"
+                            " readonly property AppTheme theme: AppTheme { dark: host.dark }\n" +
+                            qml.content + "\n}\n";
+    QQmlComponent component(&engine);
+    component.setData(text, QUrl(QStringLiteral("qrc:/%1.qml").arg(qml.name)));
+    // Qt 6.4 crashes when creating from a component that did not load.
+    if (!component.isReady()) {
+        ADD_FAILURE() << component.errorString().toStdString();
+        return nullptr;
+    }
+    std::unique_ptr<QQuickWindow> window(
+        qobject_cast<QQuickWindow *>(component.createWithInitialProperties(properties)));
+    if (!window) {
+        ADD_FAILURE() << "no window: " << component.errorString().toStdString();
+        return nullptr;
+    }
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        ADD_FAILURE() << "the window was never shown";
+        return nullptr;
+    }
+    return window;
+}
+
+} // namespace zavro::test
