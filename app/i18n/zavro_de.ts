@@ -514,6 +514,14 @@
         <source>The session has ended.</source>
         <translation>Die Session ist beendet.</translation>
     </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Ereignisse</translation>
+    </message>
 </context>
 <context>
     <name>LogoutConfirmDialog</name>
@@ -1622,6 +1630,13 @@
     <message>
         <source>Hidden from scene list</source>
         <translation>Nicht in der Szenenliste</translation>
+    </message>
+</context>
+<context>
+    <name>TaggingFocusChangeButton</name>
+    <message>
+        <source>Change focus</source>
+        <translation>Fokus ändern</translation>
     </message>
 </context>
 <context>

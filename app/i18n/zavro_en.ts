@@ -514,6 +514,14 @@
         <source>The session has ended.</source>
         <translation>The session has ended.</translation>
     </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Events</translation>
+    </message>
 </context>
 <context>
     <name>LogoutConfirmDialog</name>
@@ -1622,6 +1630,13 @@
     <message>
         <source>Hidden from scene list</source>
         <translation>Hidden from scene list</translation>
+    </message>
+</context>
+<context>
+    <name>TaggingFocusChangeButton</name>
+    <message>
+        <source>Change focus</source>
+        <translation>Change focus</translation>
     </message>
 </context>
 <context>

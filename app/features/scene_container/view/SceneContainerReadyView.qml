@@ -56,6 +56,7 @@ Item {
         SceneMenuPanel {
             menu: root.page.containerMenu.sceneMenu
             theme: root.theme
+            focusChips: root.page.taggingFocus
         }
     }
     Component {

@@ -22,6 +22,7 @@
 #include "app/features/session/view/live_tagging_page_controller.h"
 #include "app/features/session/view/parallel_video_switcher_controller.h"
 #include "app/features/session/view/session_media_player_controller.h"
+#include "app/features/session/view/tagging_focus_chips.h"
 #include "app/features/session/view/widgets/live_tagging_permission.h"
 #include "app/features/session/workspace_time_info.h"
 #include "app/shared/notices/app_notice_center.h"
@@ -112,6 +113,7 @@ struct SceneContainerPageController::SessionGroup
     std::unique_ptr<SceneSeekBarControls> sceneControls;
     std::unique_ptr<SceneMenuController> sceneMenu;
     std::unique_ptr<MediaMenuController> mediaMenu;
+    std::unique_ptr<TaggingFocusChips> taggingFocus;
 
     /// Innermost first: the bridges let go of the session page before it closes, and the
     /// session page of its player cubits.
@@ -119,6 +121,9 @@ struct SceneContainerPageController::SessionGroup
     {
         mediaMenu.reset();
         sceneMenu.reset();
+        if (taggingFocus)
+            taggingFocus->dispose();
+        taggingFocus.reset();
         if (sceneControls)
             sceneControls->dispose();
         sceneControls.reset();
@@ -388,6 +393,7 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
     const auto &factory = registered ? *registered : local;
     group->bloc = factory.create(session->entityId, session->sessionId, std::move(player));
     auto &bloc = *group->bloc;
+    group->taggingFocus = std::make_unique<TaggingFocusChips>(bloc);
     connect(&bloc, &SessionPageBloc::stateChanged, this,
             &SceneContainerPageController::onSessionPageState);
     group->liveEdge = std::make_unique<LiveEdgeCubit>(m_player->durationStream(), *group->position,
@@ -559,6 +565,11 @@ void SceneContainerPageController::ensureRecordingControls(
         box, sessionId, std::move(makeDialog), makeBanners);
 }
 
+TaggingFocusChips *SceneContainerPageController::taggingFocus() const
+{
+    return m_session ? m_session->taggingFocus.get() : nullptr;
+}
+
 SceneCreationFlow *SceneContainerPageController::sceneCreation() const
 {
     return m_session ? m_session->sceneCreation.get() : nullptr;
@@ -654,6 +665,7 @@ void SceneContainerPageController::followLiveTagging()
     services.edits = m_sceneEditing.get();
     if (auto centre = m_locator.getIfRegistered<AppNoticeCenter>())
         services.notices = centre.get();
+    services.auth = m_locator.getIfRegistered<AuthStateRepository>();
     m_liveTagging = std::make_unique<LiveTaggingPageController>(std::move(services), mayTag);
     // A withdrawn role is seen at once, not only with the session's next update.
     if (auto contexts = m_locator.getIfRegistered<PermissionContextSource>()) {

@@ -33,6 +33,7 @@ class LiveEdgeCubit;
 class LiveTaggingPageController;
 class SceneCreationFlow;
 class SceneSeekBarControls;
+class TaggingFocusChips;
 class ParallelVideoSwitcherController;
 class SessionMediaPlayerController;
 class SessionEventModificationBloc;
@@ -112,6 +113,9 @@ class SceneContainerPageController : public QObject
     /// The live tagging page's controller while the session tags live; none otherwise.
     Q_PROPERTY(
         zavro::LiveTaggingPageController *liveTagging READ liveTagging NOTIFY sessionModeChanged)
+    /// The open session's tagging focus, for the focus sheet the scene menu opens; none without a
+    /// session page.
+    Q_PROPERTY(zavro::TaggingFocusChips *taggingFocus READ taggingFocus NOTIFY changed)
     Q_MOC_INCLUDE("video_player/view/player_control_model.h")
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_model.h")
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_controller.h")
@@ -124,6 +128,7 @@ class SceneContainerPageController : public QObject
     Q_MOC_INCLUDE("app/features/session/view/live_tagging_page_controller.h")
     Q_MOC_INCLUDE("app/features/scene_container/view/scene_creation_flow.h")
     Q_MOC_INCLUDE("app/features/scene_container/view/scene_seek_bar_controls.h")
+    Q_MOC_INCLUDE("app/features/session/view/tagging_focus_chips.h")
 public:
     SceneContainerPageController(SceneContainerRef ref,
                                  std::shared_ptr<SceneContainerSource> source,
@@ -204,6 +209,7 @@ public:
     SessionEventModificationBloc *sceneEditing() const { return m_sceneEditing.get(); }
     LiveTaggingPageController *liveTagging() const { return m_liveTagging.get(); }
     SceneCreationFlow *sceneCreation() const;
+    TaggingFocusChips *taggingFocus() const;
     SceneSeekBarControls *sceneControls() const;
     bool isClosed() const { return m_closed; }
     /// How often the side menus were rebuilt for new capabilities; for tests.

@@ -10,6 +10,8 @@ MenuScaffold {
     id: root
 
     required property SceneMenuController menu
+    // The open session's tagging focus; without one the banner offers no focus change.
+    property TaggingFocusChips focusChips: null
 
     objectName: "scene_container.menu.scene_menu"
     title: qsTr("Scenes")
@@ -86,6 +88,11 @@ MenuScaffold {
                         flat: true
                         text: qsTr("Show all scenes")
                         onClicked: root.menu.showAllScenes()
+                    }
+                    TaggingFocusChangeButton {
+                        visible: root.focusChips !== null
+                        focusChips: root.focusChips
+                        theme: root.theme
                     }
                 }
             }
