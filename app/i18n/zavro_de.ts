@@ -1351,6 +1351,13 @@
     </message>
 </context>
 <context>
+    <name>SceneMenuActionCard</name>
+    <message>
+        <source>Imported — read-only</source>
+        <translation>Importiert – schreibgeschützt</translation>
+    </message>
+</context>
+<context>
     <name>SceneMenuPanel</name>
     <message>
         <source>Scenes</source>
@@ -1388,9 +1395,29 @@
         <source>“%1” will be deleted.</source>
         <translation>„%1“ wird gelöscht.</translation>
     </message>
+    <message>
+        <source>Discard scene?</source>
+        <translation>Szene verwerfen?</translation>
+    </message>
+    <message>
+        <source>The scene was not transferred because you lack the permission to tag. Discarding deletes it on this device only.</source>
+        <translation>Die Szene wurde nicht übertragen, weil dir die Berechtigung zum Taggen fehlt. Verwerfen löscht sie nur auf diesem Gerät.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Verwerfen</translation>
+    </message>
 </context>
 <context>
-    <name>SceneMenuRow</name>
+    <name>SceneMenuSceneCard</name>
+    <message>
+        <source>No permission to tag – scene was not transferred</source>
+        <translation>Keine Berechtigung zum Taggen – Szene wurde nicht übertragen</translation>
+    </message>
     <message>
         <source>Not available while editing</source>
         <translation>Während der Bearbeitung nicht verfügbar</translation>
@@ -1420,8 +1447,8 @@
         <translation>Löschen</translation>
     </message>
     <message>
-        <source>Imported — read-only</source>
-        <translation>Importiert – schreibgeschützt</translation>
+        <source>Discard untransferred scene</source>
+        <translation>Nicht übertragene Szene verwerfen</translation>
     </message>
 </context>
 <context>

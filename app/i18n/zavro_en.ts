@@ -1351,6 +1351,13 @@
     </message>
 </context>
 <context>
+    <name>SceneMenuActionCard</name>
+    <message>
+        <source>Imported — read-only</source>
+        <translation>Imported — read-only</translation>
+    </message>
+</context>
+<context>
     <name>SceneMenuPanel</name>
     <message>
         <source>Scenes</source>
@@ -1388,9 +1395,29 @@
         <source>“%1” will be deleted.</source>
         <translation>“%1” will be deleted.</translation>
     </message>
+    <message>
+        <source>Discard scene?</source>
+        <translation>Discard scene?</translation>
+    </message>
+    <message>
+        <source>The scene was not transferred because you lack the permission to tag. Discarding deletes it on this device only.</source>
+        <translation>The scene was not transferred because you lack the permission to tag. Discarding deletes it on this device only.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Discard</translation>
+    </message>
 </context>
 <context>
-    <name>SceneMenuRow</name>
+    <name>SceneMenuSceneCard</name>
+    <message>
+        <source>No permission to tag – scene was not transferred</source>
+        <translation>No permission to tag – scene was not transferred</translation>
+    </message>
     <message>
         <source>Not available while editing</source>
         <translation>Not available while editing</translation>
@@ -1420,8 +1447,8 @@
         <translation>Delete</translation>
     </message>
     <message>
-        <source>Imported — read-only</source>
-        <translation>Imported — read-only</translation>
+        <source>Discard untransferred scene</source>
+        <translation>Discard untransferred scene</translation>
     </message>
 </context>
 <context>

@@ -59,6 +59,7 @@
 #include "domain/features/settings/settings_repo.h"
 #include "domain/features/sharing/inbox_repo.h"
 #include "domain/features/sharing/share_scene_payload.h"
+#include "domain/features/sync/rejected_local_changes_repository.h"
 #include "domain/features/tags/tagging_focus_repository.h"
 #include "domain/features/tags/watch_scene_tag_definitions_use_case.h"
 #include "domain/features/voice/active_voice_session.h"
@@ -476,6 +477,12 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
         return state->session;
     };
     menu.notices = [&locator] { return locator.getIfRegistered<AppNoticeCenter>(); };
+    if (auto rejected = m_locator.getIfRegistered<WatchPermissionRejectedDocumentsUseCase>())
+        menu.rejected = rejected->call();
+    if (auto discard = m_locator.getIfRegistered<DiscardRejectedLocalDocumentUseCase>())
+        menu.discardRejected = [discard](std::string documentId) {
+            return discard->call(std::move(documentId));
+        };
     group->sceneMenu = std::make_unique<SceneMenuController>(std::move(menu));
     MediaMenuServices media;
     media.page = &bloc;

@@ -164,6 +164,10 @@ MenuScaffold {
                 confirm.eventId = id;
                 confirm.open();
             }
+            onDiscardRequested: id => {
+                discardConfirm.sceneId = id;
+                discardConfirm.open();
+            }
         }
 
         onHeightChanged: root.menu.setViewport(height, contentHeight)
@@ -204,5 +208,37 @@ MenuScaffold {
             color: root.theme.onSurface
         }
         onAccepted: root.menu.deleteEvent(confirm.eventId)
+    }
+
+    // Dismissing the dialog keeps the scene, like "Cancel".
+    ThemedDialog {
+        id: discardConfirm
+        property string sceneId: ""
+        objectName: "session.scenes.scene_discard_rejected_dialog"
+        theme: root.theme
+        title: qsTr("Discard scene?")
+        Label {
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: qsTr("The scene was not transferred because you lack the permission to tag. Discarding deletes it on this device only.")
+            color: root.theme.onSurface
+        }
+        footer: DialogButtonBox {
+            padding: 16
+            background: null
+            Button {
+                objectName: "session.scenes.scene_discard_rejected_cancel_button"
+                text: qsTr("Cancel")
+                flat: true
+                onClicked: discardConfirm.reject()
+            }
+            Button {
+                objectName: "session.scenes.scene_discard_rejected_confirm_button"
+                text: qsTr("Discard")
+                flat: true
+                onClicked: discardConfirm.accept()
+            }
+        }
+        onAccepted: root.menu.discardRejected(discardConfirm.sceneId)
     }
 }

@@ -132,6 +132,7 @@ void ContainerMenuController::close()
         m_stats->close();
     m_stats.reset();
     m_sceneStates.reset();
+    m_detachedSceneMenu.reset();
     if (m_in.menu)
         disconnect(m_in.menu, nullptr, this, nullptr);
     m_in.menu = nullptr;
@@ -300,6 +301,7 @@ void ContainerMenuController::refresh()
         m_release->setHeaderFlags(ready->header->releasedToPlayers,
                                   ready->header->playerAudioEnabled);
     followStats();
+    followSceneMenu(ready);
     closePanelsWithoutFeature();
     Q_EMIT changed();
 }
@@ -324,6 +326,27 @@ QVariantList ContainerMenuController::railEntries() const
     return list;
 }
 
+void ContainerMenuController::followSceneMenu(const SceneContainerReady *ready)
+{
+    // The capabilities decide which scene panel shows; the session page only feeds it. A
+    // container that may edit scenes without a session page still gets the editable panel,
+    // whose list stays empty.
+    const bool detached =
+        ready && ready->capabilities.isEditable() && !(m_in.sceneMenu && m_in.sceneMenu());
+    if (!detached) {
+        // The panel may still hold it during this change: it goes with the next turn of the loop.
+        if (m_detachedSceneMenu)
+            m_detachedSceneMenu.release()->deleteLater();
+        return;
+    }
+    if (m_detachedSceneMenu)
+        return;
+    SceneMenuServices services;
+    services.menu = m_in.menu;
+    services.timers = m_in.timers;
+    m_detachedSceneMenu = std::make_unique<SceneMenuController>(std::move(services));
+}
+
 bool ContainerMenuController::sceneMenuEditable() const
 {
     const auto *ready = std::get_if<SceneContainerReady>(&m_in.state());
@@ -332,7 +355,9 @@ bool ContainerMenuController::sceneMenuEditable() const
 
 SceneMenuController *ContainerMenuController::sceneMenu() const
 {
-    return m_in.sceneMenu ? m_in.sceneMenu() : nullptr;
+    if (auto *session = m_in.sceneMenu ? m_in.sceneMenu() : nullptr)
+        return session;
+    return m_detachedSceneMenu.get();
 }
 
 QString ContainerMenuController::voicePanel() const

@@ -114,6 +114,7 @@ private:
     void followVoice();
     void followStats();
     void closePanelsWithoutFeature();
+    void followSceneMenu(const SceneContainerReady *ready);
 
     ContainerMenuInputs m_in;
     ServiceLocator &m_locator;
@@ -125,6 +126,8 @@ private:
     std::unique_ptr<ContainerReleaseController> m_release;
     std::unique_ptr<BehaviorSubject<std::vector<ContainerScene>>> m_sceneStates;
     std::unique_ptr<ContainerStatsCubit> m_stats;
+    /// The editable scene menu of a container that may edit scenes but has no session page.
+    std::unique_ptr<SceneMenuController> m_detachedSceneMenu;
     std::vector<ContainerRailEntry> m_entries;
     std::unique_ptr<KeyedRowsModel> m_rail;
     SessionPageBloc *m_followedPage = nullptr;

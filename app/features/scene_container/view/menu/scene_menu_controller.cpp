@@ -73,8 +73,9 @@ SceneMenuController::SceneMenuController(SceneMenuServices services, QObject *pa
         rebuildRows();
         Q_EMIT changed();
     });
-    connect(m_services.page, &SessionPageBloc::stateChanged, this,
-            &SceneMenuController::onPageState);
+    if (m_services.page)
+        connect(m_services.page, &SessionPageBloc::stateChanged, this,
+                &SceneMenuController::onPageState);
     if (m_services.menu)
         connect(m_services.menu, &SideBarMenuController::changed, this,
                 &SceneMenuController::changed);
@@ -86,6 +87,9 @@ SceneMenuController::SceneMenuController(SceneMenuServices services, QObject *pa
             m_currentTime = loaded->selectedMedia->sessionTimeForPosition(
                 duration_cast<microseconds>(m_services.position->state()));
     }
+    if (m_services.rejected)
+        m_rejected = m_services.rejected->listen(
+            [this](const std::vector<RejectedLocalDocument> &documents) { onRejected(documents); });
     rebuildRows();
     computeHighlights();
 }
@@ -102,6 +106,8 @@ const AppLocalizations &SceneMenuController::l10n() const
 
 const SessionPageLoaded *SceneMenuController::page() const
 {
+    if (!m_services.page)
+        return nullptr;
     return std::get_if<SessionPageLoaded>(&m_services.page->state());
 }
 
@@ -120,6 +126,18 @@ void SceneMenuController::onPageState()
 {
     rebuildRows();
     computeHighlights();
+    Q_EMIT changed();
+}
+
+void SceneMenuController::onRejected(const std::vector<RejectedLocalDocument> &documents)
+{
+    std::set<std::string> ids;
+    for (const auto &document : documents)
+        ids.insert(document.documentId);
+    if (ids == m_rejectedIds)
+        return;
+    m_rejectedIds = std::move(ids);
+    rebuildRows();
     Q_EMIT changed();
 }
 
@@ -219,9 +237,14 @@ void SceneMenuController::rebuildRows()
                                  m_services.page->state(), l10n)));
             row.insert(QStringLiteral("tags"), tagChips(scene->tags));
             row.insert(QStringLiteral("favorite"), scene->favorite);
+            // The server refused this device's changes of the scene: it stays here only.
+            const bool rejected = m_rejectedIds.count(scene->uuid) > 0;
+            const bool mayDiscard = rejected && !editingNow && bool(m_services.discardRejected);
             row.insert(QStringLiteral("mayEdit"), mayEdit);
             row.insert(QStringLiteral("mayShare"), bool(mayShare));
-            row.insert(QStringLiteral("hasMore"), mayEdit || mayShare);
+            row.insert(QStringLiteral("rejected"), rejected);
+            row.insert(QStringLiteral("mayDiscard"), mayDiscard);
+            row.insert(QStringLiteral("hasMore"), mayEdit || mayShare || mayDiscard);
         } else {
             const auto &action = std::get<SessionAction>(event);
             const auto period = loaded->periodInfo(action.startTime);
@@ -432,6 +455,29 @@ void SceneMenuController::deleteEvent(const QString &id)
     if (!m_services.edits || !eventOf(id.toStdString()))
         return;
     m_services.edits->add(SessionEventDeleted{id.toStdString()});
+}
+
+void SceneMenuController::discardRejected(const QString &sceneId)
+{
+    const auto id = sceneId.toStdString();
+    const auto *event = eventOf(id);
+    if (!m_services.discardRejected || !event || !std::holds_alternative<Scene>(*event) ||
+        !m_rejectedIds.count(id) || editing())
+        return;
+    m_tasks.start(discard(id));
+}
+
+QCoro::Task<> SceneMenuController::discard(std::string sceneId)
+{
+    auto call = m_services.discardRejected;
+    auto log = m_log;
+    const auto result = co_await call(sceneId);
+    // The refused changes leave the list of rejected documents by themselves; only the outcome
+    // is worth a line.
+    if (result.ok())
+        log.info("discarded refused changes of " + sceneId + ": ok");
+    else
+        log.warning("discarded refused changes of " + sceneId + ": " + result.failure().toString());
 }
 
 QString SceneMenuController::deletionName(const QString &id) const

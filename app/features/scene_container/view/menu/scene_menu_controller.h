@@ -2,9 +2,12 @@
 
 #include "app/features/scene_container/view/menu/scene_menu_timeline.h"
 #include "domain/features/sharing/share_scene_payload.h"
+#include "domain/features/sync/rejected_local_changes_repository.h"
 #include "domain/models/scene/session_event.h"
 
 #include "core/async/task_set.h"
+#include "core/log/zavro_logger.h"
+#include "core/stream/stream.h"
 
 #include <QObject>
 #include <QString>
@@ -16,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace zavro {
@@ -33,9 +37,11 @@ class TimerSource;
 class ViewLocalizations;
 struct ServerAuthSession;
 
-/// What the scene menu works with; only the page is required.
+/// What the scene menu works with.
 struct SceneMenuServices
 {
+    /// The session page; without one (a container that may edit scenes but has no session page)
+    /// the menu shows its title buttons over an empty list.
     SessionPageBloc *page = nullptr;
     /// Where renames, tag changes and deletions go; none hides those actions.
     SessionEventModificationBloc *edits = nullptr;
@@ -51,6 +57,11 @@ struct SceneMenuServices
     std::shared_ptr<CreateShareLinkUseCase> share;
     std::function<std::optional<ServerAuthSession>()> account;
     std::function<std::shared_ptr<AppNoticeCenter>()> notices;
+    /// The documents whose own changes the server refused for want of permission; none leaves
+    /// every scene transferred.
+    std::optional<Stream<std::vector<RejectedLocalDocument>>> rejected;
+    /// Throws away this device's refused changes of a document; none leaves the discard out.
+    std::function<QCoro::Task<Result<void>>(std::string documentId)> discardRejected;
 };
 
 /// The editable scene menu of a session's workspace: the event cards with the current-time card
@@ -126,6 +137,8 @@ public:
     Q_INVOKABLE void editScene(const QString &sceneId);
     /// After the user confirmed it.
     Q_INVOKABLE void deleteEvent(const QString &id);
+    /// After the user confirmed it: this device's refused changes of the scene are thrown away.
+    Q_INVOKABLE void discardRejected(const QString &sceneId);
     Q_INVOKABLE void share(const QString &sceneId);
     Q_INVOKABLE void toggleFavoritesFilter();
     Q_INVOKABLE void toggleSessionActionsFilter();
@@ -172,6 +185,8 @@ private:
     void computeHighlights();
     void followPlayhead();
     QCoro::Task<> createLink(ShareScenePayload payload);
+    QCoro::Task<> discard(std::string sceneId);
+    void onRejected(const std::vector<RejectedLocalDocument> &documents);
     const AppLocalizations &l10n() const;
 
     SceneMenuServices m_services;
@@ -186,6 +201,10 @@ private:
     double m_viewportHeight = 0;
     double m_contentHeight = 0;
     bool m_sharing = false;
+    /// Ids of the documents whose own changes were refused, from the latest list.
+    std::set<std::string> m_rejectedIds;
+    Subscription m_rejected;
+    ZavroLogger m_log{"SceneMenuController"};
     TaskSet m_tasks;
 };
 

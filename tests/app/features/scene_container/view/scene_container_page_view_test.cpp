@@ -461,3 +461,53 @@ TEST_F(SceneContainerPageViewTest, ReleasingACollectionWritesTheFlagAndWaitsForI
     m_source->headers.add(header);
     EXPECT_TRUE(runUntil([&] { return m_page->containerMenu()->release()->released(); }, 5s));
 }
+
+TEST_F(SceneContainerPageViewTest, TheScenePanelFollowsTheCapabilitiesEvenWithoutASessionPage)
+{
+    // A collection the user may edit has no session page; its scene panel is still the editable
+    // one, with its filter buttons over an empty list, and a read-only one is the plain list.
+    struct Case
+    {
+        bool canEditScene;
+        const char *panel;
+        const char *otherPanel;
+    };
+    const Case cases[] = {
+        {true, "scene_container.menu.scene_menu", "scene_container.menu.scenes"},
+        {false, "scene_container.menu.scenes", "scene_container.menu.scene_menu"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.panel);
+        m_window.reset();
+        if (m_page)
+            m_page->close();
+        m_page.reset();
+        m_source = std::make_shared<FakeSceneContainerSource>();
+        m_source->capabilities.hasMultipleVideoSources = true;
+        m_source->capabilities.canEditScene = c.canEditScene;
+        m_page = std::make_unique<SceneContainerPageController>(CollectionContainerRef{"e1", "c1"},
+                                                                m_source, m_locator);
+        sendHeader();
+        m_source->scenes.add(fixtureScenes());
+        showPage(false);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(m_page->sessionPage(), nullptr);
+        click(QStringLiteral("scene_container.menu.scenes_button"));
+        ASSERT_TRUE(runUntil([&] { return shows(c.panel); }, 5s));
+        EXPECT_FALSE(shows(c.otherPanel));
+        QTest::qWait(250);
+        screenshot(QStringLiteral("workspace_menu_scene_collection_%1_de_light")
+                       .arg(c.canEditScene ? "editable" : "read_only"));
+        if (c.canEditScene) {
+            // The tag filter button opens the filter panel and closes it again.
+            click(QStringLiteral("session.scenes.tag_filter_button"));
+            EXPECT_TRUE(runUntil(
+                [&] { return m_page->menuController()->currentId() == "scene_filter"; }, 5s));
+            click(QStringLiteral("session.scenes.tag_filter_button"));
+            EXPECT_TRUE(
+                runUntil([&] { return m_page->menuController()->currentId() == "scene"; }, 5s));
+        } else {
+            EXPECT_TRUE(shows("scene_container.scenes.tile.s_a"));
+        }
+    }
+}

@@ -21,7 +21,9 @@
 #include "domain/features/media/media_server.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/sessions/use_cases/create_session_action_use_case.h"
+#include "domain/features/sessions/use_cases/update_scene_name_use_case.h"
 #include "domain/features/settings/settings_repo.h"
+#include "domain/features/sync/rejected_local_changes_repository.h"
 #include "domain/features/tags/create_scene_tag_definition_use_case.h"
 #include "domain/features/tags/create_tag_category_use_case.h"
 #include "domain/features/tags/watch_tag_categories_use_case.h"
@@ -30,12 +32,14 @@
 #include "tests/fakes/fake_entity_visibility_repository.h"
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/support/quick_items.h"
+#include "tests/support/run_task.h"
 #include "tests/support/test_artifacts.h"
 #include "tests/support/test_window.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
 #include "video_player/view/player_control_model.h"
 
 #include "core/config/source_globals.h"
+#include "crdt/clock/hlc_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +62,94 @@ namespace {
 
 constexpr const char *team = "team_1";
 constexpr const char *sessionId = "session_abc123def456";
+
+/// The App's document store, counting the writes each document receives.
+class CountingDocumentRepository : public DocumentRepository
+{
+public:
+    explicit CountingDocumentRepository(std::shared_ptr<DocumentRepository> inner)
+        : m_inner(std::move(inner))
+    {}
+    QCoro::Task<Result<void>> upsertDocument(CrdtDocument document) override
+    {
+        ++writes[document.id];
+        return m_inner->upsertDocument(std::move(document));
+    }
+    QCoro::Task<Result<void>> editDocument(std::string id, DocumentEdit edit) override
+    {
+        ++writes[id];
+        return m_inner->editDocument(std::move(id), std::move(edit));
+    }
+    QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(std::string id) override
+    {
+        return m_inner->getDocument(std::move(id));
+    }
+    Stream<std::optional<CrdtDocument>> watchDocument(std::string id) override
+    {
+        return m_inner->watchDocument(std::move(id));
+    }
+    Stream<std::vector<CrdtDocument>> watchDocumentsByType(std::string type,
+                                                           std::optional<std::string> entityId,
+                                                           bool includeDeleted) override
+    {
+        return m_inner->watchDocumentsByType(std::move(type), std::move(entityId), includeDeleted);
+    }
+    Stream<std::vector<CrdtDocument>>
+    watchDocumentsByParent(std::string parentId, std::optional<std::string> parentMap) override
+    {
+        return m_inner->watchDocumentsByParent(std::move(parentId), std::move(parentMap));
+    }
+
+    std::map<std::string, int> writes;
+
+private:
+    std::shared_ptr<DocumentRepository> m_inner;
+};
+
+/// Refused documents as the test sets them; discards are recorded and drop the document.
+class FakeRejectedLocalChanges : public RejectedLocalChangesRepository
+{
+public:
+    Stream<std::vector<RejectedLocalDocument>> permissionRejected() override
+    {
+        return documents.stream();
+    }
+    QCoro::Task<Result<std::vector<std::string>>> permissionRejectedKeys() override
+    {
+        co_return std::vector<std::string>{};
+    }
+    QCoro::Task<Result<std::int64_t>> countPermissionRejectedChanges() override
+    {
+        co_return std::int64_t{0};
+    }
+    QCoro::Task<Result<void>> markRejected(std::vector<std::string>,
+                                           std::optional<std::string>) override
+    {
+        co_return Result<void>{};
+    }
+    QCoro::Task<Result<std::vector<std::string>>> markOwnRejected(std::vector<std::string>,
+                                                                  std::string) override
+    {
+        co_return std::vector<std::string>{};
+    }
+    QCoro::Task<Result<void>> liftPermissionRejected(std::vector<std::string>) override
+    {
+        co_return Result<void>{};
+    }
+    QCoro::Task<Result<void>> discard(std::string documentId) override
+    {
+        discarded.push_back(documentId);
+        auto left = documents.value();
+        std::erase_if(left,
+                      [&](const RejectedLocalDocument &d) { return d.documentId == documentId; });
+        documents.add(left);
+        co_return Result<void>{};
+    }
+
+    BehaviorSubject<std::vector<RejectedLocalDocument>> documents{
+        std::vector<RejectedLocalDocument>{}};
+    std::vector<std::string> discarded;
+};
 
 /// The App's real registrations over a database on disk and the real media server; a
 /// two-camera session with two scenes, both videos downloaded from the checked-in fixture.
@@ -143,6 +235,39 @@ protected:
 
     std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
     ServiceLocator m_locator;
+    std::shared_ptr<CountingDocumentRepository> m_countedDocuments;
+
+    /// Renames go to the real store through a counter of the writes per document.
+    void countRenames()
+    {
+        m_countedDocuments =
+            std::make_shared<CountingDocumentRepository>(m_locator.get<DocumentRepository>());
+        m_locator.unregister<UpdateSceneNameUseCase>();
+        m_locator.registerSingleton(std::make_shared<UpdateSceneNameUseCase>(
+            *m_countedDocuments, *m_locator.get<HlcClock>()));
+    }
+
+    /// Opens the session's workspace through the route and waits for its scene menu.
+    SceneContainerPageController *openSession()
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+        m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
+        const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
+        m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
+        auto *page = m_host->gate()->page();
+        if (!page)
+            return nullptr;
+        const bool ready = runUntil(
+            [&] {
+                return page->status() == "ready" && page->scenes().size() == 2 &&
+                       page->containerMenu() && page->containerMenu()->sceneMenu() &&
+                       page->sessionPage() &&
+                       std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state());
+            },
+            10s);
+        return ready ? page : nullptr;
+    }
     /// The second playback architecture for pages opened from now on.
     void turnOnPlaybackV2()
     {
@@ -469,6 +594,7 @@ private:
 
 TEST_F(WorkspaceEndToEndTest, TheRailOpensAndClosesEveryPanelOfTheSession)
 {
+    countRenames();
     auto presentation = std::make_shared<TwoDisplayPresentation>();
     m_locator.registerSingleton<PresentationService>(presentation);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -600,7 +726,170 @@ TEST_F(WorkspaceEndToEndTest, TheRailOpensAndClosesEveryPanelOfTheSession)
     QTest::qWait(100);
     EXPECT_EQ(field->property("text").toString(), "Konter");
     screenshot(QStringLiteral("workspace_menu_event_editing"));
+    auto &renames = m_countedDocuments->writes["scene_aaaaaaaaaaaa"];
+    const int renamesBefore = renames;
     field->setFocus(false);
     field->setProperty("focus", false);
     EXPECT_TRUE(runUntil([&] { return sceneNamed("Konter"); }, 10s));
+    // Focus and editing both end here; a second write would come within a few turns.
+    QTest::qWait(500);
+    EXPECT_EQ(renames - renamesBefore, 1) << "leaving the field sends exactly one rename";
+}
+
+TEST_F(WorkspaceEndToEndTest, AnUntransferredSceneShowsItsHintAndIsDiscardedOnlyWhenConfirmed)
+{
+    auto rejected = std::make_shared<FakeRejectedLocalChanges>();
+    m_locator.unregister<WatchPermissionRejectedDocumentsUseCase>();
+    m_locator.unregister<DiscardRejectedLocalDocumentUseCase>();
+    m_locator.registerSingleton(
+        std::make_shared<WatchPermissionRejectedDocumentsUseCase>(rejected));
+    m_locator.registerSingleton(std::make_shared<DiscardRejectedLocalDocumentUseCase>(rejected));
+    rejected->documents.add(std::vector<RejectedLocalDocument>{
+        {"scene_bbbbbbbbbbbb", "scene", "sync_write_forbidden", 1, false}});
+    auto *page = openSession();
+    ASSERT_NE(page, nullptr);
+    auto *bloc = page->sessionPage();
+    const char *id = "scene_bbbbbbbbbbbb";
+    const auto *loaded = std::get_if<SessionPageLoaded>(&bloc->state());
+    if (loaded->selectedEvent != std::optional<std::string>(id))
+        page->containerMenu()->sceneMenu()->selectEvent(QString::fromLatin1(id));
+    page->menuController()->select(std::string("scene"));
+    const QString hint = QStringLiteral("session.scenes.scene_sync_rejected_hint.");
+    const QString more = QStringLiteral("session.scenes.scene_more_button.");
+    const auto shown = [&](const QString &key) {
+        auto *found = item(key);
+        return found && found->isVisible();
+    };
+
+    for (const char *language : {"de", "en"}) {
+        for (const bool dark : {false, true}) {
+            showWorkspace(language, dark);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(runUntil([&] { return shown(hint + id); }, 5s));
+            EXPECT_FALSE(shown(hint + "scene_aaaaaaaaaaaa")) << "the other scene was transferred";
+            const QString suffix = QStringLiteral("%1_%2").arg(language, dark ? "dark" : "light");
+            screenshot(QStringLiteral("workspace_menu_scene_rejected_") + suffix);
+            click(more + id);
+            ASSERT_TRUE(runUntil(
+                [&] {
+                    return shown(QStringLiteral("session.scenes.scene_discard_rejected_button"));
+                },
+                5s));
+            QTest::qWait(250);
+            click(QStringLiteral("session.scenes.scene_discard_rejected_button"));
+            ASSERT_TRUE(runUntil(
+                [&] {
+                    return shown(
+                        QStringLiteral("session.scenes.scene_discard_rejected_cancel_button"));
+                },
+                5s));
+            QTest::qWait(250);
+            screenshot(QStringLiteral("workspace_menu_scene_discard_dialog_") + suffix);
+            click(QStringLiteral("session.scenes.scene_discard_rejected_cancel_button"));
+            QTest::qWait(250);
+            EXPECT_TRUE(rejected->discarded.empty()) << "cancel keeps the scene";
+        }
+    }
+
+    // Confirming discards this device's refused changes of that scene, and the hint goes.
+    click(more + id);
+    ASSERT_TRUE(runUntil(
+        [&] { return shown(QStringLiteral("session.scenes.scene_discard_rejected_button")); }, 5s));
+    QTest::qWait(250);
+    click(QStringLiteral("session.scenes.scene_discard_rejected_button"));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return shown(QStringLiteral("session.scenes.scene_discard_rejected_confirm_button"));
+        },
+        5s));
+    QTest::qWait(250);
+    click(QStringLiteral("session.scenes.scene_discard_rejected_confirm_button"));
+    EXPECT_TRUE(runUntil([&] { return rejected->discarded.size() == 1; }, 5s));
+    EXPECT_EQ(rejected->discarded, std::vector<std::string>{id});
+    EXPECT_TRUE(runUntil([&] { return !shown(hint + id); }, 5s));
+    closeWindow();
+    m_host->setLocation(QString());
+}
+
+TEST_F(WorkspaceEndToEndTest, TheStatisticsRowsCountTheTagsAndHoldARiseInPlaceForAMoment)
+{
+    CreateTagCategoryRequest category;
+    category.label = "Angriff";
+    category.colorHex = "#E53935";
+    category.entityId = team;
+    ASSERT_TRUE(runTask(m_locator.get<CreateTagCategoryUseCase>()->call(category)).ok());
+    std::vector<SceneTagCategory> categories;
+    auto watch = m_locator.get<WatchTagCategoriesUseCase>()->call(team).listen(
+        [&](const std::vector<SceneTagCategory> &c) { categories = c; });
+    ASSERT_TRUE(runUntil([&] { return !categories.empty(); }, 5s));
+    for (const char *label : {"Tor", "Konter"}) {
+        CreateSceneTagDefinitionRequest definition;
+        definition.label = label;
+        definition.categoryId = categories.front().id;
+        definition.entityId = team;
+        ASSERT_TRUE(
+            runTask(m_locator.get<CreateSceneTagDefinitionUseCase>()->call(definition)).ok());
+    }
+    auto *page = openSession();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto *loaded = std::get_if<SessionPageLoaded>(&page->sessionPage()->state());
+            return loaded && loaded->taggingTags.size() == 2;
+        },
+        10s));
+    Tag tor;
+    Tag konter;
+    for (const auto &tag : std::get<SessionPageLoaded>(page->sessionPage()->state()).taggingTags)
+        (tag.name == "Tor" ? tor : konter) = tag;
+    const auto start = std::chrono::sys_days{std::chrono::year{2024} / 3 / 1} + 10h;
+    auto tagScene = [&](std::chrono::milliseconds at, const Tag &tag) {
+        page->sceneEditing()->add(SceneCreated{start + at, std::nullopt, 500ms, {tag}});
+    };
+    tagScene(100ms, tor);
+    tagScene(600ms, tor);
+    tagScene(1100ms, konter);
+    ASSERT_TRUE(runUntil([&] { return page->scenes().size() == 5; }, 10s));
+
+    const QString row = QStringLiteral("scene_container.stats.tag_row.");
+    const QString badge = QStringLiteral("scene_container.stats.delta.");
+    const auto torId = QString::fromStdString(tor.uuid);
+    const auto konterId = QString::fromStdString(konter.uuid);
+    const auto shown = [&](const QString &key) {
+        auto *found = item(key);
+        return found && found->isVisible();
+    };
+    const auto above = [&](const QString &first, const QString &second) {
+        return item(row + first)->mapToScene({0, 0}).y() <
+               item(row + second)->mapToScene({0, 0}).y();
+    };
+    page->menuController()->select(std::string("stats"));
+    for (const char *language : {"de", "en"}) {
+        for (const bool dark : {false, true}) {
+            showWorkspace(language, dark);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(runUntil([&] { return shown(row + torId) && shown(row + konterId); }, 5s));
+            QTest::qWait(200);
+            EXPECT_FALSE(shown(badge + torId)) << "the first counts carry no badge";
+            EXPECT_TRUE(above(torId, konterId)) << "two before one";
+            screenshot(QStringLiteral("workspace_menu_stats_rows_%1_%2")
+                           .arg(language, dark ? "dark" : "light"));
+        }
+    }
+
+    // Konter draws level: its row lights up with "+1" below Tor, then the list sorts again
+    // (equal counts by label).
+    tagScene(1600ms, konter);
+    ASSERT_TRUE(runUntil([&] { return shown(badge + konterId); }, 5s));
+    QStringList badgeTexts;
+    for (auto *child : item(badge + konterId)->childItems())
+        badgeTexts << child->property("text").toString();
+    EXPECT_EQ(badgeTexts, QStringList{QStringLiteral("+1")});
+    EXPECT_TRUE(above(torId, konterId)) << "the risen row keeps its place";
+    screenshot(QStringLiteral("workspace_menu_stats_rise_en_dark"));
+    EXPECT_TRUE(runUntil([&] { return !shown(badge + konterId); }, 5s));
+    QTest::qWait(100);
+    EXPECT_TRUE(above(konterId, torId)) << "sorted once the highlight ends";
+    closeWindow();
+    m_host->setLocation(QString());
 }

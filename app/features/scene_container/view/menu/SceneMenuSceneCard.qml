@@ -1,0 +1,161 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// A scene's card in the scene menu: its name, time and tags, a hint while the server refuses
+// this device's changes of it, and on the selected card the replay, favourite and overflow
+// actions. A tap on the card selects the scene.
+EventCardScaffold {
+    id: root
+
+    required property SceneMenuController menu
+    required property var row
+    required property string rowId
+
+    signal deleteRequested(string id)
+    signal discardRequested(string id)
+
+    objectName: "session.scenes.card." + root.rowId
+    selected: root.row.selected
+    favorite: root.row.favorite
+    eventIcon: 0xF00C3
+
+    MouseArea {
+        objectName: "session.scenes.select_event." + root.rowId
+        width: parent.width
+        height: details.height
+        onClicked: root.menu.selectEvent(root.rowId)
+    }
+    Column {
+        id: details
+        width: parent.width
+        spacing: 3
+        Label {
+            visible: root.row.name.length > 0
+            width: parent.width
+            text: root.row.name
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.pixelSize: 14
+            font.weight: Font.Medium
+            color: root.theme.onSurface
+        }
+        Label {
+            width: parent.width
+            text: root.row.timeText
+            elide: Text.ElideRight
+            font.pixelSize: root.row.name.length > 0 ? 12 : 14
+            color: root.row.name.length > 0 ? root.theme.onSurfaceVariant
+                                            : root.theme.onSurface
+        }
+        Flow {
+            visible: root.row.tags.length > 0
+            width: parent.width
+            spacing: 3
+            Repeater {
+                model: root.row.tags
+                delegate: TagLabel {
+                    id: tag
+                    required property var modelData
+                    name: tag.modelData.name
+                    tagColor: tag.modelData.color
+                    dark: tag.modelData.dark
+                }
+            }
+        }
+        Row {
+            objectName: "session.scenes.scene_sync_rejected_hint." + root.rowId
+            visible: root.row.rejected
+            width: parent.width
+            topPadding: 3
+            spacing: 4
+            MdiIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                codePoint: 0xF0164
+                size: 14
+                color: root.theme.error
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 18
+                wrapMode: Text.WordWrap
+                text: qsTr("No permission to tag – scene was not transferred")
+                font.pixelSize: 11
+                color: root.theme.error
+            }
+        }
+    }
+
+    actions: [
+        MenuIconButton {
+            objectName: "session.scenes.scene_replay_button." + root.rowId
+            theme: root.theme
+            icon: 0xF0459
+            usable: !root.editing
+            tooltip: root.editing ? qsTr("Not available while editing") : qsTr("Replay")
+            onActivated: root.menu.replay(root.rowId)
+        },
+        MenuIconButton {
+            objectName: "session.scenes.scene_favorite_button." + root.rowId
+            theme: root.theme
+            icon: root.row.favorite ? 0xF04CE : 0xF04D2
+            active: root.row.favorite
+            usable: !root.editing
+            tooltip: root.editing ? qsTr("Not available while editing") : qsTr("Favorite")
+            onActivated: root.menu.toggleFavorite(root.rowId)
+        },
+        Item {
+            width: Math.max(0, root.width - 22 - 16 - 3 * 30 - 6)
+            height: 30
+        },
+        MenuIconButton {
+            id: more
+            objectName: "session.scenes.scene_more_button." + root.rowId
+            theme: root.theme
+            visible: root.row.hasMore
+            icon: 0xF01D9
+            tooltip: qsTr("More actions")
+            onActivated: overflow.open()
+
+            Menu {
+                id: overflow
+                y: more.height
+                MenuItem {
+                    objectName: "session.scenes.scene_share_button"
+                    visible: root.row.mayShare
+                    height: visible ? 48 : 0
+                    text: qsTr("Share scene")
+                    onTriggered: root.menu.share(root.rowId)
+                }
+                MenuItem {
+                    objectName: "session.scenes.scene_edit_button"
+                    visible: root.row.mayEdit
+                    height: visible ? 48 : 0
+                    text: qsTr("Edit")
+                    palette.windowText: root.editing ? root.theme.primary
+                                                     : root.theme.onSurface
+                    onTriggered: root.menu.editScene(root.rowId)
+                }
+                MenuItem {
+                    objectName: "session.scenes.scene_delete_button"
+                    visible: root.row.mayEdit
+                    enabled: !root.editing
+                    height: visible ? 48 : 0
+                    text: root.editing ? qsTr("Delete") + " — " + qsTr("Not available while editing")
+                                       : qsTr("Delete")
+                    palette.windowText: root.theme.error
+                    onTriggered: root.deleteRequested(root.rowId)
+                }
+                MenuItem {
+                    objectName: "session.scenes.scene_discard_rejected_button"
+                    visible: root.row.mayDiscard
+                    height: visible ? 48 : 0
+                    text: qsTr("Discard untransferred scene")
+                    palette.windowText: root.theme.error
+                    onTriggered: root.discardRequested(root.rowId)
+                }
+            }
+        }
+    ]
+}

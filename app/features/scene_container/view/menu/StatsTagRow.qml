@@ -1,0 +1,73 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// One tag's row in the statistics: a bar of its count against the largest behind its label
+// and count; while its count has just risen, the outline, a "+n" badge and the count light up.
+Rectangle {
+    id: root
+
+    required property var entry
+    required property AppTheme theme
+    readonly property bool lit: root.entry.delta !== undefined
+
+    objectName: "scene_container.stats.tag_row." + root.entry.tagId
+    width: parent ? parent.width : 0
+    height: 32
+    radius: 6
+    clip: true
+    color: "transparent"
+    border.width: 1
+    border.color: root.lit ? root.theme.tertiary : "transparent"
+    Behavior on border.color {
+        ColorAnimation { duration: 250 }
+    }
+    Rectangle {
+        width: parent.width * Math.min(1, root.entry.fraction)
+        height: parent.height
+        radius: 6
+        color: Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                       root.theme.primary.b, 0.18)
+    }
+    Label {
+        anchors.left: parent.left
+        anchors.leftMargin: 10
+        anchors.right: badge.left
+        anchors.rightMargin: 6
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.entry.label
+        elide: Text.ElideRight
+        color: root.theme.onSurface
+    }
+    Rectangle {
+        id: badge
+        objectName: "scene_container.stats.delta." + root.entry.tagId
+        visible: root.lit
+        anchors.right: count.left
+        anchors.rightMargin: 6
+        anchors.verticalCenter: parent.verticalCenter
+        width: visible ? deltaText.implicitWidth + 10 : 0
+        height: 18
+        radius: 9
+        color: Qt.rgba(root.theme.tertiary.r, root.theme.tertiary.g,
+                       root.theme.tertiary.b, 0.18)
+        Label {
+            id: deltaText
+            anchors.centerIn: parent
+            text: "+" + (root.entry.delta ?? 0)
+            font.pixelSize: 11
+            font.bold: true
+            color: root.theme.tertiary
+        }
+    }
+    Label {
+        id: count
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.entry.count
+        font.bold: true
+        color: root.lit ? root.theme.tertiary : root.theme.onSurface
+    }
+}
