@@ -284,7 +284,8 @@ TEST_F(LocalDownloadsRepositoryTest, AVideoHasLocalDataOnlyWithSegmentBytes)
 
 TEST_F(LocalDownloadsRepositoryTest, DeletionsGoThroughTheEngineAndBumpTheRevisionWhenItExists)
 {
-    for (const bool withRevision : {true, false}) {
+    // Without a counter first: a bump still on its way from the other run cannot show there.
+    for (const bool withRevision : {false, true}) {
         SCOPED_TRACE(withRevision);
         TearDown();
         legacy("m1", 1, true);
@@ -301,8 +302,12 @@ TEST_F(LocalDownloadsRepositoryTest, DeletionsGoThroughTheEngineAndBumpTheRevisi
         EXPECT_EQ(m_status.decisions.count("s1") ? m_status.decisions["s1"] : false, false);
         ASSERT_TRUE(runTask(local.deleteAll()).ok());
         EXPECT_FALSE(fs::exists(root() / "m1"));
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        EXPECT_EQ(revisions.size() > before, withRevision);
+        if (withRevision) {
+            EXPECT_TRUE(runUntil([&] { return revisions.size() > before; }));
+        } else {
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            EXPECT_EQ(revisions.size(), before);
+        }
     }
 }
