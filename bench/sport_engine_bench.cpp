@@ -2,7 +2,10 @@
 // a whole 2,000-action match projected. Paths resolve by reference into the context and the event
 // helpers read an index of the actions, so a condition costs the same however much data the match
 // carries: the run ends with the ratio of the two condition timings (near 1.0) and the share of
-// the work budget the match spends (at most 1 %: a hundred times headroom).
+// the work budget the match spends (at most 1 %: a hundred times headroom). Then football and
+// handball definitions on the built-in capabilities project 500, 2,000 and 5,000 actions, with and
+// without a hook asking `event_seen` per action: replay is linear, so 5,000 actions cost about ten
+// times 500, and 2,000 stay under 50 ms; parsing and writing the same inputs is the floor.
 #include "sport_engine/capabilities/capability_args.h"
 #include "sport_engine/capabilities/capability_contract.h"
 #include "sport_engine/capabilities/reducer_context.h"
@@ -196,6 +199,104 @@ void BM_ProjectMatchOf2000Actions(benchmark::State &state)
 
 BENCHMARK(BM_ProjectMatchOf2000Actions)->Unit(benchmark::kMillisecond);
 
+// Football: a segmented clock and a score slot wired to goals, ended by the clock.
+const char *footballDefinition = R"({
+    "capabilities": [
+      {"id": "clock", "type": "Clock", "config": {"duration_seconds": 5400, "segments": [
+        {"seconds": 2700, "label": {"en": "1st half"}}, {"seconds": 2700, "label": {"en": "2nd"}}]}},
+      {"id": "score", "type": "IntegerScoreSlot"},
+      {"id": "possession", "type": "PossessionToggle"}],
+    "wiring": [
+      {"on": "GOAL", "apply": "score", "op": "increment"},
+      {"on": "FOUL", "apply": "possession", "op": "toggle"},
+      {"on": "POINT", "apply": "clock", "op": "adjust", "delta": 1}],
+    "termination": {"predicate": {"capability_terminated": ["clock"]},
+                    "reason_template": {"en": "Full time"}}})";
+
+// Handball: a score slot and a roster with a bench, and player metrics weighted by position.
+const char *handballDefinition = R"({
+    "capabilities": [
+      {"id": "score", "type": "IntegerScoreSlot"},
+      {"id": "clock", "type": "Clock", "config": {"duration_seconds": 3600}},
+      {"id": "squad", "type": "Roster", "config": {"positions": ["GK", "LW", "LB", "CB", "RB",
+        "RW", "P"], "bench": true}}],
+    "wiring": [
+      {"on": "GOAL", "apply": "score", "op": "increment"},
+      {"on": "FOUL", "apply": "squad", "op": "substitute", "slot_id": "home:1", "number": "9"}],
+    "constants": {"goal_weight": {"GK": 3, "_default": 1}},
+    "metrics": [
+      {"id": "goals", "scope": "party", "formula": {"count": {"event": "GOAL",
+        "where": {"==": [{"var": "metadata.party_id"}, {"var": "subject.id"}]}}}},
+      {"id": "weighted", "scope": "player", "formula": {"*": [
+        {"count": {"event": "GOAL", "where": {"==": [{"var": "metadata.player"},
+          {"var": "subject.id"}]}}}, {"const": "goal_weight.$position"}]}}]})";
+
+Json withSeenHook(Json definition, bool hook)
+{
+    if (hook)
+        definition["hooks"] = Json::parse(R"([{"id": "seen", "stage": "after", "on": "*",
+            "if": {"event_seen": ["END"]}, "do": {"reject": "after the end"}}])");
+    return definition;
+}
+
+const Json &benchParties()
+{
+    static const Json parties = Json::parse(R"([{"id": "home", "name": "Home"}, {"id": "away",
+        "name": "Away"}])");
+    return parties;
+}
+
+// Arguments: actions, 0 football / 1 handball, 1 with the hook.
+void BM_ProjectBuiltIn(benchmark::State &state)
+{
+    const SportEngineProjector projector;
+    const Json definition =
+        withSeenHook(Json::parse(state.range(1) == 0 ? footballDefinition : handballDefinition),
+                     state.range(2) == 1);
+    const Json actions = actionsOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto output = projector.project(definition, benchParties(), actions, 1);
+        if (!output.ok()) {
+            state.SkipWithError(output.failure().message().value_or("failed").c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(output);
+    }
+}
+
+// The floor: reading the same inputs from text and writing them back.
+void BM_ParseAndDumpInputs(benchmark::State &state)
+{
+    const Json input = Json::object(
+        {{"definition", Json::parse(state.range(1) == 0 ? footballDefinition : handballDefinition)},
+         {"parties", benchParties()},
+         {"actions", actionsOf(static_cast<int>(state.range(0)))}});
+    const std::string text = input.dump();
+    for (auto _ : state) {
+        const Json parsed = Json::parse(text);
+        std::string written = parsed.dump();
+        benchmark::DoNotOptimize(written);
+    }
+}
+
+void projectionArguments(benchmark::internal::Benchmark *bench)
+{
+    for (const int sport : {0, 1})
+        for (const int hook : {0, 1})
+            for (const int actions : {500, 2'000, 5'000})
+                bench->Args({actions, sport, hook});
+}
+
+void floorArguments(benchmark::internal::Benchmark *bench)
+{
+    for (const int sport : {0, 1})
+        for (const int actions : {500, 2'000, 5'000})
+            bench->Args({actions, sport});
+}
+
+BENCHMARK(BM_ProjectBuiltIn)->Apply(projectionArguments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAndDumpInputs)->Apply(floorArguments)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -212,6 +313,18 @@ int main(int argc, char **argv)
     if (g_budgetShare > 0)
         std::printf("Share of the work budget a 2,000-action match spends: %.5f (at most 0.01)\n",
                     g_budgetShare);
+    for (const char *sport : {"football", "handball"}) {
+        const int index = std::string(sport) == "football" ? 0 : 1;
+        for (const int hook : {0, 1}) {
+            const auto name = [&](int actions) {
+                return "BM_ProjectBuiltIn/" + std::to_string(actions) + "/" +
+                       std::to_string(index) + "/" + std::to_string(hook);
+            };
+            const std::string label = std::string("CPU time of 5,000 / 500 actions, ") + sport +
+                                      (hook ? " with an event_seen hook" : " without hooks");
+            reporter.printRatio(label.c_str(), name(5'000), name(500), "near 10 (linear)");
+        }
+    }
     benchmark::Shutdown();
     return 0;
 }

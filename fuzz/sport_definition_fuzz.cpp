@@ -4,6 +4,7 @@
 #include "core/json/bounded_json.h"
 #include "sport_engine/capabilities/capability_args.h"
 #include "sport_engine/capabilities/capability_contract.h"
+#include "sport_engine/capabilities/capability_registry.h"
 #include "sport_engine/capabilities/reducer_context.h"
 #include "sport_engine/projector/sport_engine_projector.h"
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 using Json = nlohmann::ordered_json;
 using namespace zavro;
@@ -79,6 +81,19 @@ const Json &member(const Json &input, const char *key)
     return it == input.end() ? missing : *it;
 }
 
+// The built-in capabilities, so real sports project end to end, beside the small Tally.
+const CapabilityRegistry &registry()
+{
+    static const CapabilityRegistry builtIn = CapabilityRegistry::defaults();
+    static const CapabilityRegistry all = [] {
+        std::vector<CapabilityFactory> factories = {[] { return std::make_unique<Tally>(); }};
+        for (const auto &type : builtIn.types())
+            factories.push_back([type] { return builtIn.resolve(type); });
+        return CapabilityRegistry(factories);
+    }();
+    return all;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -89,8 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     // A budget far below the production one: the fuzzer looks for faults in the logic, and a
     // runaway rule must still end well inside its time-out.
-    const SportEngineProjector projector(
-        CapabilityRegistry({[] { return std::make_unique<Tally>(); }}), 200'000);
+    const SportEngineProjector projector(registry(), 200'000);
     const Json &definition = member(*input, "definition");
     const Json &parties = member(*input, "parties");
     const Json &actions = member(*input, "actions");

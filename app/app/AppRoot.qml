@@ -94,6 +94,38 @@ Item {
                     palette.windowText: root.theme.onSurface
                 }
 
+                // The box button sits in the app bar of the home and team pages.
+                BoxStatusButton {
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                    anchors.topMargin: 8
+                    anchors.rightMargin: 12
+                    visible: !root.router.showsUnknownLocation && !root.app.boxPageOpen
+                             && (root.router.routeName === "HomeRoute"
+                                 || root.router.routeName === "EntityRoute")
+                    bloc: root.app.boxBloc
+                    theme: root.theme
+                    onActivated: action => {
+                        if (action === "box_page")
+                            root.app.showBoxInfoPage();
+                        else if (action === "setup")
+                            root.router.push("/recorder-setup");
+                        else if (action === "admin_sign_in")
+                            adminSignIn.open();
+                    }
+                }
+
+                // The box page covers the routed page while it is open.
+                Loader {
+                    objectName: "box.page_host"
+                    anchors.fill: parent
+                    active: root.app.boxPageOpen
+                    sourceComponent: BoxInfoPageHost {
+                        theme: root.theme
+                        onCloseRequested: root.app.closeBoxPage()
+                    }
+                }
+
                 // Unknown locations show only a progress indicator, then fall back home once drawn.
                 Item {
                     objectName: "routing.unknown_page"
@@ -115,6 +147,10 @@ Item {
     }
     AppMessageDialog {
         dialogs: root.app.dialogs
+        theme: root.theme
+    }
+    BoxAdminSignInPlaceholder {
+        id: adminSignIn
         theme: root.theme
     }
 }

@@ -6,6 +6,7 @@
 #include "app/app/splash_gate.h"
 #include "app/app/wire_outdated_gate.h"
 #include "app/di/absent_services.h"
+#include "app/features/box/zavro_box_bloc.h"
 #include "app/routing/app_router.h"
 #include "app/routing/app_router_controller.h"
 #include "app/routing/route_redirect.h"
@@ -28,6 +29,7 @@
 #include "app/shared/services/invitation_deep_link_coordinator.h"
 #include "core/async/task_set.h"
 #include "core/config/app_config.h"
+#include "core/config/base_globals.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
 #include "core/platform/key_value_store.h"
@@ -41,6 +43,7 @@
 #include "domain/features/account/watch_membership_hint_use_case.h"
 #include "domain/features/app_update/app_update_watcher.h"
 #include "domain/features/app_update/desktop_update_launcher.h"
+#include "domain/features/box/box_use_cases.h"
 #include "domain/features/box/expected_box_disconnect_notifier.h"
 #include "domain/features/box/reestablish_box_connection_use_case.h"
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
@@ -124,6 +127,9 @@ struct App::Parts
     std::shared_ptr<ServiceLocator> ownLocator;
     std::shared_ptr<SettingsRepo> settings;
     std::unique_ptr<AppBloc> appBloc;
+    // Shared with the locator as the box state source; closed with the App.
+    std::shared_ptr<ZavroBoxBloc> boxBloc;
+    bool boxPageOpen = false;
     // Shared with the locator, where it stays registered after the App is gone.
     std::shared_ptr<PermissionContextProvider> permissionContextProvider;
     std::unique_ptr<StreamValueListenable<AppState>> refreshListenable;
@@ -194,6 +200,35 @@ App *App::create(QQmlEngine *qmlEngine, QJSEngine *)
     return app;
 }
 
+namespace {
+
+std::int64_t appBuildNumberOf(ServiceLocator &locator)
+{
+    const auto globals = locator.getIfRegistered<BaseGlobals>();
+    if (!globals)
+        return 1;
+    try {
+        return globals->appBuildNumber();
+    } catch (const GlobalsError &) {
+        // Globals not filled (an App in a test): a box asking for a build above 1 rates us too old.
+        return 1;
+    }
+}
+
+std::shared_ptr<ZavroBoxBloc> makeBoxBloc(ServiceLocator &locator)
+{
+    return std::make_shared<ZavroBoxBloc>(ZavroBoxBlocServices{
+        appBuildNumberOf(locator),
+        locator.getIfRegistered<GetBoxInfoUseCase>(),
+        locator.getIfRegistered<StartRecorderUpdateUseCase>(),
+        locator.getIfRegistered<WatchBoxCamerasUseCase>(),
+        locator.getIfRegistered<WatchBoxDiscoveryStatusUseCase>(),
+        locator.getIfRegistered<WatchBoxRecordingsUseCase>(),
+    });
+}
+
+} // namespace
+
 App::App(ServiceLocator &locator, AppHostHooks hooks)
     : m_parts(std::make_unique<Parts>(Parts{locator, std::move(hooks)}))
 {
@@ -228,6 +263,12 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
         discovery,
         timers,
     });
+
+    p.boxBloc = makeBoxBloc(locator);
+    QQmlEngine::setObjectOwnership(static_cast<QObject *>(p.boxBloc.get()),
+                                   QQmlEngine::CppOwnership);
+    if (!locator.isRegistered<ZavroBoxStateSource>())
+        locator.registerSingleton<ZavroBoxStateSource>(p.boxBloc);
 
     p.permissionContextProvider =
         std::make_shared<PermissionContextProvider>(PermissionContextProvider::Inputs{
@@ -391,6 +432,41 @@ AppMessageDialogs *App::dialogs() const
 {
     return m_parts->dialogs.get();
 }
+ZavroBoxBloc *App::boxBloc() const
+{
+    return m_parts->boxBloc.get();
+}
+
+bool App::boxPageOpen() const
+{
+    return m_parts->boxPageOpen;
+}
+
+void App::showBoxInfoPage()
+{
+    if (m_parts->disposed)
+        return;
+    m_parts->boxBloc->requestInfo();
+    if (m_parts->boxPageOpen)
+        return;
+    m_parts->boxPageOpen = true;
+    Q_EMIT boxPageChanged();
+}
+
+void App::closeBoxPage()
+{
+    if (!m_parts->boxPageOpen)
+        return;
+    m_parts->boxPageOpen = false;
+    Q_EMIT boxPageChanged();
+}
+
+void App::openUpdateFlow()
+{
+    if (!m_parts->disposed && m_parts->hooks.openUpdateFlow)
+        m_parts->hooks.openUpdateFlow();
+}
+
 AppNoticeRouteObserver &App::noticeRouteObserver() const
 {
     return *m_parts->noticeRoutes;
@@ -586,6 +662,7 @@ void App::dispose()
     p.wireOutdatedGate->dispose();
     // The registrations of the provider stay in the locator; its context simply stops changing.
     p.permissionContextProvider->close();
+    p.boxBloc->close();
     p.appBloc->close();
 }
 

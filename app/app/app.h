@@ -16,6 +16,7 @@
 Q_MOC_INCLUDE("app/app/app_bloc.h")
 Q_MOC_INCLUDE("app/app/splash_gate.h")
 Q_MOC_INCLUDE("app/app/wire_outdated_gate.h")
+Q_MOC_INCLUDE("app/features/box/zavro_box_bloc.h")
 Q_MOC_INCLUDE("app/app/mac_title_bar_sync.h")
 Q_MOC_INCLUDE("app/routing/app_router_controller.h")
 Q_MOC_INCLUDE("app/shared/failures/app_message_dialogs.h")
@@ -42,6 +43,7 @@ class SettingsRepo;
 class SplashGate;
 class TimerSource;
 class WireOutdatedGate;
+class ZavroBoxBloc;
 class ZavroLogger;
 
 /// What the host hands the App besides the service locator.
@@ -78,6 +80,8 @@ class App : public QObject
     Q_PROPERTY(zavro::AppNoticeStackModel *notices READ notices CONSTANT)
     Q_PROPERTY(zavro::FailurePresentation *failures READ failures CONSTANT)
     Q_PROPERTY(zavro::AppMessageDialogs *dialogs READ dialogs CONSTANT)
+    Q_PROPERTY(zavro::ZavroBoxBloc *boxBloc READ boxBloc CONSTANT)
+    Q_PROPERTY(bool boxPageOpen READ boxPageOpen NOTIFY boxPageChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY settingsChanged)
     Q_PROPERTY(QString language READ language NOTIFY settingsChanged)
 public:
@@ -101,6 +105,15 @@ public:
     AppNoticeStackModel *notices() const;
     FailurePresentation *failures() const;
     AppMessageDialogs *dialogs() const;
+    /// The application-wide box state; also registered as the `ZavroBoxStateSource`.
+    ZavroBoxBloc *boxBloc() const;
+    bool boxPageOpen() const;
+    /// Asks the box for its software facts again and shows the box page over the routed page.
+    Q_INVOKABLE void showBoxInfoPage();
+    /// Leaves the box page; its player and state go with it.
+    Q_INVOKABLE void closeBoxPage();
+    /// The application's update flow, when the host or a launcher offers one.
+    Q_INVOKABLE void openUpdateFlow();
     /// The room views keep free of notices.
     AppNoticeInsetRegistry *noticeInsets() const;
     /// The router's pushes and pops, for the views that reserve room from the notices.
@@ -125,6 +138,7 @@ public:
 
 Q_SIGNALS:
     void settingsChanged();
+    void boxPageChanged();
 
 private:
     App(ServiceLocator &locator, AppHostHooks hooks);

@@ -11,6 +11,7 @@
 #include "data/repositories/box/box_repo_impl.h"
 #include "data/repositories/box/connectivity_repo_impl.h"
 #include "data/repositories/box/expected_box_disconnect.h"
+#include "data/repositories/box/guest_box_resolver_impl.h"
 #include "data/repositories/box/network_fingerprint_watcher.h"
 #include "data/repositories/box/platform_connectivity_source.h"
 #include "data/repositories/box/recorder_admin_token_store.h"
@@ -41,6 +42,7 @@
 #include "domain/notifications/notification_service.h"
 
 #include "core/async/timer_source.h"
+#include "core/config/base_globals.h"
 #include "core/stream/stream_combinators.h"
 
 namespace zavro {
@@ -239,11 +241,15 @@ void registerBoxDiscovery(ServiceLocator &locator)
     locator.registerLazySingleton<RecorderTrust>([&locator]() -> std::shared_ptr<RecorderTrust> {
         return locator.get<TrustedRecorderStore>();
     });
-    locator.registerLazySingleton<BonjourScanner>([] {
-        return std::make_shared<DnsSdRecorderScanner>(
-            [](const std::string &type) { return std::make_unique<PlatformDnsSdDiscovery>(type); },
-            qtTimerSource());
-    });
+    // A test puts a browser of scripted DNS-SD services first.
+    if (!locator.isRegistered<BonjourScanner>())
+        locator.registerLazySingleton<BonjourScanner>([] {
+            return std::make_shared<DnsSdRecorderScanner>(
+                [](const std::string &type) {
+                    return std::make_unique<PlatformDnsSdDiscovery>(type);
+                },
+                qtTimerSource());
+        });
     locator.registerLazySingleton<RecorderDiscovery>([&locator] {
         const auto tokens = locator.get<RecorderAdminTokenStore>();
         const auto lastUrl = locator.get<RecorderLastUrlStore>();
@@ -263,6 +269,15 @@ void registerBoxDiscovery(ServiceLocator &locator)
         options.persistUrl = [lastUrl](std::string url) { return lastUrl->write(std::move(url)); };
         options.clearPersistedUrl = [lastUrl] { return lastUrl->clear(); };
         options.mdnsTransports = [] { return std::make_unique<UdpMdnsTransport>(); };
+        if (const auto reach = locator.getIfRegistered<RecorderDiscoveryReach>()) {
+            if (!reach->hostName)
+                options.lanHostName.clear();
+            if (!reach->gateways)
+                options.gatewayUrls.clear();
+            if (!reach->rawMdns)
+                options.mdnsTransports = {};
+            options.sweepsSubnetForAlternatives = reach->subnetSweep;
+        }
         return RecorderDiscovery::create(std::move(options));
     });
     // The box link follows the rounds of this one discovery; a test puts scripted rounds first,
@@ -295,6 +310,12 @@ void registerBoxLink(ServiceLocator &locator)
     registerBoxUseCase<StartRecordingUseCase, BoxStartRecording>(locator);
     registerBoxUseCase<StopRecordingUseCase, BoxStopRecording>(locator);
     registerBoxUseCase<ForgetBoxRecordingUseCase, BoxForgetRecording>(locator);
+    if (!locator.isRegistered<GuestBoxResolver>())
+        locator.registerLazySingleton<GuestBoxResolver>(
+            [&locator]() -> std::shared_ptr<GuestBoxResolver> {
+                return std::make_shared<GuestBoxResolverImpl>(
+                    locator.getIfRegistered<BaseGlobals>());
+            });
 }
 
 QCoro::Task<> initBox(ServiceLocator &locator)

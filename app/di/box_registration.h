@@ -6,12 +6,25 @@ namespace zavro {
 
 class ServiceLocator;
 
+/// Where the registered discovery looks besides the DNS-SD browser: the box's host name, the
+/// access points' gateways, raw mDNS questions and the subnet sweep, all by default. A host
+/// registers one before `initBox` to leave sources out; a test that injects its own DNS-SD
+/// browser (a `BonjourScanner`) leaves out all four, so nothing but loopback is asked.
+struct RecorderDiscoveryReach
+{
+    bool hostName = true;
+    bool gateways = true;
+    bool rawMdns = true;
+    bool subnetSweep = true;
+};
+
 /// Registers the box link's finding and remembering: the network kind (`ConnectivitySource` over
 /// the platform unless one is registered, `WatchConnectivityStatusUseCase`), the interface
 /// fingerprint watcher, the `GuestBoxRegistry` (empty), the `ExpectedBoxDisconnect` (also as
 /// `ExpectedBoxDisconnectNotifier`, unless one is registered), the lazy
 /// `RecorderAdminTokenStore`, `RecorderLastUrlStore`, `RecordingRepo` and `TrustedRecorderStore`,
-/// the `BonjourScanner` over the platform's DNS-SD browser, and the lazy `RecorderDiscovery`
+/// the `BonjourScanner` over the platform's DNS-SD browser (unless one is registered), and the
+/// lazy `RecorderDiscovery` over the registered `RecorderDiscoveryReach` (all sources without),
 /// rated by a `SessionRecorderCompatibilityPolicy` over the signed-in account and the admin
 /// tokens, remembering its last box address in the last-URL store, also as the
 /// `BoxDiscoverySource` the box link follows (unless one is registered). Needs `ZavroDb`,
@@ -22,7 +35,8 @@ void registerBoxDiscovery(ServiceLocator &locator);
 /// The lazy `BoxRepo` (also as `BoxRepoImpl`) over the registrations above, the account, the
 /// entity visibility, the media server's box header and the pull-hint and session-expiry
 /// notifiers (each when registered), and its thirteen use cases, each resolving the repository at
-/// its first use. A use case a test registered first stays.
+/// its first use, and the lazy `GuestBoxResolver` of borrowed boxes. A use case a test
+/// registered first stays.
 void registerBoxLink(ServiceLocator &locator);
 
 /// The `OnlineStateRepository` (unless one is registered) over the box link's status, the cloud

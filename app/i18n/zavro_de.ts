@@ -174,6 +174,388 @@
     </message>
 </context>
 <context>
+    <name>BoxAdminSignInPlaceholder</name>
+    <message>
+        <source>Sign in as box admin</source>
+        <translation>Als Box-Admin anmelden</translation>
+    </message>
+    <message>
+        <source>The box admin sign-in is not part of this version yet.</source>
+        <translation>Die Anmeldung als Box-Admin ist in dieser Version noch nicht enthalten.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>BoxAppBar</name>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Zavro Box</source>
+        <translation>Zavro Box</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Verbunden</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Device Info</source>
+        <translation>Geräte-Info</translation>
+    </message>
+</context>
+<context>
+    <name>BoxCamerasMenu</name>
+    <message>
+        <source>This camera has been discovered but is not yet connected.</source>
+        <translation>Diese Kamera wurde erkannt, ist aber noch nicht verbunden.</translation>
+    </message>
+    <message>
+        <source>Authentication with this camera failed. Check its credentials.</source>
+        <translation>Die Authentifizierung mit dieser Kamera ist fehlgeschlagen. Überprüfe die Zugangsdaten.</translation>
+    </message>
+    <message>
+        <source>This camera is not reachable on the network.</source>
+        <translation>Diese Kamera ist im Netzwerk nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>No video stream was found for this camera.</source>
+        <translation>Es wurde kein Videostream für diese Kamera gefunden.</translation>
+    </message>
+    <message>
+        <source>The connection to this camera was refused.</source>
+        <translation>Die Verbindung zu dieser Kamera wurde abgelehnt.</translation>
+    </message>
+    <message>
+        <source>This camera is currently offline.</source>
+        <translation>Diese Kamera ist derzeit offline.</translation>
+    </message>
+    <message>
+        <source>An unknown error occurred with this camera.</source>
+        <translation>Ein unbekannter Fehler ist bei dieser Kamera aufgetreten.</translation>
+    </message>
+    <message>
+        <source>No cameras available</source>
+        <translation>Keine Kameras verfügbar</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Other organization</source>
+        <translation>Andere Organisation</translation>
+    </message>
+    <message>
+        <source>Camera not shared</source>
+        <translation>Kamera nicht freigegeben</translation>
+    </message>
+    <message>
+        <source>This camera belongs to a different organization. Ask its owner for a share code — or have them release the camera in their admin portal.</source>
+        <translation>Diese Kamera gehört einer anderen Organisation. Bitte einen Freigabe-Code beim Besitzer anfordern — oder der Besitzer gibt die Kamera in seinem Admin-Portal frei.</translation>
+    </message>
+    <message>
+        <source>Camera not available</source>
+        <translation>Kamera nicht verfügbar</translation>
+    </message>
+</context>
+<context>
+    <name>BoxCompatibilityBanner</name>
+    <message>
+        <source>This app version is too old for your Zavro Box. Please update the app.</source>
+        <translation>Diese App-Version ist zu alt für deine Zavro Box. Bitte aktualisiere die App.</translation>
+    </message>
+    <message>
+        <source>Your Zavro Box is outdated and needs to update before the app can fully control it.</source>
+        <translation>Deine Zavro Box ist veraltet und muss aktualisiert werden, damit die App sie voll steuern kann.</translation>
+    </message>
+    <message>
+        <source>Update the app</source>
+        <translation>App aktualisieren</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Jetzt aktualisieren</translation>
+    </message>
+    <message>
+        <source>Update started — your Zavro Box is updating…</source>
+        <translation>Update gestartet — deine Zavro Box aktualisiert sich…</translation>
+    </message>
+</context>
+<context>
+    <name>BoxConfirmDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>BoxDeviceInfoDialog</name>
+    <message>
+        <source>Device Info</source>
+        <translation>Geräte-Info</translation>
+    </message>
+    <message>
+        <source>Device ID</source>
+        <translation>Geräte-ID</translation>
+    </message>
+    <message>
+        <source>Software Version</source>
+        <translation>Software-Version</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>BoxInfoPage</name>
+    <message>
+        <source>Cameras</source>
+        <translation>Kameras</translation>
+    </message>
+    <message>
+        <source>Recordings</source>
+        <translation>Aufnahmen</translation>
+    </message>
+    <message>
+        <source>Cloud storage</source>
+        <translation>Cloud-Speicher</translation>
+    </message>
+    <message>
+        <source>Organizations</source>
+        <translation>Organisationen</translation>
+    </message>
+    <message>
+        <source>Teams</source>
+        <translation>Teams</translation>
+    </message>
+    <message>
+        <source>Remote control</source>
+        <translation>Fernbedienung</translation>
+    </message>
+    <message>
+        <source>Box settings</source>
+        <translation>Box-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Wifi</source>
+        <translation>WLAN</translation>
+    </message>
+    <message>
+        <source>Not connected to Zavro Box</source>
+        <translation>Nicht mit Zavro Box verbunden</translation>
+    </message>
+    <message>
+        <source>To stop the recording, you need to be connected to the Zavro Box WiFi.</source>
+        <translation>Um die Aufnahme zu stoppen, musst du mit dem WLAN der Zavro Box verbunden sein.</translation>
+    </message>
+    <message>
+        <source>Stop Recording</source>
+        <translation>Aufnahme stoppen</translation>
+    </message>
+    <message>
+        <source>Do you really want to stop the recording?</source>
+        <translation>Möchtest du die Aufnahme wirklich stoppen?</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>Exclude recording from upload?</source>
+        <translation>Aufnahme nicht hochladen?</translation>
+    </message>
+    <message>
+        <source>This recording will be excluded from cloud upload and kept only locally on the recorder.</source>
+        <translation>Diese Aufnahme wird vom Cloud-Upload ausgeschlossen und bleibt nur lokal auf dem Recorder.</translation>
+    </message>
+    <message>
+        <source>Delete everywhere?</source>
+        <translation>Überall löschen?</translation>
+    </message>
+    <message>
+        <source>Delete from the box?</source>
+        <translation>Von der Box löschen?</translation>
+    </message>
+    <message>
+        <source>The recording is deleted from the Zavro Box and from the cloud. This cannot be undone. Scenes of this session stay, but lose their video.</source>
+        <translation>Die Aufnahme wird von der Zavro Box und aus der Cloud gelöscht. Das lässt sich nicht rückgängig machen. Szenen dieser Session bleiben bestehen, verlieren aber ihr Video.</translation>
+    </message>
+    <message>
+        <source>The recording is removed from the Zavro Box. The cloud copy stays and remains playable.</source>
+        <translation>Die Aufnahme wird von der Zavro Box entfernt. In der Cloud bleibt sie erhalten und weiter abspielbar.</translation>
+    </message>
+    <message>
+        <source>This recording is not fully backed up to the cloud yet. It will be deleted for good — including the parts already uploaded, since they are not playable without the rest.</source>
+        <translation>Die Aufnahme ist noch nicht vollständig in der Cloud gesichert. Sie wird unwiderruflich gelöscht — auch bereits hochgeladene Teile, weil sie ohne den Rest nicht abspielbar sind.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Sign out admin?</source>
+        <translation>Admin abmelden?</translation>
+    </message>
+    <message>
+        <source>You will lose access to box settings, recording control, and entity management. You need the admin password to sign in again.</source>
+        <translation>Du verlierst den Zugriff auf Box-Einstellungen, Aufnahmesteuerung und Entity-Verwaltung. Zum erneuten Anmelden brauchst du das Admin-Passwort.</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Abmelden</translation>
+    </message>
+</context>
+<context>
+    <name>BoxMainMenuRail</name>
+    <message>
+        <source>Recordings</source>
+        <translation>Aufnahmen</translation>
+    </message>
+    <message>
+        <source>Cloud storage</source>
+        <translation>Cloud-Speicher</translation>
+    </message>
+    <message>
+        <source>Organizations</source>
+        <translation>Organisationen</translation>
+    </message>
+    <message>
+        <source>Teams</source>
+        <translation>Teams</translation>
+    </message>
+    <message>
+        <source>Remote control</source>
+        <translation>Fernbedienung</translation>
+    </message>
+    <message>
+        <source>Box settings</source>
+        <translation>Box-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Wifi</source>
+        <translation>WLAN</translation>
+    </message>
+    <message>
+        <source>Sign out admin</source>
+        <translation>Admin abmelden</translation>
+    </message>
+    <message>
+        <source>Log in as box admin</source>
+        <translation>Als Box-Admin anmelden</translation>
+    </message>
+</context>
+<context>
+    <name>BoxMessageDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>BoxPlaceholderPanel</name>
+    <message>
+        <source>This part of the box administration is not in this version yet.</source>
+        <translation>Dieser Teil der Box-Verwaltung ist in dieser Version noch nicht enthalten.</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+</context>
+<context>
+    <name>BoxRecordingCard</name>
+    <message>
+        <source>Stop Recording</source>
+        <translation>Aufnahme stoppen</translation>
+    </message>
+    <message>
+        <source>Delete from cloud</source>
+        <translation>Aus Cloud löschen</translation>
+    </message>
+    <message>
+        <source>Do not upload</source>
+        <translation>Nicht hochladen</translation>
+    </message>
+    <message>
+        <source>Delete from box only</source>
+        <translation>Nur von der Box löschen</translation>
+    </message>
+    <message>
+        <source>Delete everywhere</source>
+        <translation>Überall löschen</translation>
+    </message>
+</context>
+<context>
+    <name>BoxRecordingsMenu</name>
+    <message>
+        <source>No recordings available</source>
+        <translation>Keine Aufnahmen verfügbar</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Nicht verbunden</translation>
+    </message>
+</context>
+<context>
+    <name>BoxStatusButton</name>
+    <message>
+        <source>Recorder connected</source>
+        <translation>Recorder verbunden</translation>
+    </message>
+    <message>
+        <source>Recorder connected — sign in as box admin</source>
+        <translation>Recorder verbunden — als Box-Admin anmelden</translation>
+    </message>
+    <message>
+        <source>Pro recorder – sign in</source>
+        <translation>Pro-Recorder – Login</translation>
+    </message>
+    <message>
+        <source>New Zavro box found — set up</source>
+        <translation>Neue Zavro-Box gefunden — einrichten</translation>
+    </message>
+    <message>
+        <source>Another club&apos;s Zavro Box — no sync, searching for your box</source>
+        <translation>Fremde Zavro Box — kein Sync, suche eure Box</translation>
+    </message>
+    <message>
+        <source>Zavro Box needs an update — sync paused, searching for another box</source>
+        <translation>Zavro Box braucht ein Update — Sync pausiert, suche andere Box</translation>
+    </message>
+    <message>
+        <source>No recorder on the network</source>
+        <translation>Kein Recorder im Netzwerk</translation>
+    </message>
+    <message>
+        <source>Searching for recorder…</source>
+        <translation>Suche nach Recorder…</translation>
+    </message>
+</context>
+<context>
+    <name>BoxVideoContent</name>
+    <message>
+        <source>Not connected to Zavro Box</source>
+        <translation>Nicht mit Zavro Box verbunden</translation>
+    </message>
+    <message>
+        <source>No cameras available</source>
+        <translation>Keine Kameras verfügbar</translation>
+    </message>
+    <message>
+        <source>Select a camera or recording</source>
+        <translation>Kamera oder Aufnahme auswählen</translation>
+    </message>
+</context>
+<context>
     <name>ContainerMainContent</name>
     <message>
         <source>No video selected.</source>
@@ -187,8 +569,35 @@
 <context>
     <name>ContainerMenuRail</name>
     <message>
-        <source>Scenes</source>
-        <translation>Szenen</translation>
+        <source>Hide menu</source>
+        <translation>Menü ausblenden</translation>
+    </message>
+    <message>
+        <source>Presentation</source>
+        <translation>Präsentation</translation>
+    </message>
+    <message>
+        <source>Present</source>
+        <translation>Präsentieren</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Herunterladen</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Teilen</translation>
+    </message>
+    <message>
+        <source>Intercom</source>
+        <translation>Funk</translation>
+    </message>
+</context>
+<context>
+    <name>CurrentTimeCard</name>
+    <message>
+        <source>Current Time</source>
+        <translation>Aktueller Zeitpunkt</translation>
     </message>
 </context>
 <context>
@@ -200,6 +609,25 @@
     <message>
         <source>Retry</source>
         <translation>Erneut versuchen</translation>
+    </message>
+</context>
+<context>
+    <name>EventEditPanel</name>
+    <message>
+        <source>Properties</source>
+        <translation>Eigenschaften</translation>
+    </message>
+    <message>
+        <source>Events cannot be edited yet.</source>
+        <translation>Ereignisse können aktuell nicht bearbeitet werden.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Enter the name (optional)</source>
+        <translation>Enter the name (optional)</translation>
     </message>
 </context>
 <context>
@@ -468,6 +896,14 @@
         <source>The session has ended.</source>
         <translation>Die Session ist beendet.</translation>
     </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Ereignisse</translation>
+    </message>
 </context>
 <context>
     <name>LogoutConfirmDialog</name>
@@ -513,6 +949,56 @@
     <message>
         <source>Sign out anyway</source>
         <translation>Trotzdem abmelden</translation>
+    </message>
+</context>
+<context>
+    <name>MediaPanel</name>
+    <message>
+        <source>Media</source>
+        <translation>Medien</translation>
+    </message>
+    <message>
+        <source>Don&apos;t upload videos</source>
+        <translation>Videos nicht hochladen</translation>
+    </message>
+    <message>
+        <source>Applies to every video of this session, including running and future ones. Videos already uploaded stay in the cloud.</source>
+        <translation>Gilt für alle Videos dieser Session, auch laufende und künftige. Bereits hochgeladene Videos bleiben in der Cloud.</translation>
+    </message>
+    <message>
+        <source>REC</source>
+        <translation>REC</translation>
+    </message>
+    <message>
+        <source>Remote playback is not configured for this video.</source>
+        <translation>Die Fernwiedergabe ist für dieses Video nicht konfiguriert.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Stop recording?</source>
+        <translation>Aufnahme beenden?</translation>
+    </message>
+    <message>
+        <source>The recording on the box ends now.</source>
+        <translation>Die Aufnahme auf der Box endet jetzt.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Beenden</translation>
+    </message>
+</context>
+<context>
+    <name>MenuPlaceholder</name>
+    <message>
+        <source>This panel is not available yet.</source>
+        <translation>Dieser Bereich ist noch nicht verfügbar.</translation>
     </message>
 </context>
 <context>
@@ -673,6 +1159,17 @@
     </message>
 </context>
 <context>
+    <name>PresentationPanel</name>
+    <message>
+        <source>Presentation</source>
+        <translation>Präsentation</translation>
+    </message>
+    <message>
+        <source>Rescan displays</source>
+        <translation>Displays neu suchen</translation>
+    </message>
+</context>
+<context>
     <name>RecordingBanner</name>
     <message>
         <source>REC</source>
@@ -763,6 +1260,18 @@
         <source>Released</source>
         <translation>Freigegeben</translation>
     </message>
+    <message>
+        <source>Download</source>
+        <translation>Herunterladen</translation>
+    </message>
+    <message>
+        <source>Downloading sessions for offline use comes with a later version.</source>
+        <translation>Das Herunterladen von Sessions für die Offline-Nutzung kommt mit einer späteren Version.</translation>
+    </message>
+    <message>
+        <source>Show menu</source>
+        <translation>Menü einblenden</translation>
+    </message>
 </context>
 <context>
     <name>SceneCreationDialog</name>
@@ -808,22 +1317,111 @@
     </message>
 </context>
 <context>
+    <name>SceneFilterPanel</name>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Clear filter</source>
+        <translation>Filter löschen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Show hidden scenes</source>
+        <translation>Ausgeblendete Szenen anzeigen</translation>
+    </message>
+</context>
+<context>
     <name>SceneListPanel</name>
     <message>
         <source>Scenes</source>
         <translation>Szenen</translation>
     </message>
     <message>
-        <source>Untitled scene</source>
-        <translation>Szene ohne Titel</translation>
+        <source>Show hidden scenes</source>
+        <translation>Ausgeblendete Szenen anzeigen</translation>
     </message>
     <message>
-        <source>at %1, %2 long</source>
-        <translation>bei %1, %2 lang</translation>
+        <source>No scenes available.</source>
+        <translation>Keine Szenen verfügbar.</translation>
+    </message>
+</context>
+<context>
+    <name>SceneMenuPanel</name>
+    <message>
+        <source>Scenes</source>
+        <translation>Szenen</translation>
     </message>
     <message>
-        <source>No scenes yet</source>
-        <translation>Noch keine Szenen</translation>
+        <source>Only favourites</source>
+        <translation>Nur Favoriten</translation>
+    </message>
+    <message>
+        <source>Match events</source>
+        <translation>Spielereignisse</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Show all scenes</source>
+        <translation>Alle Szenen anzeigen</translation>
+    </message>
+    <message>
+        <source>No scenes available.</source>
+        <translation>Keine Szenen verfügbar.</translation>
+    </message>
+    <message>
+        <source>Show hidden scenes</source>
+        <translation>Ausgeblendete Szenen anzeigen</translation>
+    </message>
+    <message>
+        <source>Delete?</source>
+        <translation>Löschen?</translation>
+    </message>
+    <message>
+        <source>“%1” will be deleted.</source>
+        <translation>„%1“ wird gelöscht.</translation>
+    </message>
+</context>
+<context>
+    <name>SceneMenuRow</name>
+    <message>
+        <source>Not available while editing</source>
+        <translation>Während der Bearbeitung nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Erneut abspielen</translation>
+    </message>
+    <message>
+        <source>Favorite</source>
+        <translation>Favorit</translation>
+    </message>
+    <message>
+        <source>More actions</source>
+        <translation>Weitere Aktionen</translation>
+    </message>
+    <message>
+        <source>Share scene</source>
+        <translation>Szene teilen</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Imported — read-only</source>
+        <translation>Importiert – schreibgeschützt</translation>
     </message>
 </context>
 <context>
@@ -831,6 +1429,13 @@
     <message>
         <source>Select Entity</source>
         <translation>Select Entity</translation>
+    </message>
+</context>
+<context>
+    <name>SessionActionCard</name>
+    <message>
+        <source>Additional Time</source>
+        <translation>Nachspielzeit</translation>
     </message>
 </context>
 <context>
@@ -940,6 +1545,33 @@
     <message>
         <source>Recording in progress</source>
         <translation>Aufnahme läuft</translation>
+    </message>
+</context>
+<context>
+    <name>SharePanel</name>
+    <message>
+        <source>Share</source>
+        <translation>Teilen</translation>
+    </message>
+    <message>
+        <source>Sharing sessions by link is not available on this device yet.</source>
+        <translation>Das Teilen von Sessions per Link ist auf diesem Gerät noch nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Release to the team</source>
+        <translation>Für die Mannschaft freigeben</translation>
+    </message>
+    <message>
+        <source>Release team video</source>
+        <translation>Mannschaftsvideo freigeben</translation>
+    </message>
+    <message>
+        <source>Players can see the scenes in this collection. Anything you add later becomes visible immediately.</source>
+        <translation>Spieler sehen die Szenen dieser Sammlung. Was du später hinzufügst, wird sofort sichtbar.</translation>
+    </message>
+    <message>
+        <source>With audio</source>
+        <translation>Mit Ton</translation>
     </message>
 </context>
 <context>
@@ -1124,6 +1756,13 @@
     <message>
         <source>A newer version of Zavro has used this profile, and this version cannot read its database. Install the newer version to carry on; the database stays as it is.</source>
         <translation>Eine neuere Version von Zavro hat dieses Profil verwendet, und diese Version kann seine Datenbank nicht lesen. Installiere die neuere Version, um weiterzumachen; die Datenbank bleibt unverändert.</translation>
+    </message>
+</context>
+<context>
+    <name>StatsPanel</name>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistik</translation>
     </message>
 </context>
 <context>
@@ -1349,6 +1988,13 @@
     </message>
 </context>
 <context>
+    <name>TaggingFocusChangeButton</name>
+    <message>
+        <source>Change focus</source>
+        <translation>Fokus ändern</translation>
+    </message>
+</context>
+<context>
     <name>TaggingFocusChipRow</name>
     <message>
         <source>+%1 hidden</source>
@@ -1413,6 +2059,21 @@
     </message>
 </context>
 <context>
+    <name>VoicePanel</name>
+    <message>
+        <source>Intercom</source>
+        <translation>Funk</translation>
+    </message>
+    <message>
+        <source>You are in a voice channel of this session. Hold the intercom button to talk.</source>
+        <translation>Du bist in einem Sprachkanal dieser Session. Halte die Funk-Taste gedrückt, um zu sprechen.</translation>
+    </message>
+    <message>
+        <source>The voice channels of this session are not available on this device yet.</source>
+        <translation>Die Sprachkanäle dieser Session sind auf diesem Gerät noch nicht verfügbar.</translation>
+    </message>
+</context>
+<context>
     <name>WireOutdatedGate</name>
     <message>
         <source>App update required</source>
@@ -1462,6 +2123,90 @@
     </message>
 </context>
 <context>
+    <name>zavro::BoxPageController</name>
+    <message>
+        <source>Could not exclude recording.</source>
+        <translation>Aufnahme konnte nicht ausgeschlossen werden.</translation>
+    </message>
+    <message>
+        <source>Recording deleted from the box. It stays available in the cloud.</source>
+        <translation>Aufnahme von der Box gelöscht. In der Cloud bleibt sie verfügbar.</translation>
+    </message>
+    <message>
+        <source>Recording deleted.</source>
+        <translation>Aufnahme gelöscht.</translation>
+    </message>
+    <message>
+        <source>This recording is still running. Stop it first.</source>
+        <translation>Die Aufnahme läuft noch. Stoppe sie zuerst.</translation>
+    </message>
+    <message>
+        <source>Could not delete the recording.</source>
+        <translation>Aufnahme konnte nicht gelöscht werden.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::ContainerReleaseController</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>Video release withdrawn</source>
+        <translation>Video-Freigabe zurückgenommen</translation>
+    </message>
+    <message>
+        <source>Released: the players can now watch the whole match.</source>
+        <translation>Freigegeben: Die Spieler können jetzt das ganze Spiel ansehen.</translation>
+    </message>
+    <message>
+        <source>Audio disabled for players</source>
+        <translation>Ton für Spieler deaktiviert</translation>
+    </message>
+    <message>
+        <source>Audio enabled for players</source>
+        <translation>Ton für Spieler aktiviert</translation>
+    </message>
+    <message>
+        <source>Dynamic collections cannot be released.</source>
+        <translation>Dynamische Sammlungen können nicht freigegeben werden.</translation>
+    </message>
+    <message>
+        <source>Release withdrawn</source>
+        <translation>Freigabe zurückgenommen</translation>
+    </message>
+    <message>
+        <source>Players can see the scenes in this collection. Anything you add later becomes visible immediately.</source>
+        <translation>Spieler sehen die Szenen dieser Sammlung. Was du später hinzufügst, wird sofort sichtbar.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::ContainerStatsCubit</name>
+    <message>
+        <source>No category</source>
+        <translation>Keine Kategorie</translation>
+    </message>
+    <message>
+        <source>Statistics could not be loaded.</source>
+        <translation>Statistik konnte nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>No tag has been used in this session yet.</source>
+        <translation>In dieser Session wurde noch kein Tag vergeben.</translation>
+    </message>
+    <message>
+        <source>No tags enabled for statistics. You can turn them on in tag management.</source>
+        <translation>Keine Tags für die Statistik freigegeben. In der Tag-Verwaltung aktivierbar.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more tag(s) not marked as countable.</source>
+        <translation>
+            <numerusform>Ein weiteres Tag ist nicht als statistikfähig markiert.</numerusform>
+            <numerusform>%n weitere Tags sind nicht als statistikfähig markiert.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>zavro::DebugUnlockDetector</name>
     <message numerus="yes">
         <source>%n more taps until diagnostic mode</source>
@@ -1498,6 +2243,21 @@
     </message>
 </context>
 <context>
+    <name>zavro::MediaMenuController</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>Videos of this session will be uploaded again.</source>
+        <translation>Videos dieser Session werden wieder hochgeladen.</translation>
+    </message>
+    <message>
+        <source>Videos of this session will not be uploaded.</source>
+        <translation>Videos dieser Session werden nicht hochgeladen.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::ParallelVideoSwitcherController</name>
     <message>
         <source>Moment unavailable</source>
@@ -1506,6 +2266,57 @@
     <message>
         <source>Playback on mobile data disabled</source>
         <translation>Wiedergabe über mobile Daten deaktiviert</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::PresentationMenuController</name>
+    <message>
+        <source>Not available</source>
+        <translation>Nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>External display detected</source>
+        <translation>Externes Display erkannt</translation>
+    </message>
+    <message>
+        <source>Presentation running</source>
+        <translation>Präsentation läuft</translation>
+    </message>
+    <message>
+        <source>External display ready</source>
+        <translation>Externes Display bereit</translation>
+    </message>
+    <message>
+        <source>No external display</source>
+        <translation>Kein externes Display</translation>
+    </message>
+    <message>
+        <source>Presentation is not available on this device.</source>
+        <translation>Präsentation ist auf diesem Gerät nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Connect a second display.</source>
+        <translation>Schließe ein zweites Display an.</translation>
+    </message>
+    <message>
+        <source>%1 · %2 × %3</source>
+        <translation>%1 · %2 × %3</translation>
+    </message>
+    <message>
+        <source>This display is mirroring another display. Configure it as an extended display in the system display settings to start the presentation.</source>
+        <translation>Dieses Display spiegelt ein anderes Display. Konfiguriere es in den Systemeinstellungen als erweitertes Display, um die Präsentation zu starten.</translation>
+    </message>
+    <message>
+        <source>Stop presentation</source>
+        <translation>Präsentation stoppen</translation>
+    </message>
+    <message>
+        <source>Present</source>
+        <translation>Präsentieren</translation>
+    </message>
+    <message>
+        <source>Presentation could not be started.</source>
+        <translation>Präsentation konnte nicht gestartet werden.</translation>
     </message>
 </context>
 <context>
@@ -1584,6 +2395,46 @@
     <message>
         <source>Imported events can&apos;t be deleted.</source>
         <translation>Importierte Ereignisse können nicht gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>Scenes</source>
+        <translation>Szenen</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SceneMenuController</name>
+    <message>
+        <source>%1 of %2 scenes</source>
+        <translation>%1 von %2 Szenen</translation>
+    </message>
+    <message>
+        <source>All %1 scenes only carry hidden tags.
+Show them via the filter or the switch below.</source>
+        <translation>Alle %1 Szenen tragen nur ausgeblendete Tags. Zeige sie über den Filter oder den Schalter unten an.</translation>
+    </message>
+    <message>
+        <source>All %1 scenes hidden by filters.
+Remove filters to show them.</source>
+        <translation>Alle %1 Szenen sind durch Filter ausgeblendet. Entferne die Filter, um sie einzublenden.</translation>
+    </message>
+    <message>
+        <source>Focus active</source>
+        <translation>Fokus aktiv</translation>
+    </message>
+    <message numerus="yes">
+        <source>Focus active — %n scene(s) hidden</source>
+        <translation>
+            <numerusform>Fokus aktiv — 1 Szene ausgeblendet</numerusform>
+            <numerusform>Fokus aktiv — %n Szenen ausgeblendet</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Link copied: %1</source>
+        <translation>Link kopiert: %1</translation>
+    </message>
+    <message>
+        <source>The link could not be created.</source>
+        <translation>Der Link konnte nicht erstellt werden.</translation>
     </message>
 </context>
 <context>

@@ -174,6 +174,388 @@
     </message>
 </context>
 <context>
+    <name>BoxAdminSignInPlaceholder</name>
+    <message>
+        <source>Sign in as box admin</source>
+        <translation>Sign in as box admin</translation>
+    </message>
+    <message>
+        <source>The box admin sign-in is not part of this version yet.</source>
+        <translation>The box admin sign-in is not part of this version yet.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>BoxAppBar</name>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Zavro Box</source>
+        <translation>Zavro Box</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Disconnected</translation>
+    </message>
+    <message>
+        <source>Device Info</source>
+        <translation>Device Info</translation>
+    </message>
+</context>
+<context>
+    <name>BoxCamerasMenu</name>
+    <message>
+        <source>This camera has been discovered but is not yet connected.</source>
+        <translation>This camera has been discovered but is not yet connected.</translation>
+    </message>
+    <message>
+        <source>Authentication with this camera failed. Check its credentials.</source>
+        <translation>Authentication with this camera failed. Check its credentials.</translation>
+    </message>
+    <message>
+        <source>This camera is not reachable on the network.</source>
+        <translation>This camera is not reachable on the network.</translation>
+    </message>
+    <message>
+        <source>No video stream was found for this camera.</source>
+        <translation>No video stream was found for this camera.</translation>
+    </message>
+    <message>
+        <source>The connection to this camera was refused.</source>
+        <translation>The connection to this camera was refused.</translation>
+    </message>
+    <message>
+        <source>This camera is currently offline.</source>
+        <translation>This camera is currently offline.</translation>
+    </message>
+    <message>
+        <source>An unknown error occurred with this camera.</source>
+        <translation>An unknown error occurred with this camera.</translation>
+    </message>
+    <message>
+        <source>No cameras available</source>
+        <translation>No cameras available</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>Other organization</source>
+        <translation>Other organization</translation>
+    </message>
+    <message>
+        <source>Camera not shared</source>
+        <translation>Camera not shared</translation>
+    </message>
+    <message>
+        <source>This camera belongs to a different organization. Ask its owner for a share code — or have them release the camera in their admin portal.</source>
+        <translation>This camera belongs to a different organization. Ask its owner for a share code — or have them release the camera in their admin portal.</translation>
+    </message>
+    <message>
+        <source>Camera not available</source>
+        <translation>Camera not available</translation>
+    </message>
+</context>
+<context>
+    <name>BoxCompatibilityBanner</name>
+    <message>
+        <source>This app version is too old for your Zavro Box. Please update the app.</source>
+        <translation>This app version is too old for your Zavro Box. Please update the app.</translation>
+    </message>
+    <message>
+        <source>Your Zavro Box is outdated and needs to update before the app can fully control it.</source>
+        <translation>Your Zavro Box is outdated and needs to update before the app can fully control it.</translation>
+    </message>
+    <message>
+        <source>Update the app</source>
+        <translation>Update the app</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Update now</translation>
+    </message>
+    <message>
+        <source>Update started — your Zavro Box is updating…</source>
+        <translation>Update started — your Zavro Box is updating…</translation>
+    </message>
+</context>
+<context>
+    <name>BoxConfirmDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>BoxDeviceInfoDialog</name>
+    <message>
+        <source>Device Info</source>
+        <translation>Device Info</translation>
+    </message>
+    <message>
+        <source>Device ID</source>
+        <translation>Device ID</translation>
+    </message>
+    <message>
+        <source>Software Version</source>
+        <translation>Software Version</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>BoxInfoPage</name>
+    <message>
+        <source>Cameras</source>
+        <translation>Cameras</translation>
+    </message>
+    <message>
+        <source>Recordings</source>
+        <translation>Recordings</translation>
+    </message>
+    <message>
+        <source>Cloud storage</source>
+        <translation>Cloud storage</translation>
+    </message>
+    <message>
+        <source>Organizations</source>
+        <translation>Organizations</translation>
+    </message>
+    <message>
+        <source>Teams</source>
+        <translation>Teams</translation>
+    </message>
+    <message>
+        <source>Remote control</source>
+        <translation>Remote control</translation>
+    </message>
+    <message>
+        <source>Box settings</source>
+        <translation>Box settings</translation>
+    </message>
+    <message>
+        <source>Wifi</source>
+        <translation>Wifi</translation>
+    </message>
+    <message>
+        <source>Not connected to Zavro Box</source>
+        <translation>Not connected to Zavro Box</translation>
+    </message>
+    <message>
+        <source>To stop the recording, you need to be connected to the Zavro Box WiFi.</source>
+        <translation>To stop the recording, you need to be connected to the Zavro Box WiFi.</translation>
+    </message>
+    <message>
+        <source>Stop Recording</source>
+        <translation>Stop Recording</translation>
+    </message>
+    <message>
+        <source>Do you really want to stop the recording?</source>
+        <translation>Do you really want to stop the recording?</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Exclude recording from upload?</source>
+        <translation>Exclude recording from upload?</translation>
+    </message>
+    <message>
+        <source>This recording will be excluded from cloud upload and kept only locally on the recorder.</source>
+        <translation>This recording will be excluded from cloud upload and kept only locally on the recorder.</translation>
+    </message>
+    <message>
+        <source>Delete everywhere?</source>
+        <translation>Delete everywhere?</translation>
+    </message>
+    <message>
+        <source>Delete from the box?</source>
+        <translation>Delete from the box?</translation>
+    </message>
+    <message>
+        <source>The recording is deleted from the Zavro Box and from the cloud. This cannot be undone. Scenes of this session stay, but lose their video.</source>
+        <translation>The recording is deleted from the Zavro Box and from the cloud. This cannot be undone. Scenes of this session stay, but lose their video.</translation>
+    </message>
+    <message>
+        <source>The recording is removed from the Zavro Box. The cloud copy stays and remains playable.</source>
+        <translation>The recording is removed from the Zavro Box. The cloud copy stays and remains playable.</translation>
+    </message>
+    <message>
+        <source>This recording is not fully backed up to the cloud yet. It will be deleted for good — including the parts already uploaded, since they are not playable without the rest.</source>
+        <translation>This recording is not fully backed up to the cloud yet. It will be deleted for good — including the parts already uploaded, since they are not playable without the rest.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Sign out admin?</source>
+        <translation>Sign out admin?</translation>
+    </message>
+    <message>
+        <source>You will lose access to box settings, recording control, and entity management. You need the admin password to sign in again.</source>
+        <translation>You will lose access to box settings, recording control, and entity management. You need the admin password to sign in again.</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Sign out</translation>
+    </message>
+</context>
+<context>
+    <name>BoxMainMenuRail</name>
+    <message>
+        <source>Recordings</source>
+        <translation>Recordings</translation>
+    </message>
+    <message>
+        <source>Cloud storage</source>
+        <translation>Cloud storage</translation>
+    </message>
+    <message>
+        <source>Organizations</source>
+        <translation>Organizations</translation>
+    </message>
+    <message>
+        <source>Teams</source>
+        <translation>Teams</translation>
+    </message>
+    <message>
+        <source>Remote control</source>
+        <translation>Remote control</translation>
+    </message>
+    <message>
+        <source>Box settings</source>
+        <translation>Box settings</translation>
+    </message>
+    <message>
+        <source>Wifi</source>
+        <translation>Wifi</translation>
+    </message>
+    <message>
+        <source>Sign out admin</source>
+        <translation>Sign out admin</translation>
+    </message>
+    <message>
+        <source>Log in as box admin</source>
+        <translation>Log in as box admin</translation>
+    </message>
+</context>
+<context>
+    <name>BoxMessageDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>BoxPlaceholderPanel</name>
+    <message>
+        <source>This part of the box administration is not in this version yet.</source>
+        <translation>This part of the box administration is not in this version yet.</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Not connected</translation>
+    </message>
+</context>
+<context>
+    <name>BoxRecordingCard</name>
+    <message>
+        <source>Stop Recording</source>
+        <translation>Stop Recording</translation>
+    </message>
+    <message>
+        <source>Delete from cloud</source>
+        <translation>Delete from cloud</translation>
+    </message>
+    <message>
+        <source>Do not upload</source>
+        <translation>Do not upload</translation>
+    </message>
+    <message>
+        <source>Delete from box only</source>
+        <translation>Delete from box only</translation>
+    </message>
+    <message>
+        <source>Delete everywhere</source>
+        <translation>Delete everywhere</translation>
+    </message>
+</context>
+<context>
+    <name>BoxRecordingsMenu</name>
+    <message>
+        <source>No recordings available</source>
+        <translation>No recordings available</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Not connected</translation>
+    </message>
+</context>
+<context>
+    <name>BoxStatusButton</name>
+    <message>
+        <source>Recorder connected</source>
+        <translation>Recorder connected</translation>
+    </message>
+    <message>
+        <source>Recorder connected — sign in as box admin</source>
+        <translation>Recorder connected — sign in as box admin</translation>
+    </message>
+    <message>
+        <source>Pro recorder – sign in</source>
+        <translation>Pro recorder – sign in</translation>
+    </message>
+    <message>
+        <source>New Zavro box found — set up</source>
+        <translation>New Zavro box found — set up</translation>
+    </message>
+    <message>
+        <source>Another club&apos;s Zavro Box — no sync, searching for your box</source>
+        <translation>Another club&apos;s Zavro Box — no sync, searching for your box</translation>
+    </message>
+    <message>
+        <source>Zavro Box needs an update — sync paused, searching for another box</source>
+        <translation>Zavro Box needs an update — sync paused, searching for another box</translation>
+    </message>
+    <message>
+        <source>No recorder on the network</source>
+        <translation>No recorder on the network</translation>
+    </message>
+    <message>
+        <source>Searching for recorder…</source>
+        <translation>Searching for recorder…</translation>
+    </message>
+</context>
+<context>
+    <name>BoxVideoContent</name>
+    <message>
+        <source>Not connected to Zavro Box</source>
+        <translation>Not connected to Zavro Box</translation>
+    </message>
+    <message>
+        <source>No cameras available</source>
+        <translation>No cameras available</translation>
+    </message>
+    <message>
+        <source>Select a camera or recording</source>
+        <translation>Select a camera or recording</translation>
+    </message>
+</context>
+<context>
     <name>ContainerMainContent</name>
     <message>
         <source>No video selected.</source>
@@ -187,8 +569,35 @@
 <context>
     <name>ContainerMenuRail</name>
     <message>
-        <source>Scenes</source>
-        <translation>Scenes</translation>
+        <source>Hide menu</source>
+        <translation>Hide menu</translation>
+    </message>
+    <message>
+        <source>Presentation</source>
+        <translation>Presentation</translation>
+    </message>
+    <message>
+        <source>Present</source>
+        <translation>Present</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>Intercom</source>
+        <translation>Intercom</translation>
+    </message>
+</context>
+<context>
+    <name>CurrentTimeCard</name>
+    <message>
+        <source>Current Time</source>
+        <translation>Current Time</translation>
     </message>
 </context>
 <context>
@@ -200,6 +609,25 @@
     <message>
         <source>Retry</source>
         <translation>Retry</translation>
+    </message>
+</context>
+<context>
+    <name>EventEditPanel</name>
+    <message>
+        <source>Properties</source>
+        <translation>Properties</translation>
+    </message>
+    <message>
+        <source>Events cannot be edited yet.</source>
+        <translation>Events cannot be edited yet.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Enter the name (optional)</source>
+        <translation>Enter the name (optional)</translation>
     </message>
 </context>
 <context>
@@ -468,6 +896,14 @@
         <source>The session has ended.</source>
         <translation>The session has ended.</translation>
     </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Events</translation>
+    </message>
 </context>
 <context>
     <name>LogoutConfirmDialog</name>
@@ -513,6 +949,56 @@
     <message>
         <source>Sign out anyway</source>
         <translation>Sign out anyway</translation>
+    </message>
+</context>
+<context>
+    <name>MediaPanel</name>
+    <message>
+        <source>Media</source>
+        <translation>Media</translation>
+    </message>
+    <message>
+        <source>Don&apos;t upload videos</source>
+        <translation>Don&apos;t upload videos</translation>
+    </message>
+    <message>
+        <source>Applies to every video of this session, including running and future ones. Videos already uploaded stay in the cloud.</source>
+        <translation>Applies to every video of this session, including running and future ones. Videos already uploaded stay in the cloud.</translation>
+    </message>
+    <message>
+        <source>REC</source>
+        <translation>REC</translation>
+    </message>
+    <message>
+        <source>Remote playback is not configured for this video.</source>
+        <translation>Remote playback is not configured for this video.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Stop recording?</source>
+        <translation>Stop recording?</translation>
+    </message>
+    <message>
+        <source>The recording on the box ends now.</source>
+        <translation>The recording on the box ends now.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+</context>
+<context>
+    <name>MenuPlaceholder</name>
+    <message>
+        <source>This panel is not available yet.</source>
+        <translation>This panel is not available yet.</translation>
     </message>
 </context>
 <context>
@@ -673,6 +1159,17 @@
     </message>
 </context>
 <context>
+    <name>PresentationPanel</name>
+    <message>
+        <source>Presentation</source>
+        <translation>Presentation</translation>
+    </message>
+    <message>
+        <source>Rescan displays</source>
+        <translation>Rescan displays</translation>
+    </message>
+</context>
+<context>
     <name>RecordingBanner</name>
     <message>
         <source>REC</source>
@@ -763,6 +1260,18 @@
         <source>Released</source>
         <translation>Released</translation>
     </message>
+    <message>
+        <source>Download</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Downloading sessions for offline use comes with a later version.</source>
+        <translation>Downloading sessions for offline use comes with a later version.</translation>
+    </message>
+    <message>
+        <source>Show menu</source>
+        <translation>Show menu</translation>
+    </message>
 </context>
 <context>
     <name>SceneCreationDialog</name>
@@ -808,22 +1317,111 @@
     </message>
 </context>
 <context>
+    <name>SceneFilterPanel</name>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Clear filter</source>
+        <translation>Clear filter</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Show hidden scenes</source>
+        <translation>Show hidden scenes</translation>
+    </message>
+</context>
+<context>
     <name>SceneListPanel</name>
     <message>
         <source>Scenes</source>
         <translation>Scenes</translation>
     </message>
     <message>
-        <source>Untitled scene</source>
-        <translation>Untitled scene</translation>
+        <source>Show hidden scenes</source>
+        <translation>Show hidden scenes</translation>
     </message>
     <message>
-        <source>at %1, %2 long</source>
-        <translation>at %1, %2 long</translation>
+        <source>No scenes available.</source>
+        <translation>No scenes available.</translation>
+    </message>
+</context>
+<context>
+    <name>SceneMenuPanel</name>
+    <message>
+        <source>Scenes</source>
+        <translation>Scenes</translation>
     </message>
     <message>
-        <source>No scenes yet</source>
-        <translation>No scenes yet</translation>
+        <source>Only favourites</source>
+        <translation>Only favourites</translation>
+    </message>
+    <message>
+        <source>Match events</source>
+        <translation>Match events</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Show all scenes</source>
+        <translation>Show all scenes</translation>
+    </message>
+    <message>
+        <source>No scenes available.</source>
+        <translation>No scenes available.</translation>
+    </message>
+    <message>
+        <source>Show hidden scenes</source>
+        <translation>Show hidden scenes</translation>
+    </message>
+    <message>
+        <source>Delete?</source>
+        <translation>Delete?</translation>
+    </message>
+    <message>
+        <source>“%1” will be deleted.</source>
+        <translation>“%1” will be deleted.</translation>
+    </message>
+</context>
+<context>
+    <name>SceneMenuRow</name>
+    <message>
+        <source>Not available while editing</source>
+        <translation>Not available while editing</translation>
+    </message>
+    <message>
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>Favorite</source>
+        <translation>Favorite</translation>
+    </message>
+    <message>
+        <source>More actions</source>
+        <translation>More actions</translation>
+    </message>
+    <message>
+        <source>Share scene</source>
+        <translation>Share scene</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Imported — read-only</source>
+        <translation>Imported — read-only</translation>
     </message>
 </context>
 <context>
@@ -831,6 +1429,13 @@
     <message>
         <source>Select Entity</source>
         <translation>Select Entity</translation>
+    </message>
+</context>
+<context>
+    <name>SessionActionCard</name>
+    <message>
+        <source>Additional Time</source>
+        <translation>Additional Time</translation>
     </message>
 </context>
 <context>
@@ -940,6 +1545,33 @@
     <message>
         <source>Recording in progress</source>
         <translation>Recording in progress</translation>
+    </message>
+</context>
+<context>
+    <name>SharePanel</name>
+    <message>
+        <source>Share</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>Sharing sessions by link is not available on this device yet.</source>
+        <translation>Sharing sessions by link is not available on this device yet.</translation>
+    </message>
+    <message>
+        <source>Release to the team</source>
+        <translation>Release to the team</translation>
+    </message>
+    <message>
+        <source>Release team video</source>
+        <translation>Release team video</translation>
+    </message>
+    <message>
+        <source>Players can see the scenes in this collection. Anything you add later becomes visible immediately.</source>
+        <translation>Players can see the scenes in this collection. Anything you add later becomes visible immediately.</translation>
+    </message>
+    <message>
+        <source>With audio</source>
+        <translation>With audio</translation>
     </message>
 </context>
 <context>
@@ -1124,6 +1756,13 @@
     <message>
         <source>A newer version of Zavro has used this profile, and this version cannot read its database. Install the newer version to carry on; the database stays as it is.</source>
         <translation>A newer version of Zavro has used this profile, and this version cannot read its database. Install the newer version to carry on; the database stays as it is.</translation>
+    </message>
+</context>
+<context>
+    <name>StatsPanel</name>
+    <message>
+        <source>Statistics</source>
+        <translation>Statistics</translation>
     </message>
 </context>
 <context>
@@ -1349,6 +1988,13 @@
     </message>
 </context>
 <context>
+    <name>TaggingFocusChangeButton</name>
+    <message>
+        <source>Change focus</source>
+        <translation>Change focus</translation>
+    </message>
+</context>
+<context>
     <name>TaggingFocusChipRow</name>
     <message>
         <source>+%1 hidden</source>
@@ -1413,6 +2059,21 @@
     </message>
 </context>
 <context>
+    <name>VoicePanel</name>
+    <message>
+        <source>Intercom</source>
+        <translation>Intercom</translation>
+    </message>
+    <message>
+        <source>You are in a voice channel of this session. Hold the intercom button to talk.</source>
+        <translation>You are in a voice channel of this session. Hold the intercom button to talk.</translation>
+    </message>
+    <message>
+        <source>The voice channels of this session are not available on this device yet.</source>
+        <translation>The voice channels of this session are not available on this device yet.</translation>
+    </message>
+</context>
+<context>
     <name>WireOutdatedGate</name>
     <message>
         <source>App update required</source>
@@ -1462,6 +2123,90 @@
     </message>
 </context>
 <context>
+    <name>zavro::BoxPageController</name>
+    <message>
+        <source>Could not exclude recording.</source>
+        <translation>Could not exclude recording.</translation>
+    </message>
+    <message>
+        <source>Recording deleted from the box. It stays available in the cloud.</source>
+        <translation>Recording deleted from the box. It stays available in the cloud.</translation>
+    </message>
+    <message>
+        <source>Recording deleted.</source>
+        <translation>Recording deleted.</translation>
+    </message>
+    <message>
+        <source>This recording is still running. Stop it first.</source>
+        <translation>This recording is still running. Stop it first.</translation>
+    </message>
+    <message>
+        <source>Could not delete the recording.</source>
+        <translation>Could not delete the recording.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::ContainerReleaseController</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>Video release withdrawn</source>
+        <translation>Video release withdrawn</translation>
+    </message>
+    <message>
+        <source>Released: the players can now watch the whole match.</source>
+        <translation>Released: the players can now watch the whole match.</translation>
+    </message>
+    <message>
+        <source>Audio disabled for players</source>
+        <translation>Audio disabled for players</translation>
+    </message>
+    <message>
+        <source>Audio enabled for players</source>
+        <translation>Audio enabled for players</translation>
+    </message>
+    <message>
+        <source>Dynamic collections cannot be released.</source>
+        <translation>Dynamic collections cannot be released.</translation>
+    </message>
+    <message>
+        <source>Release withdrawn</source>
+        <translation>Release withdrawn</translation>
+    </message>
+    <message>
+        <source>Players can see the scenes in this collection. Anything you add later becomes visible immediately.</source>
+        <translation>Players can see the scenes in this collection. Anything you add later becomes visible immediately.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::ContainerStatsCubit</name>
+    <message>
+        <source>No category</source>
+        <translation>No category</translation>
+    </message>
+    <message>
+        <source>Statistics could not be loaded.</source>
+        <translation>Statistics could not be loaded.</translation>
+    </message>
+    <message>
+        <source>No tag has been used in this session yet.</source>
+        <translation>No tag has been used in this session yet.</translation>
+    </message>
+    <message>
+        <source>No tags enabled for statistics. You can turn them on in tag management.</source>
+        <translation>No tags enabled for statistics. You can turn them on in tag management.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n more tag(s) not marked as countable.</source>
+        <translation>
+            <numerusform>One more tag is not marked as countable.</numerusform>
+            <numerusform>%n more tags are not marked as countable.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>zavro::DebugUnlockDetector</name>
     <message numerus="yes">
         <source>%n more taps until diagnostic mode</source>
@@ -1498,6 +2243,21 @@
     </message>
 </context>
 <context>
+    <name>zavro::MediaMenuController</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>Videos of this session will be uploaded again.</source>
+        <translation>Videos of this session will be uploaded again.</translation>
+    </message>
+    <message>
+        <source>Videos of this session will not be uploaded.</source>
+        <translation>Videos of this session will not be uploaded.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::ParallelVideoSwitcherController</name>
     <message>
         <source>Moment unavailable</source>
@@ -1506,6 +2266,57 @@
     <message>
         <source>Playback on mobile data disabled</source>
         <translation>Playback on mobile data disabled</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::PresentationMenuController</name>
+    <message>
+        <source>Not available</source>
+        <translation>Not available</translation>
+    </message>
+    <message>
+        <source>External display detected</source>
+        <translation>External display detected</translation>
+    </message>
+    <message>
+        <source>Presentation running</source>
+        <translation>Presentation running</translation>
+    </message>
+    <message>
+        <source>External display ready</source>
+        <translation>External display ready</translation>
+    </message>
+    <message>
+        <source>No external display</source>
+        <translation>No external display</translation>
+    </message>
+    <message>
+        <source>Presentation is not available on this device.</source>
+        <translation>Presentation is not available on this device.</translation>
+    </message>
+    <message>
+        <source>Connect a second display.</source>
+        <translation>Connect a second display.</translation>
+    </message>
+    <message>
+        <source>%1 · %2 × %3</source>
+        <translation>%1 · %2 × %3</translation>
+    </message>
+    <message>
+        <source>This display is mirroring another display. Configure it as an extended display in the system display settings to start the presentation.</source>
+        <translation>This display is mirroring another display. Configure it as an extended display in the system display settings to start the presentation.</translation>
+    </message>
+    <message>
+        <source>Stop presentation</source>
+        <translation>Stop presentation</translation>
+    </message>
+    <message>
+        <source>Present</source>
+        <translation>Present</translation>
+    </message>
+    <message>
+        <source>Presentation could not be started.</source>
+        <translation>Presentation could not be started.</translation>
     </message>
 </context>
 <context>
@@ -1584,6 +2395,48 @@
     <message>
         <source>Imported events can&apos;t be deleted.</source>
         <translation>Imported events can&apos;t be deleted.</translation>
+    </message>
+    <message>
+        <source>Scenes</source>
+        <translation>Scenes</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SceneMenuController</name>
+    <message>
+        <source>%1 of %2 scenes</source>
+        <translation>%1 of %2 scenes</translation>
+    </message>
+    <message>
+        <source>All %1 scenes only carry hidden tags.
+Show them via the filter or the switch below.</source>
+        <translation>All %1 scenes only carry hidden tags.
+Show them via the filter or the switch below.</translation>
+    </message>
+    <message>
+        <source>All %1 scenes hidden by filters.
+Remove filters to show them.</source>
+        <translation>All %1 scenes hidden by filters.
+Remove filters to show them.</translation>
+    </message>
+    <message>
+        <source>Focus active</source>
+        <translation>Focus active</translation>
+    </message>
+    <message numerus="yes">
+        <source>Focus active — %n scene(s) hidden</source>
+        <translation>
+            <numerusform>Focus active — 1 scene hidden</numerusform>
+            <numerusform>Focus active — %n scenes hidden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Link copied: %1</source>
+        <translation>Link copied: %1</translation>
+    </message>
+    <message>
+        <source>The link could not be created.</source>
+        <translation>The link could not be created.</translation>
     </message>
 </context>
 <context>

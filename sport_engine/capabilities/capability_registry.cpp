@@ -1,6 +1,18 @@
 #include "sport_engine/capabilities/capability_registry.h"
 
+#include "sport_engine/capabilities/best_of_n.h"
 #include "sport_engine/capabilities/capability_contract.h"
+#include "sport_engine/capabilities/clock.h"
+#include "sport_engine/capabilities/conditional_phase.h"
+#include "sport_engine/capabilities/hierarchical_score.h"
+#include "sport_engine/capabilities/inning_loop.h"
+#include "sport_engine/capabilities/integer_score_slot.h"
+#include "sport_engine/capabilities/judge_panel.h"
+#include "sport_engine/capabilities/out_counter.h"
+#include "sport_engine/capabilities/phase_tree.h"
+#include "sport_engine/capabilities/possession_toggle.h"
+#include "sport_engine/capabilities/roster.h"
+#include "sport_engine/capabilities/winner_resolver.h"
 
 #include <stdexcept>
 
@@ -19,11 +31,20 @@ CapabilityRegistry::CapabilityRegistry(const std::vector<CapabilityFactory> &fac
 
 CapabilityRegistry CapabilityRegistry::defaults()
 {
-    // TODO: the twelve built-in types (BestOfN, Clock, ConditionalPhase, HierarchicalScore,
-    // InningLoop, IntegerScoreSlot, JudgePanel, OutCounter, PhaseTree, PossessionToggle, Roster,
-    // WinnerResolver) register here; until they do, a definition naming any capability fails
-    // with the unknown-type error.
-    return CapabilityRegistry({});
+    return CapabilityRegistry({
+        [] { return std::make_unique<BestOfN>(); },
+        [] { return std::make_unique<Clock>(); },
+        [] { return std::make_unique<ConditionalPhase>(); },
+        [] { return std::make_unique<HierarchicalScore>(); },
+        [] { return std::make_unique<InningLoop>(); },
+        [] { return std::make_unique<IntegerScoreSlot>(); },
+        [] { return std::make_unique<JudgePanel>(); },
+        [] { return std::make_unique<OutCounter>(); },
+        [] { return std::make_unique<PhaseTree>(); },
+        [] { return std::make_unique<PossessionToggle>(); },
+        [] { return std::make_unique<Roster>(); },
+        [] { return std::make_unique<WinnerResolver>(); },
+    });
 }
 
 std::unique_ptr<CapabilityContract> CapabilityRegistry::resolve(const std::string &type) const

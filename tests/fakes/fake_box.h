@@ -35,6 +35,69 @@ public:
         m_peer.scriptJson("/api/health", 200, json.dump());
     }
     void answerHealth(FakeReply reply) { m_peer.script("/api/health", std::move(reply)); }
+    void answerCameras(const nlohmann::ordered_json &cameras)
+    {
+        m_peer.scriptJson("/api/cameras", 200, cameras.dump());
+    }
+    void answerRecordings(const nlohmann::ordered_json &recordings)
+    {
+        m_peer.scriptJson("/api/recordings", 200, recordings.dump());
+    }
+    /// As a guest box: every request without this "X-Guest-Key" is answered 401.
+    void requireGuestKey(std::string key)
+    {
+        m_peer.responder =
+            [key = std::move(key)](const RecordedRequest &request) -> std::optional<FakeReply> {
+            const auto sent = request.headers.find("x-guest-key");
+            if (sent != request.headers.end() && sent->second == key)
+                return std::nullopt;
+            FakeReply refused;
+            refused.status = 401;
+            refused.body = R"({"error":"guest_key_invalid"})";
+            refused.headers = {{"content-type", "application/json"}};
+            return refused;
+        };
+    }
+
+    /// A camera in the box's wire format, ready, with one stream.
+    static nlohmann::ordered_json camera(std::int64_t id, std::string name, std::string streamUrl,
+                                         std::string status = "ready")
+    {
+        return {{"id", id},
+                {"identifier", "cam-" + std::to_string(id)},
+                {"status", std::move(status)},
+                {"type", "rtsp"},
+                {"name", std::move(name)},
+                {"recording_mode", "manual"},
+                {"rotation", 0},
+                {"recording_intent", false},
+                {"runtime_state", "idle"},
+                {"restart_attempts", 0},
+                {"streams", {{{"type", "main"}, {"url", std::move(streamUrl)}}}},
+                {"width", 1280},
+                {"height", 720}};
+    }
+    /// A recording in the box's wire format of the camera, session and playlists given.
+    static nlohmann::ordered_json recording(std::string uuid, const nlohmann::ordered_json &camera,
+                                            std::string sessionId, std::string startTime,
+                                            std::string type, std::string url, std::string urlVod)
+    {
+        return {{"id", 1},
+                {"uuid", std::move(uuid)},
+                {"type", std::move(type)},
+                {"start_time", std::move(startTime)},
+                {"duration", 605.0},
+                {"width", 1280},
+                {"height", 720},
+                {"rotation", 0},
+                {"data", {{"session_id", std::move(sessionId)}, {"entity_id", "team-a"}}},
+                {"url", std::move(url)},
+                {"url_vod", std::move(urlVod)},
+                {"camera", camera},
+                {"thumbnail", ""},
+                {"latency", 1.5},
+                {"video_format", "h264"}};
+    }
 
     FakeHttpPeer &peer() { return m_peer; }
     quint16 port() const { return m_peer.port(); }

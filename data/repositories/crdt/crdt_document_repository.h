@@ -71,6 +71,10 @@ public:
 
     virtual QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(IngressContext &ingress,
                                                                          std::string id) = 0;
+    /// The type and metadata of the document as the chunk sees it; none when it is absent. Copies
+    /// only these, where `getDocument` copies the whole document.
+    virtual QCoro::Task<Result<std::optional<DocumentIdentity>>>
+    getDocumentIdentity(IngressContext &ingress, std::string id) = 0;
     virtual QCoro::Task<Result<std::vector<CrdtDocument>>> getAllDocuments() = 0;
 
     virtual QCoro::Task<Result<void>> runIngressChunk(IngressBody body,

@@ -292,6 +292,20 @@ CrdtDocumentRepositoryImpl::getDocument(IngressContext &ingress, std::string id)
     co_return std::optional<CrdtDocument>{std::move(decoded).value()};
 }
 
+QCoro::Task<Result<std::optional<DocumentIdentity>>>
+CrdtDocumentRepositoryImpl::getDocumentIdentity(IngressContext &ingress, std::string id)
+{
+    if (isActive(ingress.buffer))
+        co_return co_await ingress.buffer->identity(id, loaderFor(*ingress.executor, id));
+    auto stored = co_await getDocument(ingress, std::move(id));
+    if (!stored)
+        co_return stored.failure();
+    if (!stored.value())
+        co_return std::optional<DocumentIdentity>{};
+    co_return std::optional<DocumentIdentity>{
+        DocumentIdentity{std::move(stored.value()->type), std::move(stored.value()->meta)}};
+}
+
 QCoro::Task<Result<std::vector<CrdtDocument>>> CrdtDocumentRepositoryImpl::getAllDocuments()
 {
     IngressContext direct{&m_dao.db(), nullptr};
@@ -335,14 +349,32 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeOut(DbExecutor &execu
     auto drained = buffer.drain();
     std::vector<DocumentRowBundle> rows;
     rows.reserve(drained.documents.size());
+    // The batch takes the stored placements the chunk has seen instead of reading them again.
+    KnownPlacements known;
+    std::vector<DocumentPlacement> written;
+    written.reserve(drained.documents.size());
     for (const auto &document : drained.documents) {
         auto bundle = CrdtDao::documentRow(*document);
         if (!bundle)
             co_return bundle.failure();
+        const auto &seen = buffer.storedPlacements();
+        if (const auto it = seen.find(document->id); it != seen.end())
+            known.insert(*it);
+        written.push_back(CrdtDao::placementOf(bundle.value()));
         rows.push_back(std::move(bundle).value());
     }
-    co_return co_await m_dao.writeIngressBatch(executor, std::move(drained.changes),
-                                               std::move(rows), std::move(drained.holes));
+    std::vector<std::string> ids;
+    ids.reserve(rows.size());
+    for (const auto &row : rows)
+        ids.push_back(row.id);
+    auto done =
+        co_await m_dao.writeIngressBatch(executor, std::move(drained.changes), std::move(rows),
+                                         std::move(drained.holes), std::move(known));
+    if (!done)
+        co_return done;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        buffer.noteStored(ids[i], std::move(written[i]));
+    co_return done;
 }
 
 QCoro::Task<Result<void>>
@@ -862,7 +894,10 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::wipeLocalState(IngressCont
     auto written = co_await writeOutIfActive(ingress);
     if (!written)
         co_return written;
-    co_return co_await m_dao.wipeAll(*ingress.executor);
+    auto wiped = co_await m_dao.wipeAll(*ingress.executor);
+    if (wiped && isActive(ingress.buffer))
+        ingress.buffer->forgetStoredPlacements();
+    co_return wiped;
 }
 
 QCoro::Task<Result<std::vector<SyncHoleState>>>

@@ -31,6 +31,8 @@ public:
     QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(std::string id) override;
     QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(IngressContext &ingress,
                                                                  std::string id) override;
+    QCoro::Task<Result<std::optional<DocumentIdentity>>>
+    getDocumentIdentity(IngressContext &ingress, std::string id) override;
     QCoro::Task<Result<std::vector<CrdtDocument>>> getAllDocuments() override;
     Stream<std::optional<CrdtDocument>> watchDocument(std::string id) override;
     Stream<std::vector<CrdtDocument>> watchDocumentsByType(std::string type,

@@ -4,13 +4,32 @@
 
 namespace zavro {
 
+namespace {
+
+std::string keyOf(const std::string &remotePeerId, const std::string &orgScope,
+                  const SyncHole &hole)
+{
+    std::string key = remotePeerId;
+    for (const std::string *part : {&orgScope, &hole.hlc, &hole.documentId}) {
+        key += '\0';
+        key += *part;
+    }
+    return key;
+}
+
+} // namespace
+
 void IngressWriteBuffer::prefetched(const std::vector<std::string> &ids,
                                     std::vector<DbDocument> rows)
 {
-    for (const auto &id : ids)
+    for (const auto &id : ids) {
         m_bufferedDocuments.try_emplace(id, nullptr);
+        m_storedPlacements.try_emplace(id, std::nullopt);
+    }
     for (auto &row : rows) {
         m_bufferedDocuments.erase(row.id);
+        m_storedPlacements.insert_or_assign(
+            row.id, DocumentPlacement{row.type, row.entityId, row.parentId});
         std::string id = row.id;
         m_prefetchedRows.insert_or_assign(std::move(id), std::move(row));
     }
@@ -29,6 +48,10 @@ QCoro::Task<Result<void>> IngressWriteBuffer::load(const std::string &id, const 
         if (!loaded)
             co_return loaded.failure();
         row = std::move(loaded).value();
+        // Read from the table inside the chunk's transaction: where the row sits now.
+        m_storedPlacements.insert_or_assign(
+            id, row ? std::optional(DocumentPlacement{row->type, row->entityId, row->parentId})
+                    : std::nullopt);
     }
     std::shared_ptr<CrdtDocument> decoded;
     if (row) {
@@ -52,6 +75,18 @@ QCoro::Task<Result<std::optional<CrdtDocument>>> IngressWriteBuffer::read(std::s
     if (!held)
         co_return std::optional<CrdtDocument>{};
     co_return std::optional<CrdtDocument>{*held};
+}
+
+QCoro::Task<Result<std::optional<DocumentIdentity>>> IngressWriteBuffer::identity(std::string id,
+                                                                                  Loader loader)
+{
+    auto loaded = co_await load(id, loader);
+    if (!loaded)
+        co_return loaded.failure();
+    const auto &held = m_bufferedDocuments.at(id);
+    if (!held)
+        co_return std::optional<DocumentIdentity>{};
+    co_return std::optional<DocumentIdentity>{DocumentIdentity{held->type, held->meta}};
 }
 
 QCoro::Task<Result<CrdtDocument *>> IngressWriteBuffer::readForUpdate(std::string id, Loader loader)
@@ -84,8 +119,15 @@ void IngressWriteBuffer::replaceClean(CrdtDocument document)
 {
     std::string id = document.id;
     m_prefetchedRows.erase(id);
+    // The writer of that state knows its row, the buffer does not.
+    m_storedPlacements.erase(id);
     m_bufferedDocuments.insert_or_assign(std::move(id),
                                          std::make_shared<CrdtDocument>(std::move(document)));
+}
+
+void IngressWriteBuffer::noteStored(const std::string &id, DocumentPlacement placement)
+{
+    m_storedPlacements.insert_or_assign(id, std::move(placement));
 }
 
 IngressWriteBuffer::Drained IngressWriteBuffer::drain()
@@ -98,18 +140,16 @@ IngressWriteBuffer::Drained IngressWriteBuffer::drain()
     m_dirtyIds = {};
     m_changes = {};
     m_resolvedHoles = {};
+    m_resolvedKeys = {};
     return drained;
 }
 
 void IngressWriteBuffer::resolveHoles(const std::string &remotePeerId, const std::string &orgScope,
                                       const std::vector<SyncHole> &holes)
 {
-    for (const auto &hole : holes) {
-        ResolvedSyncHole record{hole, orgScope, remotePeerId};
-        if (std::find(m_resolvedHoles.begin(), m_resolvedHoles.end(), record) ==
-            m_resolvedHoles.end())
-            m_resolvedHoles.push_back(std::move(record));
-    }
+    for (const auto &hole : holes)
+        if (m_resolvedKeys.insert(keyOf(remotePeerId, orgScope, hole)).second)
+            m_resolvedHoles.push_back(ResolvedSyncHole{hole, orgScope, remotePeerId});
 }
 
 std::vector<SyncHole> IngressWriteBuffer::takeResolved(const std::string &remotePeerId,
@@ -118,11 +158,10 @@ std::vector<SyncHole> IngressWriteBuffer::takeResolved(const std::string &remote
 {
     std::vector<SyncHole> taken;
     for (const auto &hole : holes) {
-        const ResolvedSyncHole record{hole, orgScope, remotePeerId};
-        const auto it = std::find(m_resolvedHoles.begin(), m_resolvedHoles.end(), record);
-        if (it == m_resolvedHoles.end())
+        if (m_resolvedKeys.erase(keyOf(remotePeerId, orgScope, hole)) == 0)
             continue;
-        m_resolvedHoles.erase(it);
+        const ResolvedSyncHole record{hole, orgScope, remotePeerId};
+        m_resolvedHoles.erase(std::find(m_resolvedHoles.begin(), m_resolvedHoles.end(), record));
         taken.push_back(hole);
     }
     return taken;
@@ -130,7 +169,7 @@ std::vector<SyncHole> IngressWriteBuffer::takeResolved(const std::string &remote
 
 IngressBufferCheckpoint IngressWriteBuffer::checkpoint() const
 {
-    return {m_bufferedDocuments, m_dirtyIds, m_changes, m_resolvedHoles};
+    return {m_bufferedDocuments, m_dirtyIds, m_changes, m_resolvedHoles, m_storedPlacements};
 }
 
 void IngressWriteBuffer::restore(IngressBufferCheckpoint checkpoint)
@@ -139,6 +178,10 @@ void IngressWriteBuffer::restore(IngressBufferCheckpoint checkpoint)
     m_dirtyIds = std::move(checkpoint.dirtyIds);
     m_changes = std::move(checkpoint.changes);
     m_resolvedHoles = std::move(checkpoint.resolvedHoles);
+    m_resolvedKeys.clear();
+    for (const auto &resolved : m_resolvedHoles)
+        m_resolvedKeys.insert(keyOf(resolved.remotePeerId, resolved.orgScope, resolved.hole));
+    m_storedPlacements = std::move(checkpoint.storedPlacements);
 }
 
 } // namespace zavro

@@ -12,12 +12,20 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zavro {
 
 class CrdtDocumentRepository;
 class DbExecutor;
+
+/// What identifies a stored document beside its id: its type and metadata.
+struct DocumentIdentity
+{
+    std::string type;
+    CrdtMeta meta;
+};
 
 /// What an ingress buffer held at one moment; the documents themselves are shared with it, so a
 /// buffered document is copied before it is changed in place while a checkpoint holds it.
@@ -27,6 +35,7 @@ struct IngressBufferCheckpoint
     std::vector<std::string> dirtyIds;
     std::vector<QueuedChange> changes;
     std::vector<ResolvedSyncHole> resolvedHoles;
+    KnownPlacements storedPlacements;
 };
 
 /// The buffer of one ingress chunk: documents merged by the chunk and changes queued for the
@@ -45,6 +54,8 @@ public:
     void prefetched(const std::vector<std::string> &ids, std::vector<DbDocument> rows);
     /// The document as the chunk sees it (a copy), or none when it is known to be absent.
     QCoro::Task<Result<std::optional<CrdtDocument>>> read(std::string id, Loader loader);
+    /// The type and metadata of the document as the chunk sees it, or none when it is absent.
+    QCoro::Task<Result<std::optional<DocumentIdentity>>> identity(std::string id, Loader loader);
     /// The buffered document itself, for an in-place change; null when absent. Copies it first
     /// when a checkpoint still shares it.
     QCoro::Task<Result<CrdtDocument *>> readForUpdate(std::string id, Loader loader);
@@ -53,6 +64,14 @@ public:
     void markDirty(const std::string &id);
     /// Replaces the buffered copy with a state already written to the database.
     void replaceClean(CrdtDocument document);
+
+    /// Where the chunk's documents sit in the table as it stands, as far as the buffer saw their
+    /// rows: read, written out, or found absent. A write-out reads the others again.
+    const KnownPlacements &storedPlacements() const { return m_storedPlacements; }
+    /// The write-out stored its rows at these placements.
+    void noteStored(const std::string &id, DocumentPlacement placement);
+    /// Something else rewrote the documents table; the placements seen are no longer sure.
+    void forgetStoredPlacements() { m_storedPlacements.clear(); }
     void queueChange(QueuedChange change) { m_changes.push_back(std::move(change)); }
 
     /// Queues the holes' deletion for the write-out; a hole resolved twice is queued once.
@@ -91,6 +110,9 @@ private:
     std::vector<QueuedChange> m_changes;
     /// In the order of their first resolution.
     std::vector<ResolvedSyncHole> m_resolvedHoles;
+    /// The same holes by peer, scope, stamp and document: a chunk resolves hundreds.
+    std::unordered_set<std::string> m_resolvedKeys;
+    KnownPlacements m_storedPlacements;
 };
 
 /// The explicit context of work done on behalf of one ingress chunk (or of its change-by-change

@@ -451,7 +451,7 @@ QCoro::Task<Result<bool>> IngressPipeline::mustDeferRemoveBeforePut(IngressConte
     co_return !child || !child->document;
 }
 
-Result<void> IngressPipeline::validateExistingIdentity(const CrdtDocument &document,
+Result<void> IngressPipeline::validateExistingIdentity(const DocumentIdentity &document,
                                                        const ChangeEntry &entry)
 {
     const auto &meta = document.meta;
@@ -483,7 +483,7 @@ QCoro::Task<Result<void>> IngressPipeline::applyRemoteChange(IngressContext &ing
                        reasonOf(observed.failure()));
         }
     }
-    auto stored = co_await m_documents.getDocument(ingress, entry.documentId);
+    auto stored = co_await m_documents.getDocumentIdentity(ingress, entry.documentId);
     if (!stored)
         co_return stored.failure();
     if (stored.value()) {

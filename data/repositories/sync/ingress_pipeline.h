@@ -22,6 +22,7 @@ class CrdtDocumentRepository;
 class HlcClock;
 class LocalWriteGate;
 class SyncHoleBook;
+struct DocumentIdentity;
 struct IngressContext;
 
 /// What one batch of remote changes did.
@@ -135,7 +136,7 @@ private:
     QCoro::Task<IngressOutcome> handleFailure(IngressContext &ingress, const Json &change,
                                               const Failure &failure,
                                               std::optional<std::string> orgId);
-    static Result<void> validateExistingIdentity(const CrdtDocument &document,
+    static Result<void> validateExistingIdentity(const DocumentIdentity &document,
                                                  const ChangeEntry &entry);
 
     CrdtDocumentRepository &m_documents;

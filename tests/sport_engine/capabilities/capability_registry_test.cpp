@@ -2,6 +2,7 @@
 #include "sport_engine/capabilities/capability_contract.h"
 #include "sport_engine/capabilities/capability_registry.h"
 #include "sport_engine/capabilities/default_parties.h"
+#include "sport_engine/capabilities/reducer_context.h"
 
 #include "tests/sport_engine/support/test_capabilities.h"
 
@@ -109,4 +110,77 @@ TEST(CapabilityArgs, PreferArgumentsOverMetadataOverTheEntityAndSkipNonTexts)
               (std::vector<std::string>{"p1", "p2"}));
     EXPECT_EQ(thrownText([] { partyIds(Json::parse(R"([{"id": "p1"}, {"id": 2}])")); }),
               "Party 1 has no text `id`");
+}
+
+TEST(CapabilityRegistry, DefaultsHoldTheBuiltInTypesAndNoneChangesTheStateItIsGiven)
+{
+    const auto registry = CapabilityRegistry::defaults();
+    EXPECT_EQ(registry.types(), (std::vector<std::string>{
+                                    "BestOfN", "Clock", "ConditionalPhase", "HierarchicalScore",
+                                    "InningLoop", "IntegerScoreSlot", "JudgePanel", "OutCounter",
+                                    "PhaseTree", "PossessionToggle", "Roster", "WinnerResolver"}));
+    const struct
+    {
+        const char *type;
+        const char *config;
+        std::vector<const char *> ops;
+    } cases[] = {
+        {"BestOfN", R"({"n": 3, "feeder": "score", "feeder_level": "sets"})", {"recount"}},
+        {"Clock",
+         R"({"duration_seconds": 60, "segments": [{"seconds": 30}]})",
+         {"start", "stop", "resume", "advance_segment", "adjust", "reset"}},
+        {"ConditionalPhase",
+         R"({"trigger": {"==": [1, 1]}, "wraps": ["x"]})",
+         {"evaluate_trigger"}},
+        {"HierarchicalScore",
+         R"({"levels": [{"id": "a", "win_when": true}, {"id": "b"}]})",
+         {"award_point", "reset_level"}},
+        {"InningLoop",
+         R"({"iteration_count": 1, "halves_per_iteration": 1})",
+         {"advance_half", "advance_iteration", "concede"}},
+        {"IntegerScoreSlot", "{}", {"increment", "decrement", "set"}},
+        {"JudgePanel", R"({"judges": ["j1"], "aggregation": "sum"})", {"record_score"}},
+        {"OutCounter", R"({"threshold": 2})", {"increment", "reset"}},
+        {"PhaseTree",
+         R"({"phaseTreeJustification": "drill", "root": {"id": "r",
+           "kind": "loop", "children": [{"id": "a", "kind": "atomic"}]}})",
+         {"advance_phase", "reset"}},
+        {"PossessionToggle", "{}", {"set", "toggle", "advance"}},
+        {"Roster", R"({"positions": ["GK"], "bench": true})", {"set_lineup", "substitute"}},
+        {"WinnerResolver", R"({"sources": [{"ref": "score", "field": "leader"}]})", {"resolve"}},
+    };
+    const Json root = ReducerContext::makeRoot(
+        Json::parse(R"([{"id": "p1"}, {"id": "p2"}])"),
+        Json::parse(R"({"score": {"leader": "p1", "levels": {"sets": {"p1": 2}}}})"),
+        Json::parse(R"({"last_reduced_hlc": null, "actions_total": 1, "actions_synthetic": 0})"));
+    const Json actions = Json::array();
+    const ReducerContext context(root, actions);
+    // Arguments every type can act on, so each op really changes something.
+    const Json args = Json::parse(R"({"party_id": "p1", "by": 1, "value": 4, "delta": 5,
+        "level_id": "a", "judge_id": "j1", "scores": {"p1": 10}, "slot_id": "p1:0",
+        "number": "9", "players": [{"number": "1"}]})");
+    const Json action = Json::parse(R"({"id": "a1", "hlc": "h1", "metadata": {}})");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        const auto capability = registry.resolve(c.type);
+        EXPECT_EQ(capability->type(), c.type);
+        const auto contribution = capability->uiContribution();
+        EXPECT_TRUE(contribution["widgets"].is_array() &&
+                    contribution["operator_controls"].is_array());
+        Json state = capability->init(Json::parse(c.config), context);
+        bool changedOnce = false;
+        for (const char *op : c.ops) {
+            SCOPED_TRACE(op);
+            const Json before = state;
+            const Json next = capability->apply(state, action, op, args, context);
+            EXPECT_EQ(state.dump(), before.dump());
+            changedOnce = changedOnce || next != state;
+            // The clock records the action of any op; every other type ignores an unknown one.
+            if (std::string(c.type) != "Clock")
+                EXPECT_EQ(capability->apply(next, action, "no_such_op", args, context).dump(),
+                          next.dump());
+            state = next;
+        }
+        EXPECT_TRUE(changedOnce);
+    }
 }

@@ -3,44 +3,66 @@ import QtQuick
 import QtQuick.Controls
 import Zavro
 
-// The workspace's menu rail at the window edge: one button per side-bar panel; a tap opens the
-// panel or closes it again.
-Column {
+// The workspace's menu rail at the window edge: the close button that hides the side bars, then
+// one button per panel the container allows, centred in the height left. A tap opens the panel
+// or closes it again; holding the intercom button talks.
+Item {
     id: root
 
     required property SceneContainerPageController page
     required property AppTheme theme
+    readonly property ContainerMenuController menu: root.page.containerMenu
 
-    objectName: "scene_container.menu.rail"
-    topPadding: 64
-    spacing: 12
+    objectName: "container_main_menu_widget"
 
-    Repeater {
-        model: ["scenes"]
+    SubMenuButton {
+        objectName: "scene_container.menu.close_button"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 8
+        theme: root.theme
+        icon: 0xF0156
+        label: qsTr("Hide menu")
+        onActivated: root.page.menuController.toggleVisibility()
+    }
 
-        delegate: RoundButton {
-            id: railButton
-            required property string modelData
-            readonly property bool open: root.page.menuController.currentId === railButton.modelData
+    Flickable {
+        id: scroller
+        objectName: "scene_container.menu.rail"
+        anchors.fill: parent
+        anchors.topMargin: 56
+        anchors.bottomMargin: 8
+        contentWidth: width
+        contentHeight: Math.max(height, entries.implicitHeight)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
 
-            objectName: "scene_container.menu." + railButton.modelData + "_button"
-            x: 6
-            width: 40
-            height: 40
-            flat: true
-            Accessible.name: qsTr("Scenes")
-            ToolTip.visible: hovered
-            ToolTip.text: Accessible.name
-            background: Rectangle {
-                radius: 10
-                color: railButton.open ? root.theme.primary
-                                       : (railButton.hovered ? root.theme.surfaceVariant : "transparent")
+        Column {
+            id: entries
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: Math.max(0, (scroller.height - implicitHeight) / 2)
+            spacing: 10
+
+            Repeater {
+                model: root.menu ? root.menu.rail : null
+
+                delegate: SubMenuButton {
+                    id: entry
+                    required property var row
+                    theme: root.theme
+                    objectName: entry.row.key
+                    icon: entry.row.icon
+                    label: entry.row.label
+                    selected: entry.row.selected
+                    usable: entry.row.enabled
+                    dot: entry.row.dot
+                    holdToTalk: entry.row.holdToTalk
+                    dotKey: entry.row.id === "voice" ? "voice.rail.connection_indicator"
+                                                     : entry.row.key + ".live_dot"
+                    onActivated: root.menu.press(entry.row.id)
+                    onTalkStarted: root.menu.talkStart()
+                    onTalkEnded: root.menu.talkEnd()
+                }
             }
-            contentItem: WorkspaceGlyph {
-                kind: railButton.modelData
-                color: railButton.open ? "white" : root.theme.onSurfaceVariant
-            }
-            onClicked: root.page.menuController.toggle(railButton.modelData)
         }
     }
 }

@@ -38,9 +38,83 @@ Item {
         }
     }
     Component {
-        id: scenesPanel
+        id: scenePanel
+        Loader {
+            sourceComponent: root.page.containerMenu && root.page.containerMenu.sceneMenuEditable
+                             ? editableScenes : readOnlyScenes
+        }
+    }
+    Component {
+        id: readOnlyScenes
         SceneListPanel {
             page: root.page
+            theme: root.theme
+        }
+    }
+    Component {
+        id: editableScenes
+        SceneMenuPanel {
+            menu: root.page.containerMenu.sceneMenu
+            theme: root.theme
+            focusChips: root.page.taggingFocus
+        }
+    }
+    Component {
+        id: filterPanel
+        SceneFilterPanel {
+            menu: root.page.containerMenu.sceneMenu
+            theme: root.theme
+        }
+    }
+    Component {
+        id: editingPanel
+        EventEditPanel {
+            menu: root.page.containerMenu.sceneMenu
+            theme: root.theme
+        }
+    }
+    Component {
+        id: mediaPanel
+        MediaPanel {
+            page: root.page
+            theme: root.theme
+        }
+    }
+    Component {
+        id: statsPanel
+        StatsPanel {
+            stats: root.page.containerMenu ? root.page.containerMenu.stats : null
+            theme: root.theme
+        }
+    }
+    Component {
+        id: presentationPanel
+        PresentationPanel {
+            presentation: root.page.containerMenu.presentation
+            theme: root.theme
+        }
+    }
+    Component {
+        id: downloadPanel
+        MenuPlaceholder {
+            objectName: "scene_container.menu.download"
+            title: qsTr("Download")
+            theme: root.theme
+            icon: 0xF0B7D
+            text: qsTr("Downloading sessions for offline use comes with a later version.")
+        }
+    }
+    Component {
+        id: sharePanel
+        SharePanel {
+            menu: root.page.containerMenu
+            theme: root.theme
+        }
+    }
+    Component {
+        id: voicePanel
+        VoicePanel {
+            menu: root.page.containerMenu
             theme: root.theme
         }
     }
@@ -50,7 +124,12 @@ Item {
         anchors.fill: parent
         menu: root.page.menu
         theme: root.theme
-        panels: ({ "container_main_menu": railPanel, "scenes": scenesPanel })
+        panels: ({
+            "container_main_menu": railPanel, "scene": scenePanel, "scene_filter": filterPanel,
+            "event_editing": editingPanel, "media": mediaPanel, "stats": statsPanel,
+            "presentation": presentationPanel, "download": downloadPanel, "share": sharePanel,
+            "voice": voicePanel
+        })
 
         ContainerMainContent {
             anchors.fill: parent
@@ -138,6 +217,26 @@ Item {
                     font.bold: true
                 }
             }
+        }
+    }
+
+    // Brings a hidden side bar back.
+    Item {
+        objectName: "session.menu.open_menu_box"
+        visible: !root.page.menuController.sideBarsVisible
+        anchors.right: parent.right
+        anchors.top: parent.top
+        width: 50
+        height: 50
+        MenuIconButton {
+            objectName: "session.menu.open_menu_button"
+            anchors.centerIn: parent
+            theme: root.theme
+            icon: 0xF035C
+            iconSize: 26
+            tint: "white"
+            tooltip: qsTr("Show menu")
+            onActivated: root.page.menuController.toggleVisibility()
         }
     }
 

@@ -18,6 +18,8 @@ Popup {
     readonly property bool compact: root.window.height < 520
     readonly property bool narrow: root.window.width < 500
     readonly property bool widePane: root.wide && root.flow.hasTags
+    // The wide pane keeps its height whatever the focus leaves on the board.
+    readonly property real paneHeight: Math.max(180, Math.min(460, root.window.height - 104))
     readonly property color signColor: root.flow.durationSign > 0 ? "#34D399"
                                        : (root.flow.durationSign < 0 ? "#FF6B6B" : root.theme.primary)
 
@@ -153,9 +155,10 @@ Popup {
                 objectName: "session.scene_creation.dialog_tag_board"
                 visible: root.flow.hasTags
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.min(board.implicitHeight,
-                                                 root.widePane ? Math.max(180, Math.min(460, root.window.height - 104))
-                                                               : (root.compact ? 120 : root.window.height * 0.32))
+                // At the top of its row: a board that shrank leaves no strip above it.
+                Layout.alignment: Qt.AlignTop
+                Layout.preferredHeight: root.widePane ? root.paneHeight
+                                                      : Math.min(board.implicitHeight, root.compact ? 120 : root.window.height * 0.32)
                 clip: true
                 contentWidth: availableWidth
                 // A board that shrank (a narrower focus) starts at its top again.

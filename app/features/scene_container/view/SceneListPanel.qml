@@ -3,8 +3,9 @@ import QtQuick
 import QtQuick.Controls
 import Zavro
 
-// The container's scenes in the side bar, in the order of the source; a tap selects a scene and
-// the player goes to it. The selected one is highlighted.
+// The container's scenes in the side bar, in the order of the source, for containers whose
+// scenes cannot be edited here; a tap selects a scene and the player goes to it. The eye in the
+// title row shows or hides the scenes that carry only hidden tags.
 MenuScaffold {
     id: root
 
@@ -12,6 +13,18 @@ MenuScaffold {
 
     objectName: "scene_container.menu.scenes"
     title: qsTr("Scenes")
+
+    actions: [
+        MenuIconButton {
+            objectName: "scene_container.scenes.show_hidden_toggle"
+            visible: root.page.hasHiddenTags
+            theme: root.theme
+            icon: root.page.hiddenScenesShown ? 0xF0208 : 0xF06D1
+            active: root.page.hiddenScenesShown
+            tooltip: qsTr("Show hidden scenes")
+            onActivated: root.page.toggleHiddenScenes()
+        }
+    ]
 
     // A session that records starts its recordings from the top of its list.
     Loader {
@@ -37,6 +50,7 @@ MenuScaffold {
         model: root.page.scenes
         spacing: 2
         topMargin: 6
+        ScrollBar.vertical: ScrollBar {}
 
         delegate: ItemDelegate {
             id: row
@@ -45,35 +59,48 @@ MenuScaffold {
 
             objectName: "scene_container.scenes.tile." + row.sceneId
             width: list.width
-            height: 52
+            height: row.modelData.subtitle.length > 0 ? 52 : 40
             highlighted: row.modelData.selected
             onClicked: root.page.selectScene(row.sceneId)
 
             background: Rectangle {
                 color: row.highlighted ? root.theme.selectedCardBackground
                                        : (row.hovered ? root.theme.surfaceVariant : "transparent")
-                Rectangle {
-                    visible: row.highlighted
-                    width: 3
-                    height: parent.height
-                    color: root.theme.primary
+                Behavior on color {
+                    ColorAnimation { duration: 200 }
                 }
             }
-            contentItem: Column {
-                leftPadding: 8
-                spacing: 2
-                Label {
-                    width: parent.width - 16
-                    text: row.modelData.title.length > 0 ? row.modelData.title : qsTr("Untitled scene")
-                    elide: Text.ElideRight
-                    font.pixelSize: 14
-                    font.bold: row.highlighted
-                    color: root.theme.onSurface
+            contentItem: Row {
+                spacing: 10
+                leftPadding: 4
+                MdiIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    codePoint: 0xF00C3
+                    size: 18
+                    color: row.highlighted ? root.theme.primary : root.theme.onSurfaceVariant
                 }
-                Label {
-                    text: qsTr("at %1, %2 long").arg(row.modelData.startText).arg(row.modelData.durationText)
-                    font.pixelSize: 12
-                    color: root.theme.onSurfaceVariant
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: row.width - 48
+                    spacing: 2
+                    Label {
+                        width: parent.width
+                        text: row.modelData.displayTitle
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: 14
+                        font.weight: Font.Medium
+                        color: root.theme.onSurface
+                    }
+                    Label {
+                        visible: text.length > 0
+                        width: parent.width
+                        text: row.modelData.subtitle
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font.pixelSize: 12
+                        color: root.theme.onSurfaceVariant
+                    }
                 }
             }
         }
@@ -81,9 +108,9 @@ MenuScaffold {
         Label {
             anchors.centerIn: parent
             visible: list.count === 0
-            text: qsTr("No scenes yet")
+            text: qsTr("No scenes available.")
+            font.pixelSize: 12
             color: root.theme.onSurfaceVariant
         }
     }
-
 }

@@ -3,6 +3,11 @@
 #include "app/features/scene_container/player_scope_cubits.h"
 #include "app/features/scene_container/scene_container_cubit.h"
 #include "app/features/scene_container/view/imported_session_event_strip.h"
+#include "app/features/scene_container/view/menu/container_main_menu.h"
+#include "app/features/scene_container/view/menu/container_menu_controller.h"
+#include "app/features/scene_container/view/menu/event_card_texts.h"
+#include "app/features/scene_container/view/menu/media_menu_controller.h"
+#include "app/features/scene_container/view/menu/scene_menu_controller.h"
 #include "app/features/scene_container/view/recording_controls_model.h"
 #include "app/features/scene_container/view/scene_creation_flow.h"
 #include "app/features/scene_container/view/scene_player_area.h"
@@ -17,6 +22,7 @@
 #include "app/features/session/view/live_tagging_page_controller.h"
 #include "app/features/session/view/parallel_video_switcher_controller.h"
 #include "app/features/session/view/session_media_player_controller.h"
+#include "app/features/session/view/tagging_focus_chips.h"
 #include "app/features/session/view/widgets/live_tagging_permission.h"
 #include "app/features/session/workspace_time_info.h"
 #include "app/shared/notices/app_notice_center.h"
@@ -27,7 +33,9 @@
 #include "app/shared/side_bars/side_bar_width_preferences.h"
 #include "app/shared/views/recording/recording_disruption_banners.h"
 #include "data/services/push/session_sync_channel_subscriber.h"
+#include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/entity_membership.h"
+#include "domain/features/account/server_auth_session.h"
 #include "domain/features/account/server_repo.h"
 #include "domain/features/box/recording_use_cases.h"
 #include "domain/features/box/zavro_box_state.h"
@@ -42,12 +50,15 @@
 #include "domain/features/scene_container/scene_container_source.h"
 #include "domain/features/sessions/use_cases/create_session_action_use_case.h"
 #include "domain/features/sessions/use_cases/delete_event_use_case.h"
+#include "domain/features/sessions/use_cases/session_flag_use_cases.h"
 #include "domain/features/sessions/use_cases/set_scene_favorite_use_case.h"
 #include "domain/features/sessions/use_cases/watch_session_title_use_case.h"
+#include "domain/features/sessions/use_cases/watch_session_upload_excluded_use_case.h"
 #include "domain/features/sessions/use_cases/watch_session_use_case.h"
 #include "domain/features/settings/feature_availability_service.h"
 #include "domain/features/settings/settings_repo.h"
 #include "domain/features/sharing/inbox_repo.h"
+#include "domain/features/sharing/share_scene_payload.h"
 #include "domain/features/tags/tagging_focus_repository.h"
 #include "domain/features/tags/watch_scene_tag_definitions_use_case.h"
 #include "domain/features/voice/active_voice_session.h"
@@ -99,11 +110,19 @@ struct SceneContainerPageController::SessionGroup
     std::unique_ptr<ArchiveUpdatingNoticeBridge> archiveNotice;
     std::unique_ptr<SceneCreationFlow> sceneCreation;
     std::unique_ptr<SceneSeekBarControls> sceneControls;
+    std::unique_ptr<SceneMenuController> sceneMenu;
+    std::unique_ptr<MediaMenuController> mediaMenu;
+    std::unique_ptr<TaggingFocusChips> taggingFocus;
 
     /// Innermost first: the bridges let go of the session page before it closes, and the
     /// session page of its player cubits.
     void close()
     {
+        mediaMenu.reset();
+        sceneMenu.reset();
+        if (taggingFocus)
+            taggingFocus->dispose();
+        taggingFocus.reset();
         if (sceneControls)
             sceneControls->dispose();
         sceneControls.reset();
@@ -136,15 +155,6 @@ bool sessionAudioEnabledForViewer(const std::string &entityId, const PermissionC
     if (membership && membership->isPlayerOnly())
         return playerAudioEnabled.value_or(true);
     return true;
-}
-
-std::shared_ptr<SideBarMenuItem>
-containerMainMenu([[maybe_unused]] const ContainerCapabilities &capabilities)
-{
-    // The workspace's menus are the scene list for now; every container has it.
-    std::vector<std::shared_ptr<SideBarMenuItem>> children;
-    children.push_back(SideBarMenuItem::make("scenes", 260, 520, {.initialWidth = 320}));
-    return SideBarMenuItem::make("container_main_menu", 52, 52, {.children = std::move(children)});
 }
 
 SceneContainerPageController::SceneContainerPageController(
@@ -203,6 +213,18 @@ SceneContainerPageController::SceneContainerPageController(
         [widths](const std::string &id) { return widths->read(id); },
         [widths](const std::string &id, double width) { widths->write(id, width); });
     m_menuModel = std::make_unique<SideBarMenuModel>(*m_menu, qtTimerSource());
+    ContainerMenuInputs menuInputs(m_ref);
+    auto *cubit = m_cubit.get();
+    menuInputs.state = [cubit]() -> const SceneContainerState & { return cubit->state(); };
+    menuInputs.menu = m_menu.get();
+    menuInputs.sessionPage = [this] { return sessionPage(); };
+    menuInputs.sceneMenu = [this]() -> SceneMenuController * {
+        return m_session ? m_session->sceneMenu.get() : nullptr;
+    };
+    menuInputs.mediaMenu = [this]() -> MediaMenuController * {
+        return m_session ? m_session->mediaMenu.get() : nullptr;
+    };
+    m_containerMenu = std::make_unique<ContainerMenuController>(std::move(menuInputs), locator);
     m_cubit->start();
     onState();
 }
@@ -247,6 +269,7 @@ void SceneContainerPageController::close()
     }
     if (m_recordingControls)
         m_recordingControls->close();
+    m_containerMenu->close();
     m_menuModel.reset();
     m_menu.reset();
     m_viewport->dispose();
@@ -319,6 +342,8 @@ void SceneContainerPageController::onState()
         }
         applyAudio();
     }
+    if (m_containerMenu)
+        m_containerMenu->refresh();
     Q_EMIT changed();
 }
 
@@ -367,6 +392,7 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
     const auto &factory = registered ? *registered : local;
     group->bloc = factory.create(session->entityId, session->sessionId, std::move(player));
     auto &bloc = *group->bloc;
+    group->taggingFocus = std::make_unique<TaggingFocusChips>(bloc);
     connect(&bloc, &SessionPageBloc::stateChanged, this,
             &SceneContainerPageController::onSessionPageState);
     group->liveEdge = std::make_unique<LiveEdgeCubit>(m_player->durationStream(), *group->position,
@@ -416,6 +442,62 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
         };
         group->sceneControls = std::make_unique<SceneSeekBarControls>(std::move(controls));
     }
+    SceneMenuServices menu;
+    menu.page = &bloc;
+    menu.edits = m_sceneEditing.get();
+    menu.position = group->position.get();
+    menu.menu = m_menu.get();
+    const auto pageEntityId = session->entityId;
+    menu.mayEditScene = [&locator, pageEntityId](const Scene &scene) {
+        const auto contexts = locator.getIfRegistered<PermissionContextSource>();
+        const auto permissions = locator.getIfRegistered<PermissionService>();
+        // Without a permission context nothing restricts the menus.
+        if (!contexts || !permissions)
+            return true;
+        const SceneScope scope{pageEntityId, scene.ownerId, scene.visibility, scene.rosterSlotIds};
+        return permissions->decide(contexts->current(), Permission::EditScene, scope).isAllowed();
+    };
+    menu.mayEditSessionActions = [&locator, pageEntityId] {
+        return mayInSession(locator, Permission::EditSessionAction, pageEntityId);
+    };
+    menu.share = m_locator.getIfRegistered<CreateShareLinkUseCase>();
+    menu.account = [&locator]() -> std::optional<ServerAuthSession> {
+        auto auth = locator.getIfRegistered<AuthStateRepository>();
+        const auto state = auth ? auth->current() : std::nullopt;
+        if (!state)
+            return std::nullopt;
+        return state->session;
+    };
+    menu.notices = [&locator] { return locator.getIfRegistered<AppNoticeCenter>(); };
+    group->sceneMenu = std::make_unique<SceneMenuController>(std::move(menu));
+    MediaMenuServices media;
+    media.page = &bloc;
+    media.position = group->position.get();
+    media.box = m_locator.getIfRegistered<ZavroBoxStateSource>();
+    auto sessionRight = [&locator, pageEntityId](Permission permission,
+                                                 const std::optional<std::string> &recorderId) {
+        const auto contexts = locator.getIfRegistered<PermissionContextSource>();
+        const auto permissions = locator.getIfRegistered<PermissionService>();
+        if (!contexts || !permissions)
+            return true;
+        return permissions
+            ->decide(contexts->current(), permission, SessionScope{pageEntityId, recorderId})
+            .isAllowed();
+    };
+    media.mayStartRecordings = [sessionRight](const std::optional<std::string> &recorderId) {
+        return sessionRight(Permission::StartRecording, recorderId);
+    };
+    media.mayEditSession = [sessionRight](const std::optional<std::string> &recorderId) {
+        return sessionRight(Permission::EditSession, recorderId);
+    };
+    media.stopRecording = m_locator.getIfRegistered<StopRecordingUseCase>();
+    media.watchUploadExcluded = m_locator.getIfRegistered<WatchSessionUploadExcludedUseCase>();
+    media.setUploadExcluded = m_locator.getIfRegistered<SetSessionUploadExcludedUseCase>();
+    media.notify = [&locator](const std::string &text) {
+        if (auto centre = locator.getIfRegistered<AppNoticeCenter>())
+            AppNoticeMessenger(centre.get()).showSnackBar(text);
+    };
+    group->mediaMenu = std::make_unique<MediaMenuController>(std::move(media));
     m_session = std::move(group);
     onSessionPageState();
 }
@@ -474,6 +556,11 @@ void SceneContainerPageController::ensureRecordingControls(
     };
     m_recordingControls = std::make_unique<RecordingControlsModel>(
         box, sessionId, std::move(makeDialog), makeBanners);
+}
+
+TaggingFocusChips *SceneContainerPageController::taggingFocus() const
+{
+    return m_session ? m_session->taggingFocus.get() : nullptr;
 }
 
 SceneCreationFlow *SceneContainerPageController::sceneCreation() const
@@ -571,6 +658,7 @@ void SceneContainerPageController::followLiveTagging()
     services.edits = m_sceneEditing.get();
     if (auto centre = m_locator.getIfRegistered<AppNoticeCenter>())
         services.notices = centre.get();
+    services.auth = m_locator.getIfRegistered<AuthStateRepository>();
     m_liveTagging = std::make_unique<LiveTaggingPageController>(std::move(services), mayTag);
     // A withdrawn role is seen at once, not only with the session's next update.
     if (auto contexts = m_locator.getIfRegistered<PermissionContextSource>()) {
@@ -803,6 +891,10 @@ QVariantList SceneContainerPageController::scenes() const
         QVariantMap row;
         row.insert(QStringLiteral("sceneId"), QString::fromStdString(scene.id));
         row.insert(QStringLiteral("title"), QString::fromStdString(scene.title));
+        row.insert(QStringLiteral("displayTitle"), QString::fromStdString(containerSceneTileTitle(
+                                                       scene, tr("Scenes").toStdString())));
+        row.insert(QStringLiteral("subtitle"),
+                   QString::fromStdString(containerSceneTileSubtitle(scene)));
         row.insert(QStringLiteral("startText"),
                    QString::fromStdString(toMMSS(secondsAsMs(scene.startSeconds))));
         row.insert(QStringLiteral("durationText"),
@@ -811,6 +903,24 @@ QVariantList SceneContainerPageController::scenes() const
         rows.push_back(row);
     }
     return rows;
+}
+
+bool SceneContainerPageController::hasHiddenTags() const
+{
+    const auto *ready = std::get_if<SceneContainerReady>(&state());
+    return ready && ready->hasHiddenTags;
+}
+
+bool SceneContainerPageController::hiddenScenesShown() const
+{
+    const auto *ready = std::get_if<SceneContainerReady>(&state());
+    return ready && ready->hiddenScenesShown;
+}
+
+void SceneContainerPageController::toggleHiddenScenes()
+{
+    if (!m_closed)
+        m_cubit->toggleHiddenScenes();
 }
 
 bool SceneContainerPageController::canReplay() const

@@ -26,12 +26,14 @@
 namespace zavro {
 
 class ClampedZavroVideoPlayerController;
+class ContainerMenuController;
 class ImportedSessionEventStrip;
 class RecordingControlsModel;
 class LiveEdgeCubit;
 class LiveTaggingPageController;
 class SceneCreationFlow;
 class SceneSeekBarControls;
+class TaggingFocusChips;
 class ParallelVideoSwitcherController;
 class SessionMediaPlayerController;
 class SessionEventModificationBloc;
@@ -56,10 +58,6 @@ class ZavroVideoPlayerControllerImpl;
 /// player-audio setting allows it (no setting counts as on); everyone else always hears it.
 bool sessionAudioEnabledForViewer(const std::string &entityId, const PermissionContext &context,
                                   std::optional<bool> playerAudioEnabled);
-
-/// The side-menu root the workspace shows for a container's capabilities: a rail at the window
-/// edge that opens the scene list.
-std::shared_ptr<SideBarMenuItem> containerMainMenu(const ContainerCapabilities &capabilities);
 
 /// The workspace page of one scene container: owns, for the page's life, the container's cubit,
 /// the player controller, the viewport controller, the side-menu controller with its stored
@@ -90,11 +88,15 @@ class SceneContainerPageController : public QObject
     Q_PROPERTY(QString controlKey READ controlKey NOTIFY changed)
     Q_PROPERTY(QVariantList scenes READ scenes NOTIFY changed)
     Q_PROPERTY(bool canReplay READ canReplay NOTIFY changed)
+    Q_PROPERTY(bool hasHiddenTags READ hasHiddenTags NOTIFY changed)
+    Q_PROPERTY(bool hiddenScenesShown READ hiddenScenesShown NOTIFY changed)
     Q_PROPERTY(bool audioEnabled READ audioEnabled NOTIFY changed)
     Q_PROPERTY(bool hasPlayer READ hasPlayer CONSTANT)
     Q_PROPERTY(zavro::ZavroVideoPlayerControlModel *controls READ controls NOTIFY changed)
     Q_PROPERTY(zavro::SideBarMenuModel *menu READ menu CONSTANT)
     Q_PROPERTY(zavro::SideBarMenuController *menuController READ menuController CONSTANT)
+    /// The rail and the side panels; null once the page closed.
+    Q_PROPERTY(zavro::ContainerMenuController *containerMenu READ containerMenu NOTIFY changed)
     Q_PROPERTY(zavro::LiveEdgeCubit *liveEdge READ liveEdge NOTIFY changed)
     Q_PROPERTY(zavro::ParallelVideoSwitcherController *switcher READ switcher NOTIFY changed)
     Q_PROPERTY(zavro::SessionMediaPlayerController *sessionPlayer READ sessionPlayer NOTIFY changed)
@@ -111,9 +113,13 @@ class SceneContainerPageController : public QObject
     /// The live tagging page's controller while the session tags live; none otherwise.
     Q_PROPERTY(
         zavro::LiveTaggingPageController *liveTagging READ liveTagging NOTIFY sessionModeChanged)
+    /// The open session's tagging focus, for the focus sheet the scene menu opens; none without a
+    /// session page.
+    Q_PROPERTY(zavro::TaggingFocusChips *taggingFocus READ taggingFocus NOTIFY changed)
     Q_MOC_INCLUDE("video_player/view/player_control_model.h")
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_model.h")
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_controller.h")
+    Q_MOC_INCLUDE("app/features/scene_container/view/menu/container_menu_controller.h")
     Q_MOC_INCLUDE("app/features/session/live_edge_cubit.h")
     Q_MOC_INCLUDE("app/features/session/view/parallel_video_switcher_controller.h")
     Q_MOC_INCLUDE("app/features/session/view/session_media_player_controller.h")
@@ -122,6 +128,7 @@ class SceneContainerPageController : public QObject
     Q_MOC_INCLUDE("app/features/session/view/live_tagging_page_controller.h")
     Q_MOC_INCLUDE("app/features/scene_container/view/scene_creation_flow.h")
     Q_MOC_INCLUDE("app/features/scene_container/view/scene_seek_bar_controls.h")
+    Q_MOC_INCLUDE("app/features/session/view/tagging_focus_chips.h")
 public:
     SceneContainerPageController(SceneContainerRef ref,
                                  std::shared_ptr<SceneContainerSource> source,
@@ -148,11 +155,17 @@ public:
     QString controlKey() const;
     QVariantList scenes() const;
     bool canReplay() const;
+    bool hasHiddenTags() const;
+    bool hiddenScenesShown() const;
     bool audioEnabled() const { return m_audioEnabled; }
     bool hasPlayer() const { return m_player != nullptr; }
     ZavroVideoPlayerControlModel *controls() const { return m_closed ? nullptr : m_controls.get(); }
     SideBarMenuModel *menu() const { return m_menuModel.get(); }
     SideBarMenuController *menuController() const { return m_menu.get(); }
+    ContainerMenuController *containerMenu() const
+    {
+        return m_closed ? nullptr : m_containerMenu.get();
+    }
     /// The live-edge button's state and the camera row; none without a session page.
     LiveEdgeCubit *liveEdge() const;
     ParallelVideoSwitcherController *switcher() const;
@@ -170,6 +183,8 @@ public:
 
     Q_INVOKABLE void selectScene(const QString &sceneId);
     Q_INVOKABLE void replay();
+    /// Shows or hides the scenes whose tags are all hidden from the list.
+    Q_INVOKABLE void toggleHiddenScenes();
     /// The user's back gesture (not the header's button, which always leaves): `backAccepted()`
     /// when the page may be left; refused, it says "Unsaved changes" while the tactics draft is
     /// unsaved and nothing otherwise.
@@ -194,6 +209,7 @@ public:
     SessionEventModificationBloc *sceneEditing() const { return m_sceneEditing.get(); }
     LiveTaggingPageController *liveTagging() const { return m_liveTagging.get(); }
     SceneCreationFlow *sceneCreation() const;
+    TaggingFocusChips *taggingFocus() const;
     SceneSeekBarControls *sceneControls() const;
     bool isClosed() const { return m_closed; }
     /// How often the side menus were rebuilt for new capabilities; for tests.
@@ -251,6 +267,7 @@ private:
     std::unique_ptr<SideBarWidthPreferences> m_widths;
     std::unique_ptr<SideBarMenuController> m_menu;
     std::unique_ptr<SideBarMenuModel> m_menuModel;
+    std::unique_ptr<ContainerMenuController> m_containerMenu;
     std::unique_ptr<ScenePlayerArea> m_area;
     std::unique_ptr<VideoSizeBridge> m_videoSize;
     /// The session page with its player cubits, live edge, camera row and intent bridges.

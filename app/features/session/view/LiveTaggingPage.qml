@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Zavro
 
 // The full-window live tagging screen: the top bar, the tagging focus chips, the tag board and the
-// action bar whose duration buttons, start/stop run or quick chips make the scenes. All state and
-// every decision is the controller's; this view renders it and forwards the taps.
+// action bar whose duration buttons, start/stop run or quick chips make the scenes; for a session
+// whose sport engine offers operator controls, a switcher leads to the events surface instead.
+// All state and every decision is the controller's; this view renders it and forwards the taps.
 Item {
     id: root
 
@@ -15,6 +16,9 @@ Item {
     objectName: "session.live_tagging.page"
 
     readonly property bool wide: root.width >= 620
+    readonly property bool onTags: root.controller.surface === "tags"
+    readonly property bool switcherLabels: root.width >= 520
+    readonly property bool switcherCentred: root.width >= 720
     readonly property var durations: [5, 10, 20, 30]
 
     function durationLabel(seconds) {
@@ -198,6 +202,49 @@ Item {
         }
     }
 
+    // One segment of the surface switcher; the current one is filled and does not react.
+    component LiveTaggingSwitcherSegment: AbstractButton {
+        id: segment
+        required property AppTheme theme
+        required property bool current
+        required property bool labelled
+        property string glyph
+        hoverEnabled: true
+        enabled: !segment.current
+        height: 32
+        width: segmentRow.implicitWidth + (segment.labelled ? 24 : 16)
+        Accessible.name: segment.text
+        background: Rectangle {
+            radius: 16
+            color: segment.current ? segment.theme.primary
+                 : (segment.hovered ? Qt.rgba(segment.theme.primary.r, segment.theme.primary.g, segment.theme.primary.b, 0.1) : "transparent")
+            Behavior on color { ColorAnimation { duration: 150 } }
+        }
+        contentItem: Item {
+            Row {
+                id: segmentRow
+                anchors.centerIn: parent
+                spacing: 6
+                LiveTaggingGlyph {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 18
+                    height: 18
+                    kind: segment.glyph
+                    color: segment.current ? "white" : segment.theme.onSurfaceVariant
+                }
+                Label {
+                    objectName: segment.objectName + "_label"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: segment.labelled
+                    text: segment.text
+                    font.pixelSize: 14
+                    font.bold: segment.current
+                    color: segment.current ? "white" : segment.theme.onSurfaceVariant
+                }
+            }
+        }
+    }
+
     VignetteBackground {
         anchors.fill: parent
         theme: root.theme
@@ -217,11 +264,17 @@ Item {
 
         // Top bar.
         Item {
+            id: topBar
             Layout.fillWidth: true
             Layout.preferredHeight: 56
 
             Row {
                 id: leftGroup
+                objectName: "session.live_tagging.title_group"
+                // Centred, the switcher leaves each group half of the rest.
+                readonly property real maxWidth: root.controller.switcherShown && root.switcherCentred
+                                                 ? (topBar.width - switcher.width) / 2 - 24
+                                                 : topBar.width - rightGroup.width - (root.controller.switcherShown ? switcher.width + 16 : 0) - 40
                 anchors.left: parent.left
                 anchors.leftMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
@@ -235,7 +288,9 @@ Item {
                     color: root.theme.recordingIndicator
                 }
                 Label {
+                    id: title
                     anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(0, Math.min(title.implicitWidth, leftGroup.maxWidth - 20 - (badge.visible ? badge.width + 10 : 0)))
                     text: qsTr("Live Tagging")
                     font.pixelSize: 18
                     font.bold: true
@@ -243,9 +298,10 @@ Item {
                     color: root.theme.onSurface
                 }
                 Rectangle {
+                    id: badge
                     objectName: "session.live_tagging.tag_count_badge"
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: !root.controller.quickMode && root.controller.selectedCount > 0
+                    visible: root.onTags && !root.controller.quickMode && root.controller.selectedCount > 0
                     width: badgeText.implicitWidth + 16
                     height: 24
                     radius: 12
@@ -261,7 +317,51 @@ Item {
                 }
             }
 
+            // From 720 px in the middle of the bar, else in the middle of the space between the
+            // groups.
+            Rectangle {
+                id: switcher
+                objectName: "session.live_tagging.switcher"
+                visible: root.controller.switcherShown
+                anchors.verticalCenter: parent.verticalCenter
+                x: root.switcherCentred ? Math.round((topBar.width - switcher.width) / 2)
+                   : Math.round(leftGroup.x + leftGroup.width
+                                + (rightGroup.x - leftGroup.x - leftGroup.width - switcher.width) / 2)
+                width: segments.implicitWidth + 8
+                height: 40
+                radius: 20
+                color: root.theme.surfaceVariant
+                border.color: root.theme.outline
+                border.width: 1
+
+                Row {
+                    id: segments
+                    anchors.centerIn: parent
+                    spacing: 2
+                    LiveTaggingSwitcherSegment {
+                        objectName: "session.live_tagging.switcher.tags"
+                        theme: root.theme
+                        current: root.onTags
+                        labelled: root.switcherLabels
+                        glyph: "label"
+                        text: qsTr("Tags")
+                        onClicked: root.controller.selectSurface("tags")
+                    }
+                    LiveTaggingSwitcherSegment {
+                        objectName: "session.live_tagging.switcher.events"
+                        theme: root.theme
+                        current: !root.onTags
+                        labelled: root.switcherLabels
+                        glyph: "ball"
+                        text: qsTr("Events")
+                        onClicked: root.controller.selectSurface("events")
+                    }
+                }
+            }
+
             Row {
+                id: rightGroup
+                objectName: "session.live_tagging.actions_group"
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
@@ -269,7 +369,7 @@ Item {
 
                 LiveTaggingIconButton {
                     objectName: "session.live_tagging.help_button"
-                    visible: root.controller.hasTags
+                    visible: root.controller.hasTags && root.onTags
                     theme: root.theme
                     glyph: "help"
                     tip: qsTr("Tagging modes")
@@ -277,7 +377,7 @@ Item {
                 }
                 LiveTaggingIconButton {
                     objectName: "session.live_tagging.quick_mode_toggle"
-                    visible: root.controller.hasTags
+                    visible: root.controller.hasTags && root.onTags
                     theme: root.theme
                     glyph: root.controller.quickMode ? "bolt_filled" : "bolt"
                     checked: root.controller.quickMode
@@ -307,7 +407,7 @@ Item {
             Layout.topMargin: visible ? 10 : 0
             focusChips: root.controller.focus
             theme: root.theme
-            visible: root.controller.hasTags && root.controller.focus.chips.length > 0
+            visible: root.onTags && root.controller.hasTags && root.controller.focus.chips.length > 0
         }
 
         // Body.
@@ -316,9 +416,18 @@ Item {
             Layout.fillHeight: true
             Layout.margins: 12
 
+            // The match operation's operator view fills it: its control bar, or the cockpit for a
+            // manifest with a line-up grid (`eventsView`), fed with the controller's `manifest`,
+            // `recentActions` and `eventOwnerId`.
+            Item {
+                objectName: "session.live_tagging.events_body"
+                anchors.fill: parent
+                visible: !root.onTags
+            }
+
             LiveTagSelectionBoard {
                 anchors.fill: parent
-                visible: root.controller.body === "board"
+                visible: root.onTags && root.controller.body === "board"
                 controller: root.controller
                 theme: root.theme
             }
@@ -328,7 +437,7 @@ Item {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: 4
-                visible: root.controller.body === "board" && root.controller.selectionHintShown
+                visible: root.onTags && root.controller.body === "board" && root.controller.selectionHintShown
                 width: hintText.implicitWidth + 20
                 height: 28
                 radius: 14
@@ -347,7 +456,7 @@ Item {
                 objectName: "session.live_tagging.no_tags_hint"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 420)
-                visible: root.controller.body === "noTags"
+                visible: root.onTags && root.controller.body === "noTags"
                 theme: root.theme
                 title: qsTr("No tags defined")
                 text: qsTr("You can still mark scenes without a tag — use start/stop or a duration button. Create tags in the tag management.")
@@ -356,7 +465,7 @@ Item {
                 objectName: "session.live_tagging.focus_hint"
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 32, 420)
-                visible: root.controller.body === "focusHidesAll"
+                visible: root.onTags && root.controller.body === "focusHidesAll"
                 theme: root.theme
                 title: qsTr("Focus hides every tag")
                 text: qsTr("The selected categories have no tags in this session. You can still create scenes without a tag.")
@@ -369,12 +478,14 @@ Item {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 1
+            visible: root.onTags
             color: root.theme.divider
         }
 
         // Action bar.
         Item {
             id: actionBar
+            visible: root.onTags
             objectName: root.controller.quickMode ? "session.live_tagging.quick_bar"
                         : (root.wide ? "session.live_tagging.wide_bar" : "session.live_tagging.narrow_bar")
             Layout.fillWidth: true

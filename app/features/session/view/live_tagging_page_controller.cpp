@@ -4,6 +4,8 @@
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/view/tagging_focus_chips.h"
 #include "app/features/session/view/widgets/live_tag_board_layout.h"
+#include "app/features/session/view/widgets/live_tagging_events_digest.h"
+#include "app/features/sport_engine/controller/sport_engine_cubit.h"
 #include "app/features/tags/tag_chip_label.h"
 #include "app/features/tags/tag_sections.h"
 #include "app/shared/format/text_color.h"
@@ -12,8 +14,13 @@
 
 #include "core/async/timer_source.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QColor>
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -39,6 +46,26 @@ QCoro::Task<> storeLogged(QCoro::Task<Result<void>> write, ZavroLogger log)
     const auto written = co_await write;
     if (!written.ok())
         log.warning("a tagging preference could not be stored", ErrorInfo(written.failure()));
+}
+
+std::vector<SessionAction> sessionActions(const SessionPageState &state)
+{
+    std::vector<SessionAction> actions;
+    if (const auto *loaded = std::get_if<SessionPageLoaded>(&state)) {
+        for (const auto &event : loaded->session().events) {
+            if (const auto *action = std::get_if<SessionAction>(&event))
+                actions.push_back(*action);
+        }
+    }
+    return actions;
+}
+
+std::optional<JsonValue> operatorManifest(const SportEngineCubit *engine)
+{
+    const auto *view = engine ? engine->view() : nullptr;
+    if (!view || !view->hasOperatorControls())
+        return std::nullopt;
+    return view->manifest;
 }
 
 bool sameUuids(const std::vector<Tag> &a, const std::vector<Tag> &b)
@@ -77,6 +104,12 @@ LiveTaggingPageController::LiveTaggingPageController(LiveTaggingPageServices ser
             &LiveTaggingPageController::onSessionPage);
     m_isLoaded = std::holds_alternative<SessionPageLoaded>(m_services.page->state());
     m_available = sessionTags(m_services.page->state());
+    m_actions = sessionActions(m_services.page->state());
+    if (m_services.sportEngine) {
+        connect(m_services.sportEngine.data(), &SportEngineCubit::stateChanged, this,
+                &LiveTaggingPageController::onSportEngine);
+        m_manifest = operatorManifest(m_services.sportEngine.data());
+    }
     if (const auto *loaded = std::get_if<SessionPageLoaded>(&m_services.page->state())) {
         m_tagging = loaded->taggingTags;
         m_focus = loaded->taggingFocus();
@@ -113,6 +146,8 @@ void LiveTaggingPageController::dispose()
     m_focusChips->dispose();
     if (m_services.page)
         disconnect(m_services.page, nullptr, this, nullptr);
+    if (m_services.sportEngine)
+        disconnect(m_services.sportEngine.data(), nullptr, this, nullptr);
 }
 
 system_clock::time_point LiveTaggingPageController::now() const
@@ -216,9 +251,10 @@ void LiveTaggingPageController::onSessionPage()
     auto available = sessionTags(state);
     auto tagging = loaded ? loaded->taggingTags : std::vector<Tag>{};
     auto focus = loaded ? loaded->taggingFocus() : std::set<std::string>{};
+    auto actions = sessionActions(state);
     // The workspace's state changes with every player tick; only these matter here.
     if (wasLoaded == (loaded != nullptr) && sameUuids(available, m_available) &&
-        sameUuids(tagging, m_tagging) && focus == m_focus) {
+        sameUuids(tagging, m_tagging) && focus == m_focus && actions == m_actions) {
         // A rename or recolour of a tag keeps its uuid: the board shows the new look.
         m_available = std::move(available);
         m_tagging = std::move(tagging);
@@ -229,8 +265,77 @@ void LiveTaggingPageController::onSessionPage()
     m_available = std::move(available);
     m_tagging = std::move(tagging);
     m_focus = std::move(focus);
+    m_actions = std::move(actions);
     if (taggingChanged)
         pruneSelection();
+    Q_EMIT changed();
+}
+
+void LiveTaggingPageController::onSportEngine()
+{
+    if (m_disposed)
+        return;
+    auto manifest = operatorManifest(m_services.sportEngine.data());
+    if (manifest == m_manifest)
+        return;
+    m_manifest = std::move(manifest);
+    Q_EMIT changed();
+}
+
+QString LiveTaggingPageController::surface() const
+{
+    // Without tags there is nothing to tag, without controls no events to record; the user's
+    // pick counts only where both exist, and a new page opens on the events.
+    if (!hasOperatorControls())
+        return QStringLiteral("tags");
+    if (hasTags() && m_pickedEvents == false)
+        return QStringLiteral("tags");
+    return QStringLiteral("events");
+}
+
+QString LiveTaggingPageController::eventsView() const
+{
+    if (!m_manifest)
+        return {};
+    return wantsTrackingCockpit(*m_manifest) ? QStringLiteral("cockpit")
+                                             : QStringLiteral("controlBar");
+}
+
+QVariantMap LiveTaggingPageController::manifest() const
+{
+    if (!m_manifest)
+        return {};
+    // The operator views are QML; they read the manifest as a plain map.
+    const auto text = QByteArray::fromStdString(m_manifest->get().dump());
+    return QJsonDocument::fromJson(text).object().toVariantMap();
+}
+
+QVariantList LiveTaggingPageController::recentActions() const
+{
+    QVariantList rows;
+    if (!m_manifest)
+        return rows;
+    for (const auto &digest : recentActionDigest(m_actions, QTimeZone::systemTimeZone()))
+        rows.push_back(digest.toVariantMap());
+    return rows;
+}
+
+QString LiveTaggingPageController::eventOwnerId() const
+{
+    return QString::fromStdString(
+        liveEventOwnerId(m_services.auth.get(), m_services.page->sessionId()));
+}
+
+void LiveTaggingPageController::selectSurface(const QString &surface)
+{
+    if (m_disposed || !switcherShown())
+        return;
+    if (surface != QLatin1String("tags") && surface != QLatin1String("events"))
+        return;
+    const bool events = surface == QLatin1String("events");
+    if (m_pickedEvents == events)
+        return;
+    m_pickedEvents = events;
     Q_EMIT changed();
 }
 

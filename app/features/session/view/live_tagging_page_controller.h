@@ -1,5 +1,7 @@
 #pragma once
 
+#include "crdt/json/json_value.h"
+#include "domain/models/scene/session_event.h"
 #include "domain/models/tag/tag.h"
 
 #include "core/async/task_set.h"
@@ -23,9 +25,11 @@
 namespace zavro {
 
 class AppNoticeCenter;
+class AuthStateRepository;
 class OneShotTimer;
 class SessionEventModificationBloc;
 class SessionPageBloc;
+class SportEngineCubit;
 class TaggingFocusChips;
 class TimerSource;
 
@@ -36,6 +40,10 @@ struct LiveTaggingPageServices
     SessionEventModificationBloc *edits = nullptr;
     /// Where the loss of the right to tag is announced; optional.
     QPointer<AppNoticeCenter> notices;
+    /// The session's sport engine; without one the page has no operator controls.
+    QPointer<SportEngineCubit> sportEngine;
+    /// Whose name new match events are recorded under; the session's own without it.
+    std::shared_ptr<const AuthStateRepository> auth;
     std::shared_ptr<TimerSource> timers; // Qt timers when empty
     WallClock clock;                     // the system clock when empty
 };
@@ -77,6 +85,20 @@ class LiveTaggingPageController : public QObject
     Q_PROPERTY(zavro::TaggingFocusChips *focus READ focus CONSTANT)
     /// The session ended while the page was open: the view shows the closing dialog.
     Q_PROPERTY(bool sessionEnded READ sessionEnded NOTIFY changed)
+    /// "tags" (the tag board and its action bar) or "events" (the sport engine's operator
+    /// controls, which record match events).
+    Q_PROPERTY(QString surface READ surface NOTIFY changed)
+    /// The switcher between the two surfaces: only for a session with tags and operator controls.
+    Q_PROPERTY(bool switcherShown READ switcherShown NOTIFY changed)
+    /// Which operator view the events surface shows: "cockpit" for a manifest with a line-up
+    /// grid, else "controlBar"; empty without operator controls.
+    Q_PROPERTY(QString eventsView READ eventsView NOTIFY changed)
+    /// The sport engine's UI manifest for the operator views; empty without operator controls.
+    Q_PROPERTY(QVariantMap manifest READ manifest NOTIFY changed)
+    /// The 20 newest match events with their running score, for the operator views.
+    Q_PROPERTY(QVariantList recentActions READ recentActions NOTIFY changed)
+    /// Whose name the operator views record new match events under.
+    Q_PROPERTY(QString eventOwnerId READ eventOwnerId NOTIFY changed)
 public:
     /// The lengths of the duration buttons and quick chips, in this order.
     static constexpr int durations[] = {5, 10, 20, 30};
@@ -106,6 +128,13 @@ public:
     TaggingFocusChips *focus() const { return m_focusChips.get(); }
     bool sessionEnded() const { return m_sessionEnded; }
     bool mayTag() const { return m_mayTag; }
+    bool hasOperatorControls() const { return m_manifest.has_value(); }
+    QString surface() const;
+    bool switcherShown() const { return hasTags() && hasOperatorControls(); }
+    QString eventsView() const;
+    QVariantMap manifest() const;
+    QVariantList recentActions() const;
+    QString eventOwnerId() const;
 
     /// The workspace's answer to "may this user tag here", asked again at each of its rebuilds;
     /// only a change from true to false counts.
@@ -125,6 +154,8 @@ public:
     /// The close button, and the session-ended dialog's.
     Q_INVOKABLE void closePage();
     Q_INVOKABLE void showAllCategories();
+    /// A tap on a segment of the switcher: "tags" or "events". Remembered while the page lives.
+    Q_INVOKABLE void selectSurface(const QString &surface);
 
     /// The grid of one board section ("columns", "rows") for `count` tags in that space.
     Q_INVOKABLE QVariantMap gridShape(double width, double height, int count) const;
@@ -141,6 +172,7 @@ Q_SIGNALS:
 
 private:
     void onSessionPage();
+    void onSportEngine();
     void createScene(std::chrono::milliseconds duration,
                      std::optional<std::chrono::system_clock::time_point> start = std::nullopt,
                      bool startedBeforeRightLost = false,
@@ -163,6 +195,10 @@ private:
     bool m_mayTag = true;
     bool m_disposed = false;
     std::vector<Tag> m_available;
+    std::vector<SessionAction> m_actions;
+    /// The manifest while the session's sport engine offers operator controls.
+    std::optional<JsonValue> m_manifest;
+    std::optional<bool> m_pickedEvents;
     std::vector<Tag> m_tagging;
     std::set<std::string> m_focus;
     bool m_isLoaded = false;

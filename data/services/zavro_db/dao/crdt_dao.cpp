@@ -775,7 +775,8 @@ void CrdtDao::addOrgReassignment(DbBatch &batch, const std::string &documentId,
 QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
                                                      std::vector<QueuedChange> changes,
                                                      std::vector<DocumentRowBundle> rows,
-                                                     std::vector<ResolvedSyncHole> holes)
+                                                     std::vector<ResolvedSyncHole> holes,
+                                                     KnownPlacements known)
 {
     if (changes.empty() && rows.empty() && holes.empty())
         co_return Result<void>{};
@@ -796,8 +797,8 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
             it->second.end())
             it->second.push_back(queued.entry.documentId);
     }
-    std::map<std::string, StoredPlacement> placements;
-    auto keys = co_await documentKeys(ex, rows, &placements);
+    KnownPlacements placements;
+    auto keys = co_await documentKeys(ex, rows, known, &placements);
     if (!keys)
         co_return keys.failure();
     for (const auto &[org, docIds] : assignments)
@@ -806,15 +807,36 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
     if (!changes.empty())
         keys.value().insert(std::string{changeLogDescription().name});
     std::function<void(DbBatch &)> build = [&](DbBatch &batch) {
-        for (const auto &row : rows) {
+        // The rows of a batch name the same columns and leave one of a few sets of them alone,
+        // so each statement text is built once per batch.
+        struct Shape
+        {
+            const ColumnValues *columns;
+            std::vector<std::string_view> unchanged;
+            std::string sql;
+        };
+        std::vector<Shape> shapes;
+        for (auto &row : rows) {
             // Most remote changes leave a document where it is: its type, entity and parent
             // index entries then stay as they are instead of being deleted and re-inserted.
             const auto stored = placements.find(row.id);
-            const auto unchanged = stored == placements.end()
-                                       ? std::vector<std::string_view>{}
-                                       : unchangedIndexedColumns(row, stored->second);
-            batch.customStatement(documentUpsertSql(row.document, unchanged),
-                                  valuesOf(row.document));
+            auto unchanged = stored == placements.end() || !stored->second
+                                 ? std::vector<std::string_view>{}
+                                 : unchangedIndexedColumns(row, *stored->second);
+            auto shape = std::find_if(shapes.begin(), shapes.end(), [&](const Shape &known) {
+                return known.unchanged == unchanged && sameColumns(*known.columns, row.document);
+            });
+            if (shape == shapes.end()) {
+                std::string sql = documentUpsertSql(row.document, unchanged);
+                shapes.push_back(Shape{&row.document, std::move(unchanged), std::move(sql)});
+                shape = std::prev(shapes.end());
+            }
+            // The values are not read again: the statement takes them.
+            SqlArgs args;
+            args.reserve(row.document.size());
+            for (auto &value : row.document)
+                args.push_back(std::move(value.value));
+            batch.customStatement(shape->sql, std::move(args));
         }
         for (auto &chunk : chunkSqlArgs(textArgs(ids), 0, documentIdChunk)) {
             const std::string where = "document_id IN (" + padSqlList(chunk) + ")";
@@ -977,6 +999,13 @@ void CrdtDao::addDocumentKeys(TableSet &keys, const std::optional<std::string> &
         keys.insert(documentParentKey(*parent));
 }
 
+DocumentPlacement CrdtDao::placementOf(const DocumentRowBundle &row)
+{
+    return DocumentPlacement{textValueOf(row.document, "type"),
+                             textValueOf(row.document, "entity_id"),
+                             textValueOf(row.document, "parent_id")};
+}
+
 TableSet CrdtDao::rowKeys(const DocumentRowBundle &row)
 {
     TableSet keys;
@@ -988,12 +1017,12 @@ TableSet CrdtDao::rowKeys(const DocumentRowBundle &row)
 std::vector<std::string_view> CrdtDao::unchangedIndexedColumns(const DocumentRowBundle &row,
                                                                const DbDocument &stored)
 {
-    return unchangedIndexedColumns(row,
-                                   StoredPlacement{stored.type, stored.entityId, stored.parentId});
+    return unchangedIndexedColumns(
+        row, DocumentPlacement{stored.type, stored.entityId, stored.parentId});
 }
 
 std::vector<std::string_view> CrdtDao::unchangedIndexedColumns(const DocumentRowBundle &row,
-                                                               const StoredPlacement &stored)
+                                                               const DocumentPlacement &stored)
 {
     struct Indexed
     {
@@ -1018,20 +1047,29 @@ std::vector<std::string_view> CrdtDao::unchangedIndexedColumns(const DocumentRow
     return unchanged;
 }
 
-QCoro::Task<Result<TableSet>>
-CrdtDao::documentKeys(DbExecutor &ex, const std::vector<DocumentRowBundle> &rows,
-                      std::map<std::string, StoredPlacement> *placements)
+QCoro::Task<Result<TableSet>> CrdtDao::documentKeys(DbExecutor &ex,
+                                                    const std::vector<DocumentRowBundle> &rows,
+                                                    const KnownPlacements &known,
+                                                    KnownPlacements *placements)
 {
     TableSet keys;
-    std::vector<std::string> ids;
-    ids.reserve(rows.size());
+    std::vector<std::string> unknown;
     for (const auto &row : rows) {
-        ids.push_back(row.id);
         keys.merge(rowKeys(row));
+        const auto it = known.find(row.id);
+        if (it == known.end()) {
+            unknown.push_back(row.id);
+            continue;
+        }
+        // A write can move a document out of a list (another entity or parent), so the queries
+        // of where the row sits now hear of it too.
+        if (it->second)
+            addDocumentKeys(keys, std::nullopt, it->second->type, it->second->entityId,
+                            it->second->parentId);
+        if (placements)
+            placements->insert_or_assign(row.id, it->second);
     }
-    // A write can move a document out of a list (another entity or parent), so the queries of
-    // what the row says now hear of it too.
-    for (auto &chunk : chunkSqlArgs(textArgs(ids), 0, documentIdChunk)) {
+    for (auto &chunk : chunkSqlArgs(textArgs(unknown), 0, documentIdChunk)) {
         std::string sql = "SELECT id, type, entity_id, parent_id FROM documents WHERE id IN (" +
                           padSqlList(chunk) + ")";
         auto stored = co_await ex.customSelect(std::move(sql), chunk);
@@ -1049,9 +1087,9 @@ CrdtDao::documentKeys(DbExecutor &ex, const std::vector<DocumentRowBundle> &rows
                 if (!id)
                     co_return id.failure();
                 placements->insert_or_assign(std::move(id).value(),
-                                             StoredPlacement{std::move(type).value(),
-                                                             std::move(entity).value(),
-                                                             std::move(parent).value()});
+                                             DocumentPlacement{std::move(type).value(),
+                                                               std::move(entity).value(),
+                                                               std::move(parent).value()});
             }
         }
     }

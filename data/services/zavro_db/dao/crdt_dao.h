@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zavro {
@@ -72,6 +73,19 @@ struct DocumentRowBundle
     std::vector<std::string> rosterSlotIds;
     std::vector<std::string> tags;
 };
+
+/// Where a stored document sits: the indexed columns of its row.
+struct DocumentPlacement
+{
+    std::optional<std::string> type;
+    std::optional<std::string> entityId;
+    std::optional<std::string> parentId;
+    bool operator==(const DocumentPlacement &) const = default;
+};
+
+/// What a writer knows of the rows as the table holds them now, by id: the placement of a stored
+/// row, or none for a document known to be absent. A row it has no entry for is read.
+using KnownPlacements = std::unordered_map<std::string, std::optional<DocumentPlacement>>;
 
 /// A change queued by an ingress chunk for the change log, with its organisation.
 struct QueuedChange
@@ -183,10 +197,14 @@ public:
     QCoro::Task<Result<void>> reassignDocumentOrg(DbExecutor &ex, std::string documentId,
                                                   std::optional<std::string> orgId);
 
-    /// Writes a drained ingress buffer in one batch inside the current transaction.
+    /// Writes a drained ingress buffer in one batch inside the current transaction. The rows
+    /// `known` places are not read again: their entries must hold what the table holds.
     QCoro::Task<Result<void>> writeIngressBatch(DbExecutor &ex, std::vector<QueuedChange> changes,
                                                 std::vector<DocumentRowBundle> rows,
-                                                std::vector<ResolvedSyncHole> holes = {});
+                                                std::vector<ResolvedSyncHole> holes = {},
+                                                KnownPlacements known = {});
+    /// Where `row` puts its document.
+    static DocumentPlacement placementOf(const DocumentRowBundle &row);
 
     QCoro::Task<Result<std::vector<DbChangeLogEntry>>>
     getChangesSince(DbExecutor &ex, std::map<std::string, Hlc> versionVector,
@@ -243,22 +261,17 @@ private:
                                 const std::optional<std::string> &parent);
     /// The watch keys of the row as `row` will store it.
     static TableSet rowKeys(const DocumentRowBundle &row);
-    /// Where a stored document sits: the indexed columns of its row.
-    struct StoredPlacement
-    {
-        std::optional<std::string> type;
-        std::optional<std::string> entityId;
-        std::optional<std::string> parentId;
-    };
-    /// The watch keys of these documents as stored now and as `rows` will store them; the stored
-    /// placements by id into `placements` when given.
-    QCoro::Task<Result<TableSet>>
-    documentKeys(DbExecutor &ex, const std::vector<DocumentRowBundle> &rows,
-                 std::map<std::string, StoredPlacement> *placements = nullptr);
+    /// The watch keys of these documents as stored now and as `rows` will store them. The stored
+    /// placements come from `known` where it has them, the others are read; all of them by id
+    /// into `placements` when given.
+    QCoro::Task<Result<TableSet>> documentKeys(DbExecutor &ex,
+                                               const std::vector<DocumentRowBundle> &rows,
+                                               const KnownPlacements &known = {},
+                                               KnownPlacements *placements = nullptr);
     /// The columns of `row` whose index entries need no rewrite: indexed columns that hold the
     /// values the stored row has.
     static std::vector<std::string_view> unchangedIndexedColumns(const DocumentRowBundle &row,
-                                                                 const StoredPlacement &stored);
+                                                                 const DocumentPlacement &stored);
 
     ZavroDb &m_db;
     std::int64_t m_documentReadStatements = 0;

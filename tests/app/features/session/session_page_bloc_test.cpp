@@ -1,5 +1,7 @@
 #include "app/features/scene_container/player_scope_cubits.h"
+#include "app/features/scene_container/view/menu/scene_menu_controller.h"
 #include "app/features/session/session_page_bloc.h"
+#include "app/shared/views/lists/keyed_rows_model.h"
 
 #include "domain/features/box/watch_connectivity_status_use_case.h"
 #include "domain/features/downloads/update_download_priority_use_case.h"
@@ -902,6 +904,78 @@ TEST_F(SessionPageBlocTest, AGuestBoxStreamOpensThroughTheRegistryOnly)
         EXPECT_EQ(loaded().viewportIntent->maxRotation, 0.0);
         EXPECT_EQ(loaded().viewportIntent->mode, ViewMode::Constrained);
     }
+}
+
+} // namespace
+} // namespace zavro
+
+namespace zavro {
+namespace {
+
+Scene menuScene(const char *id, std::chrono::seconds at, std::chrono::seconds length)
+{
+    Scene s;
+    s.uuid = id;
+    s.startTime = sessionStart + at;
+    s.duration = length;
+    return s;
+}
+
+std::string rowIds(const KeyedRowsModel &rows)
+{
+    std::string ids;
+    for (int i = 0; i < rows.rowCount(); ++i)
+        ids += (ids.empty() ? "" : " ") +
+               rows.data(rows.index(i), KeyedRowsModel::IdRole).toString().toStdString();
+    return ids;
+}
+
+TEST_F(SessionPageBlocTest, TheSceneMenuMarksTheSceneUnderTheScaledPlayheadOnItsCardAndInTheList)
+{
+    makeBloc();
+    // The video runs at half the session's pace: 6 s into it is 12 s into the session.
+    auto media = recorded("m-a");
+    media.timelineScale = 2.0;
+    auto session = sessionWith({media});
+    session.events = {menuScene("a", 10s, 5s), menuScene("b", 30s, 2s)};
+    sessions.add(session);
+    select(media);
+    ASSERT_TRUE(loaded().selectedMedia);
+
+    SceneMenuServices services;
+    services.page = bloc.get();
+    services.position = position.get();
+    services.timers = timers;
+    SceneMenuController menu(std::move(services));
+    std::vector<double> scrolls;
+    QObject::connect(&menu, &SceneMenuController::scrollRequested,
+                     [&](double y) { scrolls.push_back(y); });
+
+    player.publishPosition(6s);
+    player.publishPosition(20s); // inside the same 50 ms: dropped
+    EXPECT_EQ(menu.currentTime(), sessionStart)
+        << "the player's position at the start; nothing passes before the window ends";
+    timers->advance(50ms);
+    EXPECT_EQ(menu.currentTime(), sessionStart + 12s);
+    EXPECT_EQ(menu.highlights().value("a").toDouble(), 1.0) << "the card uses the scaled time";
+    EXPECT_EQ(rowIds(*menu.rows()), "a b") << "inside a: no current-time card";
+    EXPECT_EQ(scrolls.size(), 1u) << "the list follows to the passed scene";
+
+    player.publishPosition(10s);
+    timers->advance(50ms);
+    EXPECT_EQ(rowIds(*menu.rows()), "a currentTime b");
+    EXPECT_FALSE(menu.highlights().contains("a")) << "5 s after its end";
+    EXPECT_EQ(scrolls.size(), 1u) << "the same target is scrolled to once";
+
+    menu.userScrolled();
+    player.publishPosition(16s);
+    timers->advance(50ms);
+    EXPECT_EQ(scrolls.size(), 1u) << "scrolling by hand stops the following";
+    menu.userIdle();
+    timers->advance(3000ms);
+    player.publishPosition(16500ms);
+    timers->advance(50ms);
+    EXPECT_EQ(scrolls.size(), 2u) << "3 s after letting go it follows again";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "data/services/dns_sd/dns_sd_recorder_scanner.h"
 #include "data/services/dns_sd/platform_dns_sd_discovery.h"
 #include "tests/fakes/fake_box.h"
+#include "tests/fakes/fake_dns_sd.h"
 #include "tests/fakes/fake_mdns_responder.h"
 #include "tests/support/run_task.h"
 
@@ -17,50 +18,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-/// A DNS-SD browser that reports a scripted list of resolved services.
-class ScriptedDnsSd final : public RecorderDnsSdDiscovery
-{
-public:
-    explicit ScriptedDnsSd(std::vector<DnsSdService> services) : m_services(std::move(services)) {}
-
-    Result<void> initialize() override { return {}; }
-    Result<void> start(std::function<void(const DnsSdEvent &)> onEvent,
-                       std::function<void(std::optional<Failure>)>) override
-    {
-        m_onEvent = std::move(onEvent);
-        for (const auto &service : m_services) {
-            DnsSdService found = service;
-            found.port = 0;
-            found.hostAddresses.clear();
-            m_onEvent({DnsSdEventKind::Found, found});
-        }
-        return {};
-    }
-    Result<void> stop() override
-    {
-        m_onEvent = nullptr;
-        return {};
-    }
-    void resolve(const DnsSdService &service) override
-    {
-        for (const auto &known : m_services)
-            if (known.name == service.name && m_onEvent)
-                m_onEvent({DnsSdEventKind::Resolved, known});
-    }
-
-private:
-    std::vector<DnsSdService> m_services;
-    std::function<void(const DnsSdEvent &)> m_onEvent;
-};
-
 RecorderDnsSdDiscoveryFactory scripted(std::vector<DnsSdService> services)
 {
-    return [services](const std::string &) { return std::make_unique<ScriptedDnsSd>(services); };
+    return ScriptedDnsSd::factory(std::move(services));
 }
 
 DnsSdService service(std::string name, std::vector<std::string> addresses, int port)
 {
-    return DnsSdService{std::move(name), "_zavro._tcp", "local", port, std::move(addresses), 0};
+    return ScriptedDnsSd::service(std::move(name), std::move(addresses), port);
 }
 
 /// Discovery with only the sources under test: no host name, no gateways.

@@ -9,6 +9,9 @@
 
 #include <QTemporaryDir>
 
+#include <map>
+#include <set>
+
 using namespace zavro;
 using zavro::test::runTask;
 using zavro::test::runUntil;
@@ -435,6 +438,99 @@ TEST_F(CrdtDocumentRepositoryTest, HolesFilledInAChunkGoWithItsWriteOutAndItsRol
 } // namespace
 
 namespace {
+
+/// A change of a session without a meta entity: its row's entity and parent follow its home
+/// entity field.
+ChangeEntry homeChange(const std::string &docId, const std::string &home, Hlc hlc)
+{
+    return ChangeEntry{.hlc = hlc,
+                       .createdAt = h(1),
+                       .ownerId = "u1",
+                       .documentId = docId,
+                       .documentType = "session",
+                       .operation = FieldSetOperation{
+                           "homeEntityId", JsonValue(nlohmann::ordered_json(home)), hlc}};
+}
+
+std::set<std::string> idsOf(const std::vector<CrdtDocument> &documents)
+{
+    std::set<std::string> ids;
+    for (const auto &d : documents)
+        ids.insert(d.id);
+    return ids;
+}
+
+TEST_F(CrdtDocumentRepositoryTest, ADocumentMovedWithinAChunkEndsWhereItsLastChangePutsIt)
+{
+    // A chunk writes its buffer out between the moves, once inside a group it then rolls back.
+    // Each write-out must know where the row sits by then: a stale placement leaves a column as
+    // it was and keeps the list the document leaves from hearing of it.
+    struct Case
+    {
+        const char *id;
+        bool undoneMoveFirst;
+        std::vector<std::string> moves;
+        std::string ends;
+    };
+    const Case cases[] = {{"s1", true, {"B"}, "B"}, {"s2", false, {"B", "A"}, "A"}};
+    std::map<std::string, std::set<std::string>> lists;
+    auto inA =
+        m_repo.watchDocumentsByType("session", "A", false)
+            .listen([&](const std::vector<CrdtDocument> &list) { lists["A"] = idsOf(list); });
+    auto inB =
+        m_repo.watchDocumentsByType("session", "B", false)
+            .listen([&](const std::vector<CrdtDocument> &list) { lists["B"] = idsOf(list); });
+    std::int64_t at = 10;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        auto seed = CrdtDocument(
+            c.id, CrdtMeta{h(1), h(1), std::nullopt, "u1", std::nullopt, std::nullopt}, "session");
+        ASSERT_TRUE(
+            runTask(m_repo.upsertDocument(withField(seed, "homeEntityId", "A", h(1)))).ok());
+        // Group and chunk bodies are named: GCC 12 miscompiles lambda temporaries in a co_await.
+        IngressBody undone = [&](IngressContext &group) -> QCoro::Task<Result<void>> {
+            const auto moved = homeChange(c.id, "B", h(at++, "peer"));
+            auto applied = co_await m_repo.applyChangeAndAppend(group, moved, std::nullopt);
+            if (!applied)
+                co_return applied;
+            auto all = co_await m_repo.getAllDocuments(group);
+            if (!all)
+                co_return all.failure();
+            co_return Failure::cancelled("rollback");
+        };
+        IngressBody chunk = [&](IngressContext &ctx) -> QCoro::Task<Result<void>> {
+            if (c.undoneMoveFirst) {
+                // Read first, so that the group's checkpoint holds the document.
+                auto read = co_await m_repo.getDocument(ctx, c.id);
+                EXPECT_TRUE(read.ok() && read.value());
+                auto rolledBack = co_await m_repo.runIngressGroup(ctx, undone, 1);
+                EXPECT_FALSE(rolledBack.ok());
+            }
+            for (std::size_t i = 0; i < c.moves.size(); ++i) {
+                const auto moved = homeChange(c.id, c.moves[i], h(at++, "peer"));
+                auto applied = co_await m_repo.applyChangeAndAppend(ctx, moved, std::nullopt);
+                if (!applied)
+                    co_return applied;
+                if (i + 1 == c.moves.size())
+                    break;
+                auto all = co_await m_repo.getAllDocuments(ctx);
+                if (!all)
+                    co_return all.failure();
+            }
+            co_return Result<void>{};
+        };
+        ASSERT_TRUE(runTask(m_repo.runIngressChunk(chunk, {c.id})).ok());
+        const auto rows =
+            runTask(m_db.customSelect("SELECT entity_id, parent_id FROM documents WHERE id = ?",
+                                      {std::string{c.id}}))
+                .value();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].values()[0], SqlValue{c.ends});
+        EXPECT_EQ(rows[0].values()[1], SqlValue{c.ends});
+    }
+    const std::map<std::string, std::set<std::string>> expected{{"A", {"s2"}}, {"B", {"s1"}}};
+    ASSERT_TRUE(runUntil([&] { return lists == expected; }));
+}
 
 TEST_F(CrdtDocumentRepositoryTest, ReadsAndMarksInsideAChunkSeeWhatItBuffered)
 {

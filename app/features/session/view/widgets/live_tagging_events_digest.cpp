@@ -101,6 +101,23 @@ std::vector<RecentActionDigest> recentActionDigest(const std::vector<SessionActi
     return digest;
 }
 
+bool wantsTrackingCockpit(const JsonValue &manifest)
+{
+    const auto &object = manifest.get();
+    if (!object.is_object())
+        return false;
+    const auto widgets = object.find("widgets");
+    if (widgets == object.end() || !widgets->is_array())
+        return false;
+    return std::any_of(widgets->begin(), widgets->end(), [](const nlohmann::ordered_json &widget) {
+        if (!widget.is_object())
+            return false;
+        const auto type = widget.find("type");
+        return type != widget.end() && type->is_string() &&
+               (*type == "lineup_grid" || *type == "LineupGrid");
+    });
+}
+
 std::string liveEventOwnerId(const AuthStateRepository *auth, const std::string &sessionId)
 {
     const auto state = auth ? auth->current() : std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "crdt/json/json_value.h"
 #include "domain/models/scene/session_event.h"
 
 #include <QString>
@@ -40,6 +41,11 @@ struct RecentActionDigest
 /// counts for the away side when its "party_id" is "p2", for the home side otherwise.
 std::vector<RecentActionDigest> recentActionDigest(const std::vector<SessionAction> &actions,
                                                    const QTimeZone &zone);
+
+/// Whether the events surface shows the tracking cockpit rather than the operator control bar:
+/// the manifest's "widgets" list holds an object whose "type" is "lineup_grid" or "LineupGrid".
+/// A missing or malformed list, and elements that are no objects, choose the control bar.
+bool wantsTrackingCockpit(const JsonValue &manifest);
 
 /// Who owns the actions recorded in live tagging: the signed-in account's organisation, else its
 /// user; the session itself while nobody is signed in or without the account repository.

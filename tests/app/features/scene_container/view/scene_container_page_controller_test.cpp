@@ -247,12 +247,12 @@ TEST_F(SceneContainerPageControllerTest, StoresASideBarWidthThatTheNextPageOfAny
     m_locator.registerSingleton<KeyValueStore>(store);
     {
         auto first = openPage(SessionContainerRef{"e1", "s1"});
-        first->menuController()->onWidthUpdate()("scenes", 420);
+        first->menuController()->onWidthUpdate()("scene", 420);
         spin();
-        EXPECT_EQ(store->getString("SideBarWidth(scenes)"), "420");
+        EXPECT_EQ(store->getString("SideBarWidth(scene)"), "420");
     }
     auto second = openPage(CollectionContainerRef{"e1", "c1"});
-    EXPECT_EQ(second->menuController()->initialWidth()("scenes"), 420);
+    EXPECT_EQ(second->menuController()->initialWidth()("scene"), 420);
     EXPECT_EQ(second->menuController()->initialWidth()("sources"), std::nullopt);
 }
 

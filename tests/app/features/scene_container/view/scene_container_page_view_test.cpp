@@ -1,9 +1,14 @@
+#include "app/features/scene_container/view/menu/container_menu_controller.h"
+#include "app/features/scene_container/view/menu/container_release_controller.h"
 #include "app/features/scene_container/view/scene_container_page_controller.h"
 #include "app/features/session/view/session_container_gate.h"
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
+#include "domain/features/collections/set_collection_visibility_use_case.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
+#include "domain/features/settings/feature_availability_service.h"
+#include "domain/features/voice/active_voice_session.h"
 #include "tests/fakes/fake_media_server.h"
 #include "tests/fakes/fake_scene_container_source.h"
 #include "tests/fakes/fake_session_repository.h"
@@ -239,7 +244,7 @@ TEST_F(SceneContainerPageViewTest, ASceneTapPlaysItsVideoAndTheBackButtonLeaves)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.language) + (c.dark ? " dark" : " light"));
         useLanguage(c.language);
-        m_page->menuController()->select(std::string("scenes"));
+        m_page->menuController()->select(std::string("scene"));
         showPage(c.dark);
         EXPECT_TRUE(shows("SceneContainerPage.ready"));
         EXPECT_TRUE(shows("scene_container.menu.scenes_button"));
@@ -298,4 +303,161 @@ TEST_F(SceneContainerPageViewTest, TheGateShowsItsRefusalAndDeletionInBothLangua
         m_gate.reset();
         QTest::qWait(50);
     }
+}
+
+namespace {
+
+/// Every feature on, whatever the platform.
+class AllFeaturesOn : public FeatureAvailabilityService
+{
+public:
+    FeatureAvailability availability(AppFeature) const override
+    {
+        return FeatureAvailability::available();
+    }
+    Stream<bool> watchAvailable(AppFeature) override
+    {
+        auto subject = std::make_shared<BehaviorSubject<bool>>();
+        subject->add(true);
+        m_subjects.push_back(subject);
+        return subject->stream();
+    }
+    std::vector<AppFeatureDefinition> toggleableFeatures() const override { return {}; }
+
+private:
+    std::vector<std::shared_ptr<BehaviorSubject<bool>>> m_subjects;
+};
+
+/// A joined channel the test steers; records the push-to-talk calls.
+class ScriptedVoiceChannel : public ActiveVoiceChannel
+{
+public:
+    ScriptedVoiceChannel() { states.add(ActiveVoiceState{}); }
+    ActiveVoiceState state() const override { return states.value(); }
+    Stream<ActiveVoiceState> watchState() const override { return states.stream(); }
+    void pressTalk() override { calls.push_back("press"); }
+    void releaseTalk() override { calls.push_back("release"); }
+
+    BehaviorSubject<ActiveVoiceState> states;
+    std::vector<std::string> calls;
+};
+
+class ScriptedVoiceSession : public ActiveVoiceSession
+{
+public:
+    ScriptedVoiceSession() { changes.add(true); }
+    void leaveIfSession(const std::string &) override {}
+    std::shared_ptr<ActiveVoiceChannel> activeChannel() const override { return channel; }
+    Stream<bool> watchChanges() const override { return changes.stream(); }
+
+    void join(std::shared_ptr<ScriptedVoiceChannel> joined)
+    {
+        channel = std::move(joined);
+        changes.add(true);
+    }
+
+    std::shared_ptr<ActiveVoiceChannel> channel;
+    BehaviorSubject<bool> changes;
+};
+
+/// Records the collection writes and answers as scripted.
+class RecordingCollectionVisibility : public SetCollectionVisibilityUseCase
+{
+public:
+    QCoro::Task<Result<void>> call(std::string collectionId,
+                                   CollectionVisibility visibility) override
+    {
+        writes.emplace_back(std::move(collectionId), visibility);
+        co_return Result<void>();
+    }
+    std::vector<std::pair<std::string, CollectionVisibility>> writes;
+};
+
+} // namespace
+
+TEST_F(SceneContainerPageViewTest, TheIntercomButtonShowsTheJoinedChannelAndTalksWhileHeld)
+{
+    m_locator.registerSingleton<FeatureAvailabilityService>(std::make_shared<AllFeaturesOn>());
+    auto voice = std::make_shared<ScriptedVoiceSession>();
+    m_locator.registerSingleton<ActiveVoiceSession>(voice);
+    auto context = coach();
+    context.connectedRecorderIds = {"box_1"};
+    m_locator.unregister<PermissionContextSource>();
+    m_locator.registerSingleton<PermissionContextSource>(
+        std::make_shared<FixedPermissionContextSource>(context));
+    m_source->capabilities =
+        ContainerCapabilities::forSession().copyWith({.hasMultipleVideoSources = true});
+    m_page = std::make_unique<SceneContainerPageController>(SessionContainerRef{"e1", "s1"},
+                                                            m_source, m_locator);
+    m_source->scenes.add(std::vector<ContainerScene>{});
+    showPage(false);
+    const QString button = QStringLiteral("scene_container.menu.voice_button");
+    const QString dot = QStringLiteral("voice.rail.connection_indicator");
+    ASSERT_TRUE(runUntil([&] { return shows(button); }, 5s));
+    EXPECT_FALSE(shows(dot)) << "no channel joined";
+
+    auto channel = std::make_shared<ScriptedVoiceChannel>();
+    channel->states.add({VoiceConnectionPhase::Reconnecting, PttState::Idle});
+    voice->join(channel);
+    QTest::qWait(50);
+    EXPECT_FALSE(shows(dot)) << "reconnecting shows no dot";
+    auto *target = item(button);
+    const auto centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+    QTest::qWait(600);
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+    EXPECT_TRUE(channel->calls.empty()) << "holding does nothing while reconnecting";
+
+    channel->states.add({VoiceConnectionPhase::Connected, PttState::Idle});
+    ASSERT_TRUE(runUntil([&] { return shows(dot); }, 5s));
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+    QTest::qWait(600);
+    EXPECT_EQ(channel->calls, std::vector<std::string>{"press"});
+    channel->states.add({VoiceConnectionPhase::Connected, PttState::Holding});
+    QTest::qWait(50);
+    screenshot(QStringLiteral("workspace_menu_voice_talking_de_light"));
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
+    EXPECT_EQ(channel->calls, (std::vector<std::string>{"press", "release"}))
+        << "the button held through its state change still ends the talk";
+
+    click(button);
+    EXPECT_TRUE(runUntil([&] { return shows("scene_container.menu.voice"); }, 5s));
+    screenshot(QStringLiteral("workspace_menu_voice_de_light"));
+    click(button);
+    EXPECT_TRUE(runUntil(
+        [&] { return m_page->menuController()->currentId() == "container_main_menu"; }, 5s));
+}
+
+TEST_F(SceneContainerPageViewTest, ReleasingACollectionWritesTheFlagAndWaitsForItToComeBack)
+{
+    auto visibility = std::make_shared<RecordingCollectionVisibility>();
+    m_locator.registerSingleton<SetCollectionVisibilityUseCase>(visibility);
+    m_page = std::make_unique<SceneContainerPageController>(CollectionContainerRef{"e1", "c1"},
+                                                            m_source, m_locator);
+    sendHeader();
+    m_source->scenes.add(fixtureScenes());
+    for (const char *language : {"de", "en"}) {
+        useLanguage(language);
+        showPage(false);
+        click(QStringLiteral("scene_container.menu.share_button"));
+        ASSERT_TRUE(runUntil([&] { return shows("collection.release_toggle"); }, 5s));
+        QTest::qWait(250);
+        screenshot(QStringLiteral("workspace_menu_share_collection_%1_light").arg(language));
+        click(QStringLiteral("scene_container.menu.share_button"));
+        QTest::qWait(250);
+    }
+    click(QStringLiteral("scene_container.menu.share_button"));
+    ASSERT_TRUE(runUntil([&] { return shows("collection.release_toggle"); }, 5s));
+    QTest::qWait(250);
+    click(QStringLiteral("collection.release_toggle"));
+    ASSERT_TRUE(runUntil([&] { return !visibility->writes.empty(); }, 5s));
+    EXPECT_EQ(visibility->writes.front(),
+              std::pair(std::string("c1"), CollectionVisibility::Players));
+    EXPECT_FALSE(m_page->containerMenu()->release()->released())
+        << "the switch waits for the header";
+    ContainerHeader header;
+    header.title = "Highlights Rückrunde";
+    header.releasedToPlayers = true;
+    m_source->headers.add(header);
+    EXPECT_TRUE(runUntil([&] { return m_page->containerMenu()->release()->released(); }, 5s));
 }

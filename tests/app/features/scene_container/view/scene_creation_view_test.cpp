@@ -339,3 +339,45 @@ TEST_F(SceneCreationViewTest, SetStartAndSetEndMoveOneBoundToThePlayheadOnTheirS
     bar.dispose();
     edits.close();
 }
+
+TEST_F(SceneCreationViewTest, ANarrowerFocusLeavesNoEmptyStripInTheBoard)
+{
+    struct Case
+    {
+        QSize window;
+        /// The board's box keeps the wide pane's height; otherwise it takes the board's.
+        bool widePane;
+    };
+    const Case cases[] = {{{1100, 700}, true}, {{560, 800}, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.widePane ? "wide" : "narrow");
+        m_focus.stored.add({});
+        showDialog("de", false, c.window.width(), c.window.height());
+        m_log.position = 30s;
+        openDialog();
+        const auto expectBoardAtTheTop = [&](int sections) {
+            ASSERT_EQ(m_flow->sections().size(), sections);
+            auto *box = visibleItem("session.scene_creation.dialog_tag_board");
+            auto *board = visibleItem("session.tag_selection.board");
+            auto *name = visibleItem("session.scene_creation.dialog_name_field");
+            auto *preview = visibleItem("session.scene_creation.dialog_range_preview");
+            ASSERT_TRUE(box && board && name && preview);
+            const auto top = [](QQuickItem *i) { return i->mapToScene({0, 0}).y(); };
+            EXPECT_NEAR(top(board), top(box), 1.0);
+            if (c.widePane) {
+                EXPECT_NEAR(box->height(), std::min(460.0, c.window.height() - 104.0), 1.0);
+                EXPECT_NEAR(top(box), top(name), 1.0) << "the board and the form share the top";
+            } else {
+                EXPECT_NEAR(box->height(), board->implicitHeight(), 1.0);
+                EXPECT_NEAR(top(preview), top(box) + box->height() + 16, 1.0);
+            }
+        };
+        expectBoardAtTheTop(3);
+        m_focus.stored.add({"cat_set"});
+        QTest::qWait(200);
+        expectBoardAtTheTop(1);
+        screenshot(QStringLiteral("scene_creation_narrowed_focus_%1").arg(c.window.width()));
+        m_flow->dismiss();
+        QTest::qWait(100);
+    }
+}

@@ -2,12 +2,18 @@
 #include "app/features/scene_container/view/recording_controls_model.h"
 #include "app/features/scene_container/view/start_recording_dialog_controller.h"
 #include "app/shared/l10n/app_translator.h"
+#include "core/log/log_hub.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
 #include "tests/fakes/fake_box_state_source.h"
 #include "tests/fakes/fake_inbox_repo.h"
+#include "tests/fakes/fake_rtsp_camera.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
+#include "video_player/controller/zavro_video_player_controller_impl.h"
+#include "video_player/facility/mpv_facility.h"
+#include "video_player/lifecycle/app_lifecycle.h"
+#include "video_player/video_player_library.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +87,10 @@ protected:
                 s.stopRecording = m_control;
                 s.permissions = permissions;
                 s.permissionService = service;
+                if (m_players) {
+                    s.preview = m_players->createPlayer("StartRecordingPreview");
+                    s.viewport = std::make_unique<ViewController>();
+                }
                 s.sessionTitle = [](std::string) {
                     return BehaviorSubject<std::optional<std::string>>(std::string("Derby"))
                         .stream();
@@ -94,6 +104,24 @@ protected:
     {
         closeWindow();
         m_row->close();
+        if (m_players) {
+            // The native players finish in the background.
+            QTest::qWait(300);
+        }
+    }
+    /// Dialogs from here on preview through real players; false where libmpv cannot run.
+    bool withPlayers()
+    {
+        try {
+            auto facility =
+                std::make_shared<MpvFacility>(MpvFacilityConfig{"libmpv", "null", "v", {}});
+            facility->createPlayer();
+            m_players = std::make_shared<VideoPlayerLibrary>(
+                facility, std::make_shared<ManualAppLifecycle>());
+            return true;
+        } catch (const std::exception &) {
+            return false;
+        }
     }
     void closeWindow() { closeTestWindow(m_window); }
 
@@ -130,6 +158,7 @@ protected:
         QTest::qWait(250);
     }
 
+    std::shared_ptr<VideoPlayerLibrary> m_players;
     std::shared_ptr<FakeBoxStateSource> m_box = std::make_shared<FakeBoxStateSource>();
     std::shared_ptr<FakeRecordingControl> m_control = std::make_shared<FakeRecordingControl>();
     std::unique_ptr<RecordingControlsModel> m_row;
@@ -231,4 +260,82 @@ TEST_F(StartRecordingDialogViewTest, TheImportedSessionsStripShowsTheLinkStateAn
         }
     }
     closeWindow();
+}
+
+namespace {
+
+/// The player's own log lines (the engine's are left out), for a failure's message.
+std::string playerLog()
+{
+    std::string lines;
+    for (const auto &record : LogHub::instance().history()) {
+        if (record.message.find("[MPV]") == std::string::npos)
+            lines += record.key + ": " + record.message + "\n";
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST_F(StartRecordingDialogViewTest,
+       ABadCameraAddressShowsTheErrorAndTheRtspStreamPlaysInThePreview)
+{
+    FakeRtspCamera rtsp;
+    if (!rtsp.running())
+        GTEST_SKIP() << rtsp.problem();
+    if (!withPlayers())
+        GTEST_SKIP() << "libmpv cannot play here";
+    // The first free camera, selected by itself, has an address the server does not serve.
+    auto unserved = camera(1, "Hintertor", BoxCameraRuntimeState::Idle);
+    unserved.streams = {{"sub", rtsp.url("nothing_here")}};
+    // The "sub" stream is previewed, not the main one (on a port nothing listens on).
+    auto live = camera(3, "Hauptkamera", BoxCameraRuntimeState::Idle);
+    live.streams = {{"main", "rtsp://127.0.0.1:9/main"}, {"sub", rtsp.url()}};
+    live.width = 320;
+    live.height = 240;
+    m_box->state.add(boxWith({unserved, live}));
+
+    show("de", false);
+    click("scene_container.recording.start_recording_button");
+    auto *dialog = m_row->dialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(runUntil([&] { return dialog->previewState() == "failure"; }, 30s)) << playerLog();
+    EXPECT_EQ(dialog->selectedCameraId(), 1);
+    EXPECT_TRUE(shows("session.start_recording.preview_loader"));
+    EXPECT_TRUE(shows("session.start_recording.start_button")) << "starting is still possible";
+    EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("start_recording_rtsp_error_de_light")));
+
+    click("session.start_recording.camera_chip.3");
+    ASSERT_TRUE(runUntil(
+        [&] {
+            auto *player = dialog->previewPlayer();
+            return player && player->value().status == ZavroVideoPlayerStatus::kSuccess &&
+                   player->isPlaying() && dialog->previewState() == "none";
+        },
+        30s))
+        << playerLog();
+    EXPECT_EQ(dialog->previewPlayer()->value().video->liveUrl, rtsp.url());
+    EXPECT_FALSE(shows("session.start_recording.preview_loader"));
+    // The moving picture reaches the preview: enough of the black area lights up.
+    auto *area = findItem(*m_window, "session.start_recording.preview_area");
+    ASSERT_NE(area, nullptr);
+    const auto frameShown = [&] {
+        const auto image = m_window->grabWindow();
+        const auto rect = area->mapRectToScene(QRectF(0, 0, area->width(), area->height()))
+                              .toRect()
+                              .intersected(image.rect());
+        int lit = 0;
+        for (int y = rect.top(); y < rect.bottom(); y += 4) {
+            for (int x = rect.left(); x < rect.right(); x += 4)
+                lit += qGray(image.pixel(x, y)) > 60 ? 1 : 0;
+        }
+        return lit > 100;
+    };
+    EXPECT_TRUE(runUntil(frameShown, 15s));
+    EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("start_recording_rtsp_preview_de_light")));
+
+    // The dialog closes before the server goes, so that the player's connection ends first.
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(8, 8));
+    ASSERT_TRUE(runUntil([&] { return m_row->dialog() == nullptr; }, 5s));
+    QTest::qWait(300);
 }

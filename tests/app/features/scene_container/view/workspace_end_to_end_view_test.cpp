@@ -1,8 +1,11 @@
 #include "tests/app/di/registered_app_test.h"
 
+#include "app/features/scene_container/view/menu/container_menu_controller.h"
+#include "app/features/scene_container/view/menu/scene_menu_controller.h"
 #include "app/features/scene_container/view/scene_container_page_controller.h"
 #include "app/features/scene_container/view/scene_creation_flow.h"
 #include "app/features/scene_container/view/workspace_route_host.h"
+#include "app/features/session/controller/session_event_modification_bloc.h"
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/view/live_tagging_page_controller.h"
 #include "app/features/session/view/parallel_video_switcher_controller.h"
@@ -11,6 +14,7 @@
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/presentation/active_playback_registry.h"
+#include "app/shared/presentation/presentation_service.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "data/services/media_server/media_server_impl.h"
 #include "domain/crdt/document_repository.h"
@@ -269,7 +273,7 @@ void WorkspaceEndToEndTest::playTheSessionThroughTheRoute(PlaybackArchitectureMo
     EXPECT_TRUE(controls->seekInfoText().contains(periodTime))
         << controls->seekInfoText().toStdString();
 
-    page->menuController()->select(std::string("scenes"));
+    page->menuController()->select(std::string("scene"));
     for (const char *language : {"de", "en"}) {
         for (const bool dark : {false, true}) {
             showWorkspace(language, dark);
@@ -417,4 +421,172 @@ TEST_F(WorkspaceEndToEndTest, ATagAndADurationInLiveTaggingAddASceneToTheSceneLi
     EXPECT_TRUE(runUntil([&] { return page->scenes().size() == 4; }, 10s));
     closeWindow();
     m_host->setLocation(QString());
+}
+
+namespace {
+
+/// One mirrored and one extended display; presenting always succeeds.
+class TwoDisplayPresentation : public PresentationService
+{
+public:
+    const std::vector<ExternalDisplay> &displays() const override { return m_displays; }
+    ExternalDisplayState state() const override { return m_state; }
+    void refresh() override {}
+    void present(const std::string &displayId) override
+    {
+        presented.push_back(displayId);
+        m_state = ExternalDisplayState::Presenting;
+        Q_EMIT changed();
+    }
+    void stop() override
+    {
+        m_state = ExternalDisplayState::Available;
+        Q_EMIT changed();
+    }
+    std::vector<std::string> presented;
+
+private:
+    std::vector<ExternalDisplay> m_displays = {{"d1", "Studio", 1920, 1080, true},
+                                               {"d2", "Beamer", 3840, 2160, false}};
+    ExternalDisplayState m_state = ExternalDisplayState::Available;
+};
+
+} // namespace
+
+TEST_F(WorkspaceEndToEndTest, TheRailOpensAndClosesEveryPanelOfTheSession)
+{
+    auto presentation = std::make_shared<TwoDisplayPresentation>();
+    m_locator.registerSingleton<PresentationService>(presentation);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+    m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
+    const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
+    m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
+    auto *page = m_host->gate()->page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(
+        runUntil([&] { return page->status() == "ready" && page->scenes().size() == 2; }, 10s));
+    auto *menus = page->containerMenu();
+    ASSERT_NE(menus, nullptr);
+    ASSERT_TRUE(runUntil([&] { return menus->sceneMenu() != nullptr; }, 10s));
+    auto *bloc = page->sessionPage();
+    ASSERT_TRUE(
+        runUntil([&] { return std::holds_alternative<SessionPageLoaded>(bloc->state()); }, 10s));
+
+    // Each rail entry's panel, by the item it opens.
+    const std::map<std::string, QString> panels = {
+        {"scene", "scene_container.menu.scene_menu"},
+        {"media", "scene_container.menu.media"},
+        {"stats", "scene_container.menu.stats"},
+        {"presentation", "scene_container.menu.presentation"},
+        {"download", "scene_container.menu.download"},
+        {"share", "scene_container.menu.share"},
+    };
+    std::set<std::string> shownIds;
+    for (const auto &entry : menus->entries())
+        shownIds.insert(entry.id);
+    for (const char *id : {"scene", "media", "stats", "presentation", "share"})
+        EXPECT_TRUE(shownIds.count(id)) << id;
+
+    for (const char *language : {"de", "en"}) {
+        for (const bool dark : {false, true}) {
+            showWorkspace(language, dark);
+            if (HasFatalFailure())
+                return;
+            const QString suffix = QStringLiteral("%1_%2").arg(language, dark ? "dark" : "light");
+            screenshot(QStringLiteral("workspace_menu_rail_") + suffix);
+            // A press rebuilds the entries: walk a copy.
+            const auto entries = menus->entries();
+            for (const auto &entry : entries) {
+                const auto panel = panels.find(entry.id);
+                if (panel == panels.end())
+                    continue;
+                SCOPED_TRACE(entry.id);
+                click(QString::fromStdString(entry.key));
+                ASSERT_TRUE(runUntil(
+                    [&] {
+                        auto *shown = item(panel->second);
+                        return shown && shown->isVisible() && shown->width() > 100;
+                    },
+                    5s));
+                QTest::qWait(250);
+                screenshot(
+                    QStringLiteral("workspace_menu_%1_").arg(QString::fromStdString(entry.id)) +
+                    suffix);
+                click(QString::fromStdString(entry.key));
+                EXPECT_TRUE(runUntil(
+                    [&] { return page->menuController()->currentId() == "container_main_menu"; },
+                    5s))
+                    << "a second press closes the panel";
+                QTest::qWait(250);
+            }
+        }
+    }
+
+    // The presentation panel presents on the extended display, not the mirrored first one.
+    click(QStringLiteral("scene_container.menu.presentation_button"));
+    ASSERT_TRUE(runUntil([&] { return item(QStringLiteral("presentation.present_button")); }, 5s));
+    QTest::qWait(250);
+    click(QStringLiteral("presentation.present_button"));
+    EXPECT_EQ(presentation->presented, std::vector<std::string>{"d2"});
+    click(QStringLiteral("scene_container.menu.presentation_button"));
+
+    // The actions row shows only on the selected card.
+    click(QStringLiteral("scene_container.menu.scenes_button"));
+    ASSERT_TRUE(runUntil(
+        [&] { return item(QStringLiteral("session.scenes.select_event.scene_aaaaaaaaaaaa")); },
+        5s));
+    QTest::qWait(250);
+    // Tap the card that is not selected yet (the page may have selected one on its own).
+    const auto *before = std::get_if<SessionPageLoaded>(&bloc->state());
+    ASSERT_NE(before, nullptr);
+    const bool aSelected = before->selectedEvent == std::string("scene_aaaaaaaaaaaa");
+    const char *target = aSelected ? "scene_bbbbbbbbbbbb" : "scene_aaaaaaaaaaaa";
+    const char *other = aSelected ? "scene_aaaaaaaaaaaa" : "scene_bbbbbbbbbbbb";
+    click(QStringLiteral("session.scenes.select_event.") + target);
+    const auto replayShown = [&](const char *id) {
+        auto *button = item(QStringLiteral("session.scenes.scene_replay_button.") + id);
+        return button && button->isVisible();
+    };
+    ASSERT_TRUE(runUntil([&] { return replayShown(target); }, 5s));
+    EXPECT_FALSE(replayShown(other));
+    screenshot(QStringLiteral("workspace_menu_scene_selected"));
+
+    // Editing: a rename from elsewhere while the user types keeps the user's text; leaving the
+    // field sends one rename.
+    menus->sceneMenu()->editScene(QStringLiteral("scene_aaaaaaaaaaaa"));
+    ASSERT_TRUE(
+        runUntil([&] { return item(QStringLiteral("session.scene_edit.name_field")); }, 5s));
+    QTest::qWait(300);
+    auto *field = item(QStringLiteral("session.scene_edit.name_field"));
+    click(QStringLiteral("session.scene_edit.name_field"));
+    for (const char key : std::string("Konter"))
+        QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_unknown, key, {});
+    auto *edits = page->sceneEditing();
+    ASSERT_NE(edits, nullptr);
+    const auto sceneNamed = [&](const std::string &name) {
+        const auto *loaded = std::get_if<SessionPageLoaded>(&bloc->state());
+        if (!loaded)
+            return false;
+        for (const auto &event : loaded->session().events)
+            if (const auto *scene = std::get_if<Scene>(&event);
+                scene && scene->uuid == "scene_aaaaaaaaaaaa")
+                return scene->name == name;
+        return false;
+    };
+    const auto *loaded = std::get_if<SessionPageLoaded>(&bloc->state());
+    ASSERT_NE(loaded, nullptr);
+    Scene remote;
+    for (const auto &event : loaded->session().events)
+        if (const auto *scene = std::get_if<Scene>(&event);
+            scene && scene->uuid == "scene_aaaaaaaaaaaa")
+            remote = *scene;
+    edits->add(SceneNameUpdated{remote, "Von woanders"});
+    ASSERT_TRUE(runUntil([&] { return sceneNamed("Von woanders"); }, 10s));
+    QTest::qWait(100);
+    EXPECT_EQ(field->property("text").toString(), "Konter");
+    screenshot(QStringLiteral("workspace_menu_event_editing"));
+    field->setFocus(false);
+    field->setProperty("focus", false);
+    EXPECT_TRUE(runUntil([&] { return sceneNamed("Konter"); }, 10s));
 }

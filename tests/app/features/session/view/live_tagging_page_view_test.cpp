@@ -1,4 +1,9 @@
 #include "tests/app/features/session/view/session_tagging_view_fixture.h"
+#include "tests/fakes/fake_sport_engine_cubit.h"
+
+#include <cmath>
+#include <functional>
+#include <string_view>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -247,4 +252,164 @@ TEST_F(LiveTaggingPageViewTest, ASessionWithoutTagsStillMakesTaglessScenes)
     ASSERT_EQ(m_scenes.size(), 1u);
     EXPECT_EQ(m_scenes[0].duration, 30s);
     screenshotsInEveryLanguageAndTheme("live_tagging_no_tags");
+}
+
+TEST_F(LiveTaggingPageViewTest,
+       OperatorControlsOpenTheEventsSurfaceAndTheSwitcherLeadsToTagsAndBack)
+{
+    FakeSportEngineCubit engine;
+    engine.load(FakeSportEngineCubit::withControls());
+    openController(true, &engine);
+    show("de", false);
+    const char *tagSurfaceOnly[] = {
+        "session.live_tagging.tag.t_goal",        "session.live_tagging.wide_bar",
+        "session.live_tagging.start_stop_button", "session.tagging_focus.chip_row",
+        "session.live_tagging.help_button",       "session.live_tagging.quick_mode_toggle",
+    };
+    const auto expectSurface = [&](const char *surface) {
+        const bool tags = std::string_view(surface) == "tags";
+        EXPECT_EQ(m_controller->surface().toStdString(), surface);
+        EXPECT_TRUE(shows("session.live_tagging.switcher"));
+        EXPECT_EQ(shows("session.live_tagging.events_body"), !tags);
+        for (const char *key : tagSurfaceOnly)
+            EXPECT_EQ(shows(QString::fromLatin1(key)), tags) << key;
+    };
+    expectSurface("events");
+    EXPECT_EQ(textOf("session.live_tagging.switcher.events"), "Ereignisse");
+    EXPECT_EQ(m_controller->eventsView(), "controlBar");
+    screenshotsInEveryLanguageAndTheme("live_tagging_events");
+
+    click("session.live_tagging.switcher.tags");
+    expectSurface("tags");
+    click("session.live_tagging.tag.t_goal");
+    EXPECT_TRUE(shows("session.live_tagging.tag_count_badge"));
+    screenshotsInEveryLanguageAndTheme("live_tagging_tags_with_switcher");
+
+    // The badge belongs to the tags; the current segment does not react.
+    click("session.live_tagging.switcher.events");
+    expectSurface("events");
+    EXPECT_FALSE(shows("session.live_tagging.tag_count_badge"));
+    click("session.live_tagging.switcher.events");
+    expectSurface("events");
+    click("session.live_tagging.switcher.tags");
+    expectSurface("tags");
+    EXPECT_EQ(m_controller->selectedCount(), 1) << "switching keeps the selection";
+
+    // The choice lives with the page: the next one opens on the events again.
+    closeWindow();
+    m_controller->dispose();
+    openController(true, &engine);
+    show("de", false);
+    expectSurface("events");
+}
+
+TEST_F(LiveTaggingPageViewTest, WithoutLoadedOperatorControlsThePageOnlyTags)
+{
+    FakeSportEngineCubit engine;
+    struct Case
+    {
+        const char *what;
+        std::function<void()> publish;
+        bool withEngine;
+    };
+    const Case cases[] = {
+        {"no sport engine", [] {}, false},
+        {"loading", [&] { engine.reload(); }, true},
+        {"failed", [&] { engine.fail(Failure::decoding("engine row unreadable")); }, true},
+        {"no controls",
+         [&] {
+             engine.load({{"widgets", nlohmann::ordered_json::array()}});
+         },
+         true},
+        {"an empty list",
+         [&] {
+             engine.load({{"operator_controls", nlohmann::ordered_json::array()}});
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.publish();
+        openController(true, c.withEngine ? &engine : nullptr);
+        show("de", false);
+        EXPECT_EQ(m_controller->surface(), "tags");
+        EXPECT_FALSE(shows("session.live_tagging.switcher"));
+        EXPECT_FALSE(shows("session.live_tagging.events_body"));
+        EXPECT_TRUE(shows("session.live_tagging.tag.t_goal"));
+        EXPECT_TRUE(shows("session.live_tagging.start_stop_button"));
+        closeWindow();
+        m_controller->dispose();
+    }
+
+    // Controls that arrive while the page is open offer the switcher and the events at once.
+    openController(true, &engine);
+    show("de", false);
+    engine.load(FakeSportEngineCubit::withControls());
+    QTest::qWait(50);
+    EXPECT_TRUE(shows("session.live_tagging.switcher"));
+    EXPECT_EQ(m_controller->surface(), "events");
+}
+
+TEST_F(LiveTaggingPageViewTest, OperatorControlsWithoutTagsShowOnlyTheEventsSurface)
+{
+    Session session;
+    session.sessionId = "session_1";
+    session.startTime = noon - 10min;
+    m_sessions.add(session);
+    QCoreApplication::processEvents();
+    FakeSportEngineCubit engine;
+    engine.load({{"widgets", nlohmann::ordered_json::array({{{"type", "lineup_grid"}}})},
+                 {"operator_controls", nlohmann::ordered_json::array({{{"id", "sub"}}})}});
+    openController(true, &engine);
+    show("de", false);
+    EXPECT_EQ(m_controller->surface(), "events");
+    EXPECT_EQ(m_controller->eventsView(), "cockpit");
+    EXPECT_TRUE(shows("session.live_tagging.events_body"));
+    for (const char *key :
+         {"session.live_tagging.switcher", "session.live_tagging.wide_bar",
+          "session.live_tagging.start_stop_button", "session.tagging_focus.chip_row",
+          "session.live_tagging.no_tags_hint", "session.live_tagging.help_button"})
+        EXPECT_FALSE(shows(QString::fromLatin1(key))) << key;
+    EXPECT_TRUE(shows("session.live_tagging.close_button"));
+    m_controller->selectSurface("tags");
+    EXPECT_EQ(m_controller->surface(), "events") << "without tags there is nothing to switch to";
+}
+
+TEST_F(LiveTaggingPageViewTest, TheSwitcherLabelsItsSegmentsFrom520AndCentresFrom720Pixels)
+{
+    FakeSportEngineCubit engine;
+    engine.load(FakeSportEngineCubit::withControls());
+    openController(true, &engine);
+    struct Case
+    {
+        int width;
+        bool labelled;
+        bool centred;
+    };
+    const Case cases[] = {
+        {519, false, false}, {520, true, false}, {719, true, false}, {720, true, true}};
+    show("en", false, 800, 600);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        resize(c.width);
+        ASSERT_TRUE(runUntil([&] { return m_window->width() == c.width; }, 5s));
+        QTest::qWait(50);
+        EXPECT_EQ(shows("session.live_tagging.switcher.tags_label"), c.labelled);
+        EXPECT_EQ(shows("session.live_tagging.switcher.events_label"), c.labelled);
+        const auto centreOf = [&](const char *key) {
+            auto *found = visibleItem(QString::fromLatin1(key));
+            return found ? found->mapToScene({found->width() / 2, 0}).x() : -1.0;
+        };
+        const auto *left = visibleItem("session.live_tagging.title_group");
+        const auto *right = visibleItem("session.live_tagging.actions_group");
+        ASSERT_TRUE(left && right);
+        const double between =
+            (left->mapToScene({left->width(), 0}).x() + right->mapToScene({0, 0}).x()) / 2;
+        // On the events surface only the close button stands on the right, so the two middles
+        // lie far apart.
+        ASSERT_GT(std::abs(between - c.width / 2.0), 20);
+        EXPECT_NEAR(centreOf("session.live_tagging.switcher"), c.centred ? c.width / 2.0 : between,
+                    1.0);
+        screenshot(QStringLiteral("live_tagging_switcher_%1_en_light").arg(c.width));
+    }
 }

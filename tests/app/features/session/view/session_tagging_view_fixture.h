@@ -4,6 +4,7 @@
 #include "app/features/session/controller/session_event_modification_bloc.h"
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/view/live_tagging_page_controller.h"
+#include "app/features/sport_engine/controller/sport_engine_cubit.h"
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "domain/features/tags/tagging_focus_repository.h"
@@ -172,10 +173,11 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    void openController(bool mayTag = true)
+    void openController(bool mayTag = true, SportEngineCubit *sportEngine = nullptr)
     {
         LiveTaggingPageServices services;
         services.page = m_page.get();
+        services.sportEngine = sportEngine;
         services.edits = m_edits.get();
         services.notices = &m_notices;
         services.timers = m_timers;

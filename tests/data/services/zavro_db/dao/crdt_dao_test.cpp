@@ -213,6 +213,21 @@ TEST_F(CrdtDaoPlacementTest, IngressBatchKeepsEveryIndexTrueWhereverADocumentMov
     expectEveryIndexTrue();
 }
 
+TEST_F(CrdtDaoPlacementTest, IngressBatchGivenTheStoredPlacementsKeepsEveryIndexTrue)
+{
+    // An ingress chunk knows where the rows it read sit, and that the fresh document is absent.
+    const auto rows = storeOldPlacements();
+    KnownPlacements known;
+    for (const auto &c : placementCases)
+        known.emplace(c.id, CrdtDao::placementOf(
+                                CrdtDao::documentRow(placed(c.id, c.storedEntity, c.storedParent,
+                                                            c.storedType, "old", h(2)))
+                                    .value()));
+    known.emplace("fresh", std::nullopt);
+    ASSERT_TRUE(runTask(m_dao.writeIngressBatch(m_db, {}, rows, {}, known)).ok());
+    expectEveryIndexTrue();
+}
+
 TEST_F(CrdtDaoPlacementTest, AWriteGivenTheStoredRowKeepsEveryIndexTrueWhereverADocumentMoves)
 {
     // The local write and the rebuild hand the row they read to the write.

@@ -1,5 +1,6 @@
 #include "app/features/session/view/widgets/live_tagging_events_digest.h"
 #include "app/features/session/view/widgets/live_tagging_permission.h"
+#include "app/features/sport_engine/controller/sport_engine_cubit.h"
 
 #include "domain/features/account/server_auth_session.h"
 #include "domain/features/permissions/permission_context_source.h"
@@ -123,6 +124,36 @@ TEST(LiveTaggingEvents, DigestsAnActionIntoTheMapTheOperatorViewsRead)
     EXPECT_EQ(digest[1].subjectId, std::nullopt);
     EXPECT_TRUE(digest[1].toVariantMap().value("subjectId").isNull());
     EXPECT_TRUE(recentActionDigest({}, QTimeZone::utc()).empty());
+}
+
+TEST(LiveTaggingEvents, ALineUpGridChoosesTheCockpitAndNonEmptyControlsOfferTheEventsSurface)
+{
+    struct Case
+    {
+        const char *manifest;
+        bool cockpit;
+        bool controls;
+    };
+    const Case cases[] = {
+        {R"({"widgets":[{"type":"LineupGrid"}],"operator_controls":[{"id":"goal"}]})", true, true},
+        {R"({"widgets":[{"type":"score"},{"type":"lineup_grid"}]})", true, false},
+        {R"({"operator_controls":[{"id":"goal","kind":"emit_action"}]})", false, true},
+        // A widget type differs in case; elements that are no objects choose nothing.
+        {R"({"widgets":[{"type":"lineupgrid"},"lineup_grid",["LineupGrid"]]})", false, false},
+        {R"({"widgets":{"type":"lineup_grid"},"operator_controls":[]})", false, false},
+        {R"({"widgets":[{"type":7}],"operator_controls":{"id":"goal"}})", false, false},
+        {R"([{"type":"lineup_grid"}])", false, false},
+        {"null", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.manifest);
+        const JsonValue manifest{nlohmann::ordered_json::parse(c.manifest)};
+        EXPECT_EQ(wantsTrackingCockpit(manifest), c.cockpit);
+        SportEngineView view;
+        view.manifest = manifest;
+        EXPECT_EQ(view.hasOperatorControls(), c.controls);
+    }
+    EXPECT_FALSE(SportEngineView{}.hasOperatorControls());
 }
 
 TEST(LiveTaggingEvents, OwnsNewActionsByOrganisationElseUserElseSession)

@@ -1,0 +1,537 @@
+#include "app/features/box/box_page_controller.h"
+
+#include "app/app/app.h"
+#include "app/features/box/box_list_model.h"
+#include "app/features/box/box_recording_card.h"
+#include "app/features/box/zavro_box_bloc.h"
+#include "app/features/box/zavro_box_page_bloc.h"
+#include "app/shared/failures/failure_presentation.h"
+#include "app/shared/format/time_format.h"
+#include "app/shared/notices/app_notice_center.h"
+#include "app/shared/notices/app_notice_messenger.h"
+#include "app/shared/side_bars/side_bar_menu_controller.h"
+#include "app/shared/side_bars/side_bar_menu_item.h"
+#include "app/shared/side_bars/side_bar_menu_model.h"
+#include "core/async/timer_source.h"
+#include "core/locator/service_locator.h"
+#include "data/repositories/box/recorder_admin_token_store.h"
+#include "data/services/remote/box/recorder_local_api.h"
+#include "domain/features/box/box_use_cases.h"
+#include "domain/features/media/media_server.h"
+#include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/permissions/permission_service.h"
+#include "domain/notifications/notification_service.h"
+#include "domain/notifications/zavro_notification.h"
+#include "panzoomer/controller/view_controller.h"
+#include "video_player/controller/zavro_video_player_controller_impl.h"
+#include "video_player/video_player_library.h"
+
+#include <QQmlEngine>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace zavro {
+
+namespace {
+
+QCoro::Task<std::optional<std::string>> readToken(std::shared_ptr<RecorderAdminTokenStore> store,
+                                                  std::string recorderId)
+{
+    auto reading = store->getToken(std::move(recorderId));
+    const auto token = co_await std::move(reading);
+    if (!token || !token.value())
+        co_return std::nullopt;
+    std::string value = *token.value();
+    co_return value;
+}
+
+QCoro::Task<> showDialog(std::shared_ptr<FailurePresentation> failures, Failure failure)
+{
+    auto showing = failures->showFailureDialog(std::move(failure));
+    co_await std::move(showing);
+}
+
+/// The box page's menu tree: the rail, and beside it one side bar at a time.
+std::shared_ptr<SideBarMenuItem> boxMainMenu()
+{
+    std::vector<std::shared_ptr<SideBarMenuItem>> children;
+    children.push_back(SideBarMenuItem::make("box_cameras", 200, 400, {.initialWidth = 250}));
+    children.push_back(SideBarMenuItem::make("box_recordings", 220, 480, {.initialWidth = 280}));
+    children.push_back(SideBarMenuItem::make("box_storage", 260, 520, {.initialWidth = 320}));
+    children.push_back(SideBarMenuItem::make("box_org_pairing", 280, 520, {.initialWidth = 360}));
+    children.push_back(SideBarMenuItem::make("box_entities", 260, 520, {.initialWidth = 320}));
+    children.push_back(SideBarMenuItem::make("box_input", 300, 620, {.initialWidth = 420}));
+    children.push_back(SideBarMenuItem::make("box_config", 280, 560, {.initialWidth = 360}));
+    children.push_back(SideBarMenuItem::make("box_router", 280, 560, {.initialWidth = 360}));
+    return SideBarMenuItem::make("box_root", 50, 50, {.children = std::move(children)});
+}
+
+QString cameraStatusName(BoxCameraStatus status)
+{
+    switch (status) {
+    case BoxCameraStatus::Discovered: return QStringLiteral("discovered");
+    case BoxCameraStatus::Ready: return QStringLiteral("ready");
+    case BoxCameraStatus::AuthenticationFailed: return QStringLiteral("authentication_failed");
+    case BoxCameraStatus::NotReachable: return QStringLiteral("not_reachable");
+    case BoxCameraStatus::StreamNotFound: return QStringLiteral("stream_not_found");
+    case BoxCameraStatus::ConnectionRefused: return QStringLiteral("connection_refused");
+    case BoxCameraStatus::UnknownError: return QStringLiteral("unknown_error");
+    case BoxCameraStatus::Offline: return QStringLiteral("offline");
+    }
+    return QStringLiteral("unknown_error");
+}
+
+bool recordsNow(BoxCameraRuntimeState state)
+{
+    return state == BoxCameraRuntimeState::Starting || state == BoxCameraRuntimeState::Recording ||
+           state == BoxCameraRuntimeState::Stopping;
+}
+
+const QStringList cameraRoles = {QStringLiteral("cameraId"),  QStringLiteral("name"),
+                                 QStringLiteral("status"),    QStringLiteral("notShared"),
+                                 QStringLiteral("sizeText"),  QStringLiteral("recordingDot"),
+                                 QStringLiteral("isSelected")};
+const QStringList recordingRoles = {QStringLiteral("uuid"),
+                                    QStringLiteral("title"),
+                                    QStringLiteral("subtitle"),
+                                    QStringLiteral("glyph"),
+                                    QStringLiteral("isSelected"),
+                                    QStringLiteral("showStop"),
+                                    QStringLiteral("showActions"),
+                                    QStringLiteral("showExclude"),
+                                    QStringLiteral("cloudCopy"),
+                                    QStringLiteral("showDeleteLocal"),
+                                    QStringLiteral("showDeleteEverywhere"),
+                                    QStringLiteral("stopping"),
+                                    QStringLiteral("busy")};
+
+} // namespace
+
+BoxPageController::BoxPageController(QObject *parent)
+    : QObject(parent), m_l10n(*this, [this] { refreshRows(); })
+{}
+
+BoxPageController::BoxPageController(BoxPageServices services, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_l10n(*this, [this] { refreshRows(); })
+{
+    build();
+}
+
+BoxPageController::~BoxPageController()
+{
+    close();
+}
+
+BoxPageServices BoxPageController::servicesOf(ServiceLocator &locator,
+                                              std::shared_ptr<ZavroBoxBloc> box)
+{
+    BoxPageServices services;
+    services.box = std::move(box);
+    services.mediaServer = locator.getIfRegistered<MediaServer>();
+    services.players = locator.getIfRegistered<VideoPlayerLibrary>();
+    services.permissions = locator.getIfRegistered<PermissionService>();
+    services.permissionContext = locator.getIfRegistered<PermissionContextSource>();
+    if (auto tokens = locator.getIfRegistered<RecorderAdminTokenStore>())
+        services.adminToken = [tokens](std::string recorderId) {
+            return readToken(tokens, std::move(recorderId));
+        };
+    services.stopRecording = locator.getIfRegistered<StopRecordingUseCase>();
+    services.forgetRecording = locator.getIfRegistered<ForgetBoxRecordingUseCase>();
+    services.disconnectAdmin = locator.getIfRegistered<DisconnectAdminUseCase>();
+    services.notifications = locator.getIfRegistered<NotificationService>();
+    services.notices = locator.getIfRegistered<AppNoticeCenter>();
+    services.failures = locator.getIfRegistered<FailurePresentation>();
+    return services;
+}
+
+void BoxPageController::componentComplete()
+{
+    if (m_page)
+        return;
+    auto *engine = qmlEngine(this);
+    auto *app = engine ? App::of(*engine) : nullptr;
+    if (!app || !app->boxBloc())
+        return;
+    // The App owns its box state; the page only borrows it.
+    std::shared_ptr<ZavroBoxBloc> box(std::shared_ptr<ZavroBoxBloc>{}, app->boxBloc());
+    m_services = servicesOf(app->locator(), std::move(box));
+    build();
+}
+
+void BoxPageController::build()
+{
+    if (!m_services.box)
+        return;
+    m_localApi = std::make_unique<RecorderLocalApi>();
+    m_viewport = std::make_unique<ViewController>();
+    if (m_services.players)
+        m_player = m_services.players->createPlayer("ZavroBox");
+    m_page = std::make_unique<ZavroBoxPageBloc>(ZavroBoxPageServices{
+        m_services.box, m_services.mediaServer, m_player.get(), m_viewport.get()});
+    m_menu = std::make_unique<SideBarMenuController>(boxMainMenu());
+    m_menuModel = std::make_unique<SideBarMenuModel>(*m_menu, qtTimerSource());
+    m_cameras = std::make_unique<BoxListModel>(cameraRoles);
+    m_recordings = std::make_unique<BoxListModel>(recordingRoles);
+    for (QObject *owned : std::initializer_list<QObject *>{
+             m_page.get(), m_menu.get(), m_menuModel.get(), m_cameras.get(), m_recordings.get()})
+        QQmlEngine::setObjectOwnership(owned, QQmlEngine::CppOwnership);
+    m_selectionKey = m_page->state().selectionKey();
+    connect(m_page.get(), &ZavroBoxPageBloc::stateChanged, this, &BoxPageController::onPageState);
+    connect(m_page.get(), &ZavroBoxPageBloc::stateChanged, this, &BoxPageController::playerChanged);
+    if (m_services.permissionContext)
+        m_permissionWatch = m_services.permissionContext->watch().listen(
+            [this](const PermissionContext &) { onPageState(); });
+    if (m_player)
+        m_playerWatch = m_player->valueStream().listen(
+            [this](const ZavroVideoPlayerValue &) { Q_EMIT playerChanged(); });
+    onPageState();
+    // The cameras menu opens after the first frame, like a user's tap would.
+    QTimer::singleShot(0, this, [this] { autoOpenCameras(); });
+    Q_EMIT readyChanged();
+}
+
+void BoxPageController::close()
+{
+    *m_alive = false;
+    m_tasks.close();
+    m_permissionWatch.cancel();
+    m_playerWatch.cancel();
+    if (m_page)
+        m_page->close();
+    if (m_player)
+        m_player->dispose();
+}
+
+ZavroBoxBloc *BoxPageController::boxBloc() const
+{
+    return m_services.box.get();
+}
+
+std::optional<std::string> BoxPageController::connectedBoxId() const
+{
+    if (!m_page)
+        return std::nullopt;
+    const auto *connected = std::get_if<BoxDiscoveryConnected>(&m_page->state().discoveryStatus);
+    return connected ? std::optional(connected->recorderId) : std::nullopt;
+}
+
+void BoxPageController::onPageState()
+{
+    if (!m_page)
+        return;
+    refreshRights();
+    refreshRows();
+    autoOpenCameras();
+    replacePlayerFor(m_page->state().selectionKey());
+}
+
+void BoxPageController::refreshRights()
+{
+    const auto boxId = connectedBoxId();
+    const auto allows = [&](Permission permission) {
+        if (!boxId || !m_services.permissions || !m_services.permissionContext)
+            return false;
+        return m_services.permissions
+            ->decide(m_services.permissionContext->current(), permission, RecorderScope{*boxId})
+            .isAllowed();
+    };
+    const bool manage = allows(Permission::ManageRecorder);
+    const bool pair = manage && allows(Permission::PairRecorderWithOrg);
+    m_mayManageCloudSync = allows(Permission::ManageRecorderCloudSync);
+    if (manage == m_canManage && pair == m_canPair)
+        return;
+    m_canManage = manage;
+    m_canPair = pair;
+    Q_EMIT changed();
+}
+
+void BoxPageController::refreshRows()
+{
+    if (!m_page)
+        return;
+    const auto &state = m_page->state();
+
+    auto cameras = state.cameras;
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const BoxCamera &a, const BoxCamera &b) { return a.name < b.name; });
+    const auto *selectedCamera = std::get_if<BoxCameraSelected>(&state.selection);
+    std::vector<QVariantMap> cameraRows;
+    for (const auto &camera : cameras) {
+        cameraRows.push_back({
+            {QStringLiteral("cameraId"), qint64(camera.id)},
+            {QStringLiteral("name"), QString::fromStdString(camera.name)},
+            {QStringLiteral("status"), cameraStatusName(camera.status)},
+            {QStringLiteral("notShared"), camera.notShared},
+            {QStringLiteral("sizeText"),
+             QStringLiteral("%1x%2").arg(camera.width).arg(camera.height)},
+            {QStringLiteral("recordingDot"), recordsNow(camera.runtimeState)},
+            {QStringLiteral("isSelected"), selectedCamera && selectedCamera->id == camera.id},
+        });
+    }
+    m_cameras->setRows(std::move(cameraRows));
+
+    std::vector<BoxRecording> recordings;
+    for (const auto &recording : state.recordings)
+        if (!recording.sessionDeleted)
+            recordings.push_back(recording);
+    std::stable_sort(recordings.begin(), recordings.end(),
+                     [](const auto &a, const auto &b) { return a.startTime > b.startTime; });
+    // A card's flags go with the card.
+    for (auto it = m_flags.begin(); it != m_flags.end();) {
+        const bool listed = std::any_of(recordings.begin(), recordings.end(),
+                                        [&](const auto &r) { return r.uuid == it->first; });
+        it = listed ? std::next(it) : m_flags.erase(it);
+    }
+    const auto *selectedRecording = std::get_if<BoxRecordingSelected>(&state.selection);
+    const bool canManage = m_canManage && connectedBoxId().has_value();
+    std::vector<QVariantMap> recordingRows;
+    for (const auto &recording : recordings) {
+        const auto card = boxRecordingCard(recording, canManage, m_mayManageCloudSync);
+        const auto flags = m_flags.count(recording.uuid) ? m_flags.at(recording.uuid) : CardFlags{};
+        const QString icon = recording.abortedAt ? QStringLiteral("error")
+                             : recording.type == BoxRecordingType::Finished
+                                 ? QStringLiteral("check_circle")
+                                 : QStringLiteral("record");
+        recordingRows.push_back({
+            {QStringLiteral("uuid"), QString::fromStdString(recording.uuid)},
+            {QStringLiteral("title"),
+             QString::fromStdString(formatStartTime(m_l10n.get(), recording.startTime))},
+            {QStringLiteral("subtitle"),
+             recording.duration
+                 ? QString::fromStdString(boxRecordingDurationText(*recording.duration))
+                 : QString()},
+            {QStringLiteral("glyph"), icon},
+            {QStringLiteral("isSelected"),
+             selectedRecording && selectedRecording->uuid == recording.uuid},
+            {QStringLiteral("showStop"), card.showStop},
+            {QStringLiteral("showActions"), card.showActionsMenu},
+            {QStringLiteral("showExclude"), card.showExclude},
+            {QStringLiteral("cloudCopy"), card.completeCloudCopy},
+            {QStringLiteral("showDeleteLocal"), card.showDeleteOnBox},
+            {QStringLiteral("showDeleteEverywhere"), card.showDeleteEverywhere},
+            {QStringLiteral("stopping"), flags.stopping},
+            {QStringLiteral("busy"), flags.excluding || flags.deleting},
+        });
+    }
+    m_recordings->setRows(std::move(recordingRows));
+}
+
+void BoxPageController::autoOpenCameras()
+{
+    // Once, at the first connected state: a box with several cameras opens their menu, and a
+    // menu the user closed stays closed.
+    if (m_autoOpened || !m_page || !m_page->state().connected())
+        return;
+    m_autoOpened = true;
+    if (m_page->state().cameras.size() > 1)
+        m_menu->select(std::string("box_cameras"));
+}
+
+void BoxPageController::replacePlayerFor(const std::string &key)
+{
+    if (key.empty() || key == m_selectionKey)
+        return;
+    m_selectionKey = key;
+    if (!m_services.players || !m_page)
+        return;
+    // A new selection gets a fresh player, so nothing of the last video lingers on screen; the
+    // old one goes after the view has let go of it.
+    ++m_replacedPlayers;
+    std::shared_ptr<ZavroVideoPlayerControllerImpl> old(std::move(m_player));
+    m_playerWatch.cancel();
+    m_player = m_services.players->createPlayer("ZavroBox#" + std::to_string(m_replacedPlayers));
+    m_playerWatch = m_player->valueStream().listen(
+        [this](const ZavroVideoPlayerValue &) { Q_EMIT playerChanged(); });
+    Q_EMIT playerChanged();
+    m_page->replaceVideoController(m_player.get());
+    QTimer::singleShot(0, [old] { old->dispose(); });
+}
+
+QString BoxPageController::playerStatus() const
+{
+    if (m_page && m_page->previewRefused())
+        return QStringLiteral("failure");
+    if (!m_player)
+        return {};
+    switch (m_player->value().status) {
+    case ZavroVideoPlayerStatus::kLoading: return QStringLiteral("loading");
+    case ZavroVideoPlayerStatus::kFailure: return QStringLiteral("failure");
+    default: return {};
+    }
+}
+
+QString BoxPageController::playerFailureMessage() const
+{
+    if (m_page && m_page->previewRefused())
+        return QString::fromStdString(m_page->previewRefused()->message().value_or(std::string()));
+    if (!m_player || !m_player->value().failure)
+        return {};
+    return QString::fromStdString(m_player->value().failure->message().value_or(std::string()));
+}
+
+void BoxPageController::toggleMenu(const QString &id)
+{
+    if (m_menu)
+        m_menu->toggle(id);
+}
+
+bool BoxPageController::cardListed(const std::string &uuid) const
+{
+    if (!m_page)
+        return false;
+    const auto &recordings = m_page->state().recordings;
+    return std::any_of(recordings.begin(), recordings.end(),
+                       [&](const BoxRecording &r) { return r.uuid == uuid && !r.sessionDeleted; });
+}
+
+void BoxPageController::showMessage(const QString &text)
+{
+    AppNoticeMessenger(m_services.notices.get()).showSnackBar(text.toStdString());
+}
+
+void BoxPageController::stopRecording(const QString &uuid)
+{
+    m_tasks.start(runStop(uuid.toStdString()));
+}
+
+void BoxPageController::excludeRecording(const QString &uuid)
+{
+    m_tasks.start(runExclude(uuid.toStdString()));
+}
+
+void BoxPageController::deleteRecording(const QString &uuid, const QString &scope)
+{
+    m_tasks.start(runDelete(uuid.toStdString(), scope == QLatin1String("everywhere")));
+}
+
+void BoxPageController::signOutAdmin()
+{
+    m_tasks.start(runSignOut());
+}
+
+void BoxPageController::showFailureDetails()
+{
+    if (m_page && m_page->previewRefused() && m_services.failures) {
+        m_tasks.start(showDialog(m_services.failures, *m_page->previewRefused()));
+        return;
+    }
+    if (m_player && m_player->value().failure && m_services.failures)
+        m_tasks.start(showDialog(m_services.failures, *m_player->value().failure));
+}
+
+QCoro::Task<> BoxPageController::runStop(std::string uuid)
+{
+    const auto alive = m_alive;
+    if (!connectedBoxId()) {
+        Q_EMIT notConnected();
+        co_return;
+    }
+    if (!m_services.stopRecording || !cardListed(uuid))
+        co_return;
+    m_flags[uuid].stopping = true;
+    refreshRows();
+    auto stopping = m_services.stopRecording->call(uuid);
+    const auto stopped = co_await std::move(stopping);
+    if (!*alive || !cardListed(uuid))
+        co_return;
+    // On success the flag stays until the box reports the recording finished.
+    if (!stopped) {
+        m_flags[uuid].stopping = false;
+        refreshRows();
+        if (m_services.notifications)
+            m_services.notifications->notify(FailureNotification(stopped.failure()));
+    }
+}
+
+QCoro::Task<> BoxPageController::runExclude(std::string uuid)
+{
+    const auto alive = m_alive;
+    const auto boxId = connectedBoxId();
+    if (!boxId || !m_mayManageCloudSync || !m_services.adminToken)
+        co_return;
+    auto reading = m_services.adminToken(*boxId);
+    const auto token = co_await std::move(reading);
+    // The token is sent only to the box it is stored for, and only while that box is connected.
+    if (!*alive || !token || !cardListed(uuid) || connectedBoxId() != boxId)
+        co_return;
+    const auto baseUrl =
+        std::get<BoxDiscoveryConnected>(m_page->state().discoveryStatus).recorderBaseUrl;
+    m_flags[uuid].excluding = true;
+    refreshRows();
+    auto excluding = m_localApi->excludeRecording(*token, baseUrl, uuid);
+    const bool excluded = co_await std::move(excluding);
+    if (!*alive || !cardListed(uuid))
+        co_return;
+    m_flags[uuid].excluding = false;
+    refreshRows();
+    if (!excluded)
+        showMessage(tr("Could not exclude recording."));
+}
+
+QCoro::Task<> BoxPageController::runDelete(std::string uuid, bool everywhere)
+{
+    const auto alive = m_alive;
+    const auto boxId = connectedBoxId();
+    if (!boxId) {
+        Q_EMIT notConnected();
+        co_return;
+    }
+    if (!m_canManage || !m_services.adminToken)
+        co_return;
+    auto reading = m_services.adminToken(*boxId);
+    const auto token = co_await std::move(reading);
+    if (!*alive || !token || !cardListed(uuid) || connectedBoxId() != boxId)
+        co_return;
+    const auto baseUrl =
+        std::get<BoxDiscoveryConnected>(m_page->state().discoveryStatus).recorderBaseUrl;
+    m_flags[uuid].deleting = true;
+    refreshRows();
+    auto deleting = m_localApi->deleteRecording(*token, baseUrl, uuid,
+                                                everywhere ? RecordingDeleteScope::Everywhere
+                                                           : RecordingDeleteScope::Local);
+    const auto outcome = co_await std::move(deleting);
+    if (!*alive || !cardListed(uuid))
+        co_return;
+    if (const auto *deleted = std::get_if<RecordingDeleted>(&outcome)) {
+        const bool kept = deleted->cloudCopyKept;
+        if (m_services.forgetRecording) {
+            auto forgetting = m_services.forgetRecording->call(uuid);
+            co_await std::move(forgetting);
+            if (!*alive)
+                co_return;
+        }
+        // The forgotten card has left the list with its flags; the message still tells.
+        if (m_flags.count(uuid)) {
+            m_flags[uuid].deleting = false;
+            refreshRows();
+        }
+        showMessage(kept ? tr("Recording deleted from the box. It stays available in the cloud.")
+                         : tr("Recording deleted."));
+        co_return;
+    }
+    m_flags[uuid].deleting = false;
+    refreshRows();
+    const auto *refused = std::get_if<RecordingDeleteRefused>(&outcome);
+    if (refused && refused->errorCode == "recording_active")
+        showMessage(tr("This recording is still running. Stop it first."));
+    else
+        showMessage(tr("Could not delete the recording."));
+}
+
+QCoro::Task<> BoxPageController::runSignOut()
+{
+    const auto alive = m_alive;
+    if (m_menu)
+        m_menu->select(std::string("box_root"));
+    if (m_services.disconnectAdmin) {
+        auto disconnecting = m_services.disconnectAdmin->call();
+        co_await std::move(disconnecting);
+    }
+    if (*alive)
+        Q_EMIT leaveRequested();
+}
+
+} // namespace zavro
+
+#include "moc_box_page_controller.cpp"

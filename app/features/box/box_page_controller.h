@@ -1,0 +1,185 @@
+#pragma once
+
+#include "app/shared/l10n/view_localizations.h"
+#include "core/async/task_set.h"
+#include "core/stream/stream.h"
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+Q_MOC_INCLUDE("app/features/box/box_list_model.h")
+Q_MOC_INCLUDE("app/features/box/zavro_box_bloc.h")
+Q_MOC_INCLUDE("app/features/box/zavro_box_page_bloc.h")
+Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_controller.h")
+Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_model.h")
+Q_MOC_INCLUDE("video_player/controller/zavro_video_player_controller_impl.h")
+
+namespace zavro {
+
+class AppNoticeCenter;
+class BoxListModel;
+class DisconnectAdminUseCase;
+class FailurePresentation;
+class ForgetBoxRecordingUseCase;
+class MediaServer;
+class NotificationService;
+class PermissionContextSource;
+class PermissionService;
+class RecorderLocalApi;
+class ServiceLocator;
+class SideBarMenuController;
+class SideBarMenuModel;
+class StopRecordingUseCase;
+class VideoPlayerLibrary;
+class ViewController;
+class ZavroBoxBloc;
+class ZavroBoxPageBloc;
+class ZavroVideoPlayerControllerImpl;
+struct BoxRecording;
+
+/// What the box page is built from; everything but the box state may be missing (the page
+/// then offers less).
+struct BoxPageServices
+{
+    std::shared_ptr<ZavroBoxBloc> box;
+    std::shared_ptr<MediaServer> mediaServer;
+    std::shared_ptr<VideoPlayerLibrary> players;
+    std::shared_ptr<PermissionService> permissions;
+    std::shared_ptr<PermissionContextSource> permissionContext;
+    /// The stored admin token of a box; none without one.
+    std::function<QCoro::Task<std::optional<std::string>>(std::string recorderId)> adminToken;
+    std::shared_ptr<StopRecordingUseCase> stopRecording;
+    std::shared_ptr<ForgetBoxRecordingUseCase> forgetRecording;
+    std::shared_ptr<DisconnectAdminUseCase> disconnectAdmin;
+    std::shared_ptr<NotificationService> notifications;
+    std::shared_ptr<AppNoticeCenter> notices;
+    std::shared_ptr<FailurePresentation> failures;
+};
+
+/// The box page's view state for QML: its state container, its player (replaced whenever
+/// another camera or recording is chosen), the side-bar menu with the rail's entries by the
+/// user's rights, the camera and recording rows, and the recording actions (stop, exclude,
+/// delete), whose answers it shows as notices. Each action checks afresh, after every wait,
+/// that the box is still connected and the card still listed; the admin token goes only to
+/// the connected box it is stored for. The rights only hide controls: the box decides. Built in
+/// QML from the App's services; main thread only.
+class BoxPageController : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(zavro::ZavroBoxBloc *boxBloc READ boxBloc NOTIFY readyChanged)
+    Q_PROPERTY(zavro::ZavroBoxPageBloc *pageBloc READ pageBloc NOTIFY readyChanged)
+    Q_PROPERTY(zavro::SideBarMenuController *menu READ menu NOTIFY readyChanged)
+    Q_PROPERTY(zavro::SideBarMenuModel *menuModel READ menuModel NOTIFY readyChanged)
+    Q_PROPERTY(zavro::BoxListModel *cameras READ cameras NOTIFY readyChanged)
+    Q_PROPERTY(zavro::BoxListModel *recordings READ recordings NOTIFY readyChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+    Q_PROPERTY(bool canManage READ canManage NOTIFY changed)
+    Q_PROPERTY(bool canPair READ canPair NOTIFY changed)
+    /// "", "loading" or "failure": what lies over the video.
+    Q_PROPERTY(QString playerStatus READ playerStatus NOTIFY playerChanged)
+    Q_PROPERTY(QString playerFailureMessage READ playerFailureMessage NOTIFY playerChanged)
+public:
+    explicit BoxPageController(QObject *parent = nullptr);
+    /// A page over these services, for tests.
+    explicit BoxPageController(BoxPageServices services, QObject *parent = nullptr);
+    ~BoxPageController() override;
+
+    /// Everything the page takes from a locator: the App's box state among it.
+    static BoxPageServices servicesOf(ServiceLocator &locator, std::shared_ptr<ZavroBoxBloc> box);
+
+    ZavroBoxBloc *boxBloc() const;
+    ZavroBoxPageBloc *pageBloc() const { return m_page.get(); }
+    SideBarMenuController *menu() const { return m_menu.get(); }
+    SideBarMenuModel *menuModel() const { return m_menuModel.get(); }
+    BoxListModel *cameras() const { return m_cameras.get(); }
+    BoxListModel *recordings() const { return m_recordings.get(); }
+    bool ready() const { return m_page != nullptr; }
+    bool canManage() const { return m_canManage; }
+    bool canPair() const { return m_canPair; }
+    QString playerStatus() const;
+    QString playerFailureMessage() const;
+    /// The player on screen now; none without a video library.
+    ZavroVideoPlayerControllerImpl *player() const { return m_player.get(); }
+    ViewController *viewport() const { return m_viewport.get(); }
+
+    /// A rail toggle's tap: closes the open bar, or opens `id`'s.
+    Q_INVOKABLE void toggleMenu(const QString &id);
+    /// The recording flows, each after its confirmation in the view.
+    Q_INVOKABLE void stopRecording(const QString &uuid);
+    Q_INVOKABLE void excludeRecording(const QString &uuid);
+    /// `scope` "local" or "everywhere".
+    Q_INVOKABLE void deleteRecording(const QString &uuid, const QString &scope);
+    /// Closes the side bars, ends the admin connection, then asks to leave the page.
+    Q_INVOKABLE void signOutAdmin();
+    Q_INVOKABLE void showFailureDetails();
+
+    /// Closes the page's state container and lets go of its player.
+    void close();
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void readyChanged();
+    void changed();
+    void playerChanged();
+    /// An action needs the box and found it not connected: the view says so.
+    void notConnected();
+    void leaveRequested();
+
+private:
+    void build();
+    void onPageState();
+    void refreshRights();
+    void refreshRows();
+    void replacePlayerFor(const std::string &key);
+    void autoOpenCameras();
+    void showMessage(const QString &text);
+    bool cardListed(const std::string &uuid) const;
+    std::optional<std::string> connectedBoxId() const;
+    QCoro::Task<> runStop(std::string uuid);
+    QCoro::Task<> runExclude(std::string uuid);
+    QCoro::Task<> runDelete(std::string uuid, bool everywhere);
+    QCoro::Task<> runSignOut();
+
+    struct CardFlags
+    {
+        bool stopping = false;
+        bool excluding = false;
+        bool deleting = false;
+    };
+
+    BoxPageServices m_services;
+    std::unique_ptr<RecorderLocalApi> m_localApi;
+    std::unique_ptr<ViewController> m_viewport;
+    std::unique_ptr<ZavroVideoPlayerControllerImpl> m_player;
+    std::unique_ptr<ZavroBoxPageBloc> m_page;
+    std::unique_ptr<SideBarMenuController> m_menu;
+    std::unique_ptr<SideBarMenuModel> m_menuModel;
+    std::unique_ptr<BoxListModel> m_cameras;
+    std::unique_ptr<BoxListModel> m_recordings;
+    std::map<std::string, CardFlags> m_flags;
+    std::string m_selectionKey;
+    int m_replacedPlayers = 0;
+    bool m_autoOpened = false;
+    bool m_canManage = false;
+    bool m_canPair = false;
+    bool m_mayManageCloudSync = false;
+    Subscription m_permissionWatch;
+    Subscription m_playerWatch;
+    ViewLocalizations m_l10n;
+    TaskSet m_tasks;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace zavro

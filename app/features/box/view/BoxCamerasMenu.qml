@@ -1,0 +1,147 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The cameras of the box by name, each with its status; a tap on a ready shared camera shows
+// it, any other camera explains why it cannot.
+Item {
+    id: root
+
+    required property BoxPageController controller
+    required property AppTheme theme
+
+    /// A camera that cannot be shown explains itself in a dialog.
+    signal explain(string title, string text)
+
+    function statusColor(status) {
+        switch (status) {
+        case "ready": return root.theme.noticeSuccess;
+        case "discovered": case "stream_not_found": return root.theme.warning;
+        case "offline": return root.theme.mutedIcon;
+        default: return root.theme.error;
+        }
+    }
+    function statusGlyph(status) {
+        switch (status) {
+        case "discovered": return "search";
+        case "ready": return "videocam";
+        case "authentication_failed": return "lock";
+        case "not_reachable": return "wifi_off";
+        case "stream_not_found": case "offline": return "videocam_off";
+        case "connection_refused": return "block";
+        default: return "error";
+        }
+    }
+    function reason(status) {
+        switch (status) {
+        case "discovered": return qsTr("This camera has been discovered but is not yet connected.");
+        case "authentication_failed": return qsTr("Authentication with this camera failed. Check its credentials.");
+        case "not_reachable": return qsTr("This camera is not reachable on the network.");
+        case "stream_not_found": return qsTr("No video stream was found for this camera.");
+        case "connection_refused": return qsTr("The connection to this camera was refused.");
+        case "offline": return qsTr("This camera is currently offline.");
+        default: return qsTr("An unknown error occurred with this camera.");
+        }
+    }
+
+    Label {
+        objectName: "box.cameras.empty_text"
+        anchors.centerIn: parent
+        visible: root.controller.cameras.count === 0
+        font.pixelSize: 12
+        color: root.theme.onSurfaceVariant
+        text: root.controller.boxBloc.connected ? qsTr("No cameras available") : qsTr("Not connected")
+    }
+
+    ListView {
+        anchors.fill: parent
+        clip: true
+        visible: root.controller.cameras.count > 0
+        model: root.controller.cameras
+
+        delegate: ItemDelegate {
+            id: tile
+
+            required property var cameraId
+            required property string name
+            required property string status
+            required property bool notShared
+            required property string sizeText
+            required property bool recordingDot
+            required property bool isSelected
+
+            objectName: "box.cameras.tile." + tile.cameraId
+            width: ListView.view.width
+            highlighted: tile.isSelected
+            background: Rectangle {
+                color: tile.isSelected ? root.theme.selectedCardBackground
+                                       : (tile.hovered ? root.theme.surfaceVariant : "transparent")
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: root.theme.divider
+                }
+            }
+            contentItem: RowLayout {
+                spacing: 12
+                BoxGlyph {
+                    objectName: "box.cameras.tile." + tile.cameraId + ".status." + tile.status
+                    Layout.preferredWidth: 22
+                    Layout.preferredHeight: 22
+                    kind: root.statusGlyph(tile.status)
+                    color: root.statusColor(tile.status)
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    RowLayout {
+                        spacing: 6
+                        Layout.fillWidth: true
+                        Label {
+                            Layout.fillWidth: true
+                            text: tile.name
+                            font.bold: true
+                            elide: Text.ElideRight
+                            color: root.theme.onSurface
+                        }
+                        BoxGlyph {
+                            objectName: "box.cameras.tile." + tile.cameraId + ".not_shared_badge"
+                            visible: tile.notShared
+                            Layout.preferredWidth: 14
+                            Layout.preferredHeight: 14
+                            kind: "lock"
+                            color: root.theme.warning
+                        }
+                    }
+                    RowLayout {
+                        spacing: 6
+                        Label {
+                            text: tile.notShared ? qsTr("Other organization") : tile.sizeText
+                            font.pixelSize: 12
+                            color: root.theme.onSurfaceVariant
+                        }
+                        Rectangle {
+                            visible: tile.recordingDot
+                            width: 8
+                            height: 8
+                            radius: 4
+                            color: root.theme.recordingIndicator
+                        }
+                    }
+                }
+            }
+            onClicked: {
+                if (tile.notShared)
+                    root.explain(qsTr("Camera not shared"),
+                                 qsTr("This camera belongs to a different organization. Ask its owner for a share code — or have them release the camera in their admin portal."));
+                else if (tile.status === "ready")
+                    root.controller.pageBloc.selectCamera(tile.cameraId);
+                else
+                    root.explain(qsTr("Camera not available"), root.reason(tile.status));
+            }
+        }
+    }
+}

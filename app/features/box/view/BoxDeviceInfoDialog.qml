@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// What the connected box told of itself: its device id and software version.
+ThemedDialog {
+    id: root
+
+    required property ZavroBoxBloc box
+
+    objectName: "box.device_info.dialog"
+    title: qsTr("Device Info")
+
+    Column {
+        spacing: 8
+        width: parent ? parent.width : implicitWidth
+        Label {
+            objectName: "box.device_info.node_id"
+            text: qsTr("Device ID") + ": " + root.box.nodeId
+            color: root.theme.onSurface
+            wrapMode: Text.WrapAnywhere
+            width: parent.width
+        }
+        Label {
+            objectName: "box.device_info.version"
+            text: qsTr("Software Version") + ": " + root.box.version
+            color: root.theme.onSurface
+            width: parent.width
+        }
+    }
+
+    footer: DialogButtonBox {
+        background: null
+        Button {
+            objectName: "box.device_info.ok_button"
+            text: qsTr("OK")
+            flat: true
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
+}

@@ -1,0 +1,237 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The page of the connected box: the app bar with the title, the link indicator and the device
+// information button, the compatibility banner, and below them the side-bar menu around the
+// video area. The panels are declared here, outside a bound context, so the side bars can load
+// them.
+Rectangle {
+    id: root
+
+    required property BoxPageController controller
+    required property AppTheme theme
+    readonly property ZavroBoxBloc box: root.controller.boxBloc
+
+    signal backRequested()
+
+    objectName: "box.info_page"
+    color: root.theme.background
+
+    Component {
+        id: railPanel
+        BoxMainMenuRail {
+            controller: root.controller
+            theme: root.theme
+            onSignInRequested: adminSignIn.open()
+            onSignOutRequested: logoutDialog.open()
+        }
+    }
+    Component {
+        id: camerasPanel
+        MenuScaffold {
+            title: qsTr("Cameras")
+            theme: root.theme
+            BoxCamerasMenu {
+                anchors.fill: parent
+                controller: root.controller
+                theme: root.theme
+                onExplain: (title, text) => cameraDialog.show(title, text)
+            }
+        }
+    }
+    Component {
+        id: recordingsPanel
+        MenuScaffold {
+            title: qsTr("Recordings")
+            theme: root.theme
+            BoxRecordingsMenu {
+                anchors.fill: parent
+                controller: root.controller
+                theme: root.theme
+                onStopAsked: uuid => stopDialog.ask(uuid)
+                onExcludeAsked: uuid => excludeDialog.ask(uuid)
+                onDeleteAsked: (uuid, everywhere, cloudCopy) => deleteDialog.askDelete(uuid, everywhere, cloudCopy)
+                onNotConnectedShown: notConnectedDialog.open()
+            }
+        }
+    }
+    Component {
+        id: storagePanel
+        BoxPlaceholderPanel {
+            title: qsTr("Cloud storage")
+            theme: root.theme
+            connected: root.box.connected
+        }
+    }
+    Component {
+        id: pairingPanel
+        BoxPlaceholderPanel {
+            title: qsTr("Organizations")
+            theme: root.theme
+            connected: root.box.connected
+        }
+    }
+    Component {
+        id: entitiesPanel
+        BoxPlaceholderPanel {
+            title: qsTr("Teams")
+            theme: root.theme
+            connected: root.box.connected
+        }
+    }
+    Component {
+        id: inputPanel
+        BoxPlaceholderPanel {
+            title: qsTr("Remote control")
+            theme: root.theme
+            connected: root.box.connected
+        }
+    }
+    Component {
+        id: configPanel
+        BoxPlaceholderPanel {
+            title: qsTr("Box settings")
+            theme: root.theme
+            connected: root.box.connected
+        }
+    }
+    Component {
+        id: routerPanel
+        BoxPlaceholderPanel {
+            title: qsTr("Wifi")
+            theme: root.theme
+            connected: root.box.connected
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        BoxAppBar {
+            Layout.fillWidth: true
+            box: root.box
+            theme: root.theme
+            onBackRequested: root.backRequested()
+            onInfoRequested: deviceInfo.open()
+        }
+        BoxCompatibilityBanner {
+            Layout.fillWidth: true
+            box: root.box
+            theme: root.theme
+        }
+        SideBarMenu {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            menu: root.controller.menuModel
+            theme: root.theme
+            panels: ({
+                "box_root": railPanel,
+                "box_cameras": camerasPanel,
+                "box_recordings": recordingsPanel,
+                "box_storage": storagePanel,
+                "box_org_pairing": pairingPanel,
+                "box_entities": entitiesPanel,
+                "box_input": inputPanel,
+                "box_config": configPanel,
+                "box_router": routerPanel
+            })
+
+            BoxVideoContent {
+                anchors.fill: parent
+                controller: root.controller
+                theme: root.theme
+            }
+        }
+    }
+
+    Connections {
+        target: root.controller
+        function onNotConnected() { notConnectedDialog.open() }
+    }
+
+    BoxDeviceInfoDialog {
+        id: deviceInfo
+        box: root.box
+        theme: root.theme
+    }
+    BoxMessageDialog {
+        id: notConnectedDialog
+        theme: root.theme
+        title: qsTr("Not connected to Zavro Box")
+        text: qsTr("To stop the recording, you need to be connected to the Zavro Box WiFi.")
+        okKey: "box.recordings.not_connected_ok_button"
+    }
+    BoxMessageDialog {
+        id: cameraDialog
+        theme: root.theme
+        okKey: "box.cameras.dialog_ok_button"
+        function show(title, text) {
+            cameraDialog.title = title;
+            cameraDialog.text = text;
+            cameraDialog.open();
+        }
+    }
+    BoxConfirmDialog {
+        id: stopDialog
+        property string uuid
+        function ask(uuid) { stopDialog.uuid = uuid; stopDialog.open(); }
+        theme: root.theme
+        keyPrefix: "box.recordings.stop"
+        title: qsTr("Stop Recording")
+        text: qsTr("Do you really want to stop the recording?")
+        confirmText: qsTr("Confirm")
+        onConfirmed: root.controller.stopRecording(stopDialog.uuid)
+    }
+    BoxConfirmDialog {
+        id: excludeDialog
+        property string uuid
+        function ask(uuid) { excludeDialog.uuid = uuid; excludeDialog.open(); }
+        theme: root.theme
+        keyPrefix: "box.recordings.exclude"
+        title: qsTr("Exclude recording from upload?")
+        text: qsTr("This recording will be excluded from cloud upload and kept only locally on the recorder.")
+        confirmText: qsTr("Confirm")
+        onConfirmed: root.controller.excludeRecording(excludeDialog.uuid)
+    }
+    BoxConfirmDialog {
+        id: deleteDialog
+        property string uuid
+        property bool everywhere: false
+        property bool cloudCopy: false
+        function askDelete(uuid, everywhere, cloudCopy) {
+            deleteDialog.uuid = uuid;
+            deleteDialog.everywhere = everywhere;
+            deleteDialog.cloudCopy = cloudCopy;
+            deleteDialog.open();
+        }
+        theme: root.theme
+        keyPrefix: "box.recordings.delete"
+        danger: true
+        title: deleteDialog.everywhere ? qsTr("Delete everywhere?") : qsTr("Delete from the box?")
+        text: deleteDialog.everywhere
+              ? qsTr("The recording is deleted from the Zavro Box and from the cloud. This cannot be undone. Scenes of this session stay, but lose their video.")
+              : deleteDialog.cloudCopy
+                ? qsTr("The recording is removed from the Zavro Box. The cloud copy stays and remains playable.")
+                : qsTr("This recording is not fully backed up to the cloud yet. It will be deleted for good — including the parts already uploaded, since they are not playable without the rest.")
+        confirmText: qsTr("Delete")
+        onConfirmed: root.controller.deleteRecording(deleteDialog.uuid,
+                                                     deleteDialog.everywhere ? "everywhere" : "local")
+    }
+    BoxConfirmDialog {
+        id: logoutDialog
+        theme: root.theme
+        keyPrefix: "box.main_menu.logout"
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        title: qsTr("Sign out admin?")
+        text: qsTr("You will lose access to box settings, recording control, and entity management. You need the admin password to sign in again.")
+        confirmText: qsTr("Sign out")
+        onConfirmed: root.controller.signOutAdmin()
+    }
+    BoxAdminSignInPlaceholder {
+        id: adminSignIn
+        theme: root.theme
+    }
+}

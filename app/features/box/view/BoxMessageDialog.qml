@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// A dialog with a title, a text and one "OK" button; a tap outside does not close it.
+ThemedDialog {
+    id: root
+
+    property string text
+    required property string okKey
+
+    closePolicy: Popup.CloseOnEscape
+
+    Label {
+        width: parent ? parent.width : implicitWidth
+        text: root.text
+        wrapMode: Text.WordWrap
+        color: root.theme.onSurface
+    }
+
+    footer: DialogButtonBox {
+        background: null
+        Button {
+            objectName: root.okKey
+            text: qsTr("OK")
+            flat: true
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
+}

@@ -1,0 +1,152 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// One recording of the box: its state icon, start and length, and the stop button or the
+// actions menu where the user may use them.
+ItemDelegate {
+    id: root
+
+    required property AppTheme theme
+    required property bool connected
+    required property string uuid
+    required property string title
+    required property string subtitle
+    required property string glyph
+    required property bool isSelected
+    required property bool showStop
+    required property bool showActions
+    required property bool showExclude
+    required property bool cloudCopy
+    required property bool showDeleteLocal
+    required property bool showDeleteEverywhere
+    required property bool stopping
+    required property bool busy
+
+    signal activated(string uuid)
+    signal stopTapped(string uuid)
+    signal excludeChosen(string uuid)
+    signal deleteChosen(string uuid, bool everywhere, bool cloudCopy)
+
+    objectName: "box.recordings.tile." + root.uuid
+    highlighted: root.isSelected
+    background: Rectangle {
+        color: root.isSelected ? root.theme.selectedCardBackground
+                               : (root.hovered ? root.theme.surfaceVariant : "transparent")
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: root.theme.divider
+        }
+    }
+    onClicked: root.activated(root.uuid)
+
+    contentItem: RowLayout {
+        spacing: 12
+        BoxGlyph {
+            Layout.preferredWidth: 22
+            Layout.preferredHeight: 22
+            kind: root.glyph
+            color: root.glyph === "error" ? root.theme.warning
+                 : root.glyph === "check_circle" ? root.theme.noticeSuccess
+                 : root.theme.recordingIndicator
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                Layout.fillWidth: true
+                text: root.title
+                font.bold: true
+                elide: Text.ElideRight
+                color: root.theme.onSurface
+            }
+            Label {
+                visible: root.subtitle.length > 0
+                text: root.subtitle
+                font.pixelSize: 12
+                color: root.theme.onSurfaceVariant
+            }
+        }
+        ToolButton {
+            objectName: "box.recordings.stop_button." + root.uuid
+            visible: root.showStop
+            enabled: !root.stopping
+            Accessible.name: qsTr("Stop Recording")
+            background: Rectangle {
+                implicitWidth: 34
+                implicitHeight: 34
+                radius: 17
+                color: "transparent"
+                border.color: root.theme.outline
+            }
+            contentItem: Item {
+                implicitWidth: 20
+                implicitHeight: 20
+                BusyIndicator {
+                    anchors.fill: parent
+                    visible: root.stopping
+                    running: root.stopping
+                }
+                BoxGlyph {
+                    anchors.fill: parent
+                    visible: !root.stopping
+                    kind: "stop"
+                    color: root.connected ? root.theme.error : root.theme.mutedIcon
+                }
+            }
+            onClicked: root.stopTapped(root.uuid)
+        }
+        ToolButton {
+            id: more
+            objectName: "box.recordings.more_menu." + root.uuid
+            visible: root.showActions
+            enabled: !root.busy
+            contentItem: Item {
+                implicitWidth: 20
+                implicitHeight: 20
+                BusyIndicator {
+                    anchors.fill: parent
+                    visible: root.busy
+                    running: root.busy
+                }
+                BoxGlyph {
+                    anchors.fill: parent
+                    visible: !root.busy
+                    kind: "more"
+                    color: root.theme.onSurfaceVariant
+                }
+            }
+            onClicked: actions.open()
+
+            Menu {
+                id: actions
+                y: more.height
+                MenuItem {
+                    objectName: "box.recordings.exclude_menu_item." + root.uuid
+                    visible: root.showExclude
+                    height: visible ? implicitHeight : 0
+                    text: root.cloudCopy ? qsTr("Delete from cloud") : qsTr("Do not upload")
+                    onTriggered: root.excludeChosen(root.uuid)
+                }
+                MenuItem {
+                    objectName: "box.recordings.delete_local_menu_item." + root.uuid
+                    visible: root.showDeleteLocal
+                    height: visible ? implicitHeight : 0
+                    text: qsTr("Delete from box only")
+                    onTriggered: root.deleteChosen(root.uuid, false, root.cloudCopy)
+                }
+                MenuItem {
+                    objectName: "box.recordings.delete_everywhere_menu_item." + root.uuid
+                    visible: root.showDeleteEverywhere
+                    height: visible ? implicitHeight : 0
+                    text: qsTr("Delete everywhere")
+                    onTriggered: root.deleteChosen(root.uuid, true, root.cloudCopy)
+                }
+            }
+        }
+    }
+}

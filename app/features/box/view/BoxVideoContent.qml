@@ -1,0 +1,75 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The box page's video area on black: a message without a box, without cameras or without a
+// choice; otherwise the chosen camera or recording in the pan/zoom viewport (a recording with
+// the player's controls), under the loading and failure cover.
+Rectangle {
+    id: root
+
+    required property BoxPageController controller
+    required property AppTheme theme
+    readonly property bool connected: root.controller.boxBloc.connected
+    readonly property string selection: root.controller.pageBloc.selectionKind
+
+    objectName: "box.video_content"
+    color: "black"
+
+    BoxStatusMessage {
+        objectName: "box.video.not_connected"
+        anchors.centerIn: parent
+        visible: !root.connected
+        glyph: "wifi_off"
+        text: qsTr("Not connected to Zavro Box")
+    }
+    BoxStatusMessage {
+        objectName: "box.video.no_cameras"
+        anchors.centerIn: parent
+        visible: root.connected && root.controller.pageBloc.cameraCount === 0
+        glyph: "videocam_off"
+        text: qsTr("No cameras available")
+    }
+    BoxStatusMessage {
+        objectName: "box.video.select_hint"
+        anchors.centerIn: parent
+        visible: root.connected && root.controller.pageBloc.cameraCount > 0 && root.selection === ""
+        glyph: "touch"
+        text: qsTr("Select a camera or recording")
+    }
+
+    Item {
+        objectName: "box.video.player"
+        anchors.fill: parent
+        visible: root.selection !== ""
+
+        BoxVideoSurface {
+            anchors.fill: parent
+            controller: root.controller
+        }
+        Rectangle {
+            objectName: "box.status_overlay.loading"
+            anchors.fill: parent
+            visible: root.controller.playerStatus === "loading"
+            color: "black"
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: parent.visible
+            }
+        }
+        Rectangle {
+            objectName: "box.status_overlay.failure"
+            anchors.fill: parent
+            visible: root.controller.playerStatus === "failure"
+            color: "black"
+            BoxStatusMessage {
+                anchors.centerIn: parent
+                glyph: "error"
+                text: root.controller.playerFailureMessage
+                withDetails: true
+                onDetailsRequested: root.controller.showFailureDetails()
+            }
+        }
+    }
+}

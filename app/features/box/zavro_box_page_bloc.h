@@ -1,0 +1,155 @@
+#pragma once
+
+#include "core/result/failure.h"
+#include "core/state/bloc.h"
+#include "domain/features/box/zavro_box_state.h"
+#include "video_player/models/video_info.h"
+
+#include <QString>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace zavro {
+
+class MediaServer;
+class ZavroVideoPlayerControllerImpl;
+class ZavroViewPortController;
+
+struct BoxNoSelection
+{
+    bool operator==(const BoxNoSelection &) const = default;
+};
+struct BoxCameraSelected
+{
+    std::int64_t id = 0;
+    bool operator==(const BoxCameraSelected &) const = default;
+};
+struct BoxRecordingSelected
+{
+    std::string uuid;
+    bool operator==(const BoxRecordingSelected &) const = default;
+};
+using BoxSelection = std::variant<BoxNoSelection, BoxCameraSelected, BoxRecordingSelected>;
+
+/// The box page's state: the application's box state and what the page shows of it. Each new
+/// selection gets a new `selectionSerial`, so choosing the same camera again is a new selection
+/// (and loads again) while a kept one stays the same.
+struct ZavroBoxPageState
+{
+    BoxDiscoveryStatus discoveryStatus = BoxDiscoveryUnknown{};
+    std::vector<BoxCamera> cameras;
+    std::vector<BoxRecording> recordings;
+    BoxSelection selection = BoxNoSelection{};
+    std::uint64_t selectionSerial = 0;
+
+    bool connected() const
+    {
+        return std::holds_alternative<BoxDiscoveryConnected>(discoveryStatus);
+    }
+    /// The listed camera the selection names; none for another selection or a camera gone.
+    const BoxCamera *selectedCamera() const;
+    const BoxRecording *selectedRecording() const;
+    /// "cam:<id>", "rec:<uuid>", or empty for no selection.
+    std::string selectionKey() const;
+
+    bool operator==(const ZavroBoxPageState &) const = default;
+};
+
+struct ZavroBoxPageStarted
+{
+};
+struct ZavroBoxPageCameraSelected
+{
+    std::int64_t cameraId = 0;
+};
+struct ZavroBoxPageRecordingSelected
+{
+    std::string uuid;
+};
+using ZavroBoxPageEvent =
+    std::variant<ZavroBoxPageStarted, ZavroBoxPageCameraSelected, ZavroBoxPageRecordingSelected>;
+
+/// What the box page's state container is built from. The player and the viewport belong to the
+/// page; the container only drives them and must be told of a replaced player.
+struct ZavroBoxPageServices
+{
+    std::shared_ptr<ZavroBoxStateSource> box;
+    std::shared_ptr<MediaServer> mediaServer;
+    ZavroVideoPlayerControllerImpl *player = nullptr;
+    ZavroViewPortController *viewport = nullptr;
+};
+
+/// The box page's state container: follows the application's box state, keeps the selection (a
+/// camera, a recording or nothing; the first ready camera of a connected box when nothing is
+/// chosen, nothing once the box link drops), loads the selection into the page's player through
+/// the media server's proxy (or, for a camera without a live recording, its RTSP preview), and
+/// sizes the viewport. Lives as long as its page; main thread only.
+class ZavroBoxPageBloc : public Bloc<ZavroBoxPageEvent, ZavroBoxPageState>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the box page with the box state and its player")
+    Q_PROPERTY(bool connected READ connected NOTIFY stateChanged)
+    Q_PROPERTY(int cameraCount READ cameraCount NOTIFY stateChanged)
+    /// "camera", "recording" or "".
+    Q_PROPERTY(QString selectionKind READ selectionKind NOTIFY stateChanged)
+    Q_PROPERTY(QString selectionKey READ selectionKey NOTIFY stateChanged)
+    Q_PROPERTY(QString selectedRecordingUuid READ selectedRecordingUuid NOTIFY stateChanged)
+    Q_PROPERTY(qint64 selectedCameraId READ selectedCameraId NOTIFY stateChanged)
+public:
+    explicit ZavroBoxPageBloc(ZavroBoxPageServices services, QObject *parent = nullptr);
+    ~ZavroBoxPageBloc() override;
+
+    Q_INVOKABLE void selectCamera(qint64 cameraId) { add(ZavroBoxPageCameraSelected{cameraId}); }
+    Q_INVOKABLE void selectRecording(const QString &uuid)
+    {
+        add(ZavroBoxPageRecordingSelected{uuid.toStdString()});
+    }
+
+    /// Follows `player` from now on and loads the current selection into it; the old one is the
+    /// page's to dispose.
+    void replaceVideoController(ZavroVideoPlayerControllerImpl *player);
+    ZavroVideoPlayerControllerImpl *player() const { return m_services.player; }
+    /// Why the chosen camera's preview was not opened (its stream is no RTSP URL); none once
+    /// another load starts. Changes notify through `stateChanged()`.
+    const std::optional<Failure> &previewRefused() const { return m_previewRefused; }
+
+    bool connected() const { return state().connected(); }
+    int cameraCount() const { return int(state().cameras.size()); }
+    QString selectionKind() const;
+    QString selectionKey() const { return QString::fromStdString(state().selectionKey()); }
+    QString selectedRecordingUuid() const;
+    qint64 selectedCameraId() const;
+
+    /// The viewport's maximal rotation for content of `rotationDegrees`: the rotation in radians,
+    /// the unit the viewport turns by across the content's width.
+    static double maxRotationOf(double rotationDegrees);
+
+    void close() override;
+
+private:
+    void onStarted(ZavroBoxPageStarted);
+    void onCameraSelected(ZavroBoxPageCameraSelected event);
+    void onRecordingSelected(ZavroBoxPageRecordingSelected event);
+    void follow(const ZavroBoxState &box);
+    void select(BoxSelection selection);
+    void load();
+    void loadCamera(const BoxCamera &camera);
+    void loadRecording(const BoxRecording &recording, bool asCamera);
+    void followPlayer();
+    void onPlayerValue();
+
+    ZavroBoxPageServices m_services;
+    std::optional<Failure> m_previewRefused;
+    std::uint64_t m_serial = 0;
+    std::uint64_t m_generation = 0;
+    VideoSize m_lastSize;
+    Subscription m_playerSubscription;
+};
+
+} // namespace zavro

@@ -1,0 +1,253 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The "Media" panel: the switch that keeps the session's videos out of the cloud, the recording
+// controls while the session records, then the session's videos newest first. A tap plays a
+// video from the current moment; a live recording can be stopped on the box.
+MenuScaffold {
+    id: root
+
+    required property SceneContainerPageController page
+    readonly property MediaMenuController media: root.page.containerMenu ? root.page.containerMenu.media
+                                                                         : null
+
+    objectName: "scene_container.menu.media"
+    title: qsTr("Media")
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: !root.media || !root.media.loaded
+        visible: running
+    }
+
+    Column {
+        id: top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        visible: root.media !== null && root.media.loaded
+
+        ItemDelegate {
+            objectName: "session.media.upload_exclusion_toggle"
+            background: Rectangle {
+                radius: 8
+                color: parent.hovered ? root.theme.surfaceVariant : "transparent"
+            }
+            visible: root.media !== null && root.media.uploadExclusionShown
+            width: parent.width
+            onClicked: root.media.toggleUploadExclusion()
+            contentItem: Row {
+                spacing: 10
+                MdiIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    codePoint: root.media && root.media.uploadExcluded ? 0xF0164 : 0xF0163
+                    size: 22
+                    color: root.theme.onSurfaceVariant
+                }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 32 - exclusionSwitch.width - 20
+                    Label {
+                        width: parent.width
+                        wrapMode: Text.WordWrap
+                        text: qsTr("Don't upload videos")
+                        color: root.theme.onSurface
+                    }
+                    Label {
+                        width: parent.width
+                        wrapMode: Text.WordWrap
+                        text: qsTr("Applies to every video of this session, including running and future ones. Videos already uploaded stay in the cloud.")
+                        font.pixelSize: 11
+                        color: root.theme.onSurfaceVariant
+                    }
+                }
+                Switch {
+                    id: exclusionSwitch
+                    anchors.verticalCenter: parent.verticalCenter
+                    checked: root.media !== null && root.media.uploadExcluded
+                    onToggled: {
+                        checked = Qt.binding(() => root.media !== null && root.media.uploadExcluded);
+                        root.media.toggleUploadExclusion();
+                    }
+                }
+            }
+        }
+        Loader {
+            width: parent.width
+            active: root.page.recordingControls !== null
+            sourceComponent: RecordingControls {
+                controls: root.page.recordingControls
+                theme: root.theme
+            }
+        }
+    }
+
+    ListView {
+        id: list
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: top.bottom
+        anchors.bottom: parent.bottom
+        clip: true
+        model: root.media ? root.media.rows : null
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: ItemDelegate {
+            id: tile
+            required property var row
+            required property string rowId
+            objectName: "session.media.tile." + tile.rowId
+            width: list.width
+            height: 56
+            highlighted: tile.row.selected
+            onClicked: {
+                if (root.media.activate(tile.rowId) === "noPlayback")
+                    noPlayback.open();
+            }
+            background: Rectangle {
+                radius: 8
+                color: tile.row.selected ? root.theme.selectedCardBackground
+                                         : (tile.hovered ? root.theme.surfaceVariant : "transparent")
+            }
+            contentItem: Row {
+                spacing: 8
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: tile.width - 24 - (stop.visible ? stop.width + 8 : 0)
+                    spacing: 2
+                    Row {
+                        spacing: 6
+                        Label {
+                            text: tile.row.name
+                            font.bold: true
+                            opacity: tile.row.playable ? 1 : 0.5
+                            color: root.theme.onSurface
+                        }
+                        Rectangle {
+                            visible: tile.row.live
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: liveText.implicitWidth + 10
+                            height: 16
+                            radius: 3
+                            color: root.theme.recordingIndicator
+                            Label {
+                                id: liveText
+                                anchors.centerIn: parent
+                                text: qsTr("REC")
+                                font.pixelSize: 10
+                                font.bold: true
+                                color: "white"
+                            }
+                        }
+                        MdiIcon {
+                            visible: !tile.row.live && tile.row.noFormat
+                            anchors.verticalCenter: parent.verticalCenter
+                            codePoint: 0xF0164
+                            size: 14
+                            color: root.theme.mutedIcon
+                        }
+                    }
+                    Label {
+                        text: tile.row.timeInfo
+                        font.pixelSize: 12
+                        color: root.theme.onSurfaceVariant
+                    }
+                }
+                Item {
+                    id: stop
+                    objectName: "session.media.stop_recording_button." + tile.rowId
+                    visible: tile.row.showStop
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 34
+                    height: 34
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 17
+                        color: "transparent"
+                        border.color: root.theme.outline
+                    }
+                    MdiIcon {
+                        anchors.centerIn: parent
+                        visible: !tile.row.stopping
+                        codePoint: 0xF04DB
+                        size: 20
+                        color: root.theme.recordingIndicator
+                    }
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        width: 22
+                        height: 22
+                        running: tile.row.stopping
+                        visible: running
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: !tile.row.stopping
+                        onClicked: {
+                            confirmStop.mediaId = tile.rowId;
+                            confirmStop.open();
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ThemedDialog {
+        id: noPlayback
+        theme: root.theme
+        Column {
+            width: parent.width
+            spacing: 16
+            Label {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: qsTr("Remote playback is not configured for this video.")
+                color: root.theme.onSurface
+            }
+            Button {
+                objectName: "session.media.no_playback_ok_button"
+                anchors.right: parent.right
+                text: qsTr("OK")
+                onClicked: noPlayback.close()
+            }
+        }
+    }
+
+    ThemedDialog {
+        id: confirmStop
+        property string mediaId: ""
+        theme: root.theme
+        title: qsTr("Stop recording?")
+        Column {
+            width: parent.width
+            spacing: 16
+            Label {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: qsTr("The recording on the box ends now.")
+                color: root.theme.onSurface
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: 8
+                Button {
+                    objectName: "session.media.stop_recording_cancel_button"
+                    flat: true
+                    text: qsTr("Cancel")
+                    onClicked: confirmStop.close()
+                }
+                Button {
+                    objectName: "session.media.stop_recording_confirm_button"
+                    text: qsTr("Stop")
+                    onClicked: {
+                        confirmStop.close();
+                        root.media.stopRecording(confirmStop.mediaId);
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,208 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The editable "Scenes" panel: the filter buttons in its title row, the tagging focus banner and
+// the hints about hidden scenes, then the event cards with the current-time card between them.
+// The list follows the playhead until the user scrolls it.
+MenuScaffold {
+    id: root
+
+    required property SceneMenuController menu
+    // The open session's tagging focus; without one the banner offers no focus change.
+    property TaggingFocusChips focusChips: null
+
+    objectName: "scene_container.menu.scene_menu"
+    title: qsTr("Scenes")
+
+    actions: [
+        MenuIconButton {
+            objectName: "session.scenes.favorite_filter_button"
+            theme: root.theme
+            usable: !root.menu.editing
+            active: root.menu.favoritesActive
+            icon: root.menu.favoritesActive ? 0xF1566 : 0xF04D2
+            tooltip: qsTr("Only favourites")
+            onActivated: root.menu.toggleFavoritesFilter()
+        },
+        MenuIconButton {
+            objectName: "session.scenes.clock_filter_button"
+            theme: root.theme
+            usable: !root.menu.editing
+            active: root.menu.sessionActionsActive
+            icon: root.menu.sessionActionsActive ? 0xF0FA8 : 0xF0150
+            tooltip: qsTr("Match events")
+            onActivated: root.menu.toggleSessionActionsFilter()
+        },
+        MenuIconButton {
+            objectName: "session.scenes.tag_filter_button"
+            theme: root.theme
+            usable: !root.menu.editing
+            active: root.menu.tagFilterActive
+            icon: root.menu.tagFilterActive ? 0xF18EC : 0xF0233
+            tooltip: qsTr("Filter")
+            onActivated: root.menu.toggleFilterPanel()
+        }
+    ]
+
+    Column {
+        id: header
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        topPadding: 6
+        spacing: 6
+
+        Rectangle {
+            objectName: "session.tagging_focus.banner"
+            visible: root.menu.focusBannerTitle.length > 0
+            x: 8
+            width: parent.width - 16
+            height: visible ? bannerColumn.implicitHeight + 12 : 0
+            radius: 8
+            color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.1)
+            border.color: root.theme.primary
+            Column {
+                id: bannerColumn
+                x: 8
+                y: 6
+                width: parent.width - 16
+                Row {
+                    spacing: 6
+                    MdiIcon {
+                        codePoint: 0xF0232
+                        size: 16
+                        color: root.theme.primary
+                    }
+                    Label {
+                        text: root.menu.focusBannerTitle
+                        font.weight: Font.Medium
+                        color: root.theme.onSurface
+                    }
+                }
+                Row {
+                    spacing: 4
+                    Button {
+                        objectName: "session.tagging_focus.show_all_scenes"
+                        flat: true
+                        text: qsTr("Show all scenes")
+                        onClicked: root.menu.showAllScenes()
+                    }
+                    TaggingFocusChangeButton {
+                        visible: root.focusChips !== null
+                        focusChips: root.focusChips
+                        theme: root.theme
+                    }
+                }
+            }
+        }
+        Label {
+            visible: root.menu.noEvents
+            x: 12
+            text: qsTr("No scenes available.")
+            font.pixelSize: 12
+            color: root.theme.onSurfaceVariant
+        }
+        Label {
+            objectName: "session.scenes.count_line"
+            visible: root.menu.countLine.length > 0
+            x: 12
+            text: root.menu.countLine
+            font.pixelSize: 12
+            color: root.theme.onSurfaceVariant
+        }
+        Column {
+            visible: root.menu.emptyHintKind.length > 0
+            x: 12
+            width: parent.width - 24
+            spacing: 4
+            Label {
+                objectName: "session.scenes.empty_hint"
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: root.menu.emptyHintText
+                font.pixelSize: 12
+                color: root.theme.onSurfaceVariant
+            }
+            Button {
+                objectName: "session.scenes.show_hidden_button"
+                visible: root.menu.emptyHintKind === "hiddenTags"
+                flat: true
+                text: qsTr("Show hidden scenes")
+                onClicked: root.menu.showHiddenScenes()
+            }
+        }
+        MenuPanelSeparator {
+            visible: root.menu.countLine.length > 0 || root.menu.emptyHintKind.length > 0
+            width: parent.width
+            theme: root.theme
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "scene_container.menu.scene_menu.list"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        clip: true
+        spacing: 4
+        topMargin: 6
+        bottomMargin: 6
+        model: root.menu.rows
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: SceneMenuRow {
+            menu: root.menu
+            theme: root.theme
+            onDeleteRequested: id => {
+                confirm.eventId = id;
+                confirm.open();
+            }
+        }
+
+        onHeightChanged: root.menu.setViewport(height, contentHeight)
+        onContentHeightChanged: root.menu.setViewport(height, contentHeight)
+        onMovementStarted: root.menu.userScrolled()
+        onMovementEnded: root.menu.userIdle()
+
+        NumberAnimation {
+            id: follow
+            target: list
+            property: "contentY"
+            duration: 300
+            easing.type: Easing.OutCubic
+            onStarted: root.menu.setProgrammaticScroll(true)
+            onStopped: root.menu.setProgrammaticScroll(false)
+        }
+    }
+
+    Connections {
+        target: root.menu
+        function onScrollRequested(contentY) {
+            follow.stop();
+            follow.to = contentY - list.topMargin;
+            follow.start();
+        }
+    }
+
+    ThemedDialog {
+        id: confirm
+        property string eventId: ""
+        theme: root.theme
+        title: qsTr("Delete?")
+        standardButtons: Dialog.Cancel | Dialog.Ok
+        Label {
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: qsTr("“%1” will be deleted.").arg(root.menu.deletionName(confirm.eventId))
+            color: root.theme.onSurface
+        }
+        onAccepted: root.menu.deleteEvent(confirm.eventId)
+    }
+}

@@ -1,0 +1,38 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The intercom panel: the session's voice channels, or the joined channel. Both belong to the
+// voice feature; until it brings them the panel says what it would show.
+MenuScaffold {
+    id: root
+
+    required property ContainerMenuController menu
+
+    objectName: "scene_container.menu.voice"
+    title: qsTr("Intercom")
+
+    Column {
+        anchors.centerIn: parent
+        width: parent.width - 48
+        spacing: 10
+        MdiIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            codePoint: root.menu.voicePanel === "active" ? 0xF036C : 0xF036E
+            size: 40
+            color: root.theme.mutedIcon
+        }
+        Label {
+            objectName: "scene_container.voice.panel_text"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: root.menu.voicePanel === "active"
+                  ? qsTr("You are in a voice channel of this session. Hold the intercom button to talk.")
+                  : qsTr("The voice channels of this session are not available on this device yet.")
+            font.pixelSize: 12
+            color: root.theme.onSurfaceVariant
+        }
+    }
+}

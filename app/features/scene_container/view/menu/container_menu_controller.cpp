@@ -1,0 +1,383 @@
+#include "app/features/scene_container/view/menu/container_menu_controller.h"
+
+#include "app/features/scene_container/controller/container_stats_cubit.h"
+#include "app/features/scene_container/view/menu/container_release_controller.h"
+#include "app/features/scene_container/view/menu/presentation_menu_controller.h"
+#include "app/features/scene_container/view/menu/scene_menu_controller.h"
+#include "app/features/session/session_page_bloc.h"
+#include "app/features/session/view/widgets/live_tagging_permission.h"
+#include "app/shared/notices/app_notice_center.h"
+#include "app/shared/notices/app_notice_messenger.h"
+#include "app/shared/presentation/presentation_service.h"
+#include "app/shared/side_bars/side_bar_menu_controller.h"
+#include "app/shared/side_bars/side_bar_menu_item.h"
+#include "app/shared/views/gates/feature_gate.h"
+#include "app/shared/views/lists/keyed_rows_model.h"
+#include "domain/features/box/zavro_box_state.h"
+#include "domain/features/collections/set_collection_visibility_use_case.h"
+#include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/permissions/permission_service.h"
+#include "domain/features/sessions/use_cases/session_flag_use_cases.h"
+#include "domain/features/settings/feature_availability_service.h"
+#include "domain/features/tags/watch_scene_tag_definitions_use_case.h"
+#include "domain/features/tags/watch_tag_categories_use_case.h"
+#include "domain/features/voice/active_voice_session.h"
+
+#include "core/async/timer_source.h"
+#include "core/locator/service_locator.h"
+#include "core/stream/stream_combinators.h"
+
+#include <QCoreApplication>
+#include <QVariantMap>
+
+namespace zavro {
+
+namespace {
+
+namespace ids = container_menu_ids;
+
+std::set<std::string> openIdsOf(const SideBarMenuController *menu)
+{
+    std::set<std::string> open;
+    if (menu)
+        for (const auto &item : menu->openPath())
+            open.insert(item->id());
+    return open;
+}
+
+std::optional<std::string> firstRecorder(const PermissionContext &context)
+{
+    if (context.connectedRecorderIds.empty())
+        return std::nullopt;
+    return *context.connectedRecorderIds.begin();
+}
+
+} // namespace
+
+ContainerMenuController::ContainerMenuController(ContainerMenuInputs inputs,
+                                                 ServiceLocator &locator, QObject *parent)
+    : QObject(parent), m_in(std::move(inputs)), m_locator(locator),
+      m_rail(std::make_unique<KeyedRowsModel>())
+{
+    if (!m_in.timers)
+        m_in.timers = qtTimerSource();
+    auto features = locator.getIfRegistered<FeatureAvailabilityService>();
+    m_statsFeature = std::make_unique<FeatureGate>(features, AppFeature::SessionStats);
+    m_presentationFeature =
+        std::make_unique<FeatureGate>(features, AppFeature::ExternalPresentation);
+    m_voiceFeature = std::make_unique<FeatureGate>(features, AppFeature::VoiceChannels);
+    for (auto *gate : {m_statsFeature.get(), m_presentationFeature.get(), m_voiceFeature.get()})
+        connect(gate, &FeatureGate::availableChanged, this, &ContainerMenuController::refresh);
+
+    m_presentationService = locator.getIfRegistered<PresentationService>();
+    m_presentation = std::make_unique<PresentationMenuController>(m_presentationService.get());
+    if (m_presentationService)
+        connect(m_presentationService.get(), &PresentationService::changed, this,
+                &ContainerMenuController::refresh);
+
+    ContainerReleaseServices release;
+    if (const auto *session = m_in.ref.as<SessionContainerRef>())
+        release.sessionId = session->sessionId;
+    if (const auto *collection = m_in.ref.as<CollectionContainerRef>())
+        release.collectionId = collection->collectionId;
+    release.sessionAccess = locator.getIfRegistered<SetSessionPlayerAccessUseCase>();
+    release.sessionAudio = locator.getIfRegistered<SetSessionPlayerAudioUseCase>();
+    release.collectionVisibility = locator.getIfRegistered<SetCollectionVisibilityUseCase>();
+    auto &l = locator;
+    release.notify = [&l](const std::string &text) {
+        if (auto centre = l.getIfRegistered<AppNoticeCenter>())
+            AppNoticeMessenger(centre.get()).showSnackBar(text);
+    };
+    m_release = std::make_unique<ContainerReleaseController>(std::move(release));
+
+    if (auto contexts = locator.getIfRegistered<PermissionContextSource>())
+        m_permissions = contexts->watch().listen([this](const PermissionContext &) { refresh(); });
+    if (auto box = locator.getIfRegistered<ZavroBoxStateSource>()) {
+        m_box = box->watch().listen([this](const ZavroBoxState &state) {
+            bool live = false;
+            for (const auto &recording : state.recordings)
+                live = live || recording.type == BoxRecordingType::Live;
+            if (live != m_boxRecordsLive) {
+                m_boxRecordsLive = live;
+                refresh();
+            }
+        });
+    }
+    if (auto voice = locator.getIfRegistered<ActiveVoiceSession>())
+        m_voiceChanges = voice->watchChanges().listen([this](bool) { followVoice(); });
+    if (m_in.menu)
+        connect(m_in.menu, &SideBarMenuController::changed, this,
+                &ContainerMenuController::refresh);
+    followVoice();
+    refresh();
+}
+
+ContainerMenuController::~ContainerMenuController()
+{
+    close();
+}
+
+void ContainerMenuController::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_scheduleLive.cancel();
+    m_permissions.cancel();
+    m_box.cancel();
+    m_voiceChanges.cancel();
+    m_channelState.cancel();
+    m_channel.reset();
+    if (m_stats)
+        m_stats->close();
+    m_stats.reset();
+    m_sceneStates.reset();
+    if (m_in.menu)
+        disconnect(m_in.menu, nullptr, this, nullptr);
+    m_in.menu = nullptr;
+}
+
+bool ContainerMenuController::allowed(Permission permission, bool sessionScope,
+                                      std::optional<std::string> recorderId) const
+{
+    auto contexts = m_locator.getIfRegistered<PermissionContextSource>();
+    auto service = m_locator.getIfRegistered<PermissionService>();
+    // Without a permission context nothing restricts the menus.
+    if (!contexts || !service)
+        return true;
+    const auto &entityId = m_in.ref.entityId();
+    if (sessionScope)
+        return service
+            ->decide(contexts->current(), permission, SessionScope{entityId, std::move(recorderId)})
+            .isAllowed();
+    return service->decide(contexts->current(), permission, EntityScope{entityId}).isAllowed();
+}
+
+bool ContainerMenuController::playerOnly() const
+{
+    auto contexts = m_locator.getIfRegistered<PermissionContextSource>();
+    auto service = m_locator.getIfRegistered<PermissionService>();
+    if (!contexts || !service || !m_in.ref.as<SessionContainerRef>())
+        return false;
+    const auto decision = service->decide(contexts->current(), Permission::ViewSessionSceneList,
+                                          SessionScope{m_in.ref.entityId(), std::nullopt});
+    return !decision.isAllowed() && decision.reason() == DenialReason::InsufficientRole;
+}
+
+void ContainerMenuController::followSessionPage()
+{
+    auto *page = m_in.sessionPage ? m_in.sessionPage() : nullptr;
+    if (page == m_followedPage)
+        return;
+    m_scheduleLive.cancel();
+    if (m_followedPage)
+        disconnect(m_followedPage, nullptr, this, nullptr);
+    m_followedPage = page;
+    m_scheduleLiveValue = false;
+    if (!page)
+        return;
+    connect(page, &SessionPageBloc::stateChanged, this, &ContainerMenuController::refresh);
+    m_scheduleLive = page->isScheduleLiveStream().listen([this](bool live) {
+        if (live == m_scheduleLiveValue)
+            return;
+        m_scheduleLiveValue = live;
+        refresh();
+    });
+}
+
+void ContainerMenuController::followVoice()
+{
+    auto voice = m_locator.getIfRegistered<ActiveVoiceSession>();
+    auto channel = voice ? voice->activeChannel() : nullptr;
+    if (channel == m_channel)
+        return;
+    m_channelState.cancel();
+    m_channel = std::move(channel);
+    if (m_channel)
+        m_channelState =
+            m_channel->watchState().listen([this](const ActiveVoiceState &) { refresh(); });
+    refresh();
+}
+
+void ContainerMenuController::followStats()
+{
+    const auto open = openIdsOf(m_in.menu);
+    const bool wanted = open.count(ids::stats) && m_statsFeature->isAvailable();
+    if (!wanted) {
+        if (m_stats) {
+            m_stats->close();
+            m_stats.reset();
+        }
+        m_sceneStates.reset();
+        return;
+    }
+    if (m_stats)
+        return;
+    const auto &entityId = m_in.ref.entityId();
+    Stream<std::vector<SceneTagDefinition>> definitions;
+    if (auto watch = m_locator.getIfRegistered<WatchSceneTagDefinitionsUseCase>())
+        definitions = watch->call(entityId, false);
+    Stream<std::vector<SceneTagCategory>> categories;
+    if (auto watch = m_locator.getIfRegistered<WatchTagCategoriesUseCase>())
+        categories = watch->call(entityId);
+    // The container's scenes now and at each later ready state: all of them, not the list the
+    // filters leave.
+    auto state = m_in.state;
+    auto scenesNow = std::vector<ContainerScene>{};
+    if (const auto *ready = std::get_if<SceneContainerReady>(&state()))
+        scenesNow = ready->scenes;
+    m_sceneStates = std::make_unique<BehaviorSubject<std::vector<ContainerScene>>>();
+    m_sceneStates->add(scenesNow);
+    m_stats = std::make_unique<ContainerStatsCubit>(std::move(definitions), m_sceneStates->stream(),
+                                                    std::move(categories), m_in.timers);
+}
+
+void ContainerMenuController::closePanelsWithoutFeature()
+{
+    if (!m_in.menu)
+        return;
+    const auto open = openIdsOf(m_in.menu);
+    const bool statsGone = open.count(ids::stats) && !m_statsFeature->isAvailable();
+    const bool presentationGone =
+        open.count(ids::presentation) && !m_presentationFeature->isAvailable();
+    const bool voiceGone = open.count(ids::voice) && voicePanel().isEmpty();
+    if (statsGone || presentationGone || voiceGone)
+        m_in.menu->select(std::string(ids::root));
+}
+
+void ContainerMenuController::refresh()
+{
+    if (m_closed)
+        return;
+    followSessionPage();
+    const auto &state = m_in.state();
+    const auto *ready = std::get_if<SceneContainerReady>(&state);
+    const bool isSession = m_in.ref.as<SessionContainerRef>() != nullptr;
+    const bool isCollection = m_in.ref.as<CollectionContainerRef>() != nullptr;
+
+    if (ready && m_sceneStates &&
+        (!m_sceneStates->hasValue() || m_sceneStates->value() != ready->scenes))
+        m_sceneStates->add(ready->scenes);
+
+    ContainerRailInputs in;
+    in.ready = ready != nullptr;
+    if (ready)
+        in.capabilities = ready->capabilities;
+    in.isSession = isSession;
+    in.playerOnly = playerOnly();
+    if (m_followedPage) {
+        in.liveTagging.pageExists = true;
+        in.liveTagging.mayTagLive = canLiveTagInSession(m_locator, m_in.ref.entityId());
+        const auto *loaded = std::get_if<SessionPageLoaded>(&m_followedPage->state());
+        in.liveTagging.selected = loaded && loaded->mode == SessionPageMode::LiveTagging;
+        in.liveTagging.scheduleLive = m_scheduleLiveValue;
+    }
+    in.statsFeature = m_statsFeature->isAvailable();
+    in.presentationFeature = m_presentationFeature->isAvailable();
+    in.presentationServiceRegistered = m_presentationService != nullptr;
+    in.presenting = m_presentation->presenting();
+    m_mayRelease = (isSession || isCollection) && allowed(Permission::UseCollections, false);
+    m_mayShare = isSession && allowed(Permission::ShareSession, true);
+    in.mayShare = m_mayShare;
+    in.mayRelease = m_mayRelease;
+    in.voice.featureAvailable = m_voiceFeature->isAvailable();
+    if (auto contexts = m_locator.getIfRegistered<PermissionContextSource>())
+        in.voice.recorderId = firstRecorder(contexts->current());
+    if (in.voice.recorderId)
+        in.voice.mayJoin = allowed(Permission::JoinVoiceChannel, true, in.voice.recorderId);
+    if (m_channel) {
+        const auto voice = m_channel->state();
+        in.voice.joined = true;
+        in.voice.connected = voice.phase == VoiceConnectionPhase::Connected;
+        in.voice.pttEnabled = voice.ptt != PttState::Disabled;
+        in.voice.talking = voice.ptt == PttState::Holding || voice.ptt == PttState::Locked;
+    }
+    in.boxRecordsLive = m_boxRecordsLive;
+    in.openIds = openIdsOf(m_in.menu);
+    m_entries = containerRailEntries(in);
+    m_rail->setRows(railEntries());
+    if (ready && ready->header)
+        m_release->setHeaderFlags(ready->header->releasedToPlayers,
+                                  ready->header->playerAudioEnabled);
+    followStats();
+    closePanelsWithoutFeature();
+    Q_EMIT changed();
+}
+
+QVariantList ContainerMenuController::railEntries() const
+{
+    QVariantList list;
+    for (const auto &entry : m_entries) {
+        list.push_back(QVariantMap{
+            {QStringLiteral("id"), QString::fromStdString(entry.id)},
+            {QStringLiteral("key"), QString::fromStdString(entry.key)},
+            {QStringLiteral("icon"), entry.icon},
+            {QStringLiteral("label"),
+             entry.label.empty()
+                 ? QString()
+                 : QCoreApplication::translate("ContainerMenuRail", entry.label.c_str())},
+            {QStringLiteral("selected"), entry.selected},
+            {QStringLiteral("enabled"), entry.enabled},
+            {QStringLiteral("dot"), entry.dot},
+            {QStringLiteral("holdToTalk"), entry.holdToTalk}});
+    }
+    return list;
+}
+
+bool ContainerMenuController::sceneMenuEditable() const
+{
+    const auto *ready = std::get_if<SceneContainerReady>(&m_in.state());
+    return ready && ready->capabilities.isEditable() && sceneMenu() != nullptr;
+}
+
+SceneMenuController *ContainerMenuController::sceneMenu() const
+{
+    return m_in.sceneMenu ? m_in.sceneMenu() : nullptr;
+}
+
+QString ContainerMenuController::voicePanel() const
+{
+    const bool session = m_in.ref.as<SessionContainerRef>() != nullptr;
+    auto contexts = m_locator.getIfRegistered<PermissionContextSource>();
+    const bool recorder = contexts && firstRecorder(contexts->current()).has_value();
+    if (!session || !recorder || !m_locator.isRegistered<ActiveVoiceSession>() ||
+        !m_voiceFeature->isAvailable())
+        return {};
+    return m_channel ? QStringLiteral("active") : QStringLiteral("channels");
+}
+
+void ContainerMenuController::press(const QString &id)
+{
+    const auto key = id.toStdString();
+    const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                 [&](const ContainerRailEntry &e) { return e.id == key; });
+    if (it == m_entries.end() || !it->enabled)
+        return;
+    if (key == "live_tagging") {
+        if (m_followedPage)
+            m_followedPage->add(SessionPageLiveTaggingToggled{!it->selected});
+        return;
+    }
+    if (m_in.menu)
+        m_in.menu->select(railPressTarget(key, openIdsOf(m_in.menu)));
+}
+
+void ContainerMenuController::talkStart()
+{
+    const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                 [](const ContainerRailEntry &e) { return e.holdToTalk; });
+    if (it != m_entries.end() && m_channel)
+        m_channel->pressTalk();
+}
+
+void ContainerMenuController::talkEnd()
+{
+    const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                 [](const ContainerRailEntry &e) { return e.holdToTalk; });
+    if (it != m_entries.end() && m_channel)
+        m_channel->releaseTalk();
+}
+
+} // namespace zavro
+
+#include "moc_container_menu_controller.cpp"

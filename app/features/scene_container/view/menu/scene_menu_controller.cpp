@@ -1,0 +1,645 @@
+#include "app/features/scene_container/view/menu/scene_menu_controller.h"
+
+#include "app/features/scene_container/player_scope_cubits.h"
+#include "app/features/scene_container/view/menu/container_main_menu.h"
+#include "app/features/scene_container/view/menu/event_card_texts.h"
+#include "app/features/session/controller/session_event_modification_bloc.h"
+#include "app/features/session/session_page_bloc.h"
+#include "app/features/session/workspace_time_info.h"
+#include "app/features/tags/tag_selection.h"
+#include "app/shared/format/highlight_factor.h"
+#include "app/shared/format/session_action_labels.h"
+#include "app/shared/format/text_color.h"
+#include "app/shared/l10n/app_localizations.h"
+#include "app/shared/l10n/view_localizations.h"
+#include "app/shared/notices/app_notice_center.h"
+#include "app/shared/notices/app_notice_messenger.h"
+#include "app/shared/side_bars/side_bar_menu_controller.h"
+#include "app/shared/views/lists/keyed_rows_model.h"
+#include "domain/features/account/server_auth_session.h"
+#include "domain/features/tags/tag_order.h"
+
+#include "core/async/timer_source.h"
+
+#include <QColor>
+#include <QLocale>
+#include <QPointer>
+
+#include <algorithm>
+
+using namespace std::chrono;
+
+namespace zavro {
+
+namespace {
+
+namespace ids = container_menu_ids;
+
+QString qs(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+QString compactNumber(const AppLocalizations &l10n, std::size_t n)
+{
+    return QLocale(qs(l10n.localeName())).toString(static_cast<qlonglong>(n));
+}
+
+QVariantList tagChips(std::vector<Tag> tags)
+{
+    std::sort(tags.begin(), tags.end(),
+              [](const Tag &a, const Tag &b) { return compareTags(a, b) < 0; });
+    QVariantList chips;
+    for (const auto &tag : tags) {
+        const QColor color = QColor::fromRgba(tag.category.color);
+        chips.push_back(QVariantMap{{QStringLiteral("name"), qs(tag.name)},
+                                    {QStringLiteral("color"), color},
+                                    {QStringLiteral("dark"), isDarkColor(color)}});
+    }
+    return chips;
+}
+
+} // namespace
+
+SceneMenuController::SceneMenuController(SceneMenuServices services, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_rows(std::make_unique<KeyedRowsModel>())
+{
+    if (!m_services.timers)
+        m_services.timers = qtTimerSource();
+    m_follow = std::make_unique<SceneMenuAutoFollow>(m_services.timers);
+    m_throttle =
+        std::make_unique<PlayheadThrottle>(m_services.timers, [this](auto time) { onTime(time); });
+    m_l10n = std::make_unique<ViewLocalizations>(*this, [this] {
+        rebuildRows();
+        Q_EMIT changed();
+    });
+    connect(m_services.page, &SessionPageBloc::stateChanged, this,
+            &SceneMenuController::onPageState);
+    if (m_services.menu)
+        connect(m_services.menu, &SideBarMenuController::changed, this,
+                &SceneMenuController::changed);
+    if (m_services.position) {
+        connect(m_services.position, &PlayerPositionCubit::stateChanged, this,
+                &SceneMenuController::onPosition);
+        // The playhead where the player stands now, before the first update.
+        if (const auto *loaded = page(); loaded && loaded->selectedMedia)
+            m_currentTime = loaded->selectedMedia->sessionTimeForPosition(
+                duration_cast<microseconds>(m_services.position->state()));
+    }
+    rebuildRows();
+    computeHighlights();
+}
+
+SceneMenuController::~SceneMenuController()
+{
+    m_tasks.close();
+}
+
+const AppLocalizations &SceneMenuController::l10n() const
+{
+    return m_l10n->get();
+}
+
+const SessionPageLoaded *SceneMenuController::page() const
+{
+    return std::get_if<SessionPageLoaded>(&m_services.page->state());
+}
+
+const SessionEvent *SceneMenuController::eventOf(const std::string &id) const
+{
+    const auto *loaded = page();
+    if (!loaded)
+        return nullptr;
+    for (const auto &event : loaded->session().events)
+        if (sessionEventUuid(event) == id)
+            return &event;
+    return nullptr;
+}
+
+void SceneMenuController::onPageState()
+{
+    rebuildRows();
+    computeHighlights();
+    Q_EMIT changed();
+}
+
+void SceneMenuController::onPosition()
+{
+    const auto *loaded = page();
+    // Without a selected video the playhead has no session time.
+    if (!loaded || !loaded->selectedMedia)
+        return;
+    m_throttle->push(loaded->selectedMedia->sessionTimeForPosition(
+        duration_cast<microseconds>(m_services.position->state())));
+}
+
+void SceneMenuController::onTime(system_clock::time_point time)
+{
+    const bool moved = m_currentTime != time;
+    m_currentTime = time;
+    if (moved) {
+        rebuildRows();
+        computeHighlights();
+    }
+    followPlayhead();
+}
+
+void SceneMenuController::followPlayhead()
+{
+    const auto *loaded = page();
+    if (!loaded || !m_follow->isFollowing())
+        return;
+    const auto &events = loaded->filteredEvents().events;
+    const auto passed = passedEvent(m_currentTime, events);
+    if (!passed.index)
+        return;
+    const auto &id = sessionEventUuid(events[*passed.index]);
+    if (!m_follow->takeTarget(id))
+        return;
+    const auto items = sceneMenuItems(events, m_currentTime);
+    Q_EMIT scrollRequested(
+        autoScrollTarget(m_heights.offsetOf(id, items.ids), m_viewportHeight, m_contentHeight));
+}
+
+void SceneMenuController::computeHighlights()
+{
+    QVariantMap next;
+    if (const auto *loaded = page(); loaded && m_currentTime) {
+        for (const auto &event : loaded->filteredEvents().events) {
+            const auto start = sessionEventStart(event);
+            const auto length = duration_cast<milliseconds>(sessionEventEnd(event) - start);
+            const double factor = highlightFactor(start, length, *m_currentTime);
+            if (factor > 0)
+                next.insert(qs(sessionEventUuid(event)), factor);
+        }
+    }
+    if (next != m_highlights) {
+        m_highlights = std::move(next);
+        Q_EMIT playheadChanged();
+    }
+}
+
+void SceneMenuController::rebuildRows()
+{
+    const auto *loaded = page();
+    if (!loaded) {
+        m_itemIds.clear();
+        m_rows->setRows({});
+        return;
+    }
+    const auto &l10n = this->l10n();
+    const SessionActionLabels labels(l10n);
+    const auto &events = loaded->filteredEvents().events;
+    const auto items = sceneMenuItems(events, m_currentTime);
+    m_itemIds = items.ids;
+    const bool editingNow = loaded->isEditing;
+    const bool mayShare = !editingNow && loaded->selectedMedia && m_services.share;
+    const bool mayEditActions =
+        m_services.edits && m_services.mayEditSessionActions && m_services.mayEditSessionActions();
+    QVariantList rows;
+    std::size_t eventIndex = 0;
+    for (std::size_t i = 0; i < items.ids.size(); ++i) {
+        if (items.currentTimeIndex == i) {
+            rows.push_back(QVariantMap{{QStringLiteral("id"), QString(currentTimeItemId)},
+                                       {QStringLiteral("kind"), QStringLiteral("currentTime")}});
+            continue;
+        }
+        const auto &event = events[eventIndex++];
+        QVariantMap row;
+        row.insert(QStringLiteral("id"), qs(sessionEventUuid(event)));
+        row.insert(QStringLiteral("selected"), loaded->selectedEvent == sessionEventUuid(event));
+        if (const auto *scene = std::get_if<Scene>(&event)) {
+            const bool mayEdit =
+                m_services.edits && m_services.mayEditScene && m_services.mayEditScene(*scene);
+            row.insert(QStringLiteral("kind"), QStringLiteral("scene"));
+            row.insert(QStringLiteral("name"), qs(scene->name.value_or("")));
+            row.insert(
+                QStringLiteral("timeText"),
+                qs(eventTimeInfo(scene->startTime, duration_cast<microseconds>(scene->duration),
+                                 m_services.page->state(), l10n)));
+            row.insert(QStringLiteral("tags"), tagChips(scene->tags));
+            row.insert(QStringLiteral("favorite"), scene->favorite);
+            row.insert(QStringLiteral("mayEdit"), mayEdit);
+            row.insert(QStringLiteral("mayShare"), bool(mayShare));
+            row.insert(QStringLiteral("hasMore"), mayEdit || mayShare);
+        } else {
+            const auto &action = std::get<SessionAction>(event);
+            const auto period = loaded->periodInfo(action.startTime);
+            const auto label =
+                sessionActionCardLabel(action, period ? period->first : 0, l10n, labels);
+            row.insert(QStringLiteral("kind"), QStringLiteral("action"));
+            row.insert(QStringLiteral("label"), qs(label));
+            row.insert(QStringLiteral("timeText"),
+                       action.eventType == "ADDITIONAL_TIME"
+                           ? qs(eventTimeInfo(action.startTime, microseconds{0},
+                                              m_services.page->state(), l10n))
+                           : QString());
+            row.insert(QStringLiteral("periodStart"), action.isPeriodStart());
+            row.insert(QStringLiteral("imported"), action.isSourceManaged());
+            row.insert(QStringLiteral("mayDelete"), mayEditActions && !action.isSourceManaged());
+        }
+        rows.push_back(row);
+    }
+    m_rows->setRows(rows);
+}
+
+bool SceneMenuController::loaded() const
+{
+    return page() != nullptr;
+}
+
+bool SceneMenuController::editing() const
+{
+    const auto *loaded = page();
+    return loaded && loaded->isEditing;
+}
+
+bool SceneMenuController::noEvents() const
+{
+    const auto *loaded = page();
+    return loaded && loaded->filteredEvents().totalEventsCount == 0;
+}
+
+QString SceneMenuController::countLine() const
+{
+    const auto *loaded = page();
+    if (!loaded)
+        return {};
+    const auto &result = loaded->filteredEvents();
+    if (result.totalScenesCount <= result.visibleScenesCount || result.visibleScenesCount == 0)
+        return {};
+    return tr("%1 of %2 scenes")
+        .arg(compactNumber(l10n(), result.visibleScenesCount),
+             compactNumber(l10n(), result.totalScenesCount));
+}
+
+QString SceneMenuController::emptyHintKind() const
+{
+    const auto *loaded = page();
+    if (!loaded)
+        return {};
+    const auto &result = loaded->filteredEvents();
+    if (result.totalScenesCount == 0 || result.visibleScenesCount > 0)
+        return {};
+    const auto &filter = loaded->sessionEventFilter;
+    if (filter.filterTags.empty() && !filter.showOnlyFavorites && !filter.showHiddenTags)
+        return QStringLiteral("hiddenTags");
+    return QStringLiteral("filters");
+}
+
+QString SceneMenuController::emptyHintText() const
+{
+    const auto kind = emptyHintKind();
+    if (kind.isEmpty())
+        return {};
+    const auto total = page()->filteredEvents().totalScenesCount;
+    if (kind == QStringLiteral("hiddenTags"))
+        return tr("All %1 scenes only carry hidden tags.\nShow them via the filter or the switch "
+                  "below.")
+            .arg(total);
+    return tr("All %1 scenes hidden by filters.\nRemove filters to show them.")
+        .arg(compactNumber(l10n(), total));
+}
+
+QString SceneMenuController::focusBannerTitle() const
+{
+    const auto *loaded = page();
+    if (!loaded || !loaded->sessionEventFilter.hasActiveFocus())
+        return {};
+    const auto &result = loaded->filteredEvents();
+    const auto hidden = static_cast<long long>(result.totalScenesCount) -
+                        static_cast<long long>(result.visibleScenesCount);
+    if (hidden < 1)
+        return tr("Focus active");
+    return tr("Focus active — %n scene(s) hidden", nullptr, static_cast<int>(hidden));
+}
+
+bool SceneMenuController::favoritesActive() const
+{
+    const auto *loaded = page();
+    return loaded && loaded->sessionEventFilter.showOnlyFavorites;
+}
+
+bool SceneMenuController::sessionActionsActive() const
+{
+    const auto *loaded = page();
+    return loaded && loaded->sessionEventFilter.showSessionActions;
+}
+
+bool SceneMenuController::tagFilterActive() const
+{
+    const auto *loaded = page();
+    return loaded && (!loaded->sessionEventFilter.filterTags.empty() ||
+                      loaded->sessionEventFilter.showHiddenTags);
+}
+
+bool SceneMenuController::filterPanelOpen() const
+{
+    return m_services.menu && m_services.menu->contains(QString(ids::sceneFilter));
+}
+
+bool SceneMenuController::hasHiddenSceneListTags() const
+{
+    const auto *loaded = page();
+    return loaded && !loaded->session().hiddenSceneListTagIds.empty();
+}
+
+bool SceneMenuController::showHiddenTags() const
+{
+    const auto *loaded = page();
+    return loaded && loaded->sessionEventFilter.showHiddenTags;
+}
+
+bool SceneMenuController::filterDeletable() const
+{
+    return tagFilterActive();
+}
+
+QVariantList SceneMenuController::filterSections() const
+{
+    const auto *loaded = page();
+    if (!loaded)
+        return {};
+    return tagSelectionSections(loaded->session().availableSceneTags(),
+                                loaded->sessionEventFilter.filterTags,
+                                loaded->session().hiddenSceneListTagIds);
+}
+
+QString SceneMenuController::editKind() const
+{
+    const auto *loaded = page();
+    if (!loaded || !loaded->selectedEvent)
+        return {};
+    const auto *event = eventOf(*loaded->selectedEvent);
+    if (!event)
+        return {};
+    return std::holds_alternative<Scene>(*event) ? QStringLiteral("scene")
+                                                 : QStringLiteral("action");
+}
+
+QString SceneMenuController::editSceneId() const
+{
+    return editKind() == QStringLiteral("scene") ? qs(*page()->selectedEvent) : QString();
+}
+
+QString SceneMenuController::editSceneName() const
+{
+    if (editKind() != QStringLiteral("scene"))
+        return {};
+    return qs(std::get<Scene>(*eventOf(*page()->selectedEvent)).name.value_or(""));
+}
+
+QVariantList SceneMenuController::editSections() const
+{
+    if (editKind() != QStringLiteral("scene"))
+        return {};
+    const auto &scene = std::get<Scene>(*eventOf(*page()->selectedEvent));
+    return tagSelectionSections(page()->session().availableSceneTags(), scene.tags, {});
+}
+
+void SceneMenuController::selectEvent(const QString &id)
+{
+    if (const auto *event = eventOf(id.toStdString()))
+        m_services.page->add(SessionPageEventSelected{*event});
+}
+
+void SceneMenuController::replay(const QString &id)
+{
+    if (editing())
+        return;
+    if (const auto *event = eventOf(id.toStdString()))
+        m_services.page->add(SessionPageEventReplayRequested{*event});
+}
+
+void SceneMenuController::toggleFavorite(const QString &sceneId)
+{
+    if (editing())
+        return;
+    const auto *event = eventOf(sceneId.toStdString());
+    const auto *scene = event ? std::get_if<Scene>(event) : nullptr;
+    if (scene)
+        m_services.page->add(SessionPageSceneFavoriteStatusChanged{scene->uuid, !scene->favorite});
+}
+
+void SceneMenuController::editScene(const QString &sceneId)
+{
+    if (const auto *event = eventOf(sceneId.toStdString()))
+        m_services.page->add(SessionPageEventEditingToggled{std::nullopt, *event});
+}
+
+void SceneMenuController::deleteEvent(const QString &id)
+{
+    if (!m_services.edits || !eventOf(id.toStdString()))
+        return;
+    m_services.edits->add(SessionEventDeleted{id.toStdString()});
+}
+
+QString SceneMenuController::deletionName(const QString &id) const
+{
+    const auto *event = eventOf(id.toStdString());
+    if (!event)
+        return {};
+    if (const auto *scene = std::get_if<Scene>(event))
+        return scene->name && !scene->name->empty() ? qs(*scene->name) : QStringLiteral("...");
+    const auto &action = std::get<SessionAction>(*event);
+    const auto period = page()->periodInfo(action.startTime);
+    return qs(sessionActionCardLabel(action, period ? period->first : 0, l10n(),
+                                     SessionActionLabels(l10n())));
+}
+
+void SceneMenuController::share(const QString &sceneId)
+{
+    const auto *loaded = page();
+    const auto *event = eventOf(sceneId.toStdString());
+    const auto *scene = event ? std::get_if<Scene>(event) : nullptr;
+    if (!loaded || !scene || !m_services.share || m_sharing)
+        return;
+    std::optional<ServerAuthSession> account;
+    if (m_services.account)
+        account = m_services.account();
+    auto payload = sceneSharePayload(*scene, loaded->session().sessionId, loaded->selectedMedia,
+                                     account ? &*account : nullptr);
+    if (!payload)
+        return;
+    m_tasks.start(createLink(std::move(*payload)));
+}
+
+QCoro::Task<> SceneMenuController::createLink(ShareScenePayload payload)
+{
+    QPointer self(this);
+    m_sharing = true;
+    auto share = m_services.share;
+    auto link = co_await share->call(std::move(payload));
+    if (!self)
+        co_return;
+    m_sharing = false;
+    auto centre = m_services.notices ? m_services.notices() : nullptr;
+    if (!centre)
+        co_return;
+    if (link.ok())
+        AppNoticeMessenger(centre.get())
+            .showSnackBar(tr("Link copied: %1").arg(qs(*link)).toStdString());
+    else
+        AppNoticeMessenger(centre.get())
+            .showSnackBar(tr("The link could not be created.").toStdString());
+}
+
+void SceneMenuController::toggleFavoritesFilter()
+{
+    if (loaded() && !editing())
+        m_services.page->add(SessionPageFilterFavoritesToggled{});
+}
+
+void SceneMenuController::toggleSessionActionsFilter()
+{
+    if (loaded() && !editing())
+        m_services.page->add(SessionPageFilterSessionActionsToggled{});
+}
+
+void SceneMenuController::toggleFilterPanel()
+{
+    if (!m_services.menu || editing())
+        return;
+    m_services.menu->select(std::string(filterPanelOpen() ? ids::scene : ids::sceneFilter));
+}
+
+void SceneMenuController::closeFilterPanel()
+{
+    if (m_services.menu)
+        m_services.menu->select(std::string(ids::scene));
+}
+
+void SceneMenuController::clearFilter()
+{
+    if (!filterDeletable())
+        return;
+    m_services.page->add(SessionPageFilterTagSelectionChanged{});
+    m_services.page->add(SessionPageFilterHiddenToggled{false});
+}
+
+void SceneMenuController::toggleShowHiddenTags()
+{
+    if (loaded())
+        m_services.page->add(SessionPageFilterHiddenToggled{});
+}
+
+void SceneMenuController::showHiddenScenes()
+{
+    if (loaded())
+        m_services.page->add(SessionPageFilterHiddenToggled{true});
+}
+
+void SceneMenuController::showAllScenes()
+{
+    if (loaded())
+        m_services.page->add(SessionPageTaggingFocusSuppressionToggled{true});
+}
+
+void SceneMenuController::toggleFilterTag(const QString &tagUuid)
+{
+    const auto *loaded = page();
+    if (!loaded)
+        return;
+    for (const auto &tag : loaded->session().availableSceneTags())
+        if (tag.uuid == tagUuid.toStdString()) {
+            m_services.page->add(SessionPageFilterTagSelectionChanged{
+                toggledTag(loaded->sessionEventFilter.filterTags, tag)});
+            return;
+        }
+}
+
+void SceneMenuController::toggleFilterCategory(const QString &categoryUuid)
+{
+    const auto *loaded = page();
+    if (!loaded)
+        return;
+    std::vector<Tag> category;
+    for (const auto &tag : loaded->session().availableSceneTags())
+        if (tag.category.uuid == categoryUuid.toStdString())
+            category.push_back(tag);
+    if (!category.empty())
+        m_services.page->add(SessionPageFilterTagSelectionChanged{
+            toggledCategory(loaded->sessionEventFilter.filterTags, category)});
+}
+
+void SceneMenuController::toggleEditTag(const QString &tagUuid)
+{
+    if (editKind() != QStringLiteral("scene") || !m_services.edits)
+        return;
+    const auto &scene = std::get<Scene>(*eventOf(*page()->selectedEvent));
+    for (const auto &tag : page()->session().availableSceneTags())
+        if (tag.uuid == tagUuid.toStdString()) {
+            m_services.edits->add(SceneTagSelectionUpdated{scene, toggledTag(scene.tags, tag)});
+            return;
+        }
+}
+
+void SceneMenuController::toggleEditCategory(const QString &categoryUuid)
+{
+    if (editKind() != QStringLiteral("scene") || !m_services.edits)
+        return;
+    const auto &scene = std::get<Scene>(*eventOf(*page()->selectedEvent));
+    std::vector<Tag> category;
+    for (const auto &tag : page()->session().availableSceneTags())
+        if (tag.category.uuid == categoryUuid.toStdString())
+            category.push_back(tag);
+    if (!category.empty())
+        m_services.edits->add(
+            SceneTagSelectionUpdated{scene, toggledCategory(scene.tags, category)});
+}
+
+void SceneMenuController::saveName(const QString &sceneId, const QString &text)
+{
+    const auto *event = eventOf(sceneId.toStdString());
+    const auto *scene = event ? std::get_if<Scene>(event) : nullptr;
+    if (!scene || !m_services.edits)
+        return;
+    if (text.toStdString() == scene->name.value_or(""))
+        return;
+    m_services.edits->add(SceneNameUpdated{*scene, text.toStdString()});
+}
+
+QString SceneMenuController::nameFieldText(const QString &previousSceneId,
+                                           const QString &previousName, const QString &fieldText,
+                                           bool focused) const
+{
+    NameFieldUpdate update;
+    update.previousSceneId = previousSceneId.toStdString();
+    update.previousName = previousName.toStdString();
+    update.sceneId = editSceneId().toStdString();
+    update.name = editSceneName().toStdString();
+    update.fieldText = fieldText.toStdString();
+    update.focused = focused;
+    return qs(nameFieldTextAfterUpdate(update));
+}
+
+void SceneMenuController::reportHeight(const QString &id, double height)
+{
+    if (height > 0)
+        m_heights.update(id.toStdString(), height);
+}
+
+void SceneMenuController::setViewport(double height, double contentHeight)
+{
+    m_viewportHeight = height;
+    m_contentHeight = contentHeight;
+}
+
+void SceneMenuController::userScrolled()
+{
+    m_follow->userScrolled();
+}
+
+void SceneMenuController::userIdle()
+{
+    m_follow->userIdle();
+}
+
+void SceneMenuController::setProgrammaticScroll(bool running)
+{
+    m_follow->setProgrammaticScroll(running);
+}
+
+} // namespace zavro
+
+#include "moc_scene_menu_controller.cpp"

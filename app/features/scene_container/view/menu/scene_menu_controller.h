@@ -1,0 +1,192 @@
+#pragma once
+
+#include "app/features/scene_container/view/menu/scene_menu_timeline.h"
+#include "domain/features/sharing/share_scene_payload.h"
+#include "domain/models/scene/session_event.h"
+
+#include "core/async/task_set.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zavro {
+
+class AppLocalizations;
+class AppNoticeCenter;
+class CreateShareLinkUseCase;
+class KeyedRowsModel;
+class PlayerPositionCubit;
+class SessionEventModificationBloc;
+class SessionPageBloc;
+class SessionPageLoaded;
+class SideBarMenuController;
+class TimerSource;
+class ViewLocalizations;
+struct ServerAuthSession;
+
+/// What the scene menu works with; only the page is required.
+struct SceneMenuServices
+{
+    SessionPageBloc *page = nullptr;
+    /// Where renames, tag changes and deletions go; none hides those actions.
+    SessionEventModificationBloc *edits = nullptr;
+    /// The page's player position; none leaves the playhead where it started.
+    PlayerPositionCubit *position = nullptr;
+    SideBarMenuController *menu = nullptr;
+    std::shared_ptr<TimerSource> timers;
+    /// Rights; each missing one counts as not allowed.
+    std::function<bool(const Scene &)> mayEditScene;
+    std::function<bool()> mayEditSessionActions;
+    std::function<bool()> mayUseCollections;
+    /// Sharing a scene; none leaves the share item out.
+    std::shared_ptr<CreateShareLinkUseCase> share;
+    std::function<std::optional<ServerAuthSession>()> account;
+    std::function<std::shared_ptr<AppNoticeCenter>()> notices;
+};
+
+/// The editable scene menu of a session's workspace: the event cards with the current-time card
+/// between them, the hints above them, the title row's filter buttons, the filter panel and the
+/// properties panel. Follows the session page and the playhead (at most one update per 50 ms)
+/// and keeps the list on the passed event until the user scrolls by hand. Owned by the page's
+/// session group; main thread only.
+class SceneMenuController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("built by the workspace page with its session page")
+    Q_PROPERTY(zavro::KeyedRowsModel *rows READ rows CONSTANT)
+    Q_PROPERTY(QVariantMap highlights READ highlights NOTIFY playheadChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+    Q_PROPERTY(bool editing READ editing NOTIFY changed)
+    Q_PROPERTY(bool noEvents READ noEvents NOTIFY changed)
+    Q_PROPERTY(QString countLine READ countLine NOTIFY changed)
+    /// "", "hiddenTags" or "filters": why every scene is hidden.
+    Q_PROPERTY(QString emptyHintKind READ emptyHintKind NOTIFY changed)
+    Q_PROPERTY(QString emptyHintText READ emptyHintText NOTIFY changed)
+    Q_PROPERTY(QString focusBannerTitle READ focusBannerTitle NOTIFY changed)
+    Q_PROPERTY(bool favoritesActive READ favoritesActive NOTIFY changed)
+    Q_PROPERTY(bool sessionActionsActive READ sessionActionsActive NOTIFY changed)
+    Q_PROPERTY(bool tagFilterActive READ tagFilterActive NOTIFY changed)
+    Q_PROPERTY(bool filterPanelOpen READ filterPanelOpen NOTIFY changed)
+    Q_PROPERTY(bool hasHiddenSceneListTags READ hasHiddenSceneListTags NOTIFY changed)
+    Q_PROPERTY(bool showHiddenTags READ showHiddenTags NOTIFY changed)
+    Q_PROPERTY(bool filterDeletable READ filterDeletable NOTIFY changed)
+    Q_PROPERTY(QVariantList filterSections READ filterSections NOTIFY changed)
+    /// "", "scene" or "action": what the properties panel edits.
+    Q_PROPERTY(QString editKind READ editKind NOTIFY changed)
+    Q_PROPERTY(QString editSceneId READ editSceneId NOTIFY changed)
+    Q_PROPERTY(QString editSceneName READ editSceneName NOTIFY changed)
+    Q_PROPERTY(QVariantList editSections READ editSections NOTIFY changed)
+    Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
+public:
+    explicit SceneMenuController(SceneMenuServices services, QObject *parent = nullptr);
+    ~SceneMenuController() override;
+
+    KeyedRowsModel *rows() const { return m_rows.get(); }
+    QVariantMap highlights() const { return m_highlights; }
+    bool loaded() const;
+    bool editing() const;
+    bool noEvents() const;
+    QString countLine() const;
+    QString emptyHintKind() const;
+    QString emptyHintText() const;
+    QString focusBannerTitle() const;
+    bool favoritesActive() const;
+    bool sessionActionsActive() const;
+    bool tagFilterActive() const;
+    bool filterPanelOpen() const;
+    bool hasHiddenSceneListTags() const;
+    bool showHiddenTags() const;
+    bool filterDeletable() const;
+    QVariantList filterSections() const;
+    QString editKind() const;
+    QString editSceneId() const;
+    QString editSceneName() const;
+    QVariantList editSections() const;
+
+    /// The playhead's session time; none until the selected video maps a position.
+    std::optional<std::chrono::system_clock::time_point> currentTime() const
+    {
+        return m_currentTime;
+    }
+    const SceneMenuAutoFollow &autoFollow() const { return *m_follow; }
+
+    Q_INVOKABLE void selectEvent(const QString &id);
+    Q_INVOKABLE void replay(const QString &id);
+    Q_INVOKABLE void toggleFavorite(const QString &sceneId);
+    Q_INVOKABLE void editScene(const QString &sceneId);
+    /// After the user confirmed it.
+    Q_INVOKABLE void deleteEvent(const QString &id);
+    Q_INVOKABLE void share(const QString &sceneId);
+    Q_INVOKABLE void toggleFavoritesFilter();
+    Q_INVOKABLE void toggleSessionActionsFilter();
+    /// Opens the filter panel, or closes it back to the scene panel.
+    Q_INVOKABLE void toggleFilterPanel();
+    Q_INVOKABLE void closeFilterPanel();
+    Q_INVOKABLE void clearFilter();
+    Q_INVOKABLE void toggleShowHiddenTags();
+    Q_INVOKABLE void showHiddenScenes();
+    Q_INVOKABLE void showAllScenes();
+    Q_INVOKABLE void toggleFilterTag(const QString &tagUuid);
+    Q_INVOKABLE void toggleFilterCategory(const QString &categoryUuid);
+    Q_INVOKABLE void toggleEditTag(const QString &tagUuid);
+    Q_INVOKABLE void toggleEditCategory(const QString &categoryUuid);
+    /// The name field's text left the field: a changed name is sent once.
+    Q_INVOKABLE void saveName(const QString &sceneId, const QString &text);
+    /// What the name field shows after the edited scene changed.
+    Q_INVOKABLE QString nameFieldText(const QString &previousSceneId, const QString &previousName,
+                                      const QString &fieldText, bool focused) const;
+    /// The text to confirm a deletion with.
+    Q_INVOKABLE QString deletionName(const QString &id) const;
+
+    Q_INVOKABLE void reportHeight(const QString &id, double height);
+    Q_INVOKABLE void setViewport(double height, double contentHeight);
+    Q_INVOKABLE void userScrolled();
+    Q_INVOKABLE void userIdle();
+    Q_INVOKABLE void setProgrammaticScroll(bool running);
+
+    /// A playhead time as the throttle hands it on; for tests and the position feed.
+    void onTime(std::chrono::system_clock::time_point time);
+
+Q_SIGNALS:
+    void changed();
+    void playheadChanged();
+    /// The list animates to this content position.
+    void scrollRequested(double contentY);
+
+private:
+    const SessionPageLoaded *page() const;
+    const SessionEvent *eventOf(const std::string &id) const;
+    void onPageState();
+    void onPosition();
+    void rebuildRows();
+    void computeHighlights();
+    void followPlayhead();
+    QCoro::Task<> createLink(ShareScenePayload payload);
+    const AppLocalizations &l10n() const;
+
+    SceneMenuServices m_services;
+    std::unique_ptr<KeyedRowsModel> m_rows;
+    std::unique_ptr<SceneMenuAutoFollow> m_follow;
+    std::unique_ptr<PlayheadThrottle> m_throttle;
+    std::unique_ptr<ViewLocalizations> m_l10n;
+    std::optional<std::chrono::system_clock::time_point> m_currentTime;
+    std::vector<std::string> m_itemIds;
+    QVariantMap m_highlights;
+    ItemHeights m_heights;
+    double m_viewportHeight = 0;
+    double m_contentHeight = 0;
+    bool m_sharing = false;
+    TaskSet m_tasks;
+};
+
+} // namespace zavro

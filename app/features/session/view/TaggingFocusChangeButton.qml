@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// "Change focus" of the scene list's focus banner: opens the tagging focus sheet over the window,
+// whose chips change the open session's focus at once.
+Button {
+    id: root
+
+    required property TaggingFocusChips focusChips
+    required property AppTheme theme
+
+    objectName: "session.tagging_focus.open_from_scenes"
+    flat: true
+    text: qsTr("Change focus")
+    onClicked: sheet.open()
+    contentItem: Label {
+        text: root.text
+        elide: Text.ElideRight
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        font.bold: true
+        color: root.theme.primary
+    }
+
+    TaggingFocusSheet {
+        id: sheet
+        focusChips: root.focusChips
+        theme: root.theme
+    }
+}

@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// A compact icon button for a panel's title row or a card's action row; without `usable` it is
+// drawn dimmed and ignores taps.
+Item {
+    id: root
+
+    required property AppTheme theme
+    property int icon: 0
+    property string tooltip: ""
+    property bool usable: true
+    property bool active: false
+    property color tint: root.active ? root.theme.primary : root.theme.onSurfaceVariant
+    property real iconSize: 20
+
+    signal activated
+
+    width: 30
+    height: 30
+    Accessible.role: Accessible.Button
+    Accessible.name: root.tooltip
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 15
+        color: area.containsMouse && root.usable ? root.theme.surfaceVariant : "transparent"
+    }
+    MdiIcon {
+        anchors.centerIn: parent
+        codePoint: root.icon
+        size: root.iconSize
+        color: root.usable ? root.tint : Qt.rgba(root.theme.onSurface.r, root.theme.onSurface.g,
+                                                  root.theme.onSurface.b, 0.38)
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: if (root.usable) root.activated()
+    }
+    ToolTip.visible: area.containsMouse && root.tooltip.length > 0
+    ToolTip.text: root.tooltip
+    ToolTip.delay: 500
+}

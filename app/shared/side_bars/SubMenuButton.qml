@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// One entry of a side-bar rail: an outlined icon button whose look follows `selected`, with an
+// optional red dot at its top right corner. A tap activates it; when `holdToTalk` is set, a long
+// press starts and its release (or cancellation) ends push to talk, and the label then names the
+// button for accessibility instead of showing as a tooltip.
+Item {
+    id: root
+
+    required property AppTheme theme
+    property int icon: 0
+    property string label: ""
+    property bool selected: false
+    property bool usable: true
+    property bool dot: false
+    property bool holdToTalk: false
+    property bool holding: false
+    property string dotKey: root.objectName + ".dot"
+
+    signal activated
+    signal talkStarted
+    signal talkEnded
+
+    width: 40
+    height: 40
+    Accessible.role: Accessible.Button
+    Accessible.name: root.label
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 10
+        opacity: root.usable ? 1 : 0.45
+        border.width: 1
+        border.color: root.selected ? root.theme.primary : root.theme.outline
+        color: root.selected ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                                       root.theme.primary.b, root.holding ? 0.4 : 0.18)
+                             : (area.containsMouse && root.usable ? root.theme.surfaceVariant
+                                                                  : root.theme.surface)
+
+        MdiIcon {
+            anchors.centerIn: parent
+            codePoint: root.icon
+            size: 22
+            color: root.selected ? root.theme.primary : root.theme.onSurfaceVariant
+        }
+    }
+
+    Rectangle {
+        objectName: root.dotKey
+        visible: root.dot
+        width: 8
+        height: 8
+        radius: 4
+        x: root.width - width - 4
+        y: 4
+        color: root.theme.recordingIndicator
+        border.width: 1
+        border.color: root.theme.surface
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        enabled: root.usable
+        pressAndHoldInterval: 350
+        onClicked: root.activated()
+        onPressAndHold: {
+            if (!root.holdToTalk)
+                return;
+            root.holding = true;
+            root.talkStarted();
+        }
+        onReleased: {
+            if (!root.holding)
+                return;
+            root.holding = false;
+            root.talkEnded();
+        }
+        onCanceled: {
+            if (!root.holding)
+                return;
+            root.holding = false;
+            root.talkEnded();
+        }
+    }
+
+    ToolTip.visible: area.containsMouse && root.label.length > 0 && !root.holdToTalk
+    ToolTip.text: root.label
+    ToolTip.delay: 500
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QVariantList>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+namespace zavro {
+
+/// Rows of plain maps for a list view, each with a unique "id". A new list is applied by id:
+/// rows that went are removed, new ones inserted, kept ones moved and changed in place, so
+/// delegates and the scroll position survive. Roles: "rowId" and "row" (the whole map). Main
+/// thread only; owned by the container that fills it.
+class KeyedRowsModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("filled by its container")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role { IdRole = Qt::UserRole + 1, RowRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    /// Rows whose id repeats an earlier one are dropped.
+    void setRows(const QVariantList &rows);
+    const QVariantList &rows() const { return m_rows; }
+    int count() const { return static_cast<int>(m_rows.size()); }
+    /// The index of the row with that id; -1 when absent.
+    Q_INVOKABLE int indexOf(const QString &id) const;
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    QVariantList m_rows;
+};
+
+} // namespace zavro

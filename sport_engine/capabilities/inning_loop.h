@@ -1,0 +1,32 @@
+#pragma once
+
+#include "sport_engine/capabilities/capability_contract.h"
+#include "sport_engine/predicates/engine.h"
+
+namespace zavro {
+
+/// Counts innings and the halves within each, plays extra innings while a rule says the match is
+/// undecided, and ends early when a party concedes.
+class InningLoop : public CapabilityContract
+{
+public:
+    /// Rules are evaluated with `predicateEngine`; by default an engine with the domain helpers.
+    explicit InningLoop(Engine predicateEngine = Engine{});
+    const std::string &type() const override;
+    nlohmann::ordered_json init(const nlohmann::ordered_json &config,
+                                const ReducerContext &context) const override;
+    nlohmann::ordered_json apply(const nlohmann::ordered_json &state,
+                                 const nlohmann::ordered_json &action, const std::string &op,
+                                 const nlohmann::ordered_json &args,
+                                 const ReducerContext &context) const override;
+    nlohmann::ordered_json readModel(const nlohmann::ordered_json &state) const override;
+    nlohmann::ordered_json uiContribution() const override;
+
+private:
+    nlohmann::ordered_json advanceIteration(const nlohmann::ordered_json &state,
+                                            const ReducerContext &context) const;
+
+    Engine m_engine;
+};
+
+} // namespace zavro

@@ -1,0 +1,526 @@
+#include "app/features/box/box_page_controller.h"
+#include "app/features/box/zavro_box_bloc.h"
+#include "app/features/box/zavro_box_page_bloc.h"
+#include "app/shared/l10n/app_translator.h"
+#include "app/shared/notices/app_notice_center.h"
+#include "core/async/timer_source.h"
+#include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/permissions/permission_service.h"
+#include "tests/fakes/fake_box.h"
+#include "tests/fakes/fake_box_link_use_cases.h"
+#include "tests/fakes/fake_media_server.h"
+#include "tests/support/quick_items.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlProperty>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+
+#include <set>
+
+using namespace zavro;
+using namespace zavro::test;
+using nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char *boxId = "box-fake-1";
+
+/// Rights as the test grants them, whatever the context says.
+class GrantedPermissions final : public PermissionService
+{
+public:
+    std::set<Permission> granted;
+    Decision decide(const PermissionContext &, Permission permission,
+                    const PermissionScope &) const override
+    {
+        return granted.count(permission) ? Decision::allowed()
+                                         : Decision::denied(DenialReason::NotBoxAdmin);
+    }
+};
+
+void collect(QQuickItem *item, const QString &key, std::vector<QQuickItem *> &found)
+{
+    if (!item)
+        return;
+    if (item->objectName() == key)
+        found.push_back(item);
+    for (auto *child : item->childItems())
+        collect(child, key, found);
+}
+
+BoxRecording recording(std::string uuid, BoxRecordingType type, int minutesAgo,
+                       std::optional<std::string> upload = std::nullopt)
+{
+    BoxRecording r;
+    r.uuid = std::move(uuid);
+    r.cameraId = 1;
+    r.type = type;
+    r.startTime = std::chrono::floor<std::chrono::minutes>(std::chrono::system_clock::now()) -
+                  std::chrono::minutes{minutesAgo};
+    if (type == BoxRecordingType::Finished)
+        r.duration = 605s;
+    r.width = 1280;
+    r.height = 720;
+    r.uploadStatus = std::move(upload);
+    r.url = "http://127.0.0.1:9/" + r.uuid + "/live.m3u8";
+    r.urlVod = "http://127.0.0.1:9/" + r.uuid + "/vod.m3u8";
+    return r;
+}
+
+BoxCamera camera(std::int64_t id, std::string name, BoxCameraStatus status, bool notShared = false)
+{
+    BoxCamera c;
+    c.id = id;
+    c.name = std::move(name);
+    c.status = status;
+    c.width = 1920;
+    c.height = 1080;
+    c.notShared = notShared;
+    // An http stream: selecting the camera shows the failure cover instead of opening anything.
+    c.streams = {{"main", "http://127.0.0.1:9/main"}};
+    return c;
+}
+
+class BoxViewsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+        language("de");
+    }
+    void TearDown() override
+    {
+        closeTestWindow(m_window);
+        if (m_page)
+            m_page->close();
+        m_page.reset();
+        for (auto &bloc : m_blocs)
+            bloc->close();
+        QTest::qWait(50);
+    }
+
+    void language(const char *code)
+    {
+        ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(code).ok());
+    }
+    std::shared_ptr<ZavroBoxBloc> blocOf(FakeBoxLink &link)
+    {
+        m_blocs.push_back(std::make_shared<ZavroBoxBloc>(ZavroBoxBlocServices{
+            100, link.info, link.update, link.cameras, link.status, link.recordings}));
+        return m_blocs.back();
+    }
+    void show(const QByteArray &content, const QVariantMap &properties, const QByteArray &types,
+              bool dark = false)
+    {
+        closeTestWindow(m_window);
+        const QByteArray qml =
+            "import QtQuick\nimport Zavro\nWindow {\n id: host\n width: 1100\n"
+            " height: 660\n visible: true\n" +
+            types +
+            " property bool dark: false\n"
+            " readonly property AppTheme theme: AppTheme { dark: host.dark }\n"
+            " Rectangle { anchors.fill: parent; color: host.theme.background }\n" +
+            content + "\n}\n";
+        QQmlComponent component(&m_engine);
+        component.setData(qml, QUrl(QStringLiteral("qrc:/box_views_test.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        auto initial = properties;
+        initial.insert(QStringLiteral("dark"), dark);
+        m_window.reset(
+            qobject_cast<QQuickWindow *>(component.createWithInitialProperties(initial)));
+        ASSERT_TRUE(m_window) << component.errorString().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        QTest::qWait(300);
+    }
+    void showPage(bool dark = false)
+    {
+        show("BoxInfoPage { anchors.fill: parent; controller: host.page; theme: host.theme }",
+             {{"page", QVariant::fromValue(m_page.get())}},
+             " required property BoxPageController page\n", dark);
+    }
+    void openPage()
+    {
+        m_box = blocOf(m_link);
+        BoxPageServices services;
+        services.box = m_box;
+        services.mediaServer = m_server;
+        services.permissions = m_rights;
+        services.permissionContext = std::make_shared<FixedPermissionContextSource>();
+        services.adminToken = [this](std::string id) -> QCoro::Task<std::optional<std::string>> {
+            m_tokenAsks.push_back(id);
+            return tokenFor(id);
+        };
+        services.stopRecording = m_link.stop;
+        services.forgetRecording = m_link.forget;
+        services.notices = m_notices;
+        m_page = std::make_unique<BoxPageController>(std::move(services));
+    }
+    static QCoro::Task<std::optional<std::string>> tokenFor(std::string id)
+    {
+        if (id == boxId)
+            co_return std::string("admin-token-1");
+        co_return std::nullopt;
+    }
+
+    QQuickItem *item(const QString &key) const { return findItem(*m_window, key); }
+    bool shows(const QString &key) const
+    {
+        auto *found = item(key);
+        return found && found->isVisible();
+    }
+    void click(const QString &key)
+    {
+        QQuickItem *target = nullptr;
+        ASSERT_TRUE(runUntil(
+            [&] {
+                target = item(key);
+                return target && target->isVisible() && target->isEnabled();
+            },
+            3s))
+            << key.toStdString();
+        clickCentre(*m_window, *target);
+        QTest::qWait(150);
+    }
+    void screenshot(const QString &name)
+    {
+        EXPECT_TRUE(saveScreenshot(*m_window, name)) << name.toStdString();
+    }
+    QString text(const QString &key) const
+    {
+        auto *found = item(key);
+        return found ? found->property("text").toString() : QString();
+    }
+    std::vector<std::string> noticeMessages() const
+    {
+        std::vector<std::string> messages;
+        for (const auto &notice : m_notices->visible())
+            messages.push_back(notice.message);
+        return messages;
+    }
+
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    FakeBoxLink m_link;
+    std::vector<std::shared_ptr<ZavroBoxBloc>> m_blocs;
+    std::shared_ptr<ZavroBoxBloc> m_box;
+    std::shared_ptr<FakeMediaServer> m_server = std::make_shared<FakeMediaServer>();
+    std::shared_ptr<GrantedPermissions> m_rights = std::make_shared<GrantedPermissions>();
+    std::shared_ptr<AppNoticeCenter> m_notices = std::make_shared<AppNoticeCenter>(qtTimerSource());
+    std::vector<std::string> m_tokenAsks;
+    std::unique_ptr<BoxPageController> m_page;
+};
+
+} // namespace
+
+TEST_F(BoxViewsTest, TheStatusButtonShowsEachLinkStateInBothLanguages)
+{
+    struct Row
+    {
+        const char *name;
+        BoxDiscoveryStatus status;
+        const char *icon;
+        const char *badge;
+        bool enabled;
+        const char *german;
+        const char *english;
+    };
+    BoxDiscoveryConnected admin;
+    admin.recorderId = boxId;
+    admin.isAdmin = true;
+    BoxDiscoveryConnected member = admin;
+    member.isAdmin = false;
+    BoxDiscoveryIncompatible foreign{"http://10.0.0.9", boxId, BoxIncompatibility::ForeignBox};
+    BoxDiscoveryIncompatible refuses{"http://10.0.0.9", boxId, BoxIncompatibility::RefusesSync};
+    const std::vector<Row> rows = {
+        {"admin", admin, "work", "", true, "Recorder verbunden", "Recorder connected"},
+        {"member", member, "work", "lock", true, "Recorder verbunden — als Box-Admin anmelden",
+         "Recorder connected — sign in as box admin"},
+        {"needs auth", BoxDiscoveryNeedsAuth{"http://10.0.0.9", boxId, RecorderMode::Pro}, "work",
+         "lock", true, "Pro-Recorder – Login", "Pro recorder – sign in"},
+        {"needs setup", BoxDiscoveryNeedsSetup{"http://10.0.0.9", boxId}, "work", "settings", true,
+         "Neue Zavro-Box gefunden — einrichten", "New Zavro box found — set up"},
+        {"foreign", foreign, "work_off", "sync_problem", true,
+         "Fremde Zavro Box — kein Sync, suche eure Box",
+         "Another club's Zavro Box — no sync, searching for your box"},
+        {"refuses sync", refuses, "work_off", "sync_problem", false,
+         "Zavro Box braucht ein Update — Sync pausiert, suche andere Box",
+         "Zavro Box needs an update — sync paused, searching for another box"},
+        {"not found", BoxDiscoveryNotFound{}, "work_off", "", false, "Kein Recorder im Netzwerk",
+         "No recorder on the network"},
+        {"unknown", BoxDiscoveryUnknown{}, "work_off", "", false, "Suche nach Recorder…",
+         "Searching for recorder…"},
+    };
+    std::vector<FakeBoxLink> links(rows.size());
+    QVariantList blocs;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        links[i].status->subject.add(rows[i].status);
+        blocs.push_back(QVariant::fromValue<QObject *>(blocOf(links[i]).get()));
+    }
+    // The member's box is recording: the "rec" sign sits over the badge.
+    links[1].recordings->publish(
+        std::vector<BoxRecording>{recording("r", BoxRecordingType::Live, 1)});
+
+    for (const char *code : {"de", "en"}) {
+        for (const bool dark : {false, true}) {
+            language(code);
+            show("Column { x: 24; y: 24; spacing: 14\n"
+                 " Repeater { model: host.blocs\n"
+                 "  delegate: Row { id: row; required property var modelData; spacing: 16\n"
+                 "   BoxStatusButton { bloc: row.modelData; theme: host.theme }\n"
+                 "   Text { anchors.verticalCenter: parent.verticalCenter; color: "
+                 "host.theme.onSurface; font.pixelSize: 14\n"
+                 "    text: parent.children[0].tooltipText + (parent.children[0].enabled ? '' : "
+                 "'  (disabled)') } } } }",
+                 {{"blocs", blocs}}, " required property var blocs\n", dark);
+            std::vector<QQuickItem *> buttons;
+            collect(m_window->contentItem(), QStringLiteral("box.status_button"), buttons);
+            ASSERT_EQ(buttons.size(), rows.size());
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                SCOPED_TRACE(std::string(rows[i].name) + " " + code);
+                auto *button = buttons[i];
+                EXPECT_EQ(button->isEnabled(), rows[i].enabled);
+                EXPECT_EQ(button->property("tooltipText").toString().toStdString(),
+                          std::string(code) == "de" ? rows[i].german : rows[i].english);
+                EXPECT_TRUE(
+                    findInItems(button, QStringLiteral("box.status_button.icon.") + rows[i].icon));
+                auto *badge =
+                    findInItems(button, QStringLiteral("box.status_button.badge.") + rows[i].badge);
+                ASSERT_TRUE(badge);
+                EXPECT_EQ(badge->isVisible(), *rows[i].badge != '\0');
+                auto *sign =
+                    findInItems(button, QStringLiteral("box.status_button.recording_sign"));
+                ASSERT_TRUE(sign);
+                EXPECT_EQ(sign->isVisible(), i == 1);
+            }
+            screenshot(QStringLiteral("box_status_button_%1_%2")
+                           .arg(QLatin1String(code), dark ? "dark" : "light"));
+        }
+    }
+}
+
+TEST_F(BoxViewsTest, ThePageShowsItsThreeEmptyStates)
+{
+    openPage();
+    showPage();
+    EXPECT_TRUE(shows("box.video.not_connected"));
+    EXPECT_EQ(text("box.page.connection_text"), "Nicht verbunden");
+    click("box.main_menu.recordings_button");
+    EXPECT_EQ(text("box.recordings.empty_text"), "Nicht verbunden");
+    screenshot("box_page_not_connected_de_light");
+
+    m_link.connect(boxId);
+    QTest::qWait(100);
+    EXPECT_TRUE(shows("box.video.no_cameras"));
+    EXPECT_EQ(text("box.recordings.empty_text"), "Keine Aufnahmen verfügbar");
+    click("box.cameras.menu_button");
+    EXPECT_EQ(text("box.cameras.empty_text"), "Keine Kameras verfügbar");
+    screenshot("box_page_no_cameras_de_light");
+
+    m_link.cameras->subject.add(
+        std::vector<BoxCamera>{camera(2, "b-side", BoxCameraStatus::Offline),
+                               camera(3, "Anbau", BoxCameraStatus::StreamNotFound),
+                               camera(4, "atrium", BoxCameraStatus::Offline, true)});
+    QTest::qWait(150);
+    EXPECT_TRUE(shows("box.video.select_hint"));
+    EXPECT_TRUE(shows("box.cameras.tile.4.not_shared_badge"));
+    // By character code: upper case first.
+    std::vector<QQuickItem *> tiles;
+    for (const auto *id : {"3", "4", "2"})
+        tiles.push_back(item(QStringLiteral("box.cameras.tile.") + id));
+    ASSERT_TRUE(tiles[0] && tiles[1] && tiles[2]);
+    EXPECT_LT(tiles[0]->mapToScene({0, 0}).y(), tiles[1]->mapToScene({0, 0}).y());
+    EXPECT_LT(tiles[1]->mapToScene({0, 0}).y(), tiles[2]->mapToScene({0, 0}).y());
+    screenshot("box_page_select_hint_de_light");
+
+    // A shared camera that is not ready explains itself and stays unselected.
+    click("box.cameras.tile.3");
+    EXPECT_TRUE(shows("box.cameras.dialog_ok_button"));
+    screenshot("box_page_camera_not_available_de_light");
+    click("box.cameras.dialog_ok_button");
+    EXPECT_EQ(m_page->pageBloc()->state().selectionKey(), "");
+}
+
+TEST_F(BoxViewsTest, TheRailOffersTheAdministrationByTheUsersRights)
+{
+    const QStringList all = {
+        "box.cameras.menu_button",           "box.main_menu.recordings_button",
+        "box.main_menu.storage_button",      "box.main_menu.org_pairing_button",
+        "box.main_menu.entities_button",     "box.main_menu.input_button",
+        "box.main_menu.config_button",       "box.main_menu.router_config_button",
+        "box.main_menu.admin_logout_button", "box.main_menu.admin_login_button"};
+    struct Case
+    {
+        const char *name;
+        bool connected;
+        std::set<Permission> rights;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"not connected", false, {Permission::ManageRecorder}, {all[0], all[1]}},
+        {"connected, no rights", true, {}, {all[0], all[1], all[2], all[9]}},
+        {"manager without pairing",
+         true,
+         {Permission::ManageRecorder},
+         {all[0], all[1], all[2], all[4], all[5], all[6], all[7], all[8]}},
+        {"manager who pairs",
+         true,
+         {Permission::ManageRecorder, Permission::PairRecorderWithOrg},
+         {all[0], all[1], all[2], all[3], all[4], all[5], all[6], all[7], all[8]}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_link = FakeBoxLink{};
+        m_rights->granted = c.rights;
+        if (c.connected)
+            m_link.connect(boxId);
+        openPage();
+        showPage();
+        for (const auto &key : all)
+            EXPECT_EQ(shows(key), c.shown.contains(key)) << key.toStdString();
+        screenshot(QStringLiteral("box_page_rail_%1").arg(QString(c.name).replace(' ', '_')));
+        closeTestWindow(m_window);
+        m_page->close();
+        m_page.reset();
+    }
+}
+
+TEST_F(BoxViewsTest, StopExcludeAndDeleteReachTheBoxWithItsAdminToken)
+{
+    FakeBox box;
+    FakeReply ok;
+    ok.body = "{}";
+    box.peer().script("/api/admin/recordings/rec-pending/exclude", ok);
+    FakeReply refused;
+    refused.status = 409;
+    refused.body = R"({"error":"recording_active"})";
+    refused.headers = {{"content-type", "application/json"}};
+    box.peer().script("/api/admin/recordings/rec-aborted", refused);
+    FakeReply deleted;
+    deleted.body = R"({"cloud_copy_kept":true})";
+    deleted.headers = {{"content-type", "application/json"}};
+    box.peer().script("/api/admin/recordings/rec-up", deleted);
+    box.peer().script("/api/admin/recordings/rec-local", deleted);
+
+    m_rights->granted = {Permission::ManageRecorder, Permission::ManageRecorderCloudSync,
+                         Permission::PairRecorderWithOrg};
+    auto aborted = recording("rec-aborted", BoxRecordingType::Live, 30);
+    aborted.abortedAt = aborted.startTime + 5min;
+    m_link.recordings->publish(std::vector<BoxRecording>{
+        recording("rec-up", BoxRecordingType::Finished, 90, "uploaded"),
+        recording("rec-live", BoxRecordingType::Live, 5), aborted,
+        recording("rec-pending", BoxRecordingType::Finished, 60, "pending"),
+        recording("rec-local", BoxRecordingType::Finished, 120, "pending")});
+    m_link.connect(boxId, true, box.baseUrl());
+    openPage();
+    showPage();
+    click("box.main_menu.recordings_button");
+    // A running recording offers only the stop button; an aborted one only the actions.
+    EXPECT_TRUE(shows("box.recordings.stop_button.rec-live"));
+    EXPECT_FALSE(shows("box.recordings.more_menu.rec-live"));
+    EXPECT_FALSE(shows("box.recordings.stop_button.rec-aborted"));
+    EXPECT_TRUE(shows("box.recordings.more_menu.rec-aborted"));
+    screenshot("box_page_recordings_de_light");
+
+    click("box.recordings.stop_button.rec-live");
+    screenshot("box_page_stop_confirm_de_light");
+    click("box.recordings.stop_confirm_button");
+    ASSERT_TRUE(runUntil([&] { return !m_link.stop->stops.empty(); }, 3s));
+    EXPECT_EQ(m_link.stop->stops, std::vector<std::string>{"rec-live"});
+
+    click("box.recordings.more_menu.rec-pending");
+    EXPECT_EQ(text("box.recordings.exclude_menu_item.rec-pending"), "Nicht hochladen");
+    screenshot("box_page_recording_actions_de_light");
+    click("box.recordings.exclude_menu_item.rec-pending");
+    click("box.recordings.exclude_confirm_button");
+    ASSERT_TRUE(runUntil(
+        [&] { return box.peer().requestCount("/api/admin/recordings/rec-pending/exclude") == 1; },
+        5s));
+
+    click("box.recordings.more_menu.rec-aborted");
+    click("box.recordings.delete_local_menu_item.rec-aborted");
+    screenshot("box_page_delete_local_confirm_de_light");
+    click("box.recordings.delete_confirm_button");
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto messages = noticeMessages();
+            return std::find(messages.begin(), messages.end(),
+                             "Die Aufnahme läuft noch. Stoppe sie zuerst.") != messages.end();
+        },
+        5s));
+
+    click("box.recordings.more_menu.rec-up");
+    EXPECT_EQ(text("box.recordings.exclude_menu_item.rec-up"), "Aus Cloud löschen");
+    click("box.recordings.delete_everywhere_menu_item.rec-up");
+    click("box.recordings.delete_confirm_button");
+    ASSERT_TRUE(runUntil([&] { return !m_link.forget->forgotten.empty(); }, 5s));
+    EXPECT_EQ(m_link.forget->forgotten, std::vector<std::string>{"rec-up"});
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto messages = noticeMessages();
+            return std::find(messages.begin(), messages.end(),
+                             "Aufnahme von der Box gelöscht. In der Cloud bleibt sie verfügbar.") !=
+                   messages.end();
+        },
+        5s));
+
+    language("en");
+    click("box.recordings.more_menu.rec-local");
+    click("box.recordings.delete_local_menu_item.rec-local");
+    screenshot("box_page_delete_local_confirm_en_light");
+    click("box.recordings.delete_confirm_button");
+    ASSERT_TRUE(runUntil([&] { return m_link.forget->forgotten.size() == 2; }, 5s));
+
+    std::vector<std::string> bodies;
+    for (const auto &request : box.peer().requests()) {
+        if (request.path().rfind("/api/admin/", 0) != 0)
+            continue;
+        EXPECT_EQ(request.headers.at("authorization"), "Bearer admin-token-1") << request.target;
+        bodies.push_back(request.method + " " + request.target + " " + request.body.toStdString());
+    }
+    EXPECT_EQ(bodies, (std::vector<std::string>{
+                          "POST /api/admin/recordings/rec-pending/exclude ",
+                          R"(DELETE /api/admin/recordings/rec-aborted {"scope":"local"})",
+                          R"(DELETE /api/admin/recordings/rec-up {"scope":"everywhere"})",
+                          R"(DELETE /api/admin/recordings/rec-local {"scope":"local"})"}));
+    EXPECT_EQ(m_tokenAsks, std::vector<std::string>(4, boxId));
+}
+
+TEST_F(BoxViewsTest, TheBannerAndTheDeviceInfoFollowTheBoxSoftware)
+{
+    m_link.info->answers.push_back(BoxInfo{"box-node-77", "3.4.1", 0, 1});
+    m_link.connect(boxId);
+    openPage();
+    ASSERT_TRUE(runUntil([&] { return m_page->boxBloc()->hasBoxInfo(); }, 3s));
+    for (const char *code : {"de", "en"}) {
+        for (const bool dark : {false, true}) {
+            language(code);
+            showPage(dark);
+            const auto suffix =
+                QStringLiteral("%1_%2").arg(QLatin1String(code), dark ? "dark" : "light");
+            EXPECT_TRUE(shows("box.compatibility.update_button"));
+            EXPECT_FALSE(shows("box.compatibility.store_button"));
+            screenshot("box_page_banner_" + suffix);
+            click("box.device_info_button");
+            EXPECT_TRUE(shows("box.device_info.ok_button"));
+            EXPECT_TRUE(text("box.device_info.node_id").endsWith(": box-node-77"));
+            screenshot("box_page_device_info_" + suffix);
+            click("box.device_info.ok_button");
+        }
+    }
+    m_link.update->hold = true;
+    click("box.compatibility.update_button");
+    EXPECT_TRUE(shows("box.compatibility.update_started"));
+    EXPECT_FALSE(shows("box.compatibility.update_button"));
+    screenshot("box_page_update_started_en_dark");
+    m_link.update->answers.push_back(Result<void>(Failure::network("box restarting")));
+    ASSERT_TRUE(runUntil([&] { return shows("box.compatibility.update_button"); }, 3s));
+}
