@@ -1,10 +1,10 @@
 #include "app/di/account_registration.h"
 
+#include "app/di/download_registration.h"
 #include "app/di/shared_ownership.h"
 #include "core/async/timer_source.h"
 #include "core/config/app_config.h"
 #include "core/config/base_globals.h"
-#include "core/config/source_globals.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
 #include "core/platform/secure_store.h"
@@ -28,45 +28,11 @@
 #include "domain/features/sync/sync_manager.h"
 #include "domain/notifications/notification_service.h"
 
-#include <filesystem>
-#include <system_error>
 #include <type_traits>
 
 namespace zavro {
 
 namespace {
-
-/// The downloaded media of the account: everything under the download folder. The folder itself
-/// stays, so the next account's downloads find it.
-class DownloadFolderMediaDeleter final : public SegmentMediaDeleter
-{
-public:
-    explicit DownloadFolderMediaDeleter(std::filesystem::path root) : m_root(std::move(root)) {}
-
-    QCoro::Task<Result<void>> deleteAllMedia() override
-    {
-        // A relative root would resolve against the working directory and empty whatever folder
-        // of that name sits there; only an absolute download folder is ever emptied.
-        if (!m_root.is_absolute())
-            co_return Failure::unknown("The download folder is not an absolute path: " +
-                                       m_root.string());
-        std::error_code error;
-        if (!std::filesystem::exists(m_root, error))
-            co_return Result<void>{};
-        for (const auto &entry : std::filesystem::directory_iterator(m_root, error)) {
-            std::filesystem::remove_all(entry.path(), error);
-            if (error)
-                break;
-        }
-        if (error)
-            co_return Failure::unknown("The downloaded media could not be deleted: " +
-                                       error.message());
-        co_return Result<void>{};
-    }
-
-private:
-    std::filesystem::path m_root;
-};
 
 /// A lazy registration of `Interface` (and `Impl` with it), unless something is registered for
 /// it already: a test or an earlier subsystem may bring its own.
@@ -89,8 +55,7 @@ void registerAccount(ServiceLocator &locator)
         registerUnlessPresent<AccountLocalStateStore, AccountLocalStateStore>(locator, [&locator] {
             auto db = locator.get<ZavroDb>();
             auto secrets = locator.get<SecureStore>();
-            auto media = std::make_shared<DownloadFolderMediaDeleter>(
-                locator.get<SourceGlobals>()->mediaDownloadDir());
+            auto media = downloadedMediaDeleter(locator);
             return keepingAlive(new AccountLocalStateStore(*db, *media, *secrets), db, secrets,
                                 media);
         });
@@ -138,11 +103,10 @@ void registerAccount(ServiceLocator &locator)
         locator, [&locator] {
             return std::make_shared<DiscardParkedAccountAndLoginUseCase>(locator.get<ServerRepo>());
         });
-    // No download engine exists yet: a sign-out has no downloads to clear.
     registerUnlessPresent<LogoutServerUseCase, LogoutServerUseCase>(locator, [&locator] {
         return std::make_shared<LogoutServerUseCase>(locator.get<ServerRepo>(),
                                                      locator.getIfRegistered<NotificationService>(),
-                                                     LogoutDownloadSteps{});
+                                                     logoutDownloadSteps(locator));
     });
     registerUnlessPresent<ReestablishServerSessionUseCase, ReestablishServerSessionUseCaseImpl>(
         locator, [&locator] {

@@ -3,6 +3,7 @@
 #include "app/di/account_registration.h"
 #include "app/di/box_registration.h"
 #include "app/di/cloud_registration.h"
+#include "app/di/download_registration.h"
 #include "app/di/init_environment.h"
 #include "app/di/media_registration.h"
 #include "app/di/push_registration.h"
@@ -148,6 +149,8 @@ QCoro::Task<Result<void>> initZavroData(ServiceLocator &locator, InitEnvironment
     registerAccount(locator);
     registerMediaServer(locator);
     co_await initBox(locator);
+    registerDownloadServices(locator);
+    co_await deleteStaleDownloadFiles(locator);
     co_return Result<void>{};
 }
 

@@ -1,5 +1,6 @@
 #include "app/di/domain_registration.h"
 
+#include "app/di/download_registration.h"
 #include "app/di/entity_registration.h"
 #include "app/di/scene_container_registration.h"
 #include "app/di/session_registration.h"
@@ -18,11 +19,11 @@ using FeatureRegistration = std::function<QCoro::Task<>(ServiceLocator &)>;
 /// The feature registration functions in their order. Features of subsystems that do not exist
 /// yet add their function here at its place: signed-out start, cloud account, box link, release
 /// notes, connectivity and inbox come before the teams, and the teams before the sessions;
-/// downloads between sessions and tags; collections, sync, sharing and the membership hint after
-/// them.
+/// collections, sync, sharing and the membership hint after the tags. The downloads follow the
+/// sessions, whose watch their engine reads.
 std::vector<FeatureRegistration> featureRegistrations()
 {
-    return {initEntities, initSessions, initTags, initSceneContainers};
+    return {initEntities, initSessions, initDownload, initTags, initSceneContainers};
 }
 
 } // namespace

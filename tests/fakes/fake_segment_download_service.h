@@ -197,7 +197,13 @@ public:
         std::optional<std::string> url = cloudPlaylistUrl;
         co_return url;
     }
-    Result<void> deleteAllMedia() override { return {}; }
+    Result<void> deleteAllMedia() override
+    {
+        ++deletedAll;
+        if (failDeletes)
+            return *failDeletes;
+        return {};
+    }
     Result<void> deleteMediaDirectory(const std::string &mediaId) override
     {
         deletedMedia.push_back(mediaId);
@@ -213,6 +219,7 @@ public:
     std::vector<std::string> deletedMedia;
     std::vector<std::string> deletedTracks;
     std::optional<Failure> failDeletes;
+    int deletedAll = 0;
 
 private:
     std::shared_ptr<SharedOutcome<Result<std::int64_t>>>

@@ -6,7 +6,7 @@ namespace zavro {
 
 QCoro::Task<Result<void>> DeleteLocalSessionUseCaseImpl::call(std::string sessionId)
 {
-    auto *engine = m_engine ? m_engine() : nullptr;
+    const auto engine = m_engine ? m_engine() : nullptr;
     std::optional<Failure> failure;
     if (!engine) {
         failure = Failure::unknown("The download engine is not available");

@@ -3,12 +3,9 @@
 #include "domain/features/downloads/delete_local_session_use_case.h"
 
 #include "core/log/zavro_logger.h"
-
-#include <functional>
+#include "domain/features/downloads/download_engine_use_cases.h"
 
 namespace zavro {
-
-class SessionDownloadEngine;
 
 /// Deletes a session's local copy through the engine's one deletion routine. The engine is
 /// looked up at every call, so the engine built anew after a logout is the one reached. Main
@@ -16,14 +13,14 @@ class SessionDownloadEngine;
 class DeleteLocalSessionUseCaseImpl final : public DeleteLocalSessionUseCase
 {
 public:
-    using EngineLookup = std::function<SessionDownloadEngine *()>;
-
-    explicit DeleteLocalSessionUseCaseImpl(EngineLookup engine) : m_engine(std::move(engine)) {}
+    explicit DeleteLocalSessionUseCaseImpl(DownloadEngineLookup engine)
+        : m_engine(std::move(engine))
+    {}
 
     QCoro::Task<Result<void>> call(std::string sessionId) override;
 
 private:
-    EngineLookup m_engine;
+    DownloadEngineLookup m_engine;
     ZavroLogger m_log{"DeleteLocalSessionUseCase"};
 };
 

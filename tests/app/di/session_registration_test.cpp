@@ -160,6 +160,7 @@ TEST_F(SessionRegistrationTest, ACommitRunsTheDeletionRegisteredAtTheTimeOfTheCo
     auto commit = m_locator.get<CommitSessionDeletionsUseCase>();
 
     // Without the downloads' remover of local copies the deletion cannot run, and says so.
+    m_locator.unregister<DeleteLocalSessionUseCase>();
     ASSERT_TRUE(runTask(schedule->call({team, first})).ok());
     EXPECT_FALSE(runTask(commit->call(first)).ok());
     EXPECT_NE(deletedFlagOf(first), std::optional<bool>{true});

@@ -46,7 +46,7 @@ TEST_F(SessionDownloadDeletionTest, DeletingASessionStopsItAndDeletesEveryVideoI
     m_rows.rows["s1"] = {"m1", "box-rec", "..", ".", "../..", "v2", "V_2"};
     auto notHls = hlsMedia("clip");
     notHls.format->type = "mp4";
-    DeleteLocalSessionUseCaseImpl useCase([this] { return &engine(); });
+    DeleteLocalSessionUseCaseImpl useCase(engineLookup());
 
     ASSERT_TRUE(runTask(engine().deleteSessionDownloads({hlsMedia("m1"), notHls}, "s1")).ok());
     settle();
@@ -71,7 +71,7 @@ TEST_F(SessionDownloadDeletionTest, AFileSystemFailureKeepsTheMarkAndTheRows)
     start("s1", "m1");
     m_rows.rows["s1"] = {"m1"};
     m_downloader.failDeletes = Failure::unknown("Permission denied");
-    DeleteLocalSessionUseCaseImpl useCase([this] { return &engine(); });
+    DeleteLocalSessionUseCaseImpl useCase(engineLookup());
 
     const auto deleted = runTask(useCase.call("s1"));
     ASSERT_FALSE(deleted.ok());
@@ -113,6 +113,28 @@ TEST_F(SessionDownloadDeletionTest, AfterDeletingEverythingTheEngineStillWorks)
     EXPECT_TRUE(seen("s1").back().sourceUnavailable);
 }
 
+TEST_F(SessionDownloadDeletionTest,
+       DeletingEverythingThroughItsUseCaseKeepsTheRowsWhenTheDiskRefuses)
+{
+    start("s1", "m1");
+    DeleteAllLocalDownloadsUseCase useCase(engineLookup());
+    m_downloader.failDeletes = Failure::unknown("Permission denied");
+    const auto refused = runTask(useCase.call());
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.failure().kind(), FailureKind::Unknown);
+    EXPECT_EQ(refused.failure().message(), "Permission denied");
+    EXPECT_EQ(m_rows.removedAll, 0);
+
+    m_downloader.failDeletes.reset();
+    ASSERT_TRUE(runTask(useCase.call()).ok());
+    EXPECT_EQ(m_downloader.deletedAll, 2);
+    EXPECT_EQ(m_rows.removedAll, 1);
+    // The engine was not disposed: a session marked afterwards downloads.
+    const auto calls = m_downloader.calls.size();
+    start("s1", "m1");
+    EXPECT_GT(m_downloader.calls.size(), calls);
+}
+
 TEST_F(SessionDownloadDeletionTest, StoppingEverythingCancelsPendingAutomaticStarts)
 {
     playlists.erase("m1");
@@ -137,7 +159,7 @@ TEST_F(SessionDownloadDeletionTest, LogoutForgetsTheMarksButLeavesFilesAndRowsTo
 {
     start("s1", "m1");
     m_rows.rows["s1"] = {"m1"};
-    DeleteLocalSessionUseCaseImpl useCase([this] { return m_engine.get(); });
+    DeleteLocalSessionUseCaseImpl useCase(engineLookup());
     runTask(engine().clearMetadata());
     settle();
     EXPECT_TRUE(m_downloader.calls.front().cancellation->isCancelled());

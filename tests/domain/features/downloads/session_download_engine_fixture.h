@@ -2,6 +2,7 @@
 
 #include "core/async/timer_source.h"
 #include "domain/features/box/zavro_box_state.h"
+#include "domain/features/downloads/download_engine_use_cases.h"
 #include "domain/features/downloads/download_state_repository.h"
 #include "domain/features/downloads/session_download_engine.h"
 #include "tests/fakes/fake_download_status_service.h"
@@ -171,6 +172,15 @@ protected:
             m_engine = makeEngine();
         return *m_engine;
     }
+    /// The engine of the moment, built at the first lookup, as the registration hands it out.
+    DownloadEngineLookup engineLookup()
+    {
+        return [this] {
+            engine();
+            return m_engine;
+        };
+    }
+
     /// Another engine over the same fakes, as after a restart of the process's downloads.
     std::unique_ptr<SessionDownloadEngine> makeEngine()
     {
@@ -257,7 +267,7 @@ protected:
     std::map<std::string, std::unique_ptr<BehaviorSubject<Result<Session>>>> m_sessions;
     std::map<std::string, Subscription> m_progressSubscriptions;
     std::map<std::string, std::vector<SessionDownloadProgress>> m_seen;
-    std::unique_ptr<SessionDownloadEngine> m_engine;
+    std::shared_ptr<SessionDownloadEngine> m_engine;
 };
 
 } // namespace zavro::test

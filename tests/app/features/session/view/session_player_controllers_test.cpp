@@ -63,6 +63,10 @@ public:
         co_await gate;
         co_return stored.count(mediaId) > 0;
     }
+    Stream<std::vector<LocalSessionEntry>> watchAll() override { return {}; }
+    QCoro::Task<Result<void>> deleteSession(std::string) override { co_return Result<void>{}; }
+    QCoro::Task<Result<void>> deleteAll() override { co_return Result<void>{}; }
+    QCoro::Task<Result<std::int64_t>> getTotalCacheBytes() override { co_return std::int64_t{0}; }
     std::set<std::string> stored;
     std::vector<std::string> asked;
     test::Gate gate;

@@ -1,0 +1,313 @@
+#include "data/repositories/downloads/local_downloads_repository_impl.h"
+
+#include "data/services/download/segment_downloader.h"
+#include "data/services/media_cache/media_cache_repository_impl.h"
+#include "data/services/media_server/v2/canonical_manifest_store.h"
+#include "data/services/media_server/v2/playback_cache_layout.h"
+#include "data/services/media_server/v2/segment_cache_metadata.h"
+#include "data/services/media_server/v2/segment_cache_metadata_store.h"
+#include "domain/crdt/crdt_materializer.h"
+#include "domain/crdt/document_repository.h"
+#include "domain/features/downloads/session_download_engine.h"
+#include "tests/domain/crdt/document_builder.h"
+#include "tests/fakes/fake_download_status_service.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <fstream>
+
+using namespace zavro;
+using namespace zavro::test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Session documents the test hands out through one stream.
+class SessionDocuments final : public DocumentRepository
+{
+public:
+    QCoro::Task<Result<void>> upsertDocument(CrdtDocument) override
+    {
+        co_return Failure::unsupportedOperation();
+    }
+    QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(std::string) override
+    {
+        co_return std::optional<CrdtDocument>{};
+    }
+    Stream<std::optional<CrdtDocument>> watchDocument(std::string) override { return {}; }
+    Stream<std::vector<CrdtDocument>>
+    watchDocumentsByType(std::string type, std::optional<std::string>, bool) override
+    {
+        EXPECT_EQ(type, "session");
+        return lists.stream();
+    }
+    Stream<std::vector<CrdtDocument>> watchDocumentsByParent(std::string,
+                                                             std::optional<std::string>) override
+    {
+        return {};
+    }
+
+    StreamController<std::vector<CrdtDocument>> lists;
+};
+
+void writeFile(const fs::path &path, const std::string &bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string playlist(int segments, bool closed)
+{
+    std::string text = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n";
+    for (int i = 0; i < segments; ++i)
+        text += "#EXTINF:2.0,\nseg" + std::to_string(i) + ".ts\n";
+    if (closed)
+        text += "#EXT-X-ENDLIST\n";
+    return text;
+}
+
+CrdtDocument session(const std::string &id, const std::vector<std::string> &videos,
+                     std::optional<std::string> title = std::nullopt,
+                     std::optional<std::string> start = std::nullopt)
+{
+    DocumentBuilder builder(id, "session");
+    if (title)
+        builder.field("title", *title);
+    if (start)
+        builder.field("scheduledStart", *start).field("scheduledStartFormat", "utc");
+    for (const auto &video : videos)
+        builder.video(video, {{"id", video}});
+    return builder.build();
+}
+
+std::chrono::system_clock::time_point utc(std::int64_t millis)
+{
+    return std::chrono::system_clock::time_point(std::chrono::milliseconds(millis));
+}
+
+/// The repository over a temporary download folder, fake marks and the real playlist reader,
+/// with an engine for the deletions.
+class LocalDownloadsRepositoryTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    void TearDown() override
+    {
+        m_repository.reset();
+        m_engine.reset();
+    }
+
+    fs::path root() const { return fs::path(m_dir.path().toStdString()) / "media_downloads"; }
+
+    /// A legacy copy of `segments` segments of `bytes` each, with its local playlist.
+    void legacy(const std::string &media, int segments, bool closed, std::size_t bytes = 188)
+    {
+        const auto dir = root() / media / "hlsHevc";
+        for (int i = 0; i < segments; ++i) {
+            const auto name = "seg" + std::to_string(i) + ".ts";
+            writeFile(dir / name, std::string(bytes, '\x47'));
+            m_status.downloaded[media].insert(name);
+        }
+        writeFile(dir / "playlist-vod.m3u8", playlist(segments, closed));
+    }
+    /// A v2 copy of one 376-byte segment; complete when its finalized manifest lists it.
+    void v2(const std::string &track, bool complete)
+    {
+        const auto dir = root() / "v2" / "owner" / "7" / encodeTrackId(track);
+        const auto file = dir / "0" / "0.ts";
+        writeFile(file, std::string(376, '\x47'));
+        SegmentCacheMetadata sidecar;
+        sidecar.key = {track, 0, 0};
+        sidecar.length = 376;
+        sidecar.sha256 = std::string(64, 'a');
+        sidecar.persistenceStatus = SegmentPersistenceStatus::Persistent;
+        writeFile(SegmentCacheMetadataStore::fileFor(file), sidecar.toJson().dump());
+        HlsManifest manifest;
+        manifest.trackId = track;
+        manifest.lifecycle = complete ? TrackLifecycle::Finalized : TrackLifecycle::Growing;
+        manifest.targetDuration = std::chrono::seconds{2};
+        HlsSegment segment;
+        segment.key = {track, 0, 0};
+        segment.duration = std::chrono::seconds{2};
+        segment.tags = {"#EXTINF:2.000,"};
+        manifest.segments.push_back(segment);
+        writeFile(dir / std::string(PlaybackCacheLayout::canonicalManifestName),
+                  CanonicalManifestStore::toJson(manifest).dump());
+    }
+
+    LocalDownloadsRepositoryImpl &repository(bool withRevision = true)
+    {
+        if (!m_repository) {
+            SegmentDownloaderOptions options;
+            options.downloadRoot = root();
+            m_downloader = std::make_unique<SegmentDownloader>(std::move(options));
+            m_engine = std::make_shared<SessionDownloadEngine>(SessionDownloadEngine::Dependencies{
+                .downloader = *m_downloader, .statusService = &m_status});
+            m_repository = std::make_unique<LocalDownloadsRepositoryImpl>(
+                LocalDownloadsRepositoryImpl::Dependencies{
+                    .documents = m_documents,
+                    .status = m_status,
+                    .materializer = m_materializer,
+                    .downloader = *m_downloader,
+                    .downloadRoot = root(),
+                    .engine = [this] { return m_engine; },
+                    .cacheRevision = withRevision ? &m_revision : nullptr});
+        }
+        return *m_repository;
+    }
+
+    /// Every list `watchAll` gave while `documents` were offered one after the other.
+    std::vector<std::vector<LocalSessionEntry>>
+    listsFor(const std::vector<std::vector<CrdtDocument>> &documents, std::size_t expected)
+    {
+        std::vector<std::vector<LocalSessionEntry>> lists;
+        auto subscription = repository().watchAll().listen(
+            [&lists](const std::vector<LocalSessionEntry> &list) { lists.push_back(list); });
+        for (const auto &list : documents)
+            m_documents.lists.add(list);
+        EXPECT_TRUE(runUntil([&] { return lists.size() >= expected; }));
+        // A few more turns: nothing else may arrive.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return lists;
+    }
+
+    QTemporaryDir m_dir;
+    SessionDocuments m_documents;
+    FakeDownloadStatusService m_status;
+    CrdtMaterializer m_materializer;
+    MediaCacheRepositoryImpl m_revision{1ms};
+    std::unique_ptr<SegmentDownloader> m_downloader;
+    std::shared_ptr<SessionDownloadEngine> m_engine;
+    std::unique_ptr<LocalDownloadsRepositoryImpl> m_repository;
+};
+
+} // namespace
+
+TEST_F(LocalDownloadsRepositoryTest, ListsTheSessionsWhoseVideosAreOnDiskWithTheirCompleteness)
+{
+    legacy("done", 2, true);
+    legacy("live", 2, false);
+    legacy("damaged", 2, true);
+    m_status.invalid["damaged"] = {"seg1.ts"};
+    legacy("short", 1, true);
+    m_status.downloaded["short"].erase("seg0.ts");
+    v2("track-done", true);
+    v2("track-live", false);
+    writeFile(root() / "stray" / "hlsHevc" / "seg0.ts", std::string(188, '\x47'));
+
+    struct Case
+    {
+        const char *why;
+        CrdtDocument document;
+        /// None: not listed.
+        std::optional<LocalSessionEntry> entry;
+    };
+    const std::int64_t created = DocumentBuilder::createdMillis;
+    const Case cases[] = {
+        {"a closed legacy copy with every segment", session("s-done", {"done"}, "Final"),
+         LocalSessionEntry{"s-done", "Final", utc(created), 1, 376, true}},
+        {"a complete v2 video and a legacy one whose playlist is open",
+         session("s-mixed", {"track-done", "live"}, std::nullopt, "2024-03-02T10:00:00Z"),
+         LocalSessionEntry{"s-mixed", "s-mixed", utc(created + 86'400'000), 2, 752, false}},
+        {"one segment fails the check",
+         session("s-damaged", {"damaged"}, "", "2024-03-01T09:00:00Z"),
+         LocalSessionEntry{"s-damaged", "s-damaged", utc(created - 3'600'000), 1, 376, false}},
+        {"a listed segment is missing",
+         session("s-short", {"short"}, "Short", "2024-02-01T10:00:00Z"),
+         LocalSessionEntry{"s-short", "Short", utc(created - 29LL * 86'400'000), 1, 188, false}},
+        {"an unfinished v2 copy and a video that is not on disk",
+         session("s-v2live", {"track-live", "absent"}, "Live", "2024-01-01T10:00:00Z"),
+         LocalSessionEntry{"s-v2live", "Live", utc(1'704'103'200'000), 1, 376, false}},
+        {"no video is on disk", session("s-absent", {"absent"}), std::nullopt},
+        {"no video entry at all, although a folder has its name", session("stray", {}),
+         std::nullopt},
+    };
+    std::vector<CrdtDocument> documents;
+    std::vector<LocalSessionEntry> expected;
+    for (const auto &c : cases) {
+        documents.push_back(c.document);
+        if (c.entry)
+            expected.push_back(*c.entry);
+    }
+    std::sort(expected.begin(), expected.end(),
+              [](const auto &a, const auto &b) { return a.recordedAt > b.recordedAt; });
+
+    const auto lists = listsFor({documents}, 1);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists.front(), expected);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto found =
+            std::find_if(lists.front().begin(), lists.front().end(),
+                         [&](const auto &e) { return e.sessionId == c.document.id; });
+        EXPECT_EQ(found != lists.front().end(), c.entry.has_value());
+    }
+}
+
+TEST_F(LocalDownloadsRepositoryTest, ABuildDropsTheListsOlderThanTheNewestWaitingOne)
+{
+    legacy("m1", 1, true);
+    const auto first = std::vector<CrdtDocument>{session("a", {"m1"})};
+    const auto stale = std::vector<CrdtDocument>{session("b", {"m1"})};
+    const auto newest = std::vector<CrdtDocument>{session("c", {"m1"}), session("d", {})};
+
+    // The second and third lists arrive while the first is still walking the disk.
+    const auto lists = listsFor({first, stale, newest}, 2);
+    ASSERT_EQ(lists.size(), 2u);
+    ASSERT_EQ(lists[0].size(), 1u);
+    EXPECT_EQ(lists[0].front().sessionId, "a");
+    ASSERT_EQ(lists[1].size(), 1u);
+    EXPECT_EQ(lists[1].front().sessionId, "c");
+}
+
+TEST_F(LocalDownloadsRepositoryTest, AVideoHasLocalDataOnlyWithSegmentBytes)
+{
+    legacy("with-segments", 1, true);
+    legacy("playlist-only", 0, true);
+    v2("track", true);
+    const std::pair<const char *, bool> cases[] = {
+        {"with-segments", true}, {"playlist-only", false}, {"track", true}, {"unknown", false}};
+    for (const auto &[media, expected] : cases) {
+        SCOPED_TRACE(media);
+        EXPECT_EQ(runTask(repository().hasLocalData(media)), expected);
+    }
+    EXPECT_EQ(runTask(repository().getTotalCacheBytes()).value(), 188 + 376);
+}
+
+TEST_F(LocalDownloadsRepositoryTest, DeletionsGoThroughTheEngineAndBumpTheRevisionWhenItExists)
+{
+    // Without a counter first: a bump still on its way from the other run cannot show there.
+    for (const bool withRevision : {false, true}) {
+        SCOPED_TRACE(withRevision);
+        TearDown();
+        legacy("m1", 1, true);
+        m_status.decisions["s1"] = true;
+        std::vector<std::int64_t> revisions;
+        auto subscription = m_revision.watchRevision().listen(
+            [&revisions](std::int64_t revision) { revisions.push_back(revision); });
+        const auto before = revisions.size();
+        auto &local = repository(withRevision);
+
+        // Without state rows the engine knows no video of the session: only its mark goes.
+        ASSERT_TRUE(runTask(local.deleteSession("s1")).ok());
+        EXPECT_TRUE(fs::exists(root() / "m1"));
+        EXPECT_EQ(m_status.decisions.count("s1") ? m_status.decisions["s1"] : false, false);
+        ASSERT_TRUE(runTask(local.deleteAll()).ok());
+        EXPECT_FALSE(fs::exists(root() / "m1"));
+        if (withRevision) {
+            EXPECT_TRUE(runUntil([&] { return revisions.size() > before; }));
+        } else {
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            EXPECT_EQ(revisions.size(), before);
+        }
+    }
+}
