@@ -41,7 +41,7 @@ protected:
     ~CloudClientFactory() override
     {
         signOut();
-        QCoreApplication::processEvents();
+        settle();
     }
     /// A change of another device to a session, in the cloud's wire form.
     ordered_json relayed(const std::string &documentId, std::int64_t millis)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -51,6 +52,18 @@ class SyncEngineFixture : public testing::Test
 {
 protected:
     SyncEngineFixture() { build(); }
+    ~SyncEngineFixture() override { settle(); }
+
+    /// Store reads an engine round still awaits would otherwise resume in the next test's event
+    /// loop, over this fixture's freed store: a few round trips through the store's queue let them
+    /// finish first.
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            (void)runTask(m_db.customSelect("SELECT 1", {}));
+            QCoreApplication::processEvents();
+        }
+    }
 
     /// (Re)builds and starts the engine; `extra` adds collaborators to the fixture's own.
     void build(const std::function<void(SyncManagerDeps &)> &extra = {})
