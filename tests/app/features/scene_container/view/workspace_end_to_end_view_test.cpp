@@ -247,6 +247,27 @@ protected:
             *m_countedDocuments, *m_locator.get<HlcClock>()));
     }
 
+    /// The team's category "Angriff" with the tags "Tor" and "Konter", read back from the store.
+    void createAttackTags()
+    {
+        CreateTagCategoryRequest category;
+        category.label = "Angriff";
+        category.colorHex = "#E53935";
+        category.entityId = team;
+        ASSERT_TRUE(runTask(m_locator.get<CreateTagCategoryUseCase>()->call(category)).ok());
+        std::vector<SceneTagCategory> categories;
+        auto watch = m_locator.get<WatchTagCategoriesUseCase>()->call(team).listen(
+            [&](const std::vector<SceneTagCategory> &c) { categories = c; });
+        ASSERT_TRUE(runUntil([&] { return !categories.empty(); }, 5s));
+        for (const char *label : {"Tor", "Konter"}) {
+            CreateSceneTagDefinitionRequest definition;
+            definition.label = label;
+            definition.categoryId = categories.front().id;
+            definition.entityId = team;
+            ASSERT_TRUE(
+                runTask(m_locator.get<CreateSceneTagDefinitionUseCase>()->call(definition)).ok());
+        }
+    }
     /// Opens the session's workspace through the route and waits for its scene menu.
     SceneContainerPageController *openSession()
     {
@@ -471,23 +492,7 @@ TEST_F(WorkspaceEndToEndTest, ATagAndADurationInLiveTaggingAddASceneToTheSceneLi
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
-    CreateTagCategoryRequest category;
-    category.label = "Angriff";
-    category.colorHex = "#E53935";
-    category.entityId = team;
-    ASSERT_TRUE(runTask(m_locator.get<CreateTagCategoryUseCase>()->call(category)).ok());
-    std::vector<SceneTagCategory> categories;
-    auto watch = m_locator.get<WatchTagCategoriesUseCase>()->call(team).listen(
-        [&](const std::vector<SceneTagCategory> &c) { categories = c; });
-    ASSERT_TRUE(runUntil([&] { return !categories.empty(); }, 5s));
-    for (const char *label : {"Tor", "Konter"}) {
-        CreateSceneTagDefinitionRequest definition;
-        definition.label = label;
-        definition.categoryId = categories.front().id;
-        definition.entityId = team;
-        ASSERT_TRUE(
-            runTask(m_locator.get<CreateSceneTagDefinitionUseCase>()->call(definition)).ok());
-    }
+    ASSERT_NO_FATAL_FAILURE(createAttackTags());
 
     m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
     const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
@@ -813,23 +818,7 @@ TEST_F(WorkspaceEndToEndTest, AnUntransferredSceneShowsItsHintAndIsDiscardedOnly
 
 TEST_F(WorkspaceEndToEndTest, TheStatisticsRowsCountTheTagsAndHoldARiseInPlaceForAMoment)
 {
-    CreateTagCategoryRequest category;
-    category.label = "Angriff";
-    category.colorHex = "#E53935";
-    category.entityId = team;
-    ASSERT_TRUE(runTask(m_locator.get<CreateTagCategoryUseCase>()->call(category)).ok());
-    std::vector<SceneTagCategory> categories;
-    auto watch = m_locator.get<WatchTagCategoriesUseCase>()->call(team).listen(
-        [&](const std::vector<SceneTagCategory> &c) { categories = c; });
-    ASSERT_TRUE(runUntil([&] { return !categories.empty(); }, 5s));
-    for (const char *label : {"Tor", "Konter"}) {
-        CreateSceneTagDefinitionRequest definition;
-        definition.label = label;
-        definition.categoryId = categories.front().id;
-        definition.entityId = team;
-        ASSERT_TRUE(
-            runTask(m_locator.get<CreateSceneTagDefinitionUseCase>()->call(definition)).ok());
-    }
+    ASSERT_NO_FATAL_FAILURE(createAttackTags());
     auto *page = openSession();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(runUntil(
