@@ -29,6 +29,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+void writeFile(const fs::path &path, const std::string &bytes = "x")
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << bytes;
+}
+
 class DownloadRegistrationTest : public RegisteredAppTest
 {
 protected:
@@ -73,12 +79,6 @@ protected:
 
     ServiceLocator m_locator;
 };
-
-void writeFile(const fs::path &path, const std::string &bytes = "x")
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << bytes;
-}
 
 } // namespace
 
