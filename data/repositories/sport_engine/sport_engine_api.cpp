@@ -319,7 +319,8 @@ QCoro::Task<std::optional<Json>> SportEngineApi::fetchOnlineSpec(std::string spo
 
 QCoro::Task<std::optional<Json>> SportEngineApi::fetchModeSpec(std::string sportModeId)
 {
-    auto online = co_await fetchOnlineSpec(sportModeId);
+    auto fetching = fetchOnlineSpec(sportModeId);
+    auto online = co_await std::move(fetching);
     if (online)
         co_return online;
     auto reading = m_specs.find(sportModeId);
@@ -343,7 +344,8 @@ QCoro::Task<std::optional<Json>> SportEngineApi::fetchModeSpec(std::string sport
 QCoro::Task<> SportEngineApi::refreshStoredSpec(std::string sessionId, std::string sportModeId,
                                                 std::string storedSpec)
 {
-    const auto online = co_await fetchOnlineSpec(sportModeId);
+    auto fetching = fetchOnlineSpec(sportModeId);
+    const auto online = co_await std::move(fetching);
     if (!online)
         co_return;
     auto text = BoundedJson::dump(*online);
@@ -367,10 +369,12 @@ QCoro::Task<> SportEngineApi::seedLocalInputsFromMode(std::string sessionId,
         co_return;
     }
     if (*row && (*row)->sportModeSpecJson) {
-        co_await refreshStoredSpec(sessionId, sportModeId, *(*row)->sportModeSpecJson);
+        auto refreshing = refreshStoredSpec(sessionId, sportModeId, *(*row)->sportModeSpecJson);
+        co_await std::move(refreshing);
         co_return;
     }
-    const auto spec = co_await fetchModeSpec(sportModeId);
+    auto fetching = fetchModeSpec(sportModeId);
+    const auto spec = co_await std::move(fetching);
     if (!spec)
         co_return;
     const auto parties = defaultPartiesFromSpec(*spec, names);
