@@ -389,8 +389,9 @@ void BM_RunnerProjectionOf2000Documents(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_RunnerUnchangedDelivery)->Arg(10)->Arg(500);
-BENCHMARK(BM_RunnerProjectionOf2000Documents)->Unit(benchmark::kMillisecond);
+// One unit for both, since the ratios compare their figures as reported.
+BENCHMARK(BM_RunnerUnchangedDelivery)->Arg(10)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunnerProjectionOf2000Documents)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -90,7 +90,7 @@ QByteArray digestOf(const DbSportSessionEngineState &row)
 
 } // namespace
 
-Hlc ProjectorInputsFingerprint::latestClockOf(const CrdtDocument &document)
+const Hlc &ProjectorInputsFingerprint::latestClockOf(const CrdtDocument &document)
 {
     const Hlc *latest = &document.meta.updatedAt;
     for (const auto &[key, field] : document.fields) {

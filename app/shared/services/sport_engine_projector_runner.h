@@ -55,7 +55,8 @@ public:
                m_actions == other.m_actions;
     }
 
-    static Hlc latestClockOf(const CrdtDocument &document);
+    /// A clock of the document itself: valid while the document lives.
+    static const Hlc &latestClockOf(const CrdtDocument &document);
 
 private:
     std::int64_t m_version = 0;
