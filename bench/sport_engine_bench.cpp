@@ -6,6 +6,13 @@
 // handball definitions on the built-in capabilities project 500, 2,000 and 5,000 actions, with and
 // without a hook asking `event_seen` per action: replay is linear, so 5,000 actions cost about ten
 // times 500, and 2,000 stay under 50 ms; parsing and writing the same inputs is the floor.
+// Last, the projector runner's check of a delivery: an unchanged delivery of 2,000 action
+// documents costs a comparison, under 1 % of the projection it saves, and the same with a 10 KB
+// and a 500 KB definition, since the row's texts enter as a digest taken once per row version.
+#include "app/shared/services/sport_engine_projector_runner.h"
+#include "core/json/bounded_json.h"
+#include "crdt/document/crdt_document.h"
+#include "data/services/zavro_db/dao/sport_session_engine_state_dao.h"
 #include "sport_engine/capabilities/capability_args.h"
 #include "sport_engine/capabilities/capability_contract.h"
 #include "sport_engine/capabilities/reducer_context.h"
@@ -297,6 +304,95 @@ void floorArguments(benchmark::internal::Benchmark *bench)
 BENCHMARK(BM_ProjectBuiltIn)->Apply(projectionArguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndDumpInputs)->Apply(floorArguments)->Unit(benchmark::kMillisecond);
 
+// Session action documents as the store delivers them to the runner.
+std::vector<CrdtDocument> actionDocumentsOf(int count)
+{
+    std::vector<CrdtDocument> documents;
+    documents.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const Hlc created{1'700'000'000'000 + i, 0, "device_0123456789ab"};
+        CrdtDocument document("sa_" + std::to_string(100'000'000'000 + i),
+                              CrdtMeta{created, created, "team", "user", "s1", "sessionActions"},
+                              "session_action");
+        const auto set = [&](const char *key, Json value) {
+            document.fields.set(key, LwwRegister{JsonValue{std::move(value)}, created});
+        };
+        set("eventType", i % 10 == 9 ? "GOAL" : "FOUL");
+        set("timestamp", "2024-03-01T10:00:00.000Z");
+        set("periodRef", nullptr);
+        set("entityId", nullptr);
+        set("metadata", Json{{"party_id", i % 2 == 0 ? "p1" : "p2"},
+                             {"player", "player-" + std::to_string(i % 22)}});
+        set("schemaVersion", 1);
+        documents.push_back(std::move(document));
+    }
+    return documents;
+}
+
+// The handball definition padded with constants to about `bytes` of text.
+DbSportSessionEngineState engineRowWithDefinitionOf(std::size_t bytes)
+{
+    Json definition = Json::parse(handballDefinition);
+    definition["vocabulary"]["parties"]["roles"] = Json::array({"home", "away"});
+    const std::size_t base = definition.dump().size();
+    for (int i = 0; definition.dump().size() < bytes && base < bytes; ++i)
+        definition["constants"]["note_" + std::to_string(i)] = std::string(1000, 'x');
+    DbSportSessionEngineState row;
+    row.sessionId = "s1";
+    row.engineStateVersion = 3;
+    row.engineStatus = "live";
+    row.engineStateJson = "{}";
+    row.partiesJson = R"([{"id":"p1","role":"home"},{"id":"p2","role":"away"}])";
+    row.sportModeSpecJson = BoundedJson::dump(definition);
+    return row;
+}
+
+// Argument: the definition's size in KB. The action documents come again unchanged.
+void BM_RunnerUnchangedDelivery(benchmark::State &state)
+{
+    const auto documents = actionDocumentsOf(2'000);
+    const auto row = engineRowWithDefinitionOf(static_cast<std::size_t>(state.range(0)) * 1024);
+    ProjectorInputsFingerprint current;
+    current.setRow(row);
+    current.setActions(documents);
+    const ProjectorInputsFingerprint lastAttempt = current;
+    state.counters["definition_bytes"] = static_cast<double>(row.sportModeSpecJson->size());
+    for (auto _ : state) {
+        const bool changed = current.setActions(documents);
+        const bool projects = changed || !(current == lastAttempt);
+        if (projects) {
+            state.SkipWithError("an unchanged delivery would project");
+            break;
+        }
+        benchmark::DoNotOptimize(projects);
+    }
+}
+
+// What a changed delivery costs the runner: decoding the row, converting the documents,
+// projecting and writing the manifest's text.
+void BM_RunnerProjectionOf2000Documents(benchmark::State &state)
+{
+    const SportEngineProjector projector;
+    const auto documents = actionDocumentsOf(2'000);
+    const auto row = engineRowWithDefinitionOf(10 * 1024);
+    for (auto _ : state) {
+        const auto definition = BoundedJson::parse(*row.sportModeSpecJson);
+        const auto parties = BoundedJson::parse(*row.partiesJson);
+        const auto inputs = SportEngineProjectorRunner::sportEngineActionInputs(documents);
+        auto output = projector.project(*definition, *parties, inputs, row.engineStateVersion);
+        if (!output.ok()) {
+            state.SkipWithError(output.failure().message().value_or("failed").c_str());
+            break;
+        }
+        std::string manifest = BoundedJson::dump(output.value().manifest);
+        benchmark::DoNotOptimize(manifest);
+    }
+}
+
+// One unit for both, since the ratios compare their figures as reported.
+BENCHMARK(BM_RunnerUnchangedDelivery)->Arg(10)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunnerProjectionOf2000Documents)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -325,6 +421,12 @@ int main(int argc, char **argv)
             reporter.printRatio(label.c_str(), name(5'000), name(500), "near 10 (linear)");
         }
     }
+    reporter.printRatio("CPU time of an unchanged delivery of 2,000 actions / one projection",
+                        "BM_RunnerUnchangedDelivery/10", "BM_RunnerProjectionOf2000Documents",
+                        "under 0.01");
+    reporter.printRatio("CPU time of an unchanged delivery, 500 KB / 10 KB definition",
+                        "BM_RunnerUnchangedDelivery/500", "BM_RunnerUnchangedDelivery/10",
+                        "near 1.0");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/di/app_services_registration.h"
 
 #include "app/di/cloud_registration.h"
+#include "app/di/sport_engine_registration.h"
 #include "app/shared/notices/notices_registration.h"
 #include "app/shared/services/app_announcer.h"
 #include "app/shared/settings/settings_registration.h"
@@ -54,6 +55,7 @@ QCoro::Task<Result<void>> initAppInjections(ServiceLocator &locator)
     locator.registerLazySingletonAs<PermissionService, PermissionServiceImpl>(
         [] { return std::make_shared<PermissionServiceImpl>(); });
     registerSettingsPolicies(locator);
+    registerSportEngine(locator);
     startAppUpdateWatcher(locator);
     if (const auto config = locator.getIfRegistered<AppConfig>();
         config && !locator.isRegistered<AppAnnouncer>()) {

@@ -1,6 +1,7 @@
 #include "app/di/push_registration.h"
 
 #include "app/di/box_registration.h"
+#include "app/shared/services/sport_engine_projector_runner.h"
 #include "core/config/app_config.h"
 #include "core/identity/node_id_service.h"
 #include "core/locator/service_locator.h"
@@ -20,10 +21,17 @@ namespace zavro {
 
 namespace {
 
-QCoro::Task<> catchUpWith(std::weak_ptr<SyncManager> manager)
+/// A session channel that is open again catches up with one sync round, and the session's
+/// sport engine pulls the cloud's state again.
+QCoro::Task<> catchUpWith(std::weak_ptr<SyncManager> manager,
+                          std::shared_ptr<SportEngineProjectorRunner> runner, std::string sessionId)
 {
     if (const auto engine = manager.lock())
         co_await engine->syncNow();
+    if (runner) {
+        auto refreshing = runner->refreshServerState(std::move(sessionId));
+        co_await std::move(refreshing);
+    }
 }
 
 void startDeviceRegistration(ServiceLocator &locator)
@@ -76,7 +84,11 @@ void startSyncChannelSubscribers(ServiceLocator &locator)
             [listeners](std::shared_ptr<ReverbPushChannel> channel, std::string sessionId) {
                 return listeners->forSessionChannel(std::move(channel), std::move(sessionId));
             },
-            std::move(confirmed), [manager](std::string) { return catchUpWith(manager); });
+            std::move(confirmed),
+            [&locator, manager](std::string sessionId) {
+                return catchUpWith(manager, locator.getIfRegistered<SportEngineProjectorRunner>(),
+                                   std::move(sessionId));
+            });
     });
 }
 

@@ -53,7 +53,7 @@ std::vector<SportTemplateOption> EntityDocument::enabledSportModesOf(const CrdtD
             names && names->is_object()) {
             for (const auto &[language, name] : names->items()) {
                 if (name.is_string())
-                    option.names.emplace(language, name.get<std::string>());
+                    option.names.emplace_back(language, name.get<std::string>());
             }
         }
         const auto *isDefault = jsonMember(element, EntityKeys::modeIsDefault);

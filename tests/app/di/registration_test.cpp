@@ -1,5 +1,6 @@
 #include "app/bootstrap/app_init.h"
 #include "app/di/init_environment.h"
+#include "app/shared/services/sport_engine_projector_runner.h"
 #include "core/config/app_config.h"
 #include "core/identity/node_id_service.h"
 #include "core/locator/service_locator.h"
@@ -9,6 +10,7 @@
 #include "core/result/failure.h"
 #include "crdt/clock/hlc_clock.h"
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
+#include "data/repositories/sport_engine/sport_engine_api.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
 #include "data/services/zavro_db/dao/entity_visibility_dao.h"
 #include "data/services/zavro_db/dao/server_dao.h"
@@ -17,6 +19,8 @@
 #include "domain/features/permissions/permission_service.h"
 #include "tests/app/di/registered_app_test.h"
 #include "tests/support/run_task.h"
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +43,22 @@ TEST_F(RegistrationTest, InterfaceAndImplementationResolveToOneInstance)
     const auto rules = locator.get<PermissionServiceImpl>();
     EXPECT_EQ(locator.get<PermissionService>().get(),
               static_cast<PermissionService *>(rules.get()));
+}
+
+TEST_F(RegistrationTest, TheMatchOperationRunsOverTheRegisteredStoreWithoutSignIn)
+{
+    ServiceLocator locator;
+    initialise(locator);
+    // Signed out, the inputs repository asks the cloud nothing: the closed port never answers.
+    EXPECT_EQ(runTask(locator.get<SportEngineApi>()->pullStateAndPersist("session_x")),
+              std::nullopt);
+    const auto runner = locator.get<SportEngineProjectorRunner>();
+    EXPECT_EQ(runner, locator.get<SportEngineProjectorRunner>());
+    runner->subscribeToSession("session_x");
+    EXPECT_TRUE(runner->hasPipeline("session_x"));
+    runTask(runner->refreshServerState("session_x"));
+    runTask(runner->unsubscribeFromSession("session_x"));
+    EXPECT_FALSE(runner->hasPipeline("session_x"));
 }
 
 TEST_F(RegistrationTest, EveryAccessObjectIsOneInstanceOverTheOneDatabase)

@@ -25,15 +25,18 @@
 #include "app/features/session/view/tagging_focus_chips.h"
 #include "app/features/session/view/widgets/live_tagging_permission.h"
 #include "app/features/session/workspace_time_info.h"
+#include "app/features/sport_engine/controller/sport_engine_cubit.h"
 #include "app/shared/failures/app_message_dialogs.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
+#include "app/shared/services/sport_engine_projector_runner.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "app/shared/side_bars/side_bar_menu_item.h"
 #include "app/shared/side_bars/side_bar_menu_model.h"
 #include "app/shared/side_bars/side_bar_width_preferences.h"
 #include "app/shared/views/recording/recording_disruption_banners.h"
 #include "data/services/push/session_sync_channel_subscriber.h"
+#include "data/services/zavro_db/dao/sport_session_engine_state_dao.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/entity_membership.h"
 #include "domain/features/account/server_auth_session.h"
@@ -187,6 +190,10 @@ SceneContainerPageController::SceneContainerPageController(
         // 5: the session's push channel while the page is open; not awaited.
         if (auto channels = locator.getIfRegistered<SessionSyncChannelSubscriber>())
             m_tasks.start(channels->subscribeToSession(session->sessionId));
+        if (auto runner = locator.getIfRegistered<SportEngineProjectorRunner>())
+            runner->subscribeToSession(session->sessionId);
+        if (auto states = locator.getIfRegistered<SportSessionEngineStateDao>())
+            m_sportEngine = std::make_unique<SportEngineCubit>(*states, session->sessionId);
         // 6: the session's downloaded video is not evicted while it is open here.
         if (auto players = locator.getIfRegistered<OpenSessionPlayers>())
             m_hold = std::make_unique<OpenSessionPlayerHold>(players->hold(session->sessionId));
@@ -281,8 +288,12 @@ void SceneContainerPageController::close()
     if (session) {
         if (auto channels = m_locator.getIfRegistered<SessionSyncChannelSubscriber>())
             m_tasks.start(channels->unsubscribeFromSession(session->sessionId));
+        if (auto runner = m_locator.getIfRegistered<SportEngineProjectorRunner>())
+            m_tasks.start(runner->unsubscribeFromSession(session->sessionId));
     }
     m_cubit->close();
+    if (m_sportEngine)
+        m_sportEngine->close();
     if (m_importedStrip)
         m_importedStrip->setPlayer(nullptr);
     m_controls.reset();
@@ -677,6 +688,7 @@ void SceneContainerPageController::followLiveTagging()
     if (auto centre = m_locator.getIfRegistered<AppNoticeCenter>())
         services.notices = centre.get();
     services.auth = m_locator.getIfRegistered<AuthStateRepository>();
+    services.sportEngine = m_sportEngine.get();
     m_liveTagging = std::make_unique<LiveTaggingPageController>(std::move(services), mayTag);
     // A withdrawn role is seen at once, not only with the session's next update.
     if (auto contexts = m_locator.getIfRegistered<PermissionContextSource>()) {

@@ -50,6 +50,7 @@ class SideBarMenuController;
 class SideBarMenuItem;
 class SideBarMenuModel;
 class SideBarWidthPreferences;
+class SportEngineCubit;
 class ViewController;
 class ZavroVideoPlayerControlModel;
 class ZavroVideoPlayerControllerImpl;
@@ -275,6 +276,8 @@ private:
     std::unique_ptr<SessionGroup> m_session;
     std::unique_ptr<SessionEventModificationBloc> m_sceneEditing;
     std::unique_ptr<LiveTaggingPageController> m_liveTagging;
+    /// The session's sport engine view for the tagging host; it outlives the page's rebuilds.
+    std::unique_ptr<SportEngineCubit> m_sportEngine;
     Subscription m_permissionWatch;
     std::optional<std::string> m_clampedSceneId;
     std::unique_ptr<ClampedZavroVideoPlayerController> m_clamped;
