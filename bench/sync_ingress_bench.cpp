@@ -13,6 +13,7 @@
 #include "data/repositories/sync/ingress_pipeline.h"
 #include "data/repositories/sync/sync_hole_book.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
+#include "data/services/zavro_db/db_connection.h"
 #include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/features/permissions/permission_service.h"
@@ -24,7 +25,18 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(what)
+#endif
+
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +51,39 @@ using Json = nlohmann::ordered_json;
 constexpr std::int64_t storeSize = 100'000;
 
 using bench::await;
+
+/// Under callgrind (`--separate-threads=yes`), the counts of a run start after its store is filled
+/// and are dumped at its end, named by the changes it applied: instructions per change, on each
+/// thread, without the fill. Elsewhere these do nothing.
+void startCounting(ZavroDb &db)
+{
+    CALLGRIND_ZERO_STATS;
+    // Callgrind counts threads apart: the database thread zeroes and dumps its own.
+    std::function<Result<void>(DbConnection &)> zero = [](DbConnection &) {
+        CALLGRIND_ZERO_STATS;
+        return Result<void>{};
+    };
+    (void)await(db.run<void>(std::move(zero)));
+}
+
+/// Leaves the making of the bench's input out of the counts (the database thread idles meanwhile).
+void toggleCounting()
+{
+    CALLGRIND_TOGGLE_COLLECT;
+}
+
+void dumpCounts(ZavroDb &db, const char *run, std::int64_t changes)
+{
+    auto what = std::make_shared<std::array<char, 128>>();
+    std::snprintf(what->data(), what->size(), "%s: %lld changes", run,
+                  static_cast<long long>(changes));
+    CALLGRIND_DUMP_STATS_AT(what->data());
+    std::function<Result<void>(DbConnection &)> dump = [what](DbConnection &) {
+        CALLGRIND_DUMP_STATS_AT(what->data());
+        return Result<void>{};
+    };
+    (void)await(db.run<void>(std::move(dump)));
+}
 
 std::string numbered(const char *prefix, std::int64_t n)
 {
@@ -70,12 +115,20 @@ struct Store
         if (!opened)
             throw std::runtime_error(opened.failure().toString());
         (void)await(db.customStatement("PRAGMA synchronous = OFF"));
+        // The rows sit where the store itself files them (a session without a parent is filed
+        // under its entity), so a change that leaves a document in place moves no index entry.
+        const auto seedRow = CrdtDao::documentRow(seed);
+        if (!seedRow)
+            throw std::runtime_error(seedRow.failure().toString());
+        const auto placement = CrdtDao::placementOf(seedRow.value());
+        const SqlValue parent =
+            placement.parentId ? SqlValue(*placement.parentId) : SqlValue(SqlNull{});
         const auto filled = await(db.customStatement(
             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
             "INSERT INTO documents (id, type, entity_id, parent_id, owner_id, crdt_state, "
-            "created_hlc, updated_hlc, title) SELECT 'doc' || i, 'session', 'entity', NULL, "
+            "created_hlc, updated_hlc, title) SELECT 'doc' || i, 'session', 'entity', ?, "
             "'u1', replace(?, '__ID__', 'doc' || i), ?, ?, 'seed' FROM n",
-            {storeSize, seed.toJson().dump(), created.toString(), created.toString()}));
+            {storeSize, parent, seed.toJson().dump(), created.toString(), created.toString()}));
         if (!filled)
             throw std::runtime_error(filled.failure().toString());
     }
@@ -108,6 +161,73 @@ std::vector<ChangeEntry> page(std::int64_t &n, std::int64_t size)
     return changes;
 }
 
+/// What the process has written so far (Linux `/proc/self/io`): write calls and bytes; zeros
+/// where the file is not there. The journal and database pages a page of changes writes are most
+/// of its system time, and these counts do not move with the machine's load.
+struct WriteCounts
+{
+    double calls = 0;
+    double bytes = 0;
+};
+
+WriteCounts writeCounts()
+{
+    WriteCounts counts;
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    double value = 0;
+    while (io >> key >> value) {
+        if (key == "syscw:")
+            counts.calls = value;
+        else if (key == "wchar:")
+            counts.bytes = value;
+    }
+    return counts;
+}
+
+void countWrites(benchmark::State &state, const WriteCounts &before, std::int64_t pages)
+{
+    if (pages == 0)
+        return;
+    const auto after = writeCounts();
+    state.counters["writes/page"] = (after.calls - before.calls) / static_cast<double>(pages);
+    state.counters["KiB/page"] = (after.bytes - before.bytes) / 1024.0 / static_cast<double>(pages);
+}
+
+/// Wire change maps of one page through validation, partition and grouped apply; a failure's
+/// text, or none.
+std::optional<std::string> applyWirePage(Store &store, std::vector<Json> wire)
+{
+    const auto size = static_cast<std::int64_t>(wire.size());
+    auto annotated =
+        IngressPipeline::withIngressContext(std::move(wire), "o1", "dizuvorare_server");
+    IngressPartitionInputs inputs;
+    inputs.permissions = &store.permissions;
+    inputs.nowMs = remoteStamp(0).millis + 86'400'000;
+    auto parts = await(store.partitioner.partition(std::move(annotated), inputs, {}));
+    if (!parts)
+        return parts.failure().toString();
+    auto applied = await(
+        store.pipeline.applyBatchGrouped(std::move(parts).value().annotated, std::string{"o1"}));
+    if (!applied)
+        return applied.failure().toString();
+    if (applied.value().applied != size)
+        return std::string{"the wire page did not apply whole"};
+    return std::nullopt;
+}
+
+std::vector<Json> wirePage(std::int64_t &n, std::int64_t size)
+{
+    std::vector<Json> wire;
+    for (const auto &change : page(n, size))
+        wire.push_back(normalizeIncomingChange(change.toWireJson(true).value(), 6));
+    return wire;
+}
+
+/// Pages applied before the timed ones, as a long pull has them: statements prepared and the
+/// store's pages cached.
+constexpr int warmUpPages = 3;
+
 /// Pages of wire change maps through validation, partition and grouped apply; `pageSize` gives
 /// the size of page i.
 void runWirePages(benchmark::State &state,
@@ -115,33 +235,31 @@ void runWirePages(benchmark::State &state,
 {
     Store store;
     std::int64_t n = 1;
+    for (int i = 0; i < warmUpPages; ++i) {
+        if (const auto failed = applyWirePage(store, wirePage(n, 500))) {
+            state.SkipWithError(failed->c_str());
+            return;
+        }
+    }
     std::int64_t changes = 0;
     std::int64_t pages = 0;
+    const auto written = writeCounts();
+    startCounting(store.db);
     for (auto _ : state) {
         state.PauseTiming();
+        toggleCounting();
         const auto size = pageSize(pages++);
-        std::vector<Json> wire;
-        for (const auto &change : page(n, size))
-            wire.push_back(normalizeIncomingChange(change.toWireJson(true).value(), 6));
+        auto wire = wirePage(n, size);
+        toggleCounting();
         state.ResumeTiming();
-        auto annotated =
-            IngressPipeline::withIngressContext(std::move(wire), "o1", "dizuvorare_server");
-        IngressPartitionInputs inputs;
-        inputs.permissions = &store.permissions;
-        inputs.nowMs = remoteStamp(0).millis + 86'400'000;
-        auto parts = await(store.partitioner.partition(std::move(annotated), inputs, {}));
-        if (!parts) {
-            state.SkipWithError(parts.failure().toString().c_str());
-            break;
-        }
-        auto applied = await(store.pipeline.applyBatchGrouped(std::move(parts).value().annotated,
-                                                              std::string{"o1"}));
-        if (!applied || applied.value().applied != size) {
-            state.SkipWithError("the wire page did not apply whole");
+        if (const auto failed = applyWirePage(store, std::move(wire))) {
+            state.SkipWithError(failed->c_str());
             break;
         }
         changes += size;
     }
+    dumpCounts(store.db, "wire pages", changes);
+    countWrites(state, written, pages);
     state.counters["changes/s"] =
         benchmark::Counter(static_cast<double>(changes), benchmark::Counter::kIsRate);
 }
@@ -159,32 +277,54 @@ void BM_RaggedWirePages(benchmark::State &state)
     runWirePages(state, [](std::int64_t i) { return 1 + (i * 263 + 389) % 500; });
 }
 
+/// The changes of one page, already decoded, through one ingress chunk; a failure's text, or none.
+std::optional<std::string> applyDecodedChunk(Store &store,
+                                             std::shared_ptr<const std::vector<ChangeEntry>> shared)
+{
+    std::vector<std::string> ids;
+    for (const auto &change : *shared)
+        ids.push_back(change.documentId);
+    auto *repo = &store.repo;
+    IngressBody body = [shared, repo](IngressContext &ctx) -> QCoro::Task<Result<void>> {
+        for (const auto &change : *shared) {
+            auto applied = co_await repo->applyChangeAndAppend(ctx, change, "o1");
+            if (!applied)
+                co_return applied;
+        }
+        co_return Result<void>{};
+    };
+    if (const auto ran = await(store.repo.runIngressChunk(body, ids)); !ran)
+        return ran.failure().toString();
+    return std::nullopt;
+}
+
 void BM_DecodedChunks(benchmark::State &state)
 {
     Store store;
     const auto size = state.range(0);
     std::int64_t n = 1;
+    for (int i = 0; i < warmUpPages; ++i) {
+        if (const auto failed = applyDecodedChunk(
+                store, std::make_shared<std::vector<ChangeEntry>>(page(n, 500)))) {
+            state.SkipWithError(failed->c_str());
+            return;
+        }
+    }
+    const auto written = writeCounts();
+    startCounting(store.db);
     for (auto _ : state) {
         state.PauseTiming();
+        toggleCounting();
         auto shared = std::make_shared<std::vector<ChangeEntry>>(page(n, size));
-        std::vector<std::string> ids;
-        for (const auto &change : *shared)
-            ids.push_back(change.documentId);
+        toggleCounting();
         state.ResumeTiming();
-        auto *repo = &store.repo;
-        IngressBody body = [shared, repo](IngressContext &ctx) -> QCoro::Task<Result<void>> {
-            for (const auto &change : *shared) {
-                auto applied = co_await repo->applyChangeAndAppend(ctx, change, "o1");
-                if (!applied)
-                    co_return applied;
-            }
-            co_return Result<void>{};
-        };
-        if (const auto ran = await(store.repo.runIngressChunk(body, ids)); !ran) {
-            state.SkipWithError(ran.failure().toString().c_str());
+        if (const auto failed = applyDecodedChunk(store, std::move(shared))) {
+            state.SkipWithError(failed->c_str());
             break;
         }
     }
+    dumpCounts(store.db, "decoded chunks", state.iterations() * size);
+    countWrites(state, written, static_cast<std::int64_t>(state.iterations()));
     state.counters["changes/s"] = benchmark::Counter(static_cast<double>(state.iterations() * size),
                                                      benchmark::Counter::kIsRate);
 }

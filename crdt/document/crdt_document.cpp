@@ -1,9 +1,12 @@
 #include "crdt/document/crdt_document.h"
 
+#include "core/json/bounded_json.h"
 #include "crdt/json/json_read.h"
 #include "crdt/text/utf16_order.h"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace zavro {
 
@@ -267,6 +270,115 @@ nlohmann::ordered_json CrdtDocument::toJson(bool includeTombstoneOnlyMapEntries)
                  containerJson(sets, [](const SimpleOrSet &set) { return set.toJson(); }));
     appendMember(json, "type", type);
     return json;
+}
+
+namespace {
+
+/// Appends a JSON string as the dump writes it. Printable ASCII without quote or backslash is
+/// written as it is, which is what the dump does with it; anything else (escapes, other UTF-8,
+/// invalid bytes) goes through the dump itself.
+void appendJsonString(std::string &out, std::string_view text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
+    });
+    if (!plain) {
+        out += BoundedJson::dump(nlohmann::ordered_json(std::string{text}));
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+void appendKey(std::string &out, bool &first, std::string_view key)
+{
+    if (!first)
+        out += ',';
+    first = false;
+    appendJsonString(out, key);
+    out += ':';
+}
+
+/// A container whose members are written by `member`.
+template <typename V, typename Member>
+void appendContainer(std::string &out, const InsertionOrderedMap<V> &map, Member &&member)
+{
+    out += '{';
+    bool first = true;
+    for (const auto &[name, value] : map) {
+        appendKey(out, first, name);
+        member(value);
+    }
+    out += '}';
+}
+
+void appendMeta(std::string &out, const CrdtMeta &meta)
+{
+    out += '{';
+    bool first = true;
+    appendKey(out, first, "created_at");
+    appendJsonString(out, meta.createdAt.toString());
+    appendKey(out, first, "updated_at");
+    appendJsonString(out, meta.updatedAt.toString());
+    appendKey(out, first, "entity_id");
+    if (meta.entityId)
+        appendJsonString(out, *meta.entityId);
+    else
+        out += "null";
+    appendKey(out, first, "owner_id");
+    appendJsonString(out, meta.ownerId);
+    if (meta.parentDocumentId) {
+        appendKey(out, first, "parent_document_id");
+        appendJsonString(out, *meta.parentDocumentId);
+    }
+    if (meta.parentMap) {
+        appendKey(out, first, "parent_map");
+        appendJsonString(out, *meta.parentMap);
+    }
+    out += '}';
+}
+
+} // namespace
+
+std::string CrdtDocument::toJsonText(bool includeTombstoneOnlyMapEntries) const
+{
+    // The members in the order toJson appends them; the parts that are not plain fields or
+    // metadata are dumped member by member, which gives the same text as one dump of the whole.
+    std::string out;
+    out.reserve(256);
+    out += '{';
+    bool first = true;
+    appendKey(out, first, "add_sets");
+    appendContainer(out, addSets,
+                    [&](const AddOnlySet &set) { out += BoundedJson::dump(set.toJson()); });
+    appendKey(out, first, "fields");
+    appendContainer(out, fields, [&](const LwwRegister &field) {
+        out += "{\"value\":";
+        out += BoundedJson::dump(field.value.get());
+        out += ",\"hlc\":";
+        appendJsonString(out, field.hlc.toString());
+        out += '}';
+    });
+    appendKey(out, first, "flags");
+    appendContainer(out, flags,
+                    [&](const LwwFlag &flag) { out += BoundedJson::dump(flag.toJson()); });
+    appendKey(out, first, "id");
+    appendJsonString(out, id);
+    appendKey(out, first, "maps");
+    appendContainer(out, maps, [&](const AddRemoveMap &map) {
+        out += BoundedJson::dump(map.toJson(includeTombstoneOnlyMapEntries));
+    });
+    appendKey(out, first, "meta");
+    appendMeta(out, meta);
+    appendKey(out, first, "sets");
+    appendContainer(out, sets,
+                    [&](const SimpleOrSet &set) { out += BoundedJson::dump(set.toJson()); });
+    appendKey(out, first, "type");
+    appendJsonString(out, type);
+    out += '}';
+    return out;
 }
 
 Result<CrdtDocument> CrdtDocument::fromJson(const nlohmann::ordered_json &json)

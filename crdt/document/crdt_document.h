@@ -55,6 +55,10 @@ struct CrdtDocument
     /// Keys "add_sets", "fields", "flags", "id", "maps", "meta", "sets", "type"; child maps leave
     /// out tombstone-only entries unless asked (the store writes them, "map_put" does not).
     nlohmann::ordered_json toJson(bool includeTombstoneOnlyMapEntries = false) const;
+    /// The text `BoundedJson::dump` gives for `toJson(includeTombstoneOnlyMapEntries)`, byte for
+    /// byte, written without building the tree of the document's own fields and metadata: every
+    /// stored write turns a document into this text.
+    std::string toJsonText(bool includeTombstoneOnlyMapEntries = false) const;
     /// Absent or null containers are empty; "id" and "type" must be texts and "meta" an object.
     /// Any mismatch, malformed stamp or nesting past `maxJsonDepth` fails the whole read.
     static Result<CrdtDocument> fromJson(const nlohmann::ordered_json &json);

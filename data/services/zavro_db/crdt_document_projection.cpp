@@ -57,7 +57,7 @@ CrdtDocumentProjection::fromDocument(const CrdtDocument &document,
     CrdtDocumentProjection projection;
     projection.entityId = deriveEntityId(document);
     projection.canonicalState =
-        canonicalState ? std::move(*canonicalState) : BoundedJson::dump(document.toJson(true));
+        canonicalState ? std::move(*canonicalState) : document.toJsonText(true);
     projection.parentId =
         document.meta.parentDocumentId ? document.meta.parentDocumentId : projection.entityId;
     projection.parentMap = document.meta.parentMap;

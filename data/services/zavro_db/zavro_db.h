@@ -152,16 +152,22 @@ public:
     {
         auto engine = m_engine;
         auto tx = m_tx;
-        auto promise = std::make_shared<QPromise<Result<R>>>();
-        QFuture<Result<R>> future = promise->future();
+        // The result waits in a slot of its own and is moved out of it: a future hands out copies
+        // of its results, which for a page of rows is a copy of every value.
+        auto slot = std::make_shared<std::optional<Result<R>>>();
+        auto promise = std::make_shared<QPromise<void>>();
+        QFuture<void> future = promise->future();
         promise->start();
-        detail::submitDbJob(
-            engine, tx,
-            [promise, work = std::move(work)](DbConnection *connection, const Failure *failure) {
-                promise->addResult(runWork(work, connection, failure));
-                promise->finish();
-            });
-        Result<R> result = co_await future;
+        detail::submitDbJob(engine, tx,
+                            [promise, slot, work = std::move(work)](DbConnection *connection,
+                                                                    const Failure *failure) {
+                                slot->emplace(runWork(work, connection, failure));
+                                promise->finish();
+                            });
+        co_await future;
+        Result<R> result = *slot
+                               ? std::move(**slot)
+                               : Result<R>(Failure::unknown("The database dropped the statement."));
         if (result.ok() || tx)
             detail::noteDbWrites(engine, tx, writes);
         co_return result;

@@ -1,5 +1,7 @@
 #include "crdt/document/crdt_document.h"
 
+#include "core/json/bounded_json.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -145,6 +147,45 @@ TEST(CrdtDocument, JsonWritesTombstonesOnlyWhenAskedAndReadsItBack)
     const auto read = CrdtDocument::fromJson(withTombstones);
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read->toJson(true), withTombstones);
+}
+
+TEST(CrdtDocument, ItsTextIsTheDumpOfItsJsonByteForByte)
+{
+    // Texts that need escapes, other UTF-8 and invalid bytes, in names, ids and values alike.
+    const std::string awkward[] = {"plain",
+                                   "",
+                                   "quote \" and \\ backslash",
+                                   "tab\tnew line\ncontrol \x01 and delete \x7f",
+                                   "Gr\xc3\xbc\xc3\x9f \xe2\x82\xac \xf0\x9f\x8e\xa5",
+                                   "invalid \xff\xc3 bytes"};
+    std::vector<CrdtDocument> documents;
+    documents.push_back(scene());
+    for (const auto &text : awkward) {
+        auto doc = scene(text, text);
+        doc.meta = CrdtMeta{h(1), h(7, 3), text, text, text, text};
+        doc.fields.set(text, LwwRegister{Json(text), h(2)});
+        doc.fields.set("number", LwwRegister{Json(-12.5), h(3)});
+        doc.fields.set("tree",
+                       LwwRegister{Json::parse(R"({"b":[1,true,null],"a":{"x":"y"}})"), h(4)});
+        doc.fields.set("null", LwwRegister{JsonValue{}, h(5)});
+        doc.sets.findOrInsert(text, [] { return SimpleOrSet{}; }).add(text, h(2));
+        doc.flags.set(text, LwwFlag{true, h(3)});
+        doc.addSets.findOrInsert(text, [] { return AddOnlySet{}; }).add(text, Json(text), h(4));
+        auto &map = doc.maps.findOrInsert(text, AddRemoveMap::init);
+        auto child = scene("child", "scene");
+        child.fields.set("title", LwwRegister{Json(text), h(2)});
+        EXPECT_TRUE(map.put("kept", child, h(2)).ok());
+        map.remove("gone", h(3));
+        documents.push_back(std::move(doc));
+    }
+    auto bare = scene("bare", "session");
+    bare.meta = CrdtMeta{h(0), h(0), std::nullopt, "u", std::nullopt, "scenes"};
+    documents.push_back(std::move(bare));
+
+    for (const auto &doc : documents)
+        for (const bool tombstones : {false, true})
+            EXPECT_EQ(doc.toJsonText(tombstones), BoundedJson::dump(doc.toJson(tombstones)))
+                << "document " << BoundedJson::dump(Json(doc.id)) << ", tombstones " << tombstones;
 }
 
 TEST(CrdtDocument, ReadingToleratesMissingContainersAndRefusesMalformedParts)
