@@ -262,8 +262,10 @@ QCoro::Task<> StatefulPlayer::load(bool autoplay, PlayerMedia media, bool comple
     m_status = PlayerStatus::kLoading;
 
     m_readiness.cancel();
+    // The replaced source's last events (a live camera that plays on for a moment) are not the
+    // new source's: readiness counts only once the engine has opened it.
     const auto onReady = [this, generation, id = media.videoId] {
-        if (generation != m_loadGeneration)
+        if (generation != m_loadGeneration || generation != m_openedGeneration)
             return;
         if (!m_loadPromise.isCompleted())
             m_log.debug("Source ready for video '" + id + "'");
@@ -312,8 +314,16 @@ QCoro::Task<> StatefulPlayer::runOpen(int generation, PlayerMedia media, bool au
         error = std::current_exception();
     }
     if (!error) {
-        if (generation == m_loadGeneration && completeOnOpen && !m_loadPromise.isCompleted())
+        if (generation != m_loadGeneration)
+            co_return;
+        m_openedGeneration = generation;
+        // Readiness the engine showed while it was still opening counts now.
+        const bool ready =
+            completeOnOpen || player().isPlaying() || player().duration() > milliseconds{0};
+        if (ready && !m_loadPromise.isCompleted()) {
+            m_log.debug("Source ready for video '" + media.videoId + "'");
             reportSuccess();
+        }
         co_return;
     }
     if (generation != m_loadGeneration) {
@@ -323,8 +333,26 @@ QCoro::Task<> StatefulPlayer::runOpen(int generation, PlayerMedia media, bool au
         co_return;
     }
     m_log.debug("Failed loading video '" + media.videoId + "': " + errorTypeName(error));
-    m_status = PlayerStatus::kFailure;
-    m_loadPromise.fail(error);
+    // The engine keeps the replaced source's last picture: it stops before anyone hears of the
+    // failure, so that the picture goes and a load that answers the failure is not overtaken
+    // by the stop.
+    try {
+        co_await player().stop();
+    } catch (...) {
+        m_log.warning("Stopping after a failed open failed: " +
+                      errorTypeName(std::current_exception()));
+    }
+    if (m_disposed || generation != m_loadGeneration)
+        co_return;
+    if (m_status != PlayerStatus::kSuccess) {
+        m_status = PlayerStatus::kFailure;
+        m_loadPromise.fail(error);
+        co_return;
+    }
+    // The load already ended (an engine that reported readiness before its open failed): the
+    // failure goes where failures during playback go.
+    reportFailure(thrownFailure(error).value_or(
+        Failure::playbackOpen("Native player failed to open the selected video.")));
 }
 
 QCoro::Task<> StatefulPlayer::awaitFirstSurface(std::shared_ptr<Renderer> renderer, int generation)

@@ -58,8 +58,9 @@ public:
                                                   std::function<void(bool)> onComplete = {});
     ~StatefulPlayer();
 
-    /// Opens `media` in the current renderer; ends when the source is playable (the first
-    /// playing event or a positive duration, or the open itself with `completeOnOpen`). Throws a
+    /// Opens `media` in the current renderer; ends when the source is playable (once the engine
+    /// opened it: playing or a positive duration, or the open itself with `completeOnOpen`). A
+    /// failed open stops the engine, so that no picture of the replaced source stays. Throws a
     /// FailureException: Cancelled when replaced or superseded, PlaybackOpenFailure for a URL
     /// the player does not open or an open failure in the engine's log, else the engine's error.
     QCoro::Task<> load(bool autoplay, PlayerMedia media, bool completeOnOpen = false);
@@ -148,6 +149,8 @@ private:
     Completer<> m_loadPromise;
     std::optional<PlayerMedia> m_currentMedia;
     int m_loadGeneration = 0;
+    /// The load generation whose open the engine completed.
+    int m_openedGeneration = 0;
     bool m_disposed = false;
     StreamController<std::chrono::milliseconds> m_positions;
     StreamController<std::chrono::milliseconds> m_durations;

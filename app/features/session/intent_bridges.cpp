@@ -230,14 +230,16 @@ QCoro::Task<> seekThenPlayThroughDriver(std::shared_ptr<PlaybackIntentBridge::Sh
 
 PlaybackIntentBridge::PlaybackIntentBridge(SessionPageBloc &bloc, SessionPlayerCommands *player,
                                            PlaybackIntentDriverFactory drivers,
-                                           std::shared_ptr<TimerSource> timers)
+                                           std::shared_ptr<TimerSource> timers, BridgeStart start)
     : m_bloc(&bloc), m_drivers(std::move(drivers)), m_shared(std::make_shared<Shared>())
 {
     m_shared->player = player;
     m_shared->timers = timers ? std::move(timers) : qtTimerSource();
-    if (const auto *current = loadedOf(bloc.state()))
-        m_last = current->lastIntent;
     attachDriver();
+    if (start == BridgeStart::ApplyCurrent)
+        onState(bloc.state());
+    else if (const auto *current = loadedOf(bloc.state()))
+        m_last = current->lastIntent;
     m_states = bloc.states().listen([this](const SessionPageState &next) { onState(next); });
 }
 
@@ -395,33 +397,46 @@ void LiveSourceAvailabilityBridge::tellCurrent()
 // ---------------------------------------------------------------------------------------------
 // Viewport
 
-ViewportIntentBridge::ViewportIntentBridge(SessionPageBloc &bloc, ZavroViewPortController &view)
+ViewportIntentBridge::ViewportIntentBridge(SessionPageBloc &bloc, ZavroViewPortController &view,
+                                           BridgeStart start)
     : m_view(view)
 {
-    if (const auto *current = loadedOf(bloc.state()))
-        m_last = current->viewportIntent;
+    const auto *current = loadedOf(bloc.state());
+    const auto intent = current ? current->viewportIntent : std::nullopt;
+    if (start == BridgeStart::ApplyCurrent)
+        onIntent(intent);
+    else
+        m_last = intent;
     m_states = bloc.states().listen([this](const SessionPageState &next) {
         const auto *loaded = loadedOf(next);
-        auto intent = loaded ? loaded->viewportIntent : std::nullopt;
-        if (intent == m_last)
-            return;
-        m_last = intent;
-        if (!intent)
-            return;
-        m_view.updateContent(ViewSize{intent->size.width, intent->size.height}, intent->maxRotation,
-                             intent->scaling);
-        m_view.setMode(intent->mode);
+        onIntent(loaded ? loaded->viewportIntent : std::nullopt);
     });
+}
+
+void ViewportIntentBridge::onIntent(const std::optional<ViewportApply> &intent)
+{
+    if (intent == m_last)
+        return;
+    m_last = intent;
+    if (!intent)
+        return;
+    m_view.updateContent(ViewSize{intent->size.width, intent->size.height}, intent->maxRotation,
+                         intent->scaling);
+    m_view.setMode(intent->mode);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Side menu
 
-MenuStateBridge::MenuStateBridge(SessionPageBloc &bloc, SideBarMenuController *menu) : m_bloc(&bloc)
+MenuStateBridge::MenuStateBridge(SessionPageBloc &bloc, SideBarMenuController *menu,
+                                 BridgeStart start)
+    : m_bloc(&bloc)
 {
     if (const auto *current = loadedOf(bloc.state()))
         m_last = current->activeMenuId;
     setMenu(menu);
+    if (start == BridgeStart::ApplyCurrent && m_last && m_menu)
+        m_menu->select(*m_last);
     m_states = bloc.states().listen([this](const SessionPageState &next) {
         const auto *loaded = loadedOf(next);
         auto id = loaded ? loaded->activeMenuId : std::nullopt;
@@ -472,11 +487,15 @@ void MenuStateBridge::onMenuChanged()
 
 ArchiveUpdatingNoticeBridge::ArchiveUpdatingNoticeBridge(
     SessionPageBloc &bloc, std::function<std::shared_ptr<AppNoticeCenter>()> centre,
-    std::function<std::string()> message)
+    std::function<std::string()> message, BridgeStart start)
     : m_lookup(std::move(centre)), m_message(std::move(message))
 {
-    if (const auto *current = loadedOf(bloc.state()))
-        m_last = current->archiveUpdatingNotice;
+    const auto *current = loadedOf(bloc.state());
+    const auto notice = current ? current->archiveUpdatingNotice : std::nullopt;
+    if (start == BridgeStart::ApplyCurrent)
+        onNotice(notice);
+    else
+        m_last = notice;
     m_states = bloc.states().listen([this](const SessionPageState &next) {
         const auto *loaded = loadedOf(next);
         onNotice(loaded ? loaded->archiveUpdatingNotice : std::nullopt);

@@ -39,6 +39,15 @@ struct VideoTrack;
 // page creates them around its ready view, outermost first: playback intents, live source,
 // viewport, menu, archive notice, video size. Main thread.
 
+/// Whether a bridge applies what its session page holds when the bridge is built. The page's own
+/// bridges apply it: their session page may have published its first commands before them, when
+/// its watches answered at once from what another page of the session already holds. A bridge
+/// built later over a target that has had those commands starts with the next change.
+enum class BridgeStart {
+    FromNextChange,
+    ApplyCurrent,
+};
+
 /// What the bridges ask of the player beyond the common controller.
 class SessionPlayerCommands
 {
@@ -119,7 +128,8 @@ public:
     /// `timers` bound the waits (Qt timers when empty); `drivers` makes the registry driver.
     PlaybackIntentBridge(SessionPageBloc &bloc, SessionPlayerCommands *player,
                          PlaybackIntentDriverFactory drivers = {},
-                         std::shared_ptr<TimerSource> timers = {});
+                         std::shared_ptr<TimerSource> timers = {},
+                         BridgeStart start = BridgeStart::FromNextChange);
     ~PlaybackIntentBridge();
     PlaybackIntentBridge(const PlaybackIntentBridge &) = delete;
     PlaybackIntentBridge &operator=(const PlaybackIntentBridge &) = delete;
@@ -166,9 +176,12 @@ private:
 class ViewportIntentBridge
 {
 public:
-    ViewportIntentBridge(SessionPageBloc &bloc, ZavroViewPortController &view);
+    ViewportIntentBridge(SessionPageBloc &bloc, ZavroViewPortController &view,
+                         BridgeStart start = BridgeStart::FromNextChange);
 
 private:
+    void onIntent(const std::optional<ViewportApply> &intent);
+
     ZavroViewPortController &m_view;
     std::optional<ViewportApply> m_last;
     Subscription m_states;
@@ -181,7 +194,8 @@ class MenuStateBridge
 public:
     static constexpr auto editingMenu = "event_editing";
 
-    MenuStateBridge(SessionPageBloc &bloc, SideBarMenuController *menu);
+    MenuStateBridge(SessionPageBloc &bloc, SideBarMenuController *menu,
+                    BridgeStart start = BridgeStart::FromNextChange);
     ~MenuStateBridge();
     MenuStateBridge(const MenuStateBridge &) = delete;
     MenuStateBridge &operator=(const MenuStateBridge &) = delete;
@@ -208,7 +222,8 @@ public:
     /// language.
     ArchiveUpdatingNoticeBridge(SessionPageBloc &bloc,
                                 std::function<std::shared_ptr<AppNoticeCenter>()> centre,
-                                std::function<std::string()> message);
+                                std::function<std::string()> message,
+                                BridgeStart start = BridgeStart::FromNextChange);
     ~ArchiveUpdatingNoticeBridge();
     ArchiveUpdatingNoticeBridge(const ArchiveUpdatingNoticeBridge &) = delete;
     ArchiveUpdatingNoticeBridge &operator=(const ArchiveUpdatingNoticeBridge &) = delete;

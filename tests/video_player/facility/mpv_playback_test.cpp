@@ -1,3 +1,4 @@
+#include "tests/fakes/fake_rtsp_camera.h"
 #include "tests/support/run_task.h"
 #include "tests/video_player/fixture_server.h"
 #include "tests/video_player/player_test_support.h"
@@ -22,10 +23,12 @@ namespace {
 struct RealPlayer
 {
     FixtureServer server;
-    MpvFacility facility{MpvFacilityConfig{"null", "null", "debug", {}}};
+    MpvFacility facility;
     ManualAppLifecycle lifecycle;
     std::unique_ptr<ZavroVideoPlayerControllerImpl> controller;
-    RealPlayer()
+    /// `videoOutput` "libmpv" draws pictures a test can read through the render API.
+    explicit RealPlayer(std::string videoOutput = "null")
+        : facility(MpvFacilityConfig{std::move(videoOutput), "null", "debug", {}})
     {
         controller = std::make_unique<ZavroVideoPlayerControllerImpl>(
             PlaybackGate{}, "real",
@@ -35,7 +38,69 @@ struct RealPlayer
     ~RealPlayer() { runTask(controller->disposeAsync(), 20s); }
 };
 
+/// How many pixels of the current picture, drawn at 160x120, are lit; 0 when nothing is drawn.
+int litPixels(VideoOutput &output)
+{
+    constexpr int width = 160;
+    constexpr int height = 120;
+    std::vector<std::uint32_t> pixels(std::size_t{width} * height, 0);
+    if (!output.renderFrame(width, height, width * sizeof(std::uint32_t), pixels.data()))
+        return 0;
+    int lit = 0;
+    for (const auto pixel : pixels) {
+        const auto grey =
+            (((pixel >> 16) & 0xff) * 11 + ((pixel >> 8) & 0xff) * 16 + (pixel & 0xff) * 5) / 32;
+        lit += grey > 60 ? 1 : 0;
+    }
+    return lit;
+}
+
 } // namespace
+
+TEST(MpvPlayback, ALiveCameraSwitchedToAnAddressThatDoesNotOpenShowsTheErrorAndNotItsLastPicture)
+{
+    FakeRtspCamera camera;
+    if (!camera.running())
+        GTEST_SKIP() << camera.problem();
+    struct Case
+    {
+        const char *name;
+        std::string url;
+    };
+    const Case cases[] = {
+        {"a path the camera does not serve", camera.url("nothing_here")},
+        {"a port nothing listens on", "rtsp://127.0.0.1:9/cam1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RealPlayer p("libmpv");
+        auto &player = *p.controller;
+        VideoInfo live{"camera", {320, 240}};
+        live.liveUrl = camera.url();
+        const auto loaded = runTask(player.load(live, std::nullopt, true), 30s);
+        ASSERT_TRUE(loaded.ok()) << loaded.failure().toString();
+        const auto picture = [&] {
+            const auto output = player.visiblePlayer()->controller();
+            return output ? litPixels(*output) : 0;
+        };
+        // The camera's moving ball lights a few dozen of them.
+        ASSERT_TRUE(runUntil([&] { return picture() > 20; }, 20s)) << "the camera's picture";
+
+        VideoInfo gone{"gone", {320, 240}};
+        gone.liveUrl = c.url;
+        const auto failed = runTask(player.load(gone, std::nullopt, true), 30s);
+        EXPECT_FALSE(failed.ok());
+        EXPECT_TRUE(runUntil(
+            [&] {
+                const auto &value = player.value();
+                return value.status == ZavroVideoPlayerStatus::kFailure && value.video &&
+                       value.video->id == "gone";
+            },
+            20s))
+            << zavroVideoPlayerStatusName(player.value().status);
+        EXPECT_EQ(picture(), 0) << "the old camera's last picture stays on screen";
+    }
+}
 
 TEST(MpvPlayback, PlaysSeeksReloadsReleasesAndDisposesTheFixture)
 {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 using namespace zavro;
 using namespace zavro::test;
 using namespace std::chrono_literals;
@@ -96,6 +98,46 @@ TEST(StatefulPlayer, OpenFailuresInTheEngineLogFailTheLoadOrReachOnFailureAfterI
     EXPECT_EQ(f.failures,
               (std::vector<std::pair<std::string, std::string>>{{"b", "PlaybackOpenFailure"}}));
     EXPECT_EQ(f.player->status(), PlayerStatus::kFailure);
+}
+
+TEST(StatefulPlayer, TheReplacedSourcesEventsDoNotEndALoadAndAFailedOpenStopsTheEngine)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<Failure> openAnswer;
+        PlayerStatus status;
+        int stops;
+    };
+    const Case cases[] = {
+        {"the new source opens", std::nullopt, PlayerStatus::kSuccess, 0},
+        {"the new source does not open", Failure::playbackOpen("gone"), PlayerStatus::kFailure, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerFixture f;
+        runTask(f.player->load(true, {"camera", "rtsp://127.0.0.1:8554/cam1", {}}));
+        ASSERT_EQ(f.player->status(), PlayerStatus::kSuccess);
+        f.engine().autoOpen = false;
+        const int stopsBefore = f.engine().stops;
+        auto loading = f.player->load(true, {"next", "rtsp://127.0.0.1:8554/cam2", {}});
+        // The camera plays on for a moment and reports its duration while the engine opens.
+        f.engine().playing.add(false);
+        f.engine().playing.add(true);
+        f.engine().setDuration(12s);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.player->status(), PlayerStatus::kLoading);
+
+        f.engine().answerOpen(c.openAnswer);
+        const auto failure = failureOf(std::move(loading));
+        EXPECT_EQ(failure.has_value(), c.openAnswer.has_value());
+        if (failure)
+            EXPECT_EQ(failure->kind(), FailureKind::PlaybackOpen);
+        EXPECT_EQ(f.player->status(), c.status);
+        EXPECT_EQ(f.engine().stops - stopsBefore, c.stops)
+            << "only a failed open stops the engine, dropping the camera's last picture";
+        EXPECT_TRUE(f.failures.empty()) << "the load itself reports its failure";
+    }
 }
 
 TEST(StatefulPlayer, RefusesUrlsTheEngineMustNotOpenAndDropsCredentialHeaders)

@@ -428,20 +428,24 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
     group->screen = std::make_unique<SessionMediaPlayerController>(
         bloc, *m_player, m_player->probeStream(),
         m_locator.getIfRegistered<LocalDownloadsRepository>());
-    // The bridges, outermost first.
+    // The bridges, outermost first. The session page can have chosen its first video already
+    // (its watches answer at once while another page of the session is open): they start with
+    // what it holds, so that first load reaches this page's player.
+    constexpr auto start = BridgeStart::ApplyCurrent;
     group->commands = std::make_unique<ControllerSessionPlayerCommands>(*m_player);
-    group->playbackIntents = std::make_unique<PlaybackIntentBridge>(bloc, group->commands.get(),
-                                                                    playbackV2IntentDrivers());
+    group->playbackIntents = std::make_unique<PlaybackIntentBridge>(
+        bloc, group->commands.get(), playbackV2IntentDrivers(), nullptr, start);
     group->liveSource = std::make_unique<LiveSourceAvailabilityBridge>(bloc, group->commands.get());
-    group->viewportIntents = std::make_unique<ViewportIntentBridge>(bloc, *m_viewport);
-    group->menuState = std::make_unique<MenuStateBridge>(bloc, m_menu.get());
+    group->viewportIntents = std::make_unique<ViewportIntentBridge>(bloc, *m_viewport, start);
+    group->menuState = std::make_unique<MenuStateBridge>(bloc, m_menu.get(), start);
     auto &locator = m_locator;
     group->archiveNotice = std::make_unique<ArchiveUpdatingNoticeBridge>(
         bloc, [&locator] { return locator.getIfRegistered<AppNoticeCenter>(); },
         [] {
             return tr("The recording is still live. The local archive is being updated.")
                 .toStdString();
-        });
+        },
+        start);
     if (m_sceneEditing) {
         SceneCreationFlowServices flow;
         flow.page = &bloc;

@@ -266,6 +266,10 @@ QCoro::Task<HttpOutcome> ZavroBoxConnection::runGuarded(HttpRequest request,
     });
     flight->timer->start(ceilMs(remaining));
 
+    // The client merges its default bearer under the request's own headers when it sends.
+    auto sentBearer = headerValue(request.headers, "Authorization");
+    if (!sentBearer)
+        sentBearer = headerValue(m_http->defaultHeaders(), "Authorization");
     auto sending = next(request);
     HttpOutcome outcome = co_await std::move(sending);
     finish(flight);
@@ -276,12 +280,15 @@ QCoro::Task<HttpOutcome> ZavroBoxConnection::runGuarded(HttpRequest request,
         error->message = flight->reason;
     if (!error->response || error->response->status != 401)
         co_return outcome;
-    auto refreshed = afterUnauthorized(std::move(request), std::move(*error), std::move(next));
+    auto refreshed = afterUnauthorized(std::move(request), std::move(*error), std::move(next),
+                                       std::move(sentBearer));
     co_return co_await std::move(refreshed);
 }
 
-QCoro::Task<HttpOutcome> ZavroBoxConnection::afterUnauthorized(HttpRequest request, HttpError error,
-                                                               HttpClient::Exchange next)
+QCoro::Task<HttpOutcome>
+ZavroBoxConnection::afterUnauthorized(HttpRequest request, HttpError error,
+                                      HttpClient::Exchange next,
+                                      std::optional<std::string> sentBearer)
 {
     auto self = shared_from_this();
     const std::string prefix = "recorder rejected bearer with 401 (path=" + request.url + ") — ";
@@ -296,11 +303,20 @@ QCoro::Task<HttpOutcome> ZavroBoxConnection::afterUnauthorized(HttpRequest reque
             m_options.onUnauthorized();
         co_return error;
     }
-    m_logger.warning(prefix + "refreshing");
-
+    // A refusal that arrives after another request's refresh has already renewed the bearer is
+    // the old bearer's: it goes out once more with the current one instead of refreshing again.
+    const auto current = headerValue(m_http->defaultHeaders(), "Authorization");
+    if (current && current != sentBearer) {
+        m_logger.info(prefix + "the bearer was renewed meanwhile, retrying with it");
+        setHeader(request.headers, "Authorization", *current);
+        request.extras[retriedExtra] = true;
+        auto again = runGuarded(std::move(request), std::move(next));
+        co_return co_await std::move(again);
+    }
     const auto remaining = remainingBudget(request);
     std::optional<std::optional<std::string>> refreshed;
     if (remaining >= 1us) {
+        // Each caller waits within its own budget; the refresh runs once for all of them.
         auto outcome = std::make_shared<BoxRefreshOutcome>();
         std::weak_ptr<BoxRefreshOutcome> weakOutcome = outcome;
         auto timer = m_timers->createTimer([weakOutcome] {
@@ -308,7 +324,14 @@ QCoro::Task<HttpOutcome> ZavroBoxConnection::afterUnauthorized(HttpRequest reque
                 waiting->complete(std::nullopt);
         });
         timer->start(ceilMs(remaining));
-        m_tasks.start(runRefresh(m_options.onTokenRefresh, outcome));
+        m_refreshWaiters.push_back(outcome);
+        if (m_refreshing) {
+            m_logger.warning(prefix + "joining the refresh under way");
+        } else {
+            m_logger.warning(prefix + "refreshing");
+            m_refreshing = true;
+            m_tasks.start(runRefresh(weak_from_this(), m_options.onTokenRefresh));
+        }
         auto waiting = BoxRefreshOutcome::wait(outcome);
         refreshed = co_await std::move(waiting);
     }
@@ -322,8 +345,8 @@ QCoro::Task<HttpOutcome> ZavroBoxConnection::afterUnauthorized(HttpRequest reque
             m_options.onUnauthorized();
         co_return error;
     }
+    // The refresh made it the connection's bearer already.
     const std::string bearer = "Bearer " + **refreshed;
-    m_http->setDefaultHeader("Authorization", bearer);
     setHeader(request.headers, "Authorization", bearer);
     request.extras[retriedExtra] = true;
     auto again = runGuarded(std::move(request), std::move(next));
@@ -331,8 +354,8 @@ QCoro::Task<HttpOutcome> ZavroBoxConnection::afterUnauthorized(HttpRequest reque
 }
 
 QCoro::Task<>
-ZavroBoxConnection::runRefresh(std::function<QCoro::Task<std::optional<std::string>>()> refresh,
-                               std::shared_ptr<BoxRefreshOutcome> outcome)
+ZavroBoxConnection::runRefresh(std::weak_ptr<ZavroBoxConnection> weak,
+                               std::function<QCoro::Task<std::optional<std::string>>()> refresh)
 {
     std::optional<std::string> token;
     try {
@@ -342,7 +365,18 @@ ZavroBoxConnection::runRefresh(std::function<QCoro::Task<std::optional<std::stri
         // The owner's refresh yields a token or none; anything else counts as none.
         token.reset();
     }
-    outcome->complete(std::optional<std::optional<std::string>>(std::move(token)));
+    const auto self = weak.lock();
+    if (!self)
+        co_return;
+    // The token becomes the bearer in the same step that ends the refresh: a refusal handled
+    // from now on sees it renewed, one handled before joined this refresh.
+    if (token)
+        self->m_http->setDefaultHeader("Authorization", "Bearer " + *token);
+    self->m_refreshing = false;
+    for (const auto &waiter : std::exchange(self->m_refreshWaiters, {})) {
+        if (const auto outcome = waiter.lock())
+            outcome->complete(std::optional<std::optional<std::string>>(token));
+    }
 }
 
 QCoro::Task<> ZavroBoxConnection::connect()

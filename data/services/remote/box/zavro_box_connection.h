@@ -135,11 +135,14 @@ private:
     static QCoro::Task<HttpOutcome> guarded(std::weak_ptr<ZavroBoxConnection> weak,
                                             HttpRequest request, HttpClient::Exchange next);
     QCoro::Task<HttpOutcome> runGuarded(HttpRequest request, HttpClient::Exchange next);
+    /// `sentBearer`: the Authorization the refused attempt went out with.
     QCoro::Task<HttpOutcome> afterUnauthorized(HttpRequest request, HttpError error,
-                                               HttpClient::Exchange next);
+                                               HttpClient::Exchange next,
+                                               std::optional<std::string> sentBearer);
+    /// Asks the owner for a token once for every caller waiting in `m_refreshWaiters`.
     static QCoro::Task<>
-    runRefresh(std::function<QCoro::Task<std::optional<std::string>>()> refresh,
-               std::shared_ptr<BoxRefreshOutcome> outcome);
+    runRefresh(std::weak_ptr<ZavroBoxConnection> weak,
+               std::function<QCoro::Task<std::optional<std::string>>()> refresh);
     void finish(const std::shared_ptr<InFlight> &flight);
     std::chrono::microseconds remainingBudget(const HttpRequest &request) const;
     std::int64_t nowMicros() const;
@@ -151,6 +154,10 @@ private:
     std::unique_ptr<ZavroBoxApi> m_api;
     std::unique_ptr<ZavroPusher> m_pusher;
     std::set<std::shared_ptr<InFlight>> m_inFlight;
+    /// A bearer refresh runs from the first refusal until its token is the default bearer;
+    /// the refusals of that time wait for it.
+    bool m_refreshing = false;
+    std::vector<std::weak_ptr<BoxRefreshOutcome>> m_refreshWaiters;
     Subscription m_recorderChannel;
     Subscription m_lifecycle;
     StreamController<Result<ConnectionStatus>> m_status;

@@ -154,6 +154,37 @@ TEST_F(IntentBridgesTest, ACommandIsAppliedOnceAndOnlyWhenItChanged)
     EXPECT_TRUE(log.playing) << "an unchanged command is not applied again";
 }
 
+TEST_F(IntentBridgesTest, BridgesBuiltAfterTheFirstLoadApplyItOnlyWhenToldToStartWithIt)
+{
+    // The session page chose its first video before the bridges were built, as it does when its
+    // watches answer at once.
+    for (const auto start : {BridgeStart::FromNextChange, BridgeStart::ApplyCurrent}) {
+        const bool applies = start == BridgeStart::ApplyCurrent;
+        SCOPED_TRACE(applies ? "starting with the current commands" : "from the next change");
+        log = {};
+        makeBloc();
+        sessions.add(sessionWith({video("m-a")}));
+        ASSERT_TRUE(loaded() && loaded()->lastIntent && loaded()->viewportIntent);
+        test::FakeViewPort view(log);
+        auto playback = std::make_unique<PlaybackIntentBridge>(
+            *bloc, &commands, PlaybackIntentDriverFactory{}, timers, start);
+        auto viewport = std::make_unique<ViewportIntentBridge>(*bloc, view, start);
+        settle();
+        EXPECT_EQ(log.loads.size(), applies ? 1u : 0u);
+        EXPECT_EQ(log.contentSizes.size(), applies ? 1u : 0u);
+
+        // Either way the next state of the same commands repeats nothing.
+        bloc->add(SessionPageFilterFavoritesToggled{});
+        settle();
+        EXPECT_EQ(log.loads.size(), applies ? 1u : 0u);
+        EXPECT_EQ(log.contentSizes.size(), applies ? 1u : 0u);
+        viewport.reset();
+        playback.reset();
+        bloc->close();
+        bloc.reset();
+    }
+}
+
 TEST_F(IntentBridgesTest, APausedRecordingOpensHalfASecondBeforeItsEndUnlessANewerLoadCame)
 {
     struct Case

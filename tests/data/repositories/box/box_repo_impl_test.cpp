@@ -554,38 +554,51 @@ TEST(BoxRepoConnect, AnUnansweredTokenCheckKeepsTheTokenAndARefusedOneDropsIt)
 
 TEST(BoxRepoConnect, TwoRefusedRequestsShareOneAccountRefreshAndBothRetryWithItsToken)
 {
-    BoxRig rig;
-    rig.pin(rig.box.baseUrl());
-    rig.server->renewed = account("renewed-jwt");
-    rig.server->refreshGate = std::make_shared<SharedOutcome<bool>>();
-    auto &repo = rig.start();
-    rig.discovery->found(rig.health);
-    ASSERT_TRUE(rig.settled([&] { return rig.connected() != nullptr; }));
+    // The second refusal either comes while the refresh runs, or is held until the first request
+    // has already retried: a refusal of the old bearer after the refresh needs no second one.
+    for (const bool lateSecondRefusal : {false, true}) {
+        SCOPED_TRACE(lateSecondRefusal ? "the second refusal after the refresh"
+                                       : "both refusals during the refresh");
+        BoxRig rig;
+        rig.pin(rig.box.baseUrl());
+        rig.server->renewed = account("renewed-jwt");
+        rig.server->refreshGate = std::make_shared<SharedOutcome<bool>>();
+        auto &repo = rig.start();
+        rig.discovery->found(rig.health);
+        ASSERT_TRUE(rig.settled([&] { return rig.connected() != nullptr; }));
 
-    FakeReply refused{401, "Unauthorized"};
-    FakeReply info{200,
-                   "OK",
-                   {{"content-type", "application/json"}},
-                   R"({"node_id":"box-fake-1","version":"3.2.0"})"};
-    rig.box.peer().scriptSequence("/api/info", {refused, refused, info});
-    auto connection = repo.liveConnection();
-    auto one = std::make_shared<TaskOutcome<Result<RecorderInfo>>>();
-    auto two = std::make_shared<TaskOutcome<Result<RecorderInfo>>>();
-    auto driveOne = zavro::test::detail::driveTask(connection->api().getRecorderInfo(), one);
-    auto driveTwo = zavro::test::detail::driveTask(connection->api().getRecorderInfo(), two);
-    ASSERT_TRUE(rig.settled([&] { return rig.server->refreshes == 1; }));
-    ASSERT_TRUE(rig.settled([&] { return rig.box.peer().requestCount("/api/info") == 2; }));
-    rig.server->refreshGate->complete(true);
-    ASSERT_TRUE(rig.settled([&] { return one->done && two->done; }));
-    EXPECT_TRUE(one->value->ok());
-    EXPECT_TRUE(two->value->ok());
-    EXPECT_EQ(rig.server->refreshes, 1);
-    std::vector<std::string> infoBearers;
-    for (const auto &request : rig.box.peer().requests())
-        if (request.path() == "/api/info")
-            infoBearers.push_back(request.headers.at("authorization"));
-    EXPECT_EQ(infoBearers, (std::vector<std::string>{"Bearer cloud-jwt", "Bearer cloud-jwt",
-                                                     "Bearer renewed-jwt", "Bearer renewed-jwt"}));
+        FakeReply refused{401, "Unauthorized"};
+        FakeReply secondRefused = refused;
+        secondRefused.hold = lateSecondRefusal;
+        FakeReply info{200,
+                       "OK",
+                       {{"content-type", "application/json"}},
+                       R"({"node_id":"box-fake-1","version":"3.2.0"})"};
+        rig.box.peer().scriptSequence("/api/info", {refused, secondRefused, info});
+        auto connection = repo.liveConnection();
+        auto one = std::make_shared<TaskOutcome<Result<RecorderInfo>>>();
+        auto two = std::make_shared<TaskOutcome<Result<RecorderInfo>>>();
+        auto driveOne = zavro::test::detail::driveTask(connection->api().getRecorderInfo(), one);
+        auto driveTwo = zavro::test::detail::driveTask(connection->api().getRecorderInfo(), two);
+        ASSERT_TRUE(rig.settled([&] { return rig.server->refreshes == 1; }));
+        ASSERT_TRUE(rig.settled([&] { return rig.box.peer().requestCount("/api/info") == 2; }));
+        rig.server->refreshGate->complete(true);
+        if (lateSecondRefusal) {
+            ASSERT_TRUE(rig.settled([&] { return one->done || two->done; }));
+            rig.box.peer().releaseHeld();
+        }
+        ASSERT_TRUE(rig.settled([&] { return one->done && two->done; }));
+        EXPECT_TRUE(one->value->ok());
+        EXPECT_TRUE(two->value->ok());
+        EXPECT_EQ(rig.server->refreshes, 1);
+        std::vector<std::string> infoBearers;
+        for (const auto &request : rig.box.peer().requests())
+            if (request.path() == "/api/info")
+                infoBearers.push_back(request.headers.at("authorization"));
+        EXPECT_EQ(infoBearers,
+                  (std::vector<std::string>{"Bearer cloud-jwt", "Bearer cloud-jwt",
+                                            "Bearer renewed-jwt", "Bearer renewed-jwt"}));
+    }
 }
 
 TEST(BoxRepoConnect, OnlyAnnouncedTeamsVisibleOnThisDeviceAreOffered)

@@ -73,48 +73,57 @@ void ContainerReleaseController::toggleAudio()
 
 QCoro::Task<> ContainerReleaseController::writeSession(bool releasedBefore)
 {
-    auto alive = m_alive;
     auto useCase = m_services.sessionAccess;
-    auto notify = m_services.notify;
-    Result<void> result = Failure::unknown();
-    if (useCase) {
-        SetSessionPlayerAccessRequest request{!releasedBefore, *m_services.sessionId};
-        auto task = useCase->call(std::move(request));
-        result = co_await std::move(task);
-    }
-    if (*alive && notify)
-        notify(sessionReleaseNotice(releasedBefore, result).toStdString());
+    auto *access = useCase.get();
+    SetSessionPlayerAccessRequest request{!releasedBefore, m_services.sessionId.value_or("")};
+    WriteCall call = [access, request] { return access->call(request); };
+    NoticeFor notice = [releasedBefore](const Result<void> &result) {
+        return sessionReleaseNotice(releasedBefore, result);
+    };
+    return writeAndConfirm(std::move(useCase), std::move(call), std::move(notice));
 }
 
 QCoro::Task<> ContainerReleaseController::writeAudio(bool audioBefore)
 {
-    auto alive = m_alive;
     auto useCase = m_services.sessionAudio;
-    auto notify = m_services.notify;
-    Result<void> result = Failure::unknown();
-    if (useCase) {
-        SetSessionPlayerAudioRequest request{!audioBefore, *m_services.sessionId};
-        auto task = useCase->call(std::move(request));
-        result = co_await std::move(task);
-    }
-    if (*alive && notify)
-        notify(sessionAudioNotice(audioBefore, result).toStdString());
+    auto *audio = useCase.get();
+    SetSessionPlayerAudioRequest request{!audioBefore, m_services.sessionId.value_or("")};
+    WriteCall call = [audio, request] { return audio->call(request); };
+    NoticeFor notice = [audioBefore](const Result<void> &result) {
+        return sessionAudioNotice(audioBefore, result);
+    };
+    return writeAndConfirm(std::move(useCase), std::move(call), std::move(notice));
 }
 
 QCoro::Task<> ContainerReleaseController::writeCollection(bool releasedBefore)
 {
-    auto alive = m_alive;
     auto useCase = m_services.collectionVisibility;
+    auto *visibility = useCase.get();
+    const auto next =
+        releasedBefore ? CollectionVisibility::TrainerOnly : CollectionVisibility::Players;
+    WriteCall call = [visibility, id = m_services.collectionId.value_or(""), next] {
+        return visibility->call(id, next);
+    };
+    NoticeFor notice = [releasedBefore](const Result<void> &result) {
+        return collectionReleaseNotice(releasedBefore, result);
+    };
+    return writeAndConfirm(std::move(useCase), std::move(call), std::move(notice));
+}
+
+QCoro::Task<> ContainerReleaseController::writeAndConfirm(std::shared_ptr<const void> useCase,
+                                                          WriteCall call, NoticeFor notice)
+{
+    // `useCase` rides in this frame, so the use case outlives its own call even when the
+    // services are replaced or the controller goes meanwhile.
+    auto alive = m_alive;
     auto notify = m_services.notify;
     Result<void> result = Failure::unknown();
     if (useCase) {
-        const auto visibility =
-            releasedBefore ? CollectionVisibility::TrainerOnly : CollectionVisibility::Players;
-        auto task = useCase->call(*m_services.collectionId, visibility);
+        auto task = call();
         result = co_await std::move(task);
     }
     if (*alive && notify)
-        notify(collectionReleaseNotice(releasedBefore, result).toStdString());
+        notify(notice(result).toStdString());
 }
 
 } // namespace zavro

@@ -71,6 +71,12 @@ private:
     QCoro::Task<> writeSession(bool releasedBefore);
     QCoro::Task<> writeAudio(bool audioBefore);
     QCoro::Task<> writeCollection(bool releasedBefore);
+    using WriteCall = std::function<QCoro::Task<Result<void>>()>;
+    using NoticeFor = std::function<QString(const Result<void> &)>;
+    /// Awaits `call` when its use case is registered (an absent one counts as an unknown
+    /// failure), then shows the notice for the outcome unless the controller went first.
+    QCoro::Task<> writeAndConfirm(std::shared_ptr<const void> useCase, WriteCall call,
+                                  NoticeFor notice);
 
     ContainerReleaseServices m_services;
     bool m_released = false;

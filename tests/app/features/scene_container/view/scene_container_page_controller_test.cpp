@@ -25,10 +25,12 @@
 #include "tests/fakes/fake_settings_repo.h"
 #include "tests/support/run_task.h"
 #include "tests/video_player/fake_video_player_facility.h"
+#include "video_player/controller/zavro_video_player_controller_impl.h"
 #include "video_player/lifecycle/app_lifecycle.h"
 #include "video_player/video_player_library.h"
 
 #include "core/async/timer_source.h"
+#include "core/config/source_globals.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "crdt/clock/hlc_clock.h"
@@ -37,6 +39,8 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
+
+#include <filesystem>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -633,10 +637,10 @@ protected:
     }
 
     /// The session's workspace over the App's own source of sessions, as its route opens it.
-    std::unique_ptr<SceneContainerPageController> openWorkspace()
+    std::unique_ptr<SceneContainerPageController> openWorkspace(std::string id = sessionId)
     {
         return std::make_unique<SceneContainerPageController>(
-            SessionContainerRef{team, sessionId}, m_locator.get<SessionContainerSourceImpl>(),
+            SessionContainerRef{team, std::move(id)}, m_locator.get<SessionContainerSourceImpl>(),
             m_locator);
     }
 
@@ -699,4 +703,46 @@ TEST_F(RegisteredSessionPageTest, TheLiveCheckOfAnOpenSessionStopsWhileTheAppIsH
     }
     subscription.cancel();
     page->close();
+}
+
+TEST_F(RegisteredSessionPageTest, EveryOpenPageOfASessionLoadsItsFirstVideoIntoItsOwnPlayer)
+{
+    // A session with one downloaded video. While the first page is open, the watches of the
+    // second page's session page answer at once from what the first page's watches hold.
+    constexpr const char *videoSession = "session_fed654cba321";
+    const std::filesystem::path fixture = ZAVRO_FIXTURES_DIR "/video_player/hls";
+    const auto dir = m_locator.get<SourceGlobals>()->mediaDownloadDir() / "video-1" / "HlsHevc";
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(fixture / "playlist.m3u8", dir / "playlist-vod.m3u8");
+    for (const char *segment : {"segment_0.ts", "segment_1.ts", "segment_2.ts"})
+        std::filesystem::copy_file(fixture / segment, dir / segment);
+    DocumentBuilder document(videoSession, "session");
+    document.entity(team).field("title", "Derby").field("entityId", team);
+    document.video("video-1", {{"id", "video-1"},
+                               {"cameraId", "cam-1"},
+                               {"startedAt", "2024-03-01T10:00:00Z"},
+                               {"durationMs", 3000},
+                               {"storageState", "local"}});
+    ASSERT_TRUE(
+        runTask(m_locator.get<DocumentRepository>()->upsertDocument(document.build())).ok());
+
+    const auto playsTheVideo = [](SceneContainerPageController &page) {
+        const auto *player = page.player();
+        return player && player->value().video && player->value().video->id == "video-1" &&
+               player->value().status == ZavroVideoPlayerStatus::kSuccess;
+    };
+    const auto first = openWorkspace(videoSession);
+    ASSERT_TRUE(runUntil([&] { return playsTheVideo(*first); }, 10s));
+    const auto second = openWorkspace(videoSession);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto *bloc = second->sessionPage();
+            const auto *loaded = bloc ? std::get_if<SessionPageLoaded>(&bloc->state()) : nullptr;
+            return loaded && loaded->selectedMedia;
+        },
+        10s));
+    EXPECT_TRUE(runUntil([&] { return playsTheVideo(*second); }, 10s))
+        << zavroVideoPlayerStatusName(second->player()->value().status);
+    second->close();
+    first->close();
 }

@@ -10,6 +10,8 @@
 #include "app/features/session/view/live_tagging_page_controller.h"
 #include "app/features/session/view/parallel_video_switcher_controller.h"
 #include "app/features/session/view/session_container_gate.h"
+#include "app/features/tags/tag_management_cubit.h"
+#include "app/features/tags/tag_management_page_host.h"
 #include "app/routing/app_route.h"
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/notices/app_notice_center.h"
@@ -565,6 +567,83 @@ TEST_F(WorkspaceEndToEndTest, ATagAndADurationInLiveTaggingAddASceneToTheSceneLi
     EXPECT_TRUE(runUntil([&] { return page->scenes().size() == 4; }, 10s));
     closeWindow();
     m_host->setLocation(QString());
+}
+
+TEST_F(WorkspaceEndToEndTest, ATagMadeOnTheTagPageShowsOnTheLiveTaggingBoard)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+    ASSERT_NO_FATAL_FAILURE(createAttackTags());
+    m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
+    const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
+    m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
+    auto *page = m_host->gate()->page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(runUntil([&] { return page->status() == "ready" && page->sessionPage(); }, 10s));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto *loaded = std::get_if<SessionPageLoaded>(&page->sessionPage()->state());
+            return loaded && loaded->taggingTags.size() == 2;
+        },
+        10s));
+    page->sessionPage()->add(SessionPageLiveTaggingToggled{true});
+    const auto boardTags = [&]() -> QVariantList {
+        auto *board = page->liveTagging();
+        if (!board || board->sections().size() != 1)
+            return {};
+        return board->sections()[0].toMap()["tags"].toList();
+    };
+    ASSERT_TRUE(runUntil([&] { return boardTags().size() == 2; }, 10s));
+
+    // The team's tag page, as its route builds it from the App's services.
+    TagManagementPageHost tags(m_locator);
+    tags.setLocation(QString::fromStdString(TagManagementRoute{team}.location()));
+    tags.componentComplete();
+    auto *cubit = tags.cubit();
+    ASSERT_NE(cubit, nullptr);
+    ASSERT_TRUE(runUntil([&] { return cubit->categories().size() == 1; }, 10s));
+    const auto category = cubit->categories().front().toMap()["id"].toString();
+    closeWindow();
+    ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage("de").ok());
+    m_window = createTestWindow(
+        m_engine,
+        {"workspace_end_to_end_tag_page", 900, 720, "TagManagementCubit cubit",
+         " TagManagementPage { anchors.fill: parent; cubit: host.cubit; theme: host.theme }"},
+        {{"cubit", QVariant::fromValue(cubit)}, {"dark", false}});
+    ASSERT_TRUE(m_window);
+    QTest::qWait(700);
+    screenshot("workspace_tag_page_de_light");
+    click("tags.management.category.add_tag_chip." + category);
+    QTest::qWait(300);
+    auto *input = item("tags.management.category.add_tag_input." + category);
+    ASSERT_TRUE(input && input->isVisible());
+    input->setProperty("text", QStringLiteral("Ecke"));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil(
+        [&] { return cubit->categories().front().toMap()["tags"].toList().size() == 3; }, 10s));
+    QTest::qWait(300);
+    screenshot("workspace_tag_page_new_tag_de_light");
+
+    // The board of the open live tagging takes it, and shows it.
+    ASSERT_TRUE(runUntil([&] { return boardTags().size() == 3; }, 10s));
+    QString ecke;
+    for (const auto &tag : boardTags()) {
+        if (tag.toMap()["name"].toString() == "Ecke")
+            ecke = tag.toMap()["uuid"].toString();
+    }
+    ASSERT_FALSE(ecke.isEmpty());
+    showWorkspace("de", false);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(runUntil(
+        [&] {
+            auto *chip = item("session.live_tagging.tag." + ecke);
+            return chip && chip->isVisible();
+        },
+        5s));
+    screenshot("workspace_live_tagging_new_tag_de_light");
+    closeWindow();
+    m_host->setLocation(QString());
+    cubit->close();
 }
 
 namespace {

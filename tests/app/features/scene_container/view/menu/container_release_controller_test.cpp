@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFuture>
+#include <QPromise>
+
+#include <QCoro/QCoroFuture>
 
 using namespace std::chrono_literals;
 
@@ -24,6 +28,25 @@ public:
     }
     std::vector<std::pair<std::string, CollectionVisibility>> writes;
     Result<void> answer = Result<void>();
+};
+
+/// Answers only once the test finishes its gate; the answer is written into the use case itself,
+/// so a use case freed while it waits is a use-after-free.
+class HeldCollectionVisibility : public SetCollectionVisibilityUseCase
+{
+public:
+    explicit HeldCollectionVisibility(QFuture<void> gate) : m_gate(std::move(gate)) {}
+    QCoro::Task<Result<void>> call(std::string, CollectionVisibility) override
+    {
+        auto gate = m_gate;
+        co_await gate;
+        ++answers;
+        co_return Result<void>();
+    }
+    int answers = 0;
+
+private:
+    QFuture<void> m_gate;
 };
 
 TEST(ContainerReleaseController, ConfirmsEachOutcomeWithItsNotice)
@@ -88,6 +111,28 @@ TEST(ContainerReleaseController, WritesTheFlippedValueAndWaitsForTheFlagToComeBa
     EXPECT_EQ(visibility->writes[0].second, CollectionVisibility::Players);
     EXPECT_EQ(visibility->writes[1].second, CollectionVisibility::TrainerOnly);
     EXPECT_EQ(notices.back(), "Release withdrawn");
+}
+
+TEST(ContainerReleaseController, AWriteInFlightKeepsItsUseCaseAndIsNotConfirmedOnceTheMenuWent)
+{
+    QPromise<void> gate;
+    gate.start();
+    auto held = std::make_shared<HeldCollectionVisibility>(gate.future());
+    const std::weak_ptr<HeldCollectionVisibility> watched = held;
+    std::vector<std::string> notices;
+    ContainerReleaseServices services;
+    services.collectionId = "c1";
+    services.collectionVisibility = std::move(held);
+    services.notify = [&](const std::string &text) { notices.push_back(text); };
+    auto release = std::make_unique<ContainerReleaseController>(std::move(services));
+
+    release->toggleRelease();
+    release.reset();
+    ASSERT_FALSE(watched.expired()) << "the write in flight holds its use case";
+    gate.finish();
+    EXPECT_TRUE(zavro::test::runUntil([&] { return watched.expired(); }, 5s))
+        << "the use case goes once its write has answered";
+    EXPECT_TRUE(notices.empty()) << "no notice for a menu that has gone";
 }
 
 } // namespace
