@@ -1,5 +1,6 @@
 #include "app/features/scene_container/download/session_download_coordinator.h"
 
+#include "domain/features/downloads/budget_guard.h"
 #include "domain/features/downloads/download_evictor.h"
 #include "domain/features/downloads/storage_budget_repository.h"
 #include "domain/features/online/online_state_repository.h"
@@ -8,9 +9,6 @@
 namespace zavro {
 
 namespace {
-
-/// What must stay free on the volume beyond the budget's floor after a download: 200 MiB.
-constexpr std::int64_t diskNearFullMargin = 209715200;
 
 Failure noEngine()
 {
@@ -90,19 +88,18 @@ std::optional<Failure> SessionDownloadCoordinator::checkBudget(const std::string
         m_log.debug("budget snapshot not yet available — allowing " + sessionId);
         return std::nullopt;
     }
-    // The disk comes first: a nearly full volume is reported as such even over the cap.
-    if (budget->freeDiskBytes &&
-        *budget->freeDiskBytes - requiredBytes < budget->floorBytes + diskNearFullMargin) {
+    const auto decision = BudgetGuard::fromBudget(*budget).canDownload(requiredBytes);
+    if (!decision)
+        return decision.failure();
+    if (const auto *full = std::get_if<BudgetDecisionDiskNearFull>(&decision.value())) {
         m_log.warning("startDownload(" + sessionId + ") blocked — disk near full (" +
-                      std::to_string(*budget->freeDiskBytes) + " B free)");
+                      std::to_string(full->freeBytes) + " B free)");
         return Failure::diskNearFull();
     }
-    const auto effective = budget->effectiveBudgetBytes();
-    if (effective && budget->usedBytes() + requiredBytes > *effective) {
-        const auto overBy = budget->usedBytes() + requiredBytes - *effective;
+    if (const auto *over = std::get_if<BudgetDecisionExceedsCap>(&decision.value())) {
         m_log.info("startDownload(" + sessionId +
-                   ") blocked by budget — shortBy=" + std::to_string(overBy));
-        return Failure::storageBudgetExceeded(overBy);
+                   ") blocked by budget — shortBy=" + std::to_string(over->overBy));
+        return Failure::storageBudgetExceeded(over->overBy);
     }
     return std::nullopt;
 }
@@ -138,8 +135,6 @@ QCoro::Task<Result<void>> SessionDownloadCoordinator::startDownload(std::string 
                                                                     std::vector<Media> media,
                                                                     std::int64_t requiredBytes)
 {
-    if (requiredBytes < 0)
-        co_return Failure::validation({{"requiredBytes", {"must be >= 0"}}});
     if (m_availability.value().mobileBlocked) {
         m_log.info("startDownload(" + sessionId + ") blocked — mobile data disallowed");
         co_return Failure::mobileDataDownloadBlocked();
