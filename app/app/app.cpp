@@ -28,6 +28,7 @@
 #include "app/shared/permissions/permission_context_provider.h"
 #include "app/shared/services/deep_link_service.h"
 #include "app/shared/services/invitation_deep_link_coordinator.h"
+#include "app/shared/views/downloads/storage_full_sheet_view.h"
 #include "core/async/task_set.h"
 #include "core/config/app_config.h"
 #include "core/config/base_globals.h"
@@ -644,6 +645,12 @@ void App::startNoticePublishers()
                                           [rootView = p.rootView] { return rootView->current(); },
                                           {}});
     // The storage notices lead to the data settings while this App shows pages.
+    if (auto sheet = p.locator.getIfRegistered<StorageFullSheetView>()) {
+        sheet->setOpenDataSettings([parts = m_parts.get()] {
+            if (!parts->disposed)
+                parts->router->go(QStringLiteral("/settings/data"));
+        });
+    }
     p.budgetExceeded = p.locator.getIfRegistered<BudgetExceededNotifier>();
     if (p.budgetExceeded) {
         p.budgetExceeded->setOpenStorage([parts = m_parts.get()] {

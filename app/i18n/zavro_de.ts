@@ -601,6 +601,25 @@
     </message>
 </context>
 <context>
+    <name>DiskNearFullDialog</name>
+    <message>
+        <source>Storage full</source>
+        <translation>Speicher voll</translation>
+    </message>
+    <message>
+        <source>Device storage is almost full. Use &quot;Clear storage&quot; or the system Settings to free space before downloading more videos.</source>
+        <translation>Der Gerätespeicher ist fast voll. Räume mit der „Speicher leeren&quot;-Option oder über die System-Einstellungen auf, bevor du weitere Videos lädst.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+</context>
+<context>
     <name>DisruptionBanner</name>
     <message>
         <source>Stop Recording</source>
@@ -609,6 +628,52 @@
     <message>
         <source>Retry</source>
         <translation>Erneut versuchen</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadPanel</name>
+    <message>
+        <source>Downloads</source>
+        <translation>Downloads</translation>
+    </message>
+    <message>
+        <source>Delete Downloads?</source>
+        <translation>Downloads löschen?</translation>
+    </message>
+    <message>
+        <source>This will delete all downloaded files for this session.</source>
+        <translation>Dadurch werden alle heruntergeladenen Dateien für diese Session gelöscht.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadPanelContent</name>
+    <message>
+        <source>Enable Downloads</source>
+        <translation>Downloads aktivieren</translation>
+    </message>
+    <message>
+        <source>Downloads on mobile data are disabled</source>
+        <translation>Downloads über mobile Daten sind deaktiviert</translation>
+    </message>
+    <message>
+        <source>Open data settings</source>
+        <translation>Datennutzung öffnen</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Dateien löschen</translation>
+    </message>
+    <message>
+        <source>Share download diagnostics</source>
+        <translation>Download-Diagnose teilen</translation>
     </message>
 </context>
 <context>
@@ -1245,14 +1310,6 @@
         <translation>Freigegeben</translation>
     </message>
     <message>
-        <source>Download</source>
-        <translation>Herunterladen</translation>
-    </message>
-    <message>
-        <source>Downloading sessions for offline use comes with a later version.</source>
-        <translation>Das Herunterladen von Sessions für die Offline-Nutzung kommt mit einer späteren Version.</translation>
-    </message>
-    <message>
         <source>Show menu</source>
         <translation>Menü einblenden</translation>
     </message>
@@ -1796,6 +1853,29 @@
     </message>
 </context>
 <context>
+    <name>StorageBudgetSheet</name>
+    <message>
+        <source>Storage full</source>
+        <translation>Speicher voll</translation>
+    </message>
+    <message>
+        <source>Cloud copies remain intact.</source>
+        <translation>Cloud-Kopien bleiben erhalten.</translation>
+    </message>
+    <message>
+        <source>No locally removable sessions available. Raise the limit in Settings.</source>
+        <translation>Keine lokal löschbaren Sessions verfügbar. Erhöhe das Limit in den Einstellungen.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Delete selection &amp; download</source>
+        <translation>Auswahl löschen &amp; laden</translation>
+    </message>
+</context>
+<context>
     <name>SyncNotices</name>
     <message>
         <source>Zavro Box is not syncing</source>
@@ -2154,6 +2234,13 @@
     <message>
         <source>Could not delete the recording.</source>
         <translation>Aufnahme konnte nicht gelöscht werden.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::ContainerMenuController</name>
+    <message>
+        <source>Download diagnostics copied to the clipboard</source>
+        <translation>Download-Diagnose in die Zwischenablage kopiert</translation>
     </message>
 </context>
 <context>
@@ -2664,6 +2751,17 @@ Remove filters to show them.</source>
     <message>
         <source>The number of changes the server has not confirmed yet could not be determined. Changes not yet synced will be lost.</source>
         <translation>Wie viele Änderungen der Server noch nicht bestätigt hat, ließ sich nicht ermitteln. Nicht synchronisierte Änderungen gehen verloren.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::StorageFullSheetModel</name>
+    <message>
+        <source>Zavro&apos;s limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</source>
+        <translation>Zavro-Limit erreicht (%1 / %2). Du brauchst noch %3. Welche Sessions sollen lokal gelöscht werden?</translation>
+    </message>
+    <message>
+        <source>%1 selected — %2</source>
+        <translation>%1 ausgewählt — %2</translation>
     </message>
 </context>
 <context>

@@ -601,6 +601,25 @@
     </message>
 </context>
 <context>
+    <name>DiskNearFullDialog</name>
+    <message>
+        <source>Storage full</source>
+        <translation>Storage full</translation>
+    </message>
+    <message>
+        <source>Device storage is almost full. Use &quot;Clear storage&quot; or the system Settings to free space before downloading more videos.</source>
+        <translation>Device storage is almost full. Use &quot;Clear storage&quot; or the system Settings to free space before downloading more videos.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
     <name>DisruptionBanner</name>
     <message>
         <source>Stop Recording</source>
@@ -609,6 +628,52 @@
     <message>
         <source>Retry</source>
         <translation>Retry</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadPanel</name>
+    <message>
+        <source>Downloads</source>
+        <translation>Downloads</translation>
+    </message>
+    <message>
+        <source>Delete Downloads?</source>
+        <translation>Delete Downloads?</translation>
+    </message>
+    <message>
+        <source>This will delete all downloaded files for this session.</source>
+        <translation>This will delete all downloaded files for this session.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>DownloadPanelContent</name>
+    <message>
+        <source>Enable Downloads</source>
+        <translation>Enable Downloads</translation>
+    </message>
+    <message>
+        <source>Downloads on mobile data are disabled</source>
+        <translation>Downloads on mobile data are disabled</translation>
+    </message>
+    <message>
+        <source>Open data settings</source>
+        <translation>Open data settings</translation>
+    </message>
+    <message>
+        <source>Delete Files</source>
+        <translation>Delete Files</translation>
+    </message>
+    <message>
+        <source>Share download diagnostics</source>
+        <translation>Share download diagnostics</translation>
     </message>
 </context>
 <context>
@@ -1245,14 +1310,6 @@
         <translation>Released</translation>
     </message>
     <message>
-        <source>Download</source>
-        <translation>Download</translation>
-    </message>
-    <message>
-        <source>Downloading sessions for offline use comes with a later version.</source>
-        <translation>Downloading sessions for offline use comes with a later version.</translation>
-    </message>
-    <message>
         <source>Show menu</source>
         <translation>Show menu</translation>
     </message>
@@ -1796,6 +1853,29 @@
     </message>
 </context>
 <context>
+    <name>StorageBudgetSheet</name>
+    <message>
+        <source>Storage full</source>
+        <translation>Storage full</translation>
+    </message>
+    <message>
+        <source>Cloud copies remain intact.</source>
+        <translation>Cloud copies remain intact.</translation>
+    </message>
+    <message>
+        <source>No locally removable sessions available. Raise the limit in Settings.</source>
+        <translation>No locally removable sessions available. Raise the limit in Settings.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Delete selection &amp; download</source>
+        <translation>Delete selection &amp; download</translation>
+    </message>
+</context>
+<context>
     <name>SyncNotices</name>
     <message>
         <source>Zavro Box is not syncing</source>
@@ -2154,6 +2234,13 @@
     <message>
         <source>Could not delete the recording.</source>
         <translation>Could not delete the recording.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::ContainerMenuController</name>
+    <message>
+        <source>Download diagnostics copied to the clipboard</source>
+        <translation>Download diagnostics copied to the clipboard</translation>
     </message>
 </context>
 <context>
@@ -2666,6 +2753,17 @@ Remove filters to show them.</translation>
     <message>
         <source>The number of changes the server has not confirmed yet could not be determined. Changes not yet synced will be lost.</source>
         <translation>The number of changes the server has not confirmed yet could not be determined. Changes not yet synced will be lost.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::StorageFullSheetModel</name>
+    <message>
+        <source>Zavro&apos;s limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</source>
+        <translation>Zavro&apos;s limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</translation>
+    </message>
+    <message>
+        <source>%1 selected — %2</source>
+        <translation>%1 selected — %2</translation>
     </message>
 </context>
 <context>

@@ -18,8 +18,11 @@ struct FakeSessionDownloads
     BehaviorSubject<SessionDownloadState> state{SessionDownloadState{SessionDownloadLoading{}}};
     /// Answers of the next toggles in order; once empty a toggle succeeds and flips the switch.
     std::deque<Result<void>> toggleAnswers;
+    /// The answer of every diagnostics export.
+    Result<std::string> diagnostics = std::string("diagnostics");
     int toggles = 0;
     int deletes = 0;
+    int exports = 0;
     int closes = 0;
     std::vector<std::pair<std::string, std::string>> created;
 
@@ -71,6 +74,12 @@ public:
         ++downloads->deletes;
         downloads->updateView([](SessionDownloadView &view) { view.deleting = true; });
         co_return;
+    }
+    QCoro::Task<Result<std::string>> exportDiagnostics() override
+    {
+        auto downloads = m_downloads;
+        ++downloads->exports;
+        co_return downloads->diagnostics;
     }
     void close() override { ++m_downloads->closes; }
 

@@ -30,6 +30,16 @@ std::string formatStartTime(const AppLocalizations &l10n,
     return locale.toString(localTime(time), format).toStdString();
 }
 
+std::string formatMediumDate(const AppLocalizations &l10n,
+                             std::chrono::system_clock::time_point time)
+{
+    const bool english = l10n.localeName() == "en";
+    const QLocale locale(english ? QLocale::English : QLocale::German,
+                         english ? QLocale::UnitedStates : QLocale::Germany);
+    const auto format = english ? QStringLiteral("MMM d, yyyy") : QStringLiteral("d. MMM yyyy");
+    return locale.toString(localTime(time).date(), format).toStdString();
+}
+
 std::string formatCurrentTime(const AppLocalizations &, std::chrono::system_clock::time_point time)
 {
     return localTime(time).toString(QStringLiteral("HH:mm:ss")).toStdString();

@@ -5,7 +5,8 @@ import Zavro
 // One entry of a side-bar rail: an outlined icon button whose look follows `selected`, with an
 // optional red dot at its top right corner. A tap activates it; when `holdToTalk` is set, a long
 // press starts and its release (or cancellation) ends push to talk, and the label then names the
-// button for accessibility instead of showing as a tooltip.
+// button for accessibility instead of showing as a tooltip. With `bar` set, a small progress bar
+// sits under the icon.
 Item {
     id: root
 
@@ -18,6 +19,9 @@ Item {
     property bool holdToTalk: false
     property bool holding: false
     property string dotKey: root.objectName + ".dot"
+    property bool bar: false
+    property color barColor: "#9E9E9E"
+    property real barFill: 0
 
     signal activated
     signal talkStarted
@@ -40,10 +44,30 @@ Item {
                                                                   : root.theme.surface)
 
         MdiIcon {
+            id: glyph
             anchors.centerIn: parent
+            anchors.verticalCenterOffset: root.bar ? -3 : 0
             codePoint: root.icon
             size: 22
             color: root.selected ? root.theme.primary : root.theme.onSurfaceVariant
+        }
+        // 24 by 3 with round ends, 3 px below the icon, on a faint grey track.
+        Rectangle {
+            objectName: root.objectName + ".bar"
+            visible: root.bar
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: glyph.y + glyph.height + 3
+            width: 24
+            height: 3
+            radius: 1.5
+            color: Qt.rgba(0xBD / 255, 0xBD / 255, 0xBD / 255, 0.35)
+            Rectangle {
+                objectName: root.objectName + ".bar.fill"
+                width: parent.width * Math.max(0, Math.min(1, root.barFill))
+                height: parent.height
+                radius: parent.radius
+                color: root.barColor
+            }
         }
     }
 

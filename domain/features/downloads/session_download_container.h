@@ -25,11 +25,14 @@ struct SessionDownloadSources
     bool operator==(const SessionDownloadSources &) const = default;
 };
 
-/// Which of the sources are connected now.
+/// Whether a download can reach its sources now, and whether the mobile-data setting holds it
+/// back.
 struct SessionDownloadAvailability
 {
     bool serverConnected = false;
     bool recorderConnected = false;
+    /// On mobile data while downloads over mobile data are not allowed.
+    bool mobileBlocked = false;
     bool operator==(const SessionDownloadAvailability &) const = default;
 };
 
@@ -48,6 +51,8 @@ struct SessionDownloadView
     /// The session's downloaded files are being deleted.
     bool deleting = false;
 
+    bool operator==(const SessionDownloadView &) const = default;
+
     /// True when no source is required or any required source is connected.
     bool isAnyRequiredSourceReachable() const
     {
@@ -60,10 +65,15 @@ struct SessionDownloadView
 
 struct SessionDownloadLoading
 {
+    bool operator==(const SessionDownloadLoading &) const = default;
 };
 struct SessionDownloadFailed
 {
     Failure failure;
+    bool operator==(const SessionDownloadFailed &other) const
+    {
+        return failure.isSameAs(other.failure);
+    }
 };
 using SessionDownloadState =
     std::variant<SessionDownloadLoading, SessionDownloadFailed, SessionDownloadView>;
@@ -83,6 +93,9 @@ public:
     /// Marks the view deleting, deletes the session's downloaded files, then shows downloads
     /// disabled.
     virtual QCoro::Task<> deleteFiles() = 0;
+    /// The support document of the session's offline copy; a not-available failure until the
+    /// session is loaded.
+    virtual QCoro::Task<Result<std::string>> exportDiagnostics() = 0;
     virtual void close() = 0;
 };
 

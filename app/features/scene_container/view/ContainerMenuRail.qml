@@ -56,6 +56,9 @@ Item {
                     usable: entry.row.enabled
                     dot: entry.row.dot
                     holdToTalk: entry.row.holdToTalk
+                    bar: entry.row.bar
+                    barColor: entry.row.barColor
+                    barFill: entry.row.barFill
                     dotKey: entry.row.id === "voice" ? "voice.rail.connection_indicator"
                                                      : entry.row.key + ".live_dot"
                     onActivated: root.menu.press(entry.row.id)

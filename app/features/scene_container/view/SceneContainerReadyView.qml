@@ -97,12 +97,10 @@ Item {
     }
     Component {
         id: downloadPanel
-        MenuPlaceholder {
-            objectName: "scene_container.menu.download"
-            title: qsTr("Download")
+        DownloadPanel {
+            model: root.page.containerMenu ? root.page.containerMenu.download : null
+            page: root.page
             theme: root.theme
-            icon: 0xF0B7D
-            text: qsTr("Downloading sessions for offline use comes with a later version.")
         }
     }
     Component {

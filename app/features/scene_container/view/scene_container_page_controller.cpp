@@ -735,6 +735,12 @@ bool SceneContainerPageController::backNavigationAllowed() const
     return !taggingHostShown() && !tacticsDraftUnsaved();
 }
 
+void SceneContainerPageController::openDataSettings()
+{
+    if (m_push)
+        m_push("/settings/data");
+}
+
 void SceneContainerPageController::navigateBack()
 {
     if (m_closed)

@@ -181,6 +181,11 @@ public:
     {
         m_navigate = std::move(navigate);
     }
+    /// How the page opens a location over itself, to come back to it (the data settings).
+    void setPusher(std::function<void(const std::string &location)> push)
+    {
+        m_push = std::move(push);
+    }
 
     Q_INVOKABLE void selectScene(const QString &sceneId);
     Q_INVOKABLE void replay();
@@ -190,6 +195,8 @@ public:
     /// when the page may be left; refused, it says "Unsaved changes" while the tactics draft is
     /// unsaved and nothing otherwise.
     Q_INVOKABLE void navigateBack();
+    /// Opens the data settings over the workspace (the download panel's mobile-data hint).
+    Q_INVOKABLE void openDataSettings();
 
     /// How the tactics board tells whether its draft is unsaved; without one every draft counts
     /// as saved.
@@ -285,6 +292,7 @@ private:
     std::unique_ptr<ImportedSessionEventStrip> m_importedStrip;
     std::unique_ptr<RecordingControlsModel> m_recordingControls;
     std::function<void(const std::string &)> m_navigate;
+    std::function<void(const std::string &)> m_push;
     /// Controls a new scene replaced, kept until the views have let go of them.
     struct RetiredControls
     {

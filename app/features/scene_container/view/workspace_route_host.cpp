@@ -119,6 +119,10 @@ void WorkspaceRouteHost::rebuild()
                             self->m_router->go(QString::fromStdString(location));
                     });
                 });
+                page->setPusher([self](const std::string &location) {
+                    if (self && self->m_router)
+                        self->m_router->push(QString::fromStdString(location));
+                });
                 return page;
             },
             [self](const std::string &entityId) {

@@ -51,42 +51,11 @@ ColumnLayout {
         }
     }
 
-    ColumnLayout {
+    DownloadOverallProgress {
         Layout.fillWidth: true
-        spacing: 6
-        opacity: root.model.dimmed ? 0.5 : 1.0
-
-        RowLayout {
-            Layout.fillWidth: true
-            Label {
-                objectName: "shared.session_download_dialog.status"
-                Layout.fillWidth: true
-                text: root.model.statusText
-                color: root.theme.onSurface
-                elide: Text.ElideRight
-            }
-            Label {
-                objectName: "shared.session_download_dialog.percent"
-                text: root.model.percentText
-                color: root.theme.onSurface
-            }
-        }
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: 4
-            radius: 2
-            color: root.theme.dark ? "black" : "white"
-            Rectangle {
-                width: parent.width * Math.max(0, Math.min(1, root.model.fraction))
-                height: parent.height
-                radius: 2
-                color: root.model.barColor
-            }
-        }
-        DownloadProgressPills {
-            Layout.fillWidth: true
-            pills: root.model.pills
-        }
+        model: root.model
+        theme: root.theme
+        keyPrefix: "shared.session_download_dialog"
     }
 
     Button {

@@ -1,23 +1,15 @@
 #include "app/shared/views/downloads/session_download_dialog_model.h"
 
+#include "app/shared/failures/failure_texts.h"
 #include "app/shared/format/download_format.h"
 #include "app/shared/l10n/language_change_watch.h"
 #include "app/shared/views/downloads/download_progress_pills_presenter.h"
+#include "app/shared/views/downloads/toggle_session_download.h"
 #include "domain/features/downloads/storage_full_sheet.h"
 
 #include <QPointer>
 
 namespace zavro {
-
-namespace {
-
-bool isForLackOfRoom(const Failure &failure)
-{
-    return failure.kind() == FailureKind::StorageBudgetExceeded ||
-           failure.kind() == FailureKind::DiskNearFull;
-}
-
-} // namespace
 
 SessionDownloadDialogModel::SessionDownloadDialogModel(
     std::unique_ptr<SessionDownloadContainer> container, std::shared_ptr<StorageFullSheet> sheet,
@@ -74,28 +66,14 @@ void SessionDownloadDialogModel::toggleDownload()
 QCoro::Task<> SessionDownloadDialogModel::runToggle()
 {
     QPointer self(this);
-    auto toggled = co_await m_container->toggleDownload();
-    if (!self || m_closed)
+    auto toggling = toggleSessionDownload(m_container.get(), m_sheet,
+                                          [self] { return self && !self->m_closed; });
+    const auto outcome = co_await std::move(toggling);
+    if (!self || m_closed || outcome.result)
         co_return;
-    if (toggled)
-        co_return;
-    const auto kind = toggled.failure().kind();
-    if (!isForLackOfRoom(toggled.failure()) || !m_sheet) {
-        m_log.warning("toggling the session download failed", toggled.failure());
-        co_return;
-    }
-    // Each new attempt follows a sheet the user answered, so the loop ends with the user.
-    while (!toggled && toggled.failure().kind() == kind) {
-        auto showing = m_sheet->show(toggled.failure());
-        const bool freed = co_await std::move(showing);
-        if (!self || m_closed || !freed)
-            co_return;
-        toggled = co_await m_container->toggleDownload();
-        if (!self || m_closed)
-            co_return;
-    }
-    if (!toggled)
-        m_log.warning("toggling the session download failed", toggled.failure());
+    // A mobile-data refusal needs no word of its own: the view shows the mobile-data warning.
+    if (outcome.result.failure().kind() != FailureKind::MobileDataDownloadBlocked)
+        m_log.warning("toggling the session download failed", outcome.result.failure());
 }
 
 void SessionDownloadDialogModel::deleteFiles()
@@ -125,6 +103,44 @@ QString SessionDownloadDialogModel::errorMessage() const
     if (failed && failed->failure.message())
         return QString::fromStdString(*failed->failure.message());
     return tr("An unknown error occurred");
+}
+
+QString SessionDownloadDialogModel::failureText() const
+{
+    const auto *failed = std::get_if<SessionDownloadFailed>(&m_state);
+    return failed ? QString::fromStdString(failureMessage(failed->failure, m_localizations()))
+                  : QString();
+}
+
+bool SessionDownloadDialogModel::failureMuted() const
+{
+    const auto *failed = std::get_if<SessionDownloadFailed>(&m_state);
+    return failed && failed->failure.kind() == FailureKind::DownloadSourceNotReady;
+}
+
+bool SessionDownloadDialogModel::mobileBlocked() const
+{
+    return view() && view()->availability.mobileBlocked;
+}
+
+void SessionDownloadDialogModel::shareDiagnostics()
+{
+    if (m_closed || !view() || view()->deleting)
+        return;
+    m_tasks.start(runExport());
+}
+
+QCoro::Task<> SessionDownloadDialogModel::runExport()
+{
+    QPointer self(this);
+    auto exporting = m_container->exportDiagnostics();
+    const auto exported = co_await std::move(exporting);
+    if (!self || m_closed)
+        co_return;
+    if (m_onDiagnostics)
+        m_onDiagnostics(exported);
+    else if (!exported)
+        m_log.warning("The download diagnostics could not be exported", exported.failure());
 }
 
 bool SessionDownloadDialogModel::downloadEnabled() const

@@ -34,6 +34,11 @@ class SessionDownloadDialogModel : public QObject
     Q_PROPERTY(QString phase READ phase NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+    /// The failure's own message, else the standard text of its kind.
+    Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
+    /// The failure is a source that is not ready yet: shown muted rather than as an error.
+    Q_PROPERTY(bool failureMuted READ failureMuted NOTIFY changed)
+    Q_PROPERTY(bool mobileBlocked READ mobileBlocked NOTIFY changed)
     Q_PROPERTY(bool downloadEnabled READ downloadEnabled NOTIFY changed)
     Q_PROPERTY(bool deleting READ deleting NOTIFY changed)
     Q_PROPERTY(bool showConnectivityWarning READ showConnectivityWarning NOTIFY changed)
@@ -59,6 +64,13 @@ public:
     Q_INVOKABLE void toggleDownload();
     /// Deletes the session's files; the view asks the user first.
     Q_INVOKABLE void deleteFiles();
+    /// Exports the session's download diagnostics and hands the answer to the diagnostics
+    /// handler (none: the answer is only logged).
+    Q_INVOKABLE void shareDiagnostics();
+    void setDiagnosticsHandler(std::function<void(const Result<std::string> &)> handler)
+    {
+        m_onDiagnostics = std::move(handler);
+    }
     /// Closes the state holder; nothing runs on after it.
     void close();
 
@@ -66,6 +78,9 @@ public:
     QString phase() const;
     QString title() const;
     QString errorMessage() const;
+    QString failureText() const;
+    bool failureMuted() const;
+    bool mobileBlocked() const;
     bool downloadEnabled() const;
     bool deleting() const;
     bool showConnectivityWarning() const;
@@ -87,11 +102,13 @@ private:
     void onState(const SessionDownloadState &state);
     const SessionDownloadView *view() const;
     QCoro::Task<> runToggle();
+    QCoro::Task<> runExport();
 
     std::unique_ptr<SessionDownloadContainer> m_container;
     std::shared_ptr<StorageFullSheet> m_sheet;
     std::function<const AppLocalizations &()> m_localizations;
     QColor m_disabledColor;
+    std::function<void(const Result<std::string> &)> m_onDiagnostics;
     std::unique_ptr<DownloadProgressPillsPresenter> m_pills;
     std::unique_ptr<LanguageChangeWatch> m_languageWatch;
     SessionDownloadState m_state;

@@ -1,5 +1,6 @@
 #include "app/features/scene_container/view/menu/container_main_menu.h"
 
+#include "app/features/scene_container/download/download_rail_bar.h"
 #include "app/shared/side_bars/side_bar_menu_item.h"
 
 #include <QtGlobal>
@@ -118,11 +119,15 @@ std::vector<ContainerRailEntry> containerRailEntries(const ContainerRailInputs &
                 QT_TRANSLATE_NOOP("ContainerMenuRail", "Present"));
     }
 
-    // The download panel comes with its own rules; until then the button follows the
-    // capability.
-    if (in.ready && caps.canDownload)
-        add(ids::download, "scene_container.menu.download_button", iconDownload,
-            QT_TRANSLATE_NOOP("ContainerMenuRail", "Download"));
+    // Only a session's videos can be downloaded; the bar shows how far that download is.
+    if (in.ready && caps.canDownload && in.isSession) {
+        auto *entry = add(ids::download, "scene_container.menu.download_button", iconDownload,
+                          QT_TRANSLATE_NOOP("ContainerMenuRail", "Download"));
+        const auto bar = downloadRailBar(in.downloadProgress);
+        entry->bar = true;
+        entry->barColor = bar.color;
+        entry->barFill = bar.fill;
+    }
 
     if (in.ready && (in.mayShare || in.mayRelease))
         add(ids::share, "scene_container.menu.share_button", iconShare,

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "domain/features/downloads/session_download_progress.h"
 #include "domain/models/scene_container/container_capabilities.h"
+
+#include <cstdint>
 
 #include <memory>
 #include <optional>
@@ -80,6 +83,8 @@ struct ContainerRailInputs
     VoiceRailInputs voice;
     /// The connected box records anything live.
     bool boxRecordsLive = false;
+    /// The session's latest download record; none before the first one.
+    std::optional<SessionDownloadProgress> downloadProgress;
     /// The ids on the controller's open path.
     std::set<std::string> openIds;
 };
@@ -100,6 +105,11 @@ struct ContainerRailEntry
     bool dot = false;
     /// Holding the button talks.
     bool holdToTalk = false;
+    /// A progress bar under the icon (the download button), its colour as 0xAARRGGBB and its
+    /// fill from 0 to 1.
+    bool bar = false;
+    std::uint32_t barColor = 0;
+    double barFill = 0.0;
 
     bool operator==(const ContainerRailEntry &) const = default;
 };

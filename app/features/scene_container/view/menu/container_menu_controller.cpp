@@ -6,15 +6,21 @@
 #include "app/features/scene_container/view/menu/scene_menu_controller.h"
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/view/widgets/live_tagging_permission.h"
+#include "app/shared/failures/failure_presentation.h"
+#include "app/shared/l10n/view_localizations.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
 #include "app/shared/presentation/presentation_service.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "app/shared/side_bars/side_bar_menu_item.h"
+#include "app/shared/views/downloads/session_download_dialog_model.h"
 #include "app/shared/views/gates/feature_gate.h"
 #include "app/shared/views/lists/keyed_rows_model.h"
 #include "domain/features/box/zavro_box_state.h"
 #include "domain/features/collections/set_collection_visibility_use_case.h"
+#include "domain/features/downloads/session_download_container.h"
+#include "domain/features/downloads/storage_full_sheet.h"
+#include "domain/features/downloads/watch_download_progress_use_case.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
 #include "domain/features/sessions/use_cases/session_flag_use_cases.h"
@@ -27,7 +33,10 @@
 #include "core/locator/service_locator.h"
 #include "core/stream/stream_combinators.h"
 
+#include <QClipboard>
+#include <QColor>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QVariantMap>
 
 namespace zavro {
@@ -108,6 +117,8 @@ ContainerMenuController::ContainerMenuController(ContainerMenuInputs inputs,
     if (m_in.menu)
         connect(m_in.menu, &SideBarMenuController::changed, this,
                 &ContainerMenuController::refresh);
+    m_l10n = std::make_unique<ViewLocalizations>(*this, [this] { refresh(); });
+    followDownloadProgress();
     followVoice();
     refresh();
 }
@@ -128,6 +139,8 @@ void ContainerMenuController::close()
     m_voiceChanges.cancel();
     m_channelState.cancel();
     m_channel.reset();
+    m_downloadProgress.cancel();
+    dropDownloadPanel();
     if (m_stats)
         m_stats->close();
     m_stats.reset();
@@ -294,6 +307,7 @@ void ContainerMenuController::refresh()
         in.voice.talking = voice.ptt == PttState::Holding || voice.ptt == PttState::Locked;
     }
     in.boxRecordsLive = m_boxRecordsLive;
+    in.downloadProgress = m_latestDownload;
     in.openIds = openIdsOf(m_in.menu);
     m_entries = containerRailEntries(in);
     m_rail->setRows(railEntries());
@@ -302,6 +316,7 @@ void ContainerMenuController::refresh()
                                   ready->header->playerAudioEnabled);
     followStats();
     followSceneMenu(ready);
+    followDownloadPanel(ready);
     closePanelsWithoutFeature();
     Q_EMIT changed();
 }
@@ -321,7 +336,10 @@ QVariantList ContainerMenuController::railEntries() const
             {QStringLiteral("selected"), entry.selected},
             {QStringLiteral("enabled"), entry.enabled},
             {QStringLiteral("dot"), entry.dot},
-            {QStringLiteral("holdToTalk"), entry.holdToTalk}});
+            {QStringLiteral("holdToTalk"), entry.holdToTalk},
+            {QStringLiteral("bar"), entry.bar},
+            {QStringLiteral("barColor"), QColor::fromRgba(entry.barColor)},
+            {QStringLiteral("barFill"), entry.barFill}});
     }
     return list;
 }
@@ -345,6 +363,74 @@ void ContainerMenuController::followSceneMenu(const SceneContainerReady *ready)
     services.menu = m_in.menu;
     services.timers = m_in.timers;
     m_detachedSceneMenu = std::make_unique<SceneMenuController>(std::move(services));
+}
+
+void ContainerMenuController::followDownloadProgress()
+{
+    const auto *session = m_in.ref.as<SessionContainerRef>();
+    auto progress = m_locator.getIfRegistered<WatchDownloadProgressUseCase>();
+    if (!session || !progress)
+        return;
+    m_downloadProgress = progress->call(session->sessionId)
+                             .listen([this](const Result<SessionDownloadProgress> &record) {
+                                 // Only a record counts: after an error the bar shows nothing
+                                 // known.
+                                 std::optional<SessionDownloadProgress> latest;
+                                 if (record)
+                                     latest = record.value();
+                                 if (latest == m_latestDownload)
+                                     return;
+                                 m_latestDownload = std::move(latest);
+                                 refresh();
+                             });
+}
+
+void ContainerMenuController::followDownloadPanel(const SceneContainerReady *ready)
+{
+    const auto *session = m_in.ref.as<SessionContainerRef>();
+    const bool wanted = ready && ready->capabilities.canDownload && session &&
+                        openIdsOf(m_in.menu).count(ids::download) > 0;
+    if (!wanted) {
+        dropDownloadPanel();
+        return;
+    }
+    if (m_download)
+        return;
+    auto factory = m_locator.getIfRegistered<SessionDownloadContainerFactory>();
+    auto container = factory ? factory->create(session->entityId, session->sessionId) : nullptr;
+    if (!container)
+        return;
+    m_download = std::make_unique<SessionDownloadDialogModel>(
+        std::move(container), m_locator.getIfRegistered<StorageFullSheet>(),
+        [this]() -> const AppLocalizations & { return m_l10n->get(); },
+        QColor::fromRgba(0xFF9E9E9E));
+    m_download->setDiagnosticsHandler(
+        [this](const Result<std::string> &exported) { onDiagnostics(exported); });
+}
+
+void ContainerMenuController::dropDownloadPanel()
+{
+    if (!m_download)
+        return;
+    m_download->close();
+    // The panel may still bind to it during this change: it goes with the next turn of the loop.
+    m_download.release()->deleteLater();
+}
+
+void ContainerMenuController::onDiagnostics(const Result<std::string> &exported)
+{
+    if (!exported) {
+        if (auto failures = m_locator.getIfRegistered<FailurePresentation>())
+            failures->showFailureSnackBar(exported.failure());
+        return;
+    }
+    auto centre = m_locator.getIfRegistered<AppNoticeCenter>();
+    // A desktop has no share sheet: the text goes to the clipboard, ready to paste anywhere.
+    if (auto *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(QString::fromStdString(exported.value()));
+    if (centre)
+        AppNoticeMessenger(centre.get())
+            .showSnackBar(tr("Download diagnostics copied to the clipboard").toStdString());
 }
 
 bool ContainerMenuController::sceneMenuEditable() const

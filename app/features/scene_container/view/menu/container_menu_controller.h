@@ -3,6 +3,7 @@
 #include "app/features/scene_container/scene_container_state.h"
 #include "app/features/scene_container/view/menu/container_main_menu.h"
 
+#include "core/result/result.h"
 #include "core/stream/stream.h"
 
 #include <QObject>
@@ -25,7 +26,9 @@ class PresentationMenuController;
 class PresentationService;
 class SceneMenuController;
 class ServiceLocator;
+class SessionDownloadDialogModel;
 class SessionPageBloc;
+class ViewLocalizations;
 class SideBarMenuController;
 class TimerSource;
 enum class Permission;
@@ -66,6 +69,9 @@ class ContainerMenuController : public QObject
     Q_PROPERTY(zavro::ContainerStatsCubit *stats READ stats NOTIFY changed)
     Q_PROPERTY(bool mayShare READ mayShare NOTIFY changed)
     Q_PROPERTY(bool mayRelease READ mayRelease NOTIFY changed)
+    /// The download panel's state while that panel is open for a session that can download;
+    /// null otherwise.
+    Q_PROPERTY(zavro::SessionDownloadDialogModel *download READ download NOTIFY changed)
     /// "channels", "active" or "" (the panel closes itself).
     Q_PROPERTY(QString voicePanel READ voicePanel NOTIFY changed)
     Q_MOC_INCLUDE("app/features/scene_container/view/menu/scene_menu_controller.h")
@@ -74,6 +80,7 @@ class ContainerMenuController : public QObject
     Q_MOC_INCLUDE("app/features/scene_container/view/menu/presentation_menu_controller.h")
     Q_MOC_INCLUDE("app/features/scene_container/view/menu/container_release_controller.h")
     Q_MOC_INCLUDE("app/features/scene_container/controller/container_stats_cubit.h")
+    Q_MOC_INCLUDE("app/shared/views/downloads/session_download_dialog_model.h")
 public:
     ContainerMenuController(ContainerMenuInputs inputs, ServiceLocator &locator,
                             QObject *parent = nullptr);
@@ -91,6 +98,7 @@ public:
     bool mayShare() const { return m_mayShare; }
     bool mayRelease() const { return m_mayRelease; }
     QString voicePanel() const;
+    SessionDownloadDialogModel *download() const { return m_download.get(); }
 
     /// Re-reads every input; the page calls it on each change.
     void refresh();
@@ -115,6 +123,10 @@ private:
     void followStats();
     void closePanelsWithoutFeature();
     void followSceneMenu(const SceneContainerReady *ready);
+    void followDownloadProgress();
+    void followDownloadPanel(const SceneContainerReady *ready);
+    void dropDownloadPanel();
+    void onDiagnostics(const Result<std::string> &exported);
 
     ContainerMenuInputs m_in;
     ServiceLocator &m_locator;
@@ -139,6 +151,10 @@ private:
     Subscription m_voiceChanges;
     Subscription m_channelState;
     std::shared_ptr<ActiveVoiceChannel> m_channel;
+    Subscription m_downloadProgress;
+    std::optional<SessionDownloadProgress> m_latestDownload;
+    std::unique_ptr<ViewLocalizations> m_l10n;
+    std::unique_ptr<SessionDownloadDialogModel> m_download;
     bool m_mayShare = false;
     bool m_mayRelease = false;
     bool m_closed = false;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace zavro {
@@ -226,6 +227,57 @@ TEST(ContainerRailEntries, PresentingSwitchesTheIconAndLabel)
     in.presenting = true;
     EXPECT_EQ(find(containerRailEntries(in)).label, "Presentation");
     EXPECT_NE(find(containerRailEntries(in)).icon, 0u);
+}
+
+TEST(ContainerRailEntries, TheDownloadBarFollowsTheSessionsLatestRecord)
+{
+    const auto record = [](DownloadStatus status, bool sourceUnavailable,
+                           std::chrono::milliseconds downloaded) {
+        SessionDownloadProgress progress;
+        progress.status = status;
+        progress.sourceUnavailable = sourceUnavailable;
+        progress.media = {{"m", std::chrono::minutes{80}, downloaded, 1}};
+        return progress;
+    };
+    using std::chrono::minutes;
+    struct Case
+    {
+        const char *name;
+        std::optional<SessionDownloadProgress> progress;
+        std::uint32_t color;
+        double fill;
+    };
+    const Case cases[] = {
+        {"no record yet", std::nullopt, 0xFF9E9E9E, 0.0},
+        {"downloading a quarter", record(DownloadStatus::Downloading, false, minutes{20}),
+         0xFFFFC107, 0.25},
+        {"downloading from an unavailable source",
+         record(DownloadStatus::Downloading, true, minutes{20}), 0xFF9E9E9E, 0.0},
+        {"more downloaded than the total", record(DownloadStatus::Downloading, false, minutes{90}),
+         0xFFFFC107, 1.0},
+        {"completed", record(DownloadStatus::Completed, false, minutes{80}), 0xFF4CAF50, 1.0},
+        {"paused", record(DownloadStatus::Paused, false, minutes{20}), 0xFF9E9E9E, 0.0},
+        {"failed", record(DownloadStatus::Failed, false, minutes{20}), 0xFF9E9E9E, 0.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto in = readySession();
+        in.capabilities.canDownload = true;
+        in.downloadProgress = c.progress;
+        const auto entries = containerRailEntries(in);
+        const auto it = std::find_if(entries.begin(), entries.end(),
+                                     [](const auto &e) { return e.id == "download"; });
+        ASSERT_NE(it, entries.end());
+        EXPECT_TRUE(it->bar);
+        EXPECT_EQ(it->barColor, c.color);
+        EXPECT_DOUBLE_EQ(it->barFill, c.fill);
+    }
+    // Only a session can be downloaded.
+    auto collection = readySession();
+    collection.capabilities.canDownload = true;
+    collection.isSession = false;
+    for (const auto &entry : containerRailEntries(collection))
+        EXPECT_NE(entry.id, "download");
 }
 
 TEST(ContainerRailEntries, ASecondPressClosesThePanel)

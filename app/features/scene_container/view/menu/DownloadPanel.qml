@@ -1,0 +1,84 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The workspace's download panel for one session: the download switch, the warnings about
+// blocked mobile data and unreachable sources, the overall progress, and the buttons that delete
+// the downloaded files (after asking) and share the download diagnostics. Loading shows a
+// spinner, a failure only its text.
+MenuScaffold {
+    id: root
+
+    /// Null while the container cannot download: the panel stays empty.
+    required property SessionDownloadDialogModel model
+    required property SceneContainerPageController page
+
+    readonly property bool loaded: root.model !== null && root.model.phase === "loaded"
+
+    objectName: "scene_container.menu.download"
+    title: qsTr("Downloads")
+
+    BusyIndicator {
+        objectName: "scene_container.download.loading"
+        anchors.centerIn: parent
+        visible: root.model !== null && root.model.phase === "loading"
+        running: visible
+    }
+    Label {
+        objectName: "scene_container.download.failure"
+        anchors.fill: parent
+        anchors.margins: 16
+        visible: root.model !== null && root.model.phase === "failed"
+        text: root.model ? root.model.failureText : ""
+        color: root.model && root.model.failureMuted ? root.theme.onSurfaceVariant
+                                                     : root.theme.error
+        wrapMode: Text.WordWrap
+    }
+
+    // Built only while loaded, so that nothing binds to a missing model.
+    Repeater {
+        model: root.loaded ? 1 : 0
+        delegate: DownloadPanelContent {
+            anchors.fill: parent
+            downloads: root.model
+            page: root.page
+            theme: root.theme
+            onDeleteRequested: confirmDelete.open()
+        }
+    }
+
+    ThemedDialog {
+        id: confirmDelete
+        objectName: "scene_container.download.delete_confirm"
+        theme: root.theme
+        title: qsTr("Delete Downloads?")
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        contentItem: Label {
+            text: qsTr("This will delete all downloaded files for this session.")
+            color: root.theme.onSurfaceVariant
+            wrapMode: Text.WordWrap
+        }
+        footer: DialogButtonBox {
+            background: null
+            padding: 16
+            Button {
+                objectName: "scene_container.download.delete_cancel_button"
+                text: qsTr("Cancel")
+                flat: true
+                onClicked: confirmDelete.close()
+            }
+            Button {
+                objectName: "scene_container.download.delete_confirm_button"
+                text: qsTr("Delete")
+                flat: true
+                palette.buttonText: root.theme.error
+                onClicked: {
+                    confirmDelete.close();
+                    root.model.deleteFiles();
+                }
+            }
+        }
+    }
+}

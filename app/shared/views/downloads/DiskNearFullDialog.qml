@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// "Storage full" for a nearly full disk: what to do about it, and a way to the data settings.
+// Neither button retries the download.
+ThemedDialog {
+    id: root
+
+    required property bool dark
+    /// Set by the settings button, which closes the dialog before the settings open.
+    property bool settingsChosen: false
+
+    objectName: "settings.disk_near_full_dialog"
+    theme: AppTheme {
+        dark: root.dark
+    }
+    title: qsTr("Storage full")
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    contentItem: Label {
+        text: qsTr("Device storage is almost full. Use \"Clear storage\" or the system Settings to free space before downloading more videos.")
+        color: root.theme.onSurfaceVariant
+        wrapMode: Text.WordWrap
+        width: Math.min(480, implicitWidth)
+    }
+
+    footer: DialogButtonBox {
+        background: null
+        padding: 16
+        Button {
+            objectName: "settings.disk_near_full_dialog.cancel_button"
+            text: qsTr("Cancel")
+            flat: true
+            onClicked: root.close()
+        }
+        Button {
+            objectName: "settings.disk_near_full_dialog.open_settings_button"
+            text: qsTr("Settings")
+            leftPadding: 16
+            rightPadding: 16
+            palette.buttonText: "white"
+            background: Rectangle {
+                implicitHeight: 36
+                radius: 18
+                color: root.theme.primary
+            }
+            onClicked: {
+                root.settingsChosen = true;
+                root.close();
+            }
+        }
+    }
+}

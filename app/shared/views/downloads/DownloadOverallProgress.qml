@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// A session download's overall progress: the status and the percentage, the bar on a white
+// (light theme) or black (dark theme) track, and the pills below. Dimmed while the download is
+// off or its files are being deleted.
+ColumnLayout {
+    id: root
+
+    required property SessionDownloadDialogModel model
+    required property AppTheme theme
+    /// The keys of the status and percentage labels are this followed by ".status"/".percent".
+    required property string keyPrefix
+
+    spacing: 6
+
+    RowLayout {
+        Layout.fillWidth: true
+        Label {
+            objectName: root.keyPrefix + ".status"
+            Layout.fillWidth: true
+            text: root.model ? root.model.statusText : ""
+            color: root.model && !root.model.dimmed ? root.theme.onSurface : root.theme.mutedIcon
+            font.pixelSize: 12
+            elide: Text.ElideRight
+        }
+        Label {
+            objectName: root.keyPrefix + ".percent"
+            text: root.model ? root.model.percentText : ""
+            color: root.model && !root.model.dimmed ? root.theme.onSurface : root.theme.mutedIcon
+            font.pixelSize: 12
+        }
+    }
+    Rectangle {
+        objectName: root.keyPrefix + ".bar"
+        Layout.fillWidth: true
+        implicitHeight: 4
+        radius: 2
+        color: root.theme.dark ? "black" : "white"
+        border.width: root.theme.dark ? 0 : 1
+        border.color: root.theme.outline
+        Rectangle {
+            width: parent.width * Math.max(0, Math.min(1, root.model ? root.model.fraction : 0))
+            height: parent.height
+            radius: 2
+            color: root.model ? root.model.barColor : "#9E9E9E"
+        }
+    }
+    DownloadProgressPills {
+        Layout.fillWidth: true
+        pills: root.model.pills
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// One session of the storage budget sheet: a dense checkbox row with the title on one line and
+// the recording day and size below.
+ItemDelegate {
+    id: root
+
+    required property AppTheme theme
+    /// sessionId, title, subtitle, selected.
+    required property var row
+
+    signal ticked(string sessionId, bool value)
+
+    objectName: "settings.storage_full_sheet.session_tile." + root.row.sessionId
+    implicitHeight: 48
+    padding: 4
+    onClicked: root.ticked(root.row.sessionId, !root.row.selected)
+
+    contentItem: RowLayout {
+        spacing: 8
+        CheckBox {
+            objectName: root.objectName + ".checkbox"
+            checked: root.row.selected
+            enabled: root.enabled
+            padding: 0
+            onToggled: {
+                checked = Qt.binding(() => root.row.selected);
+                root.ticked(root.row.sessionId, !root.row.selected);
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 1
+            Label {
+                Layout.fillWidth: true
+                text: root.row.title
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: root.theme.onSurface
+            }
+            Label {
+                Layout.fillWidth: true
+                text: root.row.subtitle
+                elide: Text.ElideRight
+                color: root.theme.onSurfaceVariant
+                font.pixelSize: 12
+            }
+        }
+    }
+}
