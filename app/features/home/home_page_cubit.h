@@ -73,6 +73,9 @@ public:
     /// 0..1 while a snapshot is applied with a known total, else -1.
     double syncProgress() const;
 
+    /// Stops the grace timer, then closes the container.
+    void close() override;
+
     Q_INVOKABLE void signIn();
     Q_INVOKABLE void enterInviteCode();
     Q_INVOKABLE void chooseTeams();
@@ -82,9 +85,6 @@ public:
 Q_SIGNALS:
     /// The box administrator signed in: the view opens the box page.
     void boxPageRequested();
-
-    /// Stops the grace timer, then closes the container.
-    void close() override;
 
 private:
     void update(HomeInputs inputs);
