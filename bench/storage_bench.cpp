@@ -2,6 +2,11 @@
 // copies with their playlists, v2 tracks with a sidecar per segment and a manifest each) against
 // `find` listing the same tree in the same run. The ratio is the scanner's wall time over find's;
 // the scanner also reads every sidecar and manifest, which find does not.
+// The storage budget's disk scan: DiskScanner.scan of the data folder holding the same tree
+// against `du -sb` of that folder in the same run (ratio of wall times), and the longest stall of
+// the event loop while the scan runs against the same loop idle for as long.
+#include "bench/await_task.h"
+#include "data/services/budget/disk_scanner.h"
 #include "data/services/media_cache/filesystem_download_scanner.h"
 #include "data/services/media_server/v2/canonical_manifest_store.h"
 #include "data/services/media_server/v2/playback_cache_layout.h"
@@ -16,9 +21,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 using namespace zavro;
 namespace fs = std::filesystem;
@@ -124,8 +132,72 @@ void inventoryAgainstFind(benchmark::State &state)
     state.counters["ratio"] = findTotal > 0 ? scannerTotal / findTotal : 0;
 }
 
+using Clock = std::chrono::steady_clock;
+
+/// Turns the loop while `running` holds; the longest time between two turns.
+double longestTurnGapMs(const std::function<bool()> &running)
+{
+    auto last = Clock::now();
+    Clock::duration longest{0};
+    while (running()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const auto now = Clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+    }
+    return std::chrono::duration<double, std::milli>(longest).count();
+}
+
+void diskScanAgainstDu(benchmark::State &state)
+{
+    const auto folder = tree().parent_path();
+    DiskScanner scanner(folder);
+    double scanTotal = 0;
+    double duTotal = 0;
+    double scanStall = 0;
+    double idleStall = 0;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        std::optional<StorageUsage> usage;
+        const auto scanStart = Clock::now();
+        auto storing = bench::detail::storeInto(scanner.scan(), usage);
+        const double stall = longestTurnGapMs([&usage] { return !usage.has_value(); });
+        const auto scanned = secondsSince(scanStart);
+        bytes = usage->downloadsBytes;
+        benchmark::DoNotOptimize(bytes);
+
+        // The loop idle for as long as the scan took: what a turn costs without it.
+        const auto idleUntil = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(scanned));
+        const double idle = longestTurnGapMs([&idleUntil] { return Clock::now() < idleUntil; });
+
+        QProcess du;
+        const auto duStart = Clock::now();
+        du.start("du", {"-sb", QString::fromStdString(folder.string())});
+        if (!du.waitForFinished(60'000)) {
+            state.SkipWithError("du is not available");
+            return;
+        }
+        const double duSeconds = secondsSince(duStart);
+        benchmark::DoNotOptimize(du.readAllStandardOutput().size());
+
+        scanTotal += scanned;
+        duTotal += duSeconds;
+        scanStall = std::max(scanStall, stall);
+        idleStall = std::max(idleStall, idle);
+        state.SetIterationTime(scanned);
+    }
+    state.counters["downloads_bytes"] = double(bytes);
+    state.counters["scan_ms"] = 1000 * scanTotal / double(state.iterations());
+    state.counters["du_ms"] = 1000 * duTotal / double(state.iterations());
+    state.counters["ratio"] = duTotal > 0 ? scanTotal / duTotal : 0;
+    state.counters["scan_stall_ms"] = scanStall;
+    state.counters["idle_stall_ms"] = idleStall;
+}
+
 } // namespace
 
+BENCHMARK(diskScanAgainstDu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(inventoryAgainstFind)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 int main(int argc, char **argv)

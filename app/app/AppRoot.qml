@@ -146,7 +146,7 @@ Item {
                     anchors.right: parent.right
                     anchors.topMargin: 8
                     anchors.rightMargin: 12
-                    visible: !root.router.showsUnknownLocation && !root.app.boxPageOpen
+                    visible: !root.router.showsUnknownLocation && !root.app.boxPageShown
                              && (root.router.routeName === "HomeRoute"
                                  || root.router.routeName === "EntityRoute")
                     bloc: root.app.boxBloc
@@ -161,14 +161,22 @@ Item {
                     }
                 }
 
-                // The box page covers the routed page while it is open.
-                Loader {
+                // The box page covers the routed page while it is open; a page pushed over it
+                // takes it down until that page is popped. A Repeater of one rather than a
+                // Loader: Qt 6.4 refuses to load this file's bound components from a Loader
+                // ("outside its creation context").
+                Item {
                     objectName: "box.page_host"
                     anchors.fill: parent
-                    active: root.app.boxPageOpen
-                    sourceComponent: BoxInfoPageHost {
-                        theme: root.theme
-                        onCloseRequested: root.app.closeBoxPage()
+                    visible: root.app.boxPageShown
+                    Repeater {
+                        model: root.app.boxPageShown ? 1 : 0
+                        BoxInfoPageHost {
+                            width: parent ? parent.width : 0
+                            height: parent ? parent.height : 0
+                            theme: root.theme
+                            onCloseRequested: root.app.closeBoxPage()
+                        }
                     }
                 }
 

@@ -6,6 +6,7 @@
 #include "app/app/splash_gate.h"
 #include "app/app/wire_outdated_gate.h"
 #include "app/di/absent_services.h"
+#include "app/features/box/box_page_route.h"
 #include "app/features/box/zavro_box_bloc.h"
 #include "app/routing/app_router.h"
 #include "app/routing/app_router_controller.h"
@@ -129,7 +130,7 @@ struct App::Parts
     std::unique_ptr<AppBloc> appBloc;
     // Shared with the locator as the box state source; closed with the App.
     std::shared_ptr<ZavroBoxBloc> boxBloc;
-    bool boxPageOpen = false;
+    BoxPageRoute boxPage;
     // Shared with the locator, where it stays registered after the App is gone.
     std::shared_ptr<PermissionContextProvider> permissionContextProvider;
     std::unique_ptr<StreamValueListenable<AppState>> refreshListenable;
@@ -308,6 +309,14 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     p.noticeRoutes->pagesChanged(router->pages().size());
     const std::string firstLocation = router->location();
     p.router = std::make_unique<AppRouterController>(std::move(router));
+    // A page pushed over the box page covers it; popping back shows it, built anew.
+    QObject::connect(p.router.get(), &AppRouterController::stateChanged, this,
+                     [this, parts = m_parts.get()] {
+                         const bool shown = parts->boxPage.isShown();
+                         parts->boxPage.stackChanged(parts->router->depth());
+                         if (parts->boxPage.isShown() != shown)
+                             Q_EMIT boxPageChanged();
+                     });
     QObject::connect(p.refreshListenable.get(), &StreamValueListenableBase::valueChanged,
                      p.router.get(), [router = p.router.get()] { router->refresh(); });
     // The first page counts as the first route change: notifications may show from here on.
@@ -439,7 +448,12 @@ ZavroBoxBloc *App::boxBloc() const
 
 bool App::boxPageOpen() const
 {
-    return m_parts->boxPageOpen;
+    return m_parts->boxPage.isOpen();
+}
+
+bool App::boxPageShown() const
+{
+    return m_parts->boxPage.isShown();
 }
 
 void App::showBoxInfoPage()
@@ -447,17 +461,17 @@ void App::showBoxInfoPage()
     if (m_parts->disposed)
         return;
     m_parts->boxBloc->requestInfo();
-    if (m_parts->boxPageOpen)
+    if (m_parts->boxPage.isShown())
         return;
-    m_parts->boxPageOpen = true;
+    m_parts->boxPage.open(m_parts->router->depth());
     Q_EMIT boxPageChanged();
 }
 
 void App::closeBoxPage()
 {
-    if (!m_parts->boxPageOpen)
+    if (!m_parts->boxPage.isOpen())
         return;
-    m_parts->boxPageOpen = false;
+    m_parts->boxPage.close();
     Q_EMIT boxPageChanged();
 }
 

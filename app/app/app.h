@@ -82,6 +82,8 @@ class App : public QObject
     Q_PROPERTY(zavro::AppMessageDialogs *dialogs READ dialogs CONSTANT)
     Q_PROPERTY(zavro::ZavroBoxBloc *boxBloc READ boxBloc CONSTANT)
     Q_PROPERTY(bool boxPageOpen READ boxPageOpen NOTIFY boxPageChanged)
+    /// Open and not covered by a page pushed since: the box page is built only while this holds.
+    Q_PROPERTY(bool boxPageShown READ boxPageShown NOTIFY boxPageChanged)
     Q_PROPERTY(bool dark READ dark NOTIFY settingsChanged)
     Q_PROPERTY(QString language READ language NOTIFY settingsChanged)
 public:
@@ -108,7 +110,9 @@ public:
     /// The application-wide box state; also registered as the `ZavroBoxStateSource`.
     ZavroBoxBloc *boxBloc() const;
     bool boxPageOpen() const;
-    /// Asks the box for its software facts again and shows the box page over the routed page.
+    bool boxPageShown() const;
+    /// Asks the box for its software facts again and shows the box page over the routed page
+    /// (on top again when a pushed page covers it).
     Q_INVOKABLE void showBoxInfoPage();
     /// Leaves the box page; its player and state go with it.
     Q_INVOKABLE void closeBoxPage();

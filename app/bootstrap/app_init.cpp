@@ -5,6 +5,7 @@
 #include "app/di/app_services_registration.h"
 #include "app/di/data_registration.h"
 #include "app/di/domain_registration.h"
+#include "app/di/download_registration.h"
 #include "app/di/init_environment.h"
 #include "app/di/push_registration.h"
 #include "app/di/session_registration.h"
@@ -93,6 +94,7 @@ QCoro::Task<Result<void>> initDependencies(ServiceLocator &locator, InitEnvironm
     if (!services)
         co_return services;
     registerAbsentServices(locator);
+    startStorageBudget(locator);
     registerAccountShell(locator);
     // The stored session is read once everything it reaches is registered.
     co_await startAccount(locator);

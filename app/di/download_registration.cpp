@@ -8,6 +8,9 @@
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
 #include "data/repositories/downloads/local_downloads_repository_impl.h"
+#include "data/services/budget/disk_scanner.h"
+#include "data/services/budget/storage_budget_repo_impl.h"
+#include "data/services/download/download_evictor_impl.h"
 #include "data/services/download/download_state_repository_impl.h"
 #include "data/services/download/download_status_service_impl.h"
 #include "data/services/download/segment_downloader.h"
@@ -16,7 +19,9 @@
 #include "data/services/media_cache/total_cache_bytes.h"
 #include "data/services/media_server/cloud_grant_registry.h"
 #include "data/services/media_server/media_server_impl.h"
+#include "data/services/media_server/playback_handle_registry.h"
 #include "data/services/zavro_db/account_local_state_store.h"
+#include "data/services/zavro_db/dao/download_origin_dao.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/crdt/document_repository.h"
@@ -26,7 +31,11 @@
 #include "domain/features/box/watch_box_recordings_use_case.h"
 #include "domain/features/downloads/delete_local_session_use_case_impl.h"
 #include "domain/features/downloads/download_engine_use_cases.h"
+#include "domain/features/downloads/open_session_players.h"
 #include "domain/features/downloads/session_download_engine.h"
+#include "domain/features/downloads/storage_settings_source.h"
+#include "domain/features/downloads/upload_progress_bus.h"
+#include "domain/features/downloads/watch_upload_progress_use_case.h"
 #include "domain/features/entities/watch_entity_scene_containers_use_case.h"
 #include "domain/features/media/media_cache_repository.h"
 #include "domain/features/media/media_server.h"
@@ -188,6 +197,60 @@ QCoro::Task<> clearDownloadMetadata(ServiceLocator *locator)
     co_await std::move(clearing);
 }
 
+/// The evictor's deletion: the engine's one routine through the use case registered when it
+/// runs, with no media list (the session's state rows name its videos).
+QCoro::Task<Result<void>> deleteEvictedSession(ServiceLocator *locator, std::string sessionId)
+{
+    const auto deletion = locator->getIfRegistered<DeleteSessionDownloadsUseCase>();
+    if (!deletion)
+        co_return Failure::unknown("The download deletion is not available");
+    auto deleting = deletion->call({.media = {}, .sessionId = std::move(sessionId)});
+    co_return co_await std::move(deleting);
+}
+
+void registerStorageServices(ServiceLocator &locator)
+{
+    // A test brings its own scanner to inject a free-space figure.
+    registerUnlessPresent<DiskScanner, DiskScanner>(locator, [&locator] {
+        return std::make_shared<DiskScanner>(locator.get<SourceGlobals>()->appDir());
+    });
+    registerUnlessPresent<StorageBudgetRepository, StorageBudgetRepoImpl>(locator, [&locator] {
+        return std::make_shared<StorageBudgetRepoImpl>(StorageBudgetRepoImpl::Dependencies{
+            .meter = locator.get<DiskScanner>(),
+            .settings = [&locator] { return locator.getIfRegistered<StorageSettingsSource>(); }});
+    });
+    registerUnlessPresent<OpenSessionPlayers, OpenSessionPlayers>(
+        locator, [] { return std::make_shared<OpenSessionPlayers>(); });
+    registerUnlessPresent<DownloadEvictor, DownloadEvictorImpl>(locator, [&locator] {
+        auto origins = locator.get<DownloadOriginDao>();
+        auto rows = locator.get<DownloadStateRepository>();
+        auto players = locator.get<OpenSessionPlayers>();
+        DownloadEvictorImpl::Dependencies dependencies{.origins = *origins,
+                                                       .rows = *rows,
+                                                       .deleteSession =
+                                                           [&locator](std::string sessionId) {
+                                                               return deleteEvictedSession(
+                                                                   &locator, std::move(sessionId));
+                                                           },
+                                                       .openPlayers = *players,
+                                                       .isPrimaryTrackActive = {},
+                                                       .downloadRoot = downloadRoot(locator)};
+        // The media server's handles come with the player; looked up at each test.
+        dependencies.isPrimaryTrackActive = [&locator](const std::string &mediaId) {
+            const auto handles = locator.getIfRegistered<PlaybackHandleRegistry>();
+            return handles && handles->isPrimaryTrackActive(mediaId);
+        };
+        return keepingAlive(new DownloadEvictorImpl(std::move(dependencies)), origins, rows,
+                            players);
+    });
+    registerUnlessPresent<WatchUploadProgressUseCase, WatchUploadProgressUseCase>(
+        locator, [&locator] {
+            return std::make_shared<WatchUploadProgressUseCase>(
+                locator.getIfRegistered<WatchBoxRecordingsUseCase>(),
+                locator.get<UploadProgressBus>());
+        });
+}
+
 QCoro::Task<> deleteCachedDownloads(ServiceLocator *locator)
 {
     const auto engine = locator->getIfRegistered<SessionDownloadEngine>();
@@ -233,6 +296,15 @@ void registerDownloadServices(ServiceLocator &locator)
                                                   .cacheRevision = revision.get()});
             return keepingAlive(repository, documents, status, materializer, downloader, revision);
         });
+    registerStorageServices(locator);
+}
+
+void startStorageBudget(ServiceLocator &locator)
+{
+    // A budget a test registered is its own to start.
+    if (const auto budget = std::dynamic_pointer_cast<StorageBudgetRepoImpl>(
+            locator.getIfRegistered<StorageBudgetRepository>()))
+        budget->launch();
 }
 
 QCoro::Task<> initDownload(ServiceLocator &locator)
@@ -261,7 +333,13 @@ QCoro::Task<> initDownload(ServiceLocator &locator)
             return keepingAlive(new WatchLocalDownloadsUseCase(*repository), repository);
         });
     registerEngineUseCase<DeleteAllLocalDownloadsUseCase>(locator);
-    registerEngineUseCase<DeleteLocalSessionUseCase, DeleteLocalSessionUseCaseImpl>(locator);
+    // Through the repository, so the videos the session's document names go too.
+    registerUnlessPresent<DeleteLocalSessionUseCase, DeleteLocalSessionUseCaseImpl>(
+        locator, [&locator] {
+            return std::make_shared<DeleteLocalSessionUseCaseImpl>(
+                engineLookup(locator),
+                [&locator] { return locator.getIfRegistered<LocalDownloadsRepository>(); });
+        });
     co_return;
 }
 

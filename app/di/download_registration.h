@@ -11,9 +11,14 @@ class ServiceLocator;
 struct LogoutDownloadSteps;
 
 /// The data layer of downloads, lazy and each unless something is registered for it already: the
-/// cache revision counter, the segment downloader, the download marks, the per-video state rows
-/// and the list of local downloads.
+/// cache revision counter, the segment downloader, the download marks, the per-video state rows,
+/// the list of local downloads, the storage budget over the disk scanner, the register of open
+/// session players, the evictor of automatic downloads and the upload figure per session.
 void registerDownloadServices(ServiceLocator &locator);
+
+/// Start-up's start of the registered storage budget, not awaited: once the storage settings
+/// are registered, since the budget reads them from its first refresh on.
+void startStorageBudget(ServiceLocator &locator);
 
 /// The download engine and its use cases, lazy. Every use case looks the engine up at each call,
 /// so the engine built after `resetDownloadEngine` is the one reached.

@@ -1183,22 +1183,6 @@ Szenen-Sammlungen.</translation>
         <source>OK</source>
         <translation>OK</translation>
     </message>
-    <message>
-        <source>Stop recording?</source>
-        <translation>Aufnahme beenden?</translation>
-    </message>
-    <message>
-        <source>The recording on the box ends now.</source>
-        <translation>Die Aufnahme auf der Box endet jetzt.</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Stop</source>
-        <translation>Beenden</translation>
-    </message>
 </context>
 <context>
     <name>MenuPlaceholder</name>

@@ -1183,22 +1183,6 @@ scene collections.</translation>
         <source>OK</source>
         <translation>OK</translation>
     </message>
-    <message>
-        <source>Stop recording?</source>
-        <translation>Stop recording?</translation>
-    </message>
-    <message>
-        <source>The recording on the box ends now.</source>
-        <translation>The recording on the box ends now.</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Stop</source>
-        <translation>Stop</translation>
-    </message>
 </context>
 <context>
     <name>MenuPlaceholder</name>

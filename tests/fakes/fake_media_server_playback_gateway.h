@@ -20,6 +20,7 @@ public:
         PlaybackHandleRef registration{"handle-" + std::to_string(++m_handles), {}};
         for (const auto &t : tracks)
             registration.trackIds.insert(t.trackId);
+        registered.push_back(tracks);
         co_return registration;
     }
     QCoro::Task<Result<PlaybackHandleRef>> upsertTracks(PlaybackHandleRef registration,
@@ -55,6 +56,8 @@ public:
         co_return;
     }
 
+    /// The tracks of each registered handle, in order.
+    std::vector<std::vector<VideoTrack>> registered;
     std::vector<std::string> opens;
     std::set<std::string> closed;
     std::map<std::string, test::Gate *> gates;

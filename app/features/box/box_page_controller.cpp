@@ -5,6 +5,7 @@
 #include "app/features/box/box_recording_card.h"
 #include "app/features/box/zavro_box_bloc.h"
 #include "app/features/box/zavro_box_page_bloc.h"
+#include "app/features/session/playback_v2_intent_driver.h"
 #include "app/shared/failures/failure_presentation.h"
 #include "app/shared/format/time_format.h"
 #include "app/shared/notices/app_notice_center.h"
@@ -18,13 +19,16 @@
 #include "data/services/remote/box/recorder_local_api.h"
 #include "domain/features/box/box_use_cases.h"
 #include "domain/features/media/media_server.h"
+#include "domain/features/media/media_server_playback_gateway.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
 #include "domain/notifications/notification_service.h"
 #include "domain/notifications/zavro_notification.h"
 #include "panzoomer/controller/view_controller.h"
+#include "video_player/async/player_clock.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
 #include "video_player/video_player_library.h"
+#include "video_player/view/player_control_model.h"
 
 #include <QQmlEngine>
 #include <QTimer>
@@ -129,6 +133,10 @@ BoxPageServices BoxPageController::servicesOf(ServiceLocator &locator,
     BoxPageServices services;
     services.box = std::move(box);
     services.mediaServer = locator.getIfRegistered<MediaServer>();
+    // The decision holds for the page's life; a page opened later asks again.
+    services.architecture = selectPlaybackArchitecture(locator);
+    services.playbackGateway = locator.getIfRegistered<MediaServerPlaybackGateway>();
+    services.drivers = playbackV2IntentDrivers();
     services.players = locator.getIfRegistered<VideoPlayerLibrary>();
     services.permissions = locator.getIfRegistered<PermissionService>();
     services.permissionContext = locator.getIfRegistered<PermissionContextSource>();
@@ -168,7 +176,9 @@ void BoxPageController::build()
     if (m_services.players)
         m_player = m_services.players->createPlayer("ZavroBox");
     m_page = std::make_unique<ZavroBoxPageBloc>(ZavroBoxPageServices{
-        m_services.box, m_services.mediaServer, m_player.get(), m_viewport.get()});
+        m_services.box, m_services.mediaServer, m_player.get(), m_viewport.get(),
+        m_services.architecture, m_services.playbackGateway, m_services.drivers});
+    buildControls();
     m_menu = std::make_unique<SideBarMenuController>(boxMainMenu());
     m_menuModel = std::make_unique<SideBarMenuModel>(*m_menu, qtTimerSource());
     m_cameras = std::make_unique<BoxListModel>(cameraRoles);
@@ -197,10 +207,22 @@ void BoxPageController::close()
     m_tasks.close();
     m_permissionWatch.cancel();
     m_playerWatch.cancel();
+    if (m_controls)
+        m_controls->close();
+    if (m_retiredControls)
+        m_retiredControls->close();
     if (m_page)
         m_page->close();
     if (m_player)
         m_player->dispose();
+}
+
+void BoxPageController::buildControls()
+{
+    if (!m_player)
+        return;
+    m_controls = std::make_unique<ZavroVideoPlayerControlModel>(*m_player, PlayerClock::system());
+    QQmlEngine::setObjectOwnership(m_controls.get(), QQmlEngine::CppOwnership);
 }
 
 ZavroBoxBloc *BoxPageController::boxBloc() const
@@ -339,12 +361,21 @@ void BoxPageController::replacePlayerFor(const std::string &key)
     // old one goes after the view has let go of it.
     ++m_replacedPlayers;
     std::shared_ptr<ZavroVideoPlayerControllerImpl> old(std::move(m_player));
+    std::shared_ptr<ZavroVideoPlayerControlModel> oldControls(std::move(m_controls));
     m_playerWatch.cancel();
     m_player = m_services.players->createPlayer("ZavroBox#" + std::to_string(m_replacedPlayers));
+    // The controls first: the watch tells the view at once, and the view reads both.
+    buildControls();
     m_playerWatch = m_player->valueStream().listen(
         [this](const ZavroVideoPlayerValue &) { Q_EMIT playerChanged(); });
     Q_EMIT playerChanged();
     m_page->replaceVideoController(m_player.get());
+    // The view may still read the old controls until it has seen the new ones: they stay until
+    // the next replacement or the page's close, and the old player goes after the view let go.
+    if (m_retiredControls)
+        m_retiredControls->close();
+    m_retiredControls = std::move(oldControls);
+    m_retiredPlayer = old;
     QTimer::singleShot(0, [old] { old->dispose(); });
 }
 

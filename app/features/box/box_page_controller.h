@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/features/session/intent_bridges.h"
 #include "app/shared/l10n/view_localizations.h"
+#include "app/shared/settings/playback_architecture_selector.h"
 #include "core/async/task_set.h"
 #include "core/stream/stream.h"
 
@@ -21,6 +23,7 @@ Q_MOC_INCLUDE("app/features/box/zavro_box_page_bloc.h")
 Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_controller.h")
 Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_model.h")
 Q_MOC_INCLUDE("video_player/controller/zavro_video_player_controller_impl.h")
+Q_MOC_INCLUDE("video_player/view/player_control_model.h")
 
 namespace zavro {
 
@@ -30,6 +33,7 @@ class DisconnectAdminUseCase;
 class FailurePresentation;
 class ForgetBoxRecordingUseCase;
 class MediaServer;
+class MediaServerPlaybackGateway;
 class NotificationService;
 class PermissionContextSource;
 class PermissionService;
@@ -42,6 +46,7 @@ class VideoPlayerLibrary;
 class ViewController;
 class ZavroBoxBloc;
 class ZavroBoxPageBloc;
+class ZavroVideoPlayerControlModel;
 class ZavroVideoPlayerControllerImpl;
 struct BoxRecording;
 
@@ -51,6 +56,10 @@ struct BoxPageServices
 {
     std::shared_ptr<ZavroBoxBloc> box;
     std::shared_ptr<MediaServer> mediaServer;
+    /// The registry path: taken when the decision says so and a gateway is there.
+    PlaybackArchitectureDecision architecture;
+    std::shared_ptr<MediaServerPlaybackGateway> playbackGateway;
+    PlaybackIntentDriverFactory drivers;
     std::shared_ptr<VideoPlayerLibrary> players;
     std::shared_ptr<PermissionService> permissions;
     std::shared_ptr<PermissionContextSource> permissionContext;
@@ -88,6 +97,8 @@ class BoxPageController : public QObject, public QQmlParserStatus
     /// "", "loading" or "failure": what lies over the video.
     Q_PROPERTY(QString playerStatus READ playerStatus NOTIFY playerChanged)
     Q_PROPERTY(QString playerFailureMessage READ playerFailureMessage NOTIFY playerChanged)
+    /// The overlay controls of the player on screen; null without a player.
+    Q_PROPERTY(zavro::ZavroVideoPlayerControlModel *controls READ controls NOTIFY playerChanged)
 public:
     explicit BoxPageController(QObject *parent = nullptr);
     /// A page over these services, for tests.
@@ -110,6 +121,7 @@ public:
     QString playerFailureMessage() const;
     /// The player on screen now; none without a video library.
     ZavroVideoPlayerControllerImpl *player() const { return m_player.get(); }
+    ZavroVideoPlayerControlModel *controls() const { return m_controls.get(); }
     ViewController *viewport() const { return m_viewport.get(); }
 
     /// A rail toggle's tap: closes the open bar, or opens `id`'s.
@@ -143,6 +155,7 @@ private:
     void refreshRights();
     void refreshRows();
     void replacePlayerFor(const std::string &key);
+    void buildControls();
     void autoOpenCameras();
     void showMessage(const QString &text);
     bool cardListed(const std::string &uuid) const;
@@ -163,6 +176,10 @@ private:
     std::unique_ptr<RecorderLocalApi> m_localApi;
     std::unique_ptr<ViewController> m_viewport;
     std::unique_ptr<ZavroVideoPlayerControllerImpl> m_player;
+    // Kept, disposed, until the next replacement: the retired controls refer to it.
+    std::shared_ptr<ZavroVideoPlayerControllerImpl> m_retiredPlayer;
+    std::unique_ptr<ZavroVideoPlayerControlModel> m_controls;
+    std::shared_ptr<ZavroVideoPlayerControlModel> m_retiredControls;
     std::unique_ptr<ZavroBoxPageBloc> m_page;
     std::unique_ptr<SideBarMenuController> m_menu;
     std::unique_ptr<SideBarMenuModel> m_menuModel;

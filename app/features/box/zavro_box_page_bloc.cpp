@@ -2,11 +2,16 @@
 
 #include "app/shared/settings/rtsp_preview_url.h"
 #include "domain/features/media/media_server.h"
+#include "domain/models/playback/video_track.h"
 #include "panzoomer/controller/zavro_view_port_controller.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
 
 #include <nlohmann/json.hpp>
 
+#include <QCoro/QCoroTimer>
+#include <QPointer>
+
+#include <map>
 #include <numbers>
 
 namespace zavro {
@@ -26,7 +31,50 @@ std::optional<std::string> nonEmpty(const std::string &text)
     return text.empty() ? std::nullopt : std::optional(text);
 }
 
+bool hasPlaylist(const BoxRecording &recording)
+{
+    return !recording.url.empty() || !recording.urlVod.empty();
+}
+
+QCoro::Task<> disposeDriver(std::shared_ptr<PlaybackIntentDriver> driver)
+{
+    driver->dispose();
+    // The driver lets go of the player on a later turn of the loop; what loads next waits.
+    co_await QCoro::sleepFor(std::chrono::milliseconds{0});
+}
+
+QCoro::Task<> releaseHandles(std::shared_ptr<MediaServerPlaybackGateway> gateway,
+                             std::vector<PlaybackHandleRef> registrations)
+{
+    for (const auto &registration : registrations) {
+        auto closing = gateway->close(registration.handleId);
+        co_await std::move(closing);
+    }
+}
+
 } // namespace
+
+VideoTrack boxRecordingTrack(const BoxRecording &recording)
+{
+    const bool live = recording.type == BoxRecordingType::Live;
+    PlaybackSourceDescriptor source;
+    source.kind = SourceKind::Recorder;
+    source.manifestUri = recording.urlVod.empty() ? recording.url : recording.urlVod;
+    if (live && !recording.url.empty())
+        source.liveManifestUri = recording.url;
+    source.usesGrant = true;
+    VideoTrack track;
+    track.trackId = recording.uuid;
+    track.label = recording.cameraName;
+    track.cameraId = std::to_string(recording.cameraId);
+    track.startTime = std::chrono::time_point_cast<std::chrono::microseconds>(recording.startTime);
+    if (recording.duration)
+        track.duration = std::chrono::duration_cast<std::chrono::microseconds>(*recording.duration);
+    track.dimensions = {recording.width, recording.height};
+    track.lifecycle = live ? TrackLifecycle::Growing : TrackLifecycle::Finalized;
+    track.sources = {std::move(source)};
+    return track;
+}
 
 const BoxCamera *ZavroBoxPageState::selectedCamera() const
 {
@@ -78,7 +126,14 @@ void ZavroBoxPageBloc::close()
 {
     if (isClosed())
         return;
+    *m_alive = false;
     m_playerSubscription.cancel();
+    ++m_generation;
+    dropDriver();
+    // The gateway outlives the page; the handles go one after the other once the driver let go.
+    if (m_services.playbackGateway && !m_registrations.empty())
+        tasks().start(
+            releaseHandles(m_services.playbackGateway, std::exchange(m_registrations, {})));
     Bloc::close();
 }
 
@@ -193,7 +248,23 @@ void ZavroBoxPageBloc::loadCamera(const BoxCamera &camera)
     video.id = playerId;
     video.size = size;
     video.liveUrl = *url;
-    tasks().start(m_services.player->load(std::move(video), std::nullopt, true));
+    tasks().start(previewCamera(m_generation, std::move(video)));
+}
+
+QCoro::Task<> ZavroBoxPageBloc::previewCamera(std::uint64_t generation, VideoInfo video)
+{
+    const auto alive = m_alive;
+    if (m_driver) {
+        auto disposing = disposeDriver(std::exchange(m_driver, nullptr));
+        co_await std::move(disposing);
+        if (!*alive)
+            co_return;
+    }
+    // A newer load took over while the driver went.
+    if (generation != m_generation || isClosed() || !m_services.player)
+        co_return;
+    auto loading = m_services.player->load(std::move(video), std::nullopt, true);
+    co_await std::move(loading);
 }
 
 void ZavroBoxPageBloc::loadRecording(const BoxRecording &recording, bool asCamera)
@@ -204,6 +275,16 @@ void ZavroBoxPageBloc::loadRecording(const BoxRecording &recording, bool asCamer
             asCamera ? ContentScaling::FitHorizontally : ContentScaling::Fit);
         m_services.viewport->setMode(ViewMode::Autozoom);
     }
+    if (m_services.architecture.mode == PlaybackArchitectureMode::RegistryV2 &&
+        m_services.playbackGateway) {
+        tasks().start(loadThroughHandle(recording));
+        return;
+    }
+    loadThroughProxy(recording, asCamera);
+}
+
+void ZavroBoxPageBloc::loadThroughProxy(const BoxRecording &recording, bool asCamera)
+{
     if (!m_services.mediaServer)
         return;
     ProxyHlsRequest request;
@@ -229,11 +310,112 @@ void ZavroBoxPageBloc::loadRecording(const BoxRecording &recording, bool asCamer
     tasks().start(m_services.player->load(std::move(video), std::nullopt, true));
 }
 
+QCoro::Task<> ZavroBoxPageBloc::loadThroughHandle(BoxRecording recording)
+{
+    const auto alive = m_alive;
+    const auto generation = ++m_generation;
+    const auto gateway = m_services.playbackGateway;
+    const auto track = boxRecordingTrack(recording);
+    auto registering = registrationFor(track);
+    const auto registration = co_await std::move(registering);
+    if (!*alive)
+        co_return;
+    if (!registration) {
+        logger().error("Could not register the playback handle of box recording " + recording.uuid,
+                       registration.failure());
+        co_return;
+    }
+    const std::string handleId = registration.value().handleId;
+    auto openingArchive =
+        gateway->open(std::int64_t(generation), handleId, PlaybackManifestPurpose::Archive, track);
+    const auto archive = co_await std::move(openingArchive);
+    if (!*alive)
+        co_return;
+    if (!archive) {
+        logger().error("Could not open box recording " + recording.uuid, archive.failure());
+        co_return;
+    }
+    std::optional<std::string> liveUrl;
+    if (recording.type == BoxRecordingType::Live) {
+        auto openingLive =
+            gateway->open(std::int64_t(generation), handleId, PlaybackManifestPurpose::Live, track);
+        const auto live = co_await std::move(openingLive);
+        if (!*alive)
+            co_return;
+        if (!live) {
+            logger().error("Could not open the live view of box recording " + recording.uuid,
+                           live.failure());
+            co_return;
+        }
+        liveUrl = live.value().uri;
+    }
+    // Only the latest load reaches the player; an older one is dropped without a word.
+    if (generation != m_generation || isClosed() || !m_services.player)
+        co_return;
+    if (!m_driver && m_services.drivers)
+        m_driver = m_services.drivers(*m_services.player, *gateway, PlaybackIntentDriverHooks{});
+    VideoInfo video;
+    video.id = recording.uuid;
+    video.size = VideoSize{recording.width, recording.height};
+    video.vodUrl = archive.value().uri;
+    video.liveUrl = liveUrl;
+    video.startTime = recording.startTime;
+    video.latency = recording.latency;
+    if (m_driver) {
+        const auto driver = m_driver;
+        auto loading = driver->load(true, std::move(video), std::nullopt, false);
+        co_await std::move(loading);
+        co_return;
+    }
+    // No driver for this player: it opens the handle's loopback playlists itself.
+    auto loading = m_services.player->load(std::move(video), std::nullopt, true);
+    co_await std::move(loading);
+}
+
+QCoro::Task<Result<PlaybackHandleRef>> ZavroBoxPageBloc::registrationFor(VideoTrack track)
+{
+    const auto gateway = m_services.playbackGateway;
+    std::erase_if(m_registrations, [&gateway](const PlaybackHandleRef &registration) {
+        return !gateway->isPrimaryRegistrationActive(registration);
+    });
+    for (const auto &registration : m_registrations)
+        if (registration.containsTrack(track.trackId))
+            co_return PlaybackHandleRef(registration);
+    // One handle for every listed recording, so choosing another one needs no new handle.
+    std::map<std::string, VideoTrack> byId;
+    for (const auto &recording : state().recordings)
+        if (hasPlaylist(recording))
+            byId.insert_or_assign(recording.uuid, boxRecordingTrack(recording));
+    byId.insert_or_assign(track.trackId, track);
+    std::vector<VideoTrack> tracks;
+    for (auto &[id, each] : byId)
+        tracks.push_back(std::move(each));
+    const auto alive = m_alive;
+    auto registering = gateway->registerTracks(std::move(tracks));
+    auto registered = co_await std::move(registering);
+    if (*alive && registered) {
+        m_registrations.push_back(registered.value());
+    } else if (registered) {
+        // The page closed meanwhile: the handle it will never use goes at once.
+        auto closing = gateway->close(registered.value().handleId);
+        co_await std::move(closing);
+    }
+    co_return registered;
+}
+
+void ZavroBoxPageBloc::dropDriver()
+{
+    if (m_driver)
+        std::exchange(m_driver, nullptr)->dispose();
+}
+
 void ZavroBoxPageBloc::replaceVideoController(ZavroVideoPlayerControllerImpl *player)
 {
     m_playerSubscription.cancel();
     m_services.player = player;
     m_lastSize = VideoSize{};
+    // The driver belongs to the old player.
+    dropDriver();
     followPlayer();
     load();
 }

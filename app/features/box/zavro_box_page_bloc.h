@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/features/session/intent_bridges.h"
+#include "app/shared/settings/playback_architecture_selector.h"
 #include "core/result/failure.h"
 #include "core/state/bloc.h"
 #include "domain/features/box/zavro_box_state.h"
+#include "domain/features/media/media_server_playback_gateway.h"
 #include "video_player/models/video_info.h"
 
 #include <QString>
@@ -82,13 +85,27 @@ struct ZavroBoxPageServices
     std::shared_ptr<MediaServer> mediaServer;
     ZavroVideoPlayerControllerImpl *player = nullptr;
     ZavroViewPortController *viewport = nullptr;
+    /// Legacy plays through the media server's proxy; the registry plays through playback
+    /// handles, and only with a gateway.
+    PlaybackArchitectureDecision architecture;
+    std::shared_ptr<MediaServerPlaybackGateway> playbackGateway;
+    /// Makes the registry path's driver over the page's player; one that makes none leaves the
+    /// handle's endpoints to the player itself.
+    PlaybackIntentDriverFactory drivers;
 };
+
+/// The registry's track of a box recording: its archive playlist (the live one while it is
+/// empty), the live playlist while it records, fetched from the box.
+VideoTrack boxRecordingTrack(const BoxRecording &recording);
 
 /// The box page's state container: follows the application's box state, keeps the selection (a
 /// camera, a recording or nothing; the first ready camera of a connected box when nothing is
 /// chosen, nothing once the box link drops), loads the selection into the page's player through
 /// the media server's proxy (or, for a camera without a live recording, its RTSP preview), and
-/// sizes the viewport. Lives as long as its page; main thread only.
+/// sizes the viewport. On the registry path a recording plays through a playback handle that holds
+/// every listed recording, so choosing another one opens endpoints of the same handle; only the
+/// latest load reaches the player. Lives as long as its page, whose handles it releases on
+/// `close()`; main thread only.
 class ZavroBoxPageBloc : public Bloc<ZavroBoxPageEvent, ZavroBoxPageState>
 {
     Q_OBJECT
@@ -112,7 +129,7 @@ public:
     }
 
     /// Follows `player` from now on and loads the current selection into it; the old one is the
-    /// page's to dispose.
+    /// page's to dispose. A registry driver of the old player is disposed.
     void replaceVideoController(ZavroVideoPlayerControllerImpl *player);
     ZavroVideoPlayerControllerImpl *player() const { return m_services.player; }
     /// Why the chosen camera's preview was not opened (its stream is no RTSP URL); none once
@@ -130,6 +147,12 @@ public:
     /// the unit the viewport turns by across the content's width.
     static double maxRotationOf(double rotationDegrees);
 
+    /// The playback handles this page registered and still holds.
+    const std::vector<PlaybackHandleRef> &registrations() const { return m_registrations; }
+    bool hasDriver() const { return m_driver != nullptr; }
+
+    /// Disposes the registry driver and releases every handle this page registered, one after
+    /// the other, in the background.
     void close() override;
 
 private:
@@ -141,6 +164,11 @@ private:
     void load();
     void loadCamera(const BoxCamera &camera);
     void loadRecording(const BoxRecording &recording, bool asCamera);
+    void loadThroughProxy(const BoxRecording &recording, bool asCamera);
+    QCoro::Task<> loadThroughHandle(BoxRecording recording);
+    QCoro::Task<Result<PlaybackHandleRef>> registrationFor(VideoTrack track);
+    QCoro::Task<> previewCamera(std::uint64_t generation, VideoInfo video);
+    void dropDriver();
     void followPlayer();
     void onPlayerValue();
 
@@ -150,6 +178,9 @@ private:
     std::uint64_t m_generation = 0;
     VideoSize m_lastSize;
     Subscription m_playerSubscription;
+    std::vector<PlaybackHandleRef> m_registrations;
+    std::shared_ptr<PlaybackIntentDriver> m_driver;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace zavro

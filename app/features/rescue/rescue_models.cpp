@@ -1,5 +1,7 @@
 #include "app/features/rescue/rescue_models.h"
 
+#include "core/disk/storage_bucket.h"
+
 namespace zavro {
 
 const std::vector<std::string> &rescueCacheNames()
@@ -11,8 +13,7 @@ const std::vector<std::string> &rescueCacheNames()
 
 bool isDatabaseEntry(std::string_view name)
 {
-    return name == "zavro_db.sqlite" || name == "zavro_db.sqlite-wal" ||
-           name == "zavro_db.sqlite-shm" || name == "zavro_db.sqlite-journal";
+    return storageBucketOf(name) == StorageBucket::Database;
 }
 
 std::string rescueLanguageFor(const std::vector<std::string> &preferredLanguages)

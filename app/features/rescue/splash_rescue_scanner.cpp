@@ -2,7 +2,7 @@
 
 #include "app/features/rescue/rescue_file_walk.h"
 #include "core/async/uncaught_error.h"
-#include "core/disk/support_entries.h"
+#include "core/disk/storage_bucket.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -62,21 +62,17 @@ StorageUsageReport SplashRescueScanner::measure(const std::string &dataDirectory
         return report;
     fs::directory_iterator it(dataDirectory, code);
     for (const fs::directory_iterator end; !code && it != end; it.increment(code)) {
-        const auto name = rescue_walk::entryName(it->path().string());
-        if (isLogHousekeepingEntry(name))
+        const auto bucket = storageBucketOf(rescue_walk::entryName(it->path().string()));
+        if (!bucket)
             continue;
-        std::int64_t *bucket = nullptr;
-        if (name == rescue_names::downloads)
-            bucket = &report.videos;
-        else if (name == rescue_names::mediaCache || name == rescue_names::cache ||
-                 name == rescue_names::reportBacklog)
-            bucket = &report.cache;
-        else if (name == rescue_names::logs)
-            bucket = &report.logs;
-        else if (isDatabaseEntry(name))
-            bucket = &report.database;
-        if (bucket)
-            *bucket += rescue_walk::entrySize(it->path(), errors);
+        std::int64_t *sum = nullptr;
+        switch (*bucket) {
+        case StorageBucket::Downloads: sum = &report.videos; break;
+        case StorageBucket::Database: sum = &report.database; break;
+        case StorageBucket::Cache: sum = &report.cache; break;
+        case StorageBucket::Logs: sum = &report.logs; break;
+        }
+        *sum += rescue_walk::entrySize(it->path(), errors);
     }
     if (code)
         errors.push_back(std::make_exception_ptr(

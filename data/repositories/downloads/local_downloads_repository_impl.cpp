@@ -275,8 +275,22 @@ QCoro::Task<Result<void>> LocalDownloadsRepositoryImpl::deleteSession(std::strin
     if (!engine)
         co_return Failure::unknown("The download engine is not available");
     auto alive = m_alive;
-    // The session's state rows name its videos, box-only recordings included.
-    auto deleting = engine->deleteSessionDownloads({}, std::move(sessionId));
+    // The document names the session's videos, also a copy an older version left without state
+    // rows; the engine adds the videos its rows name (box-only recordings). Without a document
+    // the rows alone name them, and the mark goes all the same.
+    std::vector<std::string> videoIds;
+    auto reading = m_deps.documents.getDocument(sessionId);
+    const auto document = co_await std::move(reading);
+    if (!*alive)
+        co_return Failure::cancelled("The local downloads are gone");
+    if (!document)
+        m_log.warning("deleteSession: the document of " + sessionId + " cannot be read",
+                      document.failure());
+    else if (!*document)
+        m_log.warning("deleteSession: no document for " + sessionId);
+    else
+        videoIds = videoIdsOf(m_deps.materializer, **document);
+    auto deleting = engine->deleteSessionDownloadsOf(std::move(videoIds), std::move(sessionId));
     auto deleted = co_await std::move(deleting);
     if (deleted && *alive)
         markChanged("session-download-deleted");

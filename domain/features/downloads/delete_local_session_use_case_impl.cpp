@@ -7,8 +7,14 @@ namespace zavro {
 QCoro::Task<Result<void>> DeleteLocalSessionUseCaseImpl::call(std::string sessionId)
 {
     const auto engine = m_engine ? m_engine() : nullptr;
+    const auto repository = m_repository ? m_repository() : nullptr;
     std::optional<Failure> failure;
-    if (!engine) {
+    if (engine && repository) {
+        auto deleting = repository->deleteSession(sessionId);
+        auto deleted = co_await std::move(deleting);
+        if (!deleted)
+            failure = deleted.failure();
+    } else if (!engine) {
         failure = Failure::unknown("The download engine is not available");
     } else {
         // The session's rows name its videos, box-only recordings included.

@@ -251,6 +251,10 @@ public:
     /// and the rows stay, so the session downloads again; the failure is an unknown one.
     QCoro::Task<Result<void>> deleteSessionDownloads(std::vector<Media> media,
                                                      std::string sessionId);
+    /// The same routine over plain video ids, for callers that know a session's videos only by
+    /// the ids its document lists (a legacy copy may have no state row to name it).
+    QCoro::Task<Result<void>> deleteSessionDownloadsOf(std::vector<std::string> mediaIds,
+                                                       std::string sessionId);
     /// Stops every download and every pending automatic start; the engine goes on following the
     /// sources, and a session marked afterwards downloads.
     QCoro::Task<void> stopAllDownloads();

@@ -33,15 +33,27 @@ Result<void> guarded(const std::function<Result<void>()> &deletion)
 QCoro::Task<Result<void>> SessionDownloadEngine::deleteSessionDownloads(std::vector<Media> media,
                                                                         std::string sessionId)
 {
+    std::vector<std::string> ids;
+    for (const auto &m : media)
+        if (isHlsMedia(m))
+            ids.push_back(m.uuid);
+    auto deleting = deleteSessionDownloadsOf(std::move(ids), std::move(sessionId));
+    co_return co_await std::move(deleting);
+}
+
+QCoro::Task<Result<void>>
+SessionDownloadEngine::deleteSessionDownloadsOf(std::vector<std::string> mediaIds,
+                                                std::string sessionId)
+{
     auto alive = m_alive;
     auto stopping = stopSessionDownload(sessionId);
     co_await std::move(stopping);
     if (!*alive)
         co_return Failure::cancelled("The download engine is gone");
     std::vector<std::string> ids;
-    for (const auto &m : media)
-        if (isHlsMedia(m) && std::find(ids.begin(), ids.end(), m.uuid) == ids.end())
-            ids.push_back(m.uuid);
+    for (auto &id : mediaIds)
+        if (std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(std::move(id));
     if (m_deps.stateRepository) {
         auto reading = m_deps.stateRepository->mediaIdsOfSession(sessionId);
         const auto rows = co_await std::move(reading);

@@ -5,13 +5,14 @@
 #include "core/stream/stream.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
 namespace zavro {
 
-/// Every upload progress the client has heard of: per progress key (a video id) its latest
-/// progress, and per session the keys that belong to it.
+/// Every upload progress the client has heard of: per progress key (a video id, or the seed key
+/// of a session) its latest progress, and per session the keys that belong to it.
 struct UploadProgressState
 {
     std::map<std::string, UploadProgress> progressByKey;
@@ -19,26 +20,44 @@ struct UploadProgressState
     bool operator==(const UploadProgressState &) const = default;
 };
 
-/// The process-wide place where the upload progress of recordings is collected; the cloud push
-/// listener feeds it video by video. Main thread only; one instance for the process.
+/// How good a phase is when the best of several progresses is chosen: uploaded 4, uploading 3,
+/// error 2, excluded 1, pending 0. The rank, not the declared order of the phases, decides.
+int uploadPhaseRank(UploadPhase phase);
+/// The better of several: a higher rank, or on equal ranks a strictly greater share (a NaN never
+/// wins); the first met stays on a tie. None for no progress at all.
+std::optional<UploadProgress> bestUploadProgress(const std::optional<UploadProgress> &best,
+                                                 const UploadProgress &candidate);
+
+/// The process-wide place where the upload progress of recordings is collected: the cloud push
+/// listener feeds it video by video, the entity pages' polling seeds whole sessions. Main thread
+/// only; one instance for the process.
 class UploadProgressBus
 {
 public:
+    /// The key under which a session's polled progress is kept: "__seed:" and the session id.
+    static std::string seedKey(const std::string &sessionId) { return "__seed:" + sessionId; }
+
     UploadProgressBus() : m_state(UploadProgressState{}) {}
     ~UploadProgressBus() { m_state.close(); }
 
     /// Records the progress of one key of a session, replacing the key's older progress; nothing
     /// is ever removed.
-    void update(const std::string &key, const std::string &sessionId, UploadProgress progress)
-    {
-        auto next = m_state.value();
-        next.progressByKey.insert_or_assign(key, progress);
-        next.keysBySession[sessionId].insert(key);
-        m_state.add(next);
-    }
+    void update(const std::string &key, const std::string &sessionId, UploadProgress progress);
+    /// Per session its polled progress under its seed key, or none to remove the seed key (and
+    /// the session once it has no key left). Video keys are never touched; an empty map changes
+    /// nothing and publishes nothing, any other publishes once.
+    void seedSessions(const std::map<std::string, std::optional<UploadProgress>> &seeds);
+
     const UploadProgressState &current() const { return m_state.value(); }
     /// Replayed.
     Stream<UploadProgressState> state() const { return m_state.stream(); }
+    /// The session's best progress now and after every change, equal values in a row dropped;
+    /// none while the session has no progress.
+    Stream<std::optional<UploadProgress>> watchSession(const std::string &sessionId) const;
+
+    /// The best progress among the session's keys, walked in set order.
+    static std::optional<UploadProgress> bestForSession(const UploadProgressState &state,
+                                                        const std::string &sessionId);
 
 private:
     BehaviorSubject<UploadProgressState> m_state;

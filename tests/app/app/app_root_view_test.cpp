@@ -28,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QDir>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -451,4 +452,47 @@ TEST_F(AppRootViewTest, TheStatePublishersKeepTheirNoticesOverThePages)
     ASSERT_TRUE(runUntil([&] { return shows("app-notice-storage-budget"); }));
     m_locator.get<AppNoticeCenter>()->activateTap("storage-budget");
     EXPECT_EQ(m_app->router()->location(), "/settings/data");
+}
+
+TEST_F(AppRootViewTest, APagePushedOverTheBoxPageTakesItDownUntilItIsPoppedAgain)
+{
+    becomeReady();
+    m_app->showBoxInfoPage();
+    ASSERT_TRUE(runUntil([&] { return shows("box.info_page"); }));
+    QPointer<QQuickItem> first = item("box.info_page");
+
+    // Covered: the page with its player and state goes, but stays open underneath. The waits
+    // let deferred deletions run.
+    const auto gone = [](const QPointer<QQuickItem> &page) {
+        return runUntil([&] {
+            QTest::qWait(20);
+            return page.isNull();
+        });
+    };
+    m_app->router()->push(QStringLiteral("/settings"));
+    ASSERT_TRUE(gone(first));
+    EXPECT_TRUE(m_app->boxPageOpen());
+    EXPECT_FALSE(shows("box.info_page"));
+    drawn();
+    screenshot(QStringLiteral("app_box_page_covered_de"));
+
+    // Uncovered: built anew.
+    m_app->router()->pop();
+    ASSERT_TRUE(runUntil([&] { return shows("box.info_page"); }));
+    QPointer<QQuickItem> second = item("box.info_page");
+
+    // Opening the box page while a pushed page covers it brings it on top again.
+    m_app->router()->push(QStringLiteral("/settings"));
+    ASSERT_TRUE(gone(second));
+    m_app->showBoxInfoPage();
+    ASSERT_TRUE(runUntil([&] { return shows("box.info_page"); }));
+    m_app->router()->pop();
+    EXPECT_TRUE(shows("box.info_page")) << "a pop below the page it lies over keeps it";
+
+    m_app->closeBoxPage();
+    ASSERT_TRUE(runUntil([&] { return !shows("box.info_page"); }));
+    m_app->router()->push(QStringLiteral("/settings"));
+    m_app->router()->pop();
+    EXPECT_FALSE(m_app->boxPageOpen());
+    EXPECT_FALSE(shows("box.info_page"));
 }

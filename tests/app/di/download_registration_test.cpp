@@ -1,12 +1,21 @@
 #include "tests/app/di/registered_app_test.h"
 
 #include "core/config/source_globals.h"
+#include "data/services/zavro_db/dao/download_origin_dao.h"
+#include "data/services/zavro_db/zavro_db.h"
 #include "domain/features/account/account_session_use_cases.h"
 #include "domain/features/downloads/delete_local_session_use_case.h"
 #include "domain/features/downloads/download_engine_use_cases.h"
+#include "domain/features/downloads/download_evictor.h"
+#include "domain/features/downloads/download_state_repository.h"
 #include "domain/features/downloads/get_total_cache_bytes_use_case.h"
 #include "domain/features/downloads/local_downloads_repository.h"
+#include "domain/features/downloads/open_session_players.h"
 #include "domain/features/downloads/session_download_engine.h"
+#include "domain/features/downloads/storage_budget_repository.h"
+#include "domain/features/downloads/upload_progress_bus.h"
+#include "domain/features/downloads/watch_upload_progress_use_case.h"
+#include "tests/fakes/fake_watch_entity_scene_containers_use_case.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +28,12 @@ using namespace zavro::test;
 namespace fs = std::filesystem;
 
 namespace {
+
+void writeFile(const fs::path &path, const std::string &bytes = "x")
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << bytes;
+}
 
 class DownloadRegistrationTest : public RegisteredAppTest
 {
@@ -37,14 +52,33 @@ protected:
             {}, [&closed] { closed = true; });
     }
 
+    /// An automatic download of one completed video, 1000 bytes of it on disk.
+    void autoDownload(const std::string &sessionId, const std::string &mediaId)
+    {
+        ASSERT_TRUE(runTask(m_locator.get<MarkSessionForDownloadUseCase>()->call(
+                                {DownloadOrigin::Auto, sessionId}))
+                        .ok());
+        SessionDownloadProgress progress{.sessionId = sessionId};
+        progress.media.push_back(MediaDownloadProgress{
+            .mediaId = mediaId, .bytesDownloaded = 1000, .status = DownloadStatus::Completed});
+        ASSERT_TRUE(runTask(m_locator.get<DownloadStateRepository>()->persist(progress)).ok());
+        const auto dir = m_locator.get<SourceGlobals>()->mediaDownloadDir() / mediaId / "hlsHevc";
+        writeFile(dir / "seg0.ts", std::string(1000, '\x47'));
+        writeFile(dir / "playlist-vod.m3u8", "#EXTM3U\n#EXTINF:2,\nseg0.ts\n#EXT-X-ENDLIST\n");
+    }
+    std::int64_t count(const std::string &table)
+    {
+        const auto rows =
+            runTask(m_locator.get<ZavroDb>()->customSelect("SELECT COUNT(*) AS n FROM " + table));
+        return std::get<std::int64_t>(*rows.value().front().find("n"));
+    }
+    std::optional<DbDownloadOrigin> origin(const std::string &sessionId)
+    {
+        return runTask(m_locator.get<DownloadOriginDao>()->findBySession(sessionId)).value();
+    }
+
     ServiceLocator m_locator;
 };
-
-void writeFile(const fs::path &path)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << "x";
-}
 
 } // namespace
 
@@ -153,4 +187,74 @@ TEST_F(DownloadRegistrationTest, StartUpDeletesStaleTemporaryFilesByTheirOwnName
         EXPECT_FALSE(fs::exists(path)) << path;
     for (const auto &path : kept)
         EXPECT_TRUE(fs::exists(path)) << path;
+}
+
+TEST_F(DownloadRegistrationTest, TheStorageBudgetStartsAndTheEvictorAndUploadFiguresResolve)
+{
+    const auto budget = m_locator.get<StorageBudgetRepository>();
+    // Started by the start-up, over the settings: the default cap and a free-space figure.
+    ASSERT_TRUE(runUntil([&] { return budget->current().has_value(); }));
+    EXPECT_TRUE(budget->current()->capBytes.has_value());
+    EXPECT_TRUE(budget->current()->freeDiskBytes.has_value());
+    EXPECT_NE(m_locator.get<OpenSessionPlayers>(), nullptr);
+
+    std::vector<std::optional<UploadProgress>> seen;
+    auto subscription = m_locator.get<WatchUploadProgressUseCase>()->call("s1").listen(
+        [&seen](const Result<std::optional<UploadProgress>> &value) {
+            seen.push_back(value.value());
+        });
+    const UploadProgress uploading{UploadPhase::Uploading, 0.5, 1, 2};
+    m_locator.get<UploadProgressBus>()->update("v1", "s1", uploading);
+    EXPECT_EQ(seen, (std::vector<std::optional<UploadProgress>>{std::nullopt, uploading}));
+}
+
+TEST_F(DownloadRegistrationTest, TheEvictorDeletesThroughTheEngineAndFindsNothingAfterDeleteAll)
+{
+    const auto evictor = m_locator.get<DownloadEvictor>();
+    const auto root = m_locator.get<SourceGlobals>()->mediaDownloadDir();
+    autoDownload("s1", "m1");
+    // A session held open by its workspace is never evicted.
+    autoDownload("s2", "m2");
+    auto hold = m_locator.get<OpenSessionPlayers>()->hold("s2");
+
+    EXPECT_EQ(runTask(evictor->evictUntilFree(1)), (EvictionResult{{"s1"}, 1000, false}));
+    EXPECT_FALSE(fs::exists(root / "m1"));
+    EXPECT_TRUE(fs::exists(root / "m2"));
+    ASSERT_TRUE(origin("s1"));
+    EXPECT_EQ(origin("s1")->origin, "auto");
+    EXPECT_TRUE(origin("s1")->evictedAt.has_value());
+    hold.release();
+
+    ASSERT_TRUE(runTask(m_locator.get<DeleteAllLocalDownloadsUseCase>()->call()).ok());
+    EXPECT_EQ(count("download_state_v2"), 0);
+    EXPECT_EQ(count("download_origin_v1"), 0);
+    EXPECT_EQ(runTask(evictor->evictUntilFree(1)), (EvictionResult{{}, 0, true}));
+    ASSERT_TRUE(runTask(m_locator.get<MarkSessionForDownloadUseCase>()->call(
+                            {DownloadOrigin::Manual, "s3"}))
+                    .ok());
+    ASSERT_TRUE(origin("s3"));
+    EXPECT_EQ(origin("s3")->origin, "manual");
+}
+
+/// The App with the scene-container watch the entity feature registers before the downloads.
+class DownloadEntityFollowingTest : public RegisteredAppTest
+{
+protected:
+    void SetUp() override
+    {
+        m_locator.registerSingleton<WatchEntitySceneContainersUseCase>(m_containers);
+        initialise(m_locator);
+    }
+
+    std::shared_ptr<FakeWatchEntitySceneContainersUseCase> m_containers =
+        std::make_shared<FakeWatchEntitySceneContainersUseCase>();
+    ServiceLocator m_locator;
+};
+
+TEST_F(DownloadEntityFollowingTest, TheEngineFollowsAnActivatedEntityOnceThroughTheRegisteredWatch)
+{
+    const auto activate = m_locator.get<ActivateSessionDownloadsUseCase>();
+    EXPECT_TRUE(activate->call("team_1").ok());
+    EXPECT_TRUE(activate->call("team_1").ok());
+    EXPECT_EQ(m_containers->calls, (std::map<std::string, int>{{"team_1", 1}}));
 }

@@ -10,8 +10,9 @@ Item {
 
     required property BoxPageController controller
     required property AppTheme theme
-    readonly property string openId: root.controller.menu.currentId
-    readonly property bool connected: root.controller.boxBloc.connected
+    // The page's controller goes before its side bars when the page is taken down.
+    readonly property string openId: root.controller ? root.controller.menu.currentId : ""
+    readonly property bool connected: root.controller !== null && root.controller.boxBloc.connected
 
     signal signInRequested()
     signal signOutRequested()

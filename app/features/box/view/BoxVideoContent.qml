@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zavro
+import Zavro.VideoPlayer
 
 // The box page's video area on black: a message without a box, without cameras or without a
 // choice; otherwise the chosen camera or recording in the pan/zoom viewport (a recording with
@@ -47,6 +48,22 @@ Rectangle {
         BoxVideoSurface {
             anchors.fill: parent
             controller: root.controller
+        }
+        // A recording gets the player's controls over it; a camera's live view has none. A
+        // Repeater of one, as Qt 6.4 refuses a Loader's bound inline component here.
+        Repeater {
+            model: root.selection === "recording" && root.controller.controls !== null ? 1 : 0
+            // Wrapped: a delegate's own `model` property would take the Repeater's model.
+            Item {
+                width: root.width
+                height: root.height
+                ZavroVideoPlayerControl {
+                    objectName: "PlayerController[ZavroBox]"
+                    anchors.fill: parent
+                    model: root.controller.controls
+                    alwaysShowSeekInfo: false
+                }
+            }
         }
         Rectangle {
             objectName: "box.status_overlay.loading"

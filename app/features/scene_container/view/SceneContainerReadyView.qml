@@ -76,7 +76,8 @@ Item {
     Component {
         id: mediaPanel
         MediaPanel {
-            page: root.page
+            media: root.page.containerMenu ? root.page.containerMenu.media : null
+            recordingControls: root.page.recordingControls
             theme: root.theme
         }
     }

@@ -25,6 +25,7 @@
 #include "app/features/session/view/tagging_focus_chips.h"
 #include "app/features/session/view/widgets/live_tagging_permission.h"
 #include "app/features/session/workspace_time_info.h"
+#include "app/shared/failures/app_message_dialogs.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
@@ -505,6 +506,9 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
         return sessionRight(Permission::EditSession, recorderId);
     };
     media.stopRecording = m_locator.getIfRegistered<StopRecordingUseCase>();
+    if (auto dialogs = m_locator.getIfRegistered<AppMessageDialogs>())
+        media.confirmStop = [dialogs] { return dialogs->confirmStopRecording(); };
+    media.notifications = m_locator.getIfRegistered<NotificationService>();
     media.watchUploadExcluded = m_locator.getIfRegistered<WatchSessionUploadExcludedUseCase>();
     media.setUploadExcluded = m_locator.getIfRegistered<SetSessionUploadExcludedUseCase>();
     media.notify = [&locator](const std::string &text) {

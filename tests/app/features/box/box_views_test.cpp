@@ -11,6 +11,11 @@
 #include "tests/fakes/fake_media_server.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
+#include "video_player/controller/zavro_video_player_controller_impl.h"
+#include "video_player/facility/mpv_facility.h"
+#include "video_player/lifecycle/app_lifecycle.h"
+#include "video_player/video_player_library.h"
+#include "video_player/view/player_control_model.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +167,7 @@ protected:
         services.stopRecording = m_link.stop;
         services.forgetRecording = m_link.forget;
         services.notices = m_notices;
+        services.players = m_players;
         m_page = std::make_unique<BoxPageController>(std::move(services));
     }
     static QCoro::Task<std::optional<std::string>> tokenFor(std::string id)
@@ -216,6 +222,8 @@ protected:
     std::shared_ptr<GrantedPermissions> m_rights = std::make_shared<GrantedPermissions>();
     std::shared_ptr<AppNoticeCenter> m_notices = std::make_shared<AppNoticeCenter>(qtTimerSource());
     std::vector<std::string> m_tokenAsks;
+    /// None unless a test plays videos.
+    std::shared_ptr<VideoPlayerLibrary> m_players;
     std::unique_ptr<BoxPageController> m_page;
 };
 
@@ -315,6 +323,7 @@ TEST_F(BoxViewsTest, ThePageShowsItsThreeEmptyStates)
     EXPECT_EQ(text("box.page.connection_text"), "Nicht verbunden");
     click("box.main_menu.recordings_button");
     EXPECT_EQ(text("box.recordings.empty_text"), "Nicht verbunden");
+    QTest::qWait(400);
     screenshot("box_page_not_connected_de_light");
 
     m_link.connect(boxId);
@@ -428,6 +437,9 @@ TEST_F(BoxViewsTest, StopExcludeAndDeleteReachTheBoxWithItsAdminToken)
     EXPECT_FALSE(shows("box.recordings.more_menu.rec-live"));
     EXPECT_FALSE(shows("box.recordings.stop_button.rec-aborted"));
     EXPECT_TRUE(shows("box.recordings.more_menu.rec-aborted"));
+    // The side bar slides open with its content laid out at its final width: a shot taken
+    // before it settles cuts the title and the cards' icons off at the left.
+    QTest::qWait(400);
     screenshot("box_page_recordings_de_light");
 
     click("box.recordings.stop_button.rec-live");
@@ -523,4 +535,49 @@ TEST_F(BoxViewsTest, TheBannerAndTheDeviceInfoFollowTheBoxSoftware)
     screenshot("box_page_update_started_en_dark");
     m_link.update->answers.push_back(Result<void>(Failure::network("box restarting")));
     ASSERT_TRUE(runUntil([&] { return shows("box.compatibility.update_button"); }, 3s));
+}
+
+TEST_F(BoxViewsTest, ARecordingGetsThePlayersControlsAndALiveCameraNone)
+{
+    try {
+        auto facility = std::make_shared<MpvFacility>(MpvFacilityConfig{"null", "null", "v", {}});
+        facility->createPlayer();
+        m_players =
+            std::make_shared<VideoPlayerLibrary>(facility, std::make_shared<ManualAppLifecycle>());
+    } catch (const std::exception &error) {
+        GTEST_SKIP() << "no libmpv here: " << error.what();
+    }
+    m_link.cameras->subject.add(
+        std::vector<BoxCamera>{camera(1, "Tribüne", BoxCameraStatus::Ready)});
+    m_link.recordings->publish(
+        std::vector<BoxRecording>{recording("rec-done", BoxRecordingType::Finished, 30)});
+    m_link.connect(boxId);
+    openPage();
+    const QString controls = QStringLiteral("PlayerController[ZavroBox]");
+    for (const char *code : {"de", "en"}) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(code) + (dark ? " dark" : " light"));
+            language(code);
+            showPage(dark);
+            // The first ready camera plays live, without controls.
+            ASSERT_TRUE(runUntil([&] { return m_page->pageBloc()->selectionKind() == "camera"; }));
+            EXPECT_EQ(item(controls), nullptr);
+
+            click("box.main_menu.recordings_button");
+            QTest::qWait(400);
+            click("box.recordings.tile.rec-done");
+            ASSERT_TRUE(runUntil([&] { return item(controls) != nullptr; }));
+            // The controls follow the page's new player of this recording.
+            ASSERT_TRUE(m_page->player() && m_page->player()->value().video);
+            EXPECT_EQ(m_page->player()->value().video->id, "rec-done");
+            QTest::qWait(300);
+            screenshot(QStringLiteral("box_page_recording_selected_%1_%2")
+                           .arg(QLatin1String(code), dark ? "dark" : "light"));
+
+            // Back to the camera: its live view has no controls.
+            m_page->pageBloc()->selectCamera(1);
+            ASSERT_TRUE(runUntil([&] { return item(controls) == nullptr; }));
+            click("box.main_menu.recordings_button");
+        }
+    }
 }

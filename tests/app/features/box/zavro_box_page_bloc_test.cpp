@@ -2,9 +2,13 @@
 
 #include "app/features/box/box_recording_card.h"
 #include "app/features/box/zavro_box_bloc.h"
+#include "domain/models/playback/video_track.h"
 #include "panzoomer/controller/view_controller.h"
+#include "tests/core/async/gate.h"
 #include "tests/fakes/fake_box_link_use_cases.h"
 #include "tests/fakes/fake_media_server.h"
+#include "tests/fakes/fake_media_server_playback_gateway.h"
+#include "tests/fakes/fake_playback_intent_driver.h"
 #include "tests/support/run_task.h"
 #include "video_player/facility/mpv_facility.h"
 #include "video_player/lifecycle/app_lifecycle.h"
@@ -14,9 +18,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <numbers>
+#include <set>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -90,6 +96,28 @@ protected:
         m_page = std::make_unique<ZavroBoxPageBloc>(
             ZavroBoxPageServices{m_box, m_server, m_player.get(), &m_viewport});
     }
+    /// The page on the registry path, with a driver that records what it is asked to load.
+    void openThroughHandles()
+    {
+        ZavroBoxPageServices services{m_box, m_server, m_player.get(), &m_viewport};
+        services.architecture = PlaybackArchitectureDecision{PlaybackArchitectureMode::RegistryV2};
+        services.playbackGateway = m_gateway;
+        services.drivers = [this](ZavroVideoPlayerController &, MediaServerPlaybackGateway &,
+                                  PlaybackIntentDriverHooks) {
+            m_drivers.push_back(std::make_shared<FakePlaybackIntentDriver>());
+            return m_drivers.back();
+        };
+        m_page = std::make_unique<ZavroBoxPageBloc>(std::move(services));
+    }
+    /// The ids the registry drivers were asked to load, in order.
+    std::vector<std::string> driverLoads() const
+    {
+        std::vector<std::string> ids;
+        for (const auto &driver : m_drivers)
+            for (const auto &video : driver->loads)
+                ids.push_back(video.id);
+        return ids;
+    }
     void list(std::vector<BoxCamera> cameras, std::vector<BoxRecording> recordings = {})
     {
         m_link.cameras->subject.add(std::move(cameras));
@@ -105,6 +133,9 @@ protected:
     std::unique_ptr<ZavroVideoPlayerControllerImpl> m_second;
     ViewController m_viewport;
     std::shared_ptr<ZavroBoxBloc> m_box;
+    std::shared_ptr<FakeMediaServerPlaybackGateway> m_gateway =
+        std::make_shared<FakeMediaServerPlaybackGateway>();
+    std::vector<std::shared_ptr<FakePlaybackIntentDriver>> m_drivers;
     std::unique_ptr<ZavroBoxPageBloc> m_page;
 };
 
@@ -258,4 +289,145 @@ TEST(BoxRecordingCard, OffersWhatTheRecordingAndTheRightsAllow)
     }
     EXPECT_EQ(boxRecordingDurationText(605s), "10m 05s");
     EXPECT_EQ(boxRecordingDurationText(59999ms), "0m 59s");
+}
+
+TEST_F(ZavroBoxPageBlocTest, OneHandleHoldsEveryListedRecordingAndGoesWhenThePageCloses)
+{
+    auto silent = recording("rec-silent", 1, BoxRecordingType::Finished);
+    silent.url.clear();
+    silent.urlVod.clear();
+    list({camera(1, BoxCameraStatus::Offline)},
+         {recording("rec-a", 1, BoxRecordingType::Finished),
+          recording("rec-live", 1, BoxRecordingType::Live), silent});
+    m_link.connect("box-a");
+    openThroughHandles();
+
+    m_page->selectRecording("rec-a");
+    ASSERT_TRUE(runUntil([&] { return driverLoads().size() == 1; }, 3s));
+    m_page->selectRecording("rec-live");
+    ASSERT_TRUE(runUntil([&] { return driverLoads().size() == 2; }, 3s));
+
+    // One handle, holding every recording that has a playlist, serves both choices.
+    ASSERT_EQ(m_gateway->registered.size(), 1u);
+    std::set<std::string> held;
+    for (const auto &track : m_gateway->registered[0])
+        held.insert(track.trackId);
+    EXPECT_EQ(held, (std::set<std::string>{"rec-a", "rec-live"}));
+    EXPECT_EQ(m_page->registrations().size(), 1u);
+    // A finished recording opens its archive only; a live one its archive and its live view.
+    EXPECT_EQ(m_gateway->opens, (std::vector<std::string>{"rec-a", "rec-live", "rec-live"}));
+    ASSERT_EQ(m_drivers.size(), 1u) << "one driver for the page's player";
+    EXPECT_EQ(m_drivers[0]->calls,
+              (std::vector<std::string>{"load rec-a play", "load rec-live play"}));
+    const auto &finished = m_drivers[0]->loads[0];
+    EXPECT_NE(finished.vodUrl.value_or("").find("/handle-1/rec-a/"), std::string::npos);
+    EXPECT_FALSE(finished.liveUrl);
+    EXPECT_TRUE(m_drivers[0]->loads[1].liveUrl);
+    EXPECT_EQ(m_drivers[0]->loads[1].latency, 1500ms);
+    EXPECT_TRUE(m_server->proxyRequests.empty()) << "nothing through the legacy proxy";
+
+    m_page->close();
+    EXPECT_TRUE(m_drivers[0]->disposed);
+    ASSERT_TRUE(runUntil([&] { return m_gateway->closed.count("handle-1") > 0; }, 3s));
+}
+
+TEST_F(ZavroBoxPageBlocTest, OnlyTheLatestLoadReachesThePlayer)
+{
+    list({camera(2)}, {recording("rec-a", 1, BoxRecordingType::Finished),
+                       recording("rec-b", 1, BoxRecordingType::Finished)});
+    m_link.connect("box-a");
+    openThroughHandles();
+    // The ready camera without a live recording shows its preview in the player itself.
+    ASSERT_TRUE(runUntil([&] { return loaded() && loaded()->id == "box_camera_2"; }, 3s));
+
+    m_page->selectRecording("rec-b");
+    ASSERT_TRUE(runUntil([&] { return driverLoads().size() == 1; }, 3s));
+    test::Gate slowA;
+    m_gateway->gates["rec-a"] = &slowA;
+    m_page->selectRecording("rec-a");
+    ASSERT_TRUE(runUntil([&] { return slowA.hasWaiters(); }, 3s));
+    // A camera chosen meanwhile takes the player back from the driver.
+    m_page->selectCamera(2);
+    EXPECT_TRUE(m_drivers[0]->disposed);
+    slowA.open();
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(driverLoads(), std::vector<std::string>{"rec-b"}) << "the older load is dropped";
+    EXPECT_EQ(m_drivers.size(), 1u);
+    EXPECT_EQ(loaded()->id, "box_camera_2");
+}
+
+TEST_F(ZavroBoxPageBlocTest, TheViewportFollowsTheVideoSizeButNotZeroOrARepeat)
+{
+    list({camera(1, BoxCameraStatus::Offline)},
+         {recording("rec-done", 1, BoxRecordingType::Finished)});
+    m_link.connect("box-a");
+    open();
+    m_page->selectRecording("rec-done");
+    ASSERT_TRUE(runUntil([&] { return loaded() && loaded()->id == "rec-done"; }, 3s));
+    const auto content = [&] { return m_viewport.value().viewSetup().content(); };
+    const auto withSize = [&](double width, double height) {
+        auto video = *loaded();
+        video.size = VideoSize{width, height};
+        m_player->updateVideoMetadataFromCoordinator(std::move(video));
+    };
+    const auto rotation = m_viewport.value().viewSetup().maxRotation();
+
+    withSize(640, 360);
+    EXPECT_EQ(content(), (ViewSize{640, 360}));
+    EXPECT_DOUBLE_EQ(m_viewport.value().viewSetup().maxRotation(), rotation);
+    // A zero size tells nothing; the same size again changes nothing.
+    m_viewport.updateContent(ViewSize{100, 100}, rotation, std::nullopt);
+    withSize(0, 0);
+    EXPECT_EQ(content(), (ViewSize{100, 100}));
+    withSize(640, 360);
+    EXPECT_EQ(content(), (ViewSize{100, 100}));
+    withSize(1920, 1080);
+    EXPECT_EQ(content(), (ViewSize{1920, 1080}));
+}
+
+TEST(BoxRecordingTrack, FetchesFromTheBoxWithTheLivePlaylistOnlyWhileItRecords)
+{
+    struct Case
+    {
+        const char *name;
+        BoxRecordingType type;
+        const char *url;
+        const char *urlVod;
+        const char *manifest;
+        std::optional<std::string> live;
+        TrackLifecycle lifecycle;
+    };
+    const Case cases[] = {
+        {"live with both", BoxRecordingType::Live, "http://b/live.m3u8", "http://b/vod.m3u8",
+         "http://b/vod.m3u8", "http://b/live.m3u8", TrackLifecycle::Growing},
+        {"live without an archive yet", BoxRecordingType::Live, "http://b/live.m3u8", "",
+         "http://b/live.m3u8", "http://b/live.m3u8", TrackLifecycle::Growing},
+        {"finished", BoxRecordingType::Finished, "http://b/live.m3u8", "http://b/vod.m3u8",
+         "http://b/vod.m3u8", std::nullopt, TrackLifecycle::Finalized},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxRecording r;
+        r.uuid = "rec-1";
+        r.cameraId = 4;
+        r.cameraName = "Tribüne";
+        r.type = c.type;
+        r.url = c.url;
+        r.urlVod = c.urlVod;
+        r.width = 1280;
+        r.height = 720;
+        r.duration = 605s;
+        const auto track = boxRecordingTrack(r);
+        EXPECT_EQ(track.trackId, "rec-1");
+        EXPECT_EQ(track.cameraId, "4");
+        EXPECT_EQ(track.label, "Tribüne");
+        EXPECT_EQ(track.duration, std::chrono::microseconds{605s});
+        EXPECT_EQ(track.dimensions, (VideoDimensions{1280, 720}));
+        EXPECT_EQ(track.lifecycle, c.lifecycle);
+        ASSERT_EQ(track.sources.size(), 1u);
+        EXPECT_EQ(track.sources[0].kind, SourceKind::Recorder);
+        EXPECT_EQ(track.sources[0].manifestUri, c.manifest);
+        EXPECT_EQ(track.sources[0].liveManifestUri, c.live);
+    }
 }

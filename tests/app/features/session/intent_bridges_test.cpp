@@ -9,6 +9,7 @@
 #include "tests/app/features/presentation/fake_video_player.h"
 #include "tests/fakes/fake_media_server_playback_gateway.h"
 #include "tests/fakes/fake_online_state_repository.h"
+#include "tests/fakes/fake_playback_intent_driver.h"
 #include "tests/support/run_task.h"
 
 #include <QCoreApplication>
@@ -52,47 +53,7 @@ private:
     test::FakePlayer &m_player;
 };
 
-/// Records what the registry driver was asked to do.
-class FakeDriver : public PlaybackIntentDriver
-{
-public:
-    void reportFailure(const Failure &) override { calls.push_back("failure"); }
-    QCoro::Task<> showLiveEdge() override
-    {
-        calls.push_back("live-edge");
-        co_return;
-    }
-    QCoro::Task<> updateTrack(VideoTrack track) override
-    {
-        calls.push_back("track " + track.trackId);
-        co_return;
-    }
-    QCoro::Task<> load(bool autoplay, VideoInfo video, std::optional<std::chrono::microseconds>,
-                       bool seekToEnd) override
-    {
-        calls.push_back("load " + video.id + (autoplay ? " play" : "") + (seekToEnd ? " end" : ""));
-        co_return;
-    }
-    QCoro::Task<> seekForReview(std::chrono::microseconds target) override
-    {
-        calls.push_back("seek " + std::to_string(target.count()));
-        co_return;
-    }
-    QCoro::Task<> play() override
-    {
-        calls.push_back("play");
-        co_return;
-    }
-    QCoro::Task<> pause() override
-    {
-        calls.push_back("pause");
-        co_return;
-    }
-    void dispose() override { disposed = true; }
-
-    std::vector<std::string> calls;
-    bool disposed = false;
-};
+using FakeDriver = FakePlaybackIntentDriver;
 
 Media video(const std::string &uuid, bool recording = false)
 {

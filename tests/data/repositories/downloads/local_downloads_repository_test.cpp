@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <map>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -37,9 +38,12 @@ public:
     {
         co_return Failure::unsupportedOperation();
     }
-    QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(std::string) override
+    QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(std::string id) override
     {
-        co_return std::optional<CrdtDocument>{};
+        const auto found = byId.find(id);
+        if (found == byId.end())
+            co_return std::optional<CrdtDocument>{};
+        co_return std::optional<CrdtDocument>{found->second};
     }
     Stream<std::optional<CrdtDocument>> watchDocument(std::string) override { return {}; }
     Stream<std::vector<CrdtDocument>>
@@ -55,6 +59,7 @@ public:
     }
 
     StreamController<std::vector<CrdtDocument>> lists;
+    std::map<std::string, CrdtDocument> byId;
 };
 
 void writeFile(const fs::path &path, const std::string &bytes)
@@ -288,20 +293,30 @@ TEST_F(LocalDownloadsRepositoryTest, DeletionsGoThroughTheEngineAndBumpTheRevisi
     for (const bool withRevision : {false, true}) {
         SCOPED_TRACE(withRevision);
         TearDown();
+        // Copies an older version left: no state row names them, only the documents do.
         legacy("m1", 1, true);
+        legacy("m2", 1, true);
+        legacy("other", 1, true);
+        m_documents.byId["s1"] = session("s1", {"m1", "m2"});
         m_status.decisions["s1"] = true;
+        m_status.decisions["gone"] = true;
         std::vector<std::int64_t> revisions;
         auto subscription = m_revision.watchRevision().listen(
             [&revisions](std::int64_t revision) { revisions.push_back(revision); });
         const auto before = revisions.size();
         auto &local = repository(withRevision);
 
-        // Without state rows the engine knows no video of the session: only its mark goes.
         ASSERT_TRUE(runTask(local.deleteSession("s1")).ok());
-        EXPECT_TRUE(fs::exists(root() / "m1"));
-        EXPECT_EQ(m_status.decisions.count("s1") ? m_status.decisions["s1"] : false, false);
-        ASSERT_TRUE(runTask(local.deleteAll()).ok());
         EXPECT_FALSE(fs::exists(root() / "m1"));
+        EXPECT_FALSE(fs::exists(root() / "m2"));
+        EXPECT_TRUE(fs::exists(root() / "other" / "hlsHevc" / "seg0.ts"));
+        EXPECT_EQ(m_status.decisions.count("s1") ? m_status.decisions["s1"] : false, false);
+        // Without a document nothing names a video: the mark goes, the files stay.
+        ASSERT_TRUE(runTask(local.deleteSession("gone")).ok());
+        EXPECT_TRUE(fs::exists(root() / "other" / "hlsHevc" / "seg0.ts"));
+        EXPECT_EQ(m_status.decisions.count("gone") ? m_status.decisions["gone"] : false, false);
+        ASSERT_TRUE(runTask(local.deleteAll()).ok());
+        EXPECT_FALSE(fs::exists(root() / "other"));
         if (withRevision) {
             EXPECT_TRUE(runUntil([&] { return revisions.size() > before; }));
         } else {

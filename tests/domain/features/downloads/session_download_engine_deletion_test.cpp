@@ -12,6 +12,26 @@ using namespace std::chrono_literals;
 
 namespace {
 
+/// A repository that records its deletions and answers with a chosen result.
+class RecordingLocalDownloads final : public LocalDownloadsRepository
+{
+public:
+    Stream<std::vector<LocalSessionEntry>> watchAll() override { return {}; }
+    QCoro::Task<bool> hasLocalData(std::string) override { co_return false; }
+    QCoro::Task<Result<void>> deleteSession(std::string sessionId) override
+    {
+        deleted.push_back(sessionId);
+        if (failure)
+            co_return *failure;
+        co_return Result<void>{};
+    }
+    QCoro::Task<Result<void>> deleteAll() override { co_return Result<void>{}; }
+    QCoro::Task<Result<std::int64_t>> getTotalCacheBytes() override { co_return 0; }
+
+    std::vector<std::string> deleted;
+    std::optional<Failure> failure;
+};
+
 /// The engine over fakes whose segment transfers stay open until the test ends them, so a
 /// download is running whenever a test deletes.
 class SessionDownloadDeletionTest : public SessionDownloadEngineFixture
@@ -173,4 +193,18 @@ TEST_F(SessionDownloadDeletionTest, LogoutForgetsTheMarksButLeavesFilesAndRowsTo
     settle();
     ASSERT_TRUE(runTask(useCase.call("s1")).ok());
     EXPECT_EQ(m_downloader.deletedMedia, (std::vector<std::string>{"m1"}));
+}
+
+TEST_F(SessionDownloadDeletionTest, WithTheRepositoryTheUseCaseDeletesThroughItAndReportsItsFailure)
+{
+    auto repository = std::make_shared<RecordingLocalDownloads>();
+    DeleteLocalSessionUseCaseImpl useCase(engineLookup(), [repository] { return repository; });
+    ASSERT_TRUE(runTask(useCase.call("s1")).ok());
+    EXPECT_EQ(repository->deleted, std::vector<std::string>{"s1"});
+
+    repository->failure = Failure::notFound("Permission denied");
+    const auto deleted = runTask(useCase.call("s2"));
+    ASSERT_FALSE(deleted.ok());
+    EXPECT_EQ(deleted.failure().kind(), FailureKind::Unknown);
+    EXPECT_EQ(deleted.failure().message(), "Permission denied");
 }

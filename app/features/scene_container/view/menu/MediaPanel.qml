@@ -5,13 +5,13 @@ import Zavro
 
 // The "Media" panel: the switch that keeps the session's videos out of the cloud, the recording
 // controls while the session records, then the session's videos newest first. A tap plays a
-// video from the current moment; a live recording can be stopped on the box.
+// video from the current moment; a live recording can be stopped on the box, after the app's
+// stop-recording confirmation.
 MenuScaffold {
     id: root
 
-    required property SceneContainerPageController page
-    readonly property MediaMenuController media: root.page.containerMenu ? root.page.containerMenu.media
-                                                                         : null
+    required property MediaMenuController media
+    property RecordingControlsModel recordingControls: null
 
     objectName: "scene_container.menu.media"
     title: qsTr("Media")
@@ -30,10 +30,11 @@ MenuScaffold {
         visible: root.media !== null && root.media.loaded
 
         ItemDelegate {
+            id: exclusionToggle
             objectName: "session.media.upload_exclusion_toggle"
             background: Rectangle {
                 radius: 8
-                color: parent.hovered ? root.theme.surfaceVariant : "transparent"
+                color: exclusionToggle.hovered ? root.theme.surfaceVariant : "transparent"
             }
             visible: root.media !== null && root.media.uploadExclusionShown
             width: parent.width
@@ -48,7 +49,8 @@ MenuScaffold {
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - 32 - exclusionSwitch.width - 20
+                    // The switch is 60 wide.
+                    width: parent.width - 32 - 60 - 20
                     Label {
                         width: parent.width
                         wrapMode: Text.WordWrap
@@ -64,8 +66,8 @@ MenuScaffold {
                     }
                 }
                 Switch {
-                    id: exclusionSwitch
                     anchors.verticalCenter: parent.verticalCenter
+                    width: 60
                     checked: root.media !== null && root.media.uploadExcluded
                     onToggled: {
                         checked = Qt.binding(() => root.media !== null && root.media.uploadExcluded);
@@ -76,9 +78,9 @@ MenuScaffold {
         }
         Loader {
             width: parent.width
-            active: root.page.recordingControls !== null
+            active: root.recordingControls !== null
             sourceComponent: RecordingControls {
-                controls: root.page.recordingControls
+                controls: root.recordingControls
                 theme: root.theme
             }
         }
@@ -115,7 +117,7 @@ MenuScaffold {
                 spacing: 8
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: tile.width - 24 - (stop.visible ? stop.width + 8 : 0)
+                    width: tile.width - 24 - (tile.row.showStop ? 34 + 8 : 0)
                     spacing: 2
                     Row {
                         spacing: 6
@@ -125,20 +127,20 @@ MenuScaffold {
                             opacity: tile.row.playable ? 1 : 0.5
                             color: root.theme.onSurface
                         }
-                        Rectangle {
+                        Label {
                             visible: tile.row.live
                             anchors.verticalCenter: parent.verticalCenter
-                            width: liveText.implicitWidth + 10
-                            height: 16
-                            radius: 3
-                            color: root.theme.recordingIndicator
-                            Label {
-                                id: liveText
-                                anchors.centerIn: parent
-                                text: qsTr("REC")
-                                font.pixelSize: 10
-                                font.bold: true
-                                color: "white"
+                            leftPadding: 5
+                            rightPadding: 5
+                            topPadding: 1
+                            bottomPadding: 1
+                            text: qsTr("REC")
+                            font.pixelSize: 10
+                            font.bold: true
+                            color: "white"
+                            background: Rectangle {
+                                radius: 3
+                                color: root.theme.recordingIndicator
                             }
                         }
                         MdiIcon {
@@ -156,7 +158,6 @@ MenuScaffold {
                     }
                 }
                 Item {
-                    id: stop
                     objectName: "session.media.stop_recording_button." + tile.rowId
                     visible: tile.row.showStop
                     anchors.verticalCenter: parent.verticalCenter
@@ -185,10 +186,7 @@ MenuScaffold {
                     MouseArea {
                         anchors.fill: parent
                         enabled: !tile.row.stopping
-                        onClicked: {
-                            confirmStop.mediaId = tile.rowId;
-                            confirmStop.open();
-                        }
+                        onClicked: root.media.stopRecording(tile.rowId)
                     }
                 }
             }
@@ -212,41 +210,6 @@ MenuScaffold {
                 anchors.right: parent.right
                 text: qsTr("OK")
                 onClicked: noPlayback.close()
-            }
-        }
-    }
-
-    ThemedDialog {
-        id: confirmStop
-        property string mediaId: ""
-        theme: root.theme
-        title: qsTr("Stop recording?")
-        Column {
-            width: parent.width
-            spacing: 16
-            Label {
-                width: parent.width
-                wrapMode: Text.WordWrap
-                text: qsTr("The recording on the box ends now.")
-                color: root.theme.onSurface
-            }
-            Row {
-                anchors.right: parent.right
-                spacing: 8
-                Button {
-                    objectName: "session.media.stop_recording_cancel_button"
-                    flat: true
-                    text: qsTr("Cancel")
-                    onClicked: confirmStop.close()
-                }
-                Button {
-                    objectName: "session.media.stop_recording_confirm_button"
-                    text: qsTr("Stop")
-                    onClicked: {
-                        confirmStop.close();
-                        root.media.stopRecording(confirmStop.mediaId);
-                    }
-                }
             }
         }
     }

@@ -1,11 +1,11 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Zavro
 
-// Not Bound: the inline components below are loaded by a Loader inside a list delegate, which
-// Qt 6.4 refuses for bound components ("outside its creation context").
 // One item of the scene menu's list: the current-time strip, a scene card or a session action
 // card. A tap on a card selects its event; its height goes to the menu for the scroll targets.
+// The kind is a Repeater of one rather than a Loader, whose inline components Qt 6.4 refuses
+// inside a bound delegate ("outside its creation context").
 Item {
     id: root
 
@@ -15,50 +15,52 @@ Item {
     required property string rowId
     readonly property real highlight: root.menu.highlights[root.rowId] ?? 0
     readonly property bool editing: root.menu.editing
+    readonly property string kind: root.row.kind
 
     signal deleteRequested(string id)
     signal discardRequested(string id)
 
     width: ListView.view ? ListView.view.width : 300
-    height: loader.item ? loader.item.implicitHeight : 0
+    height: content.implicitHeight
     onHeightChanged: root.menu.reportHeight(root.rowId, root.height)
 
-    Loader {
-        id: loader
+    Column {
+        id: content
         width: parent.width
-        sourceComponent: root.row.kind === "currentTime" ? currentTime
-                       : (root.row.kind === "scene" ? sceneCard : actionCard)
-    }
 
-    Component {
-        id: currentTime
-        CurrentTimeCard { theme: root.theme }
-    }
-
-    Component {
-        id: sceneCard
-        SceneMenuSceneCard {
-            menu: root.menu
-            theme: root.theme
-            row: root.row
-            rowId: root.rowId
-            editing: root.editing
-            highlight: root.highlight
-            onDeleteRequested: id => root.deleteRequested(id)
-            onDiscardRequested: id => root.discardRequested(id)
+        Repeater {
+            model: root.kind === "currentTime" ? 1 : 0
+            CurrentTimeCard {
+                width: content.width
+                theme: root.theme
+            }
         }
-    }
-
-    Component {
-        id: actionCard
-        SceneMenuActionCard {
-            menu: root.menu
-            theme: root.theme
-            row: root.row
-            rowId: root.rowId
-            editing: root.editing
-            highlight: root.highlight
-            onDeleteRequested: id => root.deleteRequested(id)
+        Repeater {
+            model: root.kind === "scene" ? 1 : 0
+            SceneMenuSceneCard {
+                width: content.width
+                menu: root.menu
+                theme: root.theme
+                row: root.row
+                rowId: root.rowId
+                editing: root.editing
+                highlight: root.highlight
+                onDeleteRequested: id => root.deleteRequested(id)
+                onDiscardRequested: id => root.discardRequested(id)
+            }
+        }
+        Repeater {
+            model: root.kind !== "currentTime" && root.kind !== "scene" ? 1 : 0
+            SceneMenuActionCard {
+                width: content.width
+                menu: root.menu
+                theme: root.theme
+                row: root.row
+                rowId: root.rowId
+                editing: root.editing
+                highlight: root.highlight
+                onDeleteRequested: id => root.deleteRequested(id)
+            }
         }
     }
 }

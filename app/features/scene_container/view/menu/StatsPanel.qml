@@ -1,9 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Zavro
 
-// Not Bound: the inline components below are loaded by a Loader inside a list delegate, which
-// Qt 6.4 refuses for bound components ("outside its creation context").
 // The "Statistics" panel: per category the counts of the container's countable tags as bars
 // against the largest; a rise keeps its row in place for a moment with a "+n" badge.
 MenuScaffold {
@@ -51,22 +50,26 @@ MenuScaffold {
         model: root.stats ? root.stats.rows : []
         ScrollBar.vertical: ScrollBar {}
 
-        delegate: Loader {
+        // One of the two kinds per row; a Repeater of one rather than a Loader, whose inline
+        // components Qt 6.4 refuses inside a bound delegate ("outside its creation context").
+        delegate: Column {
             id: slot
             required property var modelData
+            readonly property bool isHeader: slot.modelData.type === "header"
             width: list.width
-            sourceComponent: slot.modelData.type === "header" ? header : statRow
 
-            Component {
-                id: header
+            Repeater {
+                model: slot.isHeader ? 1 : 0
                 StatsCategoryHeader {
+                    width: slot.width
                     entry: slot.modelData
                     theme: root.theme
                 }
             }
-            Component {
-                id: statRow
+            Repeater {
+                model: slot.isHeader ? 0 : 1
                 StatsTagRow {
+                    width: slot.width
                     entry: slot.modelData
                     theme: root.theme
                 }

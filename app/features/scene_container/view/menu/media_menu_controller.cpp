@@ -10,6 +10,8 @@
 #include "domain/features/box/zavro_box_state.h"
 #include "domain/features/sessions/use_cases/session_flag_use_cases.h"
 #include "domain/features/sessions/use_cases/watch_session_upload_excluded_use_case.h"
+#include "domain/notifications/notification_service.h"
+#include "domain/notifications/zavro_notification.h"
 
 #include <QVariantMap>
 
@@ -163,32 +165,57 @@ QString MediaMenuController::activate(const QString &mediaId)
     return {};
 }
 
-void MediaMenuController::stopRecording(const QString &mediaId)
+std::optional<std::string> MediaMenuController::stoppableRecording(const std::string &mediaId) const
 {
     const auto *loaded = std::get_if<SessionPageLoaded>(&m_services.page->state());
-    if (!loaded || !m_services.stopRecording)
-        return;
-    for (const auto &m : loaded->session().media) {
-        if (m.uuid != mediaId.toStdString() || !m.recordingId)
-            continue;
-        m_stopping.insert(m.uuid);
-        refresh();
-        m_tasks.start(stop(m.uuid, *m.recordingId));
-        return;
+    if (!loaded)
+        return std::nullopt;
+    const auto &all = loaded->session().media;
+    const auto media =
+        std::find_if(all.begin(), all.end(), [&](const Media &m) { return m.uuid == mediaId; });
+    if (media == all.end() || !media->recordingId)
+        return std::nullopt;
+    for (const auto &row : m_rows->rows()) {
+        const auto map = row.toMap();
+        if (map.value(QStringLiteral("id")).toString().toStdString() == mediaId)
+            return map.value(QStringLiteral("showStop")).toBool() ? media->recordingId
+                                                                  : std::nullopt;
     }
+    return std::nullopt;
 }
 
-QCoro::Task<> MediaMenuController::stop(std::string mediaId, std::string recordingId)
+void MediaMenuController::stopRecording(const QString &mediaId)
+{
+    const auto id = mediaId.toStdString();
+    if (!m_services.stopRecording || !m_services.confirmStop || m_stopping.count(id) ||
+        !stoppableRecording(id))
+        return;
+    m_tasks.start(stop(id));
+}
+
+QCoro::Task<> MediaMenuController::stop(std::string mediaId)
 {
     auto alive = m_alive;
+    auto confirming = m_services.confirmStop();
+    const bool confirmed = co_await std::move(confirming);
+    if (!*alive || !confirmed)
+        co_return;
+    // The card may have gone, or stopped offering the button, while the dialog was open.
+    const auto recordingId = stoppableRecording(mediaId);
+    if (!recordingId || m_stopping.count(mediaId))
+        co_return;
+    m_stopping.insert(mediaId);
+    refresh();
     auto useCase = m_services.stopRecording;
-    auto task = useCase->call(std::move(recordingId));
+    auto task = useCase->call(*recordingId);
     auto result = co_await std::move(task);
     if (!*alive || result.ok())
         co_return;
     m_stopping.erase(mediaId);
     refresh();
-    if (m_services.notify)
+    if (m_services.notifications)
+        m_services.notifications->notify(FailureNotification(result.failure()));
+    else if (m_services.notify)
         m_services.notify(result.failure().message().value_or(tr("Unknown error").toStdString()));
 }
 

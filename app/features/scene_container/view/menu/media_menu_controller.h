@@ -21,6 +21,7 @@
 namespace zavro {
 
 class KeyedRowsModel;
+class NotificationService;
 class PlayerPositionCubit;
 class SessionPageBloc;
 class SetSessionUploadExcludedUseCase;
@@ -62,6 +63,11 @@ struct MediaMenuServices
     std::function<bool(const std::optional<std::string> &recorderId)> mayStartRecordings;
     std::function<bool(const std::optional<std::string> &recorderId)> mayEditSession;
     std::shared_ptr<StopRecordingUseCase> stopRecording;
+    /// The app's stop-recording confirmation: true only when the user confirmed. Without one
+    /// nothing is stopped.
+    std::function<QCoro::Task<bool>()> confirmStop;
+    /// Where a failed stop is reported as a failure notice; without it, a snack bar says so.
+    std::shared_ptr<NotificationService> notifications;
     std::shared_ptr<WatchSessionUploadExcludedUseCase> watchUploadExcluded;
     std::shared_ptr<SetSessionUploadExcludedUseCase> setUploadExcluded;
     std::function<void(const std::string &)> notify;
@@ -92,7 +98,9 @@ public:
     /// A tap on a video: "noPlayback" when nothing can play it (the view explains why), else ""
     /// after a playable video was selected at the current session moment.
     Q_INVOKABLE QString activate(const QString &mediaId);
-    /// After the user confirmed it; the spinner stays until the box no longer reports it live.
+    /// Asks the user to confirm, then stops the video's recording on the box while its card
+    /// still offers that; the spinner stays until the box no longer reports it live, and a
+    /// failure brings the button back with a failure notice.
     Q_INVOKABLE void stopRecording(const QString &mediaId);
     Q_INVOKABLE void toggleUploadExclusion();
 
@@ -101,7 +109,9 @@ Q_SIGNALS:
 
 private:
     void refresh();
-    QCoro::Task<> stop(std::string mediaId, std::string recordingId);
+    QCoro::Task<> stop(std::string mediaId);
+    /// The recording of the video whose card shows its stop button now; none otherwise.
+    std::optional<std::string> stoppableRecording(const std::string &mediaId) const;
     QCoro::Task<> writeExclusion(bool before);
     std::optional<std::string> recorderId() const;
 

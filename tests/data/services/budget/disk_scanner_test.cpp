@@ -1,0 +1,149 @@
+#include "data/services/budget/disk_scanner.h"
+
+#include "core/log/log_hub.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include <unistd.h>
+
+using namespace zavro;
+using namespace zavro::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeFile(const fs::path &path, std::size_t bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
+}
+
+bool logged(LogLevel level, const std::string &message)
+{
+    for (const auto &record : LogHub::instance().history())
+        if (record.key == "DiskScanner" && record.level == level && record.message == message)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(DiskScanner, CountsEachTopLevelEntryInItsBucketAndFollowsNoLink)
+{
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    const fs::path outside = fs::path(dir.path().toStdString()) / ".." /
+                             (fs::path(dir.path().toStdString()).filename().string() + "-outside");
+    struct Entry
+    {
+        const char *path;
+        std::size_t bytes;
+    };
+    const Entry entries[] = {
+        {"media_downloads/m1/hlsHevc/seg0.ts", 1000},
+        {"media_downloads/v2/o/1/t/0/0.ts", 24},
+        {"zavro_db.sqlite", 4096},
+        {"zavro_db.sqlite-wal", 100},
+        {"zavro_db.sqlite-shm", 10},
+        {"zavro_db.sqlite-journal", 1},
+        {"media_cache/a", 7},
+        {"cache/b", 8},
+        {"error_report_backlog/r.json", 9},
+        {"logs/zavro.log", 50},
+        {"logs/old/zavro.1.log", 5},
+        // Housekeeping of the logs and unknown entries count nowhere.
+        {".zavro-logs.lock", 100000},
+        {"boot_recovery.log", 100000},
+        {"boot_recovery.log.old", 100000},
+        {"unknown.bin", 100000},
+        {"unknown_dir/x", 100000},
+    };
+    for (const auto &entry : entries)
+        writeFile(root / entry.path, entry.bytes);
+    // A link inside a bucket, to a large file outside: it counts nothing, and neither does what
+    // it leads to.
+    writeFile(outside / "big", 1 << 20);
+    fs::create_directory_symlink(outside, root / "media_downloads" / "elsewhere");
+    fs::create_symlink(outside / "big", root / "logs" / "big.log");
+
+    DiskScanner scanner(root);
+    const auto usage = runTask(scanner.scan());
+    EXPECT_EQ(usage, (StorageUsage{.downloadsBytes = 1024,
+                                   .databaseBytes = 4096 + 100 + 10 + 1,
+                                   .cacheBytes = 7 + 8 + 9,
+                                   .logsBytes = 55}));
+    fs::remove_all(outside);
+}
+
+TEST(DiskScanner, AMissingFolderIsFourZerosWithoutAWarning)
+{
+    QTemporaryDir dir;
+    LogHub::instance().clearHistory();
+    DiskScanner scanner(fs::path(dir.path().toStdString()) / "absent");
+    EXPECT_EQ(runTask(scanner.scan()), StorageUsage{});
+    for (const auto &record : LogHub::instance().history())
+        EXPECT_FALSE(record.key == "DiskScanner" && record.level >= LogLevel::Warning)
+            << record.message;
+}
+
+TEST(DiskScanner, AnUnreadableFolderKeepsWhatWasSummedBeforeIt)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    writeFile(root / "logs" / "a.log", 10);
+    writeFile(root / "media_downloads" / "locked" / "seg.ts", 10);
+    writeFile(root / "media_downloads" / "open.ts", 30);
+    fs::permissions(root / "media_downloads" / "locked", fs::perms::none);
+    LogHub::instance().clearHistory();
+
+    DiskScanner scanner(root);
+    const auto usage = runTask(scanner.scan());
+    fs::permissions(root / "media_downloads" / "locked", fs::perms::owner_all);
+    EXPECT_EQ(usage.logsBytes, 10);
+    // The walk stops at the folder it cannot enter; what came before it stays counted.
+    EXPECT_LE(usage.downloadsBytes, 30);
+    EXPECT_TRUE(logged(LogLevel::Warning,
+                       "Directory scan failed for " + (root / "media_downloads").string()));
+}
+
+TEST(DiskScanner, TheFreeSpaceIsNoneWhenTheProbeCannotTell)
+{
+    struct Case
+    {
+        const char *name;
+        FreeSpaceProbe probe;
+        std::optional<std::int64_t> free;
+    };
+    const Case cases[] = {
+        {"a figure", [](const std::string &) { return std::optional<std::int64_t>{12345}; }, 12345},
+        {"zero", [](const std::string &) { return std::optional<std::int64_t>{0}; }, 0},
+        {"none", [](const std::string &) { return std::optional<std::int64_t>{}; }, std::nullopt},
+        {"negative", [](const std::string &) { return std::optional<std::int64_t>{-1}; },
+         std::nullopt},
+        {"throws",
+         [](const std::string &) -> std::optional<std::int64_t> {
+             throw std::runtime_error("statvfs failed");
+         },
+         std::nullopt},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DiskScanner scanner(dir.path().toStdString(), c.probe);
+        EXPECT_EQ(runTask(scanner.freeDiskBytes()), c.free);
+    }
+    // The default probe asks the volume the folder is on.
+    DiskScanner real(dir.path().toStdString());
+    const auto free = runTask(real.freeDiskBytes());
+    ASSERT_TRUE(free);
+    EXPECT_GT(*free, 0);
+}
