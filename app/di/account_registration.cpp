@@ -1,6 +1,7 @@
 #include "app/di/account_registration.h"
 
 #include "app/di/download_registration.h"
+#include "app/di/register_unless_present.h"
 #include "app/di/shared_ownership.h"
 #include "core/async/timer_source.h"
 #include "core/config/app_config.h"
@@ -28,26 +29,7 @@
 #include "domain/features/sync/sync_manager.h"
 #include "domain/notifications/notification_service.h"
 
-#include <type_traits>
-
 namespace zavro {
-
-namespace {
-
-/// A lazy registration of `Interface` (and `Impl` with it), unless something is registered for
-/// it already: a test or an earlier subsystem may bring its own.
-template <typename Interface, typename Impl, typename Factory>
-void registerUnlessPresent(ServiceLocator &locator, Factory factory)
-{
-    if (locator.isRegistered<Interface>())
-        return;
-    if constexpr (std::is_same_v<Interface, Impl>)
-        locator.registerLazySingleton<Interface>(std::move(factory));
-    else
-        locator.registerLazySingletonAs<Interface, Impl>(std::move(factory));
-}
-
-} // namespace
 
 void registerAccount(ServiceLocator &locator)
 {

@@ -1,5 +1,6 @@
 #include "app/di/download_registration.h"
 
+#include "app/di/register_unless_present.h"
 #include "app/di/shared_ownership.h"
 #include "core/async/timer_source.h"
 #include "core/config/app_config.h"
@@ -55,19 +56,6 @@ const ZavroLogger &logger()
 {
     static const ZavroLogger log("DownloadRegistration");
     return log;
-}
-
-/// A lazy registration of `Interface` (and `Impl` with it), unless something is registered for
-/// it already: a test or an earlier subsystem may bring its own.
-template <typename Interface, typename Impl, typename Factory>
-void registerUnlessPresent(ServiceLocator &locator, Factory factory)
-{
-    if (locator.isRegistered<Interface>())
-        return;
-    if constexpr (std::is_same_v<Interface, Impl>)
-        locator.registerLazySingleton<Interface>(std::move(factory));
-    else
-        locator.registerLazySingletonAs<Interface, Impl>(std::move(factory));
 }
 
 std::filesystem::path downloadRoot(ServiceLocator &locator)
