@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -90,6 +91,11 @@ public:
                 return reply(400, nlohmann::ordered_json{{"code", "validation"}});
             if (path == bootstrap)
                 return bootstrapAnswer(body);
+            if (path == delta && failHeld && failHeld(body)) {
+                auto failure = reply(503);
+                failure.hold = true;
+                return failure;
+            }
             if (const auto generation = rebootstrapDemanded(body))
                 return reply(409, nlohmann::ordered_json{{"code", "CRDT_REBOOTSTRAP_REQUIRED"},
                                                          {"snapshot_generation", *generation}});
@@ -138,6 +144,9 @@ public:
     }
     /// While set, every call answers 503 (the cloud is out of reach).
     bool offline = false;
+    /// In reference mode, a delta whose body this matches is answered 503 without storing its
+    /// changes, held back until `peer().releaseHeld()`: a push that fails late.
+    std::function<bool(const nlohmann::ordered_json &body)> failHeld;
     /// The node of every change each peer uploaded, per peer id.
     const std::map<std::string, std::vector<std::string>> &uploadedNodes() const
     {

@@ -195,7 +195,10 @@ SportEngineApi::SportEngineApi(ApiProvider api, SportSessionEngineStateDao &stat
     : m_api(std::move(api)), m_states(states), m_specs(specs)
 {}
 
-SportEngineApi::~SportEngineApi() = default;
+SportEngineApi::~SportEngineApi()
+{
+    *m_alive = false;
+}
 
 std::string SportEngineApi::humanizeRole(std::string_view role)
 {
@@ -226,15 +229,20 @@ Json SportEngineApi::defaultPartiesFromSpec(const Json &spec, const SessionParty
 
 QCoro::Task<std::optional<Json>> SportEngineApi::pullStateAndPersist(std::string sessionId)
 {
+    const auto alive = m_alive;
     const std::string label = "pullStateAndPersist(" + sessionId + ")";
     auto providing = m_api();
     const auto api = co_await std::move(providing);
+    if (!*alive)
+        co_return std::nullopt;
     if (!api) {
         m_log.debug(label + " skipped: no sign-in token");
         co_return std::nullopt;
     }
     auto fetching = api->getSportSessionState(sessionId);
     auto fetched = co_await std::move(fetching);
+    if (!*alive)
+        co_return std::nullopt;
     if (!fetched) {
         m_log.warning(label + " /state failed: " + fetched.failure().toString());
         co_return std::nullopt;
@@ -257,6 +265,8 @@ QCoro::Task<std::optional<Json>> SportEngineApi::pullStateAndPersist(std::string
 
     auto asking = api->getSportMode(modeId);
     auto modeAnswer = co_await std::move(asking);
+    if (!*alive)
+        co_return std::nullopt;
     if (!modeAnswer) {
         m_log.warning(label + " /sport-modes/" + modeId +
                       " failed: " + modeAnswer.failure().toString());
@@ -275,6 +285,8 @@ QCoro::Task<std::optional<Json>> SportEngineApi::pullStateAndPersist(std::string
     } else {
         auto reading = m_states.findBySession(sessionId);
         const auto row = co_await std::move(reading);
+        if (!*alive)
+            co_return std::nullopt;
         if (!row) {
             m_log.warning(label + " reading the stored row failed", row.failure());
             co_return state;
@@ -288,6 +300,8 @@ QCoro::Task<std::optional<Json>> SportEngineApi::pullStateAndPersist(std::string
     auto writing = m_states.upsertInputs(sessionId, *version, *status, stateJson,
                                          std::move(parties), BoundedJson::dump(*spec));
     const auto written = co_await std::move(writing);
+    if (!*alive)
+        co_return std::nullopt;
     if (!written)
         m_log.warning(label + " upsertInputs failed", written.failure());
     co_return state;
@@ -295,12 +309,15 @@ QCoro::Task<std::optional<Json>> SportEngineApi::pullStateAndPersist(std::string
 
 QCoro::Task<std::optional<Json>> SportEngineApi::fetchOnlineSpec(std::string sportModeId)
 {
+    const auto alive = m_alive;
     auto providing = m_api();
     const auto api = co_await std::move(providing);
-    if (!api)
+    if (!*alive || !api)
         co_return std::nullopt;
     auto asking = api->getSportMode(sportModeId);
     auto answer = co_await std::move(asking);
+    if (!*alive)
+        co_return std::nullopt;
     if (!answer) {
         m_log.debug("fetchModeSpec(" + sportModeId + ") online fetch failed: " +
                     answer.failure().toString() + " — falling back to cache");
@@ -312,6 +329,8 @@ QCoro::Task<std::optional<Json>> SportEngineApi::fetchOnlineSpec(std::string spo
     Json definition = *spec;
     auto caching = m_specs.upsert(sportModeId, BoundedJson::dump(definition));
     const auto cached = co_await std::move(caching);
+    if (!*alive)
+        co_return std::nullopt;
     if (!cached)
         m_log.warning("cacheSpec(" + sportModeId + ") failed", cached.failure());
     co_return definition;
@@ -319,12 +338,17 @@ QCoro::Task<std::optional<Json>> SportEngineApi::fetchOnlineSpec(std::string spo
 
 QCoro::Task<std::optional<Json>> SportEngineApi::fetchModeSpec(std::string sportModeId)
 {
+    const auto alive = m_alive;
     auto fetching = fetchOnlineSpec(sportModeId);
     auto online = co_await std::move(fetching);
+    if (!*alive)
+        co_return std::nullopt;
     if (online)
         co_return online;
     auto reading = m_specs.find(sportModeId);
     const auto stored = co_await std::move(reading);
+    if (!*alive)
+        co_return std::nullopt;
     if (!stored) {
         m_log.warning("cachedSpec(" + sportModeId + ") read failed", stored.failure());
         co_return std::nullopt;
@@ -344,15 +368,18 @@ QCoro::Task<std::optional<Json>> SportEngineApi::fetchModeSpec(std::string sport
 QCoro::Task<> SportEngineApi::refreshStoredSpec(std::string sessionId, std::string sportModeId,
                                                 std::string storedSpec)
 {
+    const auto alive = m_alive;
     auto fetching = fetchOnlineSpec(sportModeId);
     const auto online = co_await std::move(fetching);
-    if (!online)
+    if (!*alive || !online)
         co_return;
     auto text = BoundedJson::dump(*online);
     if (text == storedSpec)
         co_return;
     auto writing = m_states.updateSpec(sessionId, std::move(text));
     const auto written = co_await std::move(writing);
+    if (!*alive)
+        co_return;
     if (!written)
         m_log.warning("refreshStoredSpec(" + sessionId + ") failed", written.failure());
 }
@@ -361,9 +388,12 @@ QCoro::Task<> SportEngineApi::seedLocalInputsFromMode(std::string sessionId,
                                                       std::string sportModeId,
                                                       SessionPartyNames names)
 {
+    const auto alive = m_alive;
     const std::string label = "seedLocalInputsFromMode(" + sessionId + ")";
     auto reading = m_states.findBySession(sessionId);
     const auto row = co_await std::move(reading);
+    if (!*alive)
+        co_return;
     if (!row) {
         m_log.warning(label + " reading the stored row failed", row.failure());
         co_return;
@@ -375,7 +405,7 @@ QCoro::Task<> SportEngineApi::seedLocalInputsFromMode(std::string sessionId,
     }
     auto fetching = fetchModeSpec(sportModeId);
     const auto spec = co_await std::move(fetching);
-    if (!spec)
+    if (!*alive || !spec)
         co_return;
     const auto parties = defaultPartiesFromSpec(*spec, names);
     if (parties.empty()) {
@@ -385,15 +415,20 @@ QCoro::Task<> SportEngineApi::seedLocalInputsFromMode(std::string sessionId,
     auto writing = m_states.upsertInputs(sessionId, 0, std::string(scheduled), "{}",
                                          BoundedJson::dump(parties), BoundedJson::dump(*spec));
     const auto written = co_await std::move(writing);
+    if (!*alive)
+        co_return;
     if (!written)
         m_log.warning(label + " upsertInputs failed", written.failure());
 }
 
 QCoro::Task<> SportEngineApi::applySessionPartyNames(std::string sessionId, SessionPartyNames names)
 {
+    const auto alive = m_alive;
     const std::string label = "applySessionPartyNames(" + sessionId + ")";
     auto reading = m_states.findBySession(sessionId);
     const auto row = co_await std::move(reading);
+    if (!*alive)
+        co_return;
     if (!row) {
         m_log.warning(label + " reading the stored row failed", row.failure());
         co_return;
@@ -429,6 +464,8 @@ QCoro::Task<> SportEngineApi::applySessionPartyNames(std::string sessionId, Sess
         co_return;
     auto writing = m_states.updateParties(sessionId, std::move(text));
     const auto written = co_await std::move(writing);
+    if (!*alive)
+        co_return;
     if (!written)
         m_log.warning(label + " updateParties failed", written.failure());
 }

@@ -67,6 +67,9 @@ private:
     SportSessionEngineStateDao &m_states;
     SportModeSpecCacheDao &m_specs;
     ZavroLogger m_log{"SportEngineApi"};
+    // Calls still in flight when the service goes (a locator torn down mid-pull) end at their
+    // next step instead of touching the freed service.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace zavro

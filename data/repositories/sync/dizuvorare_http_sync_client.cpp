@@ -699,7 +699,49 @@ QCoro::Task<Result<void>> DizuvorareHttpSyncClient::pushChanges(std::vector<Chan
 {
     if (m_disposed || changes.empty())
         co_return Result<void>{};
+    const auto self = shared_from_this();
+    if (!m_requireHello) {
+        auto completing = withEarlierUnconfirmed(std::move(changes));
+        changes = co_await std::move(completing);
+        if (m_disposed)
+            co_return Result<void>{};
+    }
     co_return co_await sendDeltaWith(std::move(changes));
+}
+
+QCoro::Task<std::vector<ChangeEntry>>
+DizuvorareHttpSyncClient::withEarlierUnconfirmed(std::vector<ChangeEntry> changes)
+{
+    // The server and its peers take a node's changes as a prefix of its clock (version vectors).
+    // A push that gets through while an earlier one failed, as when the network comes back
+    // between the two, would leave a gap that no later round fills: the earlier change would be
+    // lost to every other device. So a push also carries each older own change that the
+    // server's latest vector still lacks; the server keeps a change it already has once.
+    if (!m_serverVector || m_serverVector->empty() || !m_options.localChangesProvider)
+        co_return changes;
+    std::optional<Hlc> newest;
+    std::set<std::string> keys;
+    for (const auto &change : changes) {
+        keys.insert(quarantineKey(change.hlc.toString(), change.documentId));
+        if (change.hlc.nodeId == m_options.nodeId && (!newest || *newest < change.hlc))
+            newest = change.hlc;
+    }
+    if (!newest)
+        co_return changes;
+    auto reading = m_options.localChangesProvider(*m_serverVector);
+    auto unconfirmed = co_await std::move(reading);
+    std::vector<ChangeEntry> merged;
+    for (auto &change : unconfirmed)
+        if (change.hlc < *newest &&
+            !keys.contains(quarantineKey(change.hlc.toString(), change.documentId)))
+            merged.push_back(std::move(change));
+    if (merged.empty())
+        co_return changes;
+    for (auto &change : changes)
+        merged.push_back(std::move(change));
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const ChangeEntry &a, const ChangeEntry &b) { return a.hlc < b.hlc; });
+    co_return merged;
 }
 
 QCoro::Task<Result<void>> DizuvorareHttpSyncClient::sendDeltaWith(std::vector<ChangeEntry> changes)
@@ -1117,6 +1159,7 @@ DizuvorareHttpSyncClient::consumePullPage(ordered_json body, int wire)
     const auto serverVector = body.find("version_vector");
     result.serverVersionVector =
         parseVersionVector(serverVector == body.end() ? nullptr : &*serverVector, m_log);
+    m_serverVector = result.serverVersionVector;
     if (m_hardening && m_hardening->onServerVersionVector)
         co_await m_hardening->onServerVersionVector(result.serverVersionVector);
 

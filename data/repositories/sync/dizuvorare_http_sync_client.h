@@ -181,6 +181,8 @@ private:
     nlohmann::ordered_json envelopeHead(int wire, const Vectors &vectors) const;
     Result<nlohmann::ordered_json> wireChange(const ChangeEntry &change, int wire,
                                               std::int64_t generation) const;
+    /// `changes` with the own changes older than their newest that the server still lacks.
+    QCoro::Task<std::vector<ChangeEntry>> withEarlierUnconfirmed(std::vector<ChangeEntry> changes);
     Step handleRoundError(RoundError error, bool rethrowPushErrors);
     void quarantineDurable(const std::vector<std::string> &keys, std::optional<std::string> code,
                            std::optional<int> status);
@@ -210,6 +212,8 @@ private:
 
     int m_wireVersion = 6;
     std::int64_t m_snapshotGeneration = 0;
+    /// The server's version vector of its latest page: what it holds of each node.
+    std::optional<SyncVersionVector> m_serverVector;
     BehaviorSubject<SyncConnectionState> m_state{SyncConnectionState::Disconnected};
     BehaviorSubject<bool> m_activity{false};
     StreamController<DizuvorareSyncMessage> m_messages;

@@ -200,6 +200,23 @@ TEST_F(SportEngineApiTest, AStateThatCannotBeCompletedOrReadWritesNothing)
     EXPECT_EQ(runTask(m_specs.find("handball")).value(), std::nullopt);
 }
 
+TEST_F(SportEngineApiTest, APullStillWaitingWhenTheServiceGoesEndsWithoutTouchingIt)
+{
+    test::FakeReply held;
+    held.body = R"({"data":{"sport_mode_id":"handball"}})";
+    held.headers = {{"content-type", "application/json"}};
+    held.hold = true;
+    m_cloud.script(statePath, held);
+    scriptMode(twoRoles);
+    auto pulling = api().pullStateAndPersist("s1");
+    ASSERT_TRUE(test::runUntil([&] { return m_cloud.requestCount(statePath) == 1; }));
+    m_api.reset();
+    m_cloud.releaseHeld();
+    EXPECT_EQ(runTask(std::move(pulling)), std::nullopt);
+    EXPECT_EQ(m_cloud.requestCount(modePath), 0);
+    EXPECT_EQ(row(), std::nullopt);
+}
+
 TEST_F(SportEngineApiTest, SignedOutNothingIsRequestedAndSeedingComesFromTheCache)
 {
     // Online: the pull stores the session's inputs but never the cache; seeding does.

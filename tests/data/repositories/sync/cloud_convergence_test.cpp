@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace zavro;
 using namespace zavro::test;
 using nlohmann::ordered_json;
@@ -180,20 +182,30 @@ TEST(CloudConvergence, DevicesEditingOnBothSidesOfflineAndJoiningThroughASnapsho
         return false;
     };
     reconnect(b);
-    // b's rounds after its hello (its offline edits up, then a pull) end before a is back, so
-    // only the hint can bring it what a sends next.
+    // b's rounds after its hello (its offline edits up, then a pull) end before a is back.
     for (int i = 0; i < 3; ++i) {
         settle();
         ASSERT_TRUE(runUntil([&] { return b.idle(); }));
     }
     reconnect(a);
     ASSERT_TRUE(runUntil([&] { return inLog("s5"); }));
-    EXPECT_TRUE(b.fieldsOf("s5").empty());
+    // On a loaded machine a round of b may still pull s5 by itself; the hint must pull anyway.
+    const auto roundsOfB = [&] {
+        std::ptrdiff_t rounds = 0;
+        for (const auto *path : {Server::hello, Server::delta}) {
+            const auto bodies = server.bodies(path);
+            rounds += std::count_if(bodies.begin(), bodies.end(), [](const auto &body) {
+                return body.value("peer_id", "") == "node_b";
+            });
+        }
+        return rounds;
+    };
+    const auto before = roundsOfB();
     DizuvorarePushListener hint(nullptr, std::string("org_a"),
                                 std::shared_ptr<SyncManager>(b.engine.get(), [](auto *) {}),
                                 nullptr);
     hint.onEvent(PushEvent{"sync:pull-hint", {{"reason", "changes"}, {"change_count", 2}}});
-    ASSERT_TRUE(runUntil([&] { return b.fieldsOf("s5").size() == 1; }));
+    ASSERT_TRUE(runUntil([&] { return roundsOfB() > before && b.fieldsOf("s5").size() == 1; }));
     for (int i = 0; i < 10 && a.fieldsOf("s2") != b.fieldsOf("s2"); ++i) {
         a.syncNow();
         b.syncNow();
@@ -272,4 +284,48 @@ TEST(CloudConvergence, DevicesEditingOnBothSidesOfflineAndJoiningThroughASnapsho
         for (const auto &node : nodes)
             EXPECT_EQ(node, peer);
     }
+}
+
+TEST(CloudConvergence, APushThatFailsAfterALaterOneGotThroughIsNotLostToTheOtherDevices)
+{
+    Server server;
+    server.serveReference();
+    Device a("node_a", server.baseUrl());
+    Device b("node_b", server.baseUrl());
+    runTask(a.engine->initialize());
+    runTask(b.engine->initialize());
+    ASSERT_TRUE(runUntil([&] { return a.idle() && b.idle(); }));
+    const auto inLog = [&](const std::string &documentId) {
+        for (const auto &change : server.logOf("org_a"))
+            if (change.value("document_id", "") == documentId)
+                return true;
+        return false;
+    };
+    const auto carries = [](const nlohmann::ordered_json &body, const std::string &documentId) {
+        for (const auto &change : body.value("changes", nlohmann::ordered_json::array()))
+            if (change.value("document_id", "") == documentId)
+                return true;
+        return false;
+    };
+    // The server has seen this device, so its answers name the device's own clock.
+    a.edit("s1", {{"title", "a1"}}, 100);
+    ASSERT_TRUE(runUntil([&] { return inLog("s1") && a.idle(); }));
+    a.syncNow();
+
+    // The push of s2 is still waiting for its answer when the push of s3 gets through.
+    server.failHeld = [&](const nlohmann::ordered_json &body) { return carries(body, "s2"); };
+    const auto deltas = server.count(Server::delta);
+    a.edit("s2", {{"title", "a2"}}, 200);
+    ASSERT_TRUE(runUntil([&] { return server.count(Server::delta) > deltas; }));
+    server.failHeld = nullptr;
+    a.edit("s3", {{"title", "a3"}}, 300);
+    ASSERT_TRUE(runUntil([&] { return inLog("s3"); }));
+    server.peer().releaseHeld();
+    settle();
+
+    EXPECT_TRUE(inLog("s2")) << "the later push carries the change still unconfirmed before it";
+    ASSERT_TRUE(runUntil([&] {
+        b.syncNow();
+        return b.fieldsOf("s2").size() == 1 && b.fieldsOf("s3").size() == 1;
+    }));
 }
