@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
@@ -37,10 +38,25 @@ inline QQuickItem *findItem(const QQuickWindow &window, const QString &key)
     return findInItems(window.contentItem(), key);
 }
 
-/// A left click at the centre of `item`, as the user's mouse gives it.
+/// A left click at the centre of `item`, as the user's mouse gives it, once the item has come to
+/// rest: on a loaded machine a panel may still be sliding in, and the click would land beside it.
+/// Waits at most about a second for that.
 inline void clickCentre(QQuickWindow &window, const QQuickItem &item)
 {
-    const auto centre = item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
+    const QPointer<const QQuickItem> alive(&item);
+    const auto centreOf = [&] {
+        return item.mapToScene(QPointF(item.width() / 2, item.height() / 2));
+    };
+    auto centre = centreOf();
+    for (int frame = 0; frame < 60; ++frame) {
+        QTest::qWait(16);
+        if (!alive)
+            return;
+        const auto now = centreOf();
+        if (now == centre)
+            break;
+        centre = now;
+    }
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
 }
 
