@@ -7,6 +7,7 @@
 #include <coroutine>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -98,6 +99,15 @@ public:
         });
     }
     Stream<std::set<std::string>> watchKnownEntityIds() override { return m_knownIds.stream(); }
+    /// Through `uploadProgress` when the test set it; else nobody has a figure.
+    QCoro::Task<Result<UploadProgressMap>>
+    fetchSessionsUploadProgress(std::vector<std::string> sessionIds) override
+    {
+        if (!uploadProgress)
+            co_return UploadProgressMap{};
+        auto asking = uploadProgress(std::move(sessionIds));
+        co_return co_await std::move(asking);
+    }
 
     /// Resumes request `index` with `answer`.
     void answer(std::size_t index, Result<std::string> answer)
@@ -125,6 +135,8 @@ public:
     const Call &call(std::size_t index) const { return m_calls.at(index); }
 
     std::optional<Result<std::string>> answerAtOnce;
+    /// The cloud's upload progress answers.
+    std::function<QCoro::Task<Result<UploadProgressMap>>(std::vector<std::string>)> uploadProgress;
 
 private:
     struct Suspend

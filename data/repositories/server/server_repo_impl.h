@@ -79,9 +79,8 @@ public:
     Stream<Result<std::vector<Entity>>> watchEntities() override;
     Stream<Result<Entity>> watchEntity(std::string id) override;
     Stream<std::set<std::string>> watchKnownEntityIds() override;
-    /// An empty map for no ids or without a live connection, without a request.
     QCoro::Task<Result<UploadProgressMap>>
-    fetchSessionsUploadProgress(std::vector<std::string> sessionIds);
+    fetchSessionsUploadProgress(std::vector<std::string> sessionIds) override;
 
     /// The live connection, none while there is no cloud access.
     std::shared_ptr<ZavroServerConnection> liveConnection() const;

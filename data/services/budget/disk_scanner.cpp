@@ -36,16 +36,30 @@ std::int64_t *bucketSum(StorageUsage &usage, StorageBucket bucket)
     return nullptr;
 }
 
+std::error_code readFaultOf(const FolderReadFault &readFault, const fs::path &folder)
+{
+    return readFault ? readFault(folder) : std::error_code{};
+}
+
 /// The bytes of every regular file below `directory`, links not followed; a walk error keeps
 /// what was summed before it.
-std::int64_t directoryBytes(const fs::path &directory, std::vector<DiskScanner::Note> &notes)
+std::int64_t directoryBytes(const fs::path &directory, std::vector<DiskScanner::Note> &notes,
+                            const FolderReadFault &readFault)
 {
     std::int64_t sum = 0;
-    std::error_code code;
-    fs::recursive_directory_iterator it(directory, fs::directory_options::none, code);
+    std::error_code code = readFaultOf(readFault, directory);
+    fs::recursive_directory_iterator it;
+    if (!code)
+        it = fs::recursive_directory_iterator(directory, fs::directory_options::none, code);
     for (const fs::recursive_directory_iterator end; !code && it != end; it.increment(code)) {
         std::error_code statusCode;
         const auto status = it->symlink_status(statusCode);
+        // The walk stops at a folder it cannot enter, as the iterator does at an unreadable one.
+        if (!statusCode && status.type() == fs::file_type::directory) {
+            code = readFaultOf(readFault, it->path());
+            if (code)
+                break;
+        }
         if (!statusCode && status.type() == fs::file_type::regular) {
             const auto size = it->file_size(statusCode);
             if (!statusCode) {
@@ -63,7 +77,8 @@ std::int64_t directoryBytes(const fs::path &directory, std::vector<DiskScanner::
     return sum;
 }
 
-std::int64_t entryBytes(const fs::directory_entry &entry, std::vector<DiskScanner::Note> &notes)
+std::int64_t entryBytes(const fs::directory_entry &entry, std::vector<DiskScanner::Note> &notes,
+                        const FolderReadFault &readFault)
 {
     std::error_code code;
     const auto status = entry.symlink_status(code);
@@ -78,17 +93,17 @@ std::int64_t entryBytes(const fs::directory_entry &entry, std::vector<DiskScanne
         return 0;
     }
     if (status.type() == fs::file_type::directory)
-        return directoryBytes(entry.path(), notes);
+        return directoryBytes(entry.path(), notes, readFault);
     // A link or any other kind of entry takes no room of its own worth counting.
     return 0;
 }
 
-QCoro::Task<StorageUsage> scanOnWorker(fs::path folder, ZavroLogger log)
+QCoro::Task<StorageUsage> scanOnWorker(fs::path folder, FolderReadFault readFault, ZavroLogger log)
 {
     // The future is a named local: GCC 12 destroys a lambda temporary inside a co_await twice.
-    auto future = QtConcurrent::run([folder] {
+    auto future = QtConcurrent::run([folder, readFault] {
         Measured out;
-        out.usage = DiskScanner::measure(folder, out.notes);
+        out.usage = DiskScanner::measure(folder, out.notes, readFault);
         return out;
     });
     const Measured measured = co_await future;
@@ -103,8 +118,8 @@ QCoro::Task<StorageUsage> scanOnWorker(fs::path folder, ZavroLogger log)
 
 } // namespace
 
-DiskScanner::DiskScanner(fs::path folder, FreeSpaceProbe probe)
-    : m_folder(std::move(folder)), m_probe(std::move(probe))
+DiskScanner::DiskScanner(fs::path folder, FreeSpaceProbe probe, FolderReadFault readFault)
+    : m_folder(std::move(folder)), m_probe(std::move(probe)), m_readFault(std::move(readFault))
 {
     if (!m_probe)
         m_probe = [](const std::string &path) { return DiskProbe::freeBytesFor(path); };
@@ -112,7 +127,7 @@ DiskScanner::DiskScanner(fs::path folder, FreeSpaceProbe probe)
 
 QCoro::Task<StorageUsage> DiskScanner::scan()
 {
-    return scanOnWorker(m_folder, m_log);
+    return scanOnWorker(m_folder, m_readFault, m_log);
 }
 
 QCoro::Task<std::optional<std::int64_t>> DiskScanner::freeDiskBytes()
@@ -129,17 +144,21 @@ QCoro::Task<std::optional<std::int64_t>> DiskScanner::freeDiskBytes()
     co_return free;
 }
 
-StorageUsage DiskScanner::measure(const fs::path &folder, std::vector<Note> &notes)
+StorageUsage DiskScanner::measure(const fs::path &folder, std::vector<Note> &notes,
+                                  const FolderReadFault &readFault)
 {
     StorageUsage usage;
     std::error_code code;
     if (!fs::is_directory(folder, code))
         return usage;
-    fs::directory_iterator it(folder, code);
+    code = readFaultOf(readFault, folder);
+    fs::directory_iterator it;
+    if (!code)
+        it = fs::directory_iterator(folder, code);
     for (const fs::directory_iterator end; !code && it != end; it.increment(code)) {
         const auto bucket = storageBucketOf(it->path().filename().string());
         // Unknown entries are sized like the rest, so a stat failure there is logged too.
-        const auto bytes = entryBytes(*it, notes);
+        const auto bytes = entryBytes(*it, notes, readFault);
         if (bucket)
             *bucketSum(usage, *bucket) += bytes;
     }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace zavro {
@@ -28,6 +29,11 @@ public:
 /// Free bytes on the volume holding a path; none when unknown. May throw.
 using FreeSpaceProbe = std::function<std::optional<std::int64_t>(const std::string &path)>;
 
+/// The error reading a folder gives before the walk lists it; none lets the folder be read. A
+/// seam for the failures of unreadable folders, which a process running as root never meets.
+/// Runs on the walk's worker thread.
+using FolderReadFault = std::function<std::error_code(const std::filesystem::path &folder)>;
+
 /// Measures the application-support folder by its top-level entries, in the buckets the rescue
 /// scan uses too. The walk runs on a worker thread and follows no link; what it has to say is
 /// logged on the main thread afterwards. A scan never fails: a listing or walk error leaves the
@@ -44,17 +50,20 @@ public:
     };
 
     /// `probe` runs on the main thread (one statvfs call by default).
-    explicit DiskScanner(std::filesystem::path folder, FreeSpaceProbe probe = {});
+    explicit DiskScanner(std::filesystem::path folder, FreeSpaceProbe probe = {},
+                         FolderReadFault readFault = {});
 
     QCoro::Task<StorageUsage> scan() override;
     QCoro::Task<std::optional<std::int64_t>> freeDiskBytes() override;
 
     /// The walk itself, on the calling thread.
-    static StorageUsage measure(const std::filesystem::path &folder, std::vector<Note> &notes);
+    static StorageUsage measure(const std::filesystem::path &folder, std::vector<Note> &notes,
+                                const FolderReadFault &readFault = {});
 
 private:
     std::filesystem::path m_folder;
     FreeSpaceProbe m_probe;
+    FolderReadFault m_readFault;
     ZavroLogger m_log{"DiskScanner"};
 };
 

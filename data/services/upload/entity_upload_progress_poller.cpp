@@ -1,6 +1,7 @@
 #include "data/services/upload/entity_upload_progress_poller.h"
 
 #include "core/log/zavro_logger.h"
+#include "domain/features/account/server_repo.h"
 #include "domain/features/downloads/upload_progress_bus.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ QCoro::Task<> EntityUploadProgressPoller::refresh()
     auto alive = m_alive;
     std::exception_ptr thrown;
     try {
-        auto fetching = m_deps.fetch(ids);
+        auto fetching = m_deps.server->fetchSessionsUploadProgress(ids);
         const auto fetched = co_await std::move(fetching);
         if (!*alive)
             co_return;

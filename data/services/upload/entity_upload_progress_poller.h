@@ -8,14 +8,13 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace zavro {
 
+class ServerRepo;
 class UploadProgressBus;
 
 /// Polls the cloud for the upload progress of the sessions an entity page shows and seeds the
@@ -25,12 +24,10 @@ class UploadProgressBus;
 class EntityUploadProgressPoller
 {
 public:
-    using ProgressList = std::vector<std::pair<std::string, UploadProgress>>;
-    using Fetch = std::function<QCoro::Task<Result<ProgressList>>(std::vector<std::string>)>;
-
     struct Dependencies
     {
-        Fetch fetch;
+        /// The signed-in account, whose live connection asks the cloud.
+        std::shared_ptr<ServerRepo> server;
         std::shared_ptr<UploadProgressBus> bus;
         std::shared_ptr<TimerSource> timers = qtTimerSource();
         std::chrono::milliseconds interval = std::chrono::seconds{30};

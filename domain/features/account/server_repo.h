@@ -3,6 +3,7 @@
 #include "domain/features/account/membership_hint.h"
 #include "domain/features/account/server_auth_session.h"
 #include "domain/features/account/video_thumbnail_url.h"
+#include "domain/features/downloads/upload_progress.h"
 #include "domain/models/entity/entity.h"
 
 #include "core/result/result.h"
@@ -66,6 +67,12 @@ public:
     virtual QCoro::Task<Result<std::string>> getVideoDownloadUrl(std::string videoId) = 0;
     /// The cloud's membership summary; none without a live connection.
     virtual QCoro::Task<Result<std::optional<MembershipHint>>> getMembershipSummary() = 0;
+    /// The cloud's upload progress of each of these sessions (POST
+    /// "/api/v1/sessions/upload-progress"); a session it has no figure for is absent. An empty
+    /// map, without a request, for no ids or without a live connection; transport and server
+    /// failures as the API client's.
+    virtual QCoro::Task<Result<UploadProgressMap>>
+    fetchSessionsUploadProgress(std::vector<std::string> sessionIds) = 0;
 
     /// The teams of the stored entity documents that are not deleted and have a name, in the
     /// store's order; replayed, an empty list first.

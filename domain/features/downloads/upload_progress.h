@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zavro {
 
@@ -19,5 +22,9 @@ struct UploadProgress
 
     bool operator==(const UploadProgress &) const = default;
 };
+
+/// Session id to upload state, in the order the cloud answered; a session without a figure is
+/// absent.
+using UploadProgressMap = std::vector<std::pair<std::string, UploadProgress>>;
 
 } // namespace zavro

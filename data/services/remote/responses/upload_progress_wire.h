@@ -12,9 +12,6 @@
 
 namespace zavro {
 
-/// Session id to upload state, in the order of the answer's entries.
-using UploadProgressMap = std::vector<std::pair<std::string, UploadProgress>>;
-
 /// Reads the cloud's upload progress answer leniently: an entry it cannot read is skipped and the
 /// others keep their values; it never fails on content.
 class UploadProgressWire

@@ -2,25 +2,19 @@
 
 #include "data/services/download/segment_downloader.h"
 #include "data/services/media_cache/media_cache_repository_impl.h"
-#include "data/services/media_server/v2/canonical_manifest_store.h"
-#include "data/services/media_server/v2/playback_cache_layout.h"
-#include "data/services/media_server/v2/segment_cache_metadata.h"
-#include "data/services/media_server/v2/segment_cache_metadata_store.h"
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/crdt/document_repository.h"
 #include "domain/features/downloads/session_download_engine.h"
+#include "tests/data/services/download/download_copies.h"
 #include "tests/domain/crdt/document_builder.h"
 #include "tests/fakes/fake_download_status_service.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <fstream>
 #include <map>
 
 using namespace zavro;
@@ -62,22 +56,6 @@ public:
     std::map<std::string, CrdtDocument> byId;
 };
 
-void writeFile(const fs::path &path, const std::string &bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string playlist(int segments, bool closed)
-{
-    std::string text = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n";
-    for (int i = 0; i < segments; ++i)
-        text += "#EXTINF:2.0,\nseg" + std::to_string(i) + ".ts\n";
-    if (closed)
-        text += "#EXT-X-ENDLIST\n";
-    return text;
-}
-
 CrdtDocument session(const std::string &id, const std::vector<std::string> &videos,
                      std::optional<std::string> title = std::nullopt,
                      std::optional<std::string> start = std::nullopt)
@@ -111,41 +89,15 @@ protected:
 
     fs::path root() const { return fs::path(m_dir.path().toStdString()) / "media_downloads"; }
 
-    /// A legacy copy of `segments` segments of `bytes` each, with its local playlist.
+    /// A legacy copy of `segments` segments of `bytes` each, with its local playlist, whose
+    /// segments the status service knows as downloaded.
     void legacy(const std::string &media, int segments, bool closed, std::size_t bytes = 188)
     {
-        const auto dir = root() / media / "hlsHevc";
-        for (int i = 0; i < segments; ++i) {
-            const auto name = "seg" + std::to_string(i) + ".ts";
-            writeFile(dir / name, std::string(bytes, '\x47'));
-            m_status.downloaded[media].insert(name);
-        }
-        writeFile(dir / "playlist-vod.m3u8", playlist(segments, closed));
+        writeLegacyCopy(root(), media, segments, bytes, legacyPlaylist(segments, closed));
+        for (int i = 0; i < segments; ++i)
+            m_status.downloaded[media].insert("seg" + std::to_string(i) + ".ts");
     }
-    /// A v2 copy of one 376-byte segment; complete when its finalized manifest lists it.
-    void v2(const std::string &track, bool complete)
-    {
-        const auto dir = root() / "v2" / "owner" / "7" / encodeTrackId(track);
-        const auto file = dir / "0" / "0.ts";
-        writeFile(file, std::string(376, '\x47'));
-        SegmentCacheMetadata sidecar;
-        sidecar.key = {track, 0, 0};
-        sidecar.length = 376;
-        sidecar.sha256 = std::string(64, 'a');
-        sidecar.persistenceStatus = SegmentPersistenceStatus::Persistent;
-        writeFile(SegmentCacheMetadataStore::fileFor(file), sidecar.toJson().dump());
-        HlsManifest manifest;
-        manifest.trackId = track;
-        manifest.lifecycle = complete ? TrackLifecycle::Finalized : TrackLifecycle::Growing;
-        manifest.targetDuration = std::chrono::seconds{2};
-        HlsSegment segment;
-        segment.key = {track, 0, 0};
-        segment.duration = std::chrono::seconds{2};
-        segment.tags = {"#EXTINF:2.000,"};
-        manifest.segments.push_back(segment);
-        writeFile(dir / std::string(PlaybackCacheLayout::canonicalManifestName),
-                  CanonicalManifestStore::toJson(manifest).dump());
-    }
+    void v2(const std::string &track, bool complete) { writeV2Copy(root(), track, complete); }
 
     LocalDownloadsRepositoryImpl &repository(bool withRevision = true)
     {
@@ -206,7 +158,7 @@ TEST_F(LocalDownloadsRepositoryTest, ListsTheSessionsWhoseVideosAreOnDiskWithThe
     m_status.downloaded["short"].erase("seg0.ts");
     v2("track-done", true);
     v2("track-live", false);
-    writeFile(root() / "stray" / "hlsHevc" / "seg0.ts", std::string(188, '\x47'));
+    writeDownloadFile(root() / "stray" / "hlsHevc" / "seg0.ts", std::string(188, '\x47'));
 
     struct Case
     {

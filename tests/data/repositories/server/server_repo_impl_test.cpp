@@ -3,6 +3,8 @@
 
 #include "core/log/log_hub.h"
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <set>
 
@@ -270,14 +272,47 @@ TEST_F(ServerRepoTest, NoTokenEverReachesTheLog)
     }
 }
 
-TEST_F(ServerRepoTest, UploadProgressOfNoSessionsAsksNobody)
+TEST_F(ServerRepoTest, UploadProgressAsksTheCloudOnlyOverTheLiveConnectionAndOnlyForSessions)
 {
+    ServerRepo &repo = *m_repo;
+    const auto path = std::string("/api/v1/sessions/upload-progress");
+    const auto asked = [&] {
+        int count = 0;
+        for (const auto &request : m_cloud.requests())
+            count += request.path() == path ? 1 : 0;
+        return count;
+    };
+    m_cloud.scriptJson(path, 200,
+                       R"({"data":{"s2":{"uploadStatus":"uploading","uploadProgress":0.5},)"
+                       R"("s1":{"uploadStatus":"uploaded"}}})");
+
+    // Signed out there is nobody to ask.
+    const auto signedOut = runTask(repo.fetchSessionsUploadProgress({"s1"}));
+    ASSERT_TRUE(signedOut);
+    EXPECT_TRUE(signedOut->empty());
+    EXPECT_EQ(asked(), 0);
+
     ASSERT_TRUE(signIn(accountA()));
-    const auto before = m_cloud.totalRequests();
-    const auto progress = runTask(m_repo->fetchSessionsUploadProgress({}));
-    ASSERT_TRUE(progress);
-    EXPECT_TRUE(progress->empty());
-    EXPECT_EQ(m_cloud.totalRequests(), before);
+    const auto none = runTask(repo.fetchSessionsUploadProgress({}));
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
+    EXPECT_EQ(asked(), 0);
+
+    const auto progress = runTask(repo.fetchSessionsUploadProgress({"s1", "s2"}));
+    ASSERT_TRUE(progress) << progress.failure().toString();
+    ASSERT_EQ(asked(), 1);
+    const auto &request = m_cloud.requests().back();
+    EXPECT_EQ(request.headers.at("authorization"), "Bearer cloud_token_a");
+    EXPECT_EQ(nlohmann::json::parse(request.body.toStdString()),
+              nlohmann::json::parse(R"({"session_ids":["s1","s2"]})"));
+    const UploadProgressMap expected = {{"s2", {UploadPhase::Uploading, 0.5, 0, std::nullopt}},
+                                        {"s1", {UploadPhase::Uploaded, 0.0, 0, std::nullopt}}};
+    EXPECT_EQ(*progress, expected);
+
+    // A server failure is the caller's to handle.
+    m_cloud.scriptJson(path, 500, R"({"message":"down"})");
+    const auto failed = runTask(repo.fetchSessionsUploadProgress({"s1"}));
+    EXPECT_FALSE(failed);
 }
 
 } // namespace

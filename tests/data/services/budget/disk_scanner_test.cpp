@@ -10,8 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-
-#include <unistd.h>
+#include <system_error>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -95,24 +94,44 @@ TEST(DiskScanner, AMissingFolderIsFourZerosWithoutAWarning)
 
 TEST(DiskScanner, AnUnreadableFolderKeepsWhatWasSummedBeforeIt)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder";
     QTemporaryDir dir;
     const fs::path root = dir.path().toStdString();
     writeFile(root / "logs" / "a.log", 10);
+    writeFile(root / "zavro_db.sqlite", 40);
     writeFile(root / "media_downloads" / "locked" / "seg.ts", 10);
     writeFile(root / "media_downloads" / "open.ts", 30);
-    fs::permissions(root / "media_downloads" / "locked", fs::perms::none);
-    LogHub::instance().clearHistory();
-
-    DiskScanner scanner(root);
-    const auto usage = runTask(scanner.scan());
-    fs::permissions(root / "media_downloads" / "locked", fs::perms::owner_all);
-    EXPECT_EQ(usage.logsBytes, 10);
-    // The walk stops at the folder it cannot enter; what came before it stays counted.
-    EXPECT_LE(usage.downloadsBytes, 30);
-    EXPECT_TRUE(logged(LogLevel::Warning,
-                       "Directory scan failed for " + (root / "media_downloads").string()));
+    struct Case
+    {
+        const char *name;
+        fs::path unreadable;
+        /// The buckets that stay whole; the downloads are checked apart.
+        std::int64_t logsBytes;
+        std::int64_t databaseBytes;
+        std::int64_t mostDownloadsBytes;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"the data folder itself", root, 0, 0, 0,
+         "Storage scan failed mid-iteration; returning partial result"},
+        {"a top-level folder", root / "media_downloads", 10, 40, 0,
+         "Directory scan failed for " + (root / "media_downloads").string()},
+        // The walk stops at the folder it cannot enter; what came before it stays counted.
+        {"a folder inside one", root / "media_downloads" / "locked", 10, 40, 30,
+         "Directory scan failed for " + (root / "media_downloads").string()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogHub::instance().clearHistory();
+        DiskScanner scanner(root, {}, [&c](const fs::path &folder) {
+            return folder == c.unreadable ? std::make_error_code(std::errc::permission_denied)
+                                          : std::error_code{};
+        });
+        const auto usage = runTask(scanner.scan());
+        EXPECT_EQ(usage.logsBytes, c.logsBytes);
+        EXPECT_EQ(usage.databaseBytes, c.databaseBytes);
+        EXPECT_LE(usage.downloadsBytes, c.mostDownloadsBytes);
+        EXPECT_TRUE(logged(LogLevel::Warning, c.warning));
+    }
 }
 
 TEST(DiskScanner, TheFreeSpaceIsNoneWhenTheProbeCannotTell)

@@ -1,21 +1,15 @@
 #include "data/services/download/download_evictor_impl.h"
 
 #include "data/services/download/download_state_repository_impl.h"
-#include "data/services/media_server/v2/canonical_manifest_store.h"
-#include "data/services/media_server/v2/playback_cache_layout.h"
-#include "data/services/media_server/v2/segment_cache_metadata.h"
-#include "data/services/media_server/v2/segment_cache_metadata_store.h"
 #include "data/services/zavro_db/dao/download_origin_dao.h"
 #include "domain/features/downloads/open_session_players.h"
+#include "tests/data/services/download/download_copies.h"
 #include "tests/data/services/zavro_db/dao/dao_test_db.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 
@@ -24,12 +18,6 @@ using namespace zavro::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-void writeFile(const fs::path &path, const std::string &bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 /// How one video of a candidate lies on disk.
 enum class Copy {
@@ -79,50 +67,23 @@ protected:
 
     void write(const std::string &mediaId, Copy copy, std::int64_t bytes)
     {
-        const auto dir = root() / mediaId / "hlsHevc";
         const std::string playlist = "#EXTM3U\n#EXTINF:2.0,\nseg0.ts\n";
+        const auto segmentBytes = std::size_t(bytes);
         switch (copy) {
         case Copy::Final:
-            writeFile(dir / "seg0.ts", std::string(std::size_t(bytes), '\x47'));
-            writeFile(dir / "playlist-vod.m3u8", playlist + "#EXT-X-ENDLIST  \n");
+            writeLegacyCopy(root(), mediaId, 1, segmentBytes, playlist + "#EXT-X-ENDLIST  \n");
             break;
         case Copy::Growing:
-            writeFile(dir / "seg0.ts", std::string(std::size_t(bytes), '\x47'));
             // The tag inside another line does not close the playlist.
-            writeFile(dir / "playlist-vod.m3u8", playlist + "#X #EXT-X-ENDLIST\n");
+            writeLegacyCopy(root(), mediaId, 1, segmentBytes, playlist + "#X #EXT-X-ENDLIST\n");
             break;
         case Copy::NoPlaylist:
-            writeFile(dir / "seg0.ts", std::string(std::size_t(bytes), '\x47'));
+            writeLegacyCopy(root(), mediaId, 1, segmentBytes, std::nullopt);
             break;
         case Copy::V2Complete:
-        case Copy::V2Growing: v2(mediaId, copy == Copy::V2Complete); break;
+        case Copy::V2Growing: writeV2Copy(root(), mediaId, copy == Copy::V2Complete); break;
         case Copy::Nothing: break;
         }
-    }
-
-    /// A v2 copy of one 376-byte segment.
-    void v2(const std::string &track, bool complete)
-    {
-        const auto dir = root() / "v2" / "owner" / "7" / encodeTrackId(track);
-        const auto file = dir / "0" / "0.ts";
-        writeFile(file, std::string(376, '\x47'));
-        SegmentCacheMetadata sidecar;
-        sidecar.key = {track, 0, 0};
-        sidecar.length = 376;
-        sidecar.sha256 = std::string(64, 'a');
-        sidecar.persistenceStatus = SegmentPersistenceStatus::Persistent;
-        writeFile(SegmentCacheMetadataStore::fileFor(file), sidecar.toJson().dump());
-        HlsManifest manifest;
-        manifest.trackId = track;
-        manifest.lifecycle = complete ? TrackLifecycle::Finalized : TrackLifecycle::Growing;
-        manifest.targetDuration = std::chrono::seconds{2};
-        HlsSegment segment;
-        segment.key = {track, 0, 0};
-        segment.duration = std::chrono::seconds{2};
-        segment.tags = {"#EXTINF:2.000,"};
-        manifest.segments.push_back(segment);
-        writeFile(dir / std::string(PlaybackCacheLayout::canonicalManifestName),
-                  CanonicalManifestStore::toJson(manifest).dump());
     }
 
     DownloadOriginDao &origins()
@@ -167,7 +128,7 @@ protected:
         auto ids = co_await states().mediaIdsOfSession(sessionId);
         for (const auto &id : ids.value()) {
             fs::remove_all(root() / id);
-            fs::remove_all(root() / "v2" / "owner" / "7" / encodeTrackId(id));
+            fs::remove_all(v2TrackDir(root(), id));
         }
         co_await states().removeSession(sessionId);
         co_await origins().deleteForSession(sessionId);

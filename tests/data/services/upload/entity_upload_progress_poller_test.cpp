@@ -2,6 +2,7 @@
 
 #include "core/async/uncaught_error.h"
 #include "domain/features/downloads/upload_progress_bus.h"
+#include "tests/fakes/fake_server_repo.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +17,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using ProgressList = EntityUploadProgressPoller::ProgressList;
-
 const UploadProgress uploading{UploadPhase::Uploading, 0.5, 1, 2};
 
-/// A cloud whose answers the test releases one by one.
+/// The account's cloud, whose upload progress answers the test releases one by one.
 class GatedCloud
 {
 public:
-    QCoro::Task<Result<ProgressList>> fetch(std::vector<std::string> ids)
+    QCoro::Task<Result<UploadProgressMap>> fetch(std::vector<std::string> ids)
     {
         asked.push_back(ids);
         const auto number = asked.size() - 1;
@@ -42,7 +41,7 @@ public:
     std::vector<std::vector<std::string>> asked;
     std::size_t released = 0;
     std::size_t finished = 0;
-    ProgressList answer;
+    UploadProgressMap answer;
     bool failing = false;
     bool throwing = false;
 };
@@ -52,15 +51,14 @@ class EntityUploadProgressPollerTest : public testing::Test
 protected:
     EntityUploadProgressPoller &poller()
     {
-        if (!m_poller)
+        if (!m_poller) {
+            m_server->uploadProgress = [this](std::vector<std::string> ids) {
+                return m_cloud.fetch(std::move(ids));
+            };
             m_poller = std::make_unique<EntityUploadProgressPoller>(
-                EntityUploadProgressPoller::Dependencies{.fetch =
-                                                             [this](std::vector<std::string> ids) {
-                                                                 return m_cloud.fetch(
-                                                                     std::move(ids));
-                                                             },
-                                                         .bus = m_bus,
-                                                         .timers = m_timers});
+                EntityUploadProgressPoller::Dependencies{
+                    .server = m_server, .bus = m_bus, .timers = m_timers});
+        }
         return *m_poller;
     }
     /// A fetch still waiting polls the cloud it belongs to: every one ends before the cloud goes.
@@ -78,6 +76,7 @@ protected:
     }
 
     GatedCloud m_cloud;
+    std::shared_ptr<FakeServerRepo> m_server = std::make_shared<FakeServerRepo>();
     std::shared_ptr<UploadProgressBus> m_bus = std::make_shared<UploadProgressBus>();
     std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();
     std::unique_ptr<EntityUploadProgressPoller> m_poller;

@@ -18,8 +18,13 @@
 #include "app/shared/presentation/active_playback_registry.h"
 #include "app/shared/presentation/presentation_service.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
+#include "data/services/budget/disk_scanner.h"
 #include "data/services/media_server/media_server_impl.h"
+#include "data/services/zavro_db/dao/download_origin_dao.h"
+#include "data/services/zavro_db/zavro_db.h"
 #include "domain/crdt/document_repository.h"
+#include "domain/features/downloads/download_state_repository.h"
+#include "domain/features/downloads/storage_budget_repository.h"
 #include "domain/features/media/media_server.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/sessions/use_cases/create_session_action_use_case.h"
@@ -29,8 +34,10 @@
 #include "domain/features/tags/create_scene_tag_definition_use_case.h"
 #include "domain/features/tags/create_tag_category_use_case.h"
 #include "domain/features/tags/watch_tag_categories_use_case.h"
+#include "tests/data/services/download/download_copies.h"
 #include "tests/domain/crdt/document_builder.h"
 #include "tests/fakes/fake_auth_state_repository.h"
+#include "tests/fakes/fake_box.h"
 #include "tests/fakes/fake_entity_visibility_repository.h"
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/support/quick_items.h"
@@ -41,11 +48,13 @@
 #include "video_player/view/player_control_model.h"
 
 #include "core/config/source_globals.h"
+#include "core/log/log_hub.h"
 #include "crdt/clock/hlc_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -55,6 +64,8 @@
 #include <QTest>
 
 #include <filesystem>
+#include <iostream>
+#include <tuple>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -270,20 +281,22 @@ protected:
                 runTask(m_locator.get<CreateSceneTagDefinitionUseCase>()->call(definition)).ok());
         }
     }
-    /// Opens the session's workspace through the route and waits for its scene menu.
-    SceneContainerPageController *openSession()
+    /// Opens a session's workspace through the route and waits for its scene menu; the two-scene
+    /// session of the fixture unless told otherwise.
+    SceneContainerPageController *openSession(const std::string &id = sessionId,
+                                              qsizetype scenes = 2)
     {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
         m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
-        const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
+        const auto ref = SceneContainerRef(SessionContainerRef{team, id}).toLocation();
         m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
         auto *page = m_host->gate()->page();
         if (!page)
             return nullptr;
         const bool ready = runUntil(
             [&] {
-                return page->status() == "ready" && page->scenes().size() == 2 &&
+                return page->status() == "ready" && page->scenes().size() == scenes &&
                        page->containerMenu() && page->containerMenu()->sceneMenu() &&
                        page->sessionPage() &&
                        std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state());
@@ -960,4 +973,286 @@ TEST_F(WorkspaceEndToEndTest, TheStatisticsRowsCountTheTagsAndHoldARiseInPlaceFo
     EXPECT_TRUE(above(konterId, torId)) << "sorted once the highlight ends";
     closeWindow();
     m_host->setLocation(QString());
+}
+
+namespace {
+
+constexpr const char *boxSession = "session_box000000001";
+constexpr const char *boxVideo = "box-cam-1";
+constexpr std::int64_t gib = std::int64_t{1} << 30;
+
+/// The fixture's App with a connected fake box that holds a recorded session not yet on this
+/// device, the free space of the volume injected into the storage budget, and two older
+/// sessions downloaded before: a large one and a small one.
+class WorkspaceDownloadEndToEndTest : public WorkspaceEndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        // The budget measures the App's folder for real; only the volume's free space is told.
+        m_locator.registerSingleton(std::make_shared<DiskScanner>(
+            m_dir.path().toStdString(),
+            [free = m_freeBytes](const std::string &) { return std::optional(*free); }));
+        WorkspaceEndToEndTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+
+        // The box serves the session's one video: four segments, the last two held back.
+        std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n"
+                               "#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+        for (int i = 0; i < 4; ++i)
+            playlist += "#EXTINF:1.000000,\nsegment_" + std::to_string(i) + ".ts\n";
+        playlist += "#EXT-X-ENDLIST\n";
+        FakeReply vod;
+        vod.headers = {{"content-type", "application/vnd.apple.mpegurl"}};
+        vod.body = QByteArray::fromStdString(playlist);
+        // The player opens the on-demand playlist; a download reads the whole stream's.
+        m_box.peer().script(boxPath("vod.m3u8"), vod);
+        m_box.peer().script(boxPath("stream.m3u8"), vod);
+        scriptSegments(true);
+
+        auto documents = m_locator.get<DocumentRepository>();
+        DocumentBuilder away(boxSession, "session");
+        away.entity(team).field("title", "Auswärtsspiel").field("entityId", team);
+        away.video(boxVideo, {{"id", boxVideo},
+                              {"cameraId", "cam-1"},
+                              {"startedAt", "2024-03-01T12:00:00Z"},
+                              {"durationMs", 4000},
+                              {"storageState", "local"},
+                              {"localUrl", m_box.baseUrl() + boxPath("vod.m3u8")},
+                              {"recorderNodeId", m_box.recorderId()}});
+        ASSERT_TRUE(runTask(documents->upsertDocument(away.build())).ok());
+        // Downloaded earlier: a large January session and a small February one.
+        for (const auto &[id, title, video, start] :
+             {std::tuple{"session_old000000001", "Heimspiel gegen Nord", "old-cam",
+                         "2024-01-10T18:00:00Z"},
+              std::tuple{"session_mid000000001", "Training Dienstag", "mid-cam",
+                         "2024-02-10T18:00:00Z"}}) {
+            DocumentBuilder earlier(id, "session");
+            earlier.entity(team)
+                .field("title", title)
+                .field("entityId", team)
+                .field("scheduledStart", start)
+                .field("scheduledStartFormat", "utc");
+            earlier.video(video, {{"id", video}, {"startedAt", start}, {"durationMs", 2000}});
+            ASSERT_TRUE(runTask(documents->upsertDocument(earlier.build())).ok());
+            const auto dir =
+                writeLegacyCopy(downloads(), video, 1, 4 * 188, legacyPlaylist(1, true), "HlsHevc");
+            // The large copy is sparse: its size counts, its blocks stay unwritten.
+            if (std::string(video) == "old-cam")
+                std::filesystem::resize_file(dir / "seg0.ts", 188 * 8567090);
+        }
+
+        std::dynamic_pointer_cast<FakeOnlineStateRepository>(m_locator.get<OnlineStateRepository>())
+            ->set(boxOnline());
+    }
+    void TearDown() override
+    {
+        // What the download's pieces said is what tells a failure here apart.
+        if (HasFailure())
+            for (const auto &r : LogHub::instance().history())
+                std::cerr << r.key << ": " << r.message
+                          << (r.exception ? " | " + r.exception->text : std::string()) << "\n";
+        m_box.peer().releaseHeld();
+        WorkspaceEndToEndTest::TearDown();
+    }
+
+    static std::string boxPath(const std::string &name)
+    {
+        return "/hls/" + std::string(boxVideo) + "/" + name;
+    }
+    /// The box's segments from the checked-in recording; `holdLast` keeps the last two back.
+    void scriptSegments(bool holdLast)
+    {
+        const std::filesystem::path fixture = ZAVRO_FIXTURES_DIR "/video_player/hls";
+        for (int i = 0; i < 4; ++i) {
+            QFile file(QString::fromStdString(
+                (fixture / ("segment_" + std::to_string(i % 3) + ".ts")).string()));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            FakeReply segment;
+            segment.headers = {{"content-type", "video/mp2t"}};
+            segment.body = file.readAll();
+            segment.hold = holdLast && i >= 2;
+            m_box.peer().script(boxPath("segment_" + std::to_string(i) + ".ts"), segment);
+        }
+    }
+    /// The box reachable on Wi-Fi; the cloud is not, so every byte comes from the box.
+    OnlineState boxOnline() const
+    {
+        OnlineState state;
+        state.network = ConnectivityStatus::Wifi;
+        state.recorderReachable = true;
+        state.connectedRecorder = ConnectedRecorderInfo{m_box.recorderId(), m_box.baseUrl()};
+        return state;
+    }
+    std::filesystem::path downloads() { return m_locator.get<SourceGlobals>()->mediaDownloadDir(); }
+
+    /// A cap of 6 GB under `policy`: the old copy's 1.5 GiB and the 5 GiB a download reserves
+    /// do not fit, the rest does.
+    void useBudget(StorageFullPolicy policy)
+    {
+        auto settings = m_locator.get<SettingsRepo>();
+        auto next = settings->current();
+        next.storageBudgetGb = 6;
+        next.storageFullPolicy = policy;
+        ASSERT_TRUE(runTask(settings->updateSettings(next)).ok());
+        const auto budget =
+            runTask(m_locator.get<StorageBudgetRepository>()->refreshNow("end_to_end"));
+        ASSERT_EQ(budget.capBytes, std::optional<std::int64_t>(6 * gib));
+        ASSERT_GT(budget.usage.downloadsBytes, gib);
+        ASSERT_EQ(budget.freeDiskBytes, std::optional<std::int64_t>(*m_freeBytes));
+    }
+    /// Both earlier sessions as complete automatic downloads, the January one marked first.
+    void markEarlierSessionsAutomatic()
+    {
+        auto origins = m_locator.get<DownloadOriginDao>();
+        auto rows = m_locator.get<DownloadStateRepository>();
+        auto db = m_locator.get<ZavroDb>();
+        std::int64_t markedAt = 1000;
+        for (const auto &[id, video] : {std::pair{"session_old000000001", "old-cam"},
+                                        std::pair{"session_mid000000001", "mid-cam"}}) {
+            ASSERT_TRUE(runTask(origins->recordOrigin(DownloadOrigin::Auto, id)).ok());
+            SessionDownloadProgress progress;
+            progress.sessionId = id;
+            MediaDownloadProgress media;
+            media.mediaId = video;
+            media.formatType = "HlsHevc";
+            media.status = DownloadStatus::Completed;
+            media.manifestIsFinal = true;
+            progress.media = {media};
+            progress.status = DownloadStatus::Completed;
+            ASSERT_TRUE(runTask(rows->persist(progress)).ok());
+            ASSERT_TRUE(
+                runTask(db->customStatement(
+                            "UPDATE download_origin_v1 SET marked_at = ? WHERE session_id = ?",
+                            {markedAt, std::string(id)}))
+                    .ok());
+            markedAt += 1000;
+        }
+    }
+
+    /// Opens the box session's download panel and waits until its switch can be used.
+    void openDownloadPanel()
+    {
+        ASSERT_NE(openSession(boxSession, 0), nullptr);
+        showWorkspace("de", false);
+        ASSERT_FALSE(HasFatalFailure());
+        click(QStringLiteral("scene_container.menu.download_button"));
+        ASSERT_TRUE(runUntil(
+            [&] {
+                auto *toggle = item(QStringLiteral("scene_container.download.enable_switch"));
+                return toggle && toggle->isVisible() && toggle->isEnabled();
+            },
+            10s));
+        QTest::qWait(250);
+    }
+    bool switchedOn() const
+    {
+        auto *toggle = item(QStringLiteral("scene_container.download.enable_switch"));
+        return toggle && toggle->property("checked").toBool();
+    }
+    /// The rail bar's fill in pixels of its 24 and its colour.
+    std::pair<double, QColor> railBar() const
+    {
+        auto *fill = item(QStringLiteral("scene_container.menu.download_button.bar.fill"));
+        if (!fill)
+            return {-1, {}};
+        return {fill->width(), fill->property("color").value<QColor>()};
+    }
+    QString textOf(const char *key) const
+    {
+        auto *found = item(QString::fromUtf8(key));
+        return found ? found->property("text").toString() : QStringLiteral("<missing>");
+    }
+    bool onDisk(const std::string &video, const std::string &segment)
+    {
+        return std::filesystem::exists(downloads() / video / "HlsHevc" / segment);
+    }
+    /// The box holds the last two segments back: the bar stops half-way, amber, until they come.
+    void expectTheBarToClimbToTheEnd()
+    {
+        EXPECT_TRUE(runUntil(
+            [&] {
+                const auto [width, colour] = railBar();
+                return width > 0 && width < 24 && colour == QColor(0xFF, 0xC1, 0x07);
+            },
+            20s))
+            << railBar().first;
+        EXPECT_EQ(textOf("scene_container.download.status"), "Wird heruntergeladen...");
+        EXPECT_TRUE(switchedOn());
+        // The switch's knob slides over.
+        QTest::qWait(300);
+        screenshot(QStringLiteral("workspace_download_climbing_de_light"));
+        scriptSegments(false);
+        m_box.peer().releaseHeld();
+        EXPECT_TRUE(runUntil(
+            [&] {
+                const auto [width, colour] = railBar();
+                return width == 24 && colour == QColor(0x4C, 0xAF, 0x50);
+            },
+            20s))
+            << railBar().first;
+        EXPECT_EQ(textOf("scene_container.download.percent"), "100.0%");
+        EXPECT_EQ(textOf("scene_container.download.status"), "Abgeschlossen");
+        for (const char *segment : {"segment_0.ts", "segment_3.ts"})
+            EXPECT_TRUE(onDisk(boxVideo, segment)) << segment;
+        screenshot(QStringLiteral("workspace_download_completed_de_light"));
+    }
+
+    std::shared_ptr<std::int64_t> m_freeBytes = std::make_shared<std::int64_t>(100 * gib);
+    FakeBox m_box;
+};
+
+} // namespace
+
+TEST_F(WorkspaceDownloadEndToEndTest, OverTheCapTheSheetFreesRoomAndTheRetryDownloadsFromTheBox)
+{
+    ASSERT_NO_FATAL_FAILURE(useBudget(StorageFullPolicy::AskUser));
+    ASSERT_NO_FATAL_FAILURE(openDownloadPanel());
+    screenshot(QStringLiteral("workspace_download_panel_de_light"));
+    click(QStringLiteral("scene_container.download.enable_switch"));
+
+    // The sheet lists what this device keeps, the oldest first.
+    const QString tile = QStringLiteral("settings.storage_full_sheet.session_tile.");
+    ASSERT_TRUE(runUntil([&] { return item(tile + "session_old000000001") != nullptr; }, 10s));
+    QTest::qWait(250);
+    const auto top = [&](const char *id) { return item(tile + id)->mapToScene({0, 0}).y(); };
+    ASSERT_TRUE(item(tile + "session_mid000000001") && item(tile + sessionId));
+    EXPECT_LT(top("session_old000000001"), top("session_mid000000001"));
+    EXPECT_LT(top("session_mid000000001"), top(sessionId));
+    EXPECT_FALSE(switchedOn());
+    screenshot(QStringLiteral("workspace_download_storage_full_de_light"));
+
+    click(tile + "session_old000000001");
+    QTest::qWait(250);
+    click(QStringLiteral("settings.storage_full_sheet.confirm_button"));
+    ASSERT_TRUE(runUntil([&] { return !onDisk("old-cam", "seg0.ts"); }, 10s));
+    // The retry found room and started: the switch is on and the box sends the video.
+    ASSERT_TRUE(runUntil([&] { return switchedOn(); }, 10s));
+    EXPECT_FALSE(item(QStringLiteral("settings.storage_full_sheet.title")));
+    EXPECT_TRUE(onDisk("mid-cam", "seg0.ts"));
+    expectTheBarToClimbToTheEnd();
+    const auto origin =
+        runTask(m_locator.get<DownloadOriginDao>()->findBySession(boxSession)).value();
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->origin, "manual");
+}
+
+TEST_F(WorkspaceDownloadEndToEndTest, UnderEvictOldestAnAutomaticDownloadMakesRoomWithoutAsking)
+{
+    ASSERT_NO_FATAL_FAILURE(markEarlierSessionsAutomatic());
+    ASSERT_NO_FATAL_FAILURE(useBudget(StorageFullPolicy::EvictOldest));
+    ASSERT_NO_FATAL_FAILURE(openDownloadPanel());
+    click(QStringLiteral("scene_container.download.enable_switch"));
+
+    // The oldest automatic download goes; the younger one is not needed and stays.
+    ASSERT_TRUE(runUntil([&] { return !onDisk("old-cam", "seg0.ts"); }, 10s));
+    ASSERT_TRUE(runUntil([&] { return switchedOn(); }, 10s));
+    EXPECT_FALSE(item(QStringLiteral("settings.storage_full_sheet.title")));
+    EXPECT_TRUE(onDisk("mid-cam", "seg0.ts"));
+    const auto evicted =
+        runTask(m_locator.get<DownloadOriginDao>()->findBySession("session_old000000001")).value();
+    ASSERT_TRUE(evicted);
+    EXPECT_EQ(evicted->origin, "auto");
+    EXPECT_TRUE(evicted->evictedAt.has_value());
+    expectTheBarToClimbToTheEnd();
 }
