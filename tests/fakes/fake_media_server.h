@@ -13,8 +13,9 @@
 namespace zavro {
 
 /// A media server that records the calls and the formats it was asked for; its formats name their
-/// inputs so tests can tell them apart. A start waits at `startGate` when set and answers
-/// `startFailure` when set.
+/// inputs so tests can tell them apart, or, with `passesSourcesThrough`, a proxy format plays its
+/// VOD source straight away (for a real player over a loopback fixture). A start waits at
+/// `startGate` when set and answers `startFailure` when set.
 class FakeMediaServer : public MediaServer
 {
 public:
@@ -58,6 +59,8 @@ public:
         MediaFormat format;
         format.type = request.type;
         format.url = "http://127.0.0.1:7000/" + request.mediaId + "/" + request.type + "/proxy";
+        if (passesSourcesThrough && request.vodSource)
+            format.url = *request.vodSource;
         const auto primary = request.liveSource ? *request.liveSource : *request.vodSource;
         format.remoteUrls.push_back({primary, request.primarySource});
         for (const auto &[source, url] : request.additionalRemotes)
@@ -90,6 +93,7 @@ public:
     /// The playable length of each media id's local copy.
     std::map<std::string, std::chrono::microseconds> offlineViews;
     mutable std::vector<ProxyHlsRequest> proxyRequests;
+    bool passesSourcesThrough = false;
     StreamController<MediaPlaybackFailure> m_failures;
 };
 

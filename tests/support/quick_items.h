@@ -1,6 +1,9 @@
 #pragma once
 
+#include "tests/support/run_task.h"
 #include "tests/support/test_artifacts.h"
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +15,7 @@
 #include <QString>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 
 namespace zavro::test {
@@ -38,6 +42,13 @@ inline QQuickItem *findItem(const QQuickWindow &window, const QString &key)
     return findInItems(window.contentItem(), key);
 }
 
+/// The item `key` is there and visible.
+inline bool isShown(const QQuickWindow &window, const QString &key)
+{
+    const auto *found = findItem(window, key);
+    return found && found->isVisible();
+}
+
 /// A left click at the centre of `item`, as the user's mouse gives it, once the item has come to
 /// rest: on a loaded machine a panel may still be sliding in, and the click would land beside it.
 /// Waits at most about a second for that.
@@ -58,6 +69,23 @@ inline void clickCentre(QQuickWindow &window, const QQuickItem &item)
         centre = now;
     }
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+/// Taps the item `key` once it shows and takes input, then lets the tap's effects run; fails
+/// the test when it does not within `timeout`.
+inline void tapWhenShown(QQuickWindow &window, const QString &key,
+                         std::chrono::milliseconds timeout = std::chrono::seconds{3})
+{
+    QQuickItem *target = nullptr;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            target = findItem(window, key);
+            return target && target->isVisible() && target->isEnabled();
+        },
+        timeout))
+        << key.toStdString();
+    clickCentre(window, *target);
+    QTest::qWait(150);
 }
 
 /// Saves what the window shows as "<name>.png" in the test artifacts directory, once the events

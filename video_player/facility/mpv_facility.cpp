@@ -180,6 +180,17 @@ public:
         mpv_set_option_string(m_handle, "input-default-bindings", "no");
         mpv_set_option_string(m_handle, "input-vo-keyboard", "no");
         mpv_set_option_string(m_handle, "ytdl", "no");
+        // The App draws its own controls and messages over the picture: the engine runs none of
+        // its Lua scripts (console, stats, auto profiles, user scripts) and shows no OSD. Those
+        // scripts set up libass and fontconfig for their overlays, whose allocations outlive
+        // the engine (LeakSanitizer reports them once a video has played).
+        mpv_set_option_string(m_handle, "load-scripts", "no");
+        mpv_set_option_string(m_handle, "load-stats-overlay", "no");
+        mpv_set_option_string(m_handle, "load-osd-console", "no");
+        mpv_set_option_string(m_handle, "load-auto-profiles", "no");
+        mpv_set_option_string(m_handle, "osc", "no");
+        mpv_set_option_string(m_handle, "osd-level", "0");
+        mpv_set_option_string(m_handle, "osd-bar", "no");
         for (const auto &[name, value] : config.options)
             mpv_set_option_string(m_handle, name.c_str(), value.c_str());
         if (mpv_initialize(m_handle) < 0) {

@@ -225,6 +225,19 @@ void BoxPageController::buildControls()
     QQmlEngine::setObjectOwnership(m_controls.get(), QQmlEngine::CppOwnership);
 }
 
+ZavroViewPortController *BoxPageController::currentViewport() const
+{
+    return m_viewport.get();
+}
+
+void BoxPageController::watchCurrentPlayer(QObject *context, std::function<void()> changed)
+{
+    // The viewport and the first player come with the page's build, later players with each
+    // new selection.
+    connect(this, &BoxPageController::readyChanged, context, changed);
+    connect(this, &BoxPageController::playerChanged, context, std::move(changed));
+}
+
 ZavroBoxBloc *BoxPageController::boxBloc() const
 {
     return m_services.box.get();
@@ -475,22 +488,35 @@ QCoro::Task<> BoxPageController::runStop(std::string uuid)
     }
 }
 
+QCoro::Task<std::optional<BoxAdminAccess>> BoxPageController::adminAccessTo(std::string boxId,
+                                                                            std::string uuid)
+{
+    const auto alive = m_alive;
+    if (!m_services.adminToken)
+        co_return std::nullopt;
+    auto reading = m_services.adminToken(boxId);
+    const auto token = co_await std::move(reading);
+    // The token is sent only to the box it is stored for, and only while that box is connected.
+    if (!*alive || !token || !cardListed(uuid) || connectedBoxId() != boxId)
+        co_return std::nullopt;
+    BoxAdminAccess access{
+        *token, std::get<BoxDiscoveryConnected>(m_page->state().discoveryStatus).recorderBaseUrl};
+    co_return access;
+}
+
 QCoro::Task<> BoxPageController::runExclude(std::string uuid)
 {
     const auto alive = m_alive;
     const auto boxId = connectedBoxId();
-    if (!boxId || !m_mayManageCloudSync || !m_services.adminToken)
+    if (!boxId || !m_mayManageCloudSync)
         co_return;
-    auto reading = m_services.adminToken(*boxId);
-    const auto token = co_await std::move(reading);
-    // The token is sent only to the box it is stored for, and only while that box is connected.
-    if (!*alive || !token || !cardListed(uuid) || connectedBoxId() != boxId)
+    auto reaching = adminAccessTo(*boxId, uuid);
+    const auto access = co_await std::move(reaching);
+    if (!access)
         co_return;
-    const auto baseUrl =
-        std::get<BoxDiscoveryConnected>(m_page->state().discoveryStatus).recorderBaseUrl;
     m_flags[uuid].excluding = true;
     refreshRows();
-    auto excluding = m_localApi->excludeRecording(*token, baseUrl, uuid);
+    auto excluding = m_localApi->excludeRecording(access->token, access->baseUrl, uuid);
     const bool excluded = co_await std::move(excluding);
     if (!*alive || !cardListed(uuid))
         co_return;
@@ -508,17 +534,15 @@ QCoro::Task<> BoxPageController::runDelete(std::string uuid, bool everywhere)
         Q_EMIT notConnected();
         co_return;
     }
-    if (!m_canManage || !m_services.adminToken)
+    if (!m_canManage)
         co_return;
-    auto reading = m_services.adminToken(*boxId);
-    const auto token = co_await std::move(reading);
-    if (!*alive || !token || !cardListed(uuid) || connectedBoxId() != boxId)
+    auto reaching = adminAccessTo(*boxId, uuid);
+    const auto access = co_await std::move(reaching);
+    if (!access)
         co_return;
-    const auto baseUrl =
-        std::get<BoxDiscoveryConnected>(m_page->state().discoveryStatus).recorderBaseUrl;
     m_flags[uuid].deleting = true;
     refreshRows();
-    auto deleting = m_localApi->deleteRecording(*token, baseUrl, uuid,
+    auto deleting = m_localApi->deleteRecording(access->token, access->baseUrl, uuid,
                                                 everywhere ? RecordingDeleteScope::Everywhere
                                                            : RecordingDeleteScope::Local);
     const auto outcome = co_await std::move(deleting);

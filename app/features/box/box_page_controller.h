@@ -3,6 +3,7 @@
 #include "app/features/session/intent_bridges.h"
 #include "app/shared/l10n/view_localizations.h"
 #include "app/shared/settings/playback_architecture_selector.h"
+#include "app/shared/views/player/current_player_source.h"
 #include "core/async/task_set.h"
 #include "core/stream/stream.h"
 
@@ -73,6 +74,13 @@ struct BoxPageServices
     std::shared_ptr<FailurePresentation> failures;
 };
 
+/// The admin token of the connected box with the base URL it goes to.
+struct BoxAdminAccess
+{
+    std::string token;
+    std::string baseUrl;
+};
+
 /// The box page's view state for QML: its state container, its player (replaced whenever
 /// another camera or recording is chosen), the side-bar menu with the rail's entries by the
 /// user's rights, the camera and recording rows, and the recording actions (stop, exclude,
@@ -80,7 +88,7 @@ struct BoxPageServices
 /// that the box is still connected and the card still listed; the admin token goes only to
 /// the connected box it is stored for. The rights only hide controls: the box decides. Built in
 /// QML from the App's services; main thread only.
-class BoxPageController : public QObject, public QQmlParserStatus
+class BoxPageController : public QObject, public QQmlParserStatus, public CurrentPlayerSource
 {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -124,6 +132,10 @@ public:
     ZavroVideoPlayerControlModel *controls() const { return m_controls.get(); }
     ViewController *viewport() const { return m_viewport.get(); }
 
+    ZavroVideoPlayerControllerImpl *currentPlayer() const override { return player(); }
+    ZavroViewPortController *currentViewport() const override;
+    void watchCurrentPlayer(QObject *context, std::function<void()> changed) override;
+
     /// A rail toggle's tap: closes the open bar, or opens `id`'s.
     Q_INVOKABLE void toggleMenu(const QString &id);
     /// The recording flows, each after its confirmation in the view.
@@ -161,6 +173,10 @@ private:
     bool cardListed(const std::string &uuid) const;
     std::optional<std::string> connectedBoxId() const;
     QCoro::Task<> runStop(std::string uuid);
+    /// The stored admin token of box `boxId` and its base URL, once the token is read, while that
+    /// box is still the connected one and the card of `uuid` still listed; none otherwise (also
+    /// when the page went meanwhile).
+    QCoro::Task<std::optional<BoxAdminAccess>> adminAccessTo(std::string boxId, std::string uuid);
     QCoro::Task<> runExclude(std::string uuid);
     QCoro::Task<> runDelete(std::string uuid, bool everywhere);
     QCoro::Task<> runSignOut();

@@ -45,9 +45,10 @@ Rectangle {
         anchors.fill: parent
         visible: root.selection !== ""
 
-        BoxVideoSurface {
+        PlayerSurface {
             anchors.fill: parent
-            controller: root.controller
+            source: root.controller
+            videoKey: "ZavroBox"
         }
         // A recording gets the player's controls over it; a camera's live view has none. A
         // Repeater of one, as Qt 6.4 refuses a Loader's bound inline component here.

@@ -145,9 +145,10 @@ Popup {
                 radius: 8
                 clip: true
 
-                StartRecordingPreviewSurface {
+                PlayerSurface {
                     anchors.fill: parent
-                    controller: root.controller
+                    source: root.controller
+                    videoKey: "session.start_recording.preview"
                 }
                 Column {
                     objectName: "session.start_recording.preview_loader"

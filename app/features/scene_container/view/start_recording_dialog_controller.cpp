@@ -288,6 +288,17 @@ ZavroVideoPlayerControllerImpl *StartRecordingDialogController::previewPlayer() 
                     : dynamic_cast<ZavroVideoPlayerControllerImpl *>(m_services.preview.get());
 }
 
+ZavroViewPortController *StartRecordingDialogController::currentViewport() const
+{
+    return m_closed ? nullptr : m_services.viewport.get();
+}
+
+void StartRecordingDialogController::watchCurrentPlayer(QObject *context,
+                                                        std::function<void()> changed)
+{
+    connect(this, &StartRecordingDialogController::changed, context, std::move(changed));
+}
+
 void StartRecordingDialogController::selectCamera(qint64 cameraId)
 {
     if (m_closed || m_selected == cameraId)

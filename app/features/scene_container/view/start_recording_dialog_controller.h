@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shared/views/player/current_player_source.h"
 #include "domain/features/box/zavro_box_state.h"
 #include "panzoomer/controller/view_controller.h"
 #include "video_player/zavro_video_player_controller.h"
@@ -91,7 +92,7 @@ struct StartRecordingDialogServices
 /// or opens the session a busy camera records. It writes nothing itself: the use cases talk to
 /// the box, and what they change comes back through the box state. Lives while the dialog is
 /// open; the view calls `close()` when it goes. Main thread.
-class StartRecordingDialogController : public QObject
+class StartRecordingDialogController : public QObject, public CurrentPlayerSource
 {
     Q_OBJECT
     QML_ELEMENT
@@ -124,6 +125,11 @@ public:
     ZavroVideoPlayerControllerImpl *previewPlayer() const;
     ViewController *viewport() const { return m_services.viewport.get(); }
     bool isClosed() const { return m_closed; }
+
+    /// The preview player and its viewport until the dialog closes.
+    ZavroVideoPlayerControllerImpl *currentPlayer() const override { return previewPlayer(); }
+    ZavroViewPortController *currentViewport() const override;
+    void watchCurrentPlayer(QObject *context, std::function<void()> changed) override;
 
     Q_INVOKABLE void selectCamera(qint64 cameraId);
     /// The start button.

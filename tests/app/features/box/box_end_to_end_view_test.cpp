@@ -1,17 +1,24 @@
 #include "tests/app/di/registered_app_test.h"
 
+#include "app/app/app.h"
+#include "app/app/splash_gate.h"
 #include "app/di/box_registration.h"
 #include "app/features/box/box_page_controller.h"
 #include "app/features/box/zavro_box_bloc.h"
 #include "app/features/box/zavro_box_page_bloc.h"
+#include "app/routing/app_router_controller.h"
+#include "app/shared/channels/method_channel.h"
 #include "app/shared/l10n/app_translator.h"
 #include "core/async/timer_source.h"
 #include "data/repositories/box/box_discovery_source.h"
 #include "data/repositories/box/box_repo_impl.h"
+#include "data/repositories/box/recorder_admin_token_store.h"
 #include "data/repositories/box/recorder_discovery.h"
 #include "data/services/media_server/media_server_impl.h"
+#include "data/services/media_server/playback_handle_registry.h"
 #include "domain/features/box/box_use_cases.h"
 #include "domain/features/media/media_server.h"
+#include "domain/features/settings/settings_repo.h"
 #include "tests/fakes/fake_auth_state_repository.h"
 #include "tests/fakes/fake_box.h"
 #include "tests/fakes/fake_dns_sd.h"
@@ -66,13 +73,26 @@ protected:
             GTEST_SKIP() << "libmpv cannot render here: " << error.what();
         }
         const auto camera = FakeBox::camera(1, "Tribüne", "rtsp://127.0.0.1:9/main");
-        const auto started = QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODate);
+        const auto now = QDateTime::currentDateTimeUtc();
+        const auto started = now.addSecs(-60).toString(Qt::ISODate).toStdString();
+        const auto earlier = now.addSecs(-3600).toString(Qt::ISODate).toStdString();
         m_box.answerCameras(nlohmann::ordered_json::array({camera}));
-        m_box.answerRecordings(nlohmann::ordered_json::array({FakeBox::recording(
-            "rec-1", camera, "s1", started.toStdString(), "live",
-            m_fixture.url("/live/playlist.m3u8"), m_fixture.url("/vod/playlist.m3u8"))}));
+        // The camera records live; an earlier recording of it is finished, its archive only.
+        m_box.answerRecordings(nlohmann::ordered_json::array(
+            {FakeBox::recording("rec-1", camera, "s1", started, "live",
+                                m_fixture.url("/live/playlist.m3u8"),
+                                m_fixture.url("/vod/playlist.m3u8")),
+             FakeBox::recording("rec-0", camera, "s0", earlier, "finished", "",
+                                m_fixture.url("/vod/playlist.m3u8"))}));
         m_box.peer().scriptJson("/api/admin/info", 200, "{}");
 
+        if (signedIn()) {
+            // Playback handles belong to an account: the registry serves none without one.
+            ServerAuthSession session;
+            session.token = "token_1";
+            session.userId = "user_1";
+            m_auth->setSession(session);
+        }
         m_locator.registerSingleton<AuthStateRepository>(m_auth);
         m_locator.registerSingleton<OnlineStateRepository>(
             std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::online(
@@ -87,7 +107,9 @@ protected:
             std::make_shared<MediaServerPortRange>(MediaServerPortRange{port, 1}));
         // The box is found only as the DNS-SD service the scripted browser reports.
         m_locator.registerSingleton<BonjourScanner>(std::make_shared<DnsSdRecorderScanner>(
-            ScriptedDnsSd::factory({ScriptedDnsSd::service("Box", {"127.0.0.1"}, m_box.port())}),
+            ScriptedDnsSd::factory(boxAnnounced() ? std::vector{ScriptedDnsSd::service(
+                                                        "Box", {"127.0.0.1"}, m_box.port())}
+                                                  : std::vector<DnsSdService>{}),
             qtTimerSource(), 200ms));
         m_locator.registerSingleton(std::make_shared<RecorderDiscoveryReach>(
             RecorderDiscoveryReach{false, false, false, false}));
@@ -97,6 +119,13 @@ protected:
                 return locator.get<RecorderDiscovery>();
             });
         initialise(m_locator);
+        if (signedIn()) {
+            // A signed-in device takes a community box for its own only while it administers
+            // it; otherwise the box belongs to another club.
+            auto storing = m_locator.get<RecorderAdminTokenStore>()->storeToken(m_box.recorderId(),
+                                                                                "admin-token-1");
+            ASSERT_TRUE(runTask(std::move(storing)).ok());
+        }
         ASSERT_TRUE(runTask(m_locator.get<MediaServer>()->start()).ok());
 
         m_bloc = std::make_shared<ZavroBoxBloc>(ZavroBoxBlocServices{
@@ -113,6 +142,8 @@ protected:
         if (m_page)
             m_page->close();
         m_page.reset();
+        if (m_app)
+            m_app->dispose();
         if (m_bloc)
             m_bloc->close();
         if (const auto repo = m_locator.getIfRegistered<BoxRepoImpl>())
@@ -120,7 +151,19 @@ protected:
         QTest::qWait(300);
     }
 
+    /// Whether the App starts signed in.
+    virtual bool signedIn() const { return false; }
+    /// Whether the scripted DNS-SD browser finds the box.
+    virtual bool boxAnnounced() const { return true; }
+
     QQuickItem *item(const QString &key) const { return findItem(*m_window, key); }
+
+    /// The status button over the box page in a window, the button found connected as admin and
+    /// tapped, and the page opened on the first ready camera.
+    void openThePageFromTheButton();
+    /// Waits until the video area shows a picture that is not black and the player rests, then
+    /// saves it as `screenshot`. False when no frame came (the test is then skipped).
+    bool waitForPicture(const QString &screenshot);
 
     FakeBox m_box;
     FixtureServer m_fixture;
@@ -129,12 +172,12 @@ protected:
     std::shared_ptr<ZavroBoxBloc> m_bloc;
     std::unique_ptr<BoxPageController> m_page;
     QQmlEngine m_engine;
+    MethodChannelRegistry m_channels;
+    App *m_app = nullptr;
     std::unique_ptr<QQuickWindow> m_window;
 };
 
-} // namespace
-
-TEST_F(BoxEndToEndTest, ABoxFoundThroughDnsSdLeadsToItsPageWhereTheCameraPlays)
+void BoxEndToEndTest::openThePageFromTheButton()
 {
     QQmlComponent component(&m_engine);
     component.setData(
@@ -144,7 +187,9 @@ TEST_F(BoxEndToEndTest, ABoxFoundThroughDnsSdLeadsToItsPageWhereTheCameraPlays)
         " property BoxPageController page: null\n"
         " property string action\n"
         " readonly property AppTheme theme: AppTheme {}\n"
+        // As in the app bar, the button goes while the page covers it.
         " BoxStatusButton { x: 940; y: 8; bloc: host.bloc; theme: host.theme\n"
+        "  visible: host.page === null\n"
         "  onActivated: a => host.action = a }\n"
         " Loader { anchors.fill: parent; active: host.page !== null\n"
         "  sourceComponent: BoxInfoPage { controller: host.page; theme: host.theme } } }",
@@ -164,14 +209,14 @@ TEST_F(BoxEndToEndTest, ABoxFoundThroughDnsSdLeadsToItsPageWhereTheCameraPlays)
     ASSERT_TRUE(runUntil(
         [&] {
             return m_bloc->isAdmin() && m_bloc->isRecording() &&
-                   !m_bloc->state().box.cameras.empty();
+                   !m_bloc->state().box.cameras.empty() &&
+                   m_bloc->state().box.recordings.size() == 2;
         },
         15s))
         << "cameras: " << m_bloc->state().box.cameras.size();
     auto *button = item(QStringLiteral("box.status_button"));
     ASSERT_TRUE(button && button->isEnabled());
     EXPECT_EQ(button->property("tooltipText").toString(), "Recorder verbunden");
-    EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("box_end_to_end_button_de_light")));
     clickCentre(*m_window, *button);
     ASSERT_TRUE(runUntil([&] { return m_window->property("action").toString() == "box_page"; }));
 
@@ -179,10 +224,17 @@ TEST_F(BoxEndToEndTest, ABoxFoundThroughDnsSdLeadsToItsPageWhereTheCameraPlays)
     m_window->setProperty("page", QVariant::fromValue(m_page.get()));
     ASSERT_TRUE(runUntil([&] { return item(QStringLiteral("box.video_content")) != nullptr; }));
     EXPECT_EQ(m_page->pageBloc()->state().selectionKey(), "cam:1");
+    // The rail's column places its buttons at polish time: a tap before that misses them.
+    QTest::qWait(300);
+}
 
+bool BoxEndToEndTest::waitForPicture(const QString &screenshot)
+{
+    // The upper half of the video area: the controls of a recording lie along its bottom.
     auto *video = item(QStringLiteral("box.video_content"));
-    const auto area =
-        QRectF(video->mapToScene({0, 0}), video->size()).toRect().adjusted(4, 4, -4, -4);
+    const auto area = QRectF(video->mapToScene({0, 0}), QSizeF(video->width(), video->height() / 2))
+                          .toRect()
+                          .adjusted(4, 4, -4, 0);
     QImage frame;
     const bool drawn = runUntil(
         [&] {
@@ -191,9 +243,87 @@ TEST_F(BoxEndToEndTest, ABoxFoundThroughDnsSdLeadsToItsPageWhereTheCameraPlays)
         },
         40s);
     if (!drawn && frame.isNull())
-        GTEST_SKIP() << "the scene graph grabbed no frame on this platform";
+        return false;
     EXPECT_TRUE(drawn) << "player status " << m_page->playerStatus().toStdString();
-    EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("box_end_to_end_playing_de_light")));
+    EXPECT_TRUE(saveScreenshot(*m_window, screenshot));
+    return true;
+}
+
+/// The same App signed in, with the second playback architecture switched on for this device.
+class BoxEndToEndV2Test : public BoxEndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        BoxEndToEndTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        auto settings = m_locator.get<SettingsRepo>();
+        auto next = settings->current();
+        next.featureOverrides.emplace_back("playbackV2", true);
+        ASSERT_TRUE(runTask(settings->updateSettings(next)).ok());
+        const auto registry = m_locator.get<PlaybackHandleRegistry>();
+        ASSERT_TRUE(runUntil([&] { return registry->activeAccount().has_value(); }));
+    }
+    bool signedIn() const override { return true; }
+};
+
+/// The App as it starts on a network without a box: the DNS-SD browser finds nothing.
+class AppWithoutBoxTest : public BoxEndToEndTest
+{
+protected:
+    bool boxAnnounced() const override { return false; }
+};
+
+} // namespace
+
+TEST_F(AppWithoutBoxTest, TheStatusButtonOfTheHomePageSaysNoRecorderIsOnTheNetwork)
+{
+    m_app = App::run(m_engine, m_locator, AppHostHooks{&m_channels, {}, {}, qtTimerSource(), {}});
+    ASSERT_TRUE(m_app);
+    QQmlComponent component(&m_engine);
+    component.setData("import QtQuick\nimport Zavro\n"
+                      "Window { width: 900; height: 600; visible: true\n"
+                      "  AppRoot { anchors.fill: parent } }",
+                      QUrl(QStringLiteral("qrc:/app_without_box_view_test.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
+    ASSERT_TRUE(m_window) << component.errorString().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+
+    // The first round ends without a box; the cover lifts once discovery has settled.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return std::holds_alternative<BoxDiscoveryNotFound>(
+                       m_app->boxBloc()->state().box.discoveryStatus) &&
+                   m_app->splash()->overlayGone();
+        },
+        30s))
+        << boxDiscoveryStatusName(m_app->boxBloc()->state().box.discoveryStatus);
+    EXPECT_EQ(m_app->router()->routeName(), "HomeRoute");
+    for (const char *code : {"de", "en"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(code).ok());
+        QTest::qWait(100);
+        auto *button = item(QStringLiteral("box.status_button"));
+        ASSERT_TRUE(button && button->isVisible());
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_TRUE(findInItems(button, QStringLiteral("box.status_button.icon.work_off")));
+        const auto *badge = findInItems(button, QStringLiteral("box.status_button.badge."));
+        ASSERT_TRUE(badge);
+        EXPECT_FALSE(badge->isVisible());
+        EXPECT_EQ(button->property("tooltipText").toString().toStdString(),
+                  std::string(code) == "de" ? "Kein Recorder im Netzwerk"
+                                            : "No recorder on the network");
+        EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("app_without_box_%1").arg(code)));
+    }
+}
+
+TEST_F(BoxEndToEndTest, ABoxFoundThroughDnsSdLeadsToItsPageWhereTheCameraPlays)
+{
+    ASSERT_NO_FATAL_FAILURE(openThePageFromTheButton());
+    if (!waitForPicture(QStringLiteral("box_end_to_end_playing_de_light")))
+        GTEST_SKIP() << "the scene graph grabbed no frame on this platform";
     ASSERT_TRUE(m_page->player());
     ASSERT_TRUE(m_page->player()->value().video);
     EXPECT_EQ(m_page->player()->value().video->id, "box_camera_1");
@@ -203,4 +333,46 @@ TEST_F(BoxEndToEndTest, ABoxFoundThroughDnsSdLeadsToItsPageWhereTheCameraPlays)
               std::string::npos)
         << m_page->player()->value().video->liveUrl.value_or("");
     EXPECT_GT(m_fixture.liveRequests, 0);
+}
+
+TEST_F(BoxEndToEndV2Test, AChosenRecordingPlaysThroughItsPlaybackHandleUnderThePlayersControls)
+{
+    ASSERT_NO_FATAL_FAILURE(openThePageFromTheButton());
+
+    const auto serverPort = std::to_string(m_locator.get<MediaServer>()->port());
+    const auto handlePath = ":" + serverPort + "/playback/v1/";
+    // The camera's running recording plays first, its archive and live edge both through the
+    // handle's endpoints.
+    if (!waitForPicture(QStringLiteral("box_end_to_end_camera_v2_de_light")))
+        GTEST_SKIP() << "the scene graph grabbed no frame on this platform";
+    {
+        const auto &live = *m_page->player()->value().video;
+        EXPECT_EQ(live.id, "rec-1");
+        EXPECT_NE(live.vodUrl.value_or("").find(handlePath), std::string::npos);
+        EXPECT_NE(live.liveUrl.value_or("").find(handlePath), std::string::npos);
+    }
+
+    // The finished recording from the recordings menu, as a user picks it.
+    tapWhenShown(*m_window, QStringLiteral("box.main_menu.recordings_button"));
+    QTest::qWait(400);
+    tapWhenShown(*m_window, QStringLiteral("box.recordings.tile.rec-0"));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto *player = m_page->player();
+            return player && player->value().video && player->value().video->id == "rec-0";
+        },
+        20s));
+    ASSERT_TRUE(
+        runUntil([&] { return item(QStringLiteral("PlayerController[ZavroBox]")) != nullptr; }));
+    if (!waitForPicture(QStringLiteral("box_end_to_end_recording_v2_de_light")))
+        GTEST_SKIP() << "the scene graph grabbed no frame on this platform";
+
+    // The handle's archive endpoint on the loopback media server, not the box's own URL, and
+    // no live endpoint for a finished recording.
+    const auto &video = *m_page->player()->value().video;
+    const auto vod = video.vodUrl.value_or("");
+    EXPECT_NE(vod.find(handlePath), std::string::npos) << vod;
+    EXPECT_FALSE(video.liveUrl.has_value()) << video.liveUrl.value_or("");
+    EXPECT_TRUE(runUntil([&] { return m_page->player()->duration() >= 2s; }, 20s))
+        << m_page->player()->duration().count();
 }

@@ -6,11 +6,14 @@
 #include "core/async/timer_source.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
+#include "tests/core/async/gate.h"
 #include "tests/fakes/fake_box.h"
 #include "tests/fakes/fake_box_link_use_cases.h"
 #include "tests/fakes/fake_media_server.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
+#include "tests/support/stop_recording_dialog_steps.h"
+#include "tests/video_player/fixture_server.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
 #include "video_player/facility/mpv_facility.h"
 #include "video_player/lifecycle/app_lifecycle.h"
@@ -162,7 +165,7 @@ protected:
         services.permissionContext = std::make_shared<FixedPermissionContextSource>();
         services.adminToken = [this](std::string id) -> QCoro::Task<std::optional<std::string>> {
             m_tokenAsks.push_back(id);
-            return tokenFor(id);
+            return tokenFor(id, m_tokenGate);
         };
         services.stopRecording = m_link.stop;
         services.forgetRecording = m_link.forget;
@@ -170,32 +173,18 @@ protected:
         services.players = m_players;
         m_page = std::make_unique<BoxPageController>(std::move(services));
     }
-    static QCoro::Task<std::optional<std::string>> tokenFor(std::string id)
+    static QCoro::Task<std::optional<std::string>> tokenFor(std::string id, Gate *gate)
     {
+        if (gate)
+            co_await *gate;
         if (id == boxId)
             co_return std::string("admin-token-1");
         co_return std::nullopt;
     }
 
     QQuickItem *item(const QString &key) const { return findItem(*m_window, key); }
-    bool shows(const QString &key) const
-    {
-        auto *found = item(key);
-        return found && found->isVisible();
-    }
-    void click(const QString &key)
-    {
-        QQuickItem *target = nullptr;
-        ASSERT_TRUE(runUntil(
-            [&] {
-                target = item(key);
-                return target && target->isVisible() && target->isEnabled();
-            },
-            3s))
-            << key.toStdString();
-        clickCentre(*m_window, *target);
-        QTest::qWait(150);
-    }
+    bool shows(const QString &key) const { return isShown(*m_window, key); }
+    void click(const QString &key) { tapWhenShown(*m_window, key); }
     void screenshot(const QString &name)
     {
         EXPECT_TRUE(saveScreenshot(*m_window, name)) << name.toStdString();
@@ -204,6 +193,24 @@ protected:
     {
         auto *found = item(key);
         return found ? found->property("text").toString() : QString();
+    }
+    /// Some pixel of the upper half of the video area is not black: the controls lie along
+    /// its bottom, so only the player drew there.
+    bool pictureAboveTheControls() const
+    {
+        auto *video = item(QStringLiteral("box.video_content"));
+        if (!video)
+            return false;
+        const auto frame = m_window->grabWindow();
+        const auto area =
+            QRectF(video->mapToScene({0, 0}), QSizeF(video->width(), video->height() / 2))
+                .toRect()
+                .adjusted(4, 4, -4, 0);
+        for (int y = area.top(); y < area.bottom(); y += 3)
+            for (int x = area.left(); x < area.right(); x += 3)
+                if (qGray(frame.pixel(x, y)) > 40)
+                    return true;
+        return false;
     }
     std::vector<std::string> noticeMessages() const
     {
@@ -222,6 +229,8 @@ protected:
     std::shared_ptr<GrantedPermissions> m_rights = std::make_shared<GrantedPermissions>();
     std::shared_ptr<AppNoticeCenter> m_notices = std::make_shared<AppNoticeCenter>(qtTimerSource());
     std::vector<std::string> m_tokenAsks;
+    /// Holds every token read until the test opens it.
+    Gate *m_tokenGate = nullptr;
     /// None unless a test plays videos.
     std::shared_ptr<VideoPlayerLibrary> m_players;
     std::unique_ptr<BoxPageController> m_page;
@@ -442,10 +451,11 @@ TEST_F(BoxViewsTest, StopExcludeAndDeleteReachTheBoxWithItsAdminToken)
     QTest::qWait(400);
     screenshot("box_page_recordings_de_light");
 
-    click("box.recordings.stop_button.rec-live");
-    screenshot("box_page_stop_confirm_de_light");
-    click("box.recordings.stop_confirm_button");
-    ASSERT_TRUE(runUntil([&] { return !m_link.stop->stops.empty(); }, 3s));
+    const StopRecordingDialogSteps stop{"box.recordings.stop_button.rec-live",
+                                        "box.recordings.stop_cancel_button",
+                                        "box.recordings.stop_confirm_button"};
+    ASSERT_NO_FATAL_FAILURE(stop.stop(
+        *m_window, [&] { return !m_link.stop->stops.empty(); }, "box_page_stop_confirm_de_light"));
     EXPECT_EQ(m_link.stop->stops, std::vector<std::string>{"rec-live"});
 
     click("box.recordings.more_menu.rec-pending");
@@ -506,6 +516,79 @@ TEST_F(BoxViewsTest, StopExcludeAndDeleteReachTheBoxWithItsAdminToken)
     EXPECT_EQ(m_tokenAsks, std::vector<std::string>(4, boxId));
 }
 
+TEST_F(BoxViewsTest, TheAdminTokenGoesOnlyToTheBoxItIsStoredForWhileThatBoxIsConnected)
+{
+    FakeBox box;
+    FakeReply ok;
+    ok.body = "{}";
+    box.peer().script("/api/admin/recordings/rec-done/exclude", ok);
+    FakeReply deleted;
+    deleted.body = R"({"cloud_copy_kept":false})";
+    deleted.headers = {{"content-type", "application/json"}};
+    box.peer().script("/api/admin/recordings/rec-done", deleted);
+    const auto adminRequests = [&] {
+        int count = 0;
+        for (const auto &request : box.peer().requests())
+            count += request.path().rfind("/api/admin/", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    m_rights->granted = {Permission::ManageRecorder, Permission::ManageRecorderCloudSync};
+
+    // What changes while the token is read; only an unchanged link lets the call go out.
+    struct Case
+    {
+        const char *name;
+        std::function<void()> meanwhile;
+        std::function<bool(const ZavroBoxPageState &)> seen;
+        bool sent;
+    };
+    const auto connectedTo = [](const ZavroBoxPageState &state, const char *id) {
+        const auto *connected = std::get_if<BoxDiscoveryConnected>(&state.discoveryStatus);
+        return connected && connected->recorderId == id;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, [](const ZavroBoxPageState &) { return true; }, true},
+        // The same address now answers as another box: the stored token is not its own.
+        {"another box connected", [&] { m_link.connect("box-other", true, box.baseUrl()); },
+         [&](const ZavroBoxPageState &state) { return connectedTo(state, "box-other"); }, false},
+        {"the link lost", [&] { m_link.status->subject.add(BoxDiscoveryNotFound{}); },
+         [](const ZavroBoxPageState &state) { return !state.connected(); }, false},
+        {"the recording gone", [&] { m_link.recordings->publish(std::vector<BoxRecording>{}); },
+         [](const ZavroBoxPageState &state) { return state.recordings.empty(); }, false},
+    };
+    for (const bool deleting : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(deleting ? "delete, " : "exclude, ") + c.name);
+            m_link = FakeBoxLink{};
+            m_link.recordings->publish(
+                std::vector<BoxRecording>{recording("rec-done", BoxRecordingType::Finished, 10)});
+            m_link.connect(boxId, true, box.baseUrl());
+            Gate gate;
+            m_tokenGate = &gate;
+            openPage();
+            ASSERT_TRUE(runUntil([&] { return connectedTo(m_page->pageBloc()->state(), boxId); }));
+            const int before = adminRequests();
+            if (deleting)
+                m_page->deleteRecording("rec-done", "local");
+            else
+                m_page->excludeRecording("rec-done");
+            ASSERT_TRUE(runUntil([&] { return gate.hasWaiters(); }));
+            c.meanwhile();
+            ASSERT_TRUE(runUntil([&] { return c.seen(m_page->pageBloc()->state()); }));
+            gate.open();
+            if (c.sent) {
+                EXPECT_TRUE(runUntil([&] { return adminRequests() == before + 1; }, 5s));
+            } else {
+                QTest::qWait(100);
+                EXPECT_EQ(adminRequests(), before);
+            }
+            m_page->close();
+            m_page.reset();
+            m_tokenGate = nullptr;
+        }
+    }
+}
+
 TEST_F(BoxViewsTest, TheBannerAndTheDeviceInfoFollowTheBoxSoftware)
 {
     m_link.info->answers.push_back(BoxInfo{"box-node-77", "3.4.1", 0, 1});
@@ -537,20 +620,24 @@ TEST_F(BoxViewsTest, TheBannerAndTheDeviceInfoFollowTheBoxSoftware)
     ASSERT_TRUE(runUntil([&] { return shows("box.compatibility.update_button"); }, 3s));
 }
 
-TEST_F(BoxViewsTest, ARecordingGetsThePlayersControlsAndALiveCameraNone)
+TEST_F(BoxViewsTest, ARecordingPlaysUnderThePlayersControlsAndALiveCameraHasNone)
 {
     try {
-        auto facility = std::make_shared<MpvFacility>(MpvFacilityConfig{"null", "null", "v", {}});
+        auto facility = std::make_shared<MpvFacility>(MpvFacilityConfig{"libmpv", "null", "v", {}});
         facility->createPlayer();
         m_players =
             std::make_shared<VideoPlayerLibrary>(facility, std::make_shared<ManualAppLifecycle>());
     } catch (const std::exception &error) {
         GTEST_SKIP() << "no libmpv here: " << error.what();
     }
+    // The finished recording is the checked-in fixture, served on loopback and opened as is.
+    FixtureServer fixture;
+    m_server->passesSourcesThrough = true;
+    auto done = recording("rec-done", BoxRecordingType::Finished, 30);
+    done.urlVod = fixture.url("/vod/playlist.m3u8");
     m_link.cameras->subject.add(
         std::vector<BoxCamera>{camera(1, "Tribüne", BoxCameraStatus::Ready)});
-    m_link.recordings->publish(
-        std::vector<BoxRecording>{recording("rec-done", BoxRecordingType::Finished, 30)});
+    m_link.recordings->publish(std::vector<BoxRecording>{done});
     m_link.connect(boxId);
     openPage();
     const QString controls = QStringLiteral("PlayerController[ZavroBox]");
@@ -567,10 +654,12 @@ TEST_F(BoxViewsTest, ARecordingGetsThePlayersControlsAndALiveCameraNone)
             QTest::qWait(400);
             click("box.recordings.tile.rec-done");
             ASSERT_TRUE(runUntil([&] { return item(controls) != nullptr; }));
-            // The controls follow the page's new player of this recording.
+            // The controls follow the page's new player of this recording, which plays.
             ASSERT_TRUE(m_page->player() && m_page->player()->value().video);
             EXPECT_EQ(m_page->player()->value().video->id, "rec-done");
-            QTest::qWait(300);
+            ASSERT_TRUE(runUntil([&] { return m_page->player()->duration() >= 2s; }, 20s));
+            ASSERT_TRUE(runUntil([&] { return pictureAboveTheControls(); }, 20s))
+                << "status " << m_page->playerStatus().toStdString();
             screenshot(QStringLiteral("box_page_recording_selected_%1_%2")
                            .arg(QLatin1String(code), dark ? "dark" : "light"));
 

@@ -249,8 +249,9 @@ TEST(ZavroBoxState, AnswersTheQueriesTheRecordingFlowsRelyOn)
         EXPECT_EQ(latest ? std::optional(latest->uuid) : std::nullopt, c.latest);
         EXPECT_EQ(state.sessionIdOfCamera(*c.camera), c.session);
         EXPECT_EQ(state.stopRecordingIdOf(*c.camera), c.stopId);
-        if (c.session)
+        if (c.session) {
             EXPECT_EQ(state.occupiesFor(*c.camera, *c.session), c.occupied);
+        }
     }
     EXPECT_EQ(state.disruptedCamerasOf("s-3"), std::vector<BoxCamera>{restarting});
     EXPECT_TRUE(state.disruptedCamerasOf("s-5").empty());

@@ -15,6 +15,7 @@
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
+#include "tests/support/stop_recording_dialog_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -142,25 +143,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
         QTest::qWait(200);
     }
-    QQuickItem *item(const QString &key) const { return findItem(*m_window, key); }
-    bool shows(const QString &key) const
-    {
-        auto *found = item(key);
-        return found && found->isVisible();
-    }
-    void click(const QString &key)
-    {
-        QQuickItem *target = nullptr;
-        ASSERT_TRUE(runUntil(
-            [&] {
-                target = item(key);
-                return target && target->isVisible() && target->isEnabled();
-            },
-            3s))
-            << key.toStdString();
-        clickCentre(*m_window, *target);
-        QTest::qWait(150);
-    }
+    bool shows(const QString &key) const { return isShown(*m_window, key); }
     bool stopping() const
     {
         for (const auto &row : m_media->rows()->rows())
@@ -194,6 +177,9 @@ protected:
 TEST_F(MediaPanelViewTest, StoppingALiveVideoAsksFirstAndAFailureBringsTheButtonBack)
 {
     const QString stop = QStringLiteral("session.media.stop_recording_button.m-live");
+    const StopRecordingDialogSteps dialog{stop, "session.media.stop_recording_cancel_button",
+                                          "session.media.stop_recording_confirm_button"};
+    const auto oneStop = [&] { return m_control->stops.size() == 1; };
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         show(dark);
@@ -201,20 +187,15 @@ TEST_F(MediaPanelViewTest, StoppingALiveVideoAsksFirstAndAFailureBringsTheButton
         m_control->stops.clear();
 
         // Cancel stops nothing.
-        click(stop);
-        ASSERT_TRUE(runUntil([&] { return shows("session.media.stop_recording_cancel_button"); }));
-        QTest::qWait(250);
-        EXPECT_TRUE(saveScreenshot(
+        ASSERT_NO_FATAL_FAILURE(dialog.open(
             *m_window, QStringLiteral("media_stop_confirm_de_%1").arg(dark ? "dark" : "light")));
-        click("session.media.stop_recording_cancel_button");
+        ASSERT_NO_FATAL_FAILURE(dialog.answer(*m_window, false));
         EXPECT_TRUE(m_control->stops.empty());
         EXPECT_FALSE(stopping());
 
         // Confirmed: the spinner shows while the box answers; a failure brings the button back
         // with a failure notice.
-        click(stop);
-        click("session.media.stop_recording_confirm_button");
-        ASSERT_TRUE(runUntil([&] { return m_control->stops.size() == 1; }));
+        ASSERT_NO_FATAL_FAILURE(dialog.stop(*m_window, oneStop));
         EXPECT_EQ(m_control->stops[0], "rec-1");
         EXPECT_TRUE(stopping());
         EXPECT_TRUE(saveScreenshot(
@@ -229,9 +210,7 @@ TEST_F(MediaPanelViewTest, StoppingALiveVideoAsksFirstAndAFailureBringsTheButton
     // A successful stop keeps the spinner until the box no longer reports the recording live,
     // which takes the button away.
     m_control->stops.clear();
-    click(stop);
-    click("session.media.stop_recording_confirm_button");
-    ASSERT_TRUE(runUntil([&] { return m_control->stops.size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(dialog.stop(*m_window, oneStop));
     m_control->settle(Result<void>{});
     for (int turn = 0; turn < 20; ++turn)
         QTest::qWait(10);
