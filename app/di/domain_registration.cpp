@@ -1,6 +1,5 @@
 #include "app/di/domain_registration.h"
 
-#include "app/di/collection_registration.h"
 #include "app/di/download_registration.h"
 #include "app/di/entity_registration.h"
 #include "app/di/scene_container_registration.h"
@@ -24,8 +23,7 @@ using FeatureRegistration = std::function<QCoro::Task<>(ServiceLocator &)>;
 /// sessions, whose watch their engine reads.
 std::vector<FeatureRegistration> featureRegistrations()
 {
-    return {initEntities, initSessions,    initDownload,
-            initTags,     initCollections, initSceneContainers};
+    return {initEntities, initSessions, initDownload, initTags, initSceneContainers};
 }
 
 } // namespace

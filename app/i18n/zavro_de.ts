@@ -2,33 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
-    <name>AddToCollectionSheet</name>
-    <message>
-        <source>Add to collection</source>
-        <translation>Zu Sammlung hinzufügen</translation>
-    </message>
-    <message>
-        <source>New collection …</source>
-        <translation>Neue Sammlung …</translation>
-    </message>
-    <message>
-        <source>New collection</source>
-        <translation>Neue Sammlung</translation>
-    </message>
-    <message>
-        <source>Name</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Create collection</source>
-        <translation>Sammlung erstellen</translation>
-    </message>
-</context>
-<context>
     <name>AppLocalizations</name>
     <message>
         <source>Name</source>
@@ -583,39 +556,6 @@
     </message>
 </context>
 <context>
-    <name>CollectionListPage</name>
-    <message>
-        <source>Collections</source>
-        <translation>Sammlungen</translation>
-    </message>
-    <message>
-        <source>New collection</source>
-        <translation>Neue Sammlung</translation>
-    </message>
-    <message>
-        <source>No collections yet</source>
-        <translation>Noch keine Sammlungen</translation>
-    </message>
-    <message>
-        <source>Create static or dynamic
-scene collections.</source>
-        <translation>Erstelle statische oder dynamische
-Szenen-Sammlungen.</translation>
-    </message>
-    <message>
-        <source>Create collection</source>
-        <translation>Sammlung erstellen</translation>
-    </message>
-    <message>
-        <source>Dynamic</source>
-        <translation>Dynamisch</translation>
-    </message>
-    <message>
-        <source>Static</source>
-        <translation>Statisch</translation>
-    </message>
-</context>
-<context>
     <name>ContainerMainContent</name>
     <message>
         <source>No video selected.</source>
@@ -651,45 +591,6 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Intercom</source>
         <translation>Funk</translation>
-    </message>
-</context>
-<context>
-    <name>CreateCollectionDialog</name>
-    <message>
-        <source>New collection</source>
-        <translation>Neue Sammlung</translation>
-    </message>
-    <message>
-        <source>Name</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>Type</source>
-        <translation>Typ</translation>
-    </message>
-    <message>
-        <source>Static</source>
-        <translation>Statisch</translation>
-    </message>
-    <message>
-        <source>Add scenes manually</source>
-        <translation>Szenen manuell hinzufügen</translation>
-    </message>
-    <message>
-        <source>Dynamic</source>
-        <translation>Dynamisch</translation>
-    </message>
-    <message>
-        <source>Automatically filtered by criteria</source>
-        <translation>Automatisch nach Kriterien gefiltert</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Create</source>
-        <translation>Erstellen</translation>
     </message>
 </context>
 <context>
@@ -936,113 +837,6 @@ Szenen-Sammlungen.</translation>
             <numerusform>%n Sekunde</numerusform>
             <numerusform>%n Sekunden</numerusform>
         </translation>
-    </message>
-</context>
-<context>
-    <name>HomePage</name>
-    <message>
-        <source>New Zavro box found</source>
-        <translation>Neue Zavro-Box gefunden</translation>
-    </message>
-    <message>
-        <source>Set up your Zavro box now to get started.</source>
-        <translation>Richte deine Zavro-Box jetzt ein, um loszulegen.</translation>
-    </message>
-    <message>
-        <source>Set up now</source>
-        <translation>Jetzt einrichten</translation>
-    </message>
-    <message>
-        <source>Box found — admin login required</source>
-        <translation>Box gefunden — Admin-Login benötigt</translation>
-    </message>
-    <message>
-        <source>This Zavro box doesn&apos;t know this account yet. Unlock with the admin password to manage recordings and cameras.</source>
-        <translation>Diese Zavro-Box kennt diesen Account noch nicht. Mit Admin-Passwort freischalten, um Aufnahmen und Kameras zu verwalten.</translation>
-    </message>
-    <message>
-        <source>Log in as admin</source>
-        <translation>Als Admin anmelden</translation>
-    </message>
-    <message>
-        <source>Session expired</source>
-        <translation>Sitzung abgelaufen</translation>
-    </message>
-    <message>
-        <source>Sign in again</source>
-        <translation>Erneut anmelden</translation>
-    </message>
-    <message>
-        <source>Discard changes</source>
-        <translation>Änderungen verwerfen</translation>
-    </message>
-    <message>
-        <source>Login required</source>
-        <translation>Anmeldung erforderlich</translation>
-    </message>
-    <message>
-        <source>This Zavro box is in pro mode. Sign in with your account.</source>
-        <translation>Diese Zavro-Box ist im Pro-Modus. Melde dich mit deinem Account an.</translation>
-    </message>
-    <message>
-        <source>Sign in with account</source>
-        <translation>Mit Account anmelden</translation>
-    </message>
-    <message>
-        <source>Your approval was requested</source>
-        <translation>Deine Freigabe wurde angefragt</translation>
-    </message>
-    <message>
-        <source>You will see team content and highlights after your coach approves you.</source>
-        <translation>Du siehst Mannschaftsinhalte und Highlights, sobald dein Trainer dich freigegeben hat.</translation>
-    </message>
-    <message>
-        <source>My profile</source>
-        <translation>Mein Profil</translation>
-    </message>
-    <message>
-        <source>Loading your games</source>
-        <translation>Deine Spiele werden geladen</translation>
-    </message>
-    <message>
-        <source>We&apos;re loading your clubs, teams, and games. This may take a moment.</source>
-        <translation>Wir laden deine Vereine, Teams und Spiele. Das kann einen Moment dauern.</translation>
-    </message>
-    <message>
-        <source>Choose your teams</source>
-        <translation>Mannschaften wählen</translation>
-    </message>
-    <message>
-        <source>You&apos;re connected to your Zavro box. Pick the teams you&apos;d like to see on this device.</source>
-        <translation>Du bist mit deiner Zavro-Box verbunden. Wähle die Mannschaften, die du auf diesem Gerät sehen möchtest.</translation>
-    </message>
-    <message>
-        <source>Choose teams</source>
-        <translation>Mannschaften wählen</translation>
-    </message>
-    <message>
-        <source>Connecting to your Zavro Box</source>
-        <translation>Verbinde mit deiner Zavro Box</translation>
-    </message>
-    <message>
-        <source>Your games appear as soon as the box is found. Right after switching it on, this can take a moment.</source>
-        <translation>Deine Spiele erscheinen, sobald die Box gefunden ist. Direkt nach dem Einschalten kann das einen Moment dauern.</translation>
-    </message>
-    <message>
-        <source>No games yet</source>
-        <translation>Noch keine Spiele</translation>
-    </message>
-    <message>
-        <source>Connect to a Zavro box to see your games.</source>
-        <translation>Verbinde dich mit einer Zavro-Box, um deine Spiele zu sehen.</translation>
-    </message>
-    <message>
-        <source>Connect to a Zavro box or sign in to see your clubs and teams.</source>
-        <translation>Verbinde dich mit einer Zavro-Box oder melde dich an, um deine Vereine und Teams zu sehen.</translation>
-    </message>
-    <message>
-        <source>Enter invitation code</source>
-        <translation>Einladungscode eingeben</translation>
     </message>
 </context>
 <context>
@@ -2440,21 +2234,6 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Could not delete the recording.</source>
         <translation>Aufnahme konnte nicht gelöscht werden.</translation>
-    </message>
-</context>
-<context>
-    <name>zavro::CollectionListCubit</name>
-    <message>
-        <source>Error loading</source>
-        <translation>Fehler beim Laden</translation>
-    </message>
-    <message>
-        <source>Added to collection</source>
-        <translation>Zur Sammlung hinzugefügt</translation>
-    </message>
-    <message>
-        <source>Unknown error</source>
-        <translation>Unbekannter Fehler</translation>
     </message>
 </context>
 <context>

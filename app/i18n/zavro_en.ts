@@ -2,33 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
-    <name>AddToCollectionSheet</name>
-    <message>
-        <source>Add to collection</source>
-        <translation>Add to collection</translation>
-    </message>
-    <message>
-        <source>New collection …</source>
-        <translation>New collection …</translation>
-    </message>
-    <message>
-        <source>New collection</source>
-        <translation>New collection</translation>
-    </message>
-    <message>
-        <source>Name</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Create collection</source>
-        <translation>Create collection</translation>
-    </message>
-</context>
-<context>
     <name>AppLocalizations</name>
     <message>
         <source>Name</source>
@@ -583,39 +556,6 @@
     </message>
 </context>
 <context>
-    <name>CollectionListPage</name>
-    <message>
-        <source>Collections</source>
-        <translation>Collections</translation>
-    </message>
-    <message>
-        <source>New collection</source>
-        <translation>New collection</translation>
-    </message>
-    <message>
-        <source>No collections yet</source>
-        <translation>No collections yet</translation>
-    </message>
-    <message>
-        <source>Create static or dynamic
-scene collections.</source>
-        <translation>Create static or dynamic
-scene collections.</translation>
-    </message>
-    <message>
-        <source>Create collection</source>
-        <translation>Create collection</translation>
-    </message>
-    <message>
-        <source>Dynamic</source>
-        <translation>Dynamic</translation>
-    </message>
-    <message>
-        <source>Static</source>
-        <translation>Static</translation>
-    </message>
-</context>
-<context>
     <name>ContainerMainContent</name>
     <message>
         <source>No video selected.</source>
@@ -651,45 +591,6 @@ scene collections.</translation>
     <message>
         <source>Intercom</source>
         <translation>Intercom</translation>
-    </message>
-</context>
-<context>
-    <name>CreateCollectionDialog</name>
-    <message>
-        <source>New collection</source>
-        <translation>New collection</translation>
-    </message>
-    <message>
-        <source>Name</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>Type</source>
-        <translation>Type</translation>
-    </message>
-    <message>
-        <source>Static</source>
-        <translation>Static</translation>
-    </message>
-    <message>
-        <source>Add scenes manually</source>
-        <translation>Add scenes manually</translation>
-    </message>
-    <message>
-        <source>Dynamic</source>
-        <translation>Dynamic</translation>
-    </message>
-    <message>
-        <source>Automatically filtered by criteria</source>
-        <translation>Automatically filtered by criteria</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Create</source>
-        <translation>Create</translation>
     </message>
 </context>
 <context>
@@ -936,113 +837,6 @@ scene collections.</translation>
             <numerusform>%n second</numerusform>
             <numerusform>%n seconds</numerusform>
         </translation>
-    </message>
-</context>
-<context>
-    <name>HomePage</name>
-    <message>
-        <source>New Zavro box found</source>
-        <translation>New Zavro box found</translation>
-    </message>
-    <message>
-        <source>Set up your Zavro box now to get started.</source>
-        <translation>Set up your Zavro box now to get started.</translation>
-    </message>
-    <message>
-        <source>Set up now</source>
-        <translation>Set up now</translation>
-    </message>
-    <message>
-        <source>Box found — admin login required</source>
-        <translation>Box found — admin login required</translation>
-    </message>
-    <message>
-        <source>This Zavro box doesn&apos;t know this account yet. Unlock with the admin password to manage recordings and cameras.</source>
-        <translation>This Zavro box doesn&apos;t know this account yet. Unlock with the admin password to manage recordings and cameras.</translation>
-    </message>
-    <message>
-        <source>Log in as admin</source>
-        <translation>Log in as admin</translation>
-    </message>
-    <message>
-        <source>Session expired</source>
-        <translation>Session expired</translation>
-    </message>
-    <message>
-        <source>Sign in again</source>
-        <translation>Sign in again</translation>
-    </message>
-    <message>
-        <source>Discard changes</source>
-        <translation>Discard changes</translation>
-    </message>
-    <message>
-        <source>Login required</source>
-        <translation>Login required</translation>
-    </message>
-    <message>
-        <source>This Zavro box is in pro mode. Sign in with your account.</source>
-        <translation>This Zavro box is in pro mode. Sign in with your account.</translation>
-    </message>
-    <message>
-        <source>Sign in with account</source>
-        <translation>Sign in with account</translation>
-    </message>
-    <message>
-        <source>Your approval was requested</source>
-        <translation>Your approval was requested</translation>
-    </message>
-    <message>
-        <source>You will see team content and highlights after your coach approves you.</source>
-        <translation>You will see team content and highlights after your coach approves you.</translation>
-    </message>
-    <message>
-        <source>My profile</source>
-        <translation>My profile</translation>
-    </message>
-    <message>
-        <source>Loading your games</source>
-        <translation>Loading your games</translation>
-    </message>
-    <message>
-        <source>We&apos;re loading your clubs, teams, and games. This may take a moment.</source>
-        <translation>We&apos;re loading your clubs, teams, and games. This may take a moment.</translation>
-    </message>
-    <message>
-        <source>Choose your teams</source>
-        <translation>Choose your teams</translation>
-    </message>
-    <message>
-        <source>You&apos;re connected to your Zavro box. Pick the teams you&apos;d like to see on this device.</source>
-        <translation>You&apos;re connected to your Zavro box. Pick the teams you&apos;d like to see on this device.</translation>
-    </message>
-    <message>
-        <source>Choose teams</source>
-        <translation>Choose teams</translation>
-    </message>
-    <message>
-        <source>Connecting to your Zavro Box</source>
-        <translation>Connecting to your Zavro Box</translation>
-    </message>
-    <message>
-        <source>Your games appear as soon as the box is found. Right after switching it on, this can take a moment.</source>
-        <translation>Your games appear as soon as the box is found. Right after switching it on, this can take a moment.</translation>
-    </message>
-    <message>
-        <source>No games yet</source>
-        <translation>No games yet</translation>
-    </message>
-    <message>
-        <source>Connect to a Zavro box to see your games.</source>
-        <translation>Connect to a Zavro box to see your games.</translation>
-    </message>
-    <message>
-        <source>Connect to a Zavro box or sign in to see your clubs and teams.</source>
-        <translation>Connect to a Zavro box or sign in to see your clubs and teams.</translation>
-    </message>
-    <message>
-        <source>Enter invitation code</source>
-        <translation>Enter invitation code</translation>
     </message>
 </context>
 <context>
@@ -2440,21 +2234,6 @@ scene collections.</translation>
     <message>
         <source>Could not delete the recording.</source>
         <translation>Could not delete the recording.</translation>
-    </message>
-</context>
-<context>
-    <name>zavro::CollectionListCubit</name>
-    <message>
-        <source>Error loading</source>
-        <translation>Error loading</translation>
-    </message>
-    <message>
-        <source>Added to collection</source>
-        <translation>Added to collection</translation>
-    </message>
-    <message>
-        <source>Unknown error</source>
-        <translation>Unknown error</translation>
     </message>
 </context>
 <context>

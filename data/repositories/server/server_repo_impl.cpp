@@ -69,6 +69,16 @@ QCoro::Task<> sendLogout(std::shared_ptr<ZavroServerConnection> connection,
 
 constexpr const char *entityDocumentType = "entity";
 
+/// How a team's kinds of session look until the team says otherwise.
+std::map<std::string, EntitySceneContainerConfig> defaultSceneContainerConfigs()
+{
+    return {
+        {"game", {0xff1565c0u, {}, true, "Matches"}},
+        {"training", {0xff2e7d32u, {}, true, "Trainings"}},
+        {"analysis", {0xffef6c00u, {}, true, "Analyses"}},
+    };
+}
+
 /// The team of an entity document; none for a deleted one or one without a name.
 std::optional<Entity> entityOfDocument(const CrdtDocument &document)
 {
@@ -80,7 +90,7 @@ std::optional<Entity> entityOfDocument(const CrdtDocument &document)
     Entity entity;
     entity.id = document.id;
     entity.name = **name;
-    entity.sceneContainerTypeConfigs = documentSceneContainerConfigs();
+    entity.sceneContainerTypeConfigs = defaultSceneContainerConfigs();
     entity.sportSlug = EntityDocument::sportSlugOf(document);
     return entity;
 }
@@ -239,8 +249,7 @@ void ServerRepoImpl::followEntityDocuments()
         return;
     m_followingEntities = true;
     m_entitySource = documents->watchDocumentsByType(entityDocumentType)
-                         .listen([this](std::vector<CrdtDocument> stored) {
-                             sortByCreation(stored);
+                         .listen([this](const std::vector<CrdtDocument> &stored) {
                              std::vector<Entity> entities;
                              for (const auto &document : stored) {
                                  if (auto entity = entityOfDocument(document))
