@@ -24,6 +24,8 @@ public:
     std::map<std::string, std::set<std::string>> invalid;
     std::map<std::string, std::int64_t> bytes;
     bool holdMarks = false;
+    /// Holds every segment listing until `releaseListings`, so a caller is seen mid-walk.
+    bool holdListings = false;
     std::optional<Failure> failMarks;
     std::vector<std::pair<std::string, DownloadOrigin>> markCalls;
     std::vector<std::string> unmarkCalls;
@@ -35,6 +37,16 @@ public:
         for (auto &gate : held)
             gate->complete(true);
     }
+
+    /// Lets every held segment listing finish.
+    void releaseListings()
+    {
+        holdListings = false;
+        auto held = std::move(m_heldListings);
+        for (auto &gate : held)
+            gate->complete(true);
+    }
+    std::size_t heldListings() const { return m_heldListings.size(); }
 
     QCoro::Task<Result<void>> markSessionForDownload(std::string sessionId,
                                                      DownloadOrigin origin) override
@@ -88,6 +100,12 @@ public:
     QCoro::Task<Result<std::set<std::string>>>
     getDownloadedSegmentFilenames(std::string, std::string mediaId) override
     {
+        if (holdListings) {
+            auto gate = std::make_shared<SharedOutcome<bool>>();
+            m_heldListings.push_back(gate);
+            auto waiting = SharedOutcome<bool>::wait(gate);
+            co_await std::move(waiting);
+        }
         std::set<std::string> names = downloaded[mediaId];
         co_return names;
     }
@@ -100,6 +118,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<SharedOutcome<bool>>> m_held;
+    std::vector<std::shared_ptr<SharedOutcome<bool>>> m_heldListings;
 };
 
 } // namespace zavro::test

@@ -216,8 +216,21 @@ TEST_F(LocalDownloadsRepositoryTest, ABuildDropsTheListsOlderThanTheNewestWaitin
     const auto stale = std::vector<CrdtDocument>{session("b", {"m1"})};
     const auto newest = std::vector<CrdtDocument>{session("c", {"m1"}), session("d", {})};
 
-    // The second and third lists arrive while the first is still walking the disk.
-    const auto lists = listsFor({first, stale, newest}, 2);
+    // The second and third lists arrive while the first is still walking the disk: its check of
+    // the copy's segments is held until both are there.
+    std::vector<std::vector<LocalSessionEntry>> lists;
+    auto subscription = repository().watchAll().listen(
+        [&lists](const std::vector<LocalSessionEntry> &list) { lists.push_back(list); });
+    m_status.holdListings = true;
+    m_documents.lists.add(first);
+    ASSERT_TRUE(runUntil([&] { return m_status.heldListings() > 0; }));
+    m_documents.lists.add(stale);
+    m_documents.lists.add(newest);
+    m_status.releaseListings();
+    EXPECT_TRUE(runUntil([&] { return lists.size() >= 2; }));
+    // A few more turns: nothing else may arrive.
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_EQ(lists.size(), 2u);
     ASSERT_EQ(lists[0].size(), 1u);
     EXPECT_EQ(lists[0].front().sessionId, "a");
