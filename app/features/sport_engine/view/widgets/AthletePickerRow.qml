@@ -19,7 +19,8 @@ ItemDelegate {
     highlighted: root.current
     background: Rectangle {
         radius: 10
-        color: root.current ? root.theme.selectedCardBackground
+        color: root.current ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                                      root.theme.primary.b, 0.14)
                             : root.hovered ? root.theme.surfaceVariant : "transparent"
     }
     contentItem: RowLayout {
