@@ -174,6 +174,17 @@
     </message>
 </context>
 <context>
+    <name>AthletePickerSheet</name>
+    <message>
+        <source>No squad available for this team.</source>
+        <translation>Für diese Mannschaft ist kein Kader verfügbar.</translation>
+    </message>
+    <message>
+        <source>No player</source>
+        <translation>Kein Spieler</translation>
+    </message>
+</context>
+<context>
     <name>BoxAdminSignInPlaceholder</name>
     <message>
         <source>Sign in as box admin</source>
@@ -840,6 +851,157 @@
     </message>
 </context>
 <context>
+    <name>HandballActionPicker</name>
+    <message>
+        <source>Record shot · %1 %2</source>
+        <translation>Wurf erfassen · %1 %2</translation>
+    </message>
+    <message>
+        <source>Goal</source>
+        <translation>Tor</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Gehalten</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Daneben</translation>
+    </message>
+    <message>
+        <source>Post</source>
+        <translation>Pfosten</translation>
+    </message>
+    <message>
+        <source>Tech. error</source>
+        <translation>Techn. Fehler</translation>
+    </message>
+    <message>
+        <source>2-min</source>
+        <translation>2-Min</translation>
+    </message>
+</context>
+<context>
+    <name>HandballClockScorePanel</name>
+    <message>
+        <source>Switch possession</source>
+        <translation>Ballbesitz wechseln</translation>
+    </message>
+</context>
+<context>
+    <name>HandballEventLog</name>
+    <message>
+        <source>Time</source>
+        <translation>Spielzeit</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>Score</source>
+        <translation>Spielstand</translation>
+    </message>
+</context>
+<context>
+    <name>HandballPlayerAnalysisSheet</name>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Goals</source>
+        <translation>Tore</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Gesamt</translation>
+    </message>
+    <message>
+        <source>7 metre</source>
+        <translation>7 Meter</translation>
+    </message>
+    <message>
+        <source>1st wave</source>
+        <translation>1. Welle</translation>
+    </message>
+    <message>
+        <source>Missed shots</source>
+        <translation>Fehlwürfe</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Sonstiges</translation>
+    </message>
+    <message>
+        <source>Tech. error</source>
+        <translation>Techn. Fehler</translation>
+    </message>
+    <message>
+        <source>Bad passes</source>
+        <translation>Fehlpässe</translation>
+    </message>
+    <message>
+        <source>Match data</source>
+        <translation>Spieldaten</translation>
+    </message>
+    <message>
+        <source>Attack efficiency</source>
+        <translation>Angriffseffektivität</translation>
+    </message>
+    <message>
+        <source>Shot efficiency</source>
+        <translation>Wurfeffektivität</translation>
+    </message>
+    <message>
+        <source>Defence efficiency</source>
+        <translation>Abwehreffektivität</translation>
+    </message>
+    <message>
+        <source>Action efficiency</source>
+        <translation>Handlungseffektivität</translation>
+    </message>
+    <message>
+        <source>Not enough data</source>
+        <translation>Nicht genug Werte vorhanden</translation>
+    </message>
+    <message>
+        <source>Goal</source>
+        <translation>Tor</translation>
+    </message>
+    <message>
+        <source>Missed shot</source>
+        <translation>Fehlwurf</translation>
+    </message>
+    <message>
+        <source>Foul</source>
+        <translation>Foul</translation>
+    </message>
+</context>
+<context>
+    <name>HandballSubstitutionSheet</name>
+    <message>
+        <source>Substitute · %1 %2 %3</source>
+        <translation>Auswechseln · %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>Nr.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Sub in</source>
+        <translation>Einwechseln</translation>
+    </message>
+</context>
+<context>
     <name>ImportedSessionEventStripView</name>
     <message>
         <source>Link deactivated — content already loaded stays available.</source>
@@ -1017,6 +1179,47 @@
     </message>
 </context>
 <context>
+    <name>MatchSetupPlayerPicker</name>
+    <message>
+        <source>No players in the roster</source>
+        <translation>Keine Spieler im Kader</translation>
+    </message>
+    <message>
+        <source>Pick player</source>
+        <translation>Spieler wählen</translation>
+    </message>
+</context>
+<context>
+    <name>MatchSetupScreen</name>
+    <message>
+        <source>Lineup</source>
+        <translation>Aufstellung</translation>
+    </message>
+    <message>
+        <source>Starting lineup</source>
+        <translation>Startaufstellung</translation>
+    </message>
+    <message>
+        <source>Bench</source>
+        <translation>Bank</translation>
+    </message>
+    <message>
+        <source>Start match</source>
+        <translation>Spiel starten</translation>
+    </message>
+</context>
+<context>
+    <name>MatchSetupSlotTile</name>
+    <message>
+        <source>Pick player</source>
+        <translation>Spieler wählen</translation>
+    </message>
+    <message>
+        <source>Remove player</source>
+        <translation>Spieler entfernen</translation>
+    </message>
+</context>
+<context>
     <name>MediaPanel</name>
     <message>
         <source>Media</source>
@@ -1048,6 +1251,17 @@
     <message>
         <source>This panel is not available yet.</source>
         <translation>Dieser Bereich ist noch nicht verfügbar.</translation>
+    </message>
+</context>
+<context>
+    <name>MonthGrid</name>
+    <message>
+        <source>Previous month</source>
+        <translation>Vorheriger Monat</translation>
+    </message>
+    <message>
+        <source>Next month</source>
+        <translation>Nächster Monat</translation>
     </message>
 </context>
 <context>
@@ -1198,6 +1412,47 @@
     <message>
         <source>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</source>
         <translation>Eine Kategorie muss aktiv bleiben. Über „Alle Kategorien“ hebst du den Fokus ganz auf.</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorControlField</name>
+    <message>
+        <source>Choose</source>
+        <translation>Auswählen</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorControlSheet</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Annul</source>
+        <translation>Annullieren</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>Speichern</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorDateTimeEntry</name>
+    <message>
+        <source>Pick date &amp; time</source>
+        <translation>Datum &amp; Uhrzeit wählen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Uhrzeit</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -2330,6 +2585,33 @@
     </message>
 </context>
 <context>
+    <name>zavro::HandballCockpitModel</name>
+    <message>
+        <source>Shot</source>
+        <translation>Wurf</translation>
+    </message>
+    <message>
+        <source>Tech. error</source>
+        <translation>Techn. Fehler</translation>
+    </message>
+    <message>
+        <source>2-min</source>
+        <translation>2-Min</translation>
+    </message>
+    <message>
+        <source>Throw-off</source>
+        <translation>Anwurf</translation>
+    </message>
+    <message>
+        <source>Half-time</source>
+        <translation>Halbzeit</translation>
+    </message>
+    <message>
+        <source>Game end</source>
+        <translation>Spielende</translation>
+    </message>
+</context>
+<context>
     <name>zavro::LiveTaggingPageController</name>
     <message>
         <source>Tagging no longer allowed</source>
@@ -2338,6 +2620,13 @@
     <message>
         <source>You can no longer tag in this team. Live tagging was closed, scenes you already captured are kept.</source>
         <translation>Du darfst in dieser Mannschaft nicht mehr taggen. Live-Tagging wurde geschlossen, bereits erfasste Szenen bleiben erhalten.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::MatchSetupLauncher</name>
+    <message>
+        <source>Bench</source>
+        <translation>Bank</translation>
     </message>
 </context>
 <context>
@@ -2353,6 +2642,32 @@
     <message>
         <source>Videos of this session will not be uploaded.</source>
         <translation>Videos dieser Session werden nicht hochgeladen.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::OperatorControlBarModel</name>
+    <message>
+        <source>%1 recorded</source>
+        <translation>%1 erfasst</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::OperatorControlSheetModel</name>
+    <message>
+        <source>Player</source>
+        <translation>Spieler</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>Ereignis</translation>
+    </message>
+    <message>
+        <source>Team</source>
+        <translation>Mannschaft</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Notiz</translation>
     </message>
 </context>
 <context>

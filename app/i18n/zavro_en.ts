@@ -174,6 +174,17 @@
     </message>
 </context>
 <context>
+    <name>AthletePickerSheet</name>
+    <message>
+        <source>No squad available for this team.</source>
+        <translation>No squad available for this team.</translation>
+    </message>
+    <message>
+        <source>No player</source>
+        <translation>No player</translation>
+    </message>
+</context>
+<context>
     <name>BoxAdminSignInPlaceholder</name>
     <message>
         <source>Sign in as box admin</source>
@@ -840,6 +851,157 @@
     </message>
 </context>
 <context>
+    <name>HandballActionPicker</name>
+    <message>
+        <source>Record shot · %1 %2</source>
+        <translation>Record shot · %1 %2</translation>
+    </message>
+    <message>
+        <source>Goal</source>
+        <translation>Goal</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Missed</translation>
+    </message>
+    <message>
+        <source>Post</source>
+        <translation>Post</translation>
+    </message>
+    <message>
+        <source>Tech. error</source>
+        <translation>Tech. error</translation>
+    </message>
+    <message>
+        <source>2-min</source>
+        <translation>2-min</translation>
+    </message>
+</context>
+<context>
+    <name>HandballClockScorePanel</name>
+    <message>
+        <source>Switch possession</source>
+        <translation>Switch possession</translation>
+    </message>
+</context>
+<context>
+    <name>HandballEventLog</name>
+    <message>
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>Score</source>
+        <translation>Score</translation>
+    </message>
+</context>
+<context>
+    <name>HandballPlayerAnalysisSheet</name>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Goals</source>
+        <translation>Goals</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>7 metre</source>
+        <translation>7 metre</translation>
+    </message>
+    <message>
+        <source>1st wave</source>
+        <translation>1st wave</translation>
+    </message>
+    <message>
+        <source>Missed shots</source>
+        <translation>Missed shots</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>Tech. error</source>
+        <translation>Tech. error</translation>
+    </message>
+    <message>
+        <source>Bad passes</source>
+        <translation>Bad passes</translation>
+    </message>
+    <message>
+        <source>Match data</source>
+        <translation>Match data</translation>
+    </message>
+    <message>
+        <source>Attack efficiency</source>
+        <translation>Attack efficiency</translation>
+    </message>
+    <message>
+        <source>Shot efficiency</source>
+        <translation>Shot efficiency</translation>
+    </message>
+    <message>
+        <source>Defence efficiency</source>
+        <translation>Defence efficiency</translation>
+    </message>
+    <message>
+        <source>Action efficiency</source>
+        <translation>Action efficiency</translation>
+    </message>
+    <message>
+        <source>Not enough data</source>
+        <translation>Not enough data</translation>
+    </message>
+    <message>
+        <source>Goal</source>
+        <translation>Goal</translation>
+    </message>
+    <message>
+        <source>Missed shot</source>
+        <translation>Missed shot</translation>
+    </message>
+    <message>
+        <source>Foul</source>
+        <translation>Foul</translation>
+    </message>
+</context>
+<context>
+    <name>HandballSubstitutionSheet</name>
+    <message>
+        <source>Substitute · %1 %2 %3</source>
+        <translation>Substitute · %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Sub in</source>
+        <translation>Sub in</translation>
+    </message>
+</context>
+<context>
     <name>ImportedSessionEventStripView</name>
     <message>
         <source>Link deactivated — content already loaded stays available.</source>
@@ -1017,6 +1179,47 @@
     </message>
 </context>
 <context>
+    <name>MatchSetupPlayerPicker</name>
+    <message>
+        <source>No players in the roster</source>
+        <translation>No players in the roster</translation>
+    </message>
+    <message>
+        <source>Pick player</source>
+        <translation>Pick player</translation>
+    </message>
+</context>
+<context>
+    <name>MatchSetupScreen</name>
+    <message>
+        <source>Lineup</source>
+        <translation>Lineup</translation>
+    </message>
+    <message>
+        <source>Starting lineup</source>
+        <translation>Starting lineup</translation>
+    </message>
+    <message>
+        <source>Bench</source>
+        <translation>Bench</translation>
+    </message>
+    <message>
+        <source>Start match</source>
+        <translation>Start match</translation>
+    </message>
+</context>
+<context>
+    <name>MatchSetupSlotTile</name>
+    <message>
+        <source>Pick player</source>
+        <translation>Pick player</translation>
+    </message>
+    <message>
+        <source>Remove player</source>
+        <translation>Remove player</translation>
+    </message>
+</context>
+<context>
     <name>MediaPanel</name>
     <message>
         <source>Media</source>
@@ -1048,6 +1251,17 @@
     <message>
         <source>This panel is not available yet.</source>
         <translation>This panel is not available yet.</translation>
+    </message>
+</context>
+<context>
+    <name>MonthGrid</name>
+    <message>
+        <source>Previous month</source>
+        <translation>Previous month</translation>
+    </message>
+    <message>
+        <source>Next month</source>
+        <translation>Next month</translation>
     </message>
 </context>
 <context>
@@ -1198,6 +1412,47 @@
     <message>
         <source>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</source>
         <translation>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorControlField</name>
+    <message>
+        <source>Choose</source>
+        <translation>Choose</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorControlSheet</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Annul</source>
+        <translation>Annul</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>Submit</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorDateTimeEntry</name>
+    <message>
+        <source>Pick date &amp; time</source>
+        <translation>Pick date &amp; time</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -2330,6 +2585,33 @@
     </message>
 </context>
 <context>
+    <name>zavro::HandballCockpitModel</name>
+    <message>
+        <source>Shot</source>
+        <translation>Shot</translation>
+    </message>
+    <message>
+        <source>Tech. error</source>
+        <translation>Tech. error</translation>
+    </message>
+    <message>
+        <source>2-min</source>
+        <translation>2-min</translation>
+    </message>
+    <message>
+        <source>Throw-off</source>
+        <translation>Throw-off</translation>
+    </message>
+    <message>
+        <source>Half-time</source>
+        <translation>Half-time</translation>
+    </message>
+    <message>
+        <source>Game end</source>
+        <translation>Game end</translation>
+    </message>
+</context>
+<context>
     <name>zavro::LiveTaggingPageController</name>
     <message>
         <source>Tagging no longer allowed</source>
@@ -2338,6 +2620,13 @@
     <message>
         <source>You can no longer tag in this team. Live tagging was closed, scenes you already captured are kept.</source>
         <translation>You can no longer tag in this team. Live tagging was closed, scenes you already captured are kept.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::MatchSetupLauncher</name>
+    <message>
+        <source>Bench</source>
+        <translation>Bench</translation>
     </message>
 </context>
 <context>
@@ -2353,6 +2642,32 @@
     <message>
         <source>Videos of this session will not be uploaded.</source>
         <translation>Videos of this session will not be uploaded.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::OperatorControlBarModel</name>
+    <message>
+        <source>%1 recorded</source>
+        <translation>%1 recorded</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::OperatorControlSheetModel</name>
+    <message>
+        <source>Player</source>
+        <translation>Player</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>Event</translation>
+    </message>
+    <message>
+        <source>Team</source>
+        <translation>Team</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
     </message>
 </context>
 <context>
