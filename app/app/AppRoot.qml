@@ -80,12 +80,58 @@ Item {
                     }
                 }
 
+                // The landing page, which forwards to the first team once there is one.
+                Loader {
+                    anchors.fill: parent
+                    active: !root.router.showsUnknownLocation
+                            && root.router.routeName === "HomeRoute"
+                    sourceComponent: Item {
+                        HomePageHost {
+                            id: home
+                        }
+                        Loader {
+                            anchors.fill: parent
+                            active: home.cubit !== null
+                            sourceComponent: HomePage {
+                                cubit: home.cubit
+                                theme: root.theme
+                                router: root.router
+                                onBoxPageRequested: root.app.showBoxInfoPage()
+                            }
+                        }
+                    }
+                }
+
+                // The collections of a team.
+                Loader {
+                    anchors.fill: parent
+                    active: !root.router.showsUnknownLocation
+                            && root.router.routeName === "CollectionListRoute"
+                    sourceComponent: Item {
+                        CollectionListHost {
+                            id: collections
+                            location: root.router.location
+                        }
+                        Loader {
+                            anchors.fill: parent
+                            active: collections.cubit !== null
+                            sourceComponent: CollectionListPage {
+                                cubit: collections.cubit
+                                theme: root.theme
+                                router: root.router
+                            }
+                        }
+                    }
+                }
+
                 RoutePlaceholderPage {
                     anchors.fill: parent
                     visible: !root.router.showsUnknownLocation
                              && root.router.routeName !== "SceneContainerRoute"
                              && root.router.routeName !== "TagManagementRoute"
                              && root.router.routeName !== "PrivateTagsRoute"
+                             && root.router.routeName !== "HomeRoute"
+                             && root.router.routeName !== "CollectionListRoute"
                     background: Rectangle {
                         color: root.theme.vignetteInner
                     }
