@@ -16,10 +16,6 @@
         <translation>Neue Sammlung</translation>
     </message>
     <message>
-        <source>Name</source>
-        <translation>Name</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
@@ -616,6 +612,13 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>CollectionNameField</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+</context>
+<context>
     <name>ContainerMainContent</name>
     <message>
         <source>No video selected.</source>
@@ -658,10 +661,6 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>New collection</source>
         <translation>Neue Sammlung</translation>
-    </message>
-    <message>
-        <source>Name</source>
-        <translation>Name</translation>
     </message>
     <message>
         <source>Type</source>
@@ -2455,6 +2454,10 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Unknown error</source>
         <translation>Unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>Collection not found</source>
+        <translation>Sammlung nicht gefunden</translation>
     </message>
 </context>
 <context>

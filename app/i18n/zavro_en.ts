@@ -16,10 +16,6 @@
         <translation>New collection</translation>
     </message>
     <message>
-        <source>Name</source>
-        <translation>Name</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
@@ -616,6 +612,13 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>CollectionNameField</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+</context>
+<context>
     <name>ContainerMainContent</name>
     <message>
         <source>No video selected.</source>
@@ -658,10 +661,6 @@ scene collections.</translation>
     <message>
         <source>New collection</source>
         <translation>New collection</translation>
-    </message>
-    <message>
-        <source>Name</source>
-        <translation>Name</translation>
     </message>
     <message>
         <source>Type</source>
@@ -2455,6 +2454,10 @@ scene collections.</translation>
     <message>
         <source>Unknown error</source>
         <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>Collection not found</source>
+        <translation>Collection not found</translation>
     </message>
 </context>
 <context>
