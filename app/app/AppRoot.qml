@@ -80,47 +80,30 @@ Item {
                     }
                 }
 
-                // The landing page, which forwards to the first team once there is one.
-                Loader {
-                    anchors.fill: parent
-                    active: !root.router.showsUnknownLocation
-                            && root.router.routeName === "HomeRoute"
-                    sourceComponent: Item {
-                        HomePageHost {
-                            id: home
-                        }
-                        Loader {
-                            anchors.fill: parent
-                            active: home.cubit !== null
-                            sourceComponent: HomePage {
-                                cubit: home.cubit
-                                theme: root.theme
-                                router: root.router
-                                onBoxPageRequested: root.app.showBoxInfoPage()
-                            }
-                        }
+                // The landing page, which forwards to the first team once there is one, and the
+                // collections of a team. Repeaters of one rather than Loaders: Qt 6.4 refuses to
+                // load this file's bound components from a Loader ("outside its creation
+                // context").
+                Repeater {
+                    model: !root.router.showsUnknownLocation
+                           && root.router.routeName === "HomeRoute" ? 1 : 0
+                    HomeRouteView {
+                        width: parent ? parent.width : 0
+                        height: parent ? parent.height : 0
+                        theme: root.theme
+                        router: root.router
+                        onBoxPageRequested: root.app.showBoxInfoPage()
                     }
                 }
-
-                // The collections of a team.
-                Loader {
-                    anchors.fill: parent
-                    active: !root.router.showsUnknownLocation
-                            && root.router.routeName === "CollectionListRoute"
-                    sourceComponent: Item {
-                        CollectionListHost {
-                            id: collections
-                            location: root.router.location
-                        }
-                        Loader {
-                            anchors.fill: parent
-                            active: collections.cubit !== null
-                            sourceComponent: CollectionListPage {
-                                cubit: collections.cubit
-                                theme: root.theme
-                                router: root.router
-                            }
-                        }
+                Repeater {
+                    model: !root.router.showsUnknownLocation
+                           && root.router.routeName === "CollectionListRoute" ? 1 : 0
+                    CollectionListRouteView {
+                        width: parent ? parent.width : 0
+                        height: parent ? parent.height : 0
+                        location: root.router.location
+                        theme: root.theme
+                        router: root.router
                     }
                 }
 

@@ -8,9 +8,11 @@
 #include "domain/features/account/server_repo.h"
 #include "domain/features/account/video_thumbnail_resolver.h"
 #include "domain/features/account/watch_membership_hint_use_case.h"
+#include "domain/features/box/box_repo.h"
 #include "domain/features/entities/watch_entities_use_case_impl.h"
 #include "domain/features/entities/watch_entities_with_origin_use_case_impl.h"
 #include "domain/features/entities/watch_entity_scene_containers_use_case_impl.h"
+#include "domain/features/entities/watch_entity_use_case.h"
 #include "domain/features/entity_hub/entity_visibility_repository.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
@@ -72,6 +74,13 @@ QCoro::Task<> initEntities(ServiceLocator &locator)
             return std::make_shared<WatchEntitiesWithOriginUseCaseImpl>(
                 locator.get<WatchEntitiesUseCase>(), locator.get<EntityVisibilityRepository>(),
                 locator.get<WatchMembershipHintUseCase>());
+        });
+    }
+    // One team by id for the team page: the account's documents, else the connected box's.
+    if (!locator.isRegistered<WatchEntityUseCase>() && locator.isRegistered<ServerRepo>()) {
+        locator.registerLazySingleton<WatchEntityUseCase>([&locator] {
+            return std::make_shared<WatchEntityUseCase>(
+                locator.get<ServerRepo>(), locator.getIfRegistered<BoxRepo>(), inboxOf(locator));
         });
     }
     if (!locator.isRegistered<WatchEntitySceneContainersUseCase>()) {

@@ -3120,10 +3120,6 @@ Remove filters to show them.</source>
         <translation>Neue Sammlung</translation>
     </message>
     <message>
-        <source>Name</source>
-        <translation>Name</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
@@ -3170,10 +3166,6 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>New collection</source>
         <translation>Neue Sammlung</translation>
-    </message>
-    <message>
-        <source>Name</source>
-        <translation>Name</translation>
     </message>
     <message>
         <source>Type</source>
@@ -3325,5 +3317,13 @@ Szenen-Sammlungen.</translation>
         <source>Unknown error</source>
         <translation>Unbekannter Fehler</translation>
     </message>
+<message>
+        <source>Collection not found</source>
+        <translation>Sammlung nicht gefunden</translation>
+    </message>
 </context>
-</TS>
+<context><name>CollectionNameField</name><message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+</context></TS>

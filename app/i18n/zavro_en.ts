@@ -3122,10 +3122,6 @@ Remove filters to show them.</translation>
         <translation>New collection</translation>
     </message>
     <message>
-        <source>Name</source>
-        <translation>Name</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
@@ -3172,10 +3168,6 @@ scene collections.</translation>
     <message>
         <source>New collection</source>
         <translation>New collection</translation>
-    </message>
-    <message>
-        <source>Name</source>
-        <translation>Name</translation>
     </message>
     <message>
         <source>Type</source>
@@ -3327,5 +3319,13 @@ scene collections.</translation>
         <source>Unknown error</source>
         <translation>Unknown error</translation>
     </message>
+<message>
+        <source>Collection not found</source>
+        <translation>Collection not found</translation>
+    </message>
 </context>
-</TS>
+<context><name>CollectionNameField</name><message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+</context></TS>

@@ -143,8 +143,15 @@ QCoro::Task<> CollectionListCubit::runAdd(std::string collectionId, std::string 
     if (!self || isClosed())
         co_return;
     Q_EMIT sceneAdded(added.ok());
-    if (m_services.notify)
-        m_services.notify(added ? tr("Added to collection") : tr("Unknown error"));
+    if (!m_services.notify)
+        co_return;
+    // A collection another device deleted a moment before is named as such, never "Added".
+    if (added)
+        m_services.notify(tr("Added to collection"));
+    else if (added.failure().kind() == FailureKind::NotFound)
+        m_services.notify(tr("Collection not found"));
+    else
+        m_services.notify(tr("Unknown error"));
 }
 
 QCoro::Task<> CollectionListCubit::runCreateAndAdd(std::string title, std::string sceneId)

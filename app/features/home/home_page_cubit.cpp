@@ -1,6 +1,7 @@
 #include "app/features/home/home_page_cubit.h"
 
 #include "app/features/home/home_actions.h"
+#include "app/shared/views/sync/sync_progress_indicator.h"
 #include "core/state/state_container_base.h"
 #include "domain/features/sync/sync_state.h"
 
@@ -38,8 +39,27 @@ HomePageState stateOf(HomeInputs inputs)
 
 } // namespace
 
+/// The sync progress of the home page's inputs, for the shared progress view.
+class HomeSyncProgress final : public WatchSyncProgressUseCase
+{
+public:
+    Stream<SyncProgressState> call() override { return m_states.stream(); }
+    void publish(const HomeInputs &inputs)
+    {
+        SyncProgressState state{inputs.initialSyncRunning.value_or(false),
+                                inputs.bootstrapProgress};
+        if (state != m_states.value())
+            m_states.add(std::move(state));
+    }
+
+private:
+    BehaviorSubject<SyncProgressState> m_states{SyncProgressState{}};
+};
+
 HomePageCubit::HomePageCubit(HomePageSources sources, QObject *parent)
-    : Cubit<HomePageState>(HomePageState{}, parent), m_sources(std::move(sources))
+    : Cubit<HomePageState>(HomePageState{}, parent), m_sources(std::move(sources)),
+      m_syncProgress(std::make_shared<HomeSyncProgress>()),
+      m_syncIndicator(std::make_unique<SyncProgressIndicator>(m_syncProgress))
 {
     HomeInputs inputs = withApp({}, m_sources.app);
     inputs.box = m_sources.box;
@@ -92,6 +112,7 @@ void HomePageCubit::close()
 
 void HomePageCubit::update(HomeInputs inputs)
 {
+    m_syncProgress->publish(inputs);
     setState(stateOf(std::move(inputs)));
 }
 
@@ -155,13 +176,6 @@ QString HomePageCubit::parkedAccountText() const
 bool HomePageCubit::hasSyncProgress() const
 {
     return state().inputs.bootstrapProgress.has_value();
-}
-
-double HomePageCubit::syncProgress() const
-{
-    const auto &progress = state().inputs.bootstrapProgress;
-    const auto fraction = progress ? progress->fraction() : std::nullopt;
-    return fraction ? *fraction : -1.0;
 }
 
 void HomePageCubit::signIn()

@@ -15,6 +15,8 @@
 namespace zavro {
 
 class HomeActions;
+class HomeSyncProgress;
+class SyncProgressIndicator;
 struct SyncState;
 
 /// The home page's inputs and the body they choose.
@@ -56,7 +58,9 @@ class HomePageCubit : public Cubit<HomePageState>
     Q_PROPERTY(QString forwardLocation READ forwardLocation NOTIFY stateChanged)
     Q_PROPERTY(QString parkedAccountText READ parkedAccountText NOTIFY stateChanged)
     Q_PROPERTY(bool hasSyncProgress READ hasSyncProgress NOTIFY stateChanged)
-    Q_PROPERTY(double syncProgress READ syncProgress NOTIFY stateChanged)
+    /// The snapshot install's progress for the shared progress view.
+    Q_PROPERTY(zavro::SyncProgressIndicator *syncIndicator READ syncIndicator CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/sync/sync_progress_indicator.h")
 public:
     static constexpr std::chrono::milliseconds discoveryGrace{12'000};
 
@@ -70,8 +74,7 @@ public:
     /// The parked-account text in the current language.
     QString parkedAccountText() const;
     bool hasSyncProgress() const;
-    /// 0..1 while a snapshot is applied with a known total, else -1.
-    double syncProgress() const;
+    SyncProgressIndicator *syncIndicator() const { return m_syncIndicator.get(); }
 
     /// Stops the grace timer, then closes the container.
     void close() override;
@@ -94,6 +97,8 @@ private:
 
     HomePageSources m_sources;
     std::unique_ptr<OneShotTimer> m_grace;
+    std::shared_ptr<HomeSyncProgress> m_syncProgress;
+    std::unique_ptr<SyncProgressIndicator> m_syncIndicator;
 };
 
 } // namespace zavro

@@ -83,7 +83,7 @@ void HomePageHost::componentComplete()
     auto *app = engine ? App::of(*engine) : nullptr;
     if (!app)
         return;
-    m_cubit = create(app->locator(), app->appBloc());
+    m_cubit = create(app->locator(), app->appBloc(), app->timers());
     Q_EMIT cubitChanged();
 }
 

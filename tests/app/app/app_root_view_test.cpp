@@ -403,9 +403,14 @@ TEST_F(AppRootViewTest, TheMessageDialogsAnswerWithTheirButtonsInBothLanguages)
 TEST_F(AppRootViewTest, ABottomReservationLiftsTheStackUntilAnotherPageCoversIt)
 {
     becomeReady();
+    // The reservation belongs to the page shown: the team's page over the home page.
+    const auto shownPage = m_app->router()->depth() - 1;
     QQmlComponent component(&m_engine);
-    component.setData("import QtQuick\nimport Zavro\n"
-                      "AppNoticeInsetReservation { pageIndex: 0; width: 900; height: 72 }",
+    component.setData(QStringLiteral("import QtQuick\nimport Zavro\n"
+                                     "AppNoticeInsetReservation { pageIndex: %1; width: 900; "
+                                     "height: 72 }")
+                          .arg(shownPage)
+                          .toUtf8(),
                       QUrl::fromLocalFile(QDir(testArtifactsDir()).filePath("Reservation.qml")));
     std::unique_ptr<QQuickItem> bar(qobject_cast<QQuickItem *>(component.create()));
     ASSERT_TRUE(bar) << component.errorString().toStdString();

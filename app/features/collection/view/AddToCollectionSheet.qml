@@ -4,125 +4,176 @@ import QtQuick.Controls
 import Zavro
 
 // The sheet that puts one scene into a static collection of its team, or into a new one named on
-// the way. It closes once the scene went in (or failed); the message says which.
-Drawer {
+// the way. It closes once the scene went in (or failed); the message says which. `show` opens it
+// for a team and a scene.
+Item {
     id: root
-    objectName: "collection.add_to_sheet"
 
     required property AppTheme theme
     property string entityId
     property string sceneId
+    /// The team's collections; the App's container for `entityId` unless one is handed in.
+    property CollectionListCubit cubit: host.cubit
+    readonly property bool shown: sheet.visible
 
     /// Only those who may use the team's collections are offered to add and create.
-    readonly property bool mayWrite: host.cubit !== null && host.cubit.mayCreate
+    readonly property bool mayWrite: root.cubit !== null && root.cubit.mayCreate
 
     function show(entityId, sceneId) {
         root.entityId = entityId;
         root.sceneId = sceneId;
-        root.open();
+        sheet.open();
     }
-
-    edge: Qt.BottomEdge
-    width: parent ? parent.width : 400
-    height: Math.min(sheet.implicitHeight + 24, parent ? parent.height * 0.8 : 600)
-    modal: true
 
     CollectionListHost {
         id: host
         entityId: root.entityId
     }
     Connections {
-        target: host.cubit
+        target: root.cubit
         function onSceneAdded(ok) {
-            if (root.visible)
-                root.close();
+            if (sheet.visible)
+                sheet.close();
         }
     }
 
-    background: Rectangle {
-        color: root.theme.surface
-        radius: 16
-    }
-
-    Column {
+    // A bottom sheet, as wide as a phone at most, centred on a wide window; its height follows
+    // its content.
+    Popup {
         id: sheet
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.margins: 16
-        spacing: 8
+        parent: Overlay.overlay
+        width: parent ? Math.min(560, parent.width) : 560
+        height: Math.min(content.implicitHeight + topPadding + bottomPadding,
+                         parent ? parent.height * 0.8 : 600)
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? parent.height - height : 0
+        modal: true
+        focus: true
+        padding: 16
+        topPadding: 10
+        bottomPadding: 12
 
-        Rectangle {
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 36
-            height: 4
-            radius: 2
-            color: root.theme.outline
+        Overlay.modal: Rectangle {
+            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
         }
-        Label {
-            text: qsTr("Add to collection")
-            font.pixelSize: 18
-            font.weight: Font.DemiBold
-            color: root.theme.onSurface
+        enter: Transition {
+            NumberAnimation {
+                property: "y"
+                from: sheet.parent ? sheet.parent.height : 0
+                to: sheet.parent ? sheet.parent.height - sheet.height : 0
+                duration: 180
+            }
         }
-        ListView {
+        background: Rectangle {
+            color: root.theme.surface
+            radius: 16
+            // Square lower corners: the sheet stands on the window's edge.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 16
+                color: root.theme.surface
+            }
+        }
+
+        Column {
+            id: content
+            objectName: "collection.add_to_sheet"
             width: parent.width
-            height: Math.min(contentHeight, 320)
-            interactive: contentHeight > height
-            clip: true
-            model: host.cubit ? host.cubit.staticCollections : null
-            delegate: ItemDelegate {
-                id: tile
-                required property string rowId
-                required property var row
-                objectName: "collection.add_to_sheet.tile." + tile.rowId
-                width: ListView.view.width
-                enabled: root.mayWrite
+            spacing: 4
+
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 36
+                height: 4
+                radius: 2
+                color: root.theme.outline
+            }
+            Label {
+                topPadding: 12
+                bottomPadding: 8
+                leftPadding: 8
+                text: qsTr("Add to collection")
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+                color: root.theme.onSurface
+            }
+            ListView {
+                width: parent.width
+                height: Math.min(contentHeight, 320)
+                interactive: contentHeight > height
+                clip: true
+                model: root.cubit ? root.cubit.staticCollections : null
+                delegate: ItemDelegate {
+                    id: tile
+                    required property string rowId
+                    required property var row
+                    objectName: "collection.add_to_sheet.tile." + tile.rowId
+                    width: ListView.view.width
+                    height: 48
+                    enabled: root.mayWrite
+                    contentItem: Row {
+                        spacing: 16
+                        MdiIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            codePoint: 0xF0E16
+                            size: 22
+                            color: root.theme.onSurfaceVariant
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: tile.row.title
+                            font.pixelSize: 15
+                            color: root.theme.onSurface
+                        }
+                    }
+                    background: Rectangle {
+                        radius: 8
+                        color: tile.hovered ? root.theme.surfaceVariant : "transparent"
+                    }
+                    onClicked: root.cubit.addScene(tile.rowId, root.sceneId)
+                }
+            }
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: root.theme.divider
+            }
+            ItemDelegate {
+                id: newButton
+                objectName: "collection.add_to_sheet.new_button"
+                width: parent.width
+                height: 48
+                visible: root.mayWrite
                 contentItem: Row {
                     spacing: 16
                     MdiIcon {
-                        codePoint: 0xF0E16
+                        anchors.verticalCenter: parent.verticalCenter
+                        codePoint: 0xF0415
                         size: 22
-                        color: root.theme.onSurfaceVariant
+                        color: root.theme.primary
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: tile.row.title
-                        color: root.theme.onSurface
+                        text: qsTr("New collection …")
+                        font.pixelSize: 15
+                        color: root.theme.primary
                     }
                 }
-                onClicked: host.cubit.addScene(tile.rowId, root.sceneId)
-            }
-        }
-        Rectangle {
-            width: parent.width
-            height: 1
-            color: root.theme.divider
-        }
-        ItemDelegate {
-            objectName: "collection.add_to_sheet.new_button"
-            width: parent.width
-            visible: root.mayWrite
-            contentItem: Row {
-                spacing: 16
-                MdiIcon {
-                    codePoint: 0xF0415
-                    size: 22
-                    color: root.theme.primary
+                background: Rectangle {
+                    radius: 8
+                    color: newButton.hovered ? root.theme.surfaceVariant : "transparent"
                 }
-                Label {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("New collection …")
-                    color: root.theme.primary
-                }
+                onClicked: nameDialog.openFresh()
             }
-            onClicked: nameDialog.openFresh()
         }
     }
 
-    Dialog {
+    ThemedDialog {
         id: nameDialog
         objectName: "collection.add_to_sheet.new_dialog"
+        theme: root.theme
 
         function openFresh() {
             nameField.text = "";
@@ -132,34 +183,26 @@ Drawer {
         function confirm() {
             const name = nameField.text;
             nameDialog.close();
-            if (name.trim().length === 0 || !root.visible || !host.cubit)
+            if (name.trim().length === 0 || !sheet.visible || !root.cubit)
                 return;
-            host.cubit.createAndAddScene(name, root.sceneId);
+            root.cubit.createAndAddScene(name, root.sceneId);
         }
 
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(420, parent ? parent.width - 48 : 420)
-        modal: true
         title: qsTr("New collection")
-        contentItem: TextField {
+        CollectionNameField {
             id: nameField
             objectName: "collection.add_to_sheet.new_title_field"
-            placeholderText: qsTr("Name")
+            width: parent.width
+            theme: root.theme
             onAccepted: nameDialog.confirm()
         }
-        footer: DialogButtonBox {
-            Button {
-                flat: true
-                text: qsTr("Cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                objectName: "collection.add_to_sheet.new_confirm_button"
-                highlighted: true
-                text: qsTr("Create collection")
-                onClicked: nameDialog.confirm()
-            }
+        footer: CollectionDialogActions {
+            theme: root.theme
+            cancelText: qsTr("Cancel")
+            confirmText: qsTr("Create collection")
+            confirmKey: "collection.add_to_sheet.new_confirm_button"
+            onCancelled: nameDialog.close()
+            onConfirmed: nameDialog.confirm()
         }
     }
 }

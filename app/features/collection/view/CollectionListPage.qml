@@ -108,7 +108,8 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 codePoint: 0xF0E16
                 size: 56
-                color: root.theme.outline
+                color: root.theme.onSurfaceVariant
+                opacity: 0.6
             }
             Label {
                 width: parent.width
@@ -123,7 +124,10 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: qsTr("Create static or dynamic\nscene collections.")
-                color: root.theme.outline
+                font.pixelSize: 14
+                lineHeight: 1.2
+                color: root.theme.onSurfaceVariant
+                bottomPadding: 8
             }
             HomeFilledButton {
                 objectName: "collection.empty_state_create_button"

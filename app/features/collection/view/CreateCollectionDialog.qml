@@ -5,29 +5,24 @@ import Zavro
 
 // The dialog that names a new collection and chooses static or dynamic. A blank name creates
 // nothing and the dialog stays; once created, it closes.
-Dialog {
+ThemedDialog {
     id: root
     objectName: "collection.create_dialog"
 
     required property CollectionListCubit cubit
-    required property AppTheme theme
 
     function openFresh() {
         titleField.text = "";
-        staticRadio.checked = true;
+        staticTile.checked = true;
         root.open();
         titleField.forceActiveFocus();
     }
     function submit() {
         if (titleField.text.trim().length === 0)
             return;
-        root.cubit.create(titleField.text, dynamicRadio.checked);
+        root.cubit.create(titleField.text, dynamicTile.checked);
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(440, parent ? parent.width - 48 : 440)
-    modal: true
     title: qsTr("New collection")
 
     Connections {
@@ -38,50 +33,52 @@ Dialog {
         }
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        width: parent.width
         spacing: 8
-        TextField {
+        CollectionNameField {
             id: titleField
             objectName: "collection.create_dialog.title_field"
             Layout.fillWidth: true
-            placeholderText: qsTr("Name")
-            inputMethodHints: Qt.ImhNoPredictiveText
+            theme: root.theme
             onAccepted: root.submit()
         }
         Label {
             Layout.topMargin: 8
             text: qsTr("Type")
             font.weight: Font.Medium
+            color: root.theme.onSurface
         }
         ButtonGroup {
             id: typeGroup
         }
-        RadioButton {
-            id: staticRadio
+        CollectionTypeTile {
+            id: staticTile
             objectName: "collection.create_dialog.type_static_radio"
+            Layout.fillWidth: true
             ButtonGroup.group: typeGroup
+            theme: root.theme
             checked: true
-            text: qsTr("Static") + "\n" + qsTr("Add scenes manually")
+            text: qsTr("Static")
+            subtitle: qsTr("Add scenes manually")
         }
-        RadioButton {
-            id: dynamicRadio
+        CollectionTypeTile {
+            id: dynamicTile
             objectName: "collection.create_dialog.type_dynamic_radio"
+            Layout.fillWidth: true
             ButtonGroup.group: typeGroup
-            text: qsTr("Dynamic") + "\n" + qsTr("Automatically filtered by criteria")
+            theme: root.theme
+            text: qsTr("Dynamic")
+            subtitle: qsTr("Automatically filtered by criteria")
         }
     }
-    footer: DialogButtonBox {
-        Button {
-            objectName: "collection.create_dialog.cancel_button"
-            flat: true
-            text: qsTr("Cancel")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-        }
-        Button {
-            objectName: "collection.create_dialog.create_button"
-            highlighted: true
-            text: qsTr("Create")
-            onClicked: root.submit()
-        }
+    footer: CollectionDialogActions {
+        theme: root.theme
+        cancelText: qsTr("Cancel")
+        cancelKey: "collection.create_dialog.cancel_button"
+        confirmText: qsTr("Create")
+        confirmKey: "collection.create_dialog.create_button"
+        onCancelled: root.close()
+        onConfirmed: root.submit()
     }
 }

@@ -11,22 +11,25 @@ Button {
 
     width: parent ? parent.width : implicitWidth
     height: 44
-    contentItem: Row {
-        spacing: 8
-        anchors.centerIn: parent
-        MdiIcon {
-            anchors.verticalCenter: parent.verticalCenter
-            visible: root.iconCode > 0
-            codePoint: root.iconCode
-            size: 20
-            color: "white"
-        }
-        Label {
-            anchors.verticalCenter: parent.verticalCenter
-            text: root.text
-            font.pixelSize: 15
-            font.weight: Font.DemiBold
-            color: "white"
+    // The control lays its content item out from the left: the row is centred inside it.
+    contentItem: Item {
+        Row {
+            spacing: 8
+            anchors.centerIn: parent
+            MdiIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.iconCode > 0
+                codePoint: root.iconCode
+                size: 20
+                color: "white"
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.text
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                color: "white"
+            }
         }
     }
     background: Rectangle {

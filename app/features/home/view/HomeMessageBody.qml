@@ -42,6 +42,10 @@ Column {
             height: 96
             visible: root.busy
             running: root.busy && root.visible
+            // The style draws the ring in the palette's text colour (Fusion) or its dark one
+            // (Basic): black on the dark theme unless set.
+            palette.text: root.theme.primary
+            palette.dark: root.theme.primary
         }
         MdiIcon {
             anchors.centerIn: parent

@@ -6,6 +6,8 @@ import Zavro
 // The landing page: an app bar with the product name and, on the vignette, the body the home
 // state chooses; once there is a team and nothing else needs the user, it forwards to the first
 // team's page after the frame is drawn, and only while the router still shows "/home".
+// Each body is a Repeater of one rather than a Loader's component: Qt 6.4's Loader refuses a
+// bound file's own components ("outside its creation context").
 Item {
     id: root
     objectName: "home.page"
@@ -95,30 +97,20 @@ Item {
         anchors.bottom: parent.bottom
         theme: root.theme
 
-        Loader {
-            id: bodyLoader
+        Item {
+            id: bodyArea
             anchors.centerIn: parent
             width: Math.min(420, parent.width - 48)
-            sourceComponent: {
-                switch (root.cubit.body) {
-                case "community_setup": return communitySetup;
-                case "box_needs_auth": return boxNeedsAuth;
-                case "parked_account": return parkedAccount;
-                case "pro_mode_login": return proModeLogin;
-                case "pending_approval": return pendingApproval;
-                case "initial_sync": return initialSync;
-                case "choose_entities": return chooseEntities;
-                case "forward_to_entity": return forwardToEntity;
-                case "connecting_to_box": return connectingToBox;
-                default: return noEntities;
-                }
-            }
+            height: parent.height
         }
     }
 
-    Component {
-        id: communitySetup
+    Repeater {
+        parent: bodyArea
+        model: root.cubit.body === "community_setup" ? 1 : 0
         HomeMessageBody {
+            anchors.centerIn: parent
+            width: parent ? parent.width : 0
             objectName: "home.community_setup_body"
             theme: root.theme
             iconCode: 0xF0469
@@ -133,9 +125,12 @@ Item {
             }
         }
     }
-    Component {
-        id: boxNeedsAuth
+    Repeater {
+        parent: bodyArea
+        model: root.cubit.body === "box_needs_auth" ? 1 : 0
         HomeMessageBody {
+            anchors.centerIn: parent
+            width: parent ? parent.width : 0
             objectName: "home.box_needs_auth_body"
             theme: root.theme
             iconCode: 0xF033E
@@ -150,9 +145,12 @@ Item {
             }
         }
     }
-    Component {
-        id: parkedAccount
+    Repeater {
+        parent: bodyArea
+        model: root.cubit.body === "parked_account" ? 1 : 0
         HomeMessageBody {
+            anchors.centerIn: parent
+            width: parent ? parent.width : 0
             objectName: "home.parked_account.body"
             theme: root.theme
             iconCode: 0xF0167
@@ -173,9 +171,12 @@ Item {
             }
         }
     }
-    Component {
-        id: proModeLogin
+    Repeater {
+        parent: bodyArea
+        model: root.cubit.body === "pro_mode_login" ? 1 : 0
         HomeMessageBody {
+            anchors.centerIn: parent
+            width: parent ? parent.width : 0
             objectName: "home.pro_mode_login_body"
             theme: root.theme
             iconCode: 0xF033E
@@ -189,9 +190,12 @@ Item {
             }
         }
     }
-    Component {
-        id: pendingApproval
+    Repeater {
+        parent: bodyArea
+        model: root.cubit.body === "pending_approval" ? 1 : 0
         HomeMessageBody {
+            anchors.centerIn: parent
+            width: parent ? parent.width : 0
             objectName: "home.pending_approval_body"
             theme: root.theme
             iconCode: 0xF051F
@@ -205,9 +209,12 @@ Item {
             }
         }
     }
-    Component {
-        id: initialSync
+    Repeater {
+        parent: bodyArea
+        model: root.cubit.body === "initial_sync" ? 1 : 0
         HomeMessageBody {
+            anchors.centerIn: parent
+            width: parent ? parent.width : 0
             objectName: "home.initial_sync_body"
             theme: root.theme
             iconCode: 0xF0162
@@ -215,18 +222,21 @@ Item {
             busyKey: "home.no_entities_initial_sync_indicator"
             title: qsTr("Loading your games")
             text: qsTr("We're loading your clubs, teams, and games. This may take a moment.")
-            ProgressBar {
+            SyncBootstrapProgressView {
                 objectName: "home.initial_sync_progress"
                 width: parent.width
                 visible: root.cubit.hasSyncProgress
-                indeterminate: root.cubit.syncProgress < 0
-                value: Math.max(0, root.cubit.syncProgress)
+                theme: root.theme
+                sync: root.cubit.syncIndicator
             }
         }
     }
-    Component {
-        id: chooseEntities
+    Repeater {
+        parent: bodyArea
+        model: root.cubit.body === "choose_entities" ? 1 : 0
         HomeMessageBody {
+            anchors.centerIn: parent
+            width: parent ? parent.width : 0
             objectName: "home.choose_entities_body"
             theme: root.theme
             iconCode: 0xF0849
@@ -241,20 +251,28 @@ Item {
             }
         }
     }
-    Component {
-        id: forwardToEntity
+    Repeater {
+        parent: bodyArea
+        model: root.cubit.body === "forward_to_entity" ? 1 : 0
         Item {
+            anchors.centerIn: parent
+            width: parent ? parent.width : 0
             implicitHeight: 96
             BusyIndicator {
                 objectName: "home.forwarding_to_entity"
                 anchors.centerIn: parent
+                palette.text: root.theme.primary
+                palette.dark: root.theme.primary
                 running: root.visible && root.router.location === "/home"
             }
         }
     }
-    Component {
-        id: connectingToBox
+    Repeater {
+        parent: bodyArea
+        model: root.cubit.body === "connecting_to_box" ? 1 : 0
         HomeMessageBody {
+            anchors.centerIn: parent
+            width: parent ? parent.width : 0
             objectName: "home.connecting_body"
             theme: root.theme
             iconCode: 0xF0469
@@ -264,12 +282,15 @@ Item {
             text: qsTr("Your games appear as soon as the box is found. Right after switching it on, this can take a moment.")
         }
     }
-    Component {
-        id: noEntities
+    Repeater {
+        parent: bodyArea
+        model: root.cubit.body === "no_entities" ? 1 : 0
         HomeMessageBody {
+            anchors.centerIn: parent
+            width: parent ? parent.width : 0
             objectName: "home.no_entities_body"
             theme: root.theme
-            iconCode: 0xF0DA1
+            iconCode: 0xF04B8
             glow: true
             title: qsTr("No games yet")
             text: root.cubit.signedIn
@@ -286,7 +307,7 @@ Item {
             HomeTextButton {
                 objectName: "home.no_entities_invite_code_button"
                 theme: root.theme
-                iconCode: 0xF0226
+                iconCode: 0xF0913
                 text: qsTr("Enter invitation code")
                 onClicked: root.cubit.enterInviteCode()
             }

@@ -69,6 +69,8 @@ TEST_F(CollectionListCubitTest, APlayerSeesTheCollectionsButMayNotCreate)
                  {MemberRole::Spieler, false},
                  {MemberRole::Eltern, false}};
     for (const auto &c : cases) {
+        // A store of its own per case: the shared one would replay the last case's list.
+        m_repository = std::make_shared<test::FakeCollectionRepository>();
         auto cubit = make(c.role);
         EXPECT_TRUE(cubit->loading());
         put("c1", CollectionType::Dynamic);
@@ -111,7 +113,7 @@ TEST_F(CollectionListCubitTest, AddingTellsWhetherTheSceneWentIn)
     cubit->createAndAddScene(" Neu ", "scene_2");
     ASSERT_TRUE(runUntil([&] { return added.count() == 3; }));
     EXPECT_TRUE(added.at(2).at(0).toBool());
-    EXPECT_EQ(m_notices, (std::vector<std::string>{"Added to collection", "Unknown error",
+    EXPECT_EQ(m_notices, (std::vector<std::string>{"Added to collection", "Collection not found",
                                                    "Added to collection"}));
     EXPECT_EQ(cubit->openLocation("c1"), "/home/scene-container/collection%3Ateam%3Ac1");
 }

@@ -113,8 +113,48 @@ protected:
                            .arg(QString::fromLatin1(name), language, dark ? "dark" : "light")));
     }
 
+    /// The collection views' container of "team" for a member with `role`, over an empty store.
+    void makeCollections(MemberRole role)
+    {
+        PermissionContext context;
+        context.userId = "user";
+        context.memberships = {{.entityId = "team", .roles = {role}}};
+        auto contexts = std::make_shared<FixedPermissionContextSource>(context);
+        auto gate = std::make_shared<CollectionWriteGate>(
+            std::make_shared<PermissionServiceImpl>(),
+            [contexts]() -> std::shared_ptr<PermissionContextSource> { return contexts; });
+        CollectionListServices services;
+        services.watchCollections = std::make_shared<WatchCollectionsUseCase>(m_repository);
+        services.createCollection = std::make_shared<CreateCollectionUseCase>(m_repository, gate);
+        services.addScene = std::make_shared<AddSceneToCollectionUseCase>(m_repository, gate);
+        services.permissions = std::make_shared<PermissionServiceImpl>();
+        services.contexts = contexts;
+        services.notify = [this](const QString &text) { m_notices.push_back(text.toStdString()); };
+        closeTestWindow(m_window);
+        if (m_collections)
+            m_collections->close();
+        m_repository->collections.clear();
+        m_collections = std::make_unique<CollectionListCubit>("team", std::move(services));
+        m_repository->publish();
+    }
+    void showCollections(const char *language, bool dark)
+    {
+        closeTestWindow(m_window);
+        ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
+        m_window =
+            createTestWindow(m_engine,
+                             {"collection_list_view_test", 900, 640, "CollectionListCubit cubit",
+                              " property AppRouterController router: AppRouterController {}\n"
+                              " CollectionListPage { anchors.fill: parent; cubit: host.cubit;"
+                              " theme: host.theme; router: host.router }"},
+                             {{"cubit", QVariant::fromValue(m_collections.get())}, {"dark", dark}});
+        ASSERT_TRUE(m_window);
+        QTest::qWait(300);
+    }
+
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
+    std::vector<std::string> m_notices;
     StreamController<AppState> m_app;
     StreamController<BoxDiscoveryStatus> m_box;
     StreamController<SyncState> m_sync;
@@ -178,9 +218,12 @@ TEST_F(HomeViewTest, TheBodiesReadWellInBothThemes)
             m_app.add(AppRunning{AuthState{session}, {}});
             SyncState syncing;
             syncing.initialSyncRunning = true;
+            syncing.bootstrapProgress =
+                SyncBootstrapProgress{"org", SyncBootstrapPhase::Applying, 120, 30, 100};
             m_sync.add(syncing);
             QTest::qWait(200);
             ASSERT_TRUE(shows("home.no_entities_initial_sync_indicator"));
+            EXPECT_TRUE(shows("home.initial_sync_progress"));
             shoot("home_initial_sync", language, dark);
 
             m_sync.add(SyncState{});
@@ -207,46 +250,21 @@ TEST_F(HomeViewTest, TheCollectionListShowsTilesByKeyAndCreatesForTrainersOnly)
     for (const auto role : {MemberRole::Trainer, MemberRole::Spieler}) {
         const bool trainer = role == MemberRole::Trainer;
         SCOPED_TRACE(trainer ? "trainer" : "player");
-        PermissionContext context;
-        context.userId = "user";
-        context.memberships = {{.entityId = "team", .roles = {role}}};
-        auto contexts = std::make_shared<FixedPermissionContextSource>(context);
-        auto gate = std::make_shared<CollectionWriteGate>(
-            std::make_shared<PermissionServiceImpl>(),
-            [contexts]() -> std::shared_ptr<PermissionContextSource> { return contexts; });
-        CollectionListServices services;
-        services.watchCollections = std::make_shared<WatchCollectionsUseCase>(m_repository);
-        services.createCollection = std::make_shared<CreateCollectionUseCase>(m_repository, gate);
-        services.addScene = std::make_shared<AddSceneToCollectionUseCase>(m_repository, gate);
-        services.permissions = std::make_shared<PermissionServiceImpl>();
-        services.contexts = contexts;
-        if (m_collections)
-            m_collections->close();
-        closeTestWindow(m_window);
-        m_repository->collections.clear();
-        m_collections = std::make_unique<CollectionListCubit>("team", std::move(services));
-        m_repository->publish();
-
-        for (const bool dark : {false, true}) {
-            ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage("de").ok());
-            closeTestWindow(m_window);
-            m_window = createTestWindow(
-                m_engine,
-                {"collection_list_view_test", 900, 640, "CollectionListCubit cubit",
-                 " property AppRouterController router: AppRouterController {}\n"
-                 " CollectionListPage { anchors.fill: parent; cubit: host.cubit;"
-                 " theme: host.theme; router: host.router }"},
-                {{"cubit", QVariant::fromValue(m_collections.get())}, {"dark", dark}});
-            ASSERT_TRUE(m_window);
-            QTest::qWait(300);
-            ASSERT_TRUE(shows("collection.empty_state"));
-            EXPECT_EQ(shows("collection.empty_state_create_button"), trainer);
-            EXPECT_EQ(shows("collection.add_button"), trainer);
-            shoot(trainer ? "collections_empty_trainer" : "collections_empty_player", "de", dark);
+        makeCollections(role);
+        for (const char *language : {"de", "en"}) {
+            for (const bool dark : {false, true}) {
+                showCollections(language, dark);
+                ASSERT_TRUE(shows("collection.empty_state"));
+                EXPECT_EQ(shows("collection.empty_state_create_button"), trainer);
+                EXPECT_EQ(shows("collection.add_button"), trainer);
+                shoot(trainer ? "collections_empty_trainer" : "collections_empty_player", language,
+                      dark);
+            }
         }
         if (!trainer)
             continue;
 
+        showCollections("de", false);
         click("collection.add_button");
         ASSERT_TRUE(shows("collection.create_dialog.title_field"));
         click("collection.create_dialog.create_button");
@@ -271,11 +289,92 @@ TEST_F(HomeViewTest, TheCollectionListShowsTilesByKeyAndCreatesForTrainersOnly)
         EXPECT_FALSE(shows("collection.create_dialog.title_field"));
         EXPECT_TRUE(shows("collection.tile." + QString::fromStdString(made.id)));
         EXPECT_TRUE(shows("collection.tile.c_static"));
-        shoot("collections_list", "de", false);
         click("collection.tile.c_static");
         EXPECT_EQ(qvariant_cast<AppRouterController *>(m_window->property("router"))->location(),
                   "/home/scene-container/collection%3Ateam%3Ac_static");
+
+        for (const char *language : {"de", "en"}) {
+            for (const bool dark : {false, true}) {
+                showCollections(language, dark);
+                shoot("collections_list", language, dark);
+                click("collection.add_button");
+                findItem(*m_window, "collection.create_dialog.title_field")
+                    ->setProperty("text", QStringLiteral("Konter"));
+                shoot("collections_create_dialog", language, dark);
+                click("collection.create_dialog.cancel_button");
+                EXPECT_FALSE(shows("collection.create_dialog.title_field"));
+            }
+        }
+        EXPECT_EQ(m_repository->collections.size(), 2u) << "cancel creates nothing";
     }
+}
+
+TEST_F(HomeViewTest, TheAddToCollectionSheetOffersStaticCollectionsAndCreatesOneOnTheWay)
+{
+    makeCollections(MemberRole::Trainer);
+    for (const auto &[id, type] : {std::pair{"c_dyn", CollectionType::Dynamic},
+                                   std::pair{"c_saves", CollectionType::Static}}) {
+        Collection collection;
+        collection.id = id;
+        collection.entityId = "team";
+        collection.title = type == CollectionType::Dynamic ? "Alle Tore" : "Paraden";
+        collection.type = type;
+        m_repository->collections[collection.id] = collection;
+    }
+    m_repository->publish();
+    const auto showSheet = [&](const char *language, bool dark) {
+        closeTestWindow(m_window);
+        ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
+        m_window = createTestWindow(
+            m_engine,
+            {"add_to_collection_view_test", 900, 640, "CollectionListCubit cubit",
+             " Rectangle { anchors.fill: parent; color: host.theme.background }\n"
+             " AddToCollectionSheet { id: sheet; objectName: \"sheet\"; theme: host.theme;"
+             " cubit: host.cubit }\n"
+             " Component.onCompleted: sheet.show(\"team\", \"scene_1\")"},
+            {{"cubit", QVariant::fromValue(m_collections.get())}, {"dark", dark}});
+        ASSERT_TRUE(m_window);
+        QTest::qWait(400);
+    };
+    for (const char *language : {"de", "en"}) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(language) + (dark ? " dark" : " light"));
+            showSheet(language, dark);
+            ASSERT_TRUE(shows("collection.add_to_sheet"));
+            EXPECT_TRUE(shows("collection.add_to_sheet.tile.c_saves"));
+            EXPECT_FALSE(shows("collection.add_to_sheet.tile.c_dyn"))
+                << "dynamic ones are not offered";
+            EXPECT_TRUE(shows("collection.add_to_sheet.new_button"));
+            shoot("add_to_collection_sheet", language, dark);
+        }
+    }
+
+    // Into an existing one: the sheet closes and says so.
+    showSheet("de", false);
+    click("collection.add_to_sheet.tile.c_saves");
+    ASSERT_TRUE(runUntil([&] { return !m_notices.empty(); }));
+    EXPECT_EQ(m_repository->collections.at("c_saves").sceneIds,
+              std::optional<std::vector<std::string>>({"scene_1"}));
+    EXPECT_FALSE(shows("collection.add_to_sheet"));
+
+    // Into a new one named on the way: a blank name does nothing, a trimmed one creates it.
+    showSheet("en", true);
+    click("collection.add_to_sheet.new_button");
+    ASSERT_TRUE(shows("collection.add_to_sheet.new_title_field"));
+    findItem(*m_window, "collection.add_to_sheet.new_title_field")
+        ->setProperty("text", QStringLiteral("  Konter "));
+    shoot("add_to_collection_name_dialog", "en", true);
+    click("collection.add_to_sheet.new_confirm_button");
+    ASSERT_TRUE(runUntil([&] { return m_notices.size() == 2; }));
+    EXPECT_EQ(m_notices,
+              (std::vector<std::string>{"Zur Sammlung hinzugefügt", "Added to collection"}));
+    const auto created =
+        std::find_if(m_repository->collections.begin(), m_repository->collections.end(),
+                     [](const auto &entry) { return entry.second.title == "Konter"; });
+    ASSERT_NE(created, m_repository->collections.end());
+    EXPECT_EQ(created->second.type, CollectionType::Static);
+    EXPECT_EQ(created->second.sceneIds, std::optional<std::vector<std::string>>({"scene_1"}));
+    EXPECT_FALSE(shows("collection.add_to_sheet"));
 }
 
 } // namespace
