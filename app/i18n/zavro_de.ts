@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AddToCollectionSheet</name>
+    <message>
+        <source>Add to collection</source>
+        <translation>Zu Sammlung hinzufügen</translation>
+    </message>
+    <message>
+        <source>New collection …</source>
+        <translation>Neue Sammlung …</translation>
+    </message>
+    <message>
+        <source>New collection</source>
+        <translation>Neue Sammlung</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Create collection</source>
+        <translation>Sammlung erstellen</translation>
+    </message>
+</context>
+<context>
     <name>AppLocalizations</name>
     <message>
         <source>Name</source>
@@ -112,8 +135,8 @@
         <translation>Bist du sicher?</translation>
     </message>
     <message>
-        <source>Do you really want to delete '%1'?</source>
-        <translation>Möchtest du wirklich '%1' löschen?</translation>
+        <source>Do you really want to delete &apos;%1&apos;?</source>
+        <translation>Möchtest du wirklich &apos;%1&apos; löschen?</translation>
     </message>
     <message>
         <source>Stop Recording</source>
@@ -535,7 +558,7 @@
         <translation>Neue Zavro-Box gefunden — einrichten</translation>
     </message>
     <message>
-        <source>Another club's Zavro Box — no sync, searching for your box</source>
+        <source>Another club&apos;s Zavro Box — no sync, searching for your box</source>
         <translation>Fremde Zavro Box — kein Sync, suche eure Box</translation>
     </message>
     <message>
@@ -564,6 +587,46 @@
     <message>
         <source>Select a camera or recording</source>
         <translation>Kamera oder Aufnahme auswählen</translation>
+    </message>
+</context>
+<context>
+    <name>CollectionListPage</name>
+    <message>
+        <source>Collections</source>
+        <translation>Sammlungen</translation>
+    </message>
+    <message>
+        <source>New collection</source>
+        <translation>Neue Sammlung</translation>
+    </message>
+    <message>
+        <source>No collections yet</source>
+        <translation>Noch keine Sammlungen</translation>
+    </message>
+    <message>
+        <source>Create static or dynamic
+scene collections.</source>
+        <translation>Erstelle statische oder dynamische
+Szenen-Sammlungen.</translation>
+    </message>
+    <message>
+        <source>Create collection</source>
+        <translation>Sammlung erstellen</translation>
+    </message>
+    <message>
+        <source>Dynamic</source>
+        <translation>Dynamisch</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>Statisch</translation>
+    </message>
+</context>
+<context>
+    <name>CollectionNameField</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
     </message>
 </context>
 <context>
@@ -605,6 +668,41 @@
     </message>
 </context>
 <context>
+    <name>CreateCollectionDialog</name>
+    <message>
+        <source>New collection</source>
+        <translation>Neue Sammlung</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>Statisch</translation>
+    </message>
+    <message>
+        <source>Add scenes manually</source>
+        <translation>Szenen manuell hinzufügen</translation>
+    </message>
+    <message>
+        <source>Dynamic</source>
+        <translation>Dynamisch</translation>
+    </message>
+    <message>
+        <source>Automatically filtered by criteria</source>
+        <translation>Automatisch nach Kriterien gefiltert</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Erstellen</translation>
+    </message>
+</context>
+<context>
     <name>CurrentTimeCard</name>
     <message>
         <source>Current Time</source>
@@ -618,8 +716,8 @@
         <translation>Speicher voll</translation>
     </message>
     <message>
-        <source>Device storage is almost full. Use "Clear storage" or the system Settings to free space before downloading more videos.</source>
-        <translation>Der Gerätespeicher ist fast voll. Räume mit der „Speicher leeren"-Option oder über die System-Einstellungen auf, bevor du weitere Videos lädst.</translation>
+        <source>Device storage is almost full. Use &quot;Clear storage&quot; or the system Settings to free space before downloading more videos.</source>
+        <translation>Der Gerätespeicher ist fast voll. Räume mit der „Speicher leeren&quot;-Option oder über die System-Einstellungen auf, bevor du weitere Videos lädst.</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -760,15 +858,15 @@
         <translation>Unbekannter Fehler</translation>
     </message>
     <message>
-        <source>Stream isn't starting yet.</source>
+        <source>Stream isn&apos;t starting yet.</source>
         <translation>Stream startet noch nicht.</translation>
     </message>
     <message>
-        <source>No connection — this video can't be loaded right now.</source>
+        <source>No connection — this video can&apos;t be loaded right now.</source>
         <translation>Keine Verbindung — das Video kann gerade nicht geladen werden.</translation>
     </message>
     <message>
-        <source>This recording isn't reachable.</source>
+        <source>This recording isn&apos;t reachable.</source>
         <translation>Diese Aufnahme ist nicht erreichbar.</translation>
     </message>
     <message>
@@ -1002,6 +1100,113 @@
     </message>
 </context>
 <context>
+    <name>HomePage</name>
+    <message>
+        <source>New Zavro box found</source>
+        <translation>Neue Zavro-Box gefunden</translation>
+    </message>
+    <message>
+        <source>Set up your Zavro box now to get started.</source>
+        <translation>Richte deine Zavro-Box jetzt ein, um loszulegen.</translation>
+    </message>
+    <message>
+        <source>Set up now</source>
+        <translation>Jetzt einrichten</translation>
+    </message>
+    <message>
+        <source>Box found — admin login required</source>
+        <translation>Box gefunden — Admin-Login benötigt</translation>
+    </message>
+    <message>
+        <source>This Zavro box doesn&apos;t know this account yet. Unlock with the admin password to manage recordings and cameras.</source>
+        <translation>Diese Zavro-Box kennt diesen Account noch nicht. Mit Admin-Passwort freischalten, um Aufnahmen und Kameras zu verwalten.</translation>
+    </message>
+    <message>
+        <source>Log in as admin</source>
+        <translation>Als Admin anmelden</translation>
+    </message>
+    <message>
+        <source>Session expired</source>
+        <translation>Sitzung abgelaufen</translation>
+    </message>
+    <message>
+        <source>Sign in again</source>
+        <translation>Erneut anmelden</translation>
+    </message>
+    <message>
+        <source>Discard changes</source>
+        <translation>Änderungen verwerfen</translation>
+    </message>
+    <message>
+        <source>Login required</source>
+        <translation>Anmeldung erforderlich</translation>
+    </message>
+    <message>
+        <source>This Zavro box is in pro mode. Sign in with your account.</source>
+        <translation>Diese Zavro-Box ist im Pro-Modus. Melde dich mit deinem Account an.</translation>
+    </message>
+    <message>
+        <source>Sign in with account</source>
+        <translation>Mit Account anmelden</translation>
+    </message>
+    <message>
+        <source>Your approval was requested</source>
+        <translation>Deine Freigabe wurde angefragt</translation>
+    </message>
+    <message>
+        <source>You will see team content and highlights after your coach approves you.</source>
+        <translation>Du siehst Mannschaftsinhalte und Highlights, sobald dein Trainer dich freigegeben hat.</translation>
+    </message>
+    <message>
+        <source>My profile</source>
+        <translation>Mein Profil</translation>
+    </message>
+    <message>
+        <source>Loading your games</source>
+        <translation>Deine Spiele werden geladen</translation>
+    </message>
+    <message>
+        <source>We&apos;re loading your clubs, teams, and games. This may take a moment.</source>
+        <translation>Wir laden deine Vereine, Teams und Spiele. Das kann einen Moment dauern.</translation>
+    </message>
+    <message>
+        <source>Choose your teams</source>
+        <translation>Mannschaften wählen</translation>
+    </message>
+    <message>
+        <source>You&apos;re connected to your Zavro box. Pick the teams you&apos;d like to see on this device.</source>
+        <translation>Du bist mit deiner Zavro-Box verbunden. Wähle die Mannschaften, die du auf diesem Gerät sehen möchtest.</translation>
+    </message>
+    <message>
+        <source>Choose teams</source>
+        <translation>Mannschaften wählen</translation>
+    </message>
+    <message>
+        <source>Connecting to your Zavro Box</source>
+        <translation>Verbinde mit deiner Zavro Box</translation>
+    </message>
+    <message>
+        <source>Your games appear as soon as the box is found. Right after switching it on, this can take a moment.</source>
+        <translation>Deine Spiele erscheinen, sobald die Box gefunden ist. Direkt nach dem Einschalten kann das einen Moment dauern.</translation>
+    </message>
+    <message>
+        <source>No games yet</source>
+        <translation>Noch keine Spiele</translation>
+    </message>
+    <message>
+        <source>Connect to a Zavro box to see your games.</source>
+        <translation>Verbinde dich mit einer Zavro-Box, um deine Spiele zu sehen.</translation>
+    </message>
+    <message>
+        <source>Connect to a Zavro box or sign in to see your clubs and teams.</source>
+        <translation>Verbinde dich mit einer Zavro-Box oder melde dich an, um deine Vereine und Teams zu sehen.</translation>
+    </message>
+    <message>
+        <source>Enter invitation code</source>
+        <translation>Einladungscode eingeben</translation>
+    </message>
+</context>
+<context>
     <name>ImportedSessionEventStripView</name>
     <message>
         <source>Link deactivated — content already loaded stays available.</source>
@@ -1226,7 +1431,7 @@
         <translation>Medien</translation>
     </message>
     <message>
-        <source>Don't upload videos</source>
+        <source>Don&apos;t upload videos</source>
         <translation>Videos nicht hochladen</translation>
     </message>
     <message>
@@ -1410,7 +1615,7 @@
         <translation>Mindestens eine Kategorie</translation>
     </message>
     <message>
-        <source>One category has to stay active. Use "All categories" to lift the focus entirely.</source>
+        <source>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</source>
         <translation>Eine Kategorie muss aktiv bleiben. Über „Alle Kategorien“ hebst du den Fokus ganz auf.</translation>
     </message>
 </context>
@@ -1836,7 +2041,7 @@
         <translation>Dieses Video ist nur über die Zavro Box abspielbar.</translation>
     </message>
     <message>
-        <source>Connect to the Box's WiFi to watch it.</source>
+        <source>Connect to the Box&apos;s WiFi to watch it.</source>
         <translation>Verbinde dich mit dem WLAN der Box, um es anzusehen.</translation>
     </message>
     <message>
@@ -1923,14 +2128,14 @@
         <translation>Beim Start war zu wenig freier Speicher verfügbar.</translation>
     </message>
     <message>
-        <source>Quit Zavro and relaunch the app when you're done.</source>
+        <source>Quit Zavro and relaunch the app when you&apos;re done.</source>
         <translation>Beende Zavro und starte die App neu, wenn du fertig bist.</translation>
     </message>
 </context>
 <context>
     <name>StartRecordingDialog</name>
     <message>
-        <source>Recording can't start because the session has been deleted.</source>
+        <source>Recording can&apos;t start because the session has been deleted.</source>
         <translation>Die Aufnahme kann nicht starten, weil die Session gelöscht wurde.</translation>
     </message>
     <message>
@@ -1950,7 +2155,7 @@
         <translation>Zavro Box ist nicht verbunden.</translation>
     </message>
     <message>
-        <source>Connect to the Box's WiFi to start recording.</source>
+        <source>Connect to the Box&apos;s WiFi to start recording.</source>
         <translation>Verbinde dich mit dem WLAN der Box, um eine Aufnahme zu starten.</translation>
     </message>
     <message>
@@ -2099,7 +2304,7 @@
         <translation>Nur noch %1 Zavro-Speicher. Der nächste Spiel-Download kann stoppen.</translation>
     </message>
     <message>
-        <source>Zavro's storage limit is reached — auto-downloads are paused.</source>
+        <source>Zavro&apos;s storage limit is reached — auto-downloads are paused.</source>
         <translation>Zavro-Speicherlimit erreicht — Auto-Downloads sind pausiert.</translation>
     </message>
     <message>
@@ -2247,7 +2452,7 @@
         <translation>Tag löschen</translation>
     </message>
     <message>
-        <source>The tag "%1" will be deleted. Existing scene markers will be kept.</source>
+        <source>The tag &quot;%1&quot; will be deleted. Existing scene markers will be kept.</source>
         <translation>Der Tag „%1“ wird gelöscht. Bereits vergebene Markierungen in Szenen bleiben erhalten.</translation>
     </message>
     <message>
@@ -2322,7 +2527,7 @@
         <translation>Kategorie löschen</translation>
     </message>
     <message>
-        <source>The category "%1" will be deleted. All associated tags will be kept but lose their category.</source>
+        <source>The category &quot;%1&quot; will be deleted. All associated tags will be kept but lose their category.</source>
         <translation>Die Kategorie „%1“ wird gelöscht. Alle zugehörigen Tags bleiben erhalten, verlieren aber ihre Kategorie.</translation>
     </message>
 </context>
@@ -2489,6 +2694,25 @@
     <message>
         <source>Could not delete the recording.</source>
         <translation>Aufnahme konnte nicht gelöscht werden.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::CollectionListCubit</name>
+    <message>
+        <source>Error loading</source>
+        <translation>Fehler beim Laden</translation>
+    </message>
+    <message>
+        <source>Added to collection</source>
+        <translation>Zur Sammlung hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>Collection not found</source>
+        <translation>Sammlung nicht gefunden</translation>
     </message>
 </context>
 <context>
@@ -2775,7 +2999,7 @@
         <translation>Verbindung zur Kamera verloren — neuer Versuch in %1s (%2/%3)</translation>
     </message>
     <message>
-        <source>Recording can't start because the session has been deleted.</source>
+        <source>Recording can&apos;t start because the session has been deleted.</source>
         <translation>Die Aufnahme kann nicht starten, weil die Session gelöscht wurde.</translation>
     </message>
     <message>
@@ -2806,7 +3030,7 @@
         <translation>Ungespeicherte Änderungen</translation>
     </message>
     <message>
-        <source>Imported events can't be deleted.</source>
+        <source>Imported events can&apos;t be deleted.</source>
         <translation>Importierte Ereignisse können nicht gelöscht werden.</translation>
     </message>
     <message>
@@ -3021,7 +3245,7 @@ Remove filters to show them.</source>
         <translation>Cache leeren</translation>
     </message>
     <message>
-        <source>Deletes the app's logs, error reports not yet sent and temporary player data.</source>
+        <source>Deletes the app&apos;s logs, error reports not yet sent and temporary player data.</source>
         <translation>Löscht die Logs der App, noch nicht gesendete Fehlerberichte und temporäre Player-Daten.</translation>
     </message>
     <message>
@@ -3071,7 +3295,7 @@ Remove filters to show them.</source>
 <context>
     <name>zavro::StorageFullSheetModel</name>
     <message>
-        <source>Zavro's limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</source>
+        <source>Zavro&apos;s limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</source>
         <translation>Zavro-Limit erreicht (%1 / %2). Du brauchst noch %3. Welche Sessions sollen lokal gelöscht werden?</translation>
     </message>
     <message>
@@ -3101,229 +3325,8 @@ Remove filters to show them.</source>
 <context>
     <name>zavro::ZavroVideoPlayerControlModel</name>
     <message>
-        <source>x %1</source>
-        <translation>x %1</translation>
+        <source>x&#x2009;%1</source>
+        <translation>x&#x2009;%1</translation>
     </message>
 </context>
-<context>
-    <name>AddToCollectionSheet</name>
-    <message>
-        <source>Add to collection</source>
-        <translation>Zu Sammlung hinzufügen</translation>
-    </message>
-    <message>
-        <source>New collection …</source>
-        <translation>Neue Sammlung …</translation>
-    </message>
-    <message>
-        <source>New collection</source>
-        <translation>Neue Sammlung</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Create collection</source>
-        <translation>Sammlung erstellen</translation>
-    </message>
-</context>
-<context>
-    <name>CollectionListPage</name>
-    <message>
-        <source>Collections</source>
-        <translation>Sammlungen</translation>
-    </message>
-    <message>
-        <source>New collection</source>
-        <translation>Neue Sammlung</translation>
-    </message>
-    <message>
-        <source>No collections yet</source>
-        <translation>Noch keine Sammlungen</translation>
-    </message>
-    <message>
-        <source>Create static or dynamic
-scene collections.</source>
-        <translation>Erstelle statische oder dynamische
-Szenen-Sammlungen.</translation>
-    </message>
-    <message>
-        <source>Create collection</source>
-        <translation>Sammlung erstellen</translation>
-    </message>
-    <message>
-        <source>Dynamic</source>
-        <translation>Dynamisch</translation>
-    </message>
-    <message>
-        <source>Static</source>
-        <translation>Statisch</translation>
-    </message>
-</context>
-<context>
-    <name>CreateCollectionDialog</name>
-    <message>
-        <source>New collection</source>
-        <translation>Neue Sammlung</translation>
-    </message>
-    <message>
-        <source>Type</source>
-        <translation>Typ</translation>
-    </message>
-    <message>
-        <source>Static</source>
-        <translation>Statisch</translation>
-    </message>
-    <message>
-        <source>Add scenes manually</source>
-        <translation>Szenen manuell hinzufügen</translation>
-    </message>
-    <message>
-        <source>Dynamic</source>
-        <translation>Dynamisch</translation>
-    </message>
-    <message>
-        <source>Automatically filtered by criteria</source>
-        <translation>Automatisch nach Kriterien gefiltert</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Create</source>
-        <translation>Erstellen</translation>
-    </message>
-</context>
-<context>
-    <name>HomePage</name>
-    <message>
-        <source>New Zavro box found</source>
-        <translation>Neue Zavro-Box gefunden</translation>
-    </message>
-    <message>
-        <source>Set up your Zavro box now to get started.</source>
-        <translation>Richte deine Zavro-Box jetzt ein, um loszulegen.</translation>
-    </message>
-    <message>
-        <source>Set up now</source>
-        <translation>Jetzt einrichten</translation>
-    </message>
-    <message>
-        <source>Box found — admin login required</source>
-        <translation>Box gefunden — Admin-Login benötigt</translation>
-    </message>
-    <message>
-        <source>This Zavro box doesn't know this account yet. Unlock with the admin password to manage recordings and cameras.</source>
-        <translation>Diese Zavro-Box kennt diesen Account noch nicht. Mit Admin-Passwort freischalten, um Aufnahmen und Kameras zu verwalten.</translation>
-    </message>
-    <message>
-        <source>Log in as admin</source>
-        <translation>Als Admin anmelden</translation>
-    </message>
-    <message>
-        <source>Session expired</source>
-        <translation>Sitzung abgelaufen</translation>
-    </message>
-    <message>
-        <source>Sign in again</source>
-        <translation>Erneut anmelden</translation>
-    </message>
-    <message>
-        <source>Discard changes</source>
-        <translation>Änderungen verwerfen</translation>
-    </message>
-    <message>
-        <source>Login required</source>
-        <translation>Anmeldung erforderlich</translation>
-    </message>
-    <message>
-        <source>This Zavro box is in pro mode. Sign in with your account.</source>
-        <translation>Diese Zavro-Box ist im Pro-Modus. Melde dich mit deinem Account an.</translation>
-    </message>
-    <message>
-        <source>Sign in with account</source>
-        <translation>Mit Account anmelden</translation>
-    </message>
-    <message>
-        <source>Your approval was requested</source>
-        <translation>Deine Freigabe wurde angefragt</translation>
-    </message>
-    <message>
-        <source>You will see team content and highlights after your coach approves you.</source>
-        <translation>Du siehst Mannschaftsinhalte und Highlights, sobald dein Trainer dich freigegeben hat.</translation>
-    </message>
-    <message>
-        <source>My profile</source>
-        <translation>Mein Profil</translation>
-    </message>
-    <message>
-        <source>Loading your games</source>
-        <translation>Deine Spiele werden geladen</translation>
-    </message>
-    <message>
-        <source>We're loading your clubs, teams, and games. This may take a moment.</source>
-        <translation>Wir laden deine Vereine, Teams und Spiele. Das kann einen Moment dauern.</translation>
-    </message>
-    <message>
-        <source>Choose your teams</source>
-        <translation>Mannschaften wählen</translation>
-    </message>
-    <message>
-        <source>You're connected to your Zavro box. Pick the teams you'd like to see on this device.</source>
-        <translation>Du bist mit deiner Zavro-Box verbunden. Wähle die Mannschaften, die du auf diesem Gerät sehen möchtest.</translation>
-    </message>
-    <message>
-        <source>Choose teams</source>
-        <translation>Mannschaften wählen</translation>
-    </message>
-    <message>
-        <source>Connecting to your Zavro Box</source>
-        <translation>Verbinde mit deiner Zavro Box</translation>
-    </message>
-    <message>
-        <source>Your games appear as soon as the box is found. Right after switching it on, this can take a moment.</source>
-        <translation>Deine Spiele erscheinen, sobald die Box gefunden ist. Direkt nach dem Einschalten kann das einen Moment dauern.</translation>
-    </message>
-    <message>
-        <source>No games yet</source>
-        <translation>Noch keine Spiele</translation>
-    </message>
-    <message>
-        <source>Connect to a Zavro box to see your games.</source>
-        <translation>Verbinde dich mit einer Zavro-Box, um deine Spiele zu sehen.</translation>
-    </message>
-    <message>
-        <source>Connect to a Zavro box or sign in to see your clubs and teams.</source>
-        <translation>Verbinde dich mit einer Zavro-Box oder melde dich an, um deine Vereine und Teams zu sehen.</translation>
-    </message>
-    <message>
-        <source>Enter invitation code</source>
-        <translation>Einladungscode eingeben</translation>
-    </message>
-</context>
-<context>
-    <name>zavro::CollectionListCubit</name>
-    <message>
-        <source>Error loading</source>
-        <translation>Fehler beim Laden</translation>
-    </message>
-    <message>
-        <source>Added to collection</source>
-        <translation>Zur Sammlung hinzugefügt</translation>
-    </message>
-    <message>
-        <source>Unknown error</source>
-        <translation>Unbekannter Fehler</translation>
-    </message>
-<message>
-        <source>Collection not found</source>
-        <translation>Sammlung nicht gefunden</translation>
-    </message>
-</context>
-<context><name>CollectionNameField</name><message>
-        <source>Name</source>
-        <translation>Name</translation>
-    </message>
-</context></TS>
+</TS>

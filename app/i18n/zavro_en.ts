@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>AddToCollectionSheet</name>
+    <message>
+        <source>Add to collection</source>
+        <translation>Add to collection</translation>
+    </message>
+    <message>
+        <source>New collection …</source>
+        <translation>New collection …</translation>
+    </message>
+    <message>
+        <source>New collection</source>
+        <translation>New collection</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Create collection</source>
+        <translation>Create collection</translation>
+    </message>
+</context>
+<context>
     <name>AppLocalizations</name>
     <message>
         <source>Name</source>
@@ -112,8 +135,8 @@
         <translation>Are you sure?</translation>
     </message>
     <message>
-        <source>Do you really want to delete '%1'?</source>
-        <translation>Do you really want to delete '%1'?</translation>
+        <source>Do you really want to delete &apos;%1&apos;?</source>
+        <translation>Do you really want to delete &apos;%1&apos;?</translation>
     </message>
     <message>
         <source>Stop Recording</source>
@@ -535,8 +558,8 @@
         <translation>New Zavro box found — set up</translation>
     </message>
     <message>
-        <source>Another club's Zavro Box — no sync, searching for your box</source>
-        <translation>Another club's Zavro Box — no sync, searching for your box</translation>
+        <source>Another club&apos;s Zavro Box — no sync, searching for your box</source>
+        <translation>Another club&apos;s Zavro Box — no sync, searching for your box</translation>
     </message>
     <message>
         <source>Zavro Box needs an update — sync paused, searching for another box</source>
@@ -564,6 +587,46 @@
     <message>
         <source>Select a camera or recording</source>
         <translation>Select a camera or recording</translation>
+    </message>
+</context>
+<context>
+    <name>CollectionListPage</name>
+    <message>
+        <source>Collections</source>
+        <translation>Collections</translation>
+    </message>
+    <message>
+        <source>New collection</source>
+        <translation>New collection</translation>
+    </message>
+    <message>
+        <source>No collections yet</source>
+        <translation>No collections yet</translation>
+    </message>
+    <message>
+        <source>Create static or dynamic
+scene collections.</source>
+        <translation>Create static or dynamic
+scene collections.</translation>
+    </message>
+    <message>
+        <source>Create collection</source>
+        <translation>Create collection</translation>
+    </message>
+    <message>
+        <source>Dynamic</source>
+        <translation>Dynamic</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>Static</translation>
+    </message>
+</context>
+<context>
+    <name>CollectionNameField</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
     </message>
 </context>
 <context>
@@ -605,6 +668,41 @@
     </message>
 </context>
 <context>
+    <name>CreateCollectionDialog</name>
+    <message>
+        <source>New collection</source>
+        <translation>New collection</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>Static</translation>
+    </message>
+    <message>
+        <source>Add scenes manually</source>
+        <translation>Add scenes manually</translation>
+    </message>
+    <message>
+        <source>Dynamic</source>
+        <translation>Dynamic</translation>
+    </message>
+    <message>
+        <source>Automatically filtered by criteria</source>
+        <translation>Automatically filtered by criteria</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Create</translation>
+    </message>
+</context>
+<context>
     <name>CurrentTimeCard</name>
     <message>
         <source>Current Time</source>
@@ -618,8 +716,8 @@
         <translation>Storage full</translation>
     </message>
     <message>
-        <source>Device storage is almost full. Use "Clear storage" or the system Settings to free space before downloading more videos.</source>
-        <translation>Device storage is almost full. Use "Clear storage" or the system Settings to free space before downloading more videos.</translation>
+        <source>Device storage is almost full. Use &quot;Clear storage&quot; or the system Settings to free space before downloading more videos.</source>
+        <translation>Device storage is almost full. Use &quot;Clear storage&quot; or the system Settings to free space before downloading more videos.</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -760,16 +858,16 @@
         <translation>Unknown error</translation>
     </message>
     <message>
-        <source>Stream isn't starting yet.</source>
-        <translation>Stream isn't starting yet.</translation>
+        <source>Stream isn&apos;t starting yet.</source>
+        <translation>Stream isn&apos;t starting yet.</translation>
     </message>
     <message>
-        <source>No connection — this video can't be loaded right now.</source>
-        <translation>No connection — this video can't be loaded right now.</translation>
+        <source>No connection — this video can&apos;t be loaded right now.</source>
+        <translation>No connection — this video can&apos;t be loaded right now.</translation>
     </message>
     <message>
-        <source>This recording isn't reachable.</source>
-        <translation>This recording isn't reachable.</translation>
+        <source>This recording isn&apos;t reachable.</source>
+        <translation>This recording isn&apos;t reachable.</translation>
     </message>
     <message>
         <source>Box unreachable.</source>
@@ -1002,6 +1100,113 @@
     </message>
 </context>
 <context>
+    <name>HomePage</name>
+    <message>
+        <source>New Zavro box found</source>
+        <translation>New Zavro box found</translation>
+    </message>
+    <message>
+        <source>Set up your Zavro box now to get started.</source>
+        <translation>Set up your Zavro box now to get started.</translation>
+    </message>
+    <message>
+        <source>Set up now</source>
+        <translation>Set up now</translation>
+    </message>
+    <message>
+        <source>Box found — admin login required</source>
+        <translation>Box found — admin login required</translation>
+    </message>
+    <message>
+        <source>This Zavro box doesn&apos;t know this account yet. Unlock with the admin password to manage recordings and cameras.</source>
+        <translation>This Zavro box doesn&apos;t know this account yet. Unlock with the admin password to manage recordings and cameras.</translation>
+    </message>
+    <message>
+        <source>Log in as admin</source>
+        <translation>Log in as admin</translation>
+    </message>
+    <message>
+        <source>Session expired</source>
+        <translation>Session expired</translation>
+    </message>
+    <message>
+        <source>Sign in again</source>
+        <translation>Sign in again</translation>
+    </message>
+    <message>
+        <source>Discard changes</source>
+        <translation>Discard changes</translation>
+    </message>
+    <message>
+        <source>Login required</source>
+        <translation>Login required</translation>
+    </message>
+    <message>
+        <source>This Zavro box is in pro mode. Sign in with your account.</source>
+        <translation>This Zavro box is in pro mode. Sign in with your account.</translation>
+    </message>
+    <message>
+        <source>Sign in with account</source>
+        <translation>Sign in with account</translation>
+    </message>
+    <message>
+        <source>Your approval was requested</source>
+        <translation>Your approval was requested</translation>
+    </message>
+    <message>
+        <source>You will see team content and highlights after your coach approves you.</source>
+        <translation>You will see team content and highlights after your coach approves you.</translation>
+    </message>
+    <message>
+        <source>My profile</source>
+        <translation>My profile</translation>
+    </message>
+    <message>
+        <source>Loading your games</source>
+        <translation>Loading your games</translation>
+    </message>
+    <message>
+        <source>We&apos;re loading your clubs, teams, and games. This may take a moment.</source>
+        <translation>We&apos;re loading your clubs, teams, and games. This may take a moment.</translation>
+    </message>
+    <message>
+        <source>Choose your teams</source>
+        <translation>Choose your teams</translation>
+    </message>
+    <message>
+        <source>You&apos;re connected to your Zavro box. Pick the teams you&apos;d like to see on this device.</source>
+        <translation>You&apos;re connected to your Zavro box. Pick the teams you&apos;d like to see on this device.</translation>
+    </message>
+    <message>
+        <source>Choose teams</source>
+        <translation>Choose teams</translation>
+    </message>
+    <message>
+        <source>Connecting to your Zavro Box</source>
+        <translation>Connecting to your Zavro Box</translation>
+    </message>
+    <message>
+        <source>Your games appear as soon as the box is found. Right after switching it on, this can take a moment.</source>
+        <translation>Your games appear as soon as the box is found. Right after switching it on, this can take a moment.</translation>
+    </message>
+    <message>
+        <source>No games yet</source>
+        <translation>No games yet</translation>
+    </message>
+    <message>
+        <source>Connect to a Zavro box to see your games.</source>
+        <translation>Connect to a Zavro box to see your games.</translation>
+    </message>
+    <message>
+        <source>Connect to a Zavro box or sign in to see your clubs and teams.</source>
+        <translation>Connect to a Zavro box or sign in to see your clubs and teams.</translation>
+    </message>
+    <message>
+        <source>Enter invitation code</source>
+        <translation>Enter invitation code</translation>
+    </message>
+</context>
+<context>
     <name>ImportedSessionEventStripView</name>
     <message>
         <source>Link deactivated — content already loaded stays available.</source>
@@ -1226,8 +1431,8 @@
         <translation>Media</translation>
     </message>
     <message>
-        <source>Don't upload videos</source>
-        <translation>Don't upload videos</translation>
+        <source>Don&apos;t upload videos</source>
+        <translation>Don&apos;t upload videos</translation>
     </message>
     <message>
         <source>Applies to every video of this session, including running and future ones. Videos already uploaded stay in the cloud.</source>
@@ -1410,8 +1615,8 @@
         <translation>At least one category</translation>
     </message>
     <message>
-        <source>One category has to stay active. Use "All categories" to lift the focus entirely.</source>
-        <translation>One category has to stay active. Use "All categories" to lift the focus entirely.</translation>
+        <source>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</source>
+        <translation>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</translation>
     </message>
 </context>
 <context>
@@ -1836,8 +2041,8 @@
         <translation>This video is only available for playback via the Zavro Box.</translation>
     </message>
     <message>
-        <source>Connect to the Box's WiFi to watch it.</source>
-        <translation>Connect to the Box's WiFi to watch it.</translation>
+        <source>Connect to the Box&apos;s WiFi to watch it.</source>
+        <translation>Connect to the Box&apos;s WiFi to watch it.</translation>
     </message>
     <message>
         <source>Unknown error</source>
@@ -1923,15 +2128,15 @@
         <translation>Not enough free space available at startup.</translation>
     </message>
     <message>
-        <source>Quit Zavro and relaunch the app when you're done.</source>
-        <translation>Quit Zavro and relaunch the app when you're done.</translation>
+        <source>Quit Zavro and relaunch the app when you&apos;re done.</source>
+        <translation>Quit Zavro and relaunch the app when you&apos;re done.</translation>
     </message>
 </context>
 <context>
     <name>StartRecordingDialog</name>
     <message>
-        <source>Recording can't start because the session has been deleted.</source>
-        <translation>Recording can't start because the session has been deleted.</translation>
+        <source>Recording can&apos;t start because the session has been deleted.</source>
+        <translation>Recording can&apos;t start because the session has been deleted.</translation>
     </message>
     <message>
         <source>This camera is currently recording in another session.</source>
@@ -1950,8 +2155,8 @@
         <translation>Zavro Box is not connected.</translation>
     </message>
     <message>
-        <source>Connect to the Box's WiFi to start recording.</source>
-        <translation>Connect to the Box's WiFi to start recording.</translation>
+        <source>Connect to the Box&apos;s WiFi to start recording.</source>
+        <translation>Connect to the Box&apos;s WiFi to start recording.</translation>
     </message>
     <message>
         <source>No cameras available for recording.</source>
@@ -2099,8 +2304,8 @@
         <translation>Only %1 of Zavro storage remains. The next match download may stop.</translation>
     </message>
     <message>
-        <source>Zavro's storage limit is reached — auto-downloads are paused.</source>
-        <translation>Zavro's storage limit is reached — auto-downloads are paused.</translation>
+        <source>Zavro&apos;s storage limit is reached — auto-downloads are paused.</source>
+        <translation>Zavro&apos;s storage limit is reached — auto-downloads are paused.</translation>
     </message>
     <message>
         <source>Open storage</source>
@@ -2247,8 +2452,8 @@
         <translation>Delete tag</translation>
     </message>
     <message>
-        <source>The tag "%1" will be deleted. Existing scene markers will be kept.</source>
-        <translation>The tag "%1" will be deleted. Existing scene markers will be kept.</translation>
+        <source>The tag &quot;%1&quot; will be deleted. Existing scene markers will be kept.</source>
+        <translation>The tag &quot;%1&quot; will be deleted. Existing scene markers will be kept.</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -2322,8 +2527,8 @@
         <translation>Delete category</translation>
     </message>
     <message>
-        <source>The category "%1" will be deleted. All associated tags will be kept but lose their category.</source>
-        <translation>The category "%1" will be deleted. All associated tags will be kept but lose their category.</translation>
+        <source>The category &quot;%1&quot; will be deleted. All associated tags will be kept but lose their category.</source>
+        <translation>The category &quot;%1&quot; will be deleted. All associated tags will be kept but lose their category.</translation>
     </message>
 </context>
 <context>
@@ -2489,6 +2694,25 @@
     <message>
         <source>Could not delete the recording.</source>
         <translation>Could not delete the recording.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::CollectionListCubit</name>
+    <message>
+        <source>Error loading</source>
+        <translation>Error loading</translation>
+    </message>
+    <message>
+        <source>Added to collection</source>
+        <translation>Added to collection</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>Collection not found</source>
+        <translation>Collection not found</translation>
     </message>
 </context>
 <context>
@@ -2775,8 +2999,8 @@
         <translation>Lost connection to camera — retrying in %1s (%2/%3)</translation>
     </message>
     <message>
-        <source>Recording can't start because the session has been deleted.</source>
-        <translation>Recording can't start because the session has been deleted.</translation>
+        <source>Recording can&apos;t start because the session has been deleted.</source>
+        <translation>Recording can&apos;t start because the session has been deleted.</translation>
     </message>
     <message>
         <source>This camera is currently recording in another session.</source>
@@ -2806,8 +3030,8 @@
         <translation>Unsaved changes</translation>
     </message>
     <message>
-        <source>Imported events can't be deleted.</source>
-        <translation>Imported events can't be deleted.</translation>
+        <source>Imported events can&apos;t be deleted.</source>
+        <translation>Imported events can&apos;t be deleted.</translation>
     </message>
     <message>
         <source>Scenes</source>
@@ -3023,8 +3247,8 @@ Remove filters to show them.</translation>
         <translation>Clear cache</translation>
     </message>
     <message>
-        <source>Deletes the app's logs, error reports not yet sent and temporary player data.</source>
-        <translation>Deletes the app's logs, error reports not yet sent and temporary player data.</translation>
+        <source>Deletes the app&apos;s logs, error reports not yet sent and temporary player data.</source>
+        <translation>Deletes the app&apos;s logs, error reports not yet sent and temporary player data.</translation>
     </message>
     <message>
         <source>Reset app completely</source>
@@ -3073,8 +3297,8 @@ Remove filters to show them.</translation>
 <context>
     <name>zavro::StorageFullSheetModel</name>
     <message>
-        <source>Zavro's limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</source>
-        <translation>Zavro's limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</translation>
+        <source>Zavro&apos;s limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</source>
+        <translation>Zavro&apos;s limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</translation>
     </message>
     <message>
         <source>%1 selected — %2</source>
@@ -3103,229 +3327,8 @@ Remove filters to show them.</translation>
 <context>
     <name>zavro::ZavroVideoPlayerControlModel</name>
     <message>
-        <source>x %1</source>
-        <translation>x %1</translation>
+        <source>x&#x2009;%1</source>
+        <translation>x&#x2009;%1</translation>
     </message>
 </context>
-<context>
-    <name>AddToCollectionSheet</name>
-    <message>
-        <source>Add to collection</source>
-        <translation>Add to collection</translation>
-    </message>
-    <message>
-        <source>New collection …</source>
-        <translation>New collection …</translation>
-    </message>
-    <message>
-        <source>New collection</source>
-        <translation>New collection</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Create collection</source>
-        <translation>Create collection</translation>
-    </message>
-</context>
-<context>
-    <name>CollectionListPage</name>
-    <message>
-        <source>Collections</source>
-        <translation>Collections</translation>
-    </message>
-    <message>
-        <source>New collection</source>
-        <translation>New collection</translation>
-    </message>
-    <message>
-        <source>No collections yet</source>
-        <translation>No collections yet</translation>
-    </message>
-    <message>
-        <source>Create static or dynamic
-scene collections.</source>
-        <translation>Create static or dynamic
-scene collections.</translation>
-    </message>
-    <message>
-        <source>Create collection</source>
-        <translation>Create collection</translation>
-    </message>
-    <message>
-        <source>Dynamic</source>
-        <translation>Dynamic</translation>
-    </message>
-    <message>
-        <source>Static</source>
-        <translation>Static</translation>
-    </message>
-</context>
-<context>
-    <name>CreateCollectionDialog</name>
-    <message>
-        <source>New collection</source>
-        <translation>New collection</translation>
-    </message>
-    <message>
-        <source>Type</source>
-        <translation>Type</translation>
-    </message>
-    <message>
-        <source>Static</source>
-        <translation>Static</translation>
-    </message>
-    <message>
-        <source>Add scenes manually</source>
-        <translation>Add scenes manually</translation>
-    </message>
-    <message>
-        <source>Dynamic</source>
-        <translation>Dynamic</translation>
-    </message>
-    <message>
-        <source>Automatically filtered by criteria</source>
-        <translation>Automatically filtered by criteria</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Create</source>
-        <translation>Create</translation>
-    </message>
-</context>
-<context>
-    <name>HomePage</name>
-    <message>
-        <source>New Zavro box found</source>
-        <translation>New Zavro box found</translation>
-    </message>
-    <message>
-        <source>Set up your Zavro box now to get started.</source>
-        <translation>Set up your Zavro box now to get started.</translation>
-    </message>
-    <message>
-        <source>Set up now</source>
-        <translation>Set up now</translation>
-    </message>
-    <message>
-        <source>Box found — admin login required</source>
-        <translation>Box found — admin login required</translation>
-    </message>
-    <message>
-        <source>This Zavro box doesn't know this account yet. Unlock with the admin password to manage recordings and cameras.</source>
-        <translation>This Zavro box doesn't know this account yet. Unlock with the admin password to manage recordings and cameras.</translation>
-    </message>
-    <message>
-        <source>Log in as admin</source>
-        <translation>Log in as admin</translation>
-    </message>
-    <message>
-        <source>Session expired</source>
-        <translation>Session expired</translation>
-    </message>
-    <message>
-        <source>Sign in again</source>
-        <translation>Sign in again</translation>
-    </message>
-    <message>
-        <source>Discard changes</source>
-        <translation>Discard changes</translation>
-    </message>
-    <message>
-        <source>Login required</source>
-        <translation>Login required</translation>
-    </message>
-    <message>
-        <source>This Zavro box is in pro mode. Sign in with your account.</source>
-        <translation>This Zavro box is in pro mode. Sign in with your account.</translation>
-    </message>
-    <message>
-        <source>Sign in with account</source>
-        <translation>Sign in with account</translation>
-    </message>
-    <message>
-        <source>Your approval was requested</source>
-        <translation>Your approval was requested</translation>
-    </message>
-    <message>
-        <source>You will see team content and highlights after your coach approves you.</source>
-        <translation>You will see team content and highlights after your coach approves you.</translation>
-    </message>
-    <message>
-        <source>My profile</source>
-        <translation>My profile</translation>
-    </message>
-    <message>
-        <source>Loading your games</source>
-        <translation>Loading your games</translation>
-    </message>
-    <message>
-        <source>We're loading your clubs, teams, and games. This may take a moment.</source>
-        <translation>We're loading your clubs, teams, and games. This may take a moment.</translation>
-    </message>
-    <message>
-        <source>Choose your teams</source>
-        <translation>Choose your teams</translation>
-    </message>
-    <message>
-        <source>You're connected to your Zavro box. Pick the teams you'd like to see on this device.</source>
-        <translation>You're connected to your Zavro box. Pick the teams you'd like to see on this device.</translation>
-    </message>
-    <message>
-        <source>Choose teams</source>
-        <translation>Choose teams</translation>
-    </message>
-    <message>
-        <source>Connecting to your Zavro Box</source>
-        <translation>Connecting to your Zavro Box</translation>
-    </message>
-    <message>
-        <source>Your games appear as soon as the box is found. Right after switching it on, this can take a moment.</source>
-        <translation>Your games appear as soon as the box is found. Right after switching it on, this can take a moment.</translation>
-    </message>
-    <message>
-        <source>No games yet</source>
-        <translation>No games yet</translation>
-    </message>
-    <message>
-        <source>Connect to a Zavro box to see your games.</source>
-        <translation>Connect to a Zavro box to see your games.</translation>
-    </message>
-    <message>
-        <source>Connect to a Zavro box or sign in to see your clubs and teams.</source>
-        <translation>Connect to a Zavro box or sign in to see your clubs and teams.</translation>
-    </message>
-    <message>
-        <source>Enter invitation code</source>
-        <translation>Enter invitation code</translation>
-    </message>
-</context>
-<context>
-    <name>zavro::CollectionListCubit</name>
-    <message>
-        <source>Error loading</source>
-        <translation>Error loading</translation>
-    </message>
-    <message>
-        <source>Added to collection</source>
-        <translation>Added to collection</translation>
-    </message>
-    <message>
-        <source>Unknown error</source>
-        <translation>Unknown error</translation>
-    </message>
-<message>
-        <source>Collection not found</source>
-        <translation>Collection not found</translation>
-    </message>
-</context>
-<context><name>CollectionNameField</name><message>
-        <source>Name</source>
-        <translation>Name</translation>
-    </message>
-</context></TS>
+</TS>

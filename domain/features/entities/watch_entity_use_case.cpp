@@ -46,11 +46,11 @@ Stream<Result<Entity>> WatchEntityUseCase::call(std::string entityId)
             Result<std::vector<Entity>>(std::vector<Entity>{})};
         recorderEntities = none.stream();
     }
-    auto chosen = combineLatest(m_server->watchEntity(entityId), std::move(recorderEntities),
-                                [entityId](const Result<Entity> &server,
-                                           const Result<std::vector<Entity>> &recorder) {
-                                    return chooseEntity(entityId, server, recorder);
-                                });
+    auto chosen = combineLatest(
+        m_server->watchEntity(entityId), std::move(recorderEntities),
+        [entityId](const Result<Entity> &server, const Result<std::vector<Entity>> &recorder) {
+            return chooseEntity(entityId, server, recorder);
+        });
     return replayed(std::move(chosen), std::optional(Result<Entity>(Failure::notFound())));
 }
 

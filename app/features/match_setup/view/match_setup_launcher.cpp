@@ -24,7 +24,7 @@ QString text(const std::string &value)
 
 const char *const benchText = QT_TRANSLATE_NOOP("zavro::MatchSetupLauncher", "Bench");
 
-QString playerText(const MatchRosterSlot &player)
+QString playerText(const EntityRosterSlot &player)
 {
     return (text(player.number.value_or("")) + QLatin1Char(' ') + text(player.name)).trimmed();
 }
@@ -175,7 +175,7 @@ void MatchSetupLauncher::refresh()
         const auto party = partyId();
         // In the language of the field labels, whatever catalogue is installed.
         const auto benchLabel = m_l10n.get().translate("zavro::MatchSetupLauncher", benchText);
-        const auto playerIn = [&](const std::string &slotId) -> const MatchRosterSlot * {
+        const auto playerIn = [&](const std::string &slotId) -> const EntityRosterSlot * {
             const auto it = std::find_if(state.lineup.begin(), state.lineup.end(),
                                          [&](const auto &entry) { return entry.first == slotId; });
             return it == state.lineup.end() ? nullptr : &it->second;
@@ -237,7 +237,7 @@ void MatchSetupLauncher::assign(const QString &slotId, const QString &rosterSlot
     const auto &roster = m_cubit->state().roster;
     const auto id = rosterSlotId.toStdString();
     const auto it = std::find_if(roster.begin(), roster.end(),
-                                 [&](const MatchRosterSlot &player) { return player.id == id; });
+                                 [&](const EntityRosterSlot &player) { return player.id == id; });
     if (it != roster.end())
         m_cubit->assign(slotId.toStdString(), *it);
 }

@@ -29,11 +29,11 @@
 #include "app/features/session/view/widgets/live_tagging_permission.h"
 #include "app/features/session/workspace_time_info.h"
 #include "app/features/sport_engine/controller/sport_engine_cubit.h"
-#include "app/features/sport_engine/model/athlete_candidate_source.h"
 #include "app/shared/failures/app_message_dialogs.h"
 #include "app/shared/failures/failure_presentation.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
+#include "app/shared/services/entity_roster_cache.h"
 #include "app/shared/services/sport_engine_projector_runner.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "app/shared/side_bars/side_bar_menu_item.h"
@@ -716,9 +716,8 @@ void SceneContainerPageController::followLiveTagging()
             failures->showFailureSnackBar(failure);
         };
     }
-    // TODO: the team's roster once a roster service is registered; until then the athlete
-    // pickers offer the line-up players only.
-    controls.rosterCache = m_locator.getIfRegistered<AthleteRosterCache>();
+    // Without a roster service the athlete pickers offer the line-up players only.
+    controls.roster = m_locator.getIfRegistered<EntityRosterCache>();
     m_liveTagging = std::make_unique<LiveTaggingPageController>(std::move(services), mayTag);
     // A withdrawn role is seen at once, not only with the session's next update.
     if (auto contexts = m_locator.getIfRegistered<PermissionContextSource>()) {
@@ -753,8 +752,9 @@ void SceneContainerPageController::followMatchSetup(bool tagging)
     dropMatchSetup();
     MatchSetupLauncher::Services services;
     services.create = std::move(create);
-    // TODO: the team's roster once a roster service is registered; until then the set-up's
-    // roster is empty.
+    // Without a roster service the set-up's roster is empty.
+    if (auto roster = m_locator.getIfRegistered<EntityRosterCache>())
+        services.roster = EntityRosterCache::loader(std::move(roster));
     const auto sessionId = m_session->bloc->sessionId();
     const auto owner =
         liveEventOwnerId(m_locator.getIfRegistered<AuthStateRepository>().get(), sessionId);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/features/match_setup/match_roster.h"
 #include "app/features/sport_engine/controller/operator_control_cubit.h"
 
 #include "core/log/log_time.h"
@@ -17,7 +16,7 @@
 namespace zavro {
 
 class AppNoticeCenter;
-class AthleteRosterCache;
+class EntityRosterCache;
 class CreateSessionActionUseCase;
 class SetSessionActionMetadataFieldUseCase;
 class TombstoneSessionActionUseCase;
@@ -34,9 +33,9 @@ struct OperatorControlServices
     QPointer<AppNoticeCenter> notices;
     /// Shows the failure notice of a failed write.
     std::function<void(const Failure &)> showFailure;
-    /// The team's roster; empty when no roster service is registered.
-    MatchRosterLoader roster;
-    std::shared_ptr<AthleteRosterCache> rosterCache;
+    /// The team's roster, shared with the match set-up; null when no roster service is
+    /// registered.
+    std::shared_ptr<EntityRosterCache> roster;
     /// The system clock when empty.
     WallClock clock;
 };

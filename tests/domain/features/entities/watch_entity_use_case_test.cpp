@@ -56,15 +56,18 @@ TEST(WatchEntity, WithoutABoxTheServersFailureAndTheInboxIsAlwaysTheInbox)
     WatchEntityUseCase useCase(server, nullptr, inbox);
 
     std::optional<Result<Entity>> team;
-    auto teamListening = useCase.call("t1").listen([&](const Result<Entity> &value) { team = value; });
+    auto teamListening =
+        useCase.call("t1").listen([&](const Result<Entity> &value) { team = value; });
     ASSERT_TRUE(team);
     ASSERT_FALSE(*team);
-    EXPECT_EQ(team->failure().message(), std::optional<std::string>("Entity with id t1 not found."));
+    EXPECT_EQ(team->failure().message(),
+              std::optional<std::string>("Entity with id t1 not found."));
 
     std::vector<Result<Entity>> shared;
-    auto inboxListening = useCase.call("entity_inbox_local").listen([&](const Result<Entity> &value) {
-        shared.push_back(value);
-    });
+    auto inboxListening =
+        useCase.call("entity_inbox_local").listen([&](const Result<Entity> &value) {
+            shared.push_back(value);
+        });
     inbox->failCount(Failure::unknown("broken"));
     inbox->setSavedSceneCount(2);
     ASSERT_GE(shared.size(), 2u);

@@ -145,8 +145,7 @@ std::optional<JsonValue> OperatorControlBarModel::theme() const
 AthleteCandidateSource OperatorControlBarModel::athleteSource() const
 {
     return AthleteCandidateSource::forSession(m_inputs.entityId, m_inputs.actions,
-                                              m_recorder.services().roster,
-                                              m_recorder.services().rosterCache);
+                                              m_recorder.services().roster);
 }
 
 void OperatorControlBarModel::tap(int index)

@@ -92,11 +92,11 @@ protected:
         EXPECT_TRUE(runUntil([&] { return !made->loadingRoster(); }));
         return made;
     }
-    static QCoro::Task<Result<std::vector<MatchRosterSlot>>> roster()
+    static QCoro::Task<Result<std::vector<EntityRosterSlot>>> roster()
     {
-        co_return std::vector<MatchRosterSlot>{{"slot-a", "Anna", "7", std::nullopt},
-                                               {"slot-b", "Ben", std::nullopt, std::nullopt},
-                                               {"slot-c", "Cleo", "3", std::nullopt}};
+        co_return std::vector<EntityRosterSlot>{{"slot-a", "Anna", "7", std::nullopt},
+                                                {"slot-b", "Ben", std::nullopt, std::nullopt},
+                                                {"slot-c", "Cleo", "3", std::nullopt}};
     }
     /// "<slot id>=<player>" of every place shown, in order.
     static std::vector<std::string> places(const MatchSetupLauncher &setup)

@@ -52,11 +52,12 @@ protected:
             "org-1");
         ASSERT_TRUE(runUntil([&] { return !m_launcher->loadingRoster(); }));
     }
-    static QCoro::Task<Result<std::vector<MatchRosterSlot>>> roster()
+    static QCoro::Task<Result<std::vector<EntityRosterSlot>>> roster()
     {
-        co_return std::vector<MatchRosterSlot>{{"slot-a", "Anna Berg", "7", std::nullopt},
-                                               {"slot-b", "Ben Kurz", "11", std::nullopt},
-                                               {"slot-c", "Cleo Lang", std::nullopt, std::nullopt}};
+        co_return std::vector<EntityRosterSlot>{
+            {"slot-a", "Anna Berg", "7", std::nullopt},
+            {"slot-b", "Ben Kurz", "11", std::nullopt},
+            {"slot-c", "Cleo Lang", std::nullopt, std::nullopt}};
     }
     void show(const char *language, bool dark)
     {

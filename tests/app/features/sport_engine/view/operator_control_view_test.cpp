@@ -6,6 +6,7 @@
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_inset_registry.h"
 #include "app/shared/notices/app_notice_stack_model.h"
+#include "app/shared/services/entity_roster_cache.h"
 #include "app/shared/views/lists/keyed_rows_model.h"
 
 #include "core/async/timer_source.h"
@@ -87,18 +88,17 @@ protected:
         s.showFailure = [this](const Failure &failure) {
             m_failures.push_back(failure.message().value_or(""));
         };
-        s.roster = [](std::string) { return roster(); };
-        s.rosterCache = m_cache;
+        s.roster = m_cache;
         return s;
     }
     static QCoro::Task<std::vector<AthleteCandidate>> candidates()
     {
         co_return std::vector<AthleteCandidate>{{"slot-a", "Anna", "7"}, {"slot-b", "Ben", "11"}};
     }
-    static QCoro::Task<Result<std::vector<MatchRosterSlot>>> roster()
+    static QCoro::Task<Result<std::vector<EntityRosterSlot>>> roster()
     {
-        co_return std::vector<MatchRosterSlot>{{"slot-a", "Anna", "7", std::nullopt},
-                                               {"slot-b", "Ben", "11", std::nullopt}};
+        co_return std::vector<EntityRosterSlot>{{"slot-a", "Anna", "7", std::nullopt},
+                                                {"slot-b", "Ben", "11", std::nullopt}};
     }
 
     void openBar(Json manifest = Json::parse(manifestText), const std::string &sessionId = "s1")
@@ -224,7 +224,8 @@ Window {
         return m_bar->sheet();
     }
 
-    std::shared_ptr<AthleteRosterCache> m_cache = std::make_shared<AthleteRosterCache>();
+    std::shared_ptr<EntityRosterCache> m_cache =
+        std::make_shared<EntityRosterCache>([](std::string) { return roster(); });
     std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();
     AppNoticeCenter m_notices{m_timers};
     AppNoticeInsetRegistry m_insets;
