@@ -94,6 +94,8 @@ public:
     bool hasPipeline(const std::string &sessionId) const;
     /// The projections run since construction, over every session.
     std::uint64_t projectionCount() const { return m_projections; }
+    /// Whether no priming, naming or manifest write started by the runner is still under way.
+    bool isIdle() const { return m_tasks.runningCount() == 0; }
 
     /// The projector's input of each action document that is not flagged deleted.
     static nlohmann::ordered_json sportEngineActionInputs(const std::vector<CrdtDocument> &actions);

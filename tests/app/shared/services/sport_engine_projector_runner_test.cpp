@@ -124,6 +124,9 @@ TEST_F(SportEngineProjectorRunnerTest, NothingIsProjectedUntilTheRowHoldsDefinit
     m_runner.subscribeToSession("s1");
     ASSERT_TRUE(runTask(m_states.upsertIfNewer("s1", 4, "live", "{}")).ok());
     settle();
+    // The naming the subscription started is over before the inputs come: once they are there
+    // it would rewrite the parties (without the stray 7) and so project a second time.
+    ASSERT_TRUE(runUntil([&] { return m_runner.isIdle(); }));
     EXPECT_EQ(m_runner.projectionCount(), 0u);
     EXPECT_EQ(row("s1")->uiManifestJson, std::nullopt);
 
