@@ -1,6 +1,7 @@
 #include "data/services/zavro_db/dao/crdt_dao.h"
 
 #include "core/json/bounded_json.h"
+#include "crdt/document/document_text_reader.h"
 #include "data/services/zavro_db/crdt_document_projection.h"
 #include "data/services/zavro_db/dao/crdt_snapshot_dao.h"
 #include "data/services/zavro_db/db_connection.h"
@@ -403,7 +404,12 @@ Result<DocumentRowBundle> CrdtDao::documentRow(const CrdtDocument &document,
 
 Result<CrdtDocument> CrdtDao::decodeDocument(const DbDocument &row)
 {
-    const auto json = BoundedJson::parse(row.crdtState, JsonLimits::documentState());
+    // Every read of a stored document comes here; the states the store writes are read straight
+    // into the document, and any other text takes the general reader, which names its fault.
+    const auto limits = JsonLimits::documentState();
+    if (auto direct = readDocumentText(row.crdtState, limits))
+        return std::move(*direct);
+    const auto json = BoundedJson::parse(row.crdtState, limits);
     if (!json)
         return Failure::decoding("Stored state of document " + row.id +
                                  " is not JSON: " + json.failure().message().value_or(""));
