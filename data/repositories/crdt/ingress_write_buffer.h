@@ -107,6 +107,8 @@ private:
     /// A null pointer marks a document known to be absent.
     std::unordered_map<std::string, std::shared_ptr<CrdtDocument>> m_bufferedDocuments;
     std::vector<std::string> m_dirtyIds;
+    /// The same ids, to look them up: a chunk marks hundreds.
+    std::unordered_set<std::string> m_dirty;
     std::vector<QueuedChange> m_changes;
     /// In the order of their first resolution.
     std::vector<ResolvedSyncHole> m_resolvedHoles;

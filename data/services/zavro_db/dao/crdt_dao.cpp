@@ -358,7 +358,7 @@ ColumnValues CrdtDao::changeLogCompanion(const ChangeEntry &change,
         {"node_id", change.hlc.nodeId},
         {"document_id", change.documentId},
         {"document_type", change.documentType},
-        {"operation", BoundedJson::dump(change.operation.toJson())},
+        {"operation", change.operation.toJsonText()},
     };
     if (orgId)
         values.push_back({"org_id", *orgId});
@@ -1060,8 +1060,18 @@ QCoro::Task<Result<TableSet>> CrdtDao::documentKeys(DbExecutor &ex,
 {
     TableSet keys;
     std::vector<std::string> unknown;
+    // The rows of a batch mostly sit in one place and stay there: the keys of a placement are
+    // built once for a run of rows that share it.
+    std::optional<DocumentPlacement> lastKeyed;
+    const auto addPlacementKeys = [&](const DocumentPlacement &placement) {
+        if (lastKeyed == placement)
+            return;
+        addDocumentKeys(keys, std::nullopt, placement.type, placement.entityId, placement.parentId);
+        lastKeyed = placement;
+    };
     for (const auto &row : rows) {
-        keys.merge(rowKeys(row));
+        keys.insert(documentIdKey(row.id));
+        addPlacementKeys(placementOf(row));
         const auto it = known.find(row.id);
         if (it == known.end()) {
             unknown.push_back(row.id);
@@ -1070,8 +1080,7 @@ QCoro::Task<Result<TableSet>> CrdtDao::documentKeys(DbExecutor &ex,
         // A write can move a document out of a list (another entity or parent), so the queries
         // of where the row sits now hear of it too.
         if (it->second)
-            addDocumentKeys(keys, std::nullopt, it->second->type, it->second->entityId,
-                            it->second->parentId);
+            addPlacementKeys(*it->second);
         if (placements)
             placements->insert_or_assign(row.id, it->second);
     }
