@@ -391,7 +391,7 @@ CrdtDocumentRepositoryImpl::runIngressChunk(IngressBody body, std::vector<std::s
             if (seen.insert(id).second)
                 ids.push_back(id);
         if (!ids.empty()) {
-            auto rows = co_await m_dao.getDocumentsByIds(tx, ids);
+            auto rows = co_await m_dao.getDocumentStatesByIds(tx, ids);
             if (!rows)
                 co_return rows.failure();
             buffer->prefetched(ids, std::move(rows).value());

@@ -51,6 +51,7 @@ public:
     bool isClosed() const { return m_closed; }
     void close() { m_closed = true; }
 
+    /// The rows read up front for `ids`; of each row only the id, type, placement and state count.
     void prefetched(const std::vector<std::string> &ids, std::vector<DbDocument> rows);
     /// The document as the chunk sees it (a copy), or none when it is known to be absent.
     QCoro::Task<Result<std::optional<CrdtDocument>>> read(std::string id, Loader loader);
