@@ -3,7 +3,9 @@
 // changes already decoded and applied through one ingress chunk each. Target: at least 20,000
 // changes/s on the wire path; the ratio shows what the wire path costs over the bare store. The
 // CPU column is that of the whole process, the database thread's share included: it moves far
-// less than the real time when other work loads the machine.
+// less than the real time when other work loads the machine. "main us/change" and "db us/change"
+// split it by thread (user and system time): their sum against the real time shows how much the
+// two threads overlap.
 #include "bench/await_task.h"
 #include "bench/cpu_time_reporter.h"
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
@@ -36,6 +38,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -84,6 +87,54 @@ void dumpCounts(ZavroDb &db, const char *run, std::int64_t changes)
     };
     (void)await(db.run<void>(std::move(dump)));
 }
+
+/// CPU time (user and system) the calling thread has used so far, in seconds.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+/// The same for the database thread, read by a job on it.
+double databaseCpuSeconds(ZavroDb &db)
+{
+    auto seconds = std::make_shared<double>(0);
+    std::function<Result<void>(DbConnection &)> read = [seconds](DbConnection &) {
+        *seconds = threadCpuSeconds();
+        return Result<void>{};
+    };
+    (void)await(db.run<void>(std::move(read)));
+    return *seconds;
+}
+
+/// Each thread's CPU time per change over the timed part of a run. The main thread's is summed
+/// over the timed calls only; the database thread idles while the input is made.
+struct ThreadTimes
+{
+    explicit ThreadTimes(ZavroDb &db) : db(db), databaseStart(databaseCpuSeconds(db)) {}
+
+    template <typename F> auto timed(F &&f)
+    {
+        const double start = threadCpuSeconds();
+        auto result = f();
+        main += threadCpuSeconds() - start;
+        return result;
+    }
+
+    void report(benchmark::State &state, std::int64_t changes) const
+    {
+        if (changes == 0)
+            return;
+        const double database = databaseCpuSeconds(db) - databaseStart;
+        state.counters["main us/change"] = main * 1e6 / static_cast<double>(changes);
+        state.counters["db us/change"] = database * 1e6 / static_cast<double>(changes);
+    }
+
+    ZavroDb &db;
+    double databaseStart;
+    double main = 0;
+};
 
 std::string numbered(const char *prefix, std::int64_t n)
 {
@@ -245,6 +296,7 @@ void runWirePages(benchmark::State &state,
     std::int64_t pages = 0;
     const auto written = writeCounts();
     startCounting(store.db);
+    ThreadTimes times(store.db);
     for (auto _ : state) {
         state.PauseTiming();
         toggleCounting();
@@ -252,7 +304,8 @@ void runWirePages(benchmark::State &state,
         auto wire = wirePage(n, size);
         toggleCounting();
         state.ResumeTiming();
-        if (const auto failed = applyWirePage(store, std::move(wire))) {
+        if (const auto failed =
+                times.timed([&] { return applyWirePage(store, std::move(wire)); })) {
             state.SkipWithError(failed->c_str());
             break;
         }
@@ -260,6 +313,7 @@ void runWirePages(benchmark::State &state,
     }
     dumpCounts(store.db, "wire pages", changes);
     countWrites(state, written, pages);
+    times.report(state, changes);
     state.counters["changes/s"] =
         benchmark::Counter(static_cast<double>(changes), benchmark::Counter::kIsRate);
 }
@@ -312,19 +366,22 @@ void BM_DecodedChunks(benchmark::State &state)
     }
     const auto written = writeCounts();
     startCounting(store.db);
+    ThreadTimes times(store.db);
     for (auto _ : state) {
         state.PauseTiming();
         toggleCounting();
         auto shared = std::make_shared<std::vector<ChangeEntry>>(page(n, size));
         toggleCounting();
         state.ResumeTiming();
-        if (const auto failed = applyDecodedChunk(store, std::move(shared))) {
+        if (const auto failed =
+                times.timed([&] { return applyDecodedChunk(store, std::move(shared)); })) {
             state.SkipWithError(failed->c_str());
             break;
         }
     }
     dumpCounts(store.db, "decoded chunks", state.iterations() * size);
     countWrites(state, written, static_cast<std::int64_t>(state.iterations()));
+    times.report(state, state.iterations() * size);
     state.counters["changes/s"] = benchmark::Counter(static_cast<double>(state.iterations() * size),
                                                      benchmark::Counter::kIsRate);
 }

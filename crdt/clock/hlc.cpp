@@ -9,12 +9,14 @@ namespace zavro {
 
 namespace {
 
-std::string padded(std::int64_t value, std::size_t width)
+void appendPadded(std::string &out, std::int64_t value, std::size_t width)
 {
-    std::string digits = std::to_string(value);
-    if (value >= 0 && digits.size() < width)
-        digits.insert(0, width - digits.size(), '0');
-    return digits;
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    const auto length = static_cast<std::size_t>(written.ptr - digits);
+    if (value >= 0 && length < width)
+        out.append(width - length, '0');
+    out.append(digits, length);
 }
 
 Failure invalidHlc(std::string_view text)
@@ -37,7 +39,19 @@ bool digitsOnly(std::string_view part)
 
 std::string Hlc::toString() const
 {
-    return padded(millis, 13) + ':' + padded(counter, 6) + ':' + nodeId;
+    std::string text;
+    text.reserve(22 + nodeId.size());
+    appendTo(text);
+    return text;
+}
+
+void Hlc::appendTo(std::string &out) const
+{
+    appendPadded(out, millis, 13);
+    out += ':';
+    appendPadded(out, counter, 6);
+    out += ':';
+    out += nodeId;
 }
 
 int Hlc::compareTo(const Hlc &other) const

@@ -23,6 +23,8 @@ struct Hlc
     /// by
     /// ":" ("0000000000042:000007:device_0a1b2c3d4e5f"). Padding only widens; nothing is cut.
     std::string toString() const;
+    /// Appends the same text to `out`.
+    void appendTo(std::string &out) const;
     /// The same text: an Hlc inside a JSON value is written as its text.
     std::string toJson() const { return toString(); }
     int compareTo(const Hlc &other) const;

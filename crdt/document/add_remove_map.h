@@ -31,6 +31,11 @@ struct AddRemoveMapEntry
 class AddRemoveMap
 {
 public:
+    AddRemoveMap() = default;
+    /// The entries as they were read, first insertion order kept.
+    explicit AddRemoveMap(InsertionOrderedMap<AddRemoveMapEntry> entries)
+        : m_entries(std::move(entries))
+    {}
     static AddRemoveMap init() { return {}; }
 
     /// Merges `document` into the present child (or stores it) and sets deleted false at `hlc`.

@@ -274,22 +274,9 @@ nlohmann::ordered_json CrdtDocument::toJson(bool includeTombstoneOnlyMapEntries)
 
 namespace {
 
-/// Appends a JSON string as the dump writes it. Printable ASCII without quote or backslash is
-/// written as it is, which is what the dump does with it; anything else (escapes, other UTF-8,
-/// invalid bytes) goes through the dump itself.
 void appendJsonString(std::string &out, std::string_view text)
 {
-    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
-    });
-    if (!plain) {
-        out += BoundedJson::dump(nlohmann::ordered_json(std::string{text}));
-        return;
-    }
-    out += '"';
-    out += text;
-    out += '"';
+    appendJsonText(out, text);
 }
 
 void appendKey(std::string &out, bool &first, std::string_view key)
@@ -319,9 +306,9 @@ void appendMeta(std::string &out, const CrdtMeta &meta)
     out += '{';
     bool first = true;
     appendKey(out, first, "created_at");
-    appendJsonString(out, meta.createdAt.toString());
+    appendJsonStamp(out, meta.createdAt);
     appendKey(out, first, "updated_at");
-    appendJsonString(out, meta.updatedAt.toString());
+    appendJsonStamp(out, meta.updatedAt);
     appendKey(out, first, "entity_id");
     if (meta.entityId)
         appendJsonString(out, *meta.entityId);
@@ -356,9 +343,9 @@ std::string CrdtDocument::toJsonText(bool includeTombstoneOnlyMapEntries) const
     appendKey(out, first, "fields");
     appendContainer(out, fields, [&](const LwwRegister &field) {
         out += "{\"value\":";
-        out += BoundedJson::dump(field.value.get());
+        appendJsonValue(out, field.value.get());
         out += ",\"hlc\":";
-        appendJsonString(out, field.hlc.toString());
+        appendJsonStamp(out, field.hlc);
         out += '}';
     });
     appendKey(out, first, "flags");

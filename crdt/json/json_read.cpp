@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace zavro {
 
 namespace {
@@ -93,6 +95,51 @@ Result<Hlc> readHlc(const nlohmann::ordered_json &object, const char *key)
 std::size_t jsonDepth(const nlohmann::ordered_json &value, std::size_t stopAt)
 {
     return BoundedJson::depth(value, stopAt);
+}
+
+namespace {
+
+/// Printable ASCII without quote or backslash: the dump writes it as it is.
+bool isPlainText(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
+    });
+}
+
+} // namespace
+
+void appendJsonText(std::string &out, std::string_view text)
+{
+    // Anything but plain text (escapes, other UTF-8, invalid bytes) goes through the dump itself.
+    if (!isPlainText(text)) {
+        out += BoundedJson::dump(nlohmann::ordered_json(std::string{text}));
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+void appendJsonValue(std::string &out, const nlohmann::ordered_json &value)
+{
+    if (value.is_string())
+        appendJsonText(out, value.get_ref<const std::string &>());
+    else
+        out += BoundedJson::dump(value);
+}
+
+void appendJsonStamp(std::string &out, const Hlc &hlc)
+{
+    // Digits and colons are plain: only the node id can need the dump.
+    if (!isPlainText(hlc.nodeId)) {
+        appendJsonText(out, hlc.toString());
+        return;
+    }
+    out += '"';
+    hlc.appendTo(out);
+    out += '"';
 }
 
 void appendMember(nlohmann::ordered_json &object, std::string key, nlohmann::ordered_json value)

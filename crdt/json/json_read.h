@@ -42,6 +42,13 @@ Result<Hlc> hlcFromJson(const nlohmann::ordered_json &value, const char *what);
 std::size_t jsonDepth(const nlohmann::ordered_json &value, std::size_t stopAt);
 inline constexpr std::size_t maxJsonDepth = JsonLimits::defaultMaxDepth;
 
+/// Appends `text` as a JSON string, exactly as `BoundedJson::dump` writes it.
+void appendJsonText(std::string &out, std::string_view text);
+/// Appends `value` as `BoundedJson::dump` writes it; a text without building a second copy.
+void appendJsonValue(std::string &out, const nlohmann::ordered_json &value);
+/// Appends the stamp's text as a JSON string, the same way.
+void appendJsonStamp(std::string &out, const Hlc &hlc);
+
 /// Appends a member without looking for an existing key: callers write each key once, and the
 /// lookup of a plain insertion would make large objects quadratic.
 void appendMember(nlohmann::ordered_json &object, std::string key, nlohmann::ordered_json value);

@@ -198,6 +198,75 @@ nlohmann::ordered_json CrdtOperation::toJson() const
     return json;
 }
 
+std::string CrdtOperation::toJsonText() const
+{
+    // The members in the order toJson appends them.
+    std::string out;
+    out.reserve(128);
+    out += "{\"type\":";
+    appendJsonText(out, typeName());
+    const auto member = [&](const char *key) {
+        out += ",\"";
+        out += key;
+        out += "\":";
+    };
+    std::visit(Overloaded{
+                   [&](const FieldSetOperation &op) {
+                       member("field");
+                       appendJsonText(out, op.field);
+                       member("value");
+                       appendJsonValue(out, op.value.get());
+                   },
+                   [&](const FlagSetOperation &op) {
+                       member("flag");
+                       appendJsonText(out, op.flag);
+                       member("value");
+                       out += op.value ? "true" : "false";
+                   },
+                   [&](const SetAddOperation &op) {
+                       member("set");
+                       appendJsonText(out, op.set);
+                       member("element");
+                       appendJsonText(out, op.element);
+                   },
+                   [&](const SetRemoveOperation &op) {
+                       member("set");
+                       appendJsonText(out, op.set);
+                       member("element");
+                       appendJsonText(out, op.element);
+                   },
+                   [&](const MapPutOperation &op) {
+                       member("map");
+                       appendJsonText(out, op.map);
+                       member("key");
+                       appendJsonText(out, op.key);
+                       member("document");
+                       out += op.document ? op.document->toJsonText() : "null";
+                   },
+                   [&](const MapRemoveOperation &op) {
+                       member("map");
+                       appendJsonText(out, op.map);
+                       member("key");
+                       appendJsonText(out, op.key);
+                   },
+                   [&](const AddSetAddOperation &op) {
+                       member("set");
+                       appendJsonText(out, op.set);
+                       member("id");
+                       appendJsonText(out, op.id);
+                       member("element");
+                       appendJsonValue(out, op.element.get());
+                   },
+               },
+               m_kind);
+    if (const Hlc *stamp = hlc()) {
+        member("hlc");
+        appendJsonStamp(out, *stamp);
+    }
+    out += '}';
+    return out;
+}
+
 Result<CrdtOperation> CrdtOperation::fromJson(const nlohmann::ordered_json &json)
 {
     // Decoding copies values recursively; a value built in memory may nest past what the reader

@@ -86,6 +86,9 @@ public:
 
     /// "type" first, then the kind's members, then "hlc" for the kinds that have one.
     nlohmann::ordered_json toJson() const;
+    /// The text `BoundedJson::dump` gives for `toJson()`, byte for byte, written without building
+    /// the tree: the change log stores every received change's operation as this text.
+    std::string toJsonText() const;
     /// Decodes by "type"; an unknown text fails with "Unknown operation type: " and the text.
     static Result<CrdtOperation> fromJson(const nlohmann::ordered_json &json);
     /// Decodes a wire operation: on the envelope-only wire a "hlc" or "tombstone_hlc" is refused,

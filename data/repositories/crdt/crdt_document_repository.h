@@ -77,8 +77,14 @@ public:
     getDocumentIdentity(IngressContext &ingress, std::string id) = 0;
     virtual QCoro::Task<Result<std::vector<CrdtDocument>>> getAllDocuments() = 0;
 
+    /// Runs `body` in one transaction over a buffer that holds the chunk's documents, read up
+    /// front, and writes the buffer out in one batch at its end. `whileWriting` (may be empty)
+    /// runs on the main thread once that batch is on its way to the database thread, before the
+    /// chunk waits for it: work for the next chunk that touches neither the store nor this
+    /// chunk's state.
     virtual QCoro::Task<Result<void>> runIngressChunk(IngressBody body,
-                                                      std::vector<std::string> documentIds) = 0;
+                                                      std::vector<std::string> documentIds,
+                                                      std::function<void()> whileWriting = {}) = 0;
     virtual QCoro::Task<Result<void>> runIngressGroup(IngressContext &ingress, IngressBody body,
                                                       int changes) = 0;
     /// `ingress` null: a plain (outermost) transaction on the database.

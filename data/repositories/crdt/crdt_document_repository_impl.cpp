@@ -378,19 +378,20 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeOut(DbExecutor &execu
 }
 
 QCoro::Task<Result<void>>
-CrdtDocumentRepositoryImpl::runIngressChunk(IngressBody body, std::vector<std::string> documentIds)
+CrdtDocumentRepositoryImpl::runIngressChunk(IngressBody body, std::vector<std::string> documentIds,
+                                            std::function<void()> whileWriting)
 {
     auto buffer = std::make_shared<IngressWriteBuffer>(this);
     std::function<QCoro::Task<Result<void>>(DbTransaction &)> chunk =
-        [this, buffer, body = std::move(body),
-         documentIds = std::move(documentIds)](DbTransaction &tx) -> QCoro::Task<Result<void>> {
+        [this, buffer, body = std::move(body), documentIds = std::move(documentIds),
+         whileWriting = std::move(whileWriting)](DbTransaction &tx) -> QCoro::Task<Result<void>> {
         std::vector<std::string> ids;
         std::set<std::string, std::less<>> seen;
         for (const auto &id : documentIds)
             if (seen.insert(id).second)
                 ids.push_back(id);
         if (!ids.empty()) {
-            auto rows = co_await m_dao.getDocumentsByIds(tx, ids);
+            auto rows = co_await m_dao.getDocumentStatesByIds(tx, ids);
             if (!rows)
                 co_return rows.failure();
             buffer->prefetched(ids, std::move(rows).value());
@@ -399,7 +400,12 @@ CrdtDocumentRepositoryImpl::runIngressChunk(IngressBody body, std::vector<std::s
         auto ran = co_await body(context);
         if (!ran)
             co_return ran;
-        co_return co_await writeOut(tx, *buffer);
+        // The task starts at once and suspends once the batch is sent (or when it has nothing
+        // to write), so the caller's work fills the database thread's write.
+        auto writing = writeOut(tx, *buffer);
+        if (whileWriting)
+            whileWriting();
+        co_return co_await std::move(writing);
     };
     auto result = co_await m_dao.db().transaction<void>(std::move(chunk));
     buffer->close();

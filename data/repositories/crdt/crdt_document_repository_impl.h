@@ -42,7 +42,8 @@ public:
     watchDocumentsByParent(std::string parentId, std::optional<std::string> parentMap) override;
 
     QCoro::Task<Result<void>> runIngressChunk(IngressBody body,
-                                              std::vector<std::string> documentIds) override;
+                                              std::vector<std::string> documentIds,
+                                              std::function<void()> whileWriting = {}) override;
     QCoro::Task<Result<void>> runIngressGroup(IngressContext &ingress, IngressBody body,
                                               int changes) override;
     QCoro::Task<Result<void>> runInTransaction(IngressContext *ingress, IngressBody body) override;

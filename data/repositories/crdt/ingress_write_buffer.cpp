@@ -111,7 +111,7 @@ void IngressWriteBuffer::write(CrdtDocument document)
 
 void IngressWriteBuffer::markDirty(const std::string &id)
 {
-    if (std::find(m_dirtyIds.begin(), m_dirtyIds.end(), id) == m_dirtyIds.end())
+    if (m_dirty.insert(id).second)
         m_dirtyIds.push_back(id);
 }
 
@@ -138,6 +138,7 @@ IngressWriteBuffer::Drained IngressWriteBuffer::drain()
     drained.changes = std::move(m_changes);
     drained.holes = std::move(m_resolvedHoles);
     m_dirtyIds = {};
+    m_dirty = {};
     m_changes = {};
     m_resolvedHoles = {};
     m_resolvedKeys = {};
@@ -176,6 +177,7 @@ void IngressWriteBuffer::restore(IngressBufferCheckpoint checkpoint)
 {
     m_bufferedDocuments = std::move(checkpoint.bufferedDocuments);
     m_dirtyIds = std::move(checkpoint.dirtyIds);
+    m_dirty = std::unordered_set<std::string>(m_dirtyIds.begin(), m_dirtyIds.end());
     m_changes = std::move(checkpoint.changes);
     m_resolvedHoles = std::move(checkpoint.resolvedHoles);
     m_resolvedKeys.clear();

@@ -51,6 +51,7 @@ public:
     bool isClosed() const { return m_closed; }
     void close() { m_closed = true; }
 
+    /// The rows read up front for `ids`; of each row only the id, type, placement and state count.
     void prefetched(const std::vector<std::string> &ids, std::vector<DbDocument> rows);
     /// The document as the chunk sees it (a copy), or none when it is known to be absent.
     QCoro::Task<Result<std::optional<CrdtDocument>>> read(std::string id, Loader loader);
@@ -107,6 +108,8 @@ private:
     /// A null pointer marks a document known to be absent.
     std::unordered_map<std::string, std::shared_ptr<CrdtDocument>> m_bufferedDocuments;
     std::vector<std::string> m_dirtyIds;
+    /// The same ids, to look them up: a chunk marks hundreds.
+    std::unordered_set<std::string> m_dirty;
     std::vector<QueuedChange> m_changes;
     /// In the order of their first resolution.
     std::vector<ResolvedSyncHole> m_resolvedHoles;

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <set>
 
 namespace zavro {
@@ -42,6 +43,16 @@ bool hasExactHoles(const Json &change)
 }
 
 } // namespace
+
+std::vector<Json> IngressPartition::visible() const
+{
+    const char *name = sceneFilterDecisionName(SceneFilterDecision::Visible);
+    std::vector<Json> changes;
+    for (const auto &change : annotated)
+        if (jsonText(change, "_ingress_visibility") == name)
+            changes.push_back(change);
+    return changes;
+}
 
 const char *sceneFilterDecisionName(SceneFilterDecision decision)
 {
@@ -180,10 +191,12 @@ IngressPartitioner::partition(std::vector<Json> changes, IngressPartitionInputs 
     }
 
     // A peer without exact holes re-sends by clock: a clock group with a deferred change of such
-    // a peer waits as one.
+    // a peer waits as one. Without any deferred change no group changes.
     std::map<std::string, std::vector<std::size_t>> groups;
-    for (std::size_t i = 0; i < changes.size(); ++i)
-        groups[jsonText(changes[i], "hlc").value_or("")].push_back(i);
+    if (std::find(decisions.begin(), decisions.end(), SceneFilterDecision::Deferred) !=
+        decisions.end())
+        for (std::size_t i = 0; i < changes.size(); ++i)
+            groups[jsonText(changes[i], "hlc").value_or("")].push_back(i);
     for (const auto &[hlc, members] : groups) {
         bool clockPeer = false;
         bool deferred = false;
@@ -209,8 +222,6 @@ IngressPartitioner::partition(std::vector<Json> changes, IngressPartitionInputs 
             result.anyDeferred = true;
             if (!hasExactHoles(change))
                 result.deferredWithoutExactHoles = true;
-        } else if (decisions[i] == SceneFilterDecision::Visible) {
-            result.visible.push_back(change);
         }
         result.annotated.push_back(std::move(change));
     }

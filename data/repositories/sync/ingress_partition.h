@@ -49,7 +49,9 @@ struct IngressPartition
     bool deferredWithoutExactHoles = false;
     /// Copies of every change with "_ingress_visibility" set, in input order.
     std::vector<nlohmann::ordered_json> annotated;
-    std::vector<nlohmann::ordered_json> visible;
+    /// Copies of the visible ones among `annotated`, as it holds them now: made only when asked,
+    /// since the ingress takes `annotated` whole.
+    std::vector<nlohmann::ordered_json> visible() const;
 };
 
 /// What one partition runs with.

@@ -104,7 +104,7 @@ std::string reasonOf(const Failure &failure)
 
 struct IngressPipeline::ChunkState
 {
-    IngressBatchResult result;
+    GroupResult result;
     void reset() { result = {}; }
 };
 
@@ -214,10 +214,11 @@ IngressPipeline::applyBatchGrouped(std::vector<Json> changes, std::optional<std:
         }
         co_return total;
     }
-    const auto chunks = chunksOf(std::move(changes));
+    auto chunks = chunksOf(std::move(changes));
     std::int64_t processed = 0;
     for (std::size_t i = 0; i < chunks.size() && !total.stopped; ++i) {
-        const Chunk &chunk = chunks[i];
+        Chunk &chunk = chunks[i];
+        Chunk *next = i + 1 < chunks.size() ? &chunks[i + 1] : nullptr;
         if (i > 0) {
             // Local edits are never starved by a long ingress: they land between two chunks.
             co_await m_gate.waitForIdle();
@@ -232,9 +233,20 @@ IngressPipeline::applyBatchGrouped(std::vector<Json> changes, std::optional<std:
                     ids.push_back(*id);
         IngressBody buffered = [this, &chunk, state, batchOrgId,
                                 options](IngressContext &context) -> QCoro::Task<Result<void>> {
+            prepareChunk(chunk);
             co_return co_await applyChunk(context, chunk, state, true, batchOrgId, options);
         };
-        auto ran = co_await m_documents.runIngressChunk(std::move(buffered), std::move(ids));
+        // The next chunk is prepared while the database thread writes this one out.
+        std::function<void()> whileWriting = [this, next] {
+            if (next)
+                prepareChunk(*next);
+        };
+        auto running = m_documents.runIngressChunk(std::move(buffered), std::move(ids),
+                                                   std::move(whileWriting));
+        // The first chunk is prepared while the database opens its transaction and reads its
+        // documents (the body prepares it itself should it run first).
+        prepareChunk(chunk);
+        auto ran = co_await std::move(running);
         if (!ran) {
             m_log.warning("buffered ingress chunk failed, applying it change by change: " +
                           reasonOf(ran.failure()));
@@ -250,8 +262,13 @@ IngressPipeline::applyBatchGrouped(std::vector<Json> changes, std::optional<std:
         total.stopped = result.stopped;
         total.applied += result.applied;
         total.quarantined = total.quarantined || result.quarantined;
-        for (auto &committed : result.committed)
-            total.committed.push_back(std::move(committed));
+        std::vector<Json *> members;
+        members.reserve(chunk.size);
+        for (auto &group : chunk.groups)
+            for (auto &change : group)
+                members.push_back(&change);
+        for (const std::size_t at : result.committed)
+            total.committed.push_back(std::move(*members[at]));
         processed += static_cast<std::int64_t>(chunk.size);
         if (options.onProgress)
             options.onProgress(processed);
@@ -277,20 +294,25 @@ QCoro::Task<Result<void>> IngressPipeline::applyChunk(IngressContext &ingress, c
 {
     // The unbuffered retry starts from a clean state.
     state->reset();
+    std::size_t first = 0;
     for (const auto &group : chunk.groups) {
-        auto out = std::make_shared<IngressBatchResult>();
+        const PreparedChange *prepared = chunk.prepared.data() + first;
+        const std::size_t at = first;
+        first += group.size();
+        auto out = std::make_shared<GroupResult>();
         // Not a conditional of two co_awaits: GCC 12 destroys the result of such a
         // conditional twice.
         Result<void> ran;
-        if (buffered && runsWithoutCheckpoint(group)) {
-            ran = co_await applyGroup(ingress, group, out, batchOrgId, options);
+        if (buffered && runsWithoutCheckpoint(group, prepared)) {
+            ran = co_await applyGroup(ingress, group, prepared, at, out, batchOrgId, options);
         } else {
             // The group and the options outlive the awaited run that calls the body.
             const std::vector<Json> *members = &group;
             const IngressBatchOptions *shared = &options;
-            IngressBody body = [this, members, out, batchOrgId,
+            IngressBody body = [this, members, prepared, at, out, batchOrgId,
                                 shared](IngressContext &context) -> QCoro::Task<Result<void>> {
-                co_return co_await applyGroup(context, *members, out, batchOrgId, *shared);
+                co_return co_await applyGroup(context, *members, prepared, at, out, batchOrgId,
+                                              *shared);
             };
             if (buffered)
                 ran = co_await m_documents.runIngressGroup(ingress, std::move(body),
@@ -307,8 +329,8 @@ QCoro::Task<Result<void>> IngressPipeline::applyChunk(IngressContext &ingress, c
         }
         state->result.applied += out->applied;
         state->result.quarantined = state->result.quarantined || out->quarantined;
-        for (auto &committed : out->committed)
-            state->result.committed.push_back(std::move(committed));
+        state->result.committed.insert(state->result.committed.end(), out->committed.begin(),
+                                       out->committed.end());
         if (out->stopped) {
             state->result.stopped = true;
             co_return Result<void>{};
@@ -317,24 +339,53 @@ QCoro::Task<Result<void>> IngressPipeline::applyChunk(IngressContext &ingress, c
     co_return Result<void>{};
 }
 
-bool IngressPipeline::runsWithoutCheckpoint(const std::vector<Json> &group) const
+bool IngressPipeline::runsWithoutCheckpoint(const std::vector<Json> &group,
+                                            const PreparedChange *prepared) const
 {
-    return group.size() == 1 && attemptsOf(failureKeyOf(group.front())) + 1 < attemptLimit;
+    return group.size() == 1 && attemptsOf(prepared->failureKey) + 1 < attemptLimit;
 }
 
-QCoro::Task<Result<void>> IngressPipeline::applyGroup(IngressContext &ingress,
-                                                      const std::vector<Json> &group,
-                                                      std::shared_ptr<IngressBatchResult> out,
-                                                      std::optional<std::string> batchOrgId,
-                                                      const IngressBatchOptions &options)
+IngressPipeline::PreparedChange IngressPipeline::prepare(const Json &change, std::int64_t nowMs)
 {
-    for (const auto &change : group) {
+    PreparedChange prepared;
+    prepared.failureKey = failureKeyOf(change);
+    prepared.envelopeOnly = isEnvelopeOnly(change);
+    prepared.visibility = textAt(change, "_ingress_visibility");
+    prepared.existingOrg = textAt(change, "_existing_document_org_id");
+    const Json payload = wirePayloadOf(change);
+    prepared.verdict = WireChangeValidator::validate(payload, nowMs, prepared.envelopeOnly ? 1 : 0);
+    prepared.checkedAtMs = nowMs;
+    if (prepared.verdict.accepted && prepared.visibility != "deferred" &&
+        prepared.visibility != "hidden")
+        prepared.decoded = ChangeEntry::fromWireJson(payload, prepared.envelopeOnly);
+    return prepared;
+}
+
+void IngressPipeline::prepareChunk(Chunk &chunk) const
+{
+    if (chunk.prepared.size() == chunk.size)
+        return;
+    const std::int64_t nowMs = m_nowMs();
+    chunk.prepared.reserve(chunk.size);
+    for (const auto &group : chunk.groups)
+        for (const auto &change : group)
+            chunk.prepared.push_back(prepare(change, nowMs));
+}
+
+QCoro::Task<Result<void>>
+IngressPipeline::applyGroup(IngressContext &ingress, const std::vector<Json> &group,
+                            const PreparedChange *prepared, std::size_t first,
+                            std::shared_ptr<GroupResult> out, std::optional<std::string> batchOrgId,
+                            const IngressBatchOptions &options)
+{
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        const Json &change = group[i];
         auto orgId = options.orgIdFor ? options.orgIdFor(change) : batchOrgId;
-        auto outcome = co_await applyEntry(ingress, change, options, std::move(orgId));
+        auto outcome = co_await applyEntry(ingress, change, prepared[i], options, std::move(orgId));
         switch (outcome) {
         case IngressOutcome::Applied:
             ++out->applied;
-            out->committed.push_back(change);
+            out->committed.push_back(first + i);
             break;
         case IngressOutcome::Quarantined: out->quarantined = true; break;
         case IngressOutcome::RetryableStop: out->stopped = true; break;
@@ -347,10 +398,11 @@ QCoro::Task<Result<void>> IngressPipeline::applyGroup(IngressContext &ingress,
 }
 
 QCoro::Task<IngressOutcome> IngressPipeline::applyEntry(IngressContext &ingress, const Json &change,
+                                                        const PreparedChange &prepared,
                                                         const IngressBatchOptions &options,
                                                         std::optional<std::string> orgId)
 {
-    auto outcome = co_await tryApplyEntry(ingress, change, options, orgId);
+    auto outcome = co_await tryApplyEntry(ingress, change, prepared, options, orgId);
     if (outcome)
         co_return outcome.value();
     co_return co_await handleFailure(ingress, change, outcome.failure(), std::move(orgId));
@@ -368,19 +420,28 @@ QCoro::Task<Result<IngressOutcome>> IngressPipeline::defer(IngressContext &ingre
 
 QCoro::Task<Result<IngressOutcome>>
 IngressPipeline::tryApplyEntry(IngressContext &ingress, const Json &change,
-                               const IngressBatchOptions &options,
+                               const PreparedChange &prepared, const IngressBatchOptions &options,
                                const std::optional<std::string> &orgId)
 {
-    const std::string key = failureKeyOf(change);
-    const bool envelopeOnly = isEnvelopeOnly(change);
-    const Json payload = wirePayloadOf(change);
-    const auto verdict = WireChangeValidator::validate(payload, m_nowMs(), envelopeOnly ? 1 : 0);
+    const std::string &key = prepared.failureKey;
+    const auto &visibility = prepared.visibility;
+    // A verdict holds for any later time except a refusal for a clock ahead of it: that one, and
+    // any verdict taken before a clock step backwards, is taken again now.
+    const std::int64_t nowMs = m_nowMs();
+    std::optional<WireValidationResult> again;
+    std::optional<Result<ChangeEntry>> decodedNow;
+    if (prepared.verdict.retryable || nowMs < prepared.checkedAtMs) {
+        const Json payload = wirePayloadOf(change);
+        again = WireChangeValidator::validate(payload, nowMs, prepared.envelopeOnly ? 1 : 0);
+        if (again->accepted && !prepared.decoded)
+            decodedNow = ChangeEntry::fromWireJson(payload, prepared.envelopeOnly);
+    }
+    const WireValidationResult &verdict = again ? *again : prepared.verdict;
     if (!verdict.accepted) {
         if (verdict.retryable)
             co_return co_await defer(ingress, change);
         co_return Failure::decoding(verdict.reason.value_or("invalid_change"));
     }
-    const auto visibility = textAt(change, "_ingress_visibility");
     if (visibility == "deferred")
         co_return co_await defer(ingress, change);
     if (visibility == "hidden") {
@@ -390,11 +451,11 @@ IngressPipeline::tryApplyEntry(IngressContext &ingress, const Json &change,
         m_attempts.erase(key);
         co_return IngressOutcome::Dropped;
     }
-    auto decoded = ChangeEntry::fromWireJson(payload, envelopeOnly);
+    const Result<ChangeEntry> &decoded = decodedNow ? *decodedNow : *prepared.decoded;
     if (!decoded)
         co_return decoded.failure();
     const ChangeEntry &entry = decoded.value();
-    const auto existingOrg = textAt(change, "_existing_document_org_id");
+    const auto &existingOrg = prepared.existingOrg;
     if (orgId && !orgId->empty() && existingOrg && !existingOrg->empty() &&
         *existingOrg != *orgId) {
         auto resolved = co_await m_holes.resolve(ingress, change);

@@ -4,6 +4,7 @@
 #include "core/result/result.h"
 #include "crdt/changes/change_entry.h"
 #include "crdt/document/crdt_document.h"
+#include "crdt/wire/wire_change_validator.h"
 
 #include <QCoro/QCoroTask>
 #include <nlohmann/json_fwd.hpp>
@@ -101,15 +102,44 @@ public:
     int attemptsOf(const std::string &failureKey) const;
 
 private:
+    /// What applying a change needs of its wire map alone, worked out before its chunk runs: none
+    /// of it depends on the store, so the chunk before can be writing meanwhile.
+    struct PreparedChange
+    {
+        std::string failureKey;
+        bool envelopeOnly = false;
+        std::optional<std::string> visibility;
+        std::optional<std::string> existingOrg;
+        /// The validator's verdict at the wall-clock time `checkedAtMs`.
+        WireValidationResult verdict;
+        std::int64_t checkedAtMs = 0;
+        /// The decoded change, for an accepted change that is neither deferred nor hidden.
+        std::optional<Result<ChangeEntry>> decoded;
+    };
     struct Chunk
     {
         std::vector<std::vector<Json>> groups;
         std::size_t size = 0;
+        /// One per change, group after group; empty until the chunk is prepared.
+        std::vector<PreparedChange> prepared;
+    };
+    /// What a chunk or one of its groups has applied so far. The committed changes are counted
+    /// by their place in the chunk (group after group) and moved out of it once the chunk is done:
+    /// its unbuffered retry reads them again.
+    struct GroupResult
+    {
+        std::int64_t applied = 0;
+        std::vector<std::size_t> committed;
+        bool quarantined = false;
+        bool stopped = false;
     };
     /// What a chunk has applied so far; reset by each run of it.
     struct ChunkState;
 
     static std::vector<Chunk> chunksOf(std::vector<Json> changes);
+    static PreparedChange prepare(const Json &change, std::int64_t nowMs);
+    /// Prepares the chunk's changes unless that is done already.
+    void prepareChunk(Chunk &chunk) const;
     QCoro::Task<Result<void>> applyChunk(IngressContext &ingress, const Chunk &chunk,
                                          std::shared_ptr<ChunkState> state, bool buffered,
                                          std::optional<std::string> batchOrgId,
@@ -117,15 +147,21 @@ private:
     /// Whether the group may run straight in the chunk, without a savepoint or buffer checkpoint
     /// of its own: a single change that fails has written nothing, unless its failure would
     /// quarantine it, which writes the buffer out first.
-    bool runsWithoutCheckpoint(const std::vector<Json> &group) const;
+    bool runsWithoutCheckpoint(const std::vector<Json> &group,
+                               const PreparedChange *prepared) const;
+    /// `prepared` holds the group's prepared changes, in its order; `first` is the place of its
+    /// first change in the chunk.
     QCoro::Task<Result<void>> applyGroup(IngressContext &ingress, const std::vector<Json> &group,
-                                         std::shared_ptr<IngressBatchResult> out,
+                                         const PreparedChange *prepared, std::size_t first,
+                                         std::shared_ptr<GroupResult> out,
                                          std::optional<std::string> batchOrgId,
                                          const IngressBatchOptions &options);
     QCoro::Task<IngressOutcome> applyEntry(IngressContext &ingress, const Json &change,
+                                           const PreparedChange &prepared,
                                            const IngressBatchOptions &options,
                                            std::optional<std::string> orgId);
     QCoro::Task<Result<IngressOutcome>> tryApplyEntry(IngressContext &ingress, const Json &change,
+                                                      const PreparedChange &prepared,
                                                       const IngressBatchOptions &options,
                                                       const std::optional<std::string> &orgId);
     QCoro::Task<Result<IngressOutcome>> defer(IngressContext &ingress, const Json &change);

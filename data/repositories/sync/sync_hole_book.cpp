@@ -103,7 +103,9 @@ QCoro::Task<Result<void>> SyncHoleBook::resolve(IngressContext &ingress,
             co_await m_documents.resolveSyncHoles(ingress, std::move(holes), scope, place->peer);
         if (!resolved)
             co_return resolved;
-        m_reported.erase(alertKey(place->peer, scope, place->hole));
+        // Reported holes are rare: most resolutions need no key to look for.
+        if (!m_reported.empty())
+            m_reported.erase(alertKey(place->peer, scope, place->hole));
     }
     co_return Result<void>{};
 }

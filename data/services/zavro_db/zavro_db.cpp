@@ -185,8 +185,12 @@ private:
         std::unique_ptr<DbConnection> connection;
         try {
             const auto busyMs = static_cast<int>(m_options.busyTimeout.count());
+            // Only this thread ever touches the connection and its statements, so SQLite need not
+            // lock them on every call (its per-call mutexes were a tenth of a remote change's
+            // write).
             connection = std::make_unique<DbConnection>(std::make_unique<SQLite::Database>(
-                m_path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, busyMs));
+                m_path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX,
+                busyMs));
             // SQLite falls back to reading when the file refuses writes; every later write would
             // then fail one by one, so the open fails instead.
             if (sqlite3_db_readonly(connection->database().getHandle(), "main") == 1)

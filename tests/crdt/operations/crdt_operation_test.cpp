@@ -1,5 +1,6 @@
 #include "crdt/operations/crdt_operation.h"
 
+#include "core/json/bounded_json.h"
 #include "crdt/document/crdt_document.h"
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,36 @@ TEST(CrdtOperation, EveryKindRoundTripsWithItsKeyOrder)
         const auto operation = CrdtOperation::fromJson(Json::parse(text));
         ASSERT_TRUE(operation.ok()) << operation.failure().toString();
         EXPECT_EQ(operation->toJson().dump(), text);
+        EXPECT_EQ(operation->toJsonText(), text);
+    }
+}
+
+TEST(CrdtOperation, ItsTextIsTheDumpOfItsJsonByteForByte)
+{
+    // Texts that need escapes, other UTF-8 and invalid bytes, in names, values and node ids.
+    const std::string awkward[] = {"", "quote \" and \\ backslash", "tab\tcontrol \x01 delete \x7f",
+                                   "Gr\xc3\xbc\xc3\x9f \xe2\x82\xac", "invalid \xff\xc3 bytes"};
+    for (const auto &text : awkward) {
+        SCOPED_TRACE(text);
+        const Hlc stamp{42, 7, text};
+        auto child = std::make_shared<CrdtDocument>(
+            text, CrdtMeta{stamp, stamp, text, text, std::nullopt, std::nullopt}, "scene");
+        const CrdtOperation operations[] = {
+            FieldSetOperation{text, JsonValue(Json(text)), stamp},
+            FieldSetOperation{text, JsonValue(Json::parse(R"({"b":[1.5,-2,null],"a":"x"})")),
+                              stamp},
+            FieldSetOperation{text, JsonValue{}, stamp},
+            FlagSetOperation{text, false, stamp},
+            SetAddOperation{text, text, stamp},
+            SetRemoveOperation{text, text, stamp},
+            MapPutOperation{text, text, child},
+            MapPutOperation{text, text, nullptr},
+            MapRemoveOperation{text, text, stamp},
+            AddSetAddOperation{text, text, JsonValue(Json(7))},
+        };
+        for (const auto &operation : operations)
+            EXPECT_EQ(operation.toJsonText(), BoundedJson::dump(operation.toJson()))
+                << operation.typeName();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "data/services/zavro_db/dao/crdt_dao.h"
 
 #include "core/json/bounded_json.h"
+#include "crdt/document/document_text_reader.h"
 #include "data/services/zavro_db/crdt_document_projection.h"
 #include "data/services/zavro_db/dao/crdt_snapshot_dao.h"
 #include "data/services/zavro_db/db_connection.h"
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace zavro {
 
@@ -223,6 +226,30 @@ std::function<Result<DbDocument>(const SqlRow &)> readDocument()
     return [](const SqlRow &row) { return DbDocument::fromRow(row); };
 }
 
+/// The columns `getDocumentStatesByIds` reads; the others keep their defaults.
+std::function<Result<DbDocument>(const SqlRow &)> readDocumentState()
+{
+    return [](const SqlRow &row) -> Result<DbDocument> {
+        DbDocument doc;
+        for (const auto &[column, field] :
+             {std::pair{"id", &DbDocument::id}, std::pair{"type", &DbDocument::type},
+              std::pair{"crdt_state", &DbDocument::crdtState}}) {
+            auto value = text(row, column);
+            if (!value)
+                return value.failure();
+            doc.*field = std::move(value).value();
+        }
+        for (const auto &[column, field] : {std::pair{"parent_id", &DbDocument::parentId},
+                                            std::pair{"entity_id", &DbDocument::entityId}}) {
+            auto value = optionalTextOf(row, column);
+            if (!value)
+                return value.failure();
+            doc.*field = std::move(value).value();
+        }
+        return doc;
+    };
+}
+
 std::function<Result<DbChangeLogEntry>(const SqlRow &)> readChange()
 {
     return [](const SqlRow &row) { return DbChangeLogEntry::fromRow(row); };
@@ -357,7 +384,7 @@ ColumnValues CrdtDao::changeLogCompanion(const ChangeEntry &change,
         {"node_id", change.hlc.nodeId},
         {"document_id", change.documentId},
         {"document_type", change.documentType},
-        {"operation", BoundedJson::dump(change.operation.toJson())},
+        {"operation", change.operation.toJsonText()},
     };
     if (orgId)
         values.push_back({"org_id", *orgId});
@@ -403,7 +430,12 @@ Result<DocumentRowBundle> CrdtDao::documentRow(const CrdtDocument &document,
 
 Result<CrdtDocument> CrdtDao::decodeDocument(const DbDocument &row)
 {
-    const auto json = BoundedJson::parse(row.crdtState, JsonLimits::documentState());
+    // Every read of a stored document comes here; the states the store writes are read straight
+    // into the document, and any other text takes the general reader, which names its fault.
+    const auto limits = JsonLimits::documentState();
+    if (auto direct = readDocumentText(row.crdtState, limits))
+        return std::move(*direct);
+    const auto json = BoundedJson::parse(row.crdtState, limits);
     if (!json)
         return Failure::decoding("Stored state of document " + row.id +
                                  " is not JSON: " + json.failure().message().value_or(""));
@@ -428,15 +460,29 @@ QCoro::Task<Result<std::optional<DbDocument>>> CrdtDao::getDocument(DbExecutor &
 QCoro::Task<Result<std::vector<DbDocument>>>
 CrdtDao::getDocumentsByIds(DbExecutor &ex, std::vector<std::string> ids)
 {
+    co_return co_await readDocumentsByIds(ex, std::move(ids), "*", readDocument());
+}
+
+QCoro::Task<Result<std::vector<DbDocument>>>
+CrdtDao::getDocumentStatesByIds(DbExecutor &ex, std::vector<std::string> ids)
+{
+    co_return co_await readDocumentsByIds(
+        ex, std::move(ids), "id, type, parent_id, entity_id, crdt_state", readDocumentState());
+}
+
+QCoro::Task<Result<std::vector<DbDocument>>>
+CrdtDao::readDocumentsByIds(DbExecutor &ex, std::vector<std::string> ids, const char *columns,
+                            std::function<Result<DbDocument>(const SqlRow &)> read)
+{
     std::vector<DbDocument> result;
     for (std::size_t start = 0; start < ids.size(); start += documentIdChunk) {
         const std::size_t end = std::min(ids.size(), start + documentIdChunk);
         SqlArgs args;
         for (std::size_t i = start; i < end; ++i)
             args.emplace_back(ids[i]);
-        const std::string sql = "SELECT * FROM documents WHERE id IN (" + padSqlList(args) + ")";
+        const std::string sql = std::string("SELECT ") + columns + " FROM documents WHERE id IN (" +
+                                padSqlList(args) + ")";
         ++m_documentReadStatements;
-        auto read = readDocument();
         auto rows = co_await ex.select<DbDocument>(sql, std::move(args), read);
         if (!rows)
             co_return rows.failure();
@@ -783,7 +829,10 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
     std::vector<std::string> ids;
     for (const auto &row : rows)
         ids.push_back(row.id);
+    // The organisations the changes bring, in the order they first appear, each with its
+    // documents: a document without an organisation takes the first one that lists it.
     std::vector<std::pair<std::string, std::vector<std::string>>> assignments;
+    std::unordered_set<std::string> listed;
     for (const auto &queued : changes) {
         if (!queued.orgId || queued.orgId->empty())
             continue;
@@ -793,10 +842,13 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
             assignments.emplace_back(*queued.orgId, std::vector<std::string>{});
             it = std::prev(assignments.end());
         }
-        if (std::find(it->second.begin(), it->second.end(), queued.entry.documentId) ==
-            it->second.end())
+        if (listed.insert(*queued.orgId + '\0' + queued.entry.documentId).second)
             it->second.push_back(queued.entry.documentId);
     }
+    std::unordered_map<std::string_view, const std::string *> firstOrgOf;
+    for (const auto &[org, docIds] : assignments)
+        for (const auto &id : docIds)
+            firstOrgOf.try_emplace(id, &org);
     KnownPlacements placements;
     auto keys = co_await documentKeys(ex, rows, known, &placements);
     if (!keys)
@@ -813,9 +865,12 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
         {
             const ColumnValues *columns;
             std::vector<std::string_view> unchanged;
+            bool keepsOrg = false;
             std::string sql;
         };
         std::vector<Shape> shapes;
+        // Documents whose organisation their row's write sets where it has none.
+        std::unordered_set<std::string_view> assignedInRow;
         for (auto &row : rows) {
             // Most remote changes leave a document where it is: its type, entity and parent
             // index entries then stay as they are instead of being deleted and re-inserted.
@@ -823,12 +878,28 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
             auto unchanged = stored == placements.end() || !stored->second
                                  ? std::vector<std::string_view>{}
                                  : unchangedIndexedColumns(row, *stored->second);
+            // The row's own write gives the document its organisation when it has none, instead
+            // of a second lookup and rewrite of the row after it.
+            bool keepsOrg = false;
+            if (const auto org = firstOrgOf.find(row.id);
+                org != firstOrgOf.end() &&
+                std::none_of(row.document.begin(), row.document.end(),
+                             [](const auto &value) { return value.column == "org_id"; })) {
+                row.document.push_back({"org_id", *org->second});
+                assignedInRow.insert(row.id);
+                keepsOrg = true;
+            }
             auto shape = std::find_if(shapes.begin(), shapes.end(), [&](const Shape &known) {
-                return known.unchanged == unchanged && sameColumns(*known.columns, row.document);
+                return known.unchanged == unchanged && known.keepsOrg == keepsOrg &&
+                       sameColumns(*known.columns, row.document);
             });
             if (shape == shapes.end()) {
-                std::string sql = documentUpsertSql(row.document, unchanged);
-                shapes.push_back(Shape{&row.document, std::move(unchanged), std::move(sql)});
+                const std::vector<std::string_view> kept =
+                    keepsOrg ? std::vector<std::string_view>{"org_id"}
+                             : std::vector<std::string_view>{};
+                std::string sql = documentUpsertSql(row.document, unchanged, kept);
+                shapes.push_back(
+                    Shape{&row.document, std::move(unchanged), keepsOrg, std::move(sql)});
                 shape = std::prev(shapes.end());
             }
             // The values are not read again: the statement takes them.
@@ -857,7 +928,11 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
         for (const auto &queued : changes)
             logRows.push_back(changeLogCompanion(queued.entry, queued.orgId));
         addChangeLogRows(batch, std::move(logRows));
-        for (const auto &[org, docIds] : assignments)
+        for (const auto &[org, listedIds] : assignments) {
+            std::vector<std::string> docIds;
+            for (const auto &id : listedIds)
+                if (!assignedInRow.contains(id))
+                    docIds.push_back(id);
             for (auto &chunk : chunkSqlArgs(textArgs(docIds), 1, documentIdChunk + 1)) {
                 const std::string marks = padSqlList(chunk);
                 SqlArgs args{org};
@@ -866,6 +941,7 @@ QCoro::Task<Result<void>> CrdtDao::writeIngressBatch(DbExecutor &ex,
                                           ") AND org_id IS NULL",
                                       std::move(args));
             }
+        }
         addResolvedHoleDeletes(batch, holes);
     };
     // The batch runs `build` before its first suspension, so the captures outlive it.
@@ -966,7 +1042,8 @@ std::string CrdtDao::documentParentKey(std::string_view parentId)
 }
 
 std::string CrdtDao::documentUpsertSql(const ColumnValues &values,
-                                       const std::vector<std::string_view> &unchanged)
+                                       const std::vector<std::string_view> &unchanged,
+                                       const std::vector<std::string_view> &keptWhenSet)
 {
     std::string columns;
     std::string updates;
@@ -976,7 +1053,11 @@ std::string CrdtDao::documentUpsertSql(const ColumnValues &values,
         if (value.column == "id" ||
             std::find(unchanged.begin(), unchanged.end(), value.column) != unchanged.end())
             continue;
-        updates += (updates.empty() ? "" : ", ") + name + " = excluded." + name;
+        const bool kept =
+            std::find(keptWhenSet.begin(), keptWhenSet.end(), value.column) != keptWhenSet.end();
+        updates +=
+            (updates.empty() ? "" : ", ") + name +
+            (kept ? " = coalesce(" + name + ", excluded." + name + ")" : " = excluded." + name);
     }
     std::string sql = "INSERT INTO documents (" + columns + ") VALUES (" +
                       sqlPlaceholders(values.size()) + ") ON CONFLICT (id) DO ";
@@ -1054,8 +1135,18 @@ QCoro::Task<Result<TableSet>> CrdtDao::documentKeys(DbExecutor &ex,
 {
     TableSet keys;
     std::vector<std::string> unknown;
+    // The rows of a batch mostly sit in one place and stay there: the keys of a placement are
+    // built once for a run of rows that share it.
+    std::optional<DocumentPlacement> lastKeyed;
+    const auto addPlacementKeys = [&](const DocumentPlacement &placement) {
+        if (lastKeyed == placement)
+            return;
+        addDocumentKeys(keys, std::nullopt, placement.type, placement.entityId, placement.parentId);
+        lastKeyed = placement;
+    };
     for (const auto &row : rows) {
-        keys.merge(rowKeys(row));
+        keys.insert(documentIdKey(row.id));
+        addPlacementKeys(placementOf(row));
         const auto it = known.find(row.id);
         if (it == known.end()) {
             unknown.push_back(row.id);
@@ -1064,8 +1155,7 @@ QCoro::Task<Result<TableSet>> CrdtDao::documentKeys(DbExecutor &ex,
         // A write can move a document out of a list (another entity or parent), so the queries
         // of where the row sits now hear of it too.
         if (it->second)
-            addDocumentKeys(keys, std::nullopt, it->second->type, it->second->entityId,
-                            it->second->parentId);
+            addPlacementKeys(*it->second);
         if (placements)
             placements->insert_or_assign(row.id, it->second);
     }

@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTask>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -163,6 +164,10 @@ public:
     /// Reads at most 500 ids per statement; none for an empty list.
     QCoro::Task<Result<std::vector<DbDocument>>> getDocumentsByIds(DbExecutor &ex,
                                                                    std::vector<std::string> ids);
+    /// The same, reading only what decoding and placing a document take: its id, type, parent id,
+    /// entity id and state; the other members keep their defaults.
+    QCoro::Task<Result<std::vector<DbDocument>>>
+    getDocumentStatesByIds(DbExecutor &ex, std::vector<std::string> ids);
     QCoro::Task<Result<std::vector<DbDocument>>> getAllDocuments(DbExecutor &ex);
 
     /// The live row queries behind the repository's streams: the rows as stored, undecoded, so
@@ -241,14 +246,19 @@ public:
     static std::string documentParentKey(std::string_view parentId);
     /// The insert of a documents record that, on a conflict of its id, updates its other columns
     /// but those named in `unchanged`: columns the caller knows to hold these values already.
-    /// Leaving an indexed column out spares its index entries a delete and a re-insert.
+    /// Leaving an indexed column out spares its index entries a delete and a re-insert. A column
+    /// named in `keptWhenSet` keeps a stored value that is not NULL.
     static std::string documentUpsertSql(const ColumnValues &values,
-                                         const std::vector<std::string_view> &unchanged = {});
+                                         const std::vector<std::string_view> &unchanged = {},
+                                         const std::vector<std::string_view> &keptWhenSet = {});
 
     /// Statements run by `getDocumentsByIds`, for callers that check the batching.
     std::int64_t documentReadStatements() const { return m_documentReadStatements; }
 
 private:
+    QCoro::Task<Result<std::vector<DbDocument>>>
+    readDocumentsByIds(DbExecutor &ex, std::vector<std::string> ids, const char *columns,
+                       std::function<Result<DbDocument>(const SqlRow &)> read);
     Stream<std::vector<DbDocument>> watchDocuments(std::string sql, SqlArgs args, std::string key);
     QCoro::Task<Result<void>> writeDocumentRow(DbExecutor &ex, DocumentRowBundle bundle,
                                                TableSet keys,

@@ -163,7 +163,7 @@ TEST_F(IngressPartitionTest, FutureClocksWaitWithoutARosterRefreshAndClockGroups
     const auto ahead = sort(
         {title("x", now + 61'000, true, "session"), title("y", now + 59'000, true, "session")});
     EXPECT_EQ(decisionsOf(ahead), (std::vector<std::string>{"deferred", "visible"}));
-    EXPECT_EQ(ahead.visible.size(), 1u);
+    EXPECT_EQ(ahead.visible().size(), 1u);
     EXPECT_EQ(m_refreshes, 0);
 
     // One clock: a visible session and a private scene of nobody's slot.

@@ -203,6 +203,42 @@ TEST_F(IngressPipelineTest, DefersWhatCannotApplyYetAndAbsorbsACrossOrganisation
     EXPECT_EQ(count("SELECT count(*) FROM change_log"), 1);
 }
 
+TEST_F(IngressPipelineTest, ChangesAreJudgedByTheClockWhenTheirTurnComes)
+{
+    // A chunk's changes are validated before it runs; a verdict that the clock can have changed
+    // since is taken again when the change's turn comes.
+    struct Case
+    {
+        const char *name;
+        std::int64_t ahead;
+        std::int64_t clockMovedBy;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"ahead when prepared, in range at its turn", 61'000, 2'000, true},
+        {"in range when prepared, ahead after the clock stepped back", 59'000, -2'000, false},
+        {"in range at both times", 59'000, 2'000, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        // The first reading is the chunk's preparation, every later one the apply.
+        IngressPipeline pipeline{
+            m_repo, m_gate, m_holes, {}, [&] { return calls++ == 0 ? now : now + c.clockMovedBy; }};
+        const std::string id = std::string("turn_") + c.name;
+        auto changes = std::vector<Json>{
+            wire(titleChange(id, now + c.ahead), {{"_supports_exact_holes", true}})};
+        const auto result = runTask(pipeline.applyBatchGrouped(std::move(changes), "org_a"));
+        ASSERT_TRUE(result.ok()) << result.failure().toString();
+        // Refused for its clock, it waits in a hole instead of failing its batch.
+        EXPECT_FALSE(result.value().stopped);
+        EXPECT_EQ(result.value().applied, c.applied ? 1 : 0);
+        EXPECT_EQ(stored(id).has_value(), c.applied);
+        EXPECT_EQ(count("SELECT count(*) FROM sync_holes WHERE document_id = '" + id + "'"),
+                  c.applied ? 0 : 1);
+    }
+}
+
 namespace {
 
 QCoro::Task<> writeAndMark(CrdtDocumentRepositoryImpl *repo, CrdtDocument document, bool *done)

@@ -291,8 +291,8 @@ TEST_F(CrdtDaoTest, BulkReadBindsAtMost500IdsPerStatement)
 
 TEST_F(CrdtDaoTest, ListsOfEveryLengthReachEachListedRowOnce)
 {
-    // 520 documents with a change each: the organisation update binds a full list and a short
-    // one, both padded with repeats.
+    // 520 stored documents with a change each and no row in the batch: the organisation update
+    // binds a full list and a short one, both padded with repeats.
     std::vector<DocumentRowBundle> rows;
     std::vector<QueuedChange> changes;
     for (int i = 0; i < 520; ++i) {
@@ -300,7 +300,8 @@ TEST_F(CrdtDaoTest, ListsOfEveryLengthReachEachListedRowOnce)
         rows.push_back(CrdtDao::documentRow(doc(id)).value());
         changes.push_back({change(id, h(10 + i)), std::string{"o1"}});
     }
-    ASSERT_TRUE(runTask(m_dao.writeIngressBatch(m_db, changes, rows)).ok());
+    ASSERT_TRUE(runTask(m_dao.writeIngressBatch(m_db, {}, rows)).ok());
+    ASSERT_TRUE(runTask(m_dao.writeIngressBatch(m_db, changes, {})).ok());
     EXPECT_EQ(column("SELECT COUNT(*) FROM documents WHERE org_id = 'o1'"),
               (std::vector<std::string>{"520"}));
 
@@ -320,6 +321,35 @@ TEST_F(CrdtDaoTest, ListsOfEveryLengthReachEachListedRowOnce)
         EXPECT_TRUE(std::all_of(orgs.begin(), orgs.end(),
                                 [](const auto &entry) { return entry.second == "o1"; }));
     }
+}
+
+TEST_F(CrdtDaoTest, IngressBatchGivesADocumentWithoutOrganisationTheFirstOneListingIt)
+{
+    // Stored first: one document with an organisation, two without.
+    put(doc("owned"));
+    put(doc("unowned"));
+    put(doc("rowless"));
+    ASSERT_TRUE(
+        runTask(m_db.customStatement("UPDATE documents SET org_id = 'o2' WHERE id = 'owned'"))
+            .ok());
+    const std::vector<QueuedChange> changes = {
+        {change("x", h(10)), std::string{"oA"}},
+        {change("contested", h(11)), std::string{"oB"}},
+        {change("contested", h(12)), std::string{"oA"}},
+        {change("fresh", h(13)), std::string{"oA"}},
+        {change("unowned", h(14)), std::string{"oA"}},
+        {change("owned", h(15)), std::string{"oA"}},
+        {change("rowless", h(16)), std::string{"oB"}},
+        {change("none", h(17)), std::nullopt},
+    };
+    std::vector<DocumentRowBundle> rows;
+    for (const char *id : {"x", "contested", "fresh", "unowned", "owned", "none"})
+        rows.push_back(CrdtDao::documentRow(doc(id)).value());
+    ASSERT_TRUE(runTask(m_dao.writeIngressBatch(m_db, changes, rows)).ok());
+    // "contested" is listed by oA (whose first change came first) and by oB.
+    EXPECT_EQ(column("SELECT id || '=' || coalesce(org_id, 'NULL') FROM documents ORDER BY id"),
+              (std::vector<std::string>{"contested=oA", "fresh=oA", "none=NULL", "owned=o2",
+                                        "rowless=oB", "unowned=oA", "x=oA"}));
 }
 
 TEST_F(CrdtDaoTest, ChangesSinceFilterByVectorOrganisationAndQuarantine)
