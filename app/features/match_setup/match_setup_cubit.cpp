@@ -88,7 +88,9 @@ QCoro::Task<bool> MatchSetupCubit::start()
         logger().warning("start() — no lineup-picker field; nothing to emit");
         co_return false;
     }
-    if (state().submitting)
+    // A second press records no second line-up, neither while the first is on its way nor
+    // after it was stored (the screen stays until live tagging takes over).
+    if (state().submitting || state().submitted)
         co_return false;
     auto submitting = state();
     submitting.submitting = true;

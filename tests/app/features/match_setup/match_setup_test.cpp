@@ -153,6 +153,8 @@ TEST_F(MatchSetupCubitTest, StartRecordsOneLineupEvenWhenCalledTwice)
     EXPECT_TRUE(runTask(std::move(first)));
     EXPECT_TRUE(setup->state().submitted);
     EXPECT_FALSE(setup->state().submitting);
+    // A press after the line-up was stored records none either.
+    EXPECT_FALSE(runTask(setup->start()));
     const auto written = lineups();
     ASSERT_EQ(written.size(), 1u);
     const auto action = SessionActionDocument::read(written[0]);

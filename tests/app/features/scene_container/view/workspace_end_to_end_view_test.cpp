@@ -1142,7 +1142,9 @@ protected:
                 auto *toggle = item(QStringLiteral("scene_container.download.enable_switch"));
                 return toggle && toggle->isVisible() && toggle->isEnabled();
             },
-            10s));
+            // A loaded machine running sanitized view tests side by side has needed more than
+            // 10 s until the panel takes input.
+            30s));
         QTest::qWait(250);
     }
     bool switchedOn() const
