@@ -2076,6 +2076,77 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>SessionTransferStatus</name>
+    <message>
+        <source>Uploading</source>
+        <translation>Lädt hoch</translation>
+    </message>
+    <message>
+        <source>Uploading (%1/%2)</source>
+        <translation>Lädt hoch (%1/%2)</translation>
+    </message>
+    <message>
+        <source>Upload pending</source>
+        <translation>Upload wartet</translation>
+    </message>
+    <message>
+        <source>In the cloud</source>
+        <translation>In der Cloud</translation>
+    </message>
+    <message>
+        <source>Upload failed</source>
+        <translation>Upload fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Upload excluded</source>
+        <translation>Upload ausgeschlossen</translation>
+    </message>
+    <message>
+        <source>%1 of %2 min</source>
+        <translation>%1 von %2 Min</translation>
+    </message>
+    <message>
+        <source>Source unavailable</source>
+        <translation>Quelle nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Checking local files…</source>
+        <translation>Lokale Dateien werden geprüft …</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Ausstehend</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Inaktiv</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Wird heruntergeladen...</translation>
+    </message>
+    <message>
+        <source>Paused — source unavailable</source>
+        <translation>Pausiert – Quelle nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Complete up to the current recording state</source>
+        <translation>Bis zum aktuellen Aufnahmestand vollständig</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgebrochen</translation>
+    </message>
+</context>
+<context>
     <name>SharePanel</name>
     <message>
         <source>Share</source>

@@ -2076,6 +2076,77 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>SessionTransferStatus</name>
+    <message>
+        <source>Uploading</source>
+        <translation>Uploading</translation>
+    </message>
+    <message>
+        <source>Uploading (%1/%2)</source>
+        <translation>Uploading (%1/%2)</translation>
+    </message>
+    <message>
+        <source>Upload pending</source>
+        <translation>Upload pending</translation>
+    </message>
+    <message>
+        <source>In the cloud</source>
+        <translation>In the cloud</translation>
+    </message>
+    <message>
+        <source>Upload failed</source>
+        <translation>Upload failed</translation>
+    </message>
+    <message>
+        <source>Upload excluded</source>
+        <translation>Upload excluded</translation>
+    </message>
+    <message>
+        <source>%1 of %2 min</source>
+        <translation>%1 of %2 min</translation>
+    </message>
+    <message>
+        <source>Source unavailable</source>
+        <translation>Source unavailable</translation>
+    </message>
+    <message>
+        <source>Checking local files…</source>
+        <translation>Checking local files…</translation>
+    </message>
+    <message>
+        <source>Pending</source>
+        <translation>Pending</translation>
+    </message>
+    <message>
+        <source>Idle</source>
+        <translation>Idle</translation>
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation>Downloading...</translation>
+    </message>
+    <message>
+        <source>Paused — source unavailable</source>
+        <translation>Paused — source unavailable</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>Completed</translation>
+    </message>
+    <message>
+        <source>Complete up to the current recording state</source>
+        <translation>Complete up to the current recording state</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Cancelled</translation>
+    </message>
+</context>
+<context>
     <name>SharePanel</name>
     <message>
         <source>Share</source>
