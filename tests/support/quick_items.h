@@ -111,4 +111,37 @@ inline void closeTestWindow(std::unique_ptr<QQuickWindow> &window)
     window.reset();
 }
 
+/// The steps a view test takes on its window by the items' keys. A fixture derives from it beside
+/// its gtest base and names its window; the window stays the fixture's own, so the fixture still
+/// decides when it goes (before the models and the engine it shows).
+class KeyedWindowSteps
+{
+protected:
+    /// `settle`: how long a tap's effects get before the next step.
+    explicit KeyedWindowSteps(std::chrono::milliseconds settle = std::chrono::milliseconds{60})
+        : m_settle(settle)
+    {}
+    virtual ~KeyedWindowSteps() = default;
+
+    virtual QQuickWindow *window() const = 0;
+
+    QQuickItem *item(const QString &key) const { return findItem(*window(), key); }
+    bool shows(const QString &key) const { return isShown(*window(), key); }
+    /// Taps the item `key`, which must be shown, then lets its effects run.
+    void click(const QString &key)
+    {
+        auto *target = item(key);
+        ASSERT_TRUE(target && target->isVisible()) << key.toStdString();
+        clickCentre(*window(), *target);
+        QTest::qWait(static_cast<int>(m_settle.count()));
+    }
+    void screenshot(const QString &name)
+    {
+        EXPECT_TRUE(saveScreenshot(*window(), name)) << name.toStdString();
+    }
+
+private:
+    std::chrono::milliseconds m_settle;
+};
+
 } // namespace zavro::test

@@ -46,9 +46,11 @@ public:
 
 /// The views shown offscreen: the home page over a cubit the test feeds, with a router of its
 /// own, and the collection list page over collections in memory.
-class HomeViewTest : public testing::Test
+class HomeViewTest : public testing::Test, protected KeyedWindowSteps
 {
 protected:
+    HomeViewTest() : KeyedWindowSteps(300ms) {}
+    QQuickWindow *window() const override { return m_window.get(); }
     void SetUp() override
     {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -93,18 +95,6 @@ protected:
     AppRouterController *router() const
     {
         return qvariant_cast<AppRouterController *>(m_window->property("router"));
-    }
-    bool shows(const QString &key) const
-    {
-        auto *found = findItem(*m_window, key);
-        return found && found->isVisible();
-    }
-    void click(const QString &key)
-    {
-        auto *target = findItem(*m_window, key);
-        ASSERT_TRUE(target && target->isVisible()) << key.toStdString();
-        clickCentre(*m_window, *target);
-        QTest::qWait(300);
     }
     void shoot(const char *name, const char *language, bool dark)
     {

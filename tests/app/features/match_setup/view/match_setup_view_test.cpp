@@ -27,7 +27,7 @@ const char *lineupDefinition = R"({
         {"key": "lineup", "x-input": "lineup-picker", "applies_to": "SET_LINEUP[party_id=p1]",
          "x-bench": true}]}})";
 
-class MatchSetupViewTest : public test::SportEngineStoreFixture
+class MatchSetupViewTest : public test::SportEngineStoreFixture, protected test::KeyedWindowSteps
 {
 protected:
     MatchSetupViewTest()
@@ -72,23 +72,7 @@ protected:
         ASSERT_TRUE(m_window);
         QTest::qWait(100);
     }
-    QQuickItem *item(const QString &key) const { return test::findItem(*m_window, key); }
-    bool shows(const QString &key) const
-    {
-        auto *found = item(key);
-        return found && found->isVisible();
-    }
-    void click(const QString &key)
-    {
-        auto *target = item(key);
-        ASSERT_TRUE(target && target->isVisible()) << key.toStdString();
-        test::clickCentre(*m_window, *target);
-        QTest::qWait(60);
-    }
-    void screenshot(const QString &name)
-    {
-        EXPECT_TRUE(test::saveScreenshot(*m_window, name)) << name.toStdString();
-    }
+    QQuickWindow *window() const override { return m_window.get(); }
     std::size_t lineupsStored()
     {
         std::size_t count = 0;

@@ -71,7 +71,7 @@ Json matchManifest()
                 {{"roster", {{"lineup", lineup}, {"bench", bench}}}, {"metrics", metrics}}}}})}};
 }
 
-class HandballCockpitViewTest : public testing::Test
+class HandballCockpitViewTest : public testing::Test, protected test::KeyedWindowSteps
 {
 protected:
     HandballCockpitViewTest()
@@ -98,23 +98,7 @@ protected:
         ASSERT_TRUE(m_window);
         QTest::qWait(100);
     }
-    QQuickItem *item(const QString &key) const { return test::findItem(*m_window, key); }
-    bool shows(const QString &key) const
-    {
-        auto *found = item(key);
-        return found && found->isVisible();
-    }
-    void click(const QString &key)
-    {
-        auto *target = item(key);
-        ASSERT_TRUE(target && target->isVisible()) << key.toStdString();
-        test::clickCentre(*m_window, *target);
-        QTest::qWait(60);
-    }
-    void screenshot(const QString &name)
-    {
-        EXPECT_TRUE(test::saveScreenshot(*m_window, name)) << name.toStdString();
-    }
+    QQuickWindow *window() const override { return m_window.get(); }
 
     std::vector<std::pair<std::string, std::string>> m_events;
     static QCoro::Task<> done() { co_return; }

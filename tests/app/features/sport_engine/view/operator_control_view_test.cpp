@@ -61,7 +61,8 @@ const char *manifestText = R"({
     ]})";
 
 /// The real bar over the real document store, in a window with the notice stack.
-class OperatorControlViewTest : public test::SportEngineStoreFixture
+class OperatorControlViewTest : public test::SportEngineStoreFixture,
+                                protected test::KeyedWindowSteps
 {
 protected:
     OperatorControlViewTest()
@@ -161,19 +162,7 @@ Window {
         QTest::qWait(100);
     }
 
-    QQuickItem *item(const QString &key) const { return test::findItem(*m_window, key); }
-    bool shows(const QString &key) const
-    {
-        auto *found = item(key);
-        return found && found->isVisible();
-    }
-    void click(const QString &key)
-    {
-        auto *target = item(key);
-        ASSERT_TRUE(target && target->isVisible()) << key.toStdString();
-        test::clickCentre(*m_window, *target);
-        QTest::qWait(30);
-    }
+    QQuickWindow *window() const override { return m_window.get(); }
     /// Types into a text entry as its text property changes.
     void type(const QString &key, const QString &text)
     {
@@ -186,10 +175,6 @@ Window {
     {
         auto *found = item(key);
         return found && found->isEnabled();
-    }
-    void screenshot(const QString &name)
-    {
-        EXPECT_TRUE(test::saveScreenshot(*m_window, name)) << name.toStdString();
     }
     /// The session's actions: event type and metadata text, oldest first.
     std::vector<std::pair<std::string, std::string>> actions(const std::string &sessionId = "s1")
