@@ -1,5 +1,8 @@
 #include "app/features/tactics/tactics_board_cubit.h"
 
+#include "app/features/tactics/tactics_canvas_rules.h"
+#include "app/shared/views/lists/keyed_rows_model.h"
+
 #include "data/services/zavro_db/dao/tactics_board_draft_dao.h"
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/crdt/document_repository.h"
@@ -13,6 +16,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zavro {
 
@@ -60,8 +64,11 @@ TacticsBoardCubit::TacticsBoardCubit(DocumentRepository &documents, TacticsBoard
                                      TacticsBoardCubitSeams seams, QObject *parent)
     : Cubit(LoadableLoading<TacticsBoardView>{}, parent), m_documents(documents), m_drafts(drafts),
       m_entityId(std::move(entityId)), m_materializer(materializer), m_boards(boards),
-      m_sessionId(std::move(sessionId)), m_seams(std::move(seams))
+      m_sessionId(std::move(sessionId)), m_seams(std::move(seams)),
+      m_figureModel(std::make_unique<KeyedRowsModel>())
 {
+    connect(this, &StateContainerBase::stateChanged, this,
+            [this] { m_figureModel->setRows(figureRows()); });
     auto combined =
         combineLatest(m_boards.watchBySession(m_sessionId), m_documents.watchDocument(m_entityId),
                       [](const std::vector<TacticsBoard> &b, const std::optional<CrdtDocument> &e) {
@@ -530,6 +537,217 @@ QCoro::Task<> TacticsBoardCubit::reset()
     auto next = *after;
     next.draftFigures.reset();
     emitView(std::move(next));
+}
+
+bool TacticsBoardCubit::hasBoardsOrDefaults() const
+{
+    const auto *current = view();
+    return current && (current->hasEntityDefaults || !current->boards.empty());
+}
+
+QVariantList TacticsBoardCubit::boardRows() const
+{
+    QVariantList rows;
+    if (const auto *current = view()) {
+        for (const auto &board : current->boards)
+            rows.append(QVariantMap{{"id", QString::fromStdString(board.id)},
+                                    {"title", QString::fromStdString(board.title)},
+                                    {"selected", current->selectedBoardId == board.id}});
+    }
+    return rows;
+}
+
+bool TacticsBoardCubit::hasSelectedBoard() const
+{
+    const auto *current = view();
+    return current && current->selectedBoard();
+}
+
+bool TacticsBoardCubit::selectedLinked() const
+{
+    const auto *current = view();
+    return current && current->selectedBoard() && current->selectedBoard()->isLinkedToScene();
+}
+
+QString TacticsBoardCubit::selectedTitle() const
+{
+    const auto *current = view();
+    const auto *board = current ? current->selectedBoard() : nullptr;
+    return board ? QString::fromStdString(board->title) : QString();
+}
+
+QVariantList TacticsBoardCubit::figureRows() const
+{
+    QVariantList rows;
+    const auto *current = view();
+    if (!current)
+        return rows;
+    for (const auto &figure : current->visibleFigures()) {
+        const QColor fill = tacticsFigureFill(figure);
+        QString text;
+        if (figure.number)
+            text = QString::number(*figure.number);
+        else if (figure.label)
+            text = QString::fromStdString(*figure.label);
+        rows.append(
+            QVariantMap{{"id", QString::fromStdString(figure.id)},
+                        {"kind", QString::fromLatin1(tacticsFigureKindName(figure.kind))},
+                        {"x", figure.x},
+                        {"y", figure.y},
+                        {"text", text},
+                        {"fill", fill},
+                        {"textColor", tacticsFigureTextColor(fill)},
+                        {"label", figure.label ? QString::fromStdString(*figure.label) : QString()},
+                        {"number", figure.number ? QString::number(*figure.number) : QString()}});
+    }
+    return rows;
+}
+
+QVariantMap TacticsBoardCubit::pictureOf(const TacticsBackgroundPicture &picture)
+{
+    using Kind = TacticsBackgroundPicture::Kind;
+    QString kind = QStringLiteral("placeholder");
+    QString source;
+    if (picture.kind == Kind::BuiltIn) {
+        kind = QStringLiteral("builtin");
+        source = QStringLiteral("qrc:/assets/tactics/%1.svg")
+                     .arg(QString::fromStdString(picture.source));
+    } else if (picture.kind == Kind::Url) {
+        kind = QStringLiteral("url");
+        source = QString::fromStdString(picture.source);
+    }
+    return {
+        {"kind", kind}, {"source", source}, {"caption", QString::fromStdString(picture.caption)}};
+}
+
+QVariantMap TacticsBoardCubit::background() const
+{
+    const auto *current = view();
+    const auto *board = current ? current->selectedBoard() : nullptr;
+    if (!board)
+        return pictureOf({});
+    return pictureOf(resolveTacticsBackground(board->backgroundRef, current->backgroundResolution,
+                                              current->entityBackgrounds));
+}
+
+QVariantList TacticsBoardCubit::backgroundOptions() const
+{
+    QVariantList options;
+    const auto *current = view();
+    const auto *board = current ? current->selectedBoard() : nullptr;
+    if (!board)
+        return options;
+    const auto add = [&](const std::optional<std::string> &reference, const std::string &label) {
+        auto option = pictureOf(resolveTacticsBackground(reference, current->backgroundResolution,
+                                                         current->entityBackgrounds));
+        option["key"] = QStringLiteral("tactics.background_option.") +
+                        QString::fromStdString(reference.value_or("none"));
+        option["reference"] = QString::fromStdString(reference.value_or(""));
+        option["label"] = QString::fromStdString(label);
+        option["selected"] = board->backgroundRef == reference;
+        options.append(option);
+    };
+    add(std::nullopt, "");
+    for (const auto &picture : current->templates)
+        add(TacticsBackgroundRefs::asset(picture.slug), picture.title);
+    for (const auto &picture : current->entityBackgrounds)
+        add(TacticsBackgroundRefs::entityBackground(picture.id), picture.name);
+    return options;
+}
+
+int TacticsBoardCubit::backgroundColumns(double width) const
+{
+    return tacticsBackgroundColumns(width);
+}
+
+void TacticsBoardCubit::addBoardTitled(const QString &title)
+{
+    tasks().start(addBoard(title.toStdString()));
+}
+
+void TacticsBoardCubit::renameSelected(const QString &title)
+{
+    const auto trimmed = title.trimmed();
+    const auto *current = view();
+    if (trimmed.isEmpty() || !current || !current->selectedBoardId)
+        return;
+    tasks().start(renameBoard(*current->selectedBoardId, trimmed.toStdString()));
+}
+
+void TacticsBoardCubit::setSelectedBackground(const QString &reference)
+{
+    const auto *current = view();
+    if (!current || !current->selectedBoardId)
+        return;
+    std::optional<std::string> ref;
+    if (!reference.isEmpty())
+        ref = reference.toStdString();
+    tasks().start(setBackground(*current->selectedBoardId, std::move(ref)));
+}
+
+void TacticsBoardCubit::unlinkSelected()
+{
+    const auto *current = view();
+    if (current && current->selectedBoardId)
+        tasks().start(linkToScene(*current->selectedBoardId));
+}
+
+void TacticsBoardCubit::deleteSelected()
+{
+    const auto *current = view();
+    if (current && current->selectedBoardId)
+        tasks().start(deleteBoard(*current->selectedBoardId));
+}
+
+void TacticsBoardCubit::saveDraft()
+{
+    tasks().start(save());
+}
+
+void TacticsBoardCubit::resetDraft()
+{
+    tasks().start(reset());
+}
+
+void TacticsBoardCubit::addFigureOfKind(const QString &kind)
+{
+    if (const auto parsed = tacticsFigureKindFromName(kind.toStdString()))
+        addFigure({0.5, 0.5}, *parsed);
+}
+
+void TacticsBoardCubit::dropFigure(const QString &kind, double boardX, double boardY)
+{
+    if (const auto parsed = tacticsFigureKindFromName(kind.toStdString()))
+        addFigure({boardX / tacticsBoardWidth, boardY / tacticsBoardHeight}, *parsed);
+}
+
+void TacticsBoardCubit::dragFigure(const QString &id, double dx, double dy, double scale)
+{
+    // A viewport that is not laid out yet reports scale 0.
+    if (scale == 0 || !std::isfinite(scale))
+        return;
+    const auto *current = view();
+    if (!current)
+        return;
+    const auto key = id.toStdString();
+    for (const auto &figure : current->visibleFigures()) {
+        if (figure.id == key) {
+            moveFigure(key, {figure.x + dx / scale / tacticsBoardWidth,
+                             figure.y + dy / scale / tacticsBoardHeight});
+            return;
+        }
+    }
+}
+
+void TacticsBoardCubit::editFigure(const QString &id, const QString &label, const QString &number)
+{
+    const auto labelText = label.trimmed();
+    const auto numberText = number.trimmed();
+    bool ok = false;
+    const qlonglong parsed = numberText.toLongLong(&ok);
+    updateFigure(id.toStdString(), labelText.isEmpty(), numberText.isEmpty(),
+                 labelText.isEmpty() ? std::nullopt : std::optional(labelText.toStdString()),
+                 ok ? std::optional<std::int64_t>(parsed) : std::nullopt);
 }
 
 } // namespace zavro

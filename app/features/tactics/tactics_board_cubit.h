@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <functional>
@@ -24,6 +25,7 @@ namespace zavro {
 
 class CrdtMaterializer;
 class DocumentRepository;
+class KeyedRowsModel;
 class TacticsBoardDraftDao;
 class TacticsBoardRepository;
 
@@ -65,6 +67,8 @@ struct TacticsBoardCubitSeams
     std::function<void(const Failure &)> onWriteFailure;
     /// Now, for the draft rows' time.
     std::function<std::chrono::system_clock::time_point()> now;
+    /// The host of the club's web portal, where boards are set up.
+    std::string portalHost = "app.zavro.app";
 };
 
 /// The tactics boards of one open session: the session's boards and its team's defaults,
@@ -80,6 +84,23 @@ class TacticsBoardCubit : public Cubit<TacticsBoardState>
     /// "loading", "failed" or "loaded".
     Q_PROPERTY(QString status READ status NOTIFY stateChanged)
     Q_PROPERTY(bool hasDraft READ hasUnsavedDraft NOTIFY stateChanged)
+    /// Loaded with boards or with team defaults: the rail offers the board.
+    Q_PROPERTY(bool hasBoardsOrDefaults READ hasBoardsOrDefaults NOTIFY stateChanged)
+    /// {id, title, selected} per board, in list order.
+    Q_PROPERTY(QVariantList boardRows READ boardRows NOTIFY stateChanged)
+    Q_PROPERTY(bool hasSelectedBoard READ hasSelectedBoard NOTIFY stateChanged)
+    Q_PROPERTY(bool selectedLinked READ selectedLinked NOTIFY stateChanged)
+    Q_PROPERTY(QString selectedTitle READ selectedTitle NOTIFY stateChanged)
+    /// {id, kind, x, y, text, fill, textColor, label, number} per visible figure, drawing order.
+    Q_PROPERTY(QVariantList figureRows READ figureRows NOTIFY stateChanged)
+    /// The selected board's picture: {kind ("placeholder", "builtin", "url"), source, caption}.
+    Q_PROPERTY(QVariantMap background READ background NOTIFY stateChanged)
+    /// The background sheet's options: {key, reference, label, selected, kind, source, caption}.
+    Q_PROPERTY(QVariantList backgroundOptions READ backgroundOptions NOTIFY stateChanged)
+    Q_PROPERTY(QString portalHost READ portalHost CONSTANT)
+    /// The figure rows keyed by id, so a figure held in a drag survives the changes it makes.
+    Q_PROPERTY(zavro::KeyedRowsModel *figures READ figures CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
 public:
     TacticsBoardCubit(DocumentRepository &documents, TacticsBoardDraftDao &drafts,
                       std::string entityId, const CrdtMaterializer &materializer,
@@ -115,6 +136,41 @@ public:
     /// Writes the draft into the selected board; the draft row goes only after the write.
     QCoro::Task<> save();
     QCoro::Task<> reset();
+
+    bool hasBoardsOrDefaults() const;
+    QVariantList boardRows() const;
+    bool hasSelectedBoard() const;
+    bool selectedLinked() const;
+    QString selectedTitle() const;
+    QVariantList figureRows() const;
+    QVariantMap background() const;
+    QVariantList backgroundOptions() const;
+    QString portalHost() const { return QString::fromStdString(m_seams.portalHost); }
+    KeyedRowsModel *figures() const { return m_figureModel.get(); }
+    Q_INVOKABLE int backgroundColumns(double width) const;
+    /// The image source of a picture: the built-in resource of a slug, or the https URL.
+    static QVariantMap pictureOf(const TacticsBackgroundPicture &picture);
+
+    // The view's verbs.
+    Q_INVOKABLE void selectBoardById(const QString &id) { selectBoard(id.toStdString()); }
+    Q_INVOKABLE void addBoardTitled(const QString &title);
+    Q_INVOKABLE void renameSelected(const QString &title);
+    /// An empty reference removes the background.
+    Q_INVOKABLE void setSelectedBackground(const QString &reference);
+    Q_INVOKABLE void unlinkSelected();
+    Q_INVOKABLE void deleteSelected();
+    Q_INVOKABLE void saveDraft();
+    Q_INVOKABLE void resetDraft();
+    /// A palette tap: the kind at the board's centre.
+    Q_INVOKABLE void addFigureOfKind(const QString &kind);
+    /// A palette drop at a point of the board surface in board units; clamped to the board.
+    Q_INVOKABLE void dropFigure(const QString &kind, double boardX, double boardY);
+    /// A drag step of `dx`, `dy` screen units at the viewport's `scale`; none at scale 0.
+    Q_INVOKABLE void dragFigure(const QString &id, double dx, double dy, double scale);
+    /// The edit sheet's Save: trimmed texts; an empty one clears, a number text that is no
+    /// whole number leaves the number as it was.
+    Q_INVOKABLE void editFigure(const QString &id, const QString &label, const QString &number);
+    Q_INVOKABLE void removeFigureById(const QString &id) { removeFigure(id.toStdString()); }
 
     /// Draft rows written so far; for tests.
     int draftWrites() const { return m_draftWrites; }
@@ -156,6 +212,7 @@ private:
     std::map<std::string, std::string> m_pendingDrafts;
     bool m_writingDrafts = false;
     int m_draftWrites = 0;
+    std::unique_ptr<KeyedRowsModel> m_figureModel;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

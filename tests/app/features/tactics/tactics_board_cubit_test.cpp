@@ -1,5 +1,7 @@
 #include "app/features/tactics/tactics_board_cubit.h"
 
+#include "app/features/tactics/tactics_canvas_rules.h"
+
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/repositories/crdt/local_write_transaction.h"
 #include "data/repositories/tactics/tactics_board_repository_impl.h"
@@ -370,4 +372,68 @@ TEST_F(TacticsBoardCubitTest, BoardWritesNeedTheRightToEditAndKeepTheDraftOnScre
     EXPECT_TRUE(cubit.hasUnsavedDraft());
 }
 
+TEST_F(TacticsBoardCubitTest, PaletteDropsAndDragsConvertScreenUnitsIntoBoardFractions)
+{
+    saveBoard("a", 0, {"a1"});
+    auto &cubit = open();
+    ASSERT_TRUE(loadedWith(1));
+    cubit.addFigureOfKind("away");
+    cubit.dropFigure("ball", 2400, 1500);
+    cubit.dropFigure("referee", 10, 10);
+    const auto figures = cubit.view()->visibleFigures();
+    ASSERT_EQ(figures.size(), 3u);
+    EXPECT_EQ(figures[1].kind, TacticsFigureKind::Away);
+    EXPECT_EQ(std::pair(figures[1].x, figures[1].y), std::pair(0.5, 0.5));
+    EXPECT_EQ(std::pair(figures[2].x, figures[2].y), std::pair(1.0, 1.0));
+
+    // 100 screen units at scale 2 are 50 board units: 0.03125 of the width.
+    cubit.dragFigure("a1", 100, 0, 2);
+    EXPECT_DOUBLE_EQ(cubit.view()->visibleFigures()[0].x, 0.1 + 0.03125);
+    cubit.dragFigure("a1", 100, 0, 0);
+    EXPECT_DOUBLE_EQ(cubit.view()->visibleFigures()[0].x, 0.1 + 0.03125);
+
+    // Number 9 and label GK show 9; emptying the number shows GK; junk keeps the number.
+    cubit.editFigure("a1", " GK ", "9");
+    EXPECT_EQ(cubit.figureRows()[0].toMap()["text"], "9");
+    cubit.editFigure("a1", "GK", "neun");
+    EXPECT_EQ(cubit.figureRows()[0].toMap()["text"], "9");
+    cubit.editFigure("a1", "GK", "");
+    EXPECT_EQ(cubit.figureRows()[0].toMap()["text"], "GK");
+    settle();
+}
+
 } // namespace
+
+TEST(TacticsCanvasRules, AFigureColourCountsOnlyWithSixOrEightHexDigits)
+{
+    struct Case
+    {
+        std::optional<std::string> color;
+        TacticsFigureKind kind;
+        QColor fill;
+        QColor text;
+    };
+    const Case cases[] = {
+        {"#00FF00", TacticsFigureKind::Home, QColor(0, 255, 0), Qt::black},
+        {"#80FF0000", TacticsFigureKind::Home, QColor(255, 0, 0, 128), Qt::white},
+        {"#123", TacticsFigureKind::Away, QColor(0xC6, 0x28, 0x28), Qt::white},
+        {"#GGGGGG", TacticsFigureKind::Marker, QColor(0xF9, 0xA8, 0x25), Qt::white},
+        {"00FF00", TacticsFigureKind::Home, QColor(0x15, 0x65, 0xC0), Qt::white},
+        {std::nullopt, TacticsFigureKind::Ball, QColor(255, 255, 255), Qt::black},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.color.value_or("none"));
+        TacticsFigure figure{"f", c.kind, 0.5, 0.5, c.color, std::nullopt, std::nullopt};
+        const QColor fill = tacticsFigureFill(figure);
+        EXPECT_EQ(fill.rgba(), c.fill.rgba());
+        EXPECT_EQ(tacticsFigureTextColor(fill), c.text);
+    }
+}
+
+TEST(TacticsCanvasRules, TheBackgroundSheetHasTwoThreeOrFourColumnsByWidth)
+{
+    const std::pair<double, int> cases[] = {{300, 2}, {479, 2}, {480, 3}, {500, 3},
+                                            {679, 3}, {680, 4}, {1200, 4}};
+    for (const auto &[width, columns] : cases)
+        EXPECT_EQ(tacticsBackgroundColumns(width), columns) << width;
+}
