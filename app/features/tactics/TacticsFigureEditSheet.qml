@@ -52,9 +52,17 @@ Popup {
         RowLayout {
             Layout.fillWidth: true
             Button {
+                id: removeButton
                 objectName: "tactics.figure_sheet.remove_button"
                 text: qsTr("Remove figure")
-                flat: true
+                contentItem: Label {
+                    text: removeButton.text
+                    color: root.theme.error
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Item {
+                    implicitHeight: 36
+                }
                 onClicked: {
                     root.close();
                     root.removeRequested(root.figureId);
@@ -62,9 +70,21 @@ Popup {
             }
             Item { Layout.fillWidth: true }
             Button {
+                id: sheetSave
                 objectName: "tactics.figure_sheet.save_button"
                 text: qsTr("Save")
-                highlighted: true
+                contentItem: Label {
+                    text: sheetSave.text
+                    color: "white"
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    implicitWidth: 104
+                    implicitHeight: 36
+                    radius: 18
+                    color: root.theme.primary
+                }
                 onClicked: {
                     root.close();
                     root.saveRequested(root.figureId, labelField.text, numberField.text);

@@ -49,7 +49,18 @@ Popup {
             objectName: "tactics.rename_dialog.save_button"
             Layout.alignment: Qt.AlignRight
             text: qsTr("Save")
-            highlighted: true
+            contentItem: Label {
+                text: saveButton.text
+                color: "white"
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                implicitWidth: 104
+                implicitHeight: 36
+                radius: 18
+                color: root.theme.primary
+            }
             onClicked: {
                 const title = field.text.trim();
                 root.close();

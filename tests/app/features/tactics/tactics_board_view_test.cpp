@@ -207,3 +207,92 @@ TEST_F(TacticsBoardViewTest, TheBackgroundSheetListsNoneTheSportsPicturesAndTheT
         },
         5s));
 }
+
+TEST_F(TacticsBoardViewTest, ADragMovesByScreenUnitsOverTheScaleAndADropBeyondTheBoardClamps)
+{
+    show("en", false);
+    auto *area = item("tactics.board_area");
+    ASSERT_TRUE(area);
+    // Zoomed to scale 2 with the figure at x 0.3 panned into the middle.
+    area->setProperty("zoom", 2.0 / area->property("fitScale").toDouble());
+    area->setProperty("panX", (0.5 - 0.3) * 1600 * 2);
+    QTest::qWait(200);
+    ASSERT_DOUBLE_EQ(area->property("boardScale").toDouble(), 2.0);
+
+    auto *token = item("tactics.figure.h9");
+    ASSERT_TRUE(token);
+    const QPoint start =
+        token->mapToScene(QPointF(token->width() / 2, token->height() / 2)).toPoint();
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, start);
+    QTest::qWait(50);
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(m_window.get(), start + QPoint(25 * step, 0));
+        QTest::qWait(50);
+    }
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, start + QPoint(100, 0));
+    ASSERT_TRUE(m_cubit->hasUnsavedDraft());
+    const auto moved = m_cubit->view()->visibleFigures()[0];
+    EXPECT_NEAR(moved.x, 0.3 + 0.03125, 1e-9);
+    EXPECT_DOUBLE_EQ(moved.y, 0.5);
+
+    // Zoomed out, the area reaches past the board's corner; a drop there lands on the corner.
+    area->setProperty("zoom", 0.5);
+    area->setProperty("panX", 0);
+    QTest::qWait(200);
+    auto *palette = item("tactics.figure_palette.home");
+    const QPoint from =
+        palette->mapToScene(QPointF(palette->width() / 2, palette->height() / 2)).toPoint();
+    const QPoint to = area->mapToScene(QPointF(area->width() - 4, area->height() - 4)).toPoint();
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, from);
+    QTest::qWait(50);
+    for (int step = 1; step <= 8; ++step) {
+        QTest::mouseMove(m_window.get(), from + (to - from) * step / 8);
+        QTest::qWait(50);
+    }
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, to);
+    ASSERT_TRUE(runUntil([&] { return m_cubit->view()->visibleFigures().size() == 6u; }, 5s));
+    const auto dropped = m_cubit->view()->visibleFigures().back();
+    EXPECT_EQ(dropped.kind, TacticsFigureKind::Home);
+    EXPECT_EQ(std::pair(dropped.x, dropped.y), std::pair(1.0, 1.0));
+    EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("tactics_board_dropped_en")));
+}
+
+TEST_F(TacticsBoardViewTest, TheFigureSheetEditsLabelAndNumberAndTheRenameDialogRenames)
+{
+    for (const char *language : {"de", "en"}) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(language) + (dark ? " dark" : " light"));
+            show(language, dark);
+            auto *token = item("tactics.figure.h9");
+            ASSERT_TRUE(token);
+            const QPoint centre =
+                token->mapToScene(QPointF(token->width() / 2, token->height() / 2)).toPoint();
+            QTest::mousePress(m_window.get(), Qt::LeftButton, {}, centre);
+            QTest::qWait(800);
+            QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, centre);
+            QTest::qWait(300);
+            auto *number = item("tactics.figure_sheet.number_field");
+            ASSERT_TRUE(number && number->isVisible());
+            EXPECT_EQ(number->property("text").toString(), "9");
+            item("tactics.figure_sheet.label_field")->setProperty("text", "GK");
+            EXPECT_TRUE(saveScreenshot(*m_window, shot("tactics_figure_sheet", language, dark)));
+            number->setProperty("text", "");
+            click("tactics.figure_sheet.save_button");
+            ASSERT_TRUE(m_cubit->hasUnsavedDraft());
+            EXPECT_EQ(m_cubit->figureRows()[0].toMap()["text"], "GK");
+            runTask(m_cubit->reset());
+
+            click("tactics.board_menu_button");
+            click("tactics.rename_button");
+            auto *field = item("tactics.rename_dialog.field");
+            ASSERT_TRUE(field && field->isVisible());
+            EXPECT_EQ(field->property("text").toString(), QStringLiteral("Anstoß"));
+            EXPECT_TRUE(saveScreenshot(*m_window, shot("tactics_rename_dialog", language, dark)));
+            field->setProperty("text", "  Konter  ");
+            click("tactics.rename_dialog.save_button");
+            ASSERT_TRUE(runUntil([&] { return m_cubit->selectedTitle() == "Konter"; }, 5s));
+            runTask(m_cubit->renameBoard("a", "Anstoß"));
+            ASSERT_TRUE(runUntil([&] { return m_cubit->selectedTitle() == "Anstoß"; }, 5s));
+        }
+    }
+}
