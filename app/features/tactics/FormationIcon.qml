@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // The tactics rail button's icon: ten rounded squares of a formation on a 24-unit grid, scaled to
