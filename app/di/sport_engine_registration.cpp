@@ -6,11 +6,15 @@
 #include "core/config/app_config.h"
 #include "core/config/base_globals.h"
 #include "core/locator/service_locator.h"
+#include "crdt/clock/hlc_clock.h"
+#include "data/repositories/crdt/crdt_document_repository.h"
 #include "data/repositories/entity_roster/entity_roster_api.h"
 #include "data/repositories/sport_engine/sport_engine_api.h"
+#include "data/repositories/tactics/tactics_board_repository_impl.h"
 #include "data/services/remote/zavro_server_connection.h"
 #include "data/services/zavro_db/dao/sport_mode_spec_cache_dao.h"
 #include "data/services/zavro_db/dao/sport_session_engine_state_dao.h"
+#include "domain/crdt/crdt_materializer.h"
 #include "domain/crdt/document_repository.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/server_repo.h"
@@ -39,11 +43,56 @@ signedInApi(std::shared_ptr<ServerRepo> server, std::shared_ptr<const AppConfig>
     co_return std::shared_ptr<const ZavroServerApi>(live, &live->api());
 }
 
+/// The API of the stored sign-in's token, or of no token when there is none: the tactics
+/// configuration asks the cloud either way and takes its refusal as the empty resolution.
+QCoro::Task<std::shared_ptr<const ZavroServerApi>>
+apiWithStoredToken(std::shared_ptr<ServerRepo> server, std::shared_ptr<const AppConfig> config,
+                   std::shared_ptr<BaseGlobals> globals)
+{
+    std::optional<std::string> token;
+    if (server) {
+        auto reading = server->getAuthSession();
+        const auto stored = co_await std::move(reading);
+        if (stored && *stored && !(*stored)->token.empty())
+            token = (*stored)->token;
+    }
+    auto connection = ZavroServerConnection::create(config->apiBaseUrl, globals.get(), token);
+    if (!connection)
+        co_return std::shared_ptr<const ZavroServerApi>();
+    auto live = std::move(connection).value();
+    co_return std::shared_ptr<const ZavroServerApi>(live, &live->api());
+}
+
+/// The tactics boards' repository over the document store and the cloud's tactics
+/// configuration.
+void registerTacticsBoards(ServiceLocator &locator, std::shared_ptr<const AppConfig> config)
+{
+    if (locator.isRegistered<TacticsBoardRepository>() ||
+        !locator.isRegistered<CrdtDocumentRepository>())
+        return;
+    locator.registerLazySingleton<TacticsBoardRepository>(
+        [&locator, config]() -> std::shared_ptr<TacticsBoardRepository> {
+            auto documents = locator.get<CrdtDocumentRepository>();
+            auto clock = locator.get<HlcClock>();
+            auto materializer = locator.get<CrdtMaterializer>();
+            auto server = locator.getIfRegistered<ServerRepo>();
+            auto globals = locator.get<BaseGlobals>();
+            TacticsBoardRepositoryImpl::ApiProvider api = [server, config, globals] {
+                return apiWithStoredToken(server, config, globals);
+            };
+            return keepingAlive<TacticsBoardRepository>(
+                new TacticsBoardRepositoryImpl(*documents, *clock, *materializer, std::move(api)),
+                documents, clock, materializer);
+        });
+}
+
 } // namespace
 
 void registerSportEngine(ServiceLocator &locator)
 {
     const auto config = locator.getIfRegistered<AppConfig>();
+    if (config)
+        registerTacticsBoards(locator, config);
     if (!config || !locator.isRegistered<SportSessionEngineStateDao>() ||
         !locator.isRegistered<SportModeSpecCacheDao>() || locator.isRegistered<SportEngineApi>())
         return;

@@ -666,6 +666,10 @@ Szenen-Sammlungen.</translation>
         <source>Intercom</source>
         <translation>Funk</translation>
     </message>
+    <message>
+        <source>Tactics</source>
+        <translation>Taktik</translation>
+    </message>
 </context>
 <context>
     <name>CreateCollectionDialog</name>
@@ -2466,14 +2470,127 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
-    <name>TacticsScreenHost</name>
+    <name>TacticsBackgroundSheet</name>
     <message>
-        <source>Tactics board</source>
-        <translation>Taktiktafel</translation>
+        <source>Background</source>
+        <translation>Hintergrund</translation>
     </message>
     <message>
-        <source>The tactics board is not available in this version.</source>
-        <translation>Die Taktiktafel ist in dieser Version noch nicht verfügbar.</translation>
+        <source>No background</source>
+        <translation>Kein Hintergrund</translation>
+    </message>
+</context>
+<context>
+    <name>TacticsBoardCanvas</name>
+    <message>
+        <source>Tactics boards could not be loaded.</source>
+        <translation>Taktiktafeln konnten nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>New board</source>
+        <translation>Neue Tafel</translation>
+    </message>
+    <message>
+        <source>Board</source>
+        <translation>Tafel</translation>
+    </message>
+    <message>
+        <source>Board menu</source>
+        <translation>Tafelmenü</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Bewegen</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Heim</translation>
+    </message>
+    <message>
+        <source>Away</source>
+        <translation>Gast</translation>
+    </message>
+    <message>
+        <source>Ball</source>
+        <translation>Ball</translation>
+    </message>
+    <message>
+        <source>Reset view</source>
+        <translation>Ansicht zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>No boards yet</source>
+        <translation>Noch keine Tafeln</translation>
+    </message>
+    <message>
+        <source>Select a board</source>
+        <translation>Wähle eine Tafel</translation>
+    </message>
+    <message>
+        <source>No boards are set up for this team yet. The club configures them at %1.</source>
+        <translation>Für diese Mannschaft sind noch keine Tafeln eingerichtet. Der Verein legt sie unter %1 an.</translation>
+    </message>
+    <message>
+        <source>Background</source>
+        <translation>Hintergrund</translation>
+    </message>
+    <message>
+        <source>Rename board</source>
+        <translation>Tafel umbenennen</translation>
+    </message>
+    <message>
+        <source>Unlink scene</source>
+        <translation>Verknüpfung lösen</translation>
+    </message>
+    <message>
+        <source>Delete board</source>
+        <translation>Tafel löschen</translation>
+    </message>
+</context>
+<context>
+    <name>TacticsFigureEditSheet</name>
+    <message>
+        <source>Label</source>
+        <translation>Beschriftung</translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation>Nummer</translation>
+    </message>
+    <message>
+        <source>Remove figure</source>
+        <translation>Figur entfernen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+</context>
+<context>
+    <name>TacticsRenameDialog</name>
+    <message>
+        <source>Rename board</source>
+        <translation>Tafel umbenennen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
     </message>
 </context>
 <context>
@@ -3107,6 +3224,10 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Scenes</source>
         <translation>Szenen</translation>
+    </message>
+    <message>
+        <source>The tactics board could not be saved.</source>
+        <translation>Die Taktiktafel konnte nicht gespeichert werden.</translation>
     </message>
 </context>
 <context>

@@ -666,6 +666,10 @@ scene collections.</translation>
         <source>Intercom</source>
         <translation>Intercom</translation>
     </message>
+    <message>
+        <source>Tactics</source>
+        <translation>Tactics</translation>
+    </message>
 </context>
 <context>
     <name>CreateCollectionDialog</name>
@@ -2466,14 +2470,127 @@ scene collections.</translation>
     </message>
 </context>
 <context>
-    <name>TacticsScreenHost</name>
+    <name>TacticsBackgroundSheet</name>
     <message>
-        <source>Tactics board</source>
-        <translation>Tactics board</translation>
+        <source>Background</source>
+        <translation>Background</translation>
     </message>
     <message>
-        <source>The tactics board is not available in this version.</source>
-        <translation>The tactics board is not available in this version.</translation>
+        <source>No background</source>
+        <translation>No background</translation>
+    </message>
+</context>
+<context>
+    <name>TacticsBoardCanvas</name>
+    <message>
+        <source>Tactics boards could not be loaded.</source>
+        <translation>Tactics boards could not be loaded.</translation>
+    </message>
+    <message>
+        <source>New board</source>
+        <translation>New board</translation>
+    </message>
+    <message>
+        <source>Board</source>
+        <translation>Board</translation>
+    </message>
+    <message>
+        <source>Board menu</source>
+        <translation>Board menu</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>Away</source>
+        <translation>Away</translation>
+    </message>
+    <message>
+        <source>Ball</source>
+        <translation>Ball</translation>
+    </message>
+    <message>
+        <source>Reset view</source>
+        <translation>Reset view</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>No boards yet</source>
+        <translation>No boards yet</translation>
+    </message>
+    <message>
+        <source>Select a board</source>
+        <translation>Select a board</translation>
+    </message>
+    <message>
+        <source>No boards are set up for this team yet. The club configures them at %1.</source>
+        <translation>No boards are set up for this team yet. The club configures them at %1.</translation>
+    </message>
+    <message>
+        <source>Background</source>
+        <translation>Background</translation>
+    </message>
+    <message>
+        <source>Rename board</source>
+        <translation>Rename board</translation>
+    </message>
+    <message>
+        <source>Unlink scene</source>
+        <translation>Unlink scene</translation>
+    </message>
+    <message>
+        <source>Delete board</source>
+        <translation>Delete board</translation>
+    </message>
+</context>
+<context>
+    <name>TacticsFigureEditSheet</name>
+    <message>
+        <source>Label</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation>Number</translation>
+    </message>
+    <message>
+        <source>Remove figure</source>
+        <translation>Remove figure</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>TacticsRenameDialog</name>
+    <message>
+        <source>Rename board</source>
+        <translation>Rename board</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
     </message>
 </context>
 <context>
@@ -3107,6 +3224,10 @@ scene collections.</translation>
     <message>
         <source>Scenes</source>
         <translation>Scenes</translation>
+    </message>
+    <message>
+        <source>The tactics board could not be saved.</source>
+        <translation>The tactics board could not be saved.</translation>
     </message>
 </context>
 <context>

@@ -354,7 +354,7 @@ CrdtMaterializer::entityEnabledSportModesOf(const CrdtDocument &document) const
     return EntityDocument::enabledSportModesOf(document);
 }
 
-Result<std::vector<TacticsBoardDefault>>
+std::vector<TacticsBoardDefault>
 CrdtMaterializer::entityTacticsDefaultsOf(const CrdtDocument &document) const
 {
     return EntityDocument::tacticsDefaultsOf(document);

@@ -131,9 +131,8 @@ public:
     /// "sportSlug", else "sport_slug"; a present empty text stops the fallback and gives none.
     std::optional<std::string> entitySportSlugOf(const CrdtDocument &document) const;
     std::vector<SportTemplateOption> entityEnabledSportModesOf(const CrdtDocument &document) const;
-    /// Sorted by sort index; fails only on a figure coordinate that is text but no number.
-    Result<std::vector<TacticsBoardDefault>>
-    entityTacticsDefaultsOf(const CrdtDocument &document) const;
+    /// Sorted by sort index; elements without a slug are skipped.
+    std::vector<TacticsBoardDefault> entityTacticsDefaultsOf(const CrdtDocument &document) const;
     std::vector<TacticsBackground> entityTacticsBackgroundsOf(const CrdtDocument &document) const;
 
 private:

@@ -63,8 +63,7 @@ std::vector<SportTemplateOption> EntityDocument::enabledSportModesOf(const CrdtD
     return options;
 }
 
-Result<std::vector<TacticsBoardDefault>>
-EntityDocument::tacticsDefaultsOf(const CrdtDocument &document)
+std::vector<TacticsBoardDefault> EntityDocument::tacticsDefaultsOf(const CrdtDocument &document)
 {
     std::vector<TacticsBoardDefault> defaults;
     const auto *list = DocumentFieldReader(document).value(EntityKeys::tacticsBoardDefaults);
@@ -79,9 +78,8 @@ EntityDocument::tacticsDefaultsOf(const CrdtDocument &document)
         if (const auto *title = jsonMember(element, EntityKeys::boardTitle);
             title && title->is_string())
             board.title = title->get<std::string>();
-        ZAVRO_READ(figures, TacticsBoardDocument::layoutFigures(
-                                jsonMember(element, EntityKeys::boardLayout)));
-        board.figures = std::move(figures);
+        board.figures =
+            TacticsBoardDocument::layoutFigures(jsonMember(element, EntityKeys::boardLayout));
         board.backgroundRef = nonEmptyText(jsonMember(element, EntityKeys::boardBackgroundRef));
         board.sortIndex = sortIndexOf(jsonMember(element, EntityKeys::boardSortIndex));
         defaults.push_back(std::move(board));

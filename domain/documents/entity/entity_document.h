@@ -63,8 +63,8 @@ public:
     /// none.
     static std::optional<std::string> sportSlugOf(const CrdtDocument &document);
     static std::vector<SportTemplateOption> enabledSportModesOf(const CrdtDocument &document);
-    /// Sorted by sort index; fails only on a figure coordinate that is text but no number.
-    static Result<std::vector<TacticsBoardDefault>> tacticsDefaultsOf(const CrdtDocument &document);
+    /// Sorted by sort index; elements without a slug are skipped.
+    static std::vector<TacticsBoardDefault> tacticsDefaultsOf(const CrdtDocument &document);
     static std::vector<TacticsBackground> tacticsBackgroundsOf(const CrdtDocument &document);
 };
 

@@ -1,8 +1,11 @@
 #include "domain/models/tactics/tactics_figure.h"
 
+#include "domain/ids/document_id_generator.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -13,13 +16,13 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A coordinate: a number or a text with a decimal number. None when missing, not finite or of
-// another kind; a failure for text that is no number.
-Result<std::optional<double>> coordinate(const Json &entry, const char *key)
+// A coordinate: a number or a text with a decimal number; none when missing, not finite, text
+// that is no number, or of another kind.
+std::optional<double> coordinate(const Json &entry, const char *key)
 {
     const auto it = entry.find(key);
-    if (it == entry.end() || it->is_null())
-        return std::optional<double>{};
+    if (it == entry.end())
+        return std::nullopt;
     double value = 0;
     if (it->is_number()) {
         value = it->get<double>();
@@ -27,14 +30,13 @@ Result<std::optional<double>> coordinate(const Json &entry, const char *key)
         const auto &text = it->get_ref<const std::string &>();
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (text.empty() || error != std::errc{} || end != text.data() + text.size())
-            return Failure::decoding(std::string{"tactics figure "} + key +
-                                     " is not a number: " + text);
+            return std::nullopt;
     } else {
-        return std::optional<double>{};
+        return std::nullopt;
     }
     if (!std::isfinite(value))
-        return std::optional<double>{};
-    return std::optional<double>{std::clamp(value, 0.0, 1.0)};
+        return std::nullopt;
+    return std::clamp(value, 0.0, 1.0);
 }
 
 std::optional<std::string> textOf(const Json &entry, const char *key)
@@ -79,36 +81,94 @@ const char *tacticsFigureKindName(TacticsFigureKind kind)
     return "marker";
 }
 
-Result<std::optional<TacticsFigure>> TacticsFigure::fromLayoutEntry(const Json &entry)
+std::optional<TacticsFigureKind> tacticsFigureKindFromName(std::string_view name)
+{
+    for (const auto kind : {TacticsFigureKind::Home, TacticsFigureKind::Away,
+                            TacticsFigureKind::Ball, TacticsFigureKind::Marker}) {
+        if (name == tacticsFigureKindName(kind))
+            return kind;
+    }
+    return std::nullopt;
+}
+
+double roundToLayoutPrecision(double value)
+{
+    if (!std::isfinite(value))
+        return value;
+    // Through text, as the layout's readers on other devices see it; to_chars ignores the locale.
+    std::array<char, 64> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                       std::chars_format::fixed, 4);
+    if (written.ec != std::errc{})
+        return value;
+    double rounded = value;
+    std::from_chars(buffer.data(), written.ptr, rounded);
+    return rounded;
+}
+
+std::string newTacticsFigureId()
+{
+    std::string hex = newUuidV4();
+    std::erase(hex, '-');
+    return "f_" + hex.substr(0, 12);
+}
+
+std::optional<TacticsFigure> TacticsFigure::fromLayoutEntry(const Json &entry)
 {
     if (!entry.is_object())
-        return std::optional<TacticsFigure>{};
+        return std::nullopt;
     const auto id = textOf(entry, "id");
     if (!id || id->empty())
-        return std::optional<TacticsFigure>{};
-    auto x = coordinate(entry, "x");
-    if (!x)
-        return x.failure();
-    auto y = coordinate(entry, "y");
-    if (!y)
-        return y.failure();
-    if (!*x || !*y)
-        return std::optional<TacticsFigure>{};
+        return std::nullopt;
+    const auto x = coordinate(entry, "x");
+    const auto y = coordinate(entry, "y");
+    if (!x || !y)
+        return std::nullopt;
 
     TacticsFigure figure;
     figure.id = *id;
     const auto kind = textOf(entry, "kind");
-    for (const auto candidate :
-         {TacticsFigureKind::Home, TacticsFigureKind::Away, TacticsFigureKind::Ball}) {
-        if (kind == tacticsFigureKindName(candidate))
-            figure.kind = candidate;
-    }
-    figure.x = **x;
-    figure.y = **y;
+    figure.kind = tacticsFigureKindFromName(kind.value_or("")).value_or(TacticsFigureKind::Marker);
+    figure.x = *x;
+    figure.y = *y;
     figure.color = textOf(entry, "color");
     figure.label = textOf(entry, "label");
     figure.number = numberOf(entry);
-    return std::optional<TacticsFigure>{std::move(figure)};
+    return figure;
+}
+
+Json TacticsFigure::toLayoutEntry() const
+{
+    Json entry = Json::object();
+    entry["id"] = id;
+    entry["kind"] = tacticsFigureKindName(kind);
+    entry["x"] = roundToLayoutPrecision(x);
+    entry["y"] = roundToLayoutPrecision(y);
+    if (color)
+        entry["color"] = *color;
+    if (label)
+        entry["label"] = *label;
+    if (number)
+        entry["number"] = *number;
+    return entry;
+}
+
+TacticsFigure TacticsFigure::copyWithFigure(const TacticsFigureEdit &edit) const
+{
+    TacticsFigure copy = *this;
+    if (edit.x)
+        copy.x = *edit.x;
+    if (edit.y)
+        copy.y = *edit.y;
+    if (edit.clearLabel)
+        copy.label.reset();
+    else if (edit.label)
+        copy.label = edit.label;
+    if (edit.clearNumber)
+        copy.number.reset();
+    else if (edit.number)
+        copy.number = edit.number;
+    return copy;
 }
 
 } // namespace zavro

@@ -511,10 +511,17 @@ TEST_F(CrdtMaterializerTest, TacticsBoardsNeedASessionAndReadTheirLayout)
                   .value()
                   ->sortIndex,
               0);
-    EXPECT_FALSE(m_materializer.materializeTacticsBoard(
+    // A coordinate that is text but no number leaves out its figure, not the board.
+    const auto textX = m_materializer.materializeTacticsBoard(
         DocumentBuilder("b", "tactics_board")
             .parent("s")
-            .field("layout", Json::array({Json{{"id", "f"}, {"x", "left"}, {"y", 0}}}))));
+            .field("layout", Json::array({Json{{"id", "f"}, {"x", "left"}, {"y", 0}},
+                                          Json{{"id", "g"}, {"x", 0.1}, {"y", 0.2}}})));
+    ASSERT_TRUE(textX.ok());
+    const auto &textBoard = textX.value();
+    ASSERT_TRUE(textBoard);
+    ASSERT_EQ(textBoard->figures.size(), 1u);
+    EXPECT_EQ(textBoard->figures[0].id, "g");
 }
 
 TEST_F(CrdtMaterializerTest, EntityConfigurationSkipsMalformedElementsAndSorts)
@@ -536,7 +543,7 @@ TEST_F(CrdtMaterializerTest, EntityConfigurationSkipsMalformedElementsAndSorts)
     const auto modes = m_materializer.entityEnabledSportModesOf(entity);
     ASSERT_EQ(modes.size(), 1u);
     EXPECT_EQ(modes[0], (SportTemplateOption{"m1", "soccer_cup", {{"de", "Cup"}}, false}));
-    const auto defaults = m_materializer.entityTacticsDefaultsOf(entity).value();
+    const auto defaults = m_materializer.entityTacticsDefaultsOf(entity);
     ASSERT_EQ(defaults.size(), 2u);
     EXPECT_EQ(defaults[0].slug, "a");
     EXPECT_EQ(defaults[1].slug, "b");

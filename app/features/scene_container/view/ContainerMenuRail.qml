@@ -62,6 +62,14 @@ Item {
                     dotKey: entry.row.id === "voice" ? "voice.rail.connection_indicator"
                                                      : entry.row.key + ".live_dot"
                     onActivated: root.menu.press(entry.row.id)
+
+                    FormationIcon {
+                        anchors.centerIn: parent
+                        visible: entry.row.id === "tactics"
+                        size: 22
+                        color: entry.row.selected ? root.theme.primary
+                                                  : root.theme.onSurfaceVariant
+                    }
                     onTalkStarted: root.menu.talkStart()
                     onTalkEnded: root.menu.talkEnd()
                 }

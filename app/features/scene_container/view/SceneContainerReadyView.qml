@@ -251,6 +251,7 @@ Item {
         anchors.fill: parent
         shown: root.page.sessionMode === "tactics"
         theme: root.theme
+        page: root.page
         visible: root.page.isSession && shown
     }
 

@@ -29,6 +29,7 @@
 #include "app/features/session/view/widgets/live_tagging_permission.h"
 #include "app/features/session/workspace_time_info.h"
 #include "app/features/sport_engine/controller/sport_engine_cubit.h"
+#include "app/features/tactics/tactics_board_cubit.h"
 #include "app/shared/failures/app_message_dialogs.h"
 #include "app/shared/failures/failure_presentation.h"
 #include "app/shared/notices/app_notice_center.h"
@@ -40,8 +41,11 @@
 #include "app/shared/side_bars/side_bar_menu_model.h"
 #include "app/shared/side_bars/side_bar_width_preferences.h"
 #include "app/shared/views/recording/recording_disruption_banners.h"
+#include "data/repositories/crdt/crdt_document_repository.h"
 #include "data/services/push/session_sync_channel_subscriber.h"
 #include "data/services/zavro_db/dao/sport_session_engine_state_dao.h"
+#include "data/services/zavro_db/dao/tactics_board_draft_dao.h"
+#include "domain/crdt/crdt_materializer.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/entity_membership.h"
 #include "domain/features/account/server_auth_session.h"
@@ -74,6 +78,7 @@
 #include "domain/features/tags/tagging_focus_repository.h"
 #include "domain/features/tags/watch_scene_tag_definitions_use_case.h"
 #include "domain/features/voice/active_voice_session.h"
+#include "domain/models/tactics/tactics_board_repository.h"
 #include "domain/notifications/notification_service.h"
 #include "panzoomer/controller/view_controller.h"
 #include "video_player/controller/clamped_zavro_video_player_controller.h"
@@ -246,7 +251,12 @@ SceneContainerPageController::SceneContainerPageController(
     menuInputs.mediaMenu = [this]() -> MediaMenuController * {
         return m_session ? m_session->mediaMenu.get() : nullptr;
     };
+    menuInputs.tactics = [this] { return m_tactics.get(); };
+    makeTactics();
     m_containerMenu = std::make_unique<ContainerMenuController>(std::move(menuInputs), locator);
+    if (m_tactics)
+        connect(m_tactics.get(), &TacticsBoardCubit::stateChanged, m_containerMenu.get(),
+                &ContainerMenuController::refresh);
     m_cubit->start();
     onState();
 }
@@ -254,6 +264,46 @@ SceneContainerPageController::SceneContainerPageController(
 SceneContainerPageController::~SceneContainerPageController()
 {
     close();
+}
+
+void SceneContainerPageController::makeTactics()
+{
+    const auto *session = m_ref.as<SessionContainerRef>();
+    auto documents = m_locator.getIfRegistered<CrdtDocumentRepository>();
+    auto drafts = m_locator.getIfRegistered<TacticsBoardDraftDao>();
+    auto materializer = m_locator.getIfRegistered<CrdtMaterializer>();
+    auto boards = m_locator.getIfRegistered<TacticsBoardRepository>();
+    if (!session || !documents || !drafts || !materializer || !boards)
+        return;
+    TacticsBoardCubitSeams seams;
+    const std::string entityId = m_ref.entityId();
+    auto &locator = m_locator;
+    seams.mayEdit = [&locator, entityId] {
+        auto contexts = locator.getIfRegistered<PermissionContextSource>();
+        auto service = locator.getIfRegistered<PermissionService>();
+        if (!contexts || !service)
+            return true;
+        return service
+            ->decide(contexts->current(), Permission::ViewTacticsBoards,
+                     SessionScope{entityId, std::nullopt})
+            .isAllowed();
+    };
+    seams.onWriteFailure = [&locator](const Failure &) {
+        if (auto centre = locator.getIfRegistered<AppNoticeCenter>())
+            AppNoticeMessenger(centre.get())
+                .showSnackBar(tr("The tactics board could not be saved.").toStdString());
+    };
+    // The services live for the process; the cubit goes with the page.
+    m_tactics = std::make_unique<TacticsBoardCubit>(*documents, *drafts, entityId, *materializer,
+                                                    *boards, session->sessionId, std::move(seams));
+    auto *tactics = m_tactics.get();
+    setUnsavedDraftCheck([tactics] { return tactics->hasUnsavedDraft(); });
+}
+
+void SceneContainerPageController::leaveTactics()
+{
+    if (auto *page = sessionPage())
+        page->add(SessionPageTacticsToggled{false});
 }
 
 ActivePlayback SceneContainerPageController::activePlayback() const
@@ -278,6 +328,8 @@ void SceneContainerPageController::close()
     dropSessionGroup();
     if (m_sceneEditing)
         m_sceneEditing->close();
+    if (m_tactics)
+        m_tactics->close();
     m_permissionWatch.cancel();
     m_videoSize.reset();
     if (m_registry)

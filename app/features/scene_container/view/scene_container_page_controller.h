@@ -52,6 +52,7 @@ class SideBarMenuItem;
 class SideBarMenuModel;
 class SideBarWidthPreferences;
 class SportEngineCubit;
+class TacticsBoardCubit;
 class ViewController;
 class ZavroVideoPlayerControlModel;
 class ZavroVideoPlayerControllerImpl;
@@ -121,6 +122,9 @@ class SceneContainerPageController : public QObject
     /// The open session's tagging focus, for the focus sheet the scene menu opens; none without a
     /// session page.
     Q_PROPERTY(zavro::TaggingFocusChips *taggingFocus READ taggingFocus NOTIFY changed)
+    /// The session's tactics boards; null for any other container.
+    Q_PROPERTY(zavro::TacticsBoardCubit *tactics READ tactics CONSTANT)
+    Q_MOC_INCLUDE("app/features/tactics/tactics_board_cubit.h")
     Q_MOC_INCLUDE("video_player/view/player_control_model.h")
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_model.h")
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_controller.h")
@@ -202,6 +206,9 @@ public:
     Q_INVOKABLE void navigateBack();
     /// Opens the data settings over the workspace (the download panel's mobile-data hint).
     Q_INVOKABLE void openDataSettings();
+    /// The tactics board's close button: the session leaves tactics mode.
+    Q_INVOKABLE void leaveTactics();
+    TacticsBoardCubit *tactics() const { return m_tactics.get(); }
 
     /// How the tactics board tells whether its draft is unsaved; without one every draft counts
     /// as saved.
@@ -271,6 +278,8 @@ private:
     void applyAudio();
     void onSessionPageState();
     bool tacticsDraftUnsaved() const;
+    /// The session's tactics board cubit, when the tactics services are registered.
+    void makeTactics();
     PermissionContext permissionContext() const;
 
     SceneContainerRef m_ref;
@@ -320,6 +329,7 @@ private:
     bool m_closed = false;
     std::unique_ptr<OpenSessionPlayerHold> m_hold;
     std::function<bool()> m_unsavedDraft;
+    std::unique_ptr<TacticsBoardCubit> m_tactics;
     /// The session page's mode last told to the view, to notify only its changes.
     QString m_shownMode;
     TaskSet m_tasks;

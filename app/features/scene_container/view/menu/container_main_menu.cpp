@@ -110,6 +110,15 @@ std::vector<ContainerRailEntry> containerRailEntries(const ContainerRailInputs &
     if (in.statsFeature && in.ready && caps.showsStats && !hiddenForPlayer)
         add(ids::stats, "scene_container.menu.stats_button", iconLeaderboard, "");
 
+    // Drawn as a formation by the view; the entry has no icon of the font.
+    const auto &tactics = in.tactics;
+    if (tactics.featureAvailable && in.ready && caps.canTagLive && in.isSession &&
+        tactics.hasBoardsOrDefaults && tactics.mayView) {
+        auto *entry = add("tactics", "tactics.menu.button", 0,
+                          QT_TRANSLATE_NOOP("ContainerMenuRail", "Tactics"));
+        entry->selected = tactics.selected;
+    }
+
     if (in.presentationFeature && in.presentationServiceRegistered && !hiddenForPlayer) {
         if (in.presenting)
             add(ids::presentation, "scene_container.menu.presentation_button", iconStopSharing,

@@ -64,6 +64,17 @@ struct VoiceRailInputs
     bool talking = false;
 };
 
+/// The tactics entry of the rail.
+struct TacticsRailInputs
+{
+    bool featureAvailable = false;
+    /// The session's tactics cubit is loaded with boards or team defaults.
+    bool hasBoardsOrDefaults = false;
+    bool mayView = false;
+    /// The session page is in tactics mode.
+    bool selected = false;
+};
+
 /// Everything the rail's buttons follow; a container that is not ready has only the defaults.
 struct ContainerRailInputs
 {
@@ -75,6 +86,7 @@ struct ContainerRailInputs
     bool playerOnly = false;
     LiveTaggingRailInputs liveTagging;
     bool statsFeature = false;
+    TacticsRailInputs tactics;
     bool presentationFeature = false;
     bool presentationServiceRegistered = false;
     bool presenting = false;

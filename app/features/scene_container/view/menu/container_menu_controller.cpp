@@ -6,6 +6,7 @@
 #include "app/features/scene_container/view/menu/scene_menu_controller.h"
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/view/widgets/live_tagging_permission.h"
+#include "app/features/tactics/tactics_board_cubit.h"
 #include "app/shared/failures/failure_presentation.h"
 #include "app/shared/l10n/view_localizations.h"
 #include "app/shared/notices/app_notice_center.h"
@@ -75,7 +76,9 @@ ContainerMenuController::ContainerMenuController(ContainerMenuInputs inputs,
     m_presentationFeature =
         std::make_unique<FeatureGate>(features, AppFeature::ExternalPresentation);
     m_voiceFeature = std::make_unique<FeatureGate>(features, AppFeature::VoiceChannels);
-    for (auto *gate : {m_statsFeature.get(), m_presentationFeature.get(), m_voiceFeature.get()})
+    m_tacticsFeature = std::make_unique<FeatureGate>(features, AppFeature::TacticsBoards);
+    for (auto *gate : {m_statsFeature.get(), m_presentationFeature.get(), m_voiceFeature.get(),
+                       m_tacticsFeature.get()})
         connect(gate, &FeatureGate::availableChanged, this, &ContainerMenuController::refresh);
 
     m_presentationService = locator.getIfRegistered<PresentationService>();
@@ -287,6 +290,14 @@ void ContainerMenuController::refresh()
         in.liveTagging.scheduleLive = m_scheduleLiveValue;
     }
     in.statsFeature = m_statsFeature->isAvailable();
+    in.tactics.featureAvailable = m_tacticsFeature->isAvailable();
+    if (auto *tactics = m_in.tactics ? m_in.tactics() : nullptr)
+        in.tactics.hasBoardsOrDefaults = tactics->hasBoardsOrDefaults();
+    in.tactics.mayView = isSession && allowed(Permission::ViewTacticsBoards, true);
+    if (m_followedPage) {
+        const auto *page = std::get_if<SessionPageLoaded>(&m_followedPage->state());
+        in.tactics.selected = page && page->mode == SessionPageMode::Tactics;
+    }
     in.presentationFeature = m_presentationFeature->isAvailable();
     in.presentationServiceRegistered = m_presentationService != nullptr;
     in.presenting = m_presentation->presenting();
@@ -467,6 +478,11 @@ void ContainerMenuController::press(const QString &id)
     if (key == "live_tagging") {
         if (m_followedPage)
             m_followedPage->add(SessionPageLiveTaggingToggled{!it->selected});
+        return;
+    }
+    if (key == "tactics") {
+        if (m_followedPage)
+            m_followedPage->add(SessionPageTacticsToggled{!it->selected});
         return;
     }
     if (m_in.menu)

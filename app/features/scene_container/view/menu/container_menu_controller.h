@@ -28,6 +28,7 @@ class SceneMenuController;
 class ServiceLocator;
 class SessionDownloadDialogModel;
 class SessionPageBloc;
+class TacticsBoardCubit;
 class ViewLocalizations;
 class SideBarMenuController;
 class TimerSource;
@@ -46,6 +47,8 @@ struct ContainerMenuInputs
     std::function<SessionPageBloc *()> sessionPage;
     std::function<SceneMenuController *()> sceneMenu;
     std::function<MediaMenuController *()> mediaMenu;
+    /// The session's tactics boards while the page has them.
+    std::function<TacticsBoardCubit *()> tactics;
     std::shared_ptr<TimerSource> timers;
 };
 
@@ -133,6 +136,7 @@ private:
     std::unique_ptr<FeatureGate> m_statsFeature;
     std::unique_ptr<FeatureGate> m_presentationFeature;
     std::unique_ptr<FeatureGate> m_voiceFeature;
+    std::unique_ptr<FeatureGate> m_tacticsFeature;
     std::shared_ptr<PresentationService> m_presentationService;
     std::unique_ptr<PresentationMenuController> m_presentation;
     std::unique_ptr<ContainerReleaseController> m_release;

@@ -161,6 +161,39 @@ TEST(ContainerRailEntries, ShowEachButtonOnlyWhenItsRulesHold)
     }
 }
 
+TEST(ContainerRailEntries, TheTacticsButtonNeedsBoardsOrDefaultsTheRightAndASession)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TacticsRailInputs &, ContainerRailInputs &)> change;
+        const char *entries;
+    };
+    const Case cases[] = {
+        {"between statistics and presentation", [](auto &, auto &) {},
+         "scene live_tagging media stats tactics presentation download share voice"},
+        {"selected in tactics mode", [](auto &t, auto &) { t.selected = true; },
+         "scene live_tagging media stats tactics(selected) presentation download share voice"},
+        {"no boards and no defaults", [](auto &t, auto &) { t.hasBoardsOrDefaults = false; },
+         "scene live_tagging media stats presentation download share voice"},
+        {"no right to see boards", [](auto &t, auto &) { t.mayView = false; },
+         "scene live_tagging media stats presentation download share voice"},
+        {"feature switched off", [](auto &t, auto &) { t.featureAvailable = false; },
+         "scene live_tagging media stats presentation download share voice"},
+        {"not a session", [](auto &, auto &in) { in.isSession = false; },
+         "scene live_tagging media stats presentation share"},
+        {"no live tagging", [](auto &, auto &in) { in.capabilities.canTagLive = false; },
+         "scene media stats presentation download share voice"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto in = readySession();
+        in.tactics = {true, true, true, false};
+        c.change(in.tactics, in);
+        EXPECT_EQ(keysOf(containerRailEntries(in)), c.entries);
+    }
+}
+
 TEST(ContainerRailEntries, VoiceButtonFollowsTheJoinedChannel)
 {
     struct Case

@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The picture behind a background reference, as the cubit resolved it: a built-in picture or an
+// https picture fitted inside, else the neutral placeholder with its caption. A picture that
+// does not load shows the placeholder too.
+Item {
+    id: root
+
+    required property AppTheme theme
+    /// {kind, source, caption}.
+    property var picture: ({})
+    readonly property bool hasPicture: root.picture.kind === "builtin" || root.picture.kind === "url"
+
+    Rectangle {
+        objectName: "tactics.background.placeholder"
+        anchors.fill: parent
+        visible: !root.hasPicture || image.status === Image.Error || image.status === Image.Null
+        color: root.theme.surfaceVariant
+        border.width: 1
+        border.color: root.theme.outline
+
+        Column {
+            anchors.centerIn: parent
+            spacing: 6
+            MdiIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                codePoint: 0xF02C1
+                size: Math.max(16, Math.min(root.width, root.height) / 6)
+                color: root.theme.onSurfaceVariant
+            }
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: text.length > 0
+                text: root.picture.caption || ""
+                color: root.theme.onSurfaceVariant
+                font.pixelSize: Math.max(11, Math.min(root.width, root.height) / 24)
+            }
+        }
+    }
+    Image {
+        id: image
+        objectName: "tactics.background.image"
+        anchors.fill: parent
+        visible: root.hasPicture && status === Image.Ready
+        source: root.hasPicture ? root.picture.source : ""
+        fillMode: Image.PreserveAspectFit
+        asynchronous: root.picture.kind === "url"
+        cache: false
+        sourceSize.width: 1600
+        sourceSize.height: 1040
+    }
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: root.picture.kind === "url" && image.status === Image.Loading
+        visible: running
+    }
+}

@@ -1,0 +1,105 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The selected board's background: no background, the sport's built-in pictures and the team's
+// own, in 2, 3 or 4 columns by width. A tap sets the background and closes the sheet.
+Popup {
+    id: root
+
+    required property TacticsBoardCubit cubit
+    required property AppTheme theme
+    property var options: []
+    readonly property int columns: root.cubit.backgroundColumns(grid.width)
+    readonly property real optionWidth: (grid.width - 8 * (root.columns - 1)) / root.columns
+
+    function openSheet() {
+        root.options = root.cubit.backgroundOptions;
+        root.open();
+    }
+
+    parent: Overlay.overlay
+    x: (parent.width - width) / 2
+    y: parent.height - height
+    width: Math.min(760, parent.width)
+    height: Math.min(content.implicitHeight + 40, parent.height * 0.8)
+    modal: true
+    focus: true
+    padding: 20
+    background: Rectangle {
+        radius: 16
+        color: root.theme.surface
+        border.color: root.theme.outline
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: content.implicitHeight
+        clip: true
+        Column {
+            id: content
+            width: parent.width
+            spacing: 12
+            Label {
+                text: qsTr("Background")
+                font.pixelSize: 18
+                font.bold: true
+                color: root.theme.onSurface
+            }
+            Flow {
+                id: grid
+                objectName: "tactics.background_sheet.grid"
+                width: parent.width
+                spacing: 8
+                Repeater {
+                    model: root.options
+                    delegate: Rectangle {
+                        id: option
+                        required property var modelData
+                        objectName: option.modelData.key
+                        width: root.optionWidth
+                        height: preview.height + 36
+                        radius: 10
+                        color: root.theme.surface
+                        border.width: option.modelData.selected ? 2 : 1
+                        border.color: option.modelData.selected ? root.theme.primary
+                                                                : root.theme.outline
+                        Accessible.role: Accessible.Button
+                        Accessible.name: caption.text
+                        Accessible.checked: option.modelData.selected
+
+                        TacticsBackgroundImage {
+                            id: preview
+                            x: 6
+                            y: 6
+                            width: parent.width - 12
+                            height: width * 1040 / 1600
+                            theme: root.theme
+                            picture: option.modelData
+                        }
+                        Label {
+                            id: caption
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            anchors.margins: 8
+                            text: (option.modelData.selected ? "✓ " : "")
+                                  + (option.modelData.reference === "" ? qsTr("No background")
+                                                                       : option.modelData.label)
+                            elide: Text.ElideRight
+                            color: root.theme.onSurface
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: {
+                                root.cubit.setSelectedBackground(option.modelData.reference);
+                                root.close();
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// Label and number of one figure as it was when the sheet opened; an emptied field removes the
+// value. Remove figure takes the figure off the board.
+Popup {
+    id: root
+
+    required property AppTheme theme
+    property string figureId: ""
+    signal saveRequested(string figureId, string label, string number)
+    signal removeRequested(string figureId)
+
+    function openFor(row) {
+        root.figureId = row.id;
+        labelField.text = row.label;
+        numberField.text = row.number;
+        root.open();
+    }
+
+    parent: Overlay.overlay
+    x: (parent.width - width) / 2
+    y: parent.height - height - 24
+    width: Math.min(480, parent.width - 32)
+    modal: true
+    focus: true
+    padding: 20
+    background: Rectangle {
+        radius: 16
+        color: root.theme.surface
+        border.color: root.theme.outline
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 12
+        TextField {
+            id: labelField
+            objectName: "tactics.figure_sheet.label_field"
+            Layout.fillWidth: true
+            placeholderText: qsTr("Label")
+        }
+        TextField {
+            id: numberField
+            objectName: "tactics.figure_sheet.number_field"
+            Layout.fillWidth: true
+            placeholderText: qsTr("Number")
+            inputMethodHints: Qt.ImhDigitsOnly
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Button {
+                id: removeButton
+                objectName: "tactics.figure_sheet.remove_button"
+                text: qsTr("Remove figure")
+                contentItem: Label {
+                    text: removeButton.text
+                    color: root.theme.error
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Item {
+                    implicitHeight: 36
+                }
+                onClicked: {
+                    root.close();
+                    root.removeRequested(root.figureId);
+                }
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                id: sheetSave
+                objectName: "tactics.figure_sheet.save_button"
+                text: qsTr("Save")
+                contentItem: Label {
+                    text: sheetSave.text
+                    color: "white"
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    implicitWidth: 104
+                    implicitHeight: 36
+                    radius: 18
+                    color: root.theme.primary
+                }
+                onClicked: {
+                    root.close();
+                    root.saveRequested(root.figureId, labelField.text, numberField.text);
+                }
+            }
+        }
+    }
+}

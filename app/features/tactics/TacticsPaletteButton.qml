@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// A palette entry: a tap adds the kind at the board's centre; dragged, a token of the kind
+// follows the pointer and drops onto the board.
+Rectangle {
+    id: root
+
+    required property AppTheme theme
+    required property string kind
+    required property string text
+    required property int icon
+    required property Item dragLayer
+
+    signal tapped
+
+    objectName: "tactics.figure_palette." + root.kind
+    width: content.implicitWidth + 24
+    height: 36
+    radius: 18
+    opacity: area.drag.active ? 0.4 : 1
+    color: area.containsMouse ? root.theme.surfaceVariant : "transparent"
+    border.width: 1
+    border.color: root.theme.outline
+    Accessible.role: Accessible.Button
+    Accessible.name: root.text
+
+    Row {
+        id: content
+        anchors.centerIn: parent
+        spacing: 6
+        MdiIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.kind !== "ball"
+            codePoint: root.icon
+            size: 20
+            color: root.theme.primary
+        }
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.kind === "ball"
+            width: 16
+            height: 16
+            radius: 8
+            color: "white"
+            border.width: 2
+            border.color: root.theme.primary
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.text
+            color: root.theme.onSurface
+        }
+    }
+
+    TacticsFigureToken {
+        id: preview
+        objectName: "tactics.figure.preview"
+        parent: root.dragLayer
+        visible: area.drag.active
+        kind: root.kind
+        fill: root.kind === "away" ? "#C62828" : "#1565C0"
+        Drag.active: area.drag.active
+        Drag.keys: ["tactics-kind"]
+        Drag.hotSpot.x: 30
+        Drag.hotSpot.y: 30
+        Drag.source: root
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        drag.target: preview
+        onPressed: function(mouse) {
+            const p = root.mapToItem(root.dragLayer, mouse.x, mouse.y);
+            preview.x = p.x - 30;
+            preview.y = p.y - 30;
+        }
+        onReleased: {
+            if (drag.active)
+                preview.Drag.drop();
+        }
+        onClicked: root.tapped()
+    }
+}

@@ -1,0 +1,755 @@
+#include "app/features/tactics/tactics_board_cubit.h"
+
+#include "app/features/tactics/tactics_canvas_rules.h"
+#include "app/shared/views/lists/keyed_rows_model.h"
+
+#include "data/services/zavro_db/dao/tactics_board_draft_dao.h"
+#include "domain/crdt/crdt_materializer.h"
+#include "domain/crdt/document_repository.h"
+#include "domain/models/tactics/tactics_board_repository.h"
+
+#include "core/stream/stream_combinators.h"
+#include "core/stream/stream_guards.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zavro {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Inputs
+{
+    std::vector<TacticsBoard> boards;
+    std::optional<CrdtDocument> entity;
+};
+
+Offset2D clamped(Offset2D position)
+{
+    const auto clamp = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
+    return {clamp(position.x), clamp(position.y)};
+}
+
+} // namespace
+
+const TacticsBoard *TacticsBoardView::selectedBoard() const
+{
+    if (!selectedBoardId)
+        return nullptr;
+    for (const auto &board : boards) {
+        if (board.id == *selectedBoardId)
+            return &board;
+    }
+    return nullptr;
+}
+
+std::vector<TacticsFigure> TacticsBoardView::visibleFigures() const
+{
+    if (draftFigures)
+        return *draftFigures;
+    if (const auto *board = selectedBoard())
+        return board->figures;
+    return {};
+}
+
+TacticsBoardCubit::TacticsBoardCubit(DocumentRepository &documents, TacticsBoardDraftDao &drafts,
+                                     std::string entityId, const CrdtMaterializer &materializer,
+                                     TacticsBoardRepository &boards, std::string sessionId,
+                                     TacticsBoardCubitSeams seams, QObject *parent)
+    : Cubit(LoadableLoading<TacticsBoardView>{}, parent), m_documents(documents), m_drafts(drafts),
+      m_entityId(std::move(entityId)), m_materializer(materializer), m_boards(boards),
+      m_sessionId(std::move(sessionId)), m_seams(std::move(seams)),
+      m_figureModel(std::make_unique<KeyedRowsModel>())
+{
+    connect(this, &StateContainerBase::stateChanged, this,
+            [this] { m_figureModel->setRows(figureRows()); });
+    auto combined =
+        combineLatest(m_boards.watchBySession(m_sessionId), m_documents.watchDocument(m_entityId),
+                      [](const std::vector<TacticsBoard> &b, const std::optional<CrdtDocument> &e) {
+                          return Inputs{b, e};
+                      });
+    bag(listenSafe<Inputs>(
+        combined, [this](const Inputs &in) { onData(in.boards, in.entity); },
+        [this](const Failure &failure) { setState(LoadableFailed<TacticsBoardView>{failure}); },
+        ListenSafeOptions{logger(), std::string("tactics watch")}));
+}
+
+TacticsBoardCubit::~TacticsBoardCubit()
+{
+    *m_alive = false;
+}
+
+void TacticsBoardCubit::close()
+{
+    *m_alive = false;
+    Cubit::close();
+}
+
+QString TacticsBoardCubit::status() const
+{
+    return fold(
+        state(), [] { return QStringLiteral("loading"); },
+        [](const TacticsBoardView &, bool) { return QStringLiteral("loaded"); },
+        [](const Failure &) { return QStringLiteral("failed"); });
+}
+
+const TacticsBoardView *TacticsBoardCubit::view() const
+{
+    const auto *loaded = std::get_if<LoadableLoaded<TacticsBoardView>>(&state());
+    return loaded ? &loaded->data : nullptr;
+}
+
+bool TacticsBoardCubit::hasUnsavedDraft() const
+{
+    const auto *current = view();
+    return current && current->draftFigures.has_value();
+}
+
+void TacticsBoardCubit::emitView(TacticsBoardView view)
+{
+    setState(LoadableLoaded<TacticsBoardView>{std::move(view), false});
+}
+
+void TacticsBoardCubit::onData(const std::vector<TacticsBoard> &boards,
+                               const std::optional<CrdtDocument> &entity)
+{
+    std::vector<TacticsBoardDefault> defaults;
+    m_backgrounds.clear();
+    m_sportSlug.reset();
+    if (entity) {
+        defaults = m_materializer.entityTacticsDefaultsOf(*entity);
+        m_backgrounds = m_materializer.entityTacticsBackgroundsOf(*entity);
+        m_sportSlug = m_materializer.entitySportSlugOf(*entity);
+        if (!m_fetched) {
+            m_fetched = true;
+            tasks().start(fetchResolution());
+        }
+    }
+    m_hasDefaults = !defaults.empty();
+    if (!m_seeded && boards.empty() && m_hasDefaults) {
+        m_seeded = true;
+        tasks().start(seed(std::move(defaults)));
+        return;
+    }
+    if (!boards.empty() || m_hasDefaults)
+        m_seeded = true;
+    emitView(merged(boards));
+}
+
+QCoro::Task<> TacticsBoardCubit::seed(std::vector<TacticsBoardDefault> defaults)
+{
+    const auto alive = m_alive;
+    // A session whose boards were all deleted keeps them deleted: seeding is for a session that
+    // never had a board, and only for someone who may edit its boards.
+    auto checking = m_boards.hasBoardDocuments(m_sessionId);
+    const auto hadBoards = co_await std::move(checking);
+    if (!*alive)
+        co_return;
+    if (!hadBoards || *hadBoards || !mayEdit()) {
+        if (!hadBoards)
+            logger().warning("tactics seeding skipped: " + hadBoards.failure().toString());
+        const auto *current = view();
+        emitView(merged(current ? current->boards : std::vector<TacticsBoard>{}));
+        co_return;
+    }
+    for (const auto &value : defaults) {
+        TacticsBoard board;
+        board.id = seedTacticsBoardId(m_sessionId, value.slug);
+        board.sessionId = m_sessionId;
+        board.title = value.title;
+        board.figures = value.figures;
+        board.backgroundRef = value.backgroundRef;
+        board.sortIndex = value.sortIndex;
+        auto saving = m_boards.save(std::move(board));
+        const auto saved = co_await std::move(saving);
+        if (!*alive)
+            co_return;
+        if (!saved) {
+            logger().warning("tactics seeding failed: " + saved.failure().toString());
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<> TacticsBoardCubit::fetchResolution()
+{
+    const auto alive = m_alive;
+    auto fetching = m_boards.fetchBackgroundResolution(m_entityId);
+    auto resolution = co_await std::move(fetching);
+    if (!*alive || isClosed())
+        co_return;
+    m_resolution = std::move(resolution);
+    if (const auto *current = view()) {
+        auto next = *current;
+        next.backgroundResolution = m_resolution;
+        emitView(std::move(next));
+    }
+}
+
+TacticsBoardView TacticsBoardCubit::merged(std::vector<TacticsBoard> boards) const
+{
+    const auto *current = view();
+    TacticsBoardView next;
+    next.boards = std::move(boards);
+    if (current && current->selectedBoardId &&
+        std::any_of(next.boards.begin(), next.boards.end(),
+                    [&](const auto &b) { return b.id == *current->selectedBoardId; }))
+        next.selectedBoardId = current->selectedBoardId;
+    else if (!next.boards.empty())
+        next.selectedBoardId = next.boards.front().id;
+    next.templates = templatesForSport(m_sportSlug);
+    if (current && current->selectedBoardId == next.selectedBoardId)
+        next.draftFigures = current->draftFigures;
+    next.backgroundResolution = m_resolution;
+    next.entityBackgrounds = m_backgrounds;
+    next.hasEntityDefaults = m_hasDefaults;
+    return next;
+}
+
+void TacticsBoardCubit::mutateDraft(
+    const std::function<std::vector<TacticsFigure>(std::vector<TacticsFigure>)> &change)
+{
+    const auto *current = view();
+    if (!current)
+        return;
+    const auto *board = current->selectedBoard();
+    if (!board)
+        return;
+    auto next = *current;
+    next.draftFigures = change(current->draftFigures ? *current->draftFigures : board->figures);
+    const std::string boardId = board->id;
+    const auto figures = *next.draftFigures;
+    emitView(std::move(next));
+    persistDraft(boardId, figures);
+}
+
+void TacticsBoardCubit::persistDraft(const std::string &boardId,
+                                     const std::vector<TacticsFigure> &figures)
+{
+    Json layout = Json::array();
+    for (const auto &figure : figures)
+        layout.push_back(figure.toLayoutEntry());
+    m_pendingDrafts[boardId] = layout.dump();
+    if (!m_writingDrafts)
+        tasks().start(writeDrafts());
+}
+
+QCoro::Task<> TacticsBoardCubit::writeDrafts()
+{
+    const auto alive = m_alive;
+    m_writingDrafts = true;
+    while (!m_pendingDrafts.empty()) {
+        auto next = m_pendingDrafts.extract(m_pendingDrafts.begin());
+        const auto now = m_seams.now ? m_seams.now() : std::chrono::system_clock::now();
+        const auto at =
+            DbDateTime::utc(std::chrono::time_point_cast<std::chrono::microseconds>(now));
+        ++m_draftWrites;
+        auto writing = m_drafts.upsert(next.key(), std::move(next.mapped()), at);
+        const auto written = co_await std::move(writing);
+        if (!*alive)
+            co_return;
+        if (!written)
+            logger().warning("tactics draft not stored: " + written.failure().toString());
+    }
+    m_writingDrafts = false;
+}
+
+QCoro::Task<Result<void>> TacticsBoardCubit::clearDraftRow(std::string boardId)
+{
+    // A row still waiting must not come back after its removal; one already on its way is ahead
+    // of the removal in the database's queue.
+    m_pendingDrafts.erase(boardId);
+    auto clearing = m_drafts.clear(std::move(boardId));
+    co_return co_await std::move(clearing);
+}
+
+void TacticsBoardCubit::addFigure(Offset2D position, TacticsFigureKind kind)
+{
+    const auto at = clamped(position);
+    mutateDraft([&](std::vector<TacticsFigure> figures) {
+        figures.push_back(TacticsFigure{newTacticsFigureId(), kind, at.x, at.y, std::nullopt,
+                                        std::nullopt, std::nullopt});
+        return figures;
+    });
+}
+
+void TacticsBoardCubit::moveFigure(const std::string &id, Offset2D position)
+{
+    const auto at = clamped(position);
+    mutateDraft([&](std::vector<TacticsFigure> figures) {
+        for (auto &figure : figures) {
+            if (figure.id == id)
+                figure = figure.copyWithFigure({.x = at.x, .y = at.y});
+        }
+        return figures;
+    });
+}
+
+void TacticsBoardCubit::updateFigure(const std::string &id, bool clearLabel, bool clearNumber,
+                                     std::optional<std::string> label,
+                                     std::optional<std::int64_t> number)
+{
+    mutateDraft([&](std::vector<TacticsFigure> figures) {
+        for (auto &figure : figures) {
+            if (figure.id == id)
+                figure = figure.copyWithFigure({.label = label,
+                                                .number = number,
+                                                .clearLabel = clearLabel,
+                                                .clearNumber = clearNumber});
+        }
+        return figures;
+    });
+}
+
+void TacticsBoardCubit::removeFigure(const std::string &id)
+{
+    mutateDraft([&](std::vector<TacticsFigure> figures) {
+        std::erase_if(figures, [&](const auto &figure) { return figure.id == id; });
+        return figures;
+    });
+}
+
+void TacticsBoardCubit::selectBoard(const std::string &id)
+{
+    const auto *current = view();
+    if (!current)
+        return;
+    auto next = *current;
+    next.selectedBoardId = id;
+    next.draftFigures.reset();
+    emitView(std::move(next));
+    tasks().start(hydrateDraft(id));
+}
+
+QCoro::Task<> TacticsBoardCubit::hydrateDraft(std::string id)
+{
+    const auto alive = m_alive;
+    std::optional<std::string> text;
+    if (const auto pending = m_pendingDrafts.find(id); pending != m_pendingDrafts.end()) {
+        text = pending->second;
+    } else {
+        auto reading = m_drafts.get(id);
+        const auto row = co_await std::move(reading);
+        if (!*alive)
+            co_return;
+        if (!row) {
+            logger().warning("tactics draft not read: " + row.failure().toString());
+            co_return;
+        }
+        if (*row)
+            text = (*row)->layoutJson;
+    }
+    const auto *current = view();
+    // A read for a board no longer selected, or overtaken by a newer change, is dropped.
+    if (!text || !current || current->selectedBoardId != id || current->draftFigures)
+        co_return;
+    const auto layout = Json::parse(*text, nullptr, false);
+    if (!layout.is_array())
+        co_return;
+    auto next = *current;
+    next.draftFigures = TacticsBoard::figuresFromLayout(layout);
+    emitView(std::move(next));
+}
+
+std::optional<TacticsBoard> TacticsBoardCubit::boardById(const std::string &id) const
+{
+    const auto *current = view();
+    if (!current)
+        return std::nullopt;
+    for (const auto &board : current->boards) {
+        if (board.id == id)
+            return board;
+    }
+    return std::nullopt;
+}
+
+bool TacticsBoardCubit::mayEdit()
+{
+    if (!m_seams.mayEdit || m_seams.mayEdit())
+        return true;
+    reportWriteFailure(Failure::permissionDenied("tactics boards may not be edited"));
+    return false;
+}
+
+void TacticsBoardCubit::reportWriteFailure(const Failure &failure)
+{
+    logger().warning("tactics board write failed: " + failure.toString());
+    if (m_seams.onWriteFailure)
+        m_seams.onWriteFailure(failure);
+}
+
+QCoro::Task<> TacticsBoardCubit::saveBoard(TacticsBoard board)
+{
+    const auto alive = m_alive;
+    auto saving = m_boards.save(std::move(board));
+    const auto saved = co_await std::move(saving);
+    if (!*alive)
+        co_return;
+    if (!saved)
+        reportWriteFailure(saved.failure());
+}
+
+QCoro::Task<> TacticsBoardCubit::addBoard(std::string title)
+{
+    const auto alive = m_alive;
+    if (!mayEdit())
+        co_return;
+    TacticsBoard board;
+    board.id = newTacticsBoardId();
+    board.sessionId = m_sessionId;
+    board.title = std::move(title);
+    const auto *current = view();
+    board.sortIndex = current ? static_cast<std::int64_t>(current->boards.size()) : 0;
+    if (current) {
+        auto next = *current;
+        next.boards.push_back(board);
+        next.selectedBoardId = board.id;
+        next.draftFigures.reset();
+        emitView(std::move(next));
+    }
+    const std::string id = board.id;
+    auto saving = m_boards.save(std::move(board));
+    const auto saved = co_await std::move(saving);
+    if (!*alive)
+        co_return;
+    if (!saved) {
+        reportWriteFailure(saved.failure());
+        co_return;
+    }
+    selectBoard(id);
+}
+
+QCoro::Task<> TacticsBoardCubit::renameBoard(std::string id, std::string title)
+{
+    auto board = boardById(id);
+    if (!board || !mayEdit())
+        co_return;
+    auto task = saveBoard(board->copyWithBoard({.title = std::move(title)}));
+    co_await std::move(task);
+}
+
+QCoro::Task<> TacticsBoardCubit::setBackground(std::string id, std::optional<std::string> reference)
+{
+    auto board = boardById(id);
+    if (!board || !mayEdit())
+        co_return;
+    TacticsBoardEdit edit;
+    edit.clearBackgroundRef = !reference;
+    edit.backgroundRef = std::move(reference);
+    auto task = saveBoard(board->copyWithBoard(edit));
+    co_await std::move(task);
+}
+
+QCoro::Task<> TacticsBoardCubit::linkToScene(std::string id)
+{
+    auto board = boardById(id);
+    if (!board || !mayEdit())
+        co_return;
+    auto task = saveBoard(board->copyWithBoard({.clearSceneId = true}));
+    co_await std::move(task);
+}
+
+QCoro::Task<> TacticsBoardCubit::deleteBoard(std::string id)
+{
+    const auto alive = m_alive;
+    if (!mayEdit())
+        co_return;
+    auto clearing = clearDraftRow(id);
+    const auto cleared = co_await std::move(clearing);
+    if (!*alive)
+        co_return;
+    if (!cleared) {
+        reportWriteFailure(cleared.failure());
+        co_return;
+    }
+    auto removing = m_boards.remove(std::move(id));
+    const auto removed = co_await std::move(removing);
+    if (!*alive)
+        co_return;
+    if (!removed)
+        reportWriteFailure(removed.failure());
+}
+
+QCoro::Task<> TacticsBoardCubit::save()
+{
+    const auto alive = m_alive;
+    const auto *current = view();
+    if (!current || !current->selectedBoard() || !current->draftFigures || !mayEdit())
+        co_return;
+    const auto draft = *current->draftFigures;
+    const auto board = current->selectedBoard()->copyWithBoard({.figures = draft});
+    auto next = *current;
+    for (auto &b : next.boards) {
+        if (b.id == board.id)
+            b = board;
+    }
+    next.draftFigures.reset();
+    emitView(std::move(next));
+
+    // The document first: the draft row goes only once the board holds its figures.
+    auto saving = m_boards.save(board);
+    const auto saved = co_await std::move(saving);
+    if (!*alive)
+        co_return;
+    const auto *after = view();
+    if (!saved) {
+        if (after && after->selectedBoardId == board.id && !after->draftFigures) {
+            auto restored = *after;
+            restored.draftFigures = draft;
+            emitView(std::move(restored));
+        }
+        reportWriteFailure(saved.failure());
+        co_return;
+    }
+    // A change made while the write was on its way is a new draft: its row stays.
+    if (after && after->selectedBoardId == board.id && after->draftFigures)
+        co_return;
+    auto clearing = clearDraftRow(board.id);
+    const auto cleared = co_await std::move(clearing);
+    if (*alive && !cleared)
+        logger().warning("tactics draft row not removed: " + cleared.failure().toString());
+}
+
+QCoro::Task<> TacticsBoardCubit::reset()
+{
+    const auto alive = m_alive;
+    const auto *current = view();
+    if (!current || !current->selectedBoard())
+        co_return;
+    const std::string id = *current->selectedBoardId;
+    auto clearing = clearDraftRow(id);
+    const auto cleared = co_await std::move(clearing);
+    if (!*alive)
+        co_return;
+    if (!cleared) {
+        reportWriteFailure(cleared.failure());
+        co_return;
+    }
+    const auto *after = view();
+    if (!after || after->selectedBoardId != id)
+        co_return;
+    auto next = *after;
+    next.draftFigures.reset();
+    emitView(std::move(next));
+}
+
+bool TacticsBoardCubit::hasBoardsOrDefaults() const
+{
+    const auto *current = view();
+    return current && (current->hasEntityDefaults || !current->boards.empty());
+}
+
+QVariantList TacticsBoardCubit::boardRows() const
+{
+    QVariantList rows;
+    if (const auto *current = view()) {
+        for (const auto &board : current->boards)
+            rows.append(QVariantMap{{"id", QString::fromStdString(board.id)},
+                                    {"title", QString::fromStdString(board.title)},
+                                    {"selected", current->selectedBoardId == board.id}});
+    }
+    return rows;
+}
+
+bool TacticsBoardCubit::hasSelectedBoard() const
+{
+    const auto *current = view();
+    return current && current->selectedBoard();
+}
+
+bool TacticsBoardCubit::selectedLinked() const
+{
+    const auto *current = view();
+    return current && current->selectedBoard() && current->selectedBoard()->isLinkedToScene();
+}
+
+QString TacticsBoardCubit::selectedTitle() const
+{
+    const auto *current = view();
+    const auto *board = current ? current->selectedBoard() : nullptr;
+    return board ? QString::fromStdString(board->title) : QString();
+}
+
+QVariantList TacticsBoardCubit::figureRows() const
+{
+    QVariantList rows;
+    const auto *current = view();
+    if (!current)
+        return rows;
+    for (const auto &figure : current->visibleFigures()) {
+        const QColor fill = tacticsFigureFill(figure);
+        QString text;
+        if (figure.number)
+            text = QString::number(*figure.number);
+        else if (figure.label)
+            text = QString::fromStdString(*figure.label);
+        rows.append(
+            QVariantMap{{"id", QString::fromStdString(figure.id)},
+                        {"kind", QString::fromLatin1(tacticsFigureKindName(figure.kind))},
+                        {"x", figure.x},
+                        {"y", figure.y},
+                        {"text", text},
+                        {"fill", fill},
+                        {"textColor", tacticsFigureTextColor(fill)},
+                        {"label", figure.label ? QString::fromStdString(*figure.label) : QString()},
+                        {"number", figure.number ? QString::number(*figure.number) : QString()}});
+    }
+    return rows;
+}
+
+QVariantMap TacticsBoardCubit::pictureOf(const TacticsBackgroundPicture &picture)
+{
+    using Kind = TacticsBackgroundPicture::Kind;
+    QString kind = QStringLiteral("placeholder");
+    QString source;
+    if (picture.kind == Kind::BuiltIn) {
+        kind = QStringLiteral("builtin");
+        source = QStringLiteral("qrc:/assets/tactics/%1.svg")
+                     .arg(QString::fromStdString(picture.source));
+    } else if (picture.kind == Kind::Url) {
+        kind = QStringLiteral("url");
+        source = QString::fromStdString(picture.source);
+    }
+    return {
+        {"kind", kind}, {"source", source}, {"caption", QString::fromStdString(picture.caption)}};
+}
+
+QVariantMap TacticsBoardCubit::background() const
+{
+    const auto *current = view();
+    const auto *board = current ? current->selectedBoard() : nullptr;
+    if (!board)
+        return pictureOf({});
+    return pictureOf(resolveTacticsBackground(board->backgroundRef, current->backgroundResolution,
+                                              current->entityBackgrounds));
+}
+
+QVariantList TacticsBoardCubit::backgroundOptions() const
+{
+    QVariantList options;
+    const auto *current = view();
+    const auto *board = current ? current->selectedBoard() : nullptr;
+    if (!board)
+        return options;
+    const auto add = [&](const std::optional<std::string> &reference, const std::string &label) {
+        auto option = pictureOf(resolveTacticsBackground(reference, current->backgroundResolution,
+                                                         current->entityBackgrounds));
+        option["key"] = QStringLiteral("tactics.background_option.") +
+                        QString::fromStdString(reference.value_or("none"));
+        option["reference"] = QString::fromStdString(reference.value_or(""));
+        option["label"] = QString::fromStdString(label);
+        option["selected"] = board->backgroundRef == reference;
+        options.append(option);
+    };
+    add(std::nullopt, "");
+    for (const auto &picture : current->templates)
+        add(TacticsBackgroundRefs::asset(picture.slug), picture.title);
+    for (const auto &picture : current->entityBackgrounds)
+        add(TacticsBackgroundRefs::entityBackground(picture.id), picture.name);
+    return options;
+}
+
+int TacticsBoardCubit::backgroundColumns(double width) const
+{
+    return tacticsBackgroundColumns(width);
+}
+
+void TacticsBoardCubit::addBoardTitled(const QString &title)
+{
+    tasks().start(addBoard(title.toStdString()));
+}
+
+void TacticsBoardCubit::renameSelected(const QString &title)
+{
+    const auto trimmed = title.trimmed();
+    const auto *current = view();
+    if (trimmed.isEmpty() || !current || !current->selectedBoardId)
+        return;
+    tasks().start(renameBoard(*current->selectedBoardId, trimmed.toStdString()));
+}
+
+void TacticsBoardCubit::setSelectedBackground(const QString &reference)
+{
+    const auto *current = view();
+    if (!current || !current->selectedBoardId)
+        return;
+    std::optional<std::string> ref;
+    if (!reference.isEmpty())
+        ref = reference.toStdString();
+    tasks().start(setBackground(*current->selectedBoardId, std::move(ref)));
+}
+
+void TacticsBoardCubit::unlinkSelected()
+{
+    const auto *current = view();
+    if (current && current->selectedBoardId)
+        tasks().start(linkToScene(*current->selectedBoardId));
+}
+
+void TacticsBoardCubit::deleteSelected()
+{
+    const auto *current = view();
+    if (current && current->selectedBoardId)
+        tasks().start(deleteBoard(*current->selectedBoardId));
+}
+
+void TacticsBoardCubit::saveDraft()
+{
+    tasks().start(save());
+}
+
+void TacticsBoardCubit::resetDraft()
+{
+    tasks().start(reset());
+}
+
+void TacticsBoardCubit::addFigureOfKind(const QString &kind)
+{
+    if (const auto parsed = tacticsFigureKindFromName(kind.toStdString()))
+        addFigure({0.5, 0.5}, *parsed);
+}
+
+void TacticsBoardCubit::dropFigure(const QString &kind, double boardX, double boardY)
+{
+    if (const auto parsed = tacticsFigureKindFromName(kind.toStdString()))
+        addFigure({boardX / tacticsBoardWidth, boardY / tacticsBoardHeight}, *parsed);
+}
+
+void TacticsBoardCubit::dragFigure(const QString &id, double dx, double dy, double scale)
+{
+    // A viewport that is not laid out yet reports scale 0.
+    if (scale == 0 || !std::isfinite(scale))
+        return;
+    const auto *current = view();
+    if (!current)
+        return;
+    const auto key = id.toStdString();
+    for (const auto &figure : current->visibleFigures()) {
+        if (figure.id == key) {
+            moveFigure(key, {figure.x + dx / scale / tacticsBoardWidth,
+                             figure.y + dy / scale / tacticsBoardHeight});
+            return;
+        }
+    }
+}
+
+void TacticsBoardCubit::editFigure(const QString &id, const QString &label, const QString &number)
+{
+    const auto labelText = label.trimmed();
+    const auto numberText = number.trimmed();
+    bool ok = false;
+    const qlonglong parsed = numberText.toLongLong(&ok);
+    updateFigure(id.toStdString(), labelText.isEmpty(), numberText.isEmpty(),
+                 labelText.isEmpty() ? std::nullopt : std::optional(labelText.toStdString()),
+                 ok ? std::optional<std::int64_t>(parsed) : std::nullopt);
+}
+
+} // namespace zavro
+
+#include "moc_tactics_board_cubit.cpp"
