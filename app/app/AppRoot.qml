@@ -80,12 +80,41 @@ Item {
                     }
                 }
 
+                // The landing page, which forwards to the first team once there is one, and the
+                // collections of a team. Repeaters of one rather than Loaders: Qt 6.4 refuses to
+                // load this file's bound components from a Loader ("outside its creation
+                // context").
+                Repeater {
+                    model: !root.router.showsUnknownLocation
+                           && root.router.routeName === "HomeRoute" ? 1 : 0
+                    HomeRouteView {
+                        width: parent ? parent.width : 0
+                        height: parent ? parent.height : 0
+                        theme: root.theme
+                        router: root.router
+                        onBoxPageRequested: root.app.showBoxInfoPage()
+                    }
+                }
+                Repeater {
+                    model: !root.router.showsUnknownLocation
+                           && root.router.routeName === "CollectionListRoute" ? 1 : 0
+                    CollectionListRouteView {
+                        width: parent ? parent.width : 0
+                        height: parent ? parent.height : 0
+                        location: root.router.location
+                        theme: root.theme
+                        router: root.router
+                    }
+                }
+
                 RoutePlaceholderPage {
                     anchors.fill: parent
                     visible: !root.router.showsUnknownLocation
                              && root.router.routeName !== "SceneContainerRoute"
                              && root.router.routeName !== "TagManagementRoute"
                              && root.router.routeName !== "PrivateTagsRoute"
+                             && root.router.routeName !== "HomeRoute"
+                             && root.router.routeName !== "CollectionListRoute"
                     background: Rectangle {
                         color: root.theme.vignetteInner
                     }

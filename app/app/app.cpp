@@ -413,6 +413,10 @@ ServiceLocator &App::locator() const
 {
     return m_parts->locator;
 }
+std::shared_ptr<TimerSource> App::timers() const
+{
+    return m_parts->hooks.timers ? m_parts->hooks.timers : qtTimerSource();
+}
 SplashGate *App::splash() const
 {
     return m_parts->splash.get();

@@ -101,6 +101,8 @@ public:
     AppRouterController *router() const;
     /// The engine's services, for the pages the routes build.
     ServiceLocator &locator() const;
+    /// The timers of the App's state, for the pages' own timers: a test's manual source.
+    std::shared_ptr<TimerSource> timers() const;
     SplashGate *splash() const;
     WireOutdatedGate *wireOutdatedGate() const;
     MacTitleBarSync *titleBarSync() const;

@@ -12,6 +12,7 @@
 #include "core/result/failure.h"
 #include "data/repositories/authentication/auth_state_repository_impl.h"
 #include "data/repositories/authentication/parked_account_repository.h"
+#include "data/repositories/entity_roster/entity_roster_api.h"
 #include "data/repositories/server/device_registration_repo.h"
 #include "data/repositories/server/my_roster_slots_fetch.h"
 #include "data/repositories/server/server_repo_impl.h"
@@ -30,6 +31,20 @@
 #include "domain/notifications/notification_service.h"
 
 namespace zavro {
+
+namespace {
+
+/// The token of the stored account session; none without one or when it cannot be read.
+QCoro::Task<std::optional<std::string>> storedToken(std::shared_ptr<ServerRepo> server)
+{
+    auto reading = server->getAuthSession();
+    const auto stored = co_await std::move(reading);
+    if (!stored || !stored.value() || stored.value()->token.empty())
+        co_return std::nullopt;
+    co_return std::string(stored.value()->token);
+}
+
+} // namespace
 
 void registerAccount(ServiceLocator &locator)
 {
@@ -141,6 +156,15 @@ void registerAccount(ServiceLocator &locator)
                 }));
         repository->start();
         return repository;
+    });
+    // A team's roster, with a connection of the stored session's token for every fetch.
+    registerUnlessPresent<EntityRosterApi, EntityRosterApi>(locator, [&locator, config] {
+        return std::make_shared<EntityRosterApi>(
+            [server = locator.get<ServerRepo>()] { return storedToken(server); },
+            [config, globals = locator.get<BaseGlobals>()](std::optional<std::string> token) {
+                return ZavroServerConnection::create(config->apiBaseUrl, globals.get(),
+                                                     std::move(token));
+            });
     });
     registerUnlessPresent<DeviceRegistrationRepo, DeviceRegistrationRepo>(
         locator, [&locator, config] {

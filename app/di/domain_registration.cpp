@@ -1,5 +1,6 @@
 #include "app/di/domain_registration.h"
 
+#include "app/di/collection_registration.h"
 #include "app/di/download_registration.h"
 #include "app/di/entity_registration.h"
 #include "app/di/scene_container_registration.h"
@@ -23,7 +24,8 @@ using FeatureRegistration = std::function<QCoro::Task<>(ServiceLocator &)>;
 /// sessions, whose watch their engine reads.
 std::vector<FeatureRegistration> featureRegistrations()
 {
-    return {initEntities, initSessions, initDownload, initTags, initSceneContainers};
+    return {initEntities, initSessions,    initDownload,
+            initTags,     initCollections, initSceneContainers};
 }
 
 } // namespace

@@ -5,40 +5,100 @@
 #include "data/repositories/entity_hub/entity_visibility_repository_impl.h"
 #include "data/services/zavro_db/dao/entity_visibility_dao.h"
 #include "domain/features/account/auth_state_repository.h"
+#include "domain/features/account/server_repo.h"
+#include "domain/features/account/video_thumbnail_resolver.h"
 #include "domain/features/account/watch_membership_hint_use_case.h"
-#include "domain/features/entities/watch_entities_use_case.h"
+#include "domain/features/box/box_repo.h"
+#include "domain/features/entities/watch_entities_use_case_impl.h"
 #include "domain/features/entities/watch_entities_with_origin_use_case_impl.h"
+#include "domain/features/entities/watch_entity_scene_containers_use_case_impl.h"
+#include "domain/features/entities/watch_entity_use_case.h"
 #include "domain/features/entity_hub/entity_visibility_repository.h"
+#include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/permissions/permission_service.h"
+#include "domain/features/sessions/repositories/session_repository.h"
+#include "domain/features/sharing/inbox_repo.h"
 
 namespace zavro {
+
+namespace {
+
+/// Until the inbox exists: it holds no session and no scene.
+class EmptyInbox final : public InboxRepo
+{
+public:
+    Stream<std::optional<ImportedSession>> watchImportedSession(std::string) override
+    {
+        return m_none.stream();
+    }
+
+private:
+    BehaviorSubject<std::optional<ImportedSession>> m_none{std::optional<ImportedSession>{}};
+};
+
+std::shared_ptr<InboxRepo> inboxOf(ServiceLocator &locator)
+{
+    if (auto inbox = locator.getIfRegistered<InboxRepo>())
+        return inbox;
+    return std::make_shared<EmptyInbox>();
+}
+
+} // namespace
 
 QCoro::Task<> initEntities(ServiceLocator &locator)
 {
     // The device's visibility decisions, over the database's one access object; the personal
-    // entity is read from the account at each use, so a later sign-in is seen.
+    // entity follows the account's states, so a later sign-in is seen.
     if (!locator.isRegistered<EntityVisibilityRepository>()) {
         locator.registerLazySingletonAs<EntityVisibilityRepository, EntityVisibilityRepositoryImpl>(
             [&locator] {
                 auto dao = locator.get<EntityVisibilityDao>();
-                std::function<std::optional<std::string>()> personal =
-                    [&locator]() -> std::optional<std::string> {
-                    const auto auth = locator.getIfRegistered<AuthStateRepository>();
-                    const auto state = auth ? auth->current() : std::nullopt;
-                    if (!state)
-                        return std::nullopt;
-                    return state->session.personalEntityId;
-                };
-                return keepingAlive(new EntityVisibilityRepositoryImpl(*dao, std::move(personal)),
+                const auto auth = locator.getIfRegistered<AuthStateRepository>();
+                auto states = auth ? auth->watch() : Stream<std::optional<AuthState>>{};
+                return keepingAlive(new EntityVisibilityRepositoryImpl(*dao, std::move(states)),
                                     dao);
             });
     }
-    // A test may bring its own.
+    // The team list needs the account's entity documents; without them the App's stand-in lists
+    // no team. A test may bring its own.
+    if (!locator.isRegistered<WatchEntitiesUseCase>() && locator.isRegistered<ServerRepo>()) {
+        locator.registerLazySingletonAs<WatchEntitiesUseCase, WatchEntitiesUseCaseImpl>([&locator] {
+            return std::make_shared<WatchEntitiesUseCaseImpl>(
+                locator.get<ServerRepo>(), inboxOf(locator),
+                locator.get<EntityVisibilityRepository>(), locator.get<AuthStateRepository>());
+        });
+    }
     if (!locator.isRegistered<WatchEntitiesWithOriginUseCase>()) {
         locator.registerLazySingletonAs<WatchEntitiesWithOriginUseCase,
                                         WatchEntitiesWithOriginUseCaseImpl>([&locator] {
             return std::make_shared<WatchEntitiesWithOriginUseCaseImpl>(
                 locator.get<WatchEntitiesUseCase>(), locator.get<EntityVisibilityRepository>(),
                 locator.get<WatchMembershipHintUseCase>());
+        });
+    }
+    // One team by id for the team page: the account's documents, else the connected box's.
+    if (!locator.isRegistered<WatchEntityUseCase>() && locator.isRegistered<ServerRepo>()) {
+        locator.registerLazySingleton<WatchEntityUseCase>([&locator] {
+            return std::make_shared<WatchEntityUseCase>(
+                locator.get<ServerRepo>(), locator.getIfRegistered<BoxRepo>(), inboxOf(locator));
+        });
+    }
+    if (!locator.isRegistered<WatchEntitySceneContainersUseCase>()) {
+        locator.registerLazySingletonAs<WatchEntitySceneContainersUseCase,
+                                        WatchEntitySceneContainersUseCaseImpl>([&locator] {
+            auto permissions = locator.getIfRegistered<PermissionService>();
+            if (!permissions)
+                permissions = std::make_shared<PermissionServiceImpl>();
+            // The context source is looked up at each call: the provider registers later.
+            std::function<std::shared_ptr<PermissionContextSource>()> contexts =
+                [&locator]() -> std::shared_ptr<PermissionContextSource> {
+                if (auto source = locator.getIfRegistered<PermissionContextSource>())
+                    return source;
+                return std::make_shared<FixedPermissionContextSource>(PermissionContext{});
+            };
+            return std::make_shared<WatchEntitySceneContainersUseCaseImpl>(
+                locator.get<SessionRepository>(), inboxOf(locator), std::move(permissions),
+                locator.getIfRegistered<VideoThumbnailResolver>(), std::move(contexts));
         });
     }
     co_return;

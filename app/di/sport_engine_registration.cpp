@@ -1,11 +1,12 @@
 #include "app/di/sport_engine_registration.h"
 
 #include "app/di/shared_ownership.h"
-#include "app/features/sport_engine/model/athlete_candidate_source.h"
+#include "app/shared/services/entity_roster_cache.h"
 #include "app/shared/services/sport_engine_projector_runner.h"
 #include "core/config/app_config.h"
 #include "core/config/base_globals.h"
 #include "core/locator/service_locator.h"
+#include "data/repositories/entity_roster/entity_roster_api.h"
 #include "data/repositories/sport_engine/sport_engine_api.h"
 #include "data/services/remote/zavro_server_connection.h"
 #include "data/services/zavro_db/dao/sport_mode_spec_cache_dao.h"
@@ -56,12 +57,16 @@ void registerSportEngine(ServiceLocator &locator)
         };
         return keepingAlive(new SportEngineApi(std::move(api), *states, *specs), states, specs);
     });
-    // The athlete pickers' rosters follow the signed-in user.
-    locator.registerLazySingleton<AthleteRosterCache>([&locator] {
+    // One roster cache for the match set-up and the athlete pickers, over the entity roster's
+    // fetch, following the signed-in user.
+    locator.registerLazySingleton<EntityRosterCache>([&locator] {
+        MatchRosterLoader fetch;
+        if (auto api = locator.getIfRegistered<EntityRosterApi>())
+            fetch = [api](std::string entityId) { return api->fetchRoster(std::move(entityId)); };
         std::optional<Stream<std::optional<std::string>>> users;
         if (const auto auth = locator.getIfRegistered<AuthStateRepository>())
             users = auth->watchUserId();
-        return std::make_shared<AthleteRosterCache>(std::move(users));
+        return std::make_shared<EntityRosterCache>(std::move(fetch), std::move(users));
     });
     locator.registerLazySingleton<SportEngineProjectorRunner>([&locator] {
         auto api = locator.get<SportEngineApi>();

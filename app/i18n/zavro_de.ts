@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AddToCollectionSheet</name>
+    <message>
+        <source>Add to collection</source>
+        <translation>Zu Sammlung hinzufügen</translation>
+    </message>
+    <message>
+        <source>New collection …</source>
+        <translation>Neue Sammlung …</translation>
+    </message>
+    <message>
+        <source>New collection</source>
+        <translation>Neue Sammlung</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Create collection</source>
+        <translation>Sammlung erstellen</translation>
+    </message>
+</context>
+<context>
     <name>AppLocalizations</name>
     <message>
         <source>Name</source>
@@ -171,6 +194,17 @@
     <message>
         <source>Update now</source>
         <translation>Jetzt aktualisieren</translation>
+    </message>
+</context>
+<context>
+    <name>AthletePickerSheet</name>
+    <message>
+        <source>No squad available for this team.</source>
+        <translation>Für diese Mannschaft ist kein Kader verfügbar.</translation>
+    </message>
+    <message>
+        <source>No player</source>
+        <translation>Kein Spieler</translation>
     </message>
 </context>
 <context>
@@ -556,6 +590,46 @@
     </message>
 </context>
 <context>
+    <name>CollectionListPage</name>
+    <message>
+        <source>Collections</source>
+        <translation>Sammlungen</translation>
+    </message>
+    <message>
+        <source>New collection</source>
+        <translation>Neue Sammlung</translation>
+    </message>
+    <message>
+        <source>No collections yet</source>
+        <translation>Noch keine Sammlungen</translation>
+    </message>
+    <message>
+        <source>Create static or dynamic
+scene collections.</source>
+        <translation>Erstelle statische oder dynamische
+Szenen-Sammlungen.</translation>
+    </message>
+    <message>
+        <source>Create collection</source>
+        <translation>Sammlung erstellen</translation>
+    </message>
+    <message>
+        <source>Dynamic</source>
+        <translation>Dynamisch</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>Statisch</translation>
+    </message>
+</context>
+<context>
+    <name>CollectionNameField</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+</context>
+<context>
     <name>ContainerMainContent</name>
     <message>
         <source>No video selected.</source>
@@ -591,6 +665,41 @@
     <message>
         <source>Intercom</source>
         <translation>Funk</translation>
+    </message>
+</context>
+<context>
+    <name>CreateCollectionDialog</name>
+    <message>
+        <source>New collection</source>
+        <translation>Neue Sammlung</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>Statisch</translation>
+    </message>
+    <message>
+        <source>Add scenes manually</source>
+        <translation>Szenen manuell hinzufügen</translation>
+    </message>
+    <message>
+        <source>Dynamic</source>
+        <translation>Dynamisch</translation>
+    </message>
+    <message>
+        <source>Automatically filtered by criteria</source>
+        <translation>Automatisch nach Kriterien gefiltert</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Erstellen</translation>
     </message>
 </context>
 <context>
@@ -840,6 +949,264 @@
     </message>
 </context>
 <context>
+    <name>HandballActionPicker</name>
+    <message>
+        <source>Record shot · %1 %2</source>
+        <translation>Wurf erfassen · %1 %2</translation>
+    </message>
+    <message>
+        <source>Goal</source>
+        <translation>Tor</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Gehalten</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Daneben</translation>
+    </message>
+    <message>
+        <source>Post</source>
+        <translation>Pfosten</translation>
+    </message>
+    <message>
+        <source>Tech. error</source>
+        <translation>Techn. Fehler</translation>
+    </message>
+    <message>
+        <source>2-min</source>
+        <translation>2-Min</translation>
+    </message>
+</context>
+<context>
+    <name>HandballClockScorePanel</name>
+    <message>
+        <source>Switch possession</source>
+        <translation>Ballbesitz wechseln</translation>
+    </message>
+</context>
+<context>
+    <name>HandballEventLog</name>
+    <message>
+        <source>Time</source>
+        <translation>Spielzeit</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>Score</source>
+        <translation>Spielstand</translation>
+    </message>
+</context>
+<context>
+    <name>HandballPlayerAnalysisSheet</name>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Goals</source>
+        <translation>Tore</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Gesamt</translation>
+    </message>
+    <message>
+        <source>7 metre</source>
+        <translation>7 Meter</translation>
+    </message>
+    <message>
+        <source>1st wave</source>
+        <translation>1. Welle</translation>
+    </message>
+    <message>
+        <source>Missed shots</source>
+        <translation>Fehlwürfe</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Sonstiges</translation>
+    </message>
+    <message>
+        <source>Tech. error</source>
+        <translation>Techn. Fehler</translation>
+    </message>
+    <message>
+        <source>Bad passes</source>
+        <translation>Fehlpässe</translation>
+    </message>
+    <message>
+        <source>Match data</source>
+        <translation>Spieldaten</translation>
+    </message>
+    <message>
+        <source>Attack efficiency</source>
+        <translation>Angriffseffektivität</translation>
+    </message>
+    <message>
+        <source>Shot efficiency</source>
+        <translation>Wurfeffektivität</translation>
+    </message>
+    <message>
+        <source>Defence efficiency</source>
+        <translation>Abwehreffektivität</translation>
+    </message>
+    <message>
+        <source>Action efficiency</source>
+        <translation>Handlungseffektivität</translation>
+    </message>
+    <message>
+        <source>Not enough data</source>
+        <translation>Nicht genug Werte vorhanden</translation>
+    </message>
+    <message>
+        <source>Goal</source>
+        <translation>Tor</translation>
+    </message>
+    <message>
+        <source>Missed shot</source>
+        <translation>Fehlwurf</translation>
+    </message>
+    <message>
+        <source>Foul</source>
+        <translation>Foul</translation>
+    </message>
+</context>
+<context>
+    <name>HandballSubstitutionSheet</name>
+    <message>
+        <source>Substitute · %1 %2 %3</source>
+        <translation>Auswechseln · %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>Nr.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Sub in</source>
+        <translation>Einwechseln</translation>
+    </message>
+</context>
+<context>
+    <name>HomePage</name>
+    <message>
+        <source>New Zavro box found</source>
+        <translation>Neue Zavro-Box gefunden</translation>
+    </message>
+    <message>
+        <source>Set up your Zavro box now to get started.</source>
+        <translation>Richte deine Zavro-Box jetzt ein, um loszulegen.</translation>
+    </message>
+    <message>
+        <source>Set up now</source>
+        <translation>Jetzt einrichten</translation>
+    </message>
+    <message>
+        <source>Box found — admin login required</source>
+        <translation>Box gefunden — Admin-Login benötigt</translation>
+    </message>
+    <message>
+        <source>This Zavro box doesn&apos;t know this account yet. Unlock with the admin password to manage recordings and cameras.</source>
+        <translation>Diese Zavro-Box kennt diesen Account noch nicht. Mit Admin-Passwort freischalten, um Aufnahmen und Kameras zu verwalten.</translation>
+    </message>
+    <message>
+        <source>Log in as admin</source>
+        <translation>Als Admin anmelden</translation>
+    </message>
+    <message>
+        <source>Session expired</source>
+        <translation>Sitzung abgelaufen</translation>
+    </message>
+    <message>
+        <source>Sign in again</source>
+        <translation>Erneut anmelden</translation>
+    </message>
+    <message>
+        <source>Discard changes</source>
+        <translation>Änderungen verwerfen</translation>
+    </message>
+    <message>
+        <source>Login required</source>
+        <translation>Anmeldung erforderlich</translation>
+    </message>
+    <message>
+        <source>This Zavro box is in pro mode. Sign in with your account.</source>
+        <translation>Diese Zavro-Box ist im Pro-Modus. Melde dich mit deinem Account an.</translation>
+    </message>
+    <message>
+        <source>Sign in with account</source>
+        <translation>Mit Account anmelden</translation>
+    </message>
+    <message>
+        <source>Your approval was requested</source>
+        <translation>Deine Freigabe wurde angefragt</translation>
+    </message>
+    <message>
+        <source>You will see team content and highlights after your coach approves you.</source>
+        <translation>Du siehst Mannschaftsinhalte und Highlights, sobald dein Trainer dich freigegeben hat.</translation>
+    </message>
+    <message>
+        <source>My profile</source>
+        <translation>Mein Profil</translation>
+    </message>
+    <message>
+        <source>Loading your games</source>
+        <translation>Deine Spiele werden geladen</translation>
+    </message>
+    <message>
+        <source>We&apos;re loading your clubs, teams, and games. This may take a moment.</source>
+        <translation>Wir laden deine Vereine, Teams und Spiele. Das kann einen Moment dauern.</translation>
+    </message>
+    <message>
+        <source>Choose your teams</source>
+        <translation>Mannschaften wählen</translation>
+    </message>
+    <message>
+        <source>You&apos;re connected to your Zavro box. Pick the teams you&apos;d like to see on this device.</source>
+        <translation>Du bist mit deiner Zavro-Box verbunden. Wähle die Mannschaften, die du auf diesem Gerät sehen möchtest.</translation>
+    </message>
+    <message>
+        <source>Choose teams</source>
+        <translation>Mannschaften wählen</translation>
+    </message>
+    <message>
+        <source>Connecting to your Zavro Box</source>
+        <translation>Verbinde mit deiner Zavro Box</translation>
+    </message>
+    <message>
+        <source>Your games appear as soon as the box is found. Right after switching it on, this can take a moment.</source>
+        <translation>Deine Spiele erscheinen, sobald die Box gefunden ist. Direkt nach dem Einschalten kann das einen Moment dauern.</translation>
+    </message>
+    <message>
+        <source>No games yet</source>
+        <translation>Noch keine Spiele</translation>
+    </message>
+    <message>
+        <source>Connect to a Zavro box to see your games.</source>
+        <translation>Verbinde dich mit einer Zavro-Box, um deine Spiele zu sehen.</translation>
+    </message>
+    <message>
+        <source>Connect to a Zavro box or sign in to see your clubs and teams.</source>
+        <translation>Verbinde dich mit einer Zavro-Box oder melde dich an, um deine Vereine und Teams zu sehen.</translation>
+    </message>
+    <message>
+        <source>Enter invitation code</source>
+        <translation>Einladungscode eingeben</translation>
+    </message>
+</context>
+<context>
     <name>ImportedSessionEventStripView</name>
     <message>
         <source>Link deactivated — content already loaded stays available.</source>
@@ -1017,6 +1384,47 @@
     </message>
 </context>
 <context>
+    <name>MatchSetupPlayerPicker</name>
+    <message>
+        <source>No players in the roster</source>
+        <translation>Keine Spieler im Kader</translation>
+    </message>
+    <message>
+        <source>Pick player</source>
+        <translation>Spieler wählen</translation>
+    </message>
+</context>
+<context>
+    <name>MatchSetupScreen</name>
+    <message>
+        <source>Lineup</source>
+        <translation>Aufstellung</translation>
+    </message>
+    <message>
+        <source>Starting lineup</source>
+        <translation>Startaufstellung</translation>
+    </message>
+    <message>
+        <source>Bench</source>
+        <translation>Bank</translation>
+    </message>
+    <message>
+        <source>Start match</source>
+        <translation>Spiel starten</translation>
+    </message>
+</context>
+<context>
+    <name>MatchSetupSlotTile</name>
+    <message>
+        <source>Pick player</source>
+        <translation>Spieler wählen</translation>
+    </message>
+    <message>
+        <source>Remove player</source>
+        <translation>Spieler entfernen</translation>
+    </message>
+</context>
+<context>
     <name>MediaPanel</name>
     <message>
         <source>Media</source>
@@ -1048,6 +1456,17 @@
     <message>
         <source>This panel is not available yet.</source>
         <translation>Dieser Bereich ist noch nicht verfügbar.</translation>
+    </message>
+</context>
+<context>
+    <name>MonthGrid</name>
+    <message>
+        <source>Previous month</source>
+        <translation>Vorheriger Monat</translation>
+    </message>
+    <message>
+        <source>Next month</source>
+        <translation>Nächster Monat</translation>
     </message>
 </context>
 <context>
@@ -1198,6 +1617,47 @@
     <message>
         <source>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</source>
         <translation>Eine Kategorie muss aktiv bleiben. Über „Alle Kategorien“ hebst du den Fokus ganz auf.</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorControlField</name>
+    <message>
+        <source>Choose</source>
+        <translation>Auswählen</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorControlSheet</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Annul</source>
+        <translation>Annullieren</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>Speichern</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorDateTimeEntry</name>
+    <message>
+        <source>Pick date &amp; time</source>
+        <translation>Datum &amp; Uhrzeit wählen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Uhrzeit</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -2237,6 +2697,25 @@
     </message>
 </context>
 <context>
+    <name>zavro::CollectionListCubit</name>
+    <message>
+        <source>Error loading</source>
+        <translation>Fehler beim Laden</translation>
+    </message>
+    <message>
+        <source>Added to collection</source>
+        <translation>Zur Sammlung hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>Collection not found</source>
+        <translation>Sammlung nicht gefunden</translation>
+    </message>
+</context>
+<context>
     <name>zavro::ContainerMenuController</name>
     <message>
         <source>Download diagnostics copied to the clipboard</source>
@@ -2330,6 +2809,33 @@
     </message>
 </context>
 <context>
+    <name>zavro::HandballCockpitModel</name>
+    <message>
+        <source>Shot</source>
+        <translation>Wurf</translation>
+    </message>
+    <message>
+        <source>Tech. error</source>
+        <translation>Techn. Fehler</translation>
+    </message>
+    <message>
+        <source>2-min</source>
+        <translation>2-Min</translation>
+    </message>
+    <message>
+        <source>Throw-off</source>
+        <translation>Anwurf</translation>
+    </message>
+    <message>
+        <source>Half-time</source>
+        <translation>Halbzeit</translation>
+    </message>
+    <message>
+        <source>Game end</source>
+        <translation>Spielende</translation>
+    </message>
+</context>
+<context>
     <name>zavro::LiveTaggingPageController</name>
     <message>
         <source>Tagging no longer allowed</source>
@@ -2338,6 +2844,13 @@
     <message>
         <source>You can no longer tag in this team. Live tagging was closed, scenes you already captured are kept.</source>
         <translation>Du darfst in dieser Mannschaft nicht mehr taggen. Live-Tagging wurde geschlossen, bereits erfasste Szenen bleiben erhalten.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::MatchSetupLauncher</name>
+    <message>
+        <source>Bench</source>
+        <translation>Bank</translation>
     </message>
 </context>
 <context>
@@ -2353,6 +2866,32 @@
     <message>
         <source>Videos of this session will not be uploaded.</source>
         <translation>Videos dieser Session werden nicht hochgeladen.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::OperatorControlBarModel</name>
+    <message>
+        <source>%1 recorded</source>
+        <translation>%1 erfasst</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::OperatorControlSheetModel</name>
+    <message>
+        <source>Player</source>
+        <translation>Spieler</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>Ereignis</translation>
+    </message>
+    <message>
+        <source>Team</source>
+        <translation>Mannschaft</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Notiz</translation>
     </message>
 </context>
 <context>

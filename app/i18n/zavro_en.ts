@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>AddToCollectionSheet</name>
+    <message>
+        <source>Add to collection</source>
+        <translation>Add to collection</translation>
+    </message>
+    <message>
+        <source>New collection …</source>
+        <translation>New collection …</translation>
+    </message>
+    <message>
+        <source>New collection</source>
+        <translation>New collection</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Create collection</source>
+        <translation>Create collection</translation>
+    </message>
+</context>
+<context>
     <name>AppLocalizations</name>
     <message>
         <source>Name</source>
@@ -171,6 +194,17 @@
     <message>
         <source>Update now</source>
         <translation>Update now</translation>
+    </message>
+</context>
+<context>
+    <name>AthletePickerSheet</name>
+    <message>
+        <source>No squad available for this team.</source>
+        <translation>No squad available for this team.</translation>
+    </message>
+    <message>
+        <source>No player</source>
+        <translation>No player</translation>
     </message>
 </context>
 <context>
@@ -556,6 +590,46 @@
     </message>
 </context>
 <context>
+    <name>CollectionListPage</name>
+    <message>
+        <source>Collections</source>
+        <translation>Collections</translation>
+    </message>
+    <message>
+        <source>New collection</source>
+        <translation>New collection</translation>
+    </message>
+    <message>
+        <source>No collections yet</source>
+        <translation>No collections yet</translation>
+    </message>
+    <message>
+        <source>Create static or dynamic
+scene collections.</source>
+        <translation>Create static or dynamic
+scene collections.</translation>
+    </message>
+    <message>
+        <source>Create collection</source>
+        <translation>Create collection</translation>
+    </message>
+    <message>
+        <source>Dynamic</source>
+        <translation>Dynamic</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>Static</translation>
+    </message>
+</context>
+<context>
+    <name>CollectionNameField</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+</context>
+<context>
     <name>ContainerMainContent</name>
     <message>
         <source>No video selected.</source>
@@ -591,6 +665,41 @@
     <message>
         <source>Intercom</source>
         <translation>Intercom</translation>
+    </message>
+</context>
+<context>
+    <name>CreateCollectionDialog</name>
+    <message>
+        <source>New collection</source>
+        <translation>New collection</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>Static</translation>
+    </message>
+    <message>
+        <source>Add scenes manually</source>
+        <translation>Add scenes manually</translation>
+    </message>
+    <message>
+        <source>Dynamic</source>
+        <translation>Dynamic</translation>
+    </message>
+    <message>
+        <source>Automatically filtered by criteria</source>
+        <translation>Automatically filtered by criteria</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Create</translation>
     </message>
 </context>
 <context>
@@ -840,6 +949,264 @@
     </message>
 </context>
 <context>
+    <name>HandballActionPicker</name>
+    <message>
+        <source>Record shot · %1 %2</source>
+        <translation>Record shot · %1 %2</translation>
+    </message>
+    <message>
+        <source>Goal</source>
+        <translation>Goal</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Missed</translation>
+    </message>
+    <message>
+        <source>Post</source>
+        <translation>Post</translation>
+    </message>
+    <message>
+        <source>Tech. error</source>
+        <translation>Tech. error</translation>
+    </message>
+    <message>
+        <source>2-min</source>
+        <translation>2-min</translation>
+    </message>
+</context>
+<context>
+    <name>HandballClockScorePanel</name>
+    <message>
+        <source>Switch possession</source>
+        <translation>Switch possession</translation>
+    </message>
+</context>
+<context>
+    <name>HandballEventLog</name>
+    <message>
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>Score</source>
+        <translation>Score</translation>
+    </message>
+</context>
+<context>
+    <name>HandballPlayerAnalysisSheet</name>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Goals</source>
+        <translation>Goals</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>7 metre</source>
+        <translation>7 metre</translation>
+    </message>
+    <message>
+        <source>1st wave</source>
+        <translation>1st wave</translation>
+    </message>
+    <message>
+        <source>Missed shots</source>
+        <translation>Missed shots</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>Tech. error</source>
+        <translation>Tech. error</translation>
+    </message>
+    <message>
+        <source>Bad passes</source>
+        <translation>Bad passes</translation>
+    </message>
+    <message>
+        <source>Match data</source>
+        <translation>Match data</translation>
+    </message>
+    <message>
+        <source>Attack efficiency</source>
+        <translation>Attack efficiency</translation>
+    </message>
+    <message>
+        <source>Shot efficiency</source>
+        <translation>Shot efficiency</translation>
+    </message>
+    <message>
+        <source>Defence efficiency</source>
+        <translation>Defence efficiency</translation>
+    </message>
+    <message>
+        <source>Action efficiency</source>
+        <translation>Action efficiency</translation>
+    </message>
+    <message>
+        <source>Not enough data</source>
+        <translation>Not enough data</translation>
+    </message>
+    <message>
+        <source>Goal</source>
+        <translation>Goal</translation>
+    </message>
+    <message>
+        <source>Missed shot</source>
+        <translation>Missed shot</translation>
+    </message>
+    <message>
+        <source>Foul</source>
+        <translation>Foul</translation>
+    </message>
+</context>
+<context>
+    <name>HandballSubstitutionSheet</name>
+    <message>
+        <source>Substitute · %1 %2 %3</source>
+        <translation>Substitute · %1 %2 %3</translation>
+    </message>
+    <message>
+        <source>No.</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Sub in</source>
+        <translation>Sub in</translation>
+    </message>
+</context>
+<context>
+    <name>HomePage</name>
+    <message>
+        <source>New Zavro box found</source>
+        <translation>New Zavro box found</translation>
+    </message>
+    <message>
+        <source>Set up your Zavro box now to get started.</source>
+        <translation>Set up your Zavro box now to get started.</translation>
+    </message>
+    <message>
+        <source>Set up now</source>
+        <translation>Set up now</translation>
+    </message>
+    <message>
+        <source>Box found — admin login required</source>
+        <translation>Box found — admin login required</translation>
+    </message>
+    <message>
+        <source>This Zavro box doesn&apos;t know this account yet. Unlock with the admin password to manage recordings and cameras.</source>
+        <translation>This Zavro box doesn&apos;t know this account yet. Unlock with the admin password to manage recordings and cameras.</translation>
+    </message>
+    <message>
+        <source>Log in as admin</source>
+        <translation>Log in as admin</translation>
+    </message>
+    <message>
+        <source>Session expired</source>
+        <translation>Session expired</translation>
+    </message>
+    <message>
+        <source>Sign in again</source>
+        <translation>Sign in again</translation>
+    </message>
+    <message>
+        <source>Discard changes</source>
+        <translation>Discard changes</translation>
+    </message>
+    <message>
+        <source>Login required</source>
+        <translation>Login required</translation>
+    </message>
+    <message>
+        <source>This Zavro box is in pro mode. Sign in with your account.</source>
+        <translation>This Zavro box is in pro mode. Sign in with your account.</translation>
+    </message>
+    <message>
+        <source>Sign in with account</source>
+        <translation>Sign in with account</translation>
+    </message>
+    <message>
+        <source>Your approval was requested</source>
+        <translation>Your approval was requested</translation>
+    </message>
+    <message>
+        <source>You will see team content and highlights after your coach approves you.</source>
+        <translation>You will see team content and highlights after your coach approves you.</translation>
+    </message>
+    <message>
+        <source>My profile</source>
+        <translation>My profile</translation>
+    </message>
+    <message>
+        <source>Loading your games</source>
+        <translation>Loading your games</translation>
+    </message>
+    <message>
+        <source>We&apos;re loading your clubs, teams, and games. This may take a moment.</source>
+        <translation>We&apos;re loading your clubs, teams, and games. This may take a moment.</translation>
+    </message>
+    <message>
+        <source>Choose your teams</source>
+        <translation>Choose your teams</translation>
+    </message>
+    <message>
+        <source>You&apos;re connected to your Zavro box. Pick the teams you&apos;d like to see on this device.</source>
+        <translation>You&apos;re connected to your Zavro box. Pick the teams you&apos;d like to see on this device.</translation>
+    </message>
+    <message>
+        <source>Choose teams</source>
+        <translation>Choose teams</translation>
+    </message>
+    <message>
+        <source>Connecting to your Zavro Box</source>
+        <translation>Connecting to your Zavro Box</translation>
+    </message>
+    <message>
+        <source>Your games appear as soon as the box is found. Right after switching it on, this can take a moment.</source>
+        <translation>Your games appear as soon as the box is found. Right after switching it on, this can take a moment.</translation>
+    </message>
+    <message>
+        <source>No games yet</source>
+        <translation>No games yet</translation>
+    </message>
+    <message>
+        <source>Connect to a Zavro box to see your games.</source>
+        <translation>Connect to a Zavro box to see your games.</translation>
+    </message>
+    <message>
+        <source>Connect to a Zavro box or sign in to see your clubs and teams.</source>
+        <translation>Connect to a Zavro box or sign in to see your clubs and teams.</translation>
+    </message>
+    <message>
+        <source>Enter invitation code</source>
+        <translation>Enter invitation code</translation>
+    </message>
+</context>
+<context>
     <name>ImportedSessionEventStripView</name>
     <message>
         <source>Link deactivated — content already loaded stays available.</source>
@@ -1017,6 +1384,47 @@
     </message>
 </context>
 <context>
+    <name>MatchSetupPlayerPicker</name>
+    <message>
+        <source>No players in the roster</source>
+        <translation>No players in the roster</translation>
+    </message>
+    <message>
+        <source>Pick player</source>
+        <translation>Pick player</translation>
+    </message>
+</context>
+<context>
+    <name>MatchSetupScreen</name>
+    <message>
+        <source>Lineup</source>
+        <translation>Lineup</translation>
+    </message>
+    <message>
+        <source>Starting lineup</source>
+        <translation>Starting lineup</translation>
+    </message>
+    <message>
+        <source>Bench</source>
+        <translation>Bench</translation>
+    </message>
+    <message>
+        <source>Start match</source>
+        <translation>Start match</translation>
+    </message>
+</context>
+<context>
+    <name>MatchSetupSlotTile</name>
+    <message>
+        <source>Pick player</source>
+        <translation>Pick player</translation>
+    </message>
+    <message>
+        <source>Remove player</source>
+        <translation>Remove player</translation>
+    </message>
+</context>
+<context>
     <name>MediaPanel</name>
     <message>
         <source>Media</source>
@@ -1048,6 +1456,17 @@
     <message>
         <source>This panel is not available yet.</source>
         <translation>This panel is not available yet.</translation>
+    </message>
+</context>
+<context>
+    <name>MonthGrid</name>
+    <message>
+        <source>Previous month</source>
+        <translation>Previous month</translation>
+    </message>
+    <message>
+        <source>Next month</source>
+        <translation>Next month</translation>
     </message>
 </context>
 <context>
@@ -1198,6 +1617,47 @@
     <message>
         <source>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</source>
         <translation>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorControlField</name>
+    <message>
+        <source>Choose</source>
+        <translation>Choose</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorControlSheet</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Annul</source>
+        <translation>Annul</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>Submit</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorDateTimeEntry</name>
+    <message>
+        <source>Pick date &amp; time</source>
+        <translation>Pick date &amp; time</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -2237,6 +2697,25 @@
     </message>
 </context>
 <context>
+    <name>zavro::CollectionListCubit</name>
+    <message>
+        <source>Error loading</source>
+        <translation>Error loading</translation>
+    </message>
+    <message>
+        <source>Added to collection</source>
+        <translation>Added to collection</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>Collection not found</source>
+        <translation>Collection not found</translation>
+    </message>
+</context>
+<context>
     <name>zavro::ContainerMenuController</name>
     <message>
         <source>Download diagnostics copied to the clipboard</source>
@@ -2330,6 +2809,33 @@
     </message>
 </context>
 <context>
+    <name>zavro::HandballCockpitModel</name>
+    <message>
+        <source>Shot</source>
+        <translation>Shot</translation>
+    </message>
+    <message>
+        <source>Tech. error</source>
+        <translation>Tech. error</translation>
+    </message>
+    <message>
+        <source>2-min</source>
+        <translation>2-min</translation>
+    </message>
+    <message>
+        <source>Throw-off</source>
+        <translation>Throw-off</translation>
+    </message>
+    <message>
+        <source>Half-time</source>
+        <translation>Half-time</translation>
+    </message>
+    <message>
+        <source>Game end</source>
+        <translation>Game end</translation>
+    </message>
+</context>
+<context>
     <name>zavro::LiveTaggingPageController</name>
     <message>
         <source>Tagging no longer allowed</source>
@@ -2338,6 +2844,13 @@
     <message>
         <source>You can no longer tag in this team. Live tagging was closed, scenes you already captured are kept.</source>
         <translation>You can no longer tag in this team. Live tagging was closed, scenes you already captured are kept.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::MatchSetupLauncher</name>
+    <message>
+        <source>Bench</source>
+        <translation>Bench</translation>
     </message>
 </context>
 <context>
@@ -2353,6 +2866,32 @@
     <message>
         <source>Videos of this session will not be uploaded.</source>
         <translation>Videos of this session will not be uploaded.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::OperatorControlBarModel</name>
+    <message>
+        <source>%1 recorded</source>
+        <translation>%1 recorded</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::OperatorControlSheetModel</name>
+    <message>
+        <source>Player</source>
+        <translation>Player</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>Event</translation>
+    </message>
+    <message>
+        <source>Team</source>
+        <translation>Team</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
     </message>
 </context>
 <context>

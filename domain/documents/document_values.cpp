@@ -16,6 +16,16 @@ bool isDocumentDeleted(const CrdtDocument &document)
     return documentFlag(document, DocumentKeys::deleted);
 }
 
+void sortByCreation(std::vector<CrdtDocument> &documents)
+{
+    std::stable_sort(documents.begin(), documents.end(),
+                     [](const CrdtDocument &a, const CrdtDocument &b) {
+                         if (const int order = a.meta.createdAt.compareTo(b.meta.createdAt))
+                             return order < 0;
+                         return a.id < b.id;
+                     });
+}
+
 std::optional<std::string> trimmedNonBlank(const std::optional<std::string> &text)
 {
     if (!text)

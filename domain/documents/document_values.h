@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zavro {
 
@@ -24,6 +25,8 @@ struct DocumentKeys
 
 /// Whether the document carries the tombstone flag set.
 bool isDocumentDeleted(const CrdtDocument &document);
+/// The documents in a stable order the store does not give: by creation stamp, then id.
+void sortByCreation(std::vector<CrdtDocument> &documents);
 
 // Value rules the schema readers share.
 

@@ -2,24 +2,46 @@
 
 #include "domain/features/sharing/inbox_repo.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zavro::test {
 
-/// An in-memory inbox: tests put and remove imported sessions; watchers see every change.
+/// An in-memory inbox: tests put and remove imported sessions and set the number of saved shared
+/// scenes; watchers see every change. A session put last is the newest import.
 class FakeInboxRepo final : public InboxRepo
 {
 public:
     void putImportedSession(const std::string &sessionId, ImportedSession session)
     {
+        session.sessionId = sessionId;
+        std::erase_if(m_list, [&](const auto &held) { return held.sessionId == sessionId; });
+        m_list.insert(m_list.begin(), session);
         subjectFor(sessionId).add(std::move(session));
+        publishList();
     }
     void removeImportedSession(const std::string &sessionId)
     {
+        std::erase_if(m_list, [&](const auto &held) { return held.sessionId == sessionId; });
         subjectFor(sessionId).add(std::nullopt);
+        publishList();
     }
+    void setSavedSceneCount(int count)
+    {
+        m_savedScenes = count;
+        publishList();
+    }
+    /// The count fails until the next change.
+    void failCount(const Failure &failure) { m_count.add(Result<int>(failure)); }
+
+    Stream<std::vector<ImportedSession>> watchImportedSessions() override
+    {
+        return m_sessionList.stream();
+    }
+    Stream<Result<int>> watchInboxItemCount() override { return m_count.stream(); }
 
     Stream<std::optional<ImportedSession>> watchImportedSession(std::string sessionId) override
     {
@@ -27,6 +49,12 @@ public:
     }
 
 private:
+    void publishList()
+    {
+        m_sessionList.add(m_list);
+        m_count.add(Result<int>(m_savedScenes + static_cast<int>(m_list.size())));
+    }
+
     BehaviorSubject<std::optional<ImportedSession>> &subjectFor(const std::string &sessionId)
     {
         auto &subject = m_sessions[sessionId];
@@ -38,6 +66,10 @@ private:
 
     std::map<std::string, std::unique_ptr<BehaviorSubject<std::optional<ImportedSession>>>>
         m_sessions;
+    std::vector<ImportedSession> m_list;
+    int m_savedScenes = 0;
+    BehaviorSubject<std::vector<ImportedSession>> m_sessionList{std::vector<ImportedSession>{}};
+    BehaviorSubject<Result<int>> m_count{Result<int>(0)};
 };
 
 } // namespace zavro::test

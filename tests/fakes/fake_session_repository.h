@@ -40,6 +40,9 @@ public:
         return s;
     }
 
+    /// Delivers a list to every `watchAll` listener.
+    void publishAll(const Result<std::vector<SessionV2>> &sessions) { m_all.add(sessions); }
+
     StreamController<Result<std::optional<SessionV2>>> session;
     std::vector<std::string> watchedIds;
 

@@ -21,6 +21,11 @@ public:
         view.manifest = JsonValue{std::move(manifest)};
         setState(LoadableLoaded<SportEngineView>{std::move(view)});
     }
+    /// A view as the test writes it: any status, definition and manifest.
+    void publish(SportEngineView view)
+    {
+        setState(LoadableLoaded<SportEngineView>{std::move(view)});
+    }
     void fail(Failure failure) { setState(LoadableFailed<SportEngineView>{std::move(failure)}); }
     void reload() { setState(LoadableLoading<SportEngineView>{}); }
 

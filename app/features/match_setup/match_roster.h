@@ -1,30 +1,19 @@
 #pragma once
 
 #include "core/result/result.h"
+#include "domain/models/entity/entity_roster_slot.h"
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace zavro {
 
-/// A player of a team's roster as the match operation reads it: the roster slot's id, its name
-/// and, when known, the shirt number and the position.
-struct MatchRosterSlot
-{
-    std::string id;
-    std::string name;
-    std::optional<std::string> number;
-    std::optional<std::string> position;
-
-    bool operator==(const MatchRosterSlot &) const = default;
-};
-
-/// Loads a team's roster slots from the cloud; an empty success while nobody is signed in.
+/// Loads a team's roster slots in the server's order; an empty success while nobody is signed
+/// in. The App's loader answers from the shared roster cache (`EntityRosterCache::loader`).
 using MatchRosterLoader =
-    std::function<QCoro::Task<Result<std::vector<MatchRosterSlot>>>(std::string entityId)>;
+    std::function<QCoro::Task<Result<std::vector<EntityRosterSlot>>>(std::string entityId)>;
 
 } // namespace zavro

@@ -35,7 +35,7 @@ MatchSetupCubit::~MatchSetupCubit() = default;
 QCoro::Task<> MatchSetupCubit::loadRoster(MatchRosterLoader loader, std::string entityId)
 {
     QPointer self(this);
-    std::vector<MatchRosterSlot> roster;
+    std::vector<EntityRosterSlot> roster;
     if (loader) {
         auto loading = loader(std::move(entityId));
         auto loaded = co_await std::move(loading);
@@ -57,7 +57,7 @@ void MatchSetupCubit::setText(const std::string &fieldKey, const std::string &te
     setState(std::move(next));
 }
 
-void MatchSetupCubit::assign(const std::string &slotId, const MatchRosterSlot &player)
+void MatchSetupCubit::assign(const std::string &slotId, const EntityRosterSlot &player)
 {
     auto next = state();
     auto &lineup = next.lineup;

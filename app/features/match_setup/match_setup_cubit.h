@@ -22,10 +22,10 @@ struct MatchSetupState
 {
     MatchSetupSchema schema;
     bool loadingRoster = true;
-    std::vector<MatchRosterSlot> roster;
+    std::vector<EntityRosterSlot> roster;
     std::map<std::string, std::string> textValues;
     /// Slot id to the player standing there, in the order the slots were filled.
-    std::vector<std::pair<std::string, MatchRosterSlot>> lineup;
+    std::vector<std::pair<std::string, EntityRosterSlot>> lineup;
     bool submitting = false;
     bool submitted = false;
 
@@ -48,7 +48,7 @@ public:
 
     void setText(const std::string &fieldKey, const std::string &text);
     /// A player stands in one slot only: assigning him elsewhere empties his former slot.
-    void assign(const std::string &slotId, const MatchRosterSlot &player);
+    void assign(const std::string &slotId, const EntityRosterSlot &player);
     void unassign(const std::string &slotId);
     /// True when the line-up was recorded; false without a line-up field with its party, while
     /// a start runs already, or when the action could not be written.

@@ -1,5 +1,6 @@
 #include "app/features/session/session_media_selection.h"
 
+#include "domain/features/box/box_recording_format.h"
 #include "domain/features/media/media_server.h"
 #include "domain/features/sessions/playback/session_playback_resolver.h"
 #include "domain/models/playback/video_track.h"
@@ -19,13 +20,6 @@ std::vector<Media> sortedByUuid(std::vector<Media> media)
     std::sort(media.begin(), media.end(),
               [](const Media &a, const Media &b) { return a.uuid < b.uuid; });
     return media;
-}
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
 }
 
 std::optional<std::string> nonEmpty(const std::string &text)
@@ -145,8 +139,7 @@ std::vector<Media> selectBoxLiveMedia(const std::vector<BoxRecording> &recording
     for (const auto &recording : recordings) {
         if (recording.sessionId != sessionId)
             continue;
-        const std::string type =
-            lower(recording.videoFormat).find("264") != std::string::npos ? "HlsH264" : "HlsHevc";
+        const std::string type = hlsFormatTypeOfBoxCodec(recording.videoFormat);
         const bool snapshot = mediaServer.hasLocalSnapshot(recording.uuid, type);
         const auto &connected = onlineState.connectedRecorder;
         const bool ownRecorder =

@@ -206,6 +206,16 @@ Canvas {
             ctx.stroke();
             exclamation(ctx, 12, 9, 13.5);
             break;
+        case 18: // check circle
+            ctx.beginPath();
+            ctx.arc(12, 12, 9, 0, Math.PI * 2, false);
+            ctx.stroke();
+            ctx.beginPath();
+            ctx.moveTo(7.5, 12.5);
+            ctx.lineTo(10.5, 15.5);
+            ctx.lineTo(16.5, 9);
+            ctx.stroke();
+            break;
         default:
             break;
         }

@@ -40,6 +40,7 @@ enum class AppNoticeIcon {
     Schedule,
     Storage,
     Warning,
+    CheckCircle,
 };
 
 /// The optional parts of a transient notice; see `AppNoticeSpec::transient`.

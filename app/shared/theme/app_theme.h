@@ -51,6 +51,16 @@ class AppTheme : public QObject
     Q_PROPERTY(QColor splash READ splash NOTIFY stateChanged)
     Q_PROPERTY(QColor noticeSuccess READ noticeSuccess CONSTANT)
     Q_PROPERTY(QColor noticeWarning READ noticeWarning CONSTANT)
+    Q_PROPERTY(QColor cockpitBackground READ cockpitBackground CONSTANT)
+    Q_PROPERTY(QColor cockpitPanel READ cockpitPanel CONSTANT)
+    Q_PROPERTY(QColor cockpitCard READ cockpitCard CONSTANT)
+    Q_PROPERTY(QColor cockpitOpponentCard READ cockpitOpponentCard CONSTANT)
+    Q_PROPERTY(QColor cockpitGold READ cockpitGold CONSTANT)
+    Q_PROPERTY(QColor cockpitHome READ cockpitHome CONSTANT)
+    Q_PROPERTY(QColor cockpitAway READ cockpitAway CONSTANT)
+    Q_PROPERTY(QColor cockpitBall READ cockpitBall CONSTANT)
+    Q_PROPERTY(QColor cockpitAlert READ cockpitAlert CONSTANT)
+    Q_PROPERTY(QColor cockpitInk READ cockpitInk CONSTANT)
 public:
     explicit AppTheme(QObject *parent = nullptr);
 
@@ -104,6 +114,20 @@ public:
     /// text on them.
     QColor noticeSuccess() const { return QColor::fromRgba(0xFF065F46); }
     QColor noticeWarning() const { return QColor::fromRgba(0xFFB45309); }
+    /// The handball cockpit keeps its console colours in both themes: near-black ground,
+    /// light-grey panels framed in gold, blue for the own team, grey for the opponent, an
+    /// orange ball and red for warnings.
+    QColor cockpitBackground() const { return QColor::fromRgba(0xFF0E1013); }
+    QColor cockpitPanel() const { return QColor::fromRgba(0xFFE6E8EB); }
+    QColor cockpitCard() const { return QColor::fromRgba(0xFF1D2229); }
+    QColor cockpitOpponentCard() const { return QColor::fromRgba(0xFF15181D); }
+    QColor cockpitGold() const { return QColor::fromRgba(0xFFC9A23A); }
+    QColor cockpitHome() const { return QColor::fromRgba(0xFF3061CC); }
+    QColor cockpitAway() const { return QColor::fromRgba(0xFF5B6472); }
+    QColor cockpitBall() const { return QColor::fromRgba(0xFFF28C28); }
+    QColor cockpitAlert() const { return QColor::fromRgba(0xFFE5484D); }
+    /// The text on the cockpit's light panels.
+    QColor cockpitInk() const { return QColor::fromRgba(0xFF15181D); }
     QColor splash() const { return QColor::fromRgba(m_scheme.splash); }
 
 Q_SIGNALS:

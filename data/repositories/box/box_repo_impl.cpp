@@ -1208,18 +1208,7 @@ QCoro::Task<Result<BoxInfo>> BoxRepoImpl::getBoxInfo()
 
 Entity BoxRepoImpl::teamStub(const RecorderEntityInfo &team)
 {
-    static const std::map<std::string, EntitySceneContainerConfig> defaults = {
-        {"game", {0xFF1565C0u, {}, true, "Spiele"}},
-        {"training", {0xFF2E7D32u, {}, true, "Trainings"}},
-        {"analysis", {0xFFEF6C00u, {}, true, "Analysen"}},
-    };
-    Entity entity;
-    entity.id = team.id;
-    entity.name = team.name;
-    entity.sceneContainerTypeConfigs = defaults;
-    entity.timeBeforeSessionStart = 900s;
-    entity.timeAfterSessionStart = 7200s;
-    return entity;
+    return Entity::boxTeam(team.id, team.name);
 }
 
 void BoxRepoImpl::updateRecorderEntities(const std::vector<RecorderEntityInfo> &entities)

@@ -69,16 +69,6 @@ QCoro::Task<> sendLogout(std::shared_ptr<ZavroServerConnection> connection,
 
 constexpr const char *entityDocumentType = "entity";
 
-/// How a team's kinds of session look until the team says otherwise.
-std::map<std::string, EntitySceneContainerConfig> defaultSceneContainerConfigs()
-{
-    return {
-        {"game", {0xff1565c0u, {}, true, "Matches"}},
-        {"training", {0xff2e7d32u, {}, true, "Trainings"}},
-        {"analysis", {0xffef6c00u, {}, true, "Analyses"}},
-    };
-}
-
 /// The team of an entity document; none for a deleted one or one without a name.
 std::optional<Entity> entityOfDocument(const CrdtDocument &document)
 {
@@ -90,7 +80,7 @@ std::optional<Entity> entityOfDocument(const CrdtDocument &document)
     Entity entity;
     entity.id = document.id;
     entity.name = **name;
-    entity.sceneContainerTypeConfigs = defaultSceneContainerConfigs();
+    entity.sceneContainerTypeConfigs = documentSceneContainerConfigs();
     entity.sportSlug = EntityDocument::sportSlugOf(document);
     return entity;
 }
@@ -249,7 +239,8 @@ void ServerRepoImpl::followEntityDocuments()
         return;
     m_followingEntities = true;
     m_entitySource = documents->watchDocumentsByType(entityDocumentType)
-                         .listen([this](const std::vector<CrdtDocument> &stored) {
+                         .listen([this](std::vector<CrdtDocument> stored) {
+                             sortByCreation(stored);
                              std::vector<Entity> entities;
                              for (const auto &document : stored) {
                                  if (auto entity = entityOfDocument(document))

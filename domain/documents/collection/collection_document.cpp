@@ -131,4 +131,47 @@ Result<bool> CollectionDocument::releasedToPlayersOf(const CrdtDocument &documen
     return visibility == CollectionKeys::playersVisibility;
 }
 
+std::string CollectionDocument::filterCriteriaText(const FilterCriteria &criteria)
+{
+    Json json = Json::object();
+    const auto list = [](const std::optional<std::vector<std::string>> &texts) {
+        return texts ? Json(*texts) : Json(nullptr);
+    };
+    const auto date = [](const std::optional<std::chrono::system_clock::time_point> &time) {
+        return time ? Json(formatIsoTimeUtc(*time)) : Json(nullptr);
+    };
+    json[std::string{CollectionKeys::criteriaTags}] = list(criteria.tags);
+    json[std::string{CollectionKeys::criteriaRosterSlotIds}] = list(criteria.rosterSlotIds);
+    json[std::string{CollectionKeys::criteriaSessionIds}] = list(criteria.sessionIds);
+    json[std::string{CollectionKeys::criteriaEntityId}] =
+        criteria.entityId ? Json(*criteria.entityId) : Json(nullptr);
+    json[std::string{CollectionKeys::criteriaDateFrom}] = date(criteria.dateFrom);
+    json[std::string{CollectionKeys::criteriaDateTo}] = date(criteria.dateTo);
+    return json.dump();
+}
+
+std::vector<std::pair<std::string_view, JsonValue>>
+CollectionDocument::registersOf(const Collection &collection)
+{
+    const auto textOrNull = [](const std::optional<std::string> &text) {
+        return text ? JsonValue(Json(*text)) : JsonValue(Json(nullptr));
+    };
+    return {
+        {CollectionKeys::title, JsonValue(Json(collection.title))},
+        {CollectionKeys::collectionType,
+         JsonValue(Json(std::string{collection.type == CollectionType::Dynamic
+                                        ? CollectionKeys::dynamicType
+                                        : CollectionKeys::staticType}))},
+        {CollectionKeys::filterCriteria,
+         textOrNull(collection.filterCriteria
+                        ? std::optional(filterCriteriaText(*collection.filterCriteria))
+                        : std::nullopt)},
+        {CollectionKeys::visibility,
+         JsonValue(Json(std::string{collection.visibility == CollectionVisibility::Players
+                                        ? CollectionKeys::playersVisibility
+                                        : CollectionKeys::trainerOnlyVisibility}))},
+        {CollectionKeys::ownerId, textOrNull(collection.ownerId)},
+    };
+}
+
 } // namespace zavro

@@ -3,12 +3,14 @@
 #include "domain/models/collection/collection.h"
 
 #include "crdt/document/crdt_document.h"
+#include "crdt/json/json_value.h"
 
 #include "core/result/result.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zavro {
@@ -27,6 +29,7 @@ struct CollectionKeys
     /// "players" releases the collection to the players.
     static constexpr std::string_view visibility = "visibility";
     static constexpr std::string_view playersVisibility = "players";
+    static constexpr std::string_view trainerOnlyVisibility = "trainerOnly";
     /// A JSON text with the criteria below.
     static constexpr std::string_view filterCriteria = "filterCriteria";
     static constexpr std::string_view ownerId = "ownerId";
@@ -39,7 +42,7 @@ struct CollectionKeys
     static constexpr std::string_view criteriaDateTo = "dateTo";
 };
 
-/// The schema of a collection document: its typed reads. Collections are written by the cloud.
+/// The schema of a collection document: its typed reads and the values its writers store.
 class CollectionDocument
 {
 public:
@@ -52,6 +55,14 @@ public:
     static Result<std::optional<std::string>> titleOf(const CrdtDocument &document);
     /// Released to players; a failure for a visibility of the wrong kind.
     static Result<bool> releasedToPlayersOf(const CrdtDocument &document);
+
+    /// The stored text of criteria: compact JSON with the six keys in their order, null for what
+    /// is absent, dates as UTC ISO-8601 with a trailing "Z".
+    static std::string filterCriteriaText(const FilterCriteria &criteria);
+    /// The registers a write of the whole collection sets, in their order: title, type,
+    /// criteria text (null without), visibility and owner (null without).
+    static std::vector<std::pair<std::string_view, JsonValue>>
+    registersOf(const Collection &collection);
 };
 
 } // namespace zavro

@@ -2,6 +2,7 @@
 
 #include "core/async/shared_outcome.h"
 #include "core/stream/first_value.h"
+#include "domain/features/box/box_recording_format.h"
 #include "domain/features/box/watch_box_recordings_use_case.h"
 
 #include <algorithm>
@@ -56,7 +57,8 @@ std::vector<Media> enrichSessionMediaWithBoxRecordings(const std::vector<Media> 
         m.isStatic = !m.isLive;
         m.isTrackingReleased = true;
         MediaFormat format;
-        format.type = recording->videoFormat;
+        // The box names the codec; downloads, folders and the player key on the HLS type.
+        format.type = hlsFormatTypeOfBoxCodec(recording->videoFormat);
         format.url = recording->urlVod;
         format.liveUrl = nonEmpty(recording->url);
         format.remoteUrls.push_back(

@@ -3,6 +3,7 @@
 #include "core/stream/stream_combinators.h"
 #include "domain/features/account/membership_hint.h"
 #include "domain/features/account/watch_membership_hint_use_case.h"
+#include "domain/features/entities/replayed_stream.h"
 #include "domain/features/entities/watch_entities_use_case.h"
 #include "domain/features/entity_hub/entity_visibility_repository.h"
 
@@ -30,35 +31,6 @@ struct Inputs
     Result<std::vector<Entity>> entities;
     std::optional<MembershipHint> hint;
 };
-
-/// `source` shared by its listeners: a new listener first gets the latest value, `seed` until
-/// the source has delivered. The source is listened to while the stream has listeners, and its
-/// callback holds the stream, as a derived stream's does.
-template <typename T> Stream<T> replayed(Stream<T> source, T seed)
-{
-    auto core = std::make_shared<detail::StreamCore<T>>();
-    core->replayLatest = true;
-    core->latest = std::move(seed);
-    auto subscription = std::make_shared<Subscription>();
-    std::weak_ptr<detail::StreamCore<T>> weak = core;
-    core->onFirstListen = [weak, subscription, source = std::move(source)] {
-        const auto out = weak.lock();
-        if (!out)
-            return;
-        // The sources replay at once: that value becomes the latest, which the listener is
-        // handed right after this, instead of reaching it twice.
-        auto starting = std::make_shared<bool>(true);
-        *subscription = source.listen([out, starting](const T &value) {
-            if (*starting)
-                out->latest = value;
-            else
-                out->add(value);
-        });
-        *starting = false;
-    };
-    core->onLastCancel = [subscription] { subscription->cancel(); };
-    return Stream<T>(std::move(core));
-}
 
 std::string unknownRecorderName(const std::string &recorderId)
 {
@@ -135,7 +107,8 @@ Stream<Result<std::vector<EntityWithOrigin>>> WatchEntitiesWithOriginUseCaseImpl
             }
             return listed;
         });
-    return replayed<EntitiesWithOrigin>(std::move(combined), std::vector<EntityWithOrigin>{});
+    return replayed<EntitiesWithOrigin>(std::move(combined),
+                                        EntitiesWithOrigin(std::vector<EntityWithOrigin>{}));
 }
 
 } // namespace zavro

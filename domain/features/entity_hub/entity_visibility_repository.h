@@ -42,6 +42,21 @@ public:
     virtual QCoro::Task<Result<void>> markVisibleFromDizuvorare(std::string displayName,
                                                                 std::string entityId);
     virtual QCoro::Task<Result<void>> removeEntries(std::vector<std::string> entityIds);
+
+    // The recorder set-up's and the team management's side.
+
+    /// One row per decision, in order, each replacing the entity's earlier row; all stamped with
+    /// one current time. Stops at the first failing write; the ones before it stay.
+    virtual QCoro::Task<Result<void>> recordDecisions(std::vector<EntityDecision> decisions);
+    /// Changes status and decision time of an existing row; without a row nothing changes.
+    virtual QCoro::Task<Result<void>> setStatus(std::string entityId,
+                                                EntityVisibilityStatus status);
+    /// Records a connection to a recorder box offering `entityIds`; writes no decision.
+    virtual QCoro::Task<Result<RecorderConnectResult>>
+    recordRecorderConnect(std::string recorderId, std::string displayName,
+                          std::vector<std::string> entityIds);
+    /// Empties the decisions and the known recorders together (the account-bound wipe).
+    virtual QCoro::Task<Result<void>> wipeLocalState();
 };
 
 } // namespace zavro

@@ -14,6 +14,19 @@ namespace zavro {
 /// "claimed", "terminal_failed" in the inbox's rows; any other word reads as active).
 enum class ImportedShareStatus { Active, Revoked, Expired, Claimed, TerminalFailed };
 
+/// Where a shared video stands ("uploaded", "live", "pending", "blocked", "uploading",
+/// "available", "failed", "purged"; "pending" when the inbox names none).
+enum class ImportedSessionVideoStatus {
+    Uploaded,
+    Live,
+    Pending,
+    Blocked,
+    Uploading,
+    Available,
+    Failed,
+    Purged
+};
+
 /// One video of a session that another organisation shared into the inbox.
 struct ImportedSessionVideo
 {
@@ -24,6 +37,7 @@ struct ImportedSessionVideo
     std::optional<std::string> hlsUrl;
     /// Maps session time onto the video: position = (time − `startedAt`) / `timelineScale`.
     double timelineScale = 1.0;
+    ImportedSessionVideoStatus status = ImportedSessionVideoStatus::Pending;
 
     bool operator==(const ImportedSessionVideo &) const = default;
 };
@@ -48,6 +62,8 @@ struct ImportedSession
     ImportedShareStatus shareStatus = ImportedShareStatus::Active;
     /// The shared session's match events (share imports only).
     std::vector<ImportedSessionEvent> events;
+    /// The shared session's id, the inbox row's key.
+    std::string sessionId;
 
     bool operator==(const ImportedSession &) const = default;
 };

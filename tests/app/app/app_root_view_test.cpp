@@ -137,13 +137,17 @@ protected:
     }
     /// Lets the window draw what changed.
     void drawn() { QTest::qWait(50); }
-    /// Box discovery settles, the teams arrive, and the overlay fades out.
+    /// Box discovery settles, the teams arrive, the overlay fades out and the home page forwards
+    /// to the team.
     void becomeReady()
     {
         m_entities->publish({"team-a"});
         m_timers->advance(SplashGate::settleTimeout);
         ASSERT_TRUE(runUntil([&] { return m_app->splash()->overlayGone(); }));
+        ASSERT_TRUE(runUntil([&] { return m_app->router()->location() == teamLocation; }))
+            << m_app->router()->location().toStdString();
     }
+    static constexpr const char *teamLocation = "/home/entities/team-a";
 
     std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();
     std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
@@ -168,12 +172,13 @@ protected:
 
 } // namespace
 
-TEST_F(AppRootViewTest, CoversTheAppUntilItIsReadyThenShowsTheHomeRoute)
+TEST_F(AppRootViewTest, CoversTheAppUntilItIsReadyThenTheHomeRouteForwardsToTheTeam)
 {
     EXPECT_TRUE(shows("app.splash.overlay"));
     EXPECT_EQ(m_app->router()->location(), "/home");
     becomeReady();
     EXPECT_FALSE(shows("app.splash.overlay"));
+    EXPECT_FALSE(shows("home.page"));
     EXPECT_TRUE(shows("routing.placeholder_page"));
     EXPECT_EQ(m_titleBarColors.size(), 1u);
     screenshot(QStringLiteral("app_root_home_de"));
@@ -185,16 +190,16 @@ TEST_F(AppRootViewTest, SwitchesTheLanguageWhileRunningWhenTheSettingChanges)
     const auto location = [&] {
         return item("routing.placeholder_page.location")->property("text").toString();
     };
-    EXPECT_EQ(location(), "Diese Seite ist noch leer: /home");
+    EXPECT_EQ(location(), QString("Diese Seite ist noch leer: ") + teamLocation);
 
     AppSettings english;
     english.language = AppLanguage::En;
     m_settings->settings.add(english);
-    EXPECT_EQ(location(), "This page is still empty: /home");
+    EXPECT_EQ(location(), QString("This page is still empty: ") + teamLocation);
     screenshot(QStringLiteral("app_root_home_en"));
 
     m_settings->settings.add(AppSettings{});
-    EXPECT_EQ(location(), "Diese Seite ist noch leer: /home");
+    EXPECT_EQ(location(), QString("Diese Seite ist noch leer: ") + teamLocation);
 }
 
 TEST_F(AppRootViewTest, BlocksTheAppWhileTheWireIsOutdatedAndOffersTheUpdateInEnglish)
@@ -348,7 +353,7 @@ TEST_F(AppRootViewTest, ALandingLinkOpensItsPageAndAForeignLinkNothing)
     becomeReady();
     m_links->arrive(QStringLiteral("https://elsewhere.test/share/scene?share=x"));
     m_links->arrive(QStringLiteral("https://share.zavro.app/share/scene?share=x%20y"));
-    ASSERT_TRUE(runUntil([&] { return m_app->router()->location() != "/home"; }));
+    ASSERT_TRUE(runUntil([&] { return m_app->router()->location() != teamLocation; }));
     EXPECT_EQ(m_app->router()->location(), "/share/scene?share=x%20y");
 }
 
@@ -398,9 +403,14 @@ TEST_F(AppRootViewTest, TheMessageDialogsAnswerWithTheirButtonsInBothLanguages)
 TEST_F(AppRootViewTest, ABottomReservationLiftsTheStackUntilAnotherPageCoversIt)
 {
     becomeReady();
+    // The reservation belongs to the page shown: the team's page over the home page.
+    const auto shownPage = m_app->router()->depth() - 1;
     QQmlComponent component(&m_engine);
-    component.setData("import QtQuick\nimport Zavro\n"
-                      "AppNoticeInsetReservation { pageIndex: 0; width: 900; height: 72 }",
+    component.setData(QStringLiteral("import QtQuick\nimport Zavro\n"
+                                     "AppNoticeInsetReservation { pageIndex: %1; width: 900; "
+                                     "height: 72 }")
+                          .arg(shownPage)
+                          .toUtf8(),
                       QUrl::fromLocalFile(QDir(testArtifactsDir()).filePath("Reservation.qml")));
     std::unique_ptr<QQuickItem> bar(qobject_cast<QQuickItem *>(component.create()));
     ASSERT_TRUE(bar) << component.errorString().toStdString();

@@ -5,6 +5,7 @@
 #include "tests/fakes/fake_identity_server.h"
 
 #include "app/shared/permissions/permission_context_provider.h"
+#include "app/shared/services/entity_roster_cache.h"
 #include "core/identity/node_id_service.h"
 #include "data/repositories/server/server_repo_impl.h"
 #include "data/services/media_server/cloud_grant_registry.h"
@@ -147,6 +148,56 @@ TEST_F(AccountRegistrationTest, ANewUserSignsInStaysSignedInAcrossARestartAndSig
     ASSERT_TRUE(runUntil([&] { return !restarted->current().has_value(); }));
     EXPECT_FALSE(runTask(second.get<AccountLocalStateStore>()->readOwnerUserId()).value());
     EXPECT_EQ(boundEpoch(second, PlaybackAccountBoundary::localCommunityOwner), 3);
+}
+
+TEST_F(AccountRegistrationTest, ATeamsRosterIsFetchedOncePerSignedInUserWithThatUsersToken)
+{
+    ServiceLocator locator;
+    initialise(locator);
+    const auto roster = EntityRosterCache::loader(locator.get<EntityRosterCache>());
+    const std::string path = "/api/v1/entities/team_1/roster-slots";
+    m_cloud.scriptJson(path, 200, R"({"data":[{"id":"slot_1","name":"Lea","number":"7"}]})");
+    const auto slotsOf = [&] {
+        const auto loaded = runTask(roster("team_1"));
+        EXPECT_TRUE(loaded) << loaded.failure().toString();
+        return loaded ? loaded.value() : std::vector<EntityRosterSlot>{};
+    };
+
+    EXPECT_TRUE(slotsOf().empty()) << "signed out: an empty roster";
+    EXPECT_EQ(m_cloud.requestCount(path), 0);
+
+    const auto auth = locator.get<AuthStateRepository>();
+    const auto signIn = [&](const std::string &user, const std::string &password,
+                            const FakeCloudAccount &account) {
+        m_cloudAuth.signsIn(account);
+        const auto session =
+            runTask((*locator.get<LoginServerUseCase>())({identityToken(user, password), {}}));
+        ASSERT_TRUE(session) << session.failure().toString();
+        ASSERT_TRUE(runUntil(
+            [&] { return auth->current() && auth->current()->session.userId == account.userId; }));
+    };
+    FakeCloudAccount ann;
+    ann.teams = {"team_1"};
+    signIn("ann", "secret pass", ann);
+    const std::vector<EntityRosterSlot> lea{{"slot_1", "Lea", "7", std::nullopt}};
+    EXPECT_EQ(slotsOf(), lea);
+    EXPECT_EQ(slotsOf(), lea);
+    ASSERT_EQ(m_cloud.requestCount(path), 1) << "the second load comes from the cache";
+
+    FakeCloudAccount ben;
+    ben.userId = "user_b";
+    ben.email = "ben@example.test";
+    ben.token = "cloud_token_b";
+    ben.refreshToken = "cloud_refresh_b";
+    ben.teams = {"team_1"};
+    signIn("ben", "his pass", ben);
+    EXPECT_EQ(slotsOf(), lea);
+    ASSERT_EQ(m_cloud.requestCount(path), 2) << "another user fetches for himself";
+    std::vector<std::string> bearers;
+    for (const auto &request : m_cloud.requests())
+        if (request.target == path)
+            bearers.push_back(request.headers.at("authorization"));
+    EXPECT_EQ(bearers, (std::vector<std::string>{"Bearer cloud_token_a", "Bearer cloud_token_b"}));
 }
 
 } // namespace

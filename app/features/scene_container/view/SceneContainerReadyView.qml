@@ -244,6 +244,7 @@ Item {
         shown: root.page.sessionMode === "liveTagging"
         theme: root.theme
         controller: root.page.liveTagging
+        matchSetup: root.page.matchSetup
         visible: root.page.taggingHostShown && shown
     }
     TacticsScreenHost {

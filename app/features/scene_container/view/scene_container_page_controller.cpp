@@ -1,5 +1,7 @@
 #include "app/features/scene_container/view/scene_container_page_controller.h"
 
+#include "app/features/match_setup/match_setup_cubit.h"
+#include "app/features/match_setup/view/match_setup_launcher.h"
 #include "app/features/scene_container/player_scope_cubits.h"
 #include "app/features/scene_container/scene_container_cubit.h"
 #include "app/features/scene_container/view/imported_session_event_strip.h"
@@ -23,12 +25,15 @@
 #include "app/features/session/view/parallel_video_switcher_controller.h"
 #include "app/features/session/view/session_media_player_controller.h"
 #include "app/features/session/view/tagging_focus_chips.h"
+#include "app/features/session/view/widgets/live_tagging_events_digest.h"
 #include "app/features/session/view/widgets/live_tagging_permission.h"
 #include "app/features/session/workspace_time_info.h"
 #include "app/features/sport_engine/controller/sport_engine_cubit.h"
 #include "app/shared/failures/app_message_dialogs.h"
+#include "app/shared/failures/failure_presentation.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
+#include "app/shared/services/entity_roster_cache.h"
 #include "app/shared/services/sport_engine_projector_runner.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "app/shared/side_bars/side_bar_menu_item.h"
@@ -56,6 +61,8 @@
 #include "domain/features/sessions/use_cases/delete_event_use_case.h"
 #include "domain/features/sessions/use_cases/session_flag_use_cases.h"
 #include "domain/features/sessions/use_cases/set_scene_favorite_use_case.h"
+#include "domain/features/sessions/use_cases/set_session_action_metadata_field_use_case.h"
+#include "domain/features/sessions/use_cases/tombstone_session_action_use_case.h"
 #include "domain/features/sessions/use_cases/watch_session_title_use_case.h"
 #include "domain/features/sessions/use_cases/watch_session_upload_excluded_use_case.h"
 #include "domain/features/sessions/use_cases/watch_session_use_case.h"
@@ -192,8 +199,12 @@ SceneContainerPageController::SceneContainerPageController(
             m_tasks.start(channels->subscribeToSession(session->sessionId));
         if (auto runner = locator.getIfRegistered<SportEngineProjectorRunner>())
             runner->subscribeToSession(session->sessionId);
-        if (auto states = locator.getIfRegistered<SportSessionEngineStateDao>())
+        if (auto states = locator.getIfRegistered<SportSessionEngineStateDao>()) {
             m_sportEngine = std::make_unique<SportEngineCubit>(*states, session->sessionId);
+            // The tagging host chooses between the set-up and live tagging by the engine's view.
+            connect(m_sportEngine.get(), &SportEngineCubit::stateChanged, this,
+                    &SceneContainerPageController::followLiveTagging);
+        }
         // 6: the session's downloaded video is not evicted while it is open here.
         if (auto players = locator.getIfRegistered<OpenSessionPlayers>())
             m_hold = std::make_unique<OpenSessionPlayerHold>(players->hold(session->sessionId));
@@ -292,6 +303,7 @@ void SceneContainerPageController::close()
             m_tasks.start(runner->unsubscribeFromSession(session->sessionId));
     }
     m_cubit->close();
+    dropMatchSetup();
     if (m_sportEngine)
         m_sportEngine->close();
     if (m_importedStrip)
@@ -676,6 +688,7 @@ void SceneContainerPageController::followLiveTagging()
 {
     const bool tagging =
         !m_closed && m_session && m_sceneEditing && m_shownMode == QLatin1String("liveTagging");
+    followMatchSetup(tagging);
     if (!tagging) {
         dropLiveTagging();
         return;
@@ -693,6 +706,18 @@ void SceneContainerPageController::followLiveTagging()
         services.notices = centre.get();
     services.auth = m_locator.getIfRegistered<AuthStateRepository>();
     services.sportEngine = m_sportEngine.get();
+    auto &controls = services.operatorControls;
+    controls.create = m_locator.getIfRegistered<CreateSessionActionUseCase>();
+    controls.tombstone = m_locator.getIfRegistered<TombstoneSessionActionUseCase>();
+    controls.setField = m_locator.getIfRegistered<SetSessionActionMetadataFieldUseCase>();
+    controls.notices = services.notices;
+    if (auto failures = m_locator.getIfRegistered<FailurePresentation>()) {
+        controls.showFailure = [failures](const Failure &failure) {
+            failures->showFailureSnackBar(failure);
+        };
+    }
+    // Without a roster service the athlete pickers offer the line-up players only.
+    controls.roster = m_locator.getIfRegistered<EntityRosterCache>();
     m_liveTagging = std::make_unique<LiveTaggingPageController>(std::move(services), mayTag);
     // A withdrawn role is seen at once, not only with the session's next update.
     if (auto contexts = m_locator.getIfRegistered<PermissionContextSource>()) {
@@ -701,6 +726,55 @@ void SceneContainerPageController::followLiveTagging()
                 m_liveTagging->setMayTag(canLiveTagInSession(m_locator, entityId));
         });
     }
+}
+
+void SceneContainerPageController::followMatchSetup(bool tagging)
+{
+    std::optional<MatchSetupSchema> schema;
+    const auto *loaded =
+        m_session ? std::get_if<SessionPageLoaded>(&m_session->bloc->state()) : nullptr;
+    if (tagging && loaded) {
+        std::vector<SessionAction> actions;
+        for (const auto &event : loaded->session().events) {
+            if (const auto *action = std::get_if<SessionAction>(&event))
+                actions.push_back(*action);
+        }
+        schema = matchSetupToShow(m_sportEngine.get(), actions, m_matchStartedHere);
+    }
+    auto create = m_locator.getIfRegistered<CreateSessionActionUseCase>();
+    if (!schema || !create) {
+        dropMatchSetup();
+        return;
+    }
+    // A set-up already shown stays with what was entered while the definition asks the same.
+    if (m_matchSetup && m_matchSetup->cubit().state().schema == *schema)
+        return;
+    dropMatchSetup();
+    MatchSetupLauncher::Services services;
+    services.create = std::move(create);
+    // Without a roster service the set-up's roster is empty.
+    if (auto roster = m_locator.getIfRegistered<EntityRosterCache>())
+        services.roster = EntityRosterCache::loader(std::move(roster));
+    const auto sessionId = m_session->bloc->sessionId();
+    const auto owner =
+        liveEventOwnerId(m_locator.getIfRegistered<AuthStateRepository>().get(), sessionId);
+    m_matchSetup = std::make_unique<MatchSetupLauncher>(
+        std::move(services), std::move(*schema), m_session->bloc->entityId(), sessionId, owner);
+    connect(m_matchSetup.get(), &MatchSetupLauncher::started, this, [this] {
+        m_matchStartedHere = true;
+        followLiveTagging();
+    });
+    Q_EMIT matchSetupChanged();
+}
+
+void SceneContainerPageController::dropMatchSetup()
+{
+    if (!m_matchSetup)
+        return;
+    m_matchSetup->close();
+    // The view lets go of it when it sees the change; it goes on the next turn.
+    m_matchSetup.release()->deleteLater();
+    Q_EMIT matchSetupChanged();
 }
 
 QString SceneContainerPageController::sessionMode() const

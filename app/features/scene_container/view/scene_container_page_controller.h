@@ -31,6 +31,7 @@ class ImportedSessionEventStrip;
 class RecordingControlsModel;
 class LiveEdgeCubit;
 class LiveTaggingPageController;
+class MatchSetupLauncher;
 class SceneCreationFlow;
 class SceneSeekBarControls;
 class TaggingFocusChips;
@@ -114,6 +115,9 @@ class SceneContainerPageController : public QObject
     /// The live tagging page's controller while the session tags live; none otherwise.
     Q_PROPERTY(
         zavro::LiveTaggingPageController *liveTagging READ liveTagging NOTIFY sessionModeChanged)
+    /// The match set-up the tagging host shows instead of live tagging before the match starts;
+    /// none otherwise.
+    Q_PROPERTY(zavro::MatchSetupLauncher *matchSetup READ matchSetup NOTIFY matchSetupChanged)
     /// The open session's tagging focus, for the focus sheet the scene menu opens; none without a
     /// session page.
     Q_PROPERTY(zavro::TaggingFocusChips *taggingFocus READ taggingFocus NOTIFY changed)
@@ -122,6 +126,7 @@ class SceneContainerPageController : public QObject
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_controller.h")
     Q_MOC_INCLUDE("app/features/scene_container/view/menu/container_menu_controller.h")
     Q_MOC_INCLUDE("app/features/session/live_edge_cubit.h")
+    Q_MOC_INCLUDE("app/features/match_setup/view/match_setup_launcher.h")
     Q_MOC_INCLUDE("app/features/session/view/parallel_video_switcher_controller.h")
     Q_MOC_INCLUDE("app/features/session/view/session_media_player_controller.h")
     Q_MOC_INCLUDE("app/features/scene_container/view/imported_session_event_strip.h")
@@ -216,6 +221,7 @@ public:
     /// with the first ready state that allows it and closed with the page. None otherwise.
     SessionEventModificationBloc *sceneEditing() const { return m_sceneEditing.get(); }
     LiveTaggingPageController *liveTagging() const { return m_liveTagging.get(); }
+    MatchSetupLauncher *matchSetup() const { return m_matchSetup.get(); }
     SceneCreationFlow *sceneCreation() const;
     TaggingFocusChips *taggingFocus() const;
     SceneSeekBarControls *sceneControls() const;
@@ -238,6 +244,7 @@ Q_SIGNALS:
     void releaseBadgeChanged();
     /// A back gesture the guard let through: the view leaves the page.
     void backAccepted();
+    void matchSetupChanged();
 
 private:
     void onState();
@@ -251,6 +258,10 @@ private:
     /// when it leaves, and hands it the current right to tag.
     void followLiveTagging();
     void dropLiveTagging();
+    /// Shows the match set-up while the match waits for its line-up, and drops it once the
+    /// match started or live tagging closed.
+    void followMatchSetup(bool tagging);
+    void dropMatchSetup();
     bool sessionPageServicesRegistered() const;
     /// The session page's event of that uuid, or none.
     const SessionEvent *sessionEventOf(const std::string &id) const;
@@ -283,6 +294,9 @@ private:
     std::unique_ptr<SessionGroup> m_session;
     std::unique_ptr<SessionEventModificationBloc> m_sceneEditing;
     std::unique_ptr<LiveTaggingPageController> m_liveTagging;
+    std::unique_ptr<MatchSetupLauncher> m_matchSetup;
+    /// The match was started from this page's set-up: live tagging from now on.
+    bool m_matchStartedHere = false;
     /// The session's sport engine view for the tagging host; it outlives the page's rebuilds.
     std::unique_ptr<SportEngineCubit> m_sportEngine;
     Subscription m_permissionWatch;

@@ -416,13 +416,27 @@ Item {
             Layout.fillHeight: true
             Layout.margins: 12
 
-            // The match operation's operator view fills it: its control bar, or the cockpit for a
-            // manifest with a line-up grid (`eventsView`), fed with the controller's `manifest`,
-            // `recentActions` and `eventOwnerId`.
+            // The match operation's operator view fills it: its control bar at the top, or the
+            // cockpit for a manifest with a line-up grid.
             Item {
                 objectName: "session.live_tagging.events_body"
                 anchors.fill: parent
                 visible: !root.onTags
+
+                OperatorControlBar {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    height: Math.min(implicitHeight, parent.height)
+                    bar: root.controller.controlBar
+                    theme: root.theme
+                }
+                HandballTrackingCockpit {
+                    anchors.fill: parent
+                    visible: root.controller.eventsView === "cockpit"
+                    cockpit: root.controller.cockpit
+                    theme: root.theme
+                }
             }
 
             LiveTagSelectionBoard {

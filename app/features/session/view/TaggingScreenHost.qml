@@ -3,8 +3,9 @@ import QtQuick.Controls
 import Zavro
 
 // Where the live tagging screen covers the whole workspace while the session is in live tagging
-// mode: the live tagging page while the workspace has made its controller; without one (a
-// session whose scene edits are not available here) a titled notice on an opaque surface.
+// mode: the match set-up while the match waits for its line-up, else the live tagging page while
+// the workspace has made its controller; without one (a session whose scene edits are not
+// available here) a titled notice on an opaque surface.
 Rectangle {
     id: root
 
@@ -12,13 +13,23 @@ Rectangle {
     /// The session is in live tagging mode.
     property bool shown: false
     property LiveTaggingPageController controller: null
+    property MatchSetupLauncher matchSetup: null
 
     objectName: "scene_container.tagging_host"
     color: root.theme.background
 
     Loader {
         anchors.fill: parent
-        active: root.controller !== null
+        active: root.matchSetup !== null
+        sourceComponent: MatchSetupScreen {
+            launcher: root.matchSetup
+            theme: root.theme
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.controller !== null && root.matchSetup === null
         sourceComponent: LiveTaggingPage {
             controller: root.controller
             theme: root.theme
@@ -28,7 +39,7 @@ Rectangle {
     Column {
         anchors.centerIn: parent
         spacing: 8
-        visible: root.controller === null
+        visible: root.controller === null && root.matchSetup === null
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("Live tagging")

@@ -6,6 +6,8 @@
 #include "app/features/session/view/widgets/live_tag_board_layout.h"
 #include "app/features/session/view/widgets/live_tagging_events_digest.h"
 #include "app/features/sport_engine/controller/sport_engine_cubit.h"
+#include "app/features/sport_engine/view/tracking/handball_cockpit_model.h"
+#include "app/features/sport_engine/view/widgets/operator_control_bar_model.h"
 #include "app/features/tags/tag_chip_label.h"
 #include "app/features/tags/tag_sections.h"
 #include "app/shared/format/text_color.h"
@@ -18,8 +20,6 @@
 
 #include <QColor>
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -66,6 +66,19 @@ std::optional<JsonValue> operatorManifest(const SportEngineCubit *engine)
     if (!view || !view->hasOperatorControls())
         return std::nullopt;
     return view->manifest;
+}
+
+/// A cockpit event is recorded like a quick tap, its metadata as the form's values.
+QCoro::Task<> recordCockpitEvent(OperatorActionRecorder recorder, std::string eventType,
+                                 JsonValue metadata)
+{
+    OperatorFormValues values;
+    if (metadata.get().is_object()) {
+        for (const auto &[key, value] : metadata.get().items())
+            values.emplace_back(key, JsonValue{value});
+    }
+    auto recording = recorder.record(std::move(eventType), std::nullopt, std::move(values));
+    co_await std::move(recording);
 }
 
 bool sameUuids(const std::vector<Tag> &a, const std::vector<Tag> &b)
@@ -124,6 +137,17 @@ LiveTaggingPageController::LiveTaggingPageController(LiveTaggingPageServices ser
         if (m_sawScheduleLive && !m_sessionEnded)
             onSessionEnded();
     }));
+    m_controlBar = std::make_unique<OperatorControlBarModel>(m_services.operatorControls);
+    HandballCockpitModel::RecordEvent record = [self = QPointer(this)](std::string eventType,
+                                                                       JsonValue metadata) {
+        OperatorActionRecorder recorder(self ? self->m_services.operatorControls
+                                             : OperatorControlServices{});
+        if (self)
+            recorder.setSession(self->m_services.page->sessionId(), self->eventOwnerId());
+        return recordCockpitEvent(std::move(recorder), std::move(eventType), std::move(metadata));
+    };
+    m_cockpit = std::make_unique<HandballCockpitModel>(std::move(record), m_services.timers);
+    updateOperatorViews();
     if (!m_mayTag)
         onTaggingRightLost();
 }
@@ -144,6 +168,8 @@ void LiveTaggingPageController::dispose()
     m_runHold->stop();
     m_afterFrame->stop();
     m_focusChips->dispose();
+    m_controlBar->dispose();
+    m_cockpit->dispose();
     if (m_services.page)
         disconnect(m_services.page, nullptr, this, nullptr);
     if (m_services.sportEngine)
@@ -268,6 +294,7 @@ void LiveTaggingPageController::onSessionPage()
     m_actions = std::move(actions);
     if (taggingChanged)
         pruneSelection();
+    updateOperatorViews();
     Q_EMIT changed();
 }
 
@@ -279,7 +306,30 @@ void LiveTaggingPageController::onSportEngine()
     if (manifest == m_manifest)
         return;
     m_manifest = std::move(manifest);
+    updateOperatorViews();
     Q_EMIT changed();
+}
+
+void LiveTaggingPageController::updateOperatorViews()
+{
+    const bool cockpit = m_manifest && wantsTrackingCockpit(*m_manifest);
+    const auto digest = m_manifest ? recentActionDigest(m_actions, QTimeZone::systemTimeZone())
+                                   : std::vector<RecentActionDigest>{};
+    OperatorControlBarModel::Inputs bar;
+    bar.manifest = cockpit ? std::nullopt : m_manifest;
+    bar.sessionId = m_services.page->sessionId();
+    bar.ownerId = eventOwnerId();
+    bar.entityId = m_services.page->entityId();
+    bar.actions = m_actions;
+    std::vector<HandballLogEntry> log;
+    for (const auto &entry : digest) {
+        bar.recentActions.push_back({entry.id, entry.eventType, entry.timestamp.toStdString()});
+        log.push_back({entry.id, entry.eventType, entry.timestamp.toStdString(), entry.subjectId,
+                       entry.score});
+    }
+    m_controlBar->setInputs(std::move(bar));
+    m_cockpit->setInputs(cockpit ? m_manifest : std::nullopt,
+                         cockpit ? std::move(log) : std::vector<HandballLogEntry>{});
 }
 
 QString LiveTaggingPageController::surface() const
@@ -301,29 +351,9 @@ QString LiveTaggingPageController::eventsView() const
                                              : QStringLiteral("controlBar");
 }
 
-QVariantMap LiveTaggingPageController::manifest() const
+std::string LiveTaggingPageController::eventOwnerId() const
 {
-    if (!m_manifest)
-        return {};
-    // The operator views are QML; they read the manifest as a plain map.
-    const auto text = QByteArray::fromStdString(m_manifest->get().dump());
-    return QJsonDocument::fromJson(text).object().toVariantMap();
-}
-
-QVariantList LiveTaggingPageController::recentActions() const
-{
-    QVariantList rows;
-    if (!m_manifest)
-        return rows;
-    for (const auto &digest : recentActionDigest(m_actions, QTimeZone::systemTimeZone()))
-        rows.push_back(digest.toVariantMap());
-    return rows;
-}
-
-QString LiveTaggingPageController::eventOwnerId() const
-{
-    return QString::fromStdString(
-        liveEventOwnerId(m_services.auth.get(), m_services.page->sessionId()));
+    return liveEventOwnerId(m_services.auth.get(), m_services.page->sessionId());
 }
 
 void LiveTaggingPageController::selectSurface(const QString &surface)

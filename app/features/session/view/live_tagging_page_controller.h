@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/features/sport_engine/controller/operator_action_recorder.h"
+
 #include "crdt/json/json_value.h"
 #include "domain/models/scene/session_event.h"
 #include "domain/models/tag/tag.h"
@@ -26,7 +28,9 @@ namespace zavro {
 
 class AppNoticeCenter;
 class AuthStateRepository;
+class HandballCockpitModel;
 class OneShotTimer;
+class OperatorControlBarModel;
 class SessionEventModificationBloc;
 class SessionPageBloc;
 class SportEngineCubit;
@@ -44,6 +48,8 @@ struct LiveTaggingPageServices
     QPointer<SportEngineCubit> sportEngine;
     /// Whose name new match events are recorded under; the session's own without it.
     std::shared_ptr<const AuthStateRepository> auth;
+    /// What the operator views record with; without its use cases they record nothing.
+    OperatorControlServices operatorControls;
     std::shared_ptr<TimerSource> timers; // Qt timers when empty
     WallClock clock;                     // the system clock when empty
 };
@@ -60,6 +66,8 @@ class LiveTaggingPageController : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by the workspace while the session tags live")
     Q_MOC_INCLUDE("app/features/session/view/tagging_focus_chips.h")
+    Q_MOC_INCLUDE("app/features/sport_engine/view/widgets/operator_control_bar_model.h")
+    Q_MOC_INCLUDE("app/features/sport_engine/view/tracking/handball_cockpit_model.h")
     /// False until the session page has loaded: the view shows a progress indicator.
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     /// "noTags" (the session has none), "focusHidesAll" or "board".
@@ -93,12 +101,11 @@ class LiveTaggingPageController : public QObject
     /// Which operator view the events surface shows: "cockpit" for a manifest with a line-up
     /// grid, else "controlBar"; empty without operator controls.
     Q_PROPERTY(QString eventsView READ eventsView NOTIFY changed)
-    /// The sport engine's UI manifest for the operator views; empty without operator controls.
-    Q_PROPERTY(QVariantMap manifest READ manifest NOTIFY changed)
-    /// The 20 newest match events with their running score, for the operator views.
-    Q_PROPERTY(QVariantList recentActions READ recentActions NOTIFY changed)
-    /// Whose name the operator views record new match events under.
-    Q_PROPERTY(QString eventOwnerId READ eventOwnerId NOTIFY changed)
+    /// The operator control bar of the events surface; without buttons unless `eventsView` is
+    /// "controlBar".
+    Q_PROPERTY(zavro::OperatorControlBarModel *controlBar READ controlBar CONSTANT)
+    /// The handball cockpit of the events surface; empty unless `eventsView` is "cockpit".
+    Q_PROPERTY(zavro::HandballCockpitModel *cockpit READ cockpit CONSTANT)
 public:
     /// The lengths of the duration buttons and quick chips, in this order.
     static constexpr int durations[] = {5, 10, 20, 30};
@@ -132,9 +139,10 @@ public:
     QString surface() const;
     bool switcherShown() const { return hasTags() && hasOperatorControls(); }
     QString eventsView() const;
-    QVariantMap manifest() const;
-    QVariantList recentActions() const;
-    QString eventOwnerId() const;
+    OperatorControlBarModel *controlBar() const { return m_controlBar.get(); }
+    HandballCockpitModel *cockpit() const { return m_cockpit.get(); }
+    /// Whose name the operator views record new match events under.
+    std::string eventOwnerId() const;
 
     /// The workspace's answer to "may this user tag here", asked again at each of its rebuilds;
     /// only a change from true to false counts.
@@ -173,6 +181,7 @@ Q_SIGNALS:
 private:
     void onSessionPage();
     void onSportEngine();
+    void updateOperatorViews();
     void createScene(std::chrono::milliseconds duration,
                      std::optional<std::chrono::system_clock::time_point> start = std::nullopt,
                      bool startedBeforeRightLost = false,
@@ -215,6 +224,8 @@ private:
     std::unique_ptr<OneShotTimer> m_runHold;
     std::unique_ptr<OneShotTimer> m_afterFrame;
     std::unique_ptr<TaggingFocusChips> m_focusChips;
+    std::unique_ptr<OperatorControlBarModel> m_controlBar;
+    std::unique_ptr<HandballCockpitModel> m_cockpit;
     SubscriptionBag m_subscriptions;
     TaskSet m_tasks;
     ZavroLogger m_log{"LiveTaggingPage"};

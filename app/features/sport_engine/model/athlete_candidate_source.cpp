@@ -1,6 +1,6 @@
 #include "app/features/sport_engine/model/athlete_candidate_source.h"
 
-#include "core/async/shared_outcome.h"
+#include "app/shared/services/entity_roster_cache.h"
 #include "domain/models/scene/session_event.h"
 
 #include <nlohmann/json.hpp>
@@ -16,43 +16,6 @@ std::string AthleteCandidate::label() const
     if (!number || number->empty())
         return name;
     return name.empty() ? "#" + *number : "#" + *number + " " + name;
-}
-
-AthleteRosterCache::AthleteRosterCache(std::optional<Stream<std::optional<std::string>>> userIds,
-                                       MonotonicClock clock)
-    : m_clock(clock ? std::move(clock)
-                    : MonotonicClock([] { return std::chrono::steady_clock::now(); }))
-{
-    if (userIds) {
-        m_users =
-            userIds->listen([this](const std::optional<std::string> &userId) { setUser(userId); });
-    }
-}
-
-void AthleteRosterCache::setUser(std::optional<std::string> userId)
-{
-    if (userId == m_userId)
-        return;
-    m_userId = std::move(userId);
-    m_entries.clear();
-}
-
-std::optional<std::vector<AthleteCandidate>>
-AthleteRosterCache::fresh(const std::string &entityId) const
-{
-    if (!m_userId)
-        return std::nullopt;
-    const auto it = m_entries.find(entityId);
-    if (it == m_entries.end() || m_clock() - it->second.loadedAt > freshFor)
-        return std::nullopt;
-    return it->second.roster;
-}
-
-void AthleteRosterCache::store(const std::string &entityId, std::vector<AthleteCandidate> roster)
-{
-    if (!m_userId)
-        return;
-    m_entries[entityId] = Entry{m_clock(), std::move(roster)};
 }
 
 namespace {
@@ -133,12 +96,10 @@ std::vector<AthleteCandidate> linkedPlayers(const std::vector<LineupPlayer> &pla
 struct AthleteCandidateSource::State
 {
     std::string entityId;
-    MatchRosterLoader fetchRoster;
-    std::shared_ptr<AthleteRosterCache> cache;
+    std::shared_ptr<EntityRosterCache> roster;
     Lineups lineups;
-    /// This source's load while it runs and after it succeeded; none before and after a failure.
-    std::shared_ptr<SharedOutcome<std::vector<AthleteCandidate>>> pending;
-    std::vector<AthleteCandidate> loaded;
+    /// The roster this source loaded; it stays at hand after a sign-out empties the cache.
+    std::optional<std::vector<AthleteCandidate>> loaded;
 
     const std::vector<LineupPlayer> *lineupOf(const std::string &partyId) const
     {
@@ -146,52 +107,31 @@ struct AthleteCandidateSource::State
                                      [&](const auto &entry) { return entry.first == partyId; });
         return it == lineups.end() ? nullptr : &it->second;
     }
-    std::optional<std::vector<AthleteCandidate>> cached() const
-    {
-        return cache ? cache->fresh(entityId) : std::nullopt;
-    }
 };
 
 namespace {
 
-QCoro::Task<> fetchInto(std::shared_ptr<AthleteCandidateSource::State> state,
-                        std::shared_ptr<SharedOutcome<std::vector<AthleteCandidate>>> outcome)
+std::vector<AthleteCandidate> candidatesOf(const std::vector<EntityRosterSlot> &slots)
 {
-    auto fetching = state->fetchRoster(state->entityId);
-    auto fetched = co_await std::move(fetching);
-    if (!fetched) {
-        // The next call fetches again; nothing is cached.
-        if (state->pending == outcome)
-            state->pending.reset();
-        outcome->complete({});
-        co_return;
-    }
-    std::vector<AthleteCandidate> roster;
-    for (const auto &slot : *fetched)
-        roster.push_back({slot.id, slot.name, slot.number});
-    if (state->cache)
-        state->cache->store(state->entityId, roster);
-    state->loaded = roster;
-    outcome->complete(std::move(roster));
+    std::vector<AthleteCandidate> candidates;
+    for (const auto &slot : slots)
+        candidates.push_back({slot.id, slot.name, slot.number});
+    return candidates;
 }
 
+/// The team's roster through the cache; empty without a roster service and after a failed
+/// fetch, which the next call tries again.
 QCoro::Task<std::vector<AthleteCandidate>>
 loadRoster(std::shared_ptr<AthleteCandidateSource::State> state)
 {
-    if (!state->fetchRoster)
+    if (!state->roster)
         co_return std::vector<AthleteCandidate>{};
-    if (auto cached = state->cached())
-        co_return std::move(*cached);
-    auto outcome = state->pending;
-    if (!outcome) {
-        // The first caller runs the fetch; the ones meanwhile wait for its outcome.
-        outcome = std::make_shared<SharedOutcome<std::vector<AthleteCandidate>>>();
-        state->pending = outcome;
-        auto fetching = fetchInto(state, outcome);
-        co_await std::move(fetching);
-    }
-    auto waiting = SharedOutcome<std::vector<AthleteCandidate>>::wait(outcome);
-    auto roster = co_await std::move(waiting);
+    auto loading = state->roster->load(state->entityId);
+    const auto loaded = co_await std::move(loading);
+    if (!loaded)
+        co_return std::vector<AthleteCandidate>{};
+    auto roster = candidatesOf(loaded.value());
+    state->loaded = roster;
     co_return roster;
 }
 
@@ -199,13 +139,11 @@ loadRoster(std::shared_ptr<AthleteCandidateSource::State> state)
 
 AthleteCandidateSource AthleteCandidateSource::forSession(std::string entityId,
                                                           const std::vector<SessionAction> &actions,
-                                                          MatchRosterLoader fetchRoster,
-                                                          std::shared_ptr<AthleteRosterCache> cache)
+                                                          std::shared_ptr<EntityRosterCache> roster)
 {
     auto state = std::make_shared<State>();
     state->entityId = std::move(entityId);
-    state->fetchRoster = std::move(fetchRoster);
-    state->cache = std::move(cache);
+    state->roster = std::move(roster);
     state->lineups = latestLineups(actions);
     return AthleteCandidateSource(std::move(state));
 }
@@ -254,8 +192,11 @@ std::optional<AthleteCandidate> AthleteCandidateSource::find(const std::string &
                 return candidate;
         }
     }
-    const auto roster =
-        !m_state->loaded.empty() ? std::optional(m_state->loaded) : m_state->cached();
+    auto roster = m_state->loaded;
+    if (!roster && m_state->roster) {
+        if (const auto cached = m_state->roster->fresh(m_state->entityId))
+            roster = candidatesOf(*cached);
+    }
     if (roster) {
         for (const auto &candidate : *roster) {
             if (candidate.id == id)

@@ -100,11 +100,11 @@ protected:
         EXPECT_TRUE(runUntil([&] { return !setup->state().loadingRoster; }));
         return setup;
     }
-    static QCoro::Task<Result<std::vector<MatchRosterSlot>>> roster(bool fails)
+    static QCoro::Task<Result<std::vector<EntityRosterSlot>>> roster(bool fails)
     {
         if (fails)
             co_return Failure::network("offline");
-        co_return std::vector<MatchRosterSlot>{anna, ben};
+        co_return std::vector<EntityRosterSlot>{anna, ben};
     }
     std::vector<CrdtDocument> lineups()
     {
@@ -118,8 +118,8 @@ protected:
         return stored;
     }
 
-    static inline const MatchRosterSlot anna{"slot-a", "Anna", "7", "LW"};
-    static inline const MatchRosterSlot ben{"slot-b", "Ben", std::nullopt, std::nullopt};
+    static inline const EntityRosterSlot anna{"slot-a", "Anna", "7", "LW"};
+    static inline const EntityRosterSlot ben{"slot-b", "Ben", std::nullopt, std::nullopt};
     std::vector<std::string> m_rosterAsks;
 };
 
@@ -127,11 +127,11 @@ TEST_F(MatchSetupCubitTest, LoadsTheRosterAndMovesAPlayerToTheSlotLastAssigned)
 {
     auto setup = cubit("SET_LINEUP[party_id=p1]", "s1");
     EXPECT_EQ(m_rosterAsks, std::vector<std::string>{"team-1"});
-    EXPECT_EQ(setup->state().roster, (std::vector<MatchRosterSlot>{anna, ben}));
+    EXPECT_EQ(setup->state().roster, (std::vector<EntityRosterSlot>{anna, ben}));
     setup->assign(lineupSlotId("p1", 0), anna);
     setup->assign(lineupSlotId("p1", 1), ben);
     setup->assign(benchSlotId("p1", 0), anna);
-    using Lineup = std::vector<std::pair<std::string, MatchRosterSlot>>;
+    using Lineup = std::vector<std::pair<std::string, EntityRosterSlot>>;
     EXPECT_EQ(setup->state().lineup, (Lineup{{"p1:1", ben}, {"p1:bench:0", anna}}));
     setup->unassign("p1:1");
     setup->setText("venue", "Halle 2");

@@ -1,6 +1,8 @@
 #include "app/features/sport_engine/model/athlete_assignment.h"
 #include "app/features/sport_engine/model/athlete_candidate_source.h"
+#include "app/shared/services/entity_roster_cache.h"
 
+#include "core/async/shared_outcome.h"
 #include "core/stream/stream.h"
 #include "domain/documents/action/session_action_document.h"
 #include "domain/models/scene/session_event.h"
@@ -25,24 +27,31 @@ SessionAction lineup(std::chrono::seconds at, const char *party, const char *pla
     return action;
 }
 
-/// A roster service that counts its fetches and fails while `failing` is set.
+/// A roster service that counts its fetches, fails while `failing` is set and, while `gate` is
+/// set, holds its answer until the gate settles.
 struct FakeRoster
 {
     int fetches = 0;
     bool failing = false;
-    std::vector<MatchRosterSlot> slots{{"slot-a", "Anna", "7", std::nullopt},
-                                       {"slot-c", "Cleo", std::nullopt, std::nullopt}};
+    std::shared_ptr<SharedOutcome<int>> gate;
+    std::vector<EntityRosterSlot> slots{{"slot-a", "Anna", "7", "Rückraum"},
+                                        {"slot-c", "Cleo", std::nullopt, std::nullopt}};
 
     MatchRosterLoader loader()
     {
         return [this](std::string) {
             ++fetches;
-            return answer(failing, slots);
+            return answer(failing, slots, gate);
         };
     }
-    static QCoro::Task<Result<std::vector<MatchRosterSlot>>>
-    answer(bool failing, std::vector<MatchRosterSlot> slots)
+    static QCoro::Task<Result<std::vector<EntityRosterSlot>>>
+    answer(bool failing, std::vector<EntityRosterSlot> slots,
+           std::shared_ptr<SharedOutcome<int>> gate)
     {
+        if (gate) {
+            auto waiting = SharedOutcome<int>::wait(gate);
+            co_await std::move(waiting);
+        }
         if (failing)
             co_return Failure::network("offline");
         co_return slots;
@@ -54,7 +63,7 @@ class AthleteCandidatesTest : public testing::Test
 protected:
     AthleteCandidateSource source(const std::vector<SessionAction> &actions = {})
     {
-        return AthleteCandidateSource::forSession("team-1", actions, m_roster.loader(), m_cache);
+        return AthleteCandidateSource::forSession("team-1", actions, m_cache);
     }
     static std::vector<std::string> ids(const std::vector<AthleteCandidate> &candidates)
     {
@@ -66,9 +75,9 @@ protected:
 
     std::chrono::steady_clock::time_point m_now{};
     BehaviorSubject<std::optional<std::string>> m_users{std::optional<std::string>("user-1")};
-    std::shared_ptr<AthleteRosterCache> m_cache =
-        std::make_shared<AthleteRosterCache>(m_users.stream(), [this] { return m_now; });
     FakeRoster m_roster;
+    std::shared_ptr<EntityRosterCache> m_cache = std::make_shared<EntityRosterCache>(
+        m_roster.loader(), m_users.stream(), [this] { return m_now; });
 };
 
 TEST_F(AthleteCandidatesTest, TheLatestLineupOfEachPartyNamesTheOwnTeam)
@@ -147,8 +156,43 @@ TEST_F(AthleteCandidatesTest, ConcurrentCallersShareOneFetchAndNoServiceMeansNoR
     EXPECT_EQ(runTask(std::move(second)).size(), 2u);
     EXPECT_EQ(m_roster.fetches, 1);
 
-    const auto without = AthleteCandidateSource::forSession("team-1", {}, {}, m_cache);
+    const auto without = AthleteCandidateSource::forSession(
+        "team-1", {}, std::make_shared<EntityRosterCache>(MatchRosterLoader{}, m_users.stream()));
     EXPECT_TRUE(runTask(without.candidatesFor("p1")).empty());
+}
+
+TEST_F(AthleteCandidatesTest, TheMatchSetUpAndThePickersShareOneFetchOfTheTeam)
+{
+    // The set-up loads first and keeps the positions; the pickers then answer from the cache.
+    const auto loaded = runTask(EntityRosterCache::loader(m_cache)("team-1"));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded.value(), m_roster.slots);
+    EXPECT_EQ(ids(runTask(source().candidatesFor("p1"))),
+              (std::vector<std::string>{"slot-a", "slot-c"}));
+    EXPECT_EQ(source().find("slot-a"), (AthleteCandidate{"slot-a", "Anna", "7"}));
+    EXPECT_EQ(m_roster.fetches, 1);
+    EXPECT_EQ(EntityRosterCache::loader(nullptr), nullptr) << "no cache, no roster service";
+}
+
+TEST_F(AthleteCandidatesTest, AFetchStillOnItsWayWhenTheUserChangesIsNotKeptForTheNextOne)
+{
+    auto gate = std::make_shared<SharedOutcome<int>>();
+    m_roster.gate = gate;
+    auto first = m_cache->load("team-1");
+    const auto firstSlots = m_roster.slots;
+
+    m_users.add(std::optional<std::string>("user-2"));
+    m_roster.gate.reset();
+    m_roster.slots = {{"slot-z", "Zoe", "1", std::nullopt}};
+    const auto second = runTask(m_cache->load("team-1"));
+    EXPECT_EQ(m_roster.fetches, 2) << "the next user does not join the earlier user's fetch";
+    ASSERT_TRUE(second);
+
+    gate->complete(0);
+    const auto late = runTask(std::move(first));
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late.value(), firstSlots) << "its own caller still gets the answer";
+    EXPECT_EQ(m_cache->fresh("team-1"), m_roster.slots) << "the late answer is not kept";
 }
 
 TEST(AthleteTexts, NameTheScorerOfAGoal)
@@ -190,7 +234,7 @@ protected:
 TEST_F(AthleteAssignmentTest, ThePickedPlayerIsWrittenAndNoPlayerRemovesTheField)
 {
     const auto goal = createAction("s1", "GOAL", Json{{"party_id", "p1"}});
-    const auto source = AthleteCandidateSource::forSession("team-1", {}, {}, nullptr);
+    const auto source = AthleteCandidateSource::forSession("team-1", {}, nullptr);
     std::vector<Failure> shown;
     const auto show = [&](const Failure &failure) { shown.push_back(failure); };
     const AthleteAssignment assignment{"GOAL", "scorer", "p1", goal, std::nullopt};

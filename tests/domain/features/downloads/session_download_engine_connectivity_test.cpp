@@ -22,7 +22,7 @@ BoxRecording recording(const std::string &uuid, const std::string &sessionId,
     r.url = url;
     r.urlVod = urlVod;
     r.type = url.empty() ? BoxRecordingType::Finished : BoxRecordingType::Live;
-    r.videoFormat = "HlsH264";
+    r.videoFormat = "h264";
     r.cameraName = "Cam " + uuid;
     return r;
 }
@@ -67,6 +67,22 @@ TEST(SessionMediaEnrichment, BoxRecordingsOfTheSessionJoinOrReplaceItsVideos)
     EXPECT_EQ(sourcesOf(merged[2]), (std::vector<std::string>{"recorder http://box/r3/vod.m3u8"}));
     EXPECT_FALSE(merged[2].format->liveUrl);
     EXPECT_TRUE(merged[2].isStatic);
+}
+
+TEST(SessionMediaEnrichment, ABoxRecordingIsDownloadedAsHlsWhateverTheBoxCallsItsCodec)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"h264", "HlsH264"}, {"H.264", "HlsH264"}, {"HlsH264", "HlsH264"},
+        {"hevc", "HlsHevc"}, {"H265", "HlsHevc"},  {"", "HlsHevc"}};
+    for (const auto &[codec, type] : cases) {
+        SCOPED_TRACE(codec);
+        auto box = recording("r1", "s1", "", "http://box/r1/vod.m3u8");
+        box.videoFormat = codec;
+        const auto merged = enrichSessionMediaWithBoxRecordings({}, "s1", {box});
+        ASSERT_EQ(merged.size(), 1u);
+        EXPECT_EQ(merged[0].format->type, type);
+        EXPECT_TRUE(SessionDownloadEngine::isHlsMedia(merged[0]));
+    }
 }
 
 TEST_F(SessionDownloadEngineConnectivityTest,

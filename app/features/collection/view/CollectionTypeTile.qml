@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// One choice of a collection's type: a radio mark, the type's name and a line on what it does.
+RadioButton {
+    id: root
+
+    required property AppTheme theme
+    property string subtitle
+
+    padding: 8
+    indicator: Rectangle {
+        x: root.leftPadding
+        anchors.verticalCenter: parent.verticalCenter
+        width: 20
+        height: 20
+        radius: 10
+        color: "transparent"
+        border.width: 2
+        border.color: root.checked ? root.theme.primary : root.theme.onSurfaceVariant
+        Rectangle {
+            anchors.centerIn: parent
+            width: 10
+            height: 10
+            radius: 5
+            color: root.theme.primary
+            visible: root.checked
+        }
+    }
+    contentItem: Column {
+        leftPadding: root.indicator.width + 12
+        spacing: 2
+        Label {
+            text: root.text
+            font.pixelSize: 15
+            color: root.theme.onSurface
+        }
+        Label {
+            text: root.subtitle
+            font.pixelSize: 13
+            color: root.theme.onSurfaceVariant
+        }
+    }
+    background: Rectangle {
+        radius: 8
+        color: root.hovered ? root.theme.surfaceVariant : "transparent"
+    }
+}

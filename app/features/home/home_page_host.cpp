@@ -1,0 +1,120 @@
+#include "app/features/home/home_page_host.h"
+
+#include "app/app/app.h"
+#include "app/app/app_bloc.h"
+#include "app/features/home/home_actions.h"
+#include "app/features/home/home_page_cubit.h"
+#include "core/locator/service_locator.h"
+#include "core/log/zavro_logger.h"
+#include "core/stream/stream_combinators.h"
+#include "data/repositories/authentication/parked_account_repository.h"
+#include "domain/features/account/account_session_use_cases.h"
+#include "domain/features/box/watch_box_discovery_status_use_case.h"
+#include "domain/features/roster/my_roster_slots_repository_impl.h"
+#include "domain/features/sync/sync_manager.h"
+
+#include <QQmlEngine>
+
+namespace zavro {
+
+namespace {
+
+const ZavroLogger &hostLog()
+{
+    static const ZavroLogger log("HomePageHost");
+    return log;
+}
+
+bool hasPending(const std::optional<MyRosterSnapshot> &snapshot)
+{
+    if (!snapshot)
+        return false;
+    for (const auto &slot : snapshot->slots)
+        if (slot.approval == MyRosterSlot::Approval::pendingApproval)
+            return true;
+    return false;
+}
+
+std::optional<HomeParkedAccount> homeParked(const std::optional<ParkedAccount> &parked)
+{
+    if (!parked)
+        return std::nullopt;
+    return HomeParkedAccount{parked->accountLabel, parked->unsyncedChanges};
+}
+
+/// Until the account and box administration views exist: discarding ends the parked session
+/// through the logout; the sheets and the box sign-in are not there yet and say so in the log.
+class StandInHomeActions final : public HomeActions
+{
+public:
+    explicit StandInHomeActions(std::shared_ptr<LogoutServerUseCase> logout)
+        : m_logout(std::move(logout))
+    {}
+    void openSignIn() override { hostLog().info("The account sheet is not available yet"); }
+    void openInviteCode() override
+    {
+        hostLog().info("The invitation code sheet is not available yet");
+    }
+    void chooseTeams() override { hostLog().info("The team choice is not available yet"); }
+    QCoro::Task<bool> confirmDiscard(std::string, std::int64_t) override { co_return false; }
+    QCoro::Task<> discardParkedAccount() override
+    {
+        if (!m_logout)
+            co_return;
+        auto logout = m_logout;
+        auto ending = (*logout)(true);
+        co_await std::move(ending);
+    }
+    QCoro::Task<bool> signInAsBoxAdmin(std::string, std::string) override { co_return false; }
+
+private:
+    std::shared_ptr<LogoutServerUseCase> m_logout;
+};
+
+} // namespace
+
+HomePageHost::HomePageHost(QObject *parent) : QObject(parent) {}
+
+HomePageHost::~HomePageHost() = default;
+
+void HomePageHost::componentComplete()
+{
+    auto *engine = qmlEngine(this);
+    auto *app = engine ? App::of(*engine) : nullptr;
+    if (!app)
+        return;
+    m_cubit = create(app->locator(), app->appBloc(), app->timers());
+    Q_EMIT cubitChanged();
+}
+
+std::unique_ptr<HomePageCubit> HomePageHost::create(ServiceLocator &locator, QObject *appBloc,
+                                                    std::shared_ptr<TimerSource> timers)
+{
+    HomePageSources sources;
+    if (auto *bloc = qobject_cast<AppBloc *>(appBloc)) {
+        sources.app = bloc->state();
+        sources.appStates = bloc->states();
+    }
+    if (auto discovery = locator.getIfRegistered<WatchBoxDiscoveryStatusUseCase>())
+        sources.boxStates = discovery->call();
+    if (auto sync = locator.getIfRegistered<SyncManager>())
+        sources.syncStates = sync->syncState();
+    if (auto roster = std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
+            locator.getIfRegistered<MyRosterSlotsRepository>())) {
+        sources.rosterPending = hasPending(roster->currentSnapshot());
+        sources.rosterPendingStates = map(roster->watchSnapshot(), hasPending);
+    }
+    if (auto parked = locator.getIfRegistered<ParkedAccountRepository>()) {
+        sources.parked = homeParked(parked->current());
+        sources.parkedStates = map(parked->watch(), homeParked);
+    }
+    sources.actions = locator.getIfRegistered<HomeActions>();
+    if (!sources.actions)
+        sources.actions =
+            std::make_shared<StandInHomeActions>(locator.getIfRegistered<LogoutServerUseCase>());
+    if (timers)
+        sources.timers = std::move(timers);
+    return std::make_unique<HomePageCubit>(std::move(sources));
+}
+
+} // namespace zavro

@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// A text button of a home body, centred, with an optional leading icon.
+Button {
+    id: root
+
+    required property AppTheme theme
+    property int iconCode: 0
+    property color tint: root.theme.primary
+
+    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+    flat: true
+    contentItem: Row {
+        spacing: 8
+        MdiIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.iconCode > 0
+            codePoint: root.iconCode
+            size: 18
+            color: root.tint
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.text
+            font.pixelSize: 15
+            font.weight: Font.Medium
+            color: root.tint
+        }
+    }
+    background: Rectangle {
+        radius: 18
+        color: root.hovered ? Qt.alpha(root.tint, 0.1) : "transparent"
+    }
+}

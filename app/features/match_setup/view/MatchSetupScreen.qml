@@ -1,0 +1,161 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The match set-up before kick-off: the texts the sport asks for, the starting line-up and its
+// bench picked from the team's roster, and "Start match", which records the line-up and hands
+// over to live tagging.
+Rectangle {
+    id: root
+
+    required property MatchSetupLauncher launcher
+    required property AppTheme theme
+
+    objectName: "match_setup.screen"
+    color: root.theme.background
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Title bar.
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 56
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.left: parent.left
+                anchors.leftMargin: 20
+                text: qsTr("Lineup")
+                font.pixelSize: 20
+                font.bold: true
+                color: root.theme.onSurface
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: root.theme.divider
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: root.launcher.loadingRoster
+                running: visible
+            }
+
+            ScrollView {
+                id: scroll
+                anchors.fill: parent
+                visible: !root.launcher.loadingRoster
+                contentWidth: availableWidth
+                clip: true
+
+                ColumnLayout {
+                    width: Math.min(scroll.availableWidth, 720)
+                    x: Math.max(0, (scroll.availableWidth - width) / 2)
+                    spacing: 8
+
+                    Item {
+                        Layout.preferredHeight: 12
+                    }
+                    Repeater {
+                        model: root.launcher.textFields
+                        delegate: ColumnLayout {
+                            id: textEntry
+                            required property var row
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 20
+                            Layout.rightMargin: 20
+                            spacing: 4
+                            Label {
+                                text: textEntry.row.label
+                                font.pixelSize: 13
+                                font.weight: Font.DemiBold
+                                color: root.theme.onSurfaceVariant
+                            }
+                            AppTextField {
+                                objectName: textEntry.row.key
+                                Layout.fillWidth: true
+                                theme: root.theme
+                                text: textEntry.row.text
+                                onTextChanged: root.launcher.setText(textEntry.row.id, text)
+                            }
+                        }
+                    }
+
+                    MatchSetupHeading {
+                        visible: root.launcher.hasLineup
+                        theme: root.theme
+                        text: qsTr("Starting lineup")
+                    }
+                    Repeater {
+                        model: root.launcher.startingSlots
+                        delegate: MatchSetupSlotTile {
+                            required property var row
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 20
+                            Layout.rightMargin: 20
+                            place: row
+                            launcher: root.launcher
+                            theme: root.theme
+                        }
+                    }
+                    MatchSetupHeading {
+                        visible: root.launcher.hasLineup && root.launcher.hasBench
+                        theme: root.theme
+                        text: qsTr("Bench")
+                    }
+                    Repeater {
+                        model: root.launcher.benchSlots
+                        delegate: MatchSetupSlotTile {
+                            required property var row
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 20
+                            Layout.rightMargin: 20
+                            place: row
+                            launcher: root.launcher
+                            theme: root.theme
+                        }
+                    }
+                    Item {
+                        Layout.preferredHeight: 16
+                    }
+                }
+            }
+        }
+
+        // The start button above the bottom edge; notices keep clear of it.
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 76
+            Rectangle {
+                anchors.top: parent.top
+                width: parent.width
+                height: 1
+                color: root.theme.divider
+            }
+            AppButton {
+                objectName: "match_setup.start_button"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 40, 420)
+                height: 48
+                theme: root.theme
+                text: qsTr("Start match")
+                busy: root.launcher.submitting
+                enabled: !root.launcher.submitting
+                onClicked: root.launcher.start()
+            }
+            AppNoticeInsetReservation {
+                anchors.fill: parent
+                edge: AppNoticeInsetReservation.Bottom
+            }
+        }
+    }
+}

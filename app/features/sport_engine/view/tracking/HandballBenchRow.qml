@@ -1,0 +1,70 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// One team's bench across the grid's columns, a cell per column: a filled place shows number
+// and name, any other a plus sign. A cell with a slot opens the substitution sheet for it.
+RowLayout {
+    id: root
+
+    required property var cells
+    required property bool home
+    required property AppTheme theme
+
+    signal substitutionRequested(var cell)
+
+    spacing: 6
+
+    Repeater {
+        model: root.cells
+        delegate: Rectangle {
+            id: cell
+            required property var modelData
+            readonly property color tint: root.home ? root.theme.cockpitHome : root.theme.cockpitAway
+            objectName: modelData.key
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            Layout.preferredHeight: 30
+            radius: 6
+            color: Qt.rgba(cell.tint.r, cell.tint.g, cell.tint.b, modelData.filled ? 0.85 : 0.12)
+            border.width: modelData.filled ? 0 : 1
+            border.color: Qt.rgba(cell.tint.r, cell.tint.g, cell.tint.b, 0.5)
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                visible: cell.modelData.filled
+                spacing: 6
+                Label {
+                    text: cell.modelData.number
+                    font.pixelSize: 13
+                    font.bold: true
+                    color: "white"
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: cell.modelData.name
+                    elide: Text.ElideRight
+                    font.pixelSize: 12
+                    color: "white"
+                }
+            }
+            MdiIcon {
+                anchors.centerIn: parent
+                visible: !cell.modelData.filled
+                codePoint: 0xF0415
+                size: 18
+                color: "white"
+                opacity: cell.modelData.tappable ? 0.85 : 0.35
+            }
+            MouseArea {
+                anchors.fill: parent
+                enabled: cell.modelData.tappable
+                onClicked: root.substitutionRequested(cell.modelData)
+            }
+        }
+    }
+}

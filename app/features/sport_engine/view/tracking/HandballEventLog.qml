@@ -1,0 +1,90 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The cockpit's log of the latest actions, newest first: time, player, action and the score
+// after a goal.
+Rectangle {
+    id: root
+
+    required property HandballCockpitModel cockpit
+    required property AppTheme theme
+
+    objectName: "sport_engine.handball_cockpit.event_log"
+    color: root.theme.cockpitPanel
+    radius: 10
+    border.width: 2
+    border.color: root.theme.cockpitGold
+
+    component LogRow: RowLayout {
+        id: logRow
+        property string time
+        property string name
+        property string action
+        property string score
+        property bool heading: false
+        required property AppTheme theme
+        spacing: 8
+        Repeater {
+            model: [
+                { text: logRow.time, share: 3 },
+                { text: logRow.name, share: 4 },
+                { text: logRow.action, share: 3 },
+                { text: logRow.score, share: 2 }
+            ]
+            delegate: Label {
+                required property var modelData
+                required property int index
+                Layout.fillWidth: true
+                Layout.preferredWidth: modelData.share
+                text: modelData.text
+                elide: Text.ElideRight
+                font.pixelSize: logRow.heading ? 11 : 13
+                font.bold: logRow.heading || index === 3
+                font.capitalization: logRow.heading ? Font.AllUppercase : Font.MixedCase
+                color: logRow.heading ? Qt.rgba(logRow.theme.cockpitInk.r, logRow.theme.cockpitInk.g, logRow.theme.cockpitInk.b, 0.6)
+                                      : logRow.theme.cockpitInk
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 10
+        spacing: 4
+        LogRow {
+            Layout.fillWidth: true
+            heading: true
+            theme: root.theme
+            time: qsTr("Time")
+            name: qsTr("Name")
+            action: qsTr("Action")
+            score: qsTr("Score")
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: root.theme.cockpitGold
+            opacity: 0.6
+        }
+        ListView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 2
+            boundsBehavior: Flickable.StopAtBounds
+            model: root.cockpit.events
+            delegate: LogRow {
+                required property var modelData
+                width: ListView.view.width
+                theme: root.theme
+                time: modelData.timestamp
+                name: modelData.name
+                action: modelData.action
+                score: modelData.score
+            }
+        }
+    }
+}

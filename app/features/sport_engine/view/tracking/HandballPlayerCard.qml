@@ -1,0 +1,129 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// A player's card in the cockpit. The own team's shows the number, the name and three stat
+// lines (shots, star, block); the opponent's, darker with a red-tinted border, the number and
+// two lines. The number opens the analysis, the rest of the card the action picker; an empty
+// card (no slot) shows nothing and does not react.
+Rectangle {
+    id: root
+
+    required property AppTheme theme
+    /// The slot's player, or null for an empty card.
+    required property var player
+    property bool opponent: false
+
+    readonly property bool empty: root.player === null || root.player === undefined
+
+    signal actionsRequested(var player)
+    signal analysisRequested(var player)
+
+    objectName: root.empty ? "" : "sport_engine.handball_cockpit.player_card." + root.player.number
+    implicitHeight: 92
+    radius: 10
+    color: root.opponent ? root.theme.cockpitOpponentCard : root.theme.cockpitCard
+    border.width: root.opponent ? 1.5 : 1
+    border.color: root.opponent ? Qt.rgba(root.theme.cockpitAlert.r, root.theme.cockpitAlert.g,
+                                          root.theme.cockpitAlert.b, 0.45)
+                                : Qt.rgba(1, 1, 1, 0.08)
+
+    component StatLine: RowLayout {
+        id: stat
+        required property AppTheme theme
+        property int glyph
+        property color tint
+        property string value
+        spacing: 6
+        MdiIcon {
+            codePoint: stat.glyph
+            size: 14
+            color: stat.tint
+        }
+        Rectangle {
+            Layout.preferredWidth: 1
+            Layout.preferredHeight: 12
+            color: Qt.rgba(1, 1, 1, 0.2)
+        }
+        Label {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignRight
+            text: stat.value
+            font.pixelSize: 12
+            color: "white"
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: !root.empty
+        onClicked: root.actionsRequested(root.player)
+    }
+
+    Item {
+        anchors.fill: parent
+        anchors.margins: 8
+        visible: !root.empty
+
+        Label {
+            id: number
+            objectName: root.empty ? "" : "sport_engine.handball_cockpit.player_number." + root.player.number
+            anchors.left: parent.left
+            anchors.top: parent.top
+            text: root.empty ? "" : root.player.number
+            font.pixelSize: root.opponent ? 32 : 26
+            font.bold: true
+            color: "white"
+            MouseArea {
+                anchors.fill: parent
+                anchors.margins: -4
+                onClicked: root.analysisRequested(root.player)
+            }
+        }
+        Label {
+            anchors.left: number.right
+            anchors.leftMargin: 6
+            anchors.right: parent.right
+            anchors.top: parent.top
+            visible: !root.opponent && text.length > 0
+            text: root.empty ? "" : root.player.name
+            horizontalAlignment: Text.AlignRight
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            font.pixelSize: 12
+            color: Qt.rgba(1, 1, 1, 0.85)
+        }
+        ColumnLayout {
+            anchors.left: root.opponent ? number.right : parent.left
+            anchors.leftMargin: root.opponent ? 10 : 0
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            spacing: 1
+            StatLine {
+                Layout.fillWidth: true
+                theme: root.theme
+                glyph: 0xF0F53
+                tint: root.theme.cockpitBall
+                value: root.empty ? "" : root.player.stat
+            }
+            StatLine {
+                Layout.fillWidth: true
+                visible: !root.opponent
+                theme: root.theme
+                glyph: 0xF04CE
+                tint: root.theme.cockpitGold
+                value: root.empty ? "" : String(root.player.hapi)
+            }
+            StatLine {
+                Layout.fillWidth: true
+                theme: root.theme
+                glyph: 0xF073A
+                tint: root.theme.cockpitAlert
+                value: ""
+            }
+        }
+    }
+}

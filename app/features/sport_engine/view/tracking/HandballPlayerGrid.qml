@@ -1,0 +1,131 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// Both teams' line-ups column by column: the headers, the own cards, the own bench, the
+// opponent's cards, the opponent's bench, and the positions again; it scrolls when taller than
+// its place.
+Flickable {
+    id: root
+
+    required property HandballCockpitModel cockpit
+    required property AppTheme theme
+
+    signal actionsRequested(var player)
+    signal analysisRequested(var player)
+    signal substitutionRequested(var cell)
+
+    objectName: "sport_engine.handball_cockpit.player_grid"
+    contentWidth: width
+    contentHeight: rows.implicitHeight
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar {}
+
+    ColumnLayout {
+        id: rows
+        width: root.width
+        spacing: 6
+
+        // Column headers.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            Repeater {
+                model: root.cockpit.columns
+                delegate: RowLayout {
+                    id: header
+                    required property var modelData
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    spacing: 6
+                    Label {
+                        text: header.modelData.label
+                        font.pixelSize: 13
+                        font.bold: true
+                        color: "white"
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 22
+                        radius: 4
+                        color: root.theme.cockpitHome
+                        Label {
+                            anchors.fill: parent
+                            anchors.leftMargin: 6
+                            anchors.rightMargin: 6
+                            verticalAlignment: Text.AlignVCenter
+                            text: header.modelData.header
+                            elide: Text.ElideRight
+                            font.pixelSize: 12
+                            color: "white"
+                        }
+                    }
+                }
+            }
+        }
+
+        HandballCardRow {
+            Layout.fillWidth: true
+            cockpit: root.cockpit
+            theme: root.theme
+            side: "home"
+            onActionsRequested: function (player) {
+                root.actionsRequested(player);
+            }
+            onAnalysisRequested: function (player) {
+                root.analysisRequested(player);
+            }
+        }
+        HandballBenchRow {
+            Layout.fillWidth: true
+            cells: root.cockpit.homeBench
+            home: true
+            theme: root.theme
+            onSubstitutionRequested: function (cell) {
+                root.substitutionRequested(cell);
+            }
+        }
+        HandballCardRow {
+            Layout.fillWidth: true
+            cockpit: root.cockpit
+            theme: root.theme
+            side: "away"
+            onActionsRequested: function (player) {
+                root.actionsRequested(player);
+            }
+            onAnalysisRequested: function (player) {
+                root.analysisRequested(player);
+            }
+        }
+        HandballBenchRow {
+            Layout.fillWidth: true
+            cells: root.cockpit.awayBench
+            home: false
+            theme: root.theme
+            onSubstitutionRequested: function (cell) {
+                root.substitutionRequested(cell);
+            }
+        }
+
+        // The positions again, small and centred.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            Repeater {
+                model: root.cockpit.columns
+                delegate: Label {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    horizontalAlignment: Text.AlignHCenter
+                    text: modelData.label
+                    font.pixelSize: 11
+                    color: Qt.rgba(1, 1, 1, 0.6)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The cockpit's dark sheet from the window's bottom edge, which its pickers fill.
+Popup {
+    id: root
+
+    required property AppTheme theme
+    /// The sheet's share of the window's height at most.
+    property real maximumShare: 0.92
+
+    parent: Overlay.overlay
+    readonly property Item window: root.parent
+
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    x: root.window ? Math.round((root.window.width - width) / 2) : 0
+    y: root.window ? root.window.height - height : 0
+    width: root.window ? Math.min(root.window.width, 720) : 720
+    height: root.window ? Math.min(implicitHeight, root.window.height * root.maximumShare)
+                        : implicitHeight
+    padding: 16
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.55)
+    }
+    background: Rectangle {
+        radius: 16
+        color: root.theme.cockpitCard
+        border.color: Qt.rgba(1, 1, 1, 0.12)
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 16
+            color: root.theme.cockpitCard
+        }
+    }
+}

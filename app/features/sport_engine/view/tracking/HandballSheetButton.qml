@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// A button on the cockpit's dark sheets: tonal (a tinted face) or outlined.
+AbstractButton {
+    id: root
+
+    required property AppTheme theme
+    property bool tonal: false
+
+    implicitWidth: Math.max(110, label.implicitWidth + 36)
+    implicitHeight: 46
+    hoverEnabled: true
+
+    background: Rectangle {
+        radius: 23
+        color: root.tonal ? Qt.rgba(root.theme.cockpitBall.r, root.theme.cockpitBall.g,
+                                    root.theme.cockpitBall.b, root.pressed ? 0.45 : (root.hovered ? 0.35 : 0.25))
+                          : (root.pressed ? Qt.rgba(1, 1, 1, 0.12) : "transparent")
+        border.width: root.tonal ? 0 : 1.5
+        border.color: Qt.rgba(1, 1, 1, 0.45)
+    }
+    contentItem: Label {
+        id: label
+        text: root.text
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        font.pixelSize: 15
+        font.weight: Font.DemiBold
+        color: "white"
+    }
+}

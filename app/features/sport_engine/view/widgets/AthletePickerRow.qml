@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// One row of the athlete picker: a player, or "No player" with its sign in front.
+ItemDelegate {
+    id: root
+
+    required property AppTheme theme
+    property bool current: false
+    /// An icon-font code point: after the text, or in front of it when `leading`; 0 shows none.
+    property int glyph: 0
+    property bool leading: false
+
+    implicitHeight: 48
+    leftPadding: 12
+    rightPadding: 12
+    highlighted: root.current
+    background: Rectangle {
+        radius: 10
+        color: root.current ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                                      root.theme.primary.b, 0.14)
+                            : root.hovered ? root.theme.surfaceVariant : "transparent"
+    }
+    contentItem: RowLayout {
+        spacing: 12
+        MdiIcon {
+            visible: root.leading && root.glyph > 0
+            codePoint: root.glyph
+            size: 22
+            color: root.theme.onSurfaceVariant
+        }
+        Label {
+            Layout.fillWidth: true
+            text: root.text
+            elide: Text.ElideRight
+            font.pixelSize: 15
+            font.bold: root.current
+            color: root.theme.onSurface
+        }
+        MdiIcon {
+            visible: !root.leading && root.glyph > 0
+            codePoint: root.glyph
+            size: 22
+            color: root.theme.primary
+        }
+    }
+}

@@ -1,0 +1,148 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// A date-time field of an operator control's form: it shows the chosen day and time to the
+// minute, or asks for them. A tap opens the day picker, then the time picker; cancelling
+// either keeps the value as it was.
+AbstractButton {
+    id: root
+
+    required property var field
+    required property OperatorControlSheetModel sheet
+    required property AppTheme theme
+
+    property var start: ({})
+
+    implicitHeight: 44
+    hoverEnabled: true
+    background: Rectangle {
+        radius: 8
+        color: root.hovered ? root.theme.surfaceVariant : "transparent"
+        border.color: root.theme.outline
+    }
+    contentItem: RowLayout {
+        spacing: 10
+        Label {
+            Layout.fillWidth: true
+            leftPadding: 4
+            text: root.field.valueText.length > 0 ? root.field.valueText : qsTr("Pick date & time")
+            color: root.field.valueText.length > 0 ? root.theme.onSurface : root.theme.onSurfaceVariant
+            font.pixelSize: 15
+        }
+        MdiIcon {
+            codePoint: 0xF00ED
+            size: 20
+            color: root.theme.onSurfaceVariant
+        }
+    }
+
+    onClicked: {
+        root.start = root.sheet.dateTimeStart(root.field.id);
+        datePopup.open();
+    }
+
+    function twoDigits(n) {
+        return n < 10 ? "0" + n : String(n);
+    }
+
+    Popup {
+        id: datePopup
+        parent: Overlay.overlay
+        modal: true
+        focus: true
+        anchors.centerIn: parent
+        padding: 16
+        property string chosen: ""
+        Overlay.modal: Rectangle {
+            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.4)
+        }
+        background: Rectangle {
+            radius: 16
+            color: root.theme.surface
+            border.color: root.theme.outline
+        }
+        contentItem: ColumnLayout {
+            spacing: 8
+            MonthGrid {
+                theme: root.theme
+                keyPrefix: root.field.key + ".date"
+                first: root.start.first || ""
+                last: root.start.last || ""
+                selected: root.start.year ? root.start.year + "-" + root.twoDigits(root.start.month)
+                                            + "-" + root.twoDigits(root.start.day) : ""
+                onPicked: function (date) {
+                    datePopup.chosen = date;
+                    datePopup.close();
+                    timePopup.open();
+                }
+            }
+            AppButton {
+                objectName: root.field.key + ".date.cancel"
+                Layout.alignment: Qt.AlignRight
+                theme: root.theme
+                variant: "outlined"
+                text: qsTr("Cancel")
+                onClicked: datePopup.close()
+            }
+        }
+    }
+
+    Popup {
+        id: timePopup
+        parent: Overlay.overlay
+        modal: true
+        focus: true
+        anchors.centerIn: parent
+        padding: 20
+        Overlay.modal: Rectangle {
+            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.4)
+        }
+        background: Rectangle {
+            radius: 16
+            color: root.theme.surface
+            border.color: root.theme.outline
+        }
+        contentItem: ColumnLayout {
+            spacing: 16
+            Label {
+                text: qsTr("Time")
+                font.pixelSize: 16
+                font.bold: true
+                color: root.theme.onSurface
+            }
+            TimeOfDayPicker {
+                id: time
+                theme: root.theme
+                keyPrefix: root.field.key + ".time"
+                hour: root.start.hour || 0
+                minute: root.start.minute || 0
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                spacing: 8
+                AppButton {
+                    objectName: root.field.key + ".time.cancel"
+                    theme: root.theme
+                    variant: "outlined"
+                    text: qsTr("Cancel")
+                    onClicked: timePopup.close()
+                }
+                AppButton {
+                    objectName: root.field.key + ".time.ok"
+                    theme: root.theme
+                    text: qsTr("OK")
+                    onClicked: {
+                        const parts = datePopup.chosen.split("-");
+                        root.sheet.pickDateTime(root.field.id, parseInt(parts[0], 10),
+                                                parseInt(parts[1], 10), parseInt(parts[2], 10),
+                                                time.hour, time.minute);
+                        timePopup.close();
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// A push button in the App's colours: "filled" (the main action), "tonal" (a tinted face) or
+// "outlined". While `busy` a small spinner stands in for its text.
+AbstractButton {
+    id: root
+
+    required property AppTheme theme
+    property string variant: "filled"
+    property bool busy: false
+
+    readonly property bool filled: root.variant === "filled"
+    readonly property bool tonal: root.variant === "tonal"
+
+    implicitHeight: 44
+    implicitWidth: Math.max(96, label.implicitWidth + 36)
+    hoverEnabled: true
+    opacity: root.enabled ? 1 : 0.45
+
+    background: Rectangle {
+        radius: root.height / 2
+        color: root.filled ? (root.pressed ? Qt.darker(root.theme.primary, 1.15) : root.theme.primary)
+             : root.tonal ? Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b,
+                                    (root.theme.dark ? 0.1 : 0) + (root.pressed ? 0.28 : (root.hovered ? 0.2 : 0.14)))
+             : (root.pressed ? root.theme.surfaceVariant : "transparent")
+        border.width: root.filled || root.tonal ? 0 : 1.5
+        border.color: root.theme.outline
+    }
+    contentItem: Item {
+        implicitWidth: label.implicitWidth
+        implicitHeight: label.implicitHeight
+        Label {
+            id: label
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width)
+            visible: !root.busy
+            text: root.text
+            elide: Text.ElideRight
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            color: root.filled ? "white" : root.theme.onSurface
+        }
+        BusyIndicator {
+            anchors.centerIn: parent
+            width: 24
+            height: 24
+            visible: root.busy
+            running: root.busy
+        }
+    }
+}

@@ -1,0 +1,121 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// A month of days to pick one from: the month and year between two arrows, the weekdays from
+// Monday, six weeks of days. Days outside `first`..`last` cannot be chosen; `picked` tells the
+// day tapped ("yyyy-MM-dd").
+ColumnLayout {
+    id: root
+
+    required property AppTheme theme
+    /// "yyyy-MM-dd"; empty limits nothing.
+    property string first: ""
+    property string last: ""
+    /// The day to show chosen when the grid opens.
+    property string selected: ""
+    /// Prefix of the element keys of the arrows and days.
+    property string keyPrefix: "shared.month_grid"
+
+    signal picked(string date)
+
+    spacing: 6
+
+    MonthGridModel {
+        id: grid
+        first: root.first
+        last: root.last
+        selected: root.selected
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        RoundButton {
+            objectName: root.keyPrefix + ".previous"
+            flat: true
+            enabled: grid.canGoBack
+            Accessible.name: qsTr("Previous month")
+            contentItem: MdiIcon {
+                codePoint: 0xF0141
+                size: 22
+                color: root.theme.onSurface
+                opacity: parent.enabled ? 1 : 0.35
+            }
+            onClicked: grid.goBack()
+        }
+        Label {
+            objectName: root.keyPrefix + ".title"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: grid.title
+            font.pixelSize: 16
+            font.bold: true
+            color: root.theme.onSurface
+        }
+        RoundButton {
+            objectName: root.keyPrefix + ".next"
+            flat: true
+            enabled: grid.canGoForward
+            Accessible.name: qsTr("Next month")
+            contentItem: MdiIcon {
+                codePoint: 0xF0142
+                size: 22
+                color: root.theme.onSurface
+                opacity: parent.enabled ? 1 : 0.35
+            }
+            onClicked: grid.goForward()
+        }
+    }
+
+    GridLayout {
+        Layout.alignment: Qt.AlignHCenter
+        columns: 7
+        rowSpacing: 2
+        columnSpacing: 2
+        Repeater {
+            model: grid.weekdays
+            delegate: Label {
+                required property string modelData
+                Layout.preferredWidth: 40
+                horizontalAlignment: Text.AlignHCenter
+                text: modelData
+                font.pixelSize: 12
+                color: root.theme.onSurfaceVariant
+            }
+        }
+        Repeater {
+            model: grid.days
+            delegate: AbstractButton {
+                id: cell
+                required property var modelData
+                objectName: root.keyPrefix + ".day." + modelData.date
+                Layout.preferredWidth: 40
+                Layout.preferredHeight: 36
+                enabled: modelData.enabled
+                hoverEnabled: true
+                background: Rectangle {
+                    radius: 18
+                    color: cell.modelData.selected ? root.theme.primary
+                         : cell.hovered && cell.enabled ? root.theme.surfaceVariant : "transparent"
+                    border.width: cell.modelData.today && !cell.modelData.selected ? 1 : 0
+                    border.color: root.theme.primary
+                }
+                contentItem: Label {
+                    text: cell.modelData.day
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    font.pixelSize: 14
+                    font.bold: cell.modelData.selected
+                    color: cell.modelData.selected ? "white" : root.theme.onSurface
+                    opacity: !cell.enabled ? 0.3 : cell.modelData.inMonth ? 1 : 0.5
+                }
+                onClicked: {
+                    if (grid.choose(cell.modelData.date))
+                        root.picked(cell.modelData.date);
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,106 @@
+#include "tests/app/di/registered_app_test.h"
+
+#include "app/app/app.h"
+#include "app/app/splash_gate.h"
+#include "app/routing/app_router_controller.h"
+#include "app/shared/channels/method_channel.h"
+#include "data/services/media_server/media_server_impl.h"
+#include "tests/fakes/fake_box_discovery.h"
+#include "tests/support/quick_items.h"
+#include "tests/support/test_artifacts.h"
+
+#include <QDir>
+#include <QHostAddress>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace zavro;
+using namespace zavro::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+/// The App as a new user first meets it: every real registration over an empty application
+/// directory, no account, and a network on which no box answers.
+class FreshProfileViewTest : public RegisteredAppTest
+{
+protected:
+    void SetUp() override
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        m_locator.registerSingleton<BoxDiscoverySource>(m_discovery);
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        const auto port = probe.serverPort();
+        probe.close();
+        m_locator.registerSingleton(
+            std::make_shared<MediaServerPortRange>(MediaServerPortRange{port, 1}));
+        initialise(m_locator);
+        m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+        m_app = App::run(m_engine, m_locator, AppHostHooks{&m_channels, {}, {}, m_timers, {}});
+        ASSERT_NE(m_app, nullptr);
+        QQmlComponent component(&m_engine);
+        component.setData(
+            "import QtQuick\nimport Zavro\n"
+            "Window { width: 900; height: 600; visible: true\n"
+            "  AppRoot { anchors.fill: parent } }",
+            QUrl::fromLocalFile(QDir(testArtifactsDir()).filePath("FreshProfileHost.qml")));
+        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        ASSERT_TRUE(m_window) << component.errorString().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        if (m_app)
+            m_app->dispose();
+        QTest::qWait(100);
+    }
+    bool shows(const char *key) const
+    {
+        const auto *found = findItem(*m_window, QString::fromLatin1(key));
+        return found && found->isVisible();
+    }
+    QString textOf(const char *key) const
+    {
+        const auto *found = findItem(*m_window, QString::fromLatin1(key));
+        return found ? found->property("text").toString() : QString();
+    }
+
+    std::shared_ptr<FakeBoxDiscovery> m_discovery = std::make_shared<FakeBoxDiscovery>();
+    std::shared_ptr<ManualTimerSource> m_timers = std::make_shared<ManualTimerSource>();
+    ServiceLocator m_locator;
+    MethodChannelRegistry m_channels;
+    QQmlEngine m_engine;
+    App *m_app = nullptr;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+} // namespace
+
+TEST_F(FreshProfileViewTest, ANewUserSeesTheConnectingBodyThenNoGamesWithSignInAndInvitation)
+{
+    // Discovery has not answered yet: the start waits for it, then the home page connects.
+    m_timers->advance(SplashGate::settleTimeout);
+    ASSERT_TRUE(runUntil([&] { return m_app->splash()->overlayGone(); }));
+    EXPECT_EQ(m_app->router()->location(), "/home");
+    ASSERT_TRUE(runUntil([&] { return shows("home.no_entities_connecting_indicator"); }));
+    QTest::qWait(100);
+    EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("fresh_profile_connecting_de")));
+
+    // A round finds no box: the connecting body stays for the rest of the 12 s grace.
+    m_discovery->lost(DirectProbeOutcome::Failed);
+    QTest::qWait(100);
+    EXPECT_TRUE(shows("home.connecting_body"));
+    m_timers->advance(12s);
+    ASSERT_TRUE(runUntil([&] { return shows("home.no_entities_body"); }));
+    EXPECT_TRUE(shows("home.no_entities_sign_in_button"));
+    EXPECT_TRUE(shows("home.no_entities_invite_code_button"));
+    EXPECT_EQ(m_app->router()->location(), "/home");
+    QTest::qWait(100);
+    EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("fresh_profile_no_games_de")));
+}
