@@ -54,6 +54,8 @@ public:
 
     QCoro::Task<Result<void>> enqueue(PendingSessionShare share) override;
     QCoro::Task<> drain() override;
+    /// Starts a drain that nobody awaits; the registrar keeps it.
+    void drainSoon() { m_tasks.start(drain()); }
     /// Rows the outbox cannot read (an unknown audience or status word) are left out.
     Stream<std::vector<PendingSessionShare>> watchForSession(std::string sessionId) override;
 

@@ -39,6 +39,8 @@ public:
     QCoro::Task<Result<void>> enqueue(std::string code, std::string longUrl) override;
     /// Returns at once while another drain runs.
     QCoro::Task<> drain();
+    /// Starts a drain that nobody awaits; the registrar keeps it.
+    void drainSoon() { m_tasks.start(drain()); }
     bool isDraining() const { return m_draining; }
     /// Called when a queued code turns out to belong to another link and is dropped: the link
     /// handed out earlier will not work, which the user has to hear of.
