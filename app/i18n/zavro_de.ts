@@ -2076,6 +2076,97 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>SessionShareManagementSheet</name>
+    <message>
+        <source>Share with opponent coach</source>
+        <translation>Mit Gegner-Trainer teilen</translation>
+    </message>
+    <message>
+        <source>Share with viewers</source>
+        <translation>Mit Zuschauern teilen</translation>
+    </message>
+    <message>
+        <source>Opened %1×</source>
+        <translation>%1× geöffnet</translation>
+    </message>
+    <message>
+        <source>expires on %1</source>
+        <translation>läuft ab am %1</translation>
+    </message>
+    <message>
+        <source>Unlimited</source>
+        <translation>Unbegrenzt</translation>
+    </message>
+    <message>
+        <source>Revoked</source>
+        <translation>Widerrufen</translation>
+    </message>
+    <message>
+        <source>Paused — %1</source>
+        <translation>Pausiert — %1</translation>
+    </message>
+    <message>
+        <source>Claimed by %1</source>
+        <translation>Angenommen von %1</translation>
+    </message>
+    <message>
+        <source>Activating …</source>
+        <translation>Wird aktiviert …</translation>
+    </message>
+    <message>
+        <source>Manage shared links</source>
+        <translation>Geteilte Links verwalten</translation>
+    </message>
+    <message>
+        <source>The list could not be loaded. Please try again later.</source>
+        <translation>Die Liste konnte nicht geladen werden. Bitte versuch es später erneut.</translation>
+    </message>
+    <message>
+        <source>No shared links yet.</source>
+        <translation>Noch keine geteilten Links.</translation>
+    </message>
+    <message>
+        <source>Imported events</source>
+        <translation>Importierte Ereignisse</translation>
+    </message>
+    <message>
+        <source>Events shared with opponent</source>
+        <translation>Mit Gegner geteilte Ereignisse</translation>
+    </message>
+    <message>
+        <source>Activation failed</source>
+        <translation>Aktivierung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1 copied, %2 skipped</source>
+        <translation>%1 übernommen, %2 übersprungen</translation>
+    </message>
+    <message>
+        <source>Revoke link</source>
+        <translation>Link widerrufen</translation>
+    </message>
+    <message>
+        <source>Score verified — matches the source</source>
+        <translation>Spielstand geprüft — stimmt mit der Quelle überein</translation>
+    </message>
+    <message>
+        <source>Score differs from the source</source>
+        <translation>Spielstand weicht von der Quelle ab</translation>
+    </message>
+    <message>
+        <source>Transfer in progress</source>
+        <translation>Übertragung läuft</translation>
+    </message>
+    <message>
+        <source>The link will stop working. Content that has already been loaded stays with the recipient — a revoke is not a recall.</source>
+        <translation>Der Link funktioniert danach nicht mehr. Bereits geladene Inhalte bleiben beim Empfänger — ein Widerruf ist kein Rückruf.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
     <name>SharePanel</name>
     <message>
         <source>Share</source>
@@ -3065,14 +3156,6 @@ Remove filters to show them.</source>
             <numerusform>Fokus aktiv — %n Szenen ausgeblendet</numerusform>
         </translation>
     </message>
-    <message>
-        <source>Link copied: %1</source>
-        <translation>Link kopiert: %1</translation>
-    </message>
-    <message>
-        <source>The link could not be created.</source>
-        <translation>Der Link konnte nicht erstellt werden.</translation>
-    </message>
 </context>
 <context>
     <name>zavro::SessionActionLabels</name>
@@ -3228,6 +3311,17 @@ Remove filters to show them.</source>
     <message>
         <source>The event could not be deleted.</source>
         <translation>Das Ereignis konnte nicht gelöscht werden.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::ShareCubit</name>
+    <message>
+        <source>Link copied</source>
+        <translation>Link kopiert</translation>
+    </message>
+    <message>
+        <source>Could not create link</source>
+        <translation>Link konnte nicht erstellt werden</translation>
     </message>
 </context>
 <context>

@@ -2076,6 +2076,97 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>SessionShareManagementSheet</name>
+    <message>
+        <source>Share with opponent coach</source>
+        <translation>Share with opponent coach</translation>
+    </message>
+    <message>
+        <source>Share with viewers</source>
+        <translation>Share with viewers</translation>
+    </message>
+    <message>
+        <source>Opened %1×</source>
+        <translation>Opened %1×</translation>
+    </message>
+    <message>
+        <source>expires on %1</source>
+        <translation>expires on %1</translation>
+    </message>
+    <message>
+        <source>Unlimited</source>
+        <translation>Unlimited</translation>
+    </message>
+    <message>
+        <source>Revoked</source>
+        <translation>Revoked</translation>
+    </message>
+    <message>
+        <source>Paused — %1</source>
+        <translation>Paused — %1</translation>
+    </message>
+    <message>
+        <source>Claimed by %1</source>
+        <translation>Claimed by %1</translation>
+    </message>
+    <message>
+        <source>Activating …</source>
+        <translation>Activating …</translation>
+    </message>
+    <message>
+        <source>Manage shared links</source>
+        <translation>Manage shared links</translation>
+    </message>
+    <message>
+        <source>The list could not be loaded. Please try again later.</source>
+        <translation>The list could not be loaded. Please try again later.</translation>
+    </message>
+    <message>
+        <source>No shared links yet.</source>
+        <translation>No shared links yet.</translation>
+    </message>
+    <message>
+        <source>Imported events</source>
+        <translation>Imported events</translation>
+    </message>
+    <message>
+        <source>Events shared with opponent</source>
+        <translation>Events shared with opponent</translation>
+    </message>
+    <message>
+        <source>Activation failed</source>
+        <translation>Activation failed</translation>
+    </message>
+    <message>
+        <source>%1 copied, %2 skipped</source>
+        <translation>%1 copied, %2 skipped</translation>
+    </message>
+    <message>
+        <source>Revoke link</source>
+        <translation>Revoke link</translation>
+    </message>
+    <message>
+        <source>Score verified — matches the source</source>
+        <translation>Score verified — matches the source</translation>
+    </message>
+    <message>
+        <source>Score differs from the source</source>
+        <translation>Score differs from the source</translation>
+    </message>
+    <message>
+        <source>Transfer in progress</source>
+        <translation>Transfer in progress</translation>
+    </message>
+    <message>
+        <source>The link will stop working. Content that has already been loaded stays with the recipient — a revoke is not a recall.</source>
+        <translation>The link will stop working. Content that has already been loaded stays with the recipient — a revoke is not a recall.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>SharePanel</name>
     <message>
         <source>Share</source>
@@ -3067,14 +3158,6 @@ Remove filters to show them.</translation>
             <numerusform>Focus active — %n scenes hidden</numerusform>
         </translation>
     </message>
-    <message>
-        <source>Link copied: %1</source>
-        <translation>Link copied: %1</translation>
-    </message>
-    <message>
-        <source>The link could not be created.</source>
-        <translation>The link could not be created.</translation>
-    </message>
 </context>
 <context>
     <name>zavro::SessionActionLabels</name>
@@ -3230,6 +3313,17 @@ Remove filters to show them.</translation>
     <message>
         <source>The event could not be deleted.</source>
         <translation>The event could not be deleted.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::ShareCubit</name>
+    <message>
+        <source>Link copied</source>
+        <translation>Link copied</translation>
+    </message>
+    <message>
+        <source>Could not create link</source>
+        <translation>Could not create link</translation>
     </message>
 </context>
 <context>

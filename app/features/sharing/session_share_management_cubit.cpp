@@ -1,11 +1,14 @@
 #include "app/features/sharing/session_share_management_cubit.h"
 
+#include "app/shared/l10n/app_localizations.h"
+#include "app/shared/l10n/view_localizations.h"
 #include "app/shared/views/lists/keyed_rows_model.h"
 #include "core/stream/stream_guards.h"
 #include "domain/features/sharing/session_share_outbox.h"
 #include "domain/features/sharing/session_share_repo.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QPointer>
 
 #include <set>
@@ -53,6 +56,8 @@ SessionShareManagementCubit::SessionShareManagementCubit(std::string sessionId,
       m_sessionId(std::move(sessionId)), m_repo(std::move(repo)), m_outbox(std::move(outbox)),
       m_rows(std::make_unique<KeyedRowsModel>())
 {
+    // Dates follow the view's language; the rows are published again when it changes.
+    m_l10n = std::make_unique<ViewLocalizations>(*this, [this] { publishRows(); });
     if (m_outbox) {
         ListenSafeOptions options;
         options.log = logger();
@@ -160,6 +165,14 @@ void SessionShareManagementCubit::revokeShare(const QString &shareId)
 {
     if (!shareId.isEmpty())
         tasks().start(revoke(shareId.toStdString()));
+}
+
+QString SessionShareManagementCubit::shortDate(const QDateTime &time) const
+{
+    if (!time.isValid())
+        return {};
+    const QLocale locale(QString::fromStdString(m_l10n->get().localeName()));
+    return locale.toString(time.toLocalTime().date(), QLocale::ShortFormat);
 }
 
 void SessionShareManagementCubit::emitMerged()

@@ -4,6 +4,7 @@
 #include "core/state/loadable_state.h"
 #include "domain/features/sharing/session_share_models.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -15,6 +16,7 @@
 namespace zavro {
 
 class KeyedRowsModel;
+class ViewLocalizations;
 class SessionShareOutbox;
 class SessionShareRepo;
 
@@ -65,6 +67,8 @@ public:
     QCoro::Task<> revoke(std::string shareId);
     /// `revoke` without waiting, for the sheet's confirmation.
     Q_INVOKABLE void revokeShare(const QString &shareId);
+    /// The date in local time, in the short format of the view's language.
+    Q_INVOKABLE QString shortDate(const QDateTime &time) const;
 
 private:
     QCoro::Task<> loadReports();
@@ -79,6 +83,7 @@ private:
     std::vector<SessionLinkReports> m_reports;
     bool m_serverListed = false;
     std::unique_ptr<KeyedRowsModel> m_rows;
+    std::unique_ptr<ViewLocalizations> m_l10n;
 };
 
 } // namespace zavro
