@@ -44,7 +44,9 @@ Item {
         id: sheet
         parent: Overlay.overlay
         width: parent ? Math.min(560, parent.width) : 560
-        height: parent ? parent.height * 0.85 : 600
+        // As tall as its rows, up to most of the window.
+        height: Math.min(handle.height + heading.height + Math.max(list.contentHeight, 120)
+                         + topPadding + bottomPadding + 8, parent ? parent.height * 0.85 : 600)
         x: parent ? (parent.width - width) / 2 : 0
         y: parent ? parent.height - height : 0
         modal: true
@@ -155,7 +157,7 @@ Item {
                                      : tile.row.status === "failed" ? 0xF05D6 : 0xF0167;
                             if (tile.row.kind === "report")
                                 return tile.row.incoming ? 0xF0042 : 0xF005C;
-                            return tile.row.audience === "opponent" ? 0xF0DA3 : 0xF0208;
+                            return tile.row.audience === "opponent" ? 0xF0F53 : 0xF0208;
                         }
                         readonly property color glyphColor: tile.row.kind === "pending"
                                                             && tile.row.status === "failed"

@@ -103,17 +103,17 @@ TEST_F(ShareCubitTest, AReadyLinkGoesToTheClipboardWithItsNoticeAndTheCubitIsIdl
     EXPECT_EQ(m_use->calls, 1) << "a second tap while creating is ignored";
     EXPECT_EQ(m_clipboard, "https://go.example/AbCdEfGh");
     EXPECT_EQ(noticeTexts(), std::vector<std::string>{"Link copied/2000"});
-    // Idle, creating, ready, idle again after the feedback.
-    EXPECT_EQ(m_seen, (std::vector<std::size_t>{0, 1, 2, 0}));
+    // Creating, ready, idle again after the feedback.
+    EXPECT_EQ(m_seen, (std::vector<std::size_t>{1, 2, 0}));
 }
 
 TEST_F(ShareCubitTest, AnyRefusalIsShownAsTheFailureNoticeAndNothingIsCopied)
 {
     m_use->answer = Failure::unauthorized();
     m_cubit.createLink(payload());
-    runUntil([&] { return m_seen.size() >= 4; });
+    runUntil([&] { return m_seen.size() >= 3; });
 
-    EXPECT_EQ(m_seen, (std::vector<std::size_t>{0, 1, 3, 0}));
+    EXPECT_EQ(m_seen, (std::vector<std::size_t>{1, 3, 0}));
     EXPECT_TRUE(m_clipboard.empty());
     EXPECT_EQ(noticeTexts(), std::vector<std::string>{"Could not create link/3000"});
 }
