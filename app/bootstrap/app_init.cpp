@@ -9,6 +9,7 @@
 #include "app/di/init_environment.h"
 #include "app/di/push_registration.h"
 #include "app/di/session_registration.h"
+#include "app/di/sharing_registration.h"
 #include "app/di/shell_registration.h"
 #include "app/di/video_player_registration.h"
 #include "app/shared/settings/eight_k_playback_policy.h"
@@ -103,6 +104,7 @@ QCoro::Task<Result<void>> initDependencies(ServiceLocator &locator, InitEnvironm
     startThumbnailCacheJanitor(locator);
     // The sync engine starts last, once every service it follows is registered.
     co_await locator.get<SyncManager>()->initialize();
+    drainSessionShareOutbox(locator);
     co_return Result<void>{};
 }
 

@@ -1,6 +1,7 @@
 #include "app/di/app_services_registration.h"
 
 #include "app/di/cloud_registration.h"
+#include "app/di/sharing_registration.h"
 #include "app/di/sport_engine_registration.h"
 #include "app/shared/notices/notices_registration.h"
 #include "app/shared/services/app_announcer.h"
@@ -57,6 +58,7 @@ QCoro::Task<Result<void>> initAppInjections(ServiceLocator &locator)
     registerSettingsPolicies(locator);
     registerSportEngine(locator);
     startAppUpdateWatcher(locator);
+    startSharing(locator);
     if (const auto config = locator.getIfRegistered<AppConfig>();
         config && !locator.isRegistered<AppAnnouncer>()) {
         auto announcer = std::make_shared<AppAnnouncer>(config);

@@ -8,6 +8,7 @@
 #include "app/di/media_registration.h"
 #include "app/di/push_registration.h"
 #include "app/di/shared_ownership.h"
+#include "app/di/sharing_registration.h"
 #include "app/di/sync_registration.h"
 #include "core/config/app_globals.h"
 #include "core/config/source_globals.h"
@@ -149,6 +150,7 @@ QCoro::Task<Result<void>> initZavroData(ServiceLocator &locator, InitEnvironment
     registerAccount(locator);
     registerMediaServer(locator);
     co_await initBox(locator);
+    registerSharingServices(locator);
     registerDownloadServices(locator);
     co_await deleteStaleDownloadFiles(locator);
     co_return Result<void>{};

@@ -5,6 +5,7 @@
 #include "app/di/entity_registration.h"
 #include "app/di/scene_container_registration.h"
 #include "app/di/session_registration.h"
+#include "app/di/sharing_registration.h"
 #include "app/di/tag_registration.h"
 #include "core/locator/service_locator.h"
 
@@ -24,8 +25,8 @@ using FeatureRegistration = std::function<QCoro::Task<>(ServiceLocator &)>;
 /// sessions, whose watch their engine reads.
 std::vector<FeatureRegistration> featureRegistrations()
 {
-    return {initEntities, initSessions,    initDownload,
-            initTags,     initCollections, initSceneContainers};
+    return {initEntities,    initSessions, initDownload,       initTags,
+            initCollections, initSharing,  initSceneContainers};
 }
 
 } // namespace

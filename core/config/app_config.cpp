@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace zavro {
@@ -98,6 +99,13 @@ Result<AppConfig> AppConfig::fromEnvironment(const EnvironmentLookup &lookup)
         if (!reverseDns.match(QString::fromStdString(*bundleId)).hasMatch())
             return invalidSetting("ZAVRO_BUNDLE_ID", "not a reverse-DNS identifier");
         config.bundleId = *bundleId;
+    }
+    if (const auto purpose = lookup("ZAVRO_OPPONENT_TOKEN_PURPOSE")) {
+        const bool printable = std::all_of(purpose->begin(), purpose->end(),
+                                           [](char c) { return c >= 0x21 && c <= 0x7e; });
+        if (purpose->size() != 8 || !printable)
+            return invalidSetting("ZAVRO_OPPONENT_TOKEN_PURPOSE", "not 8 printable ASCII bytes");
+        config.opponentTokenPurpose = *purpose;
     }
     return config;
 }

@@ -30,6 +30,9 @@ struct AppConfig
     std::string releaseManifestUrl = "https://downloads.zavro.app/desktop/release-manifest.json";
     /// The page of the desktop releases, where an update is downloaded.
     std::string releasePageUrl = "https://downloads.zavro.app/desktop/";
+    /// The 8 ASCII bytes that close the signed message of an opponent share token; the server
+    /// checks tokens with the same label, so both sides change it together.
+    std::string opponentTokenPurpose = "zavro-o2";
 
     /// `identityBaseUrl` + "/realms/" + `realm` + "/protocol/openid-connect/token".
     std::string keycloakTokenUrl() const;
@@ -42,7 +45,8 @@ struct AppConfig
 
     /// The defaults, overridden by ZAVRO_API_BASE_URL, ZAVRO_SHORT_LINK_BASE_URL,
     /// ZAVRO_LANDING_BASE_URL, ZAVRO_OBJECT_STORAGE_BASE_URL, ZAVRO_IDENTITY_BASE_URL,
-    /// ZAVRO_RELEASE_MANIFEST_URL and ZAVRO_BUNDLE_ID where they are set. A base URL must be https
+    /// ZAVRO_RELEASE_MANIFEST_URL, ZAVRO_BUNDLE_ID and ZAVRO_OPPONENT_TOKEN_PURPOSE (8 printable
+    /// ASCII characters) where they are set. A base URL must be https
     /// (http only to a loopback host) with a host and no credentials, query or fragment; trailing
     /// "/" are dropped. The release manifest is always fetched over https: an installer address
     /// must never come from a channel anyone on the path can rewrite. A bad value is a

@@ -107,7 +107,7 @@ const QRegularExpression &headerSchemePattern()
 const QRegularExpression &tokenPathPattern()
 {
     static const QRegularExpression pattern = ecmaPattern(
-        R"re(/(session-shares|share-status|share-snapshot|share-notify|share-cache|claim|inv)/[A-Za-z0-9_\-]{16,})re");
+        R"re(/(session-shares|share-status|share-snapshot|share-notify|share-cache|claim|inv)/[A-Za-z0-9_\-]{16,}|/api/(links)/[A-Za-z0-9_\-]{4,})re");
     return pattern;
 }
 
@@ -212,6 +212,10 @@ QString redactUrls(const QString &input, bool *incomplete)
     out = replaceEach(
         out, tokenPathPattern(),
         [](const QRegularExpressionMatch &m) {
+            // A short code is shorter than a token but opens the same link: its lookup path
+            // is masked too.
+            if (!m.captured(2).isEmpty())
+                return QStringLiteral("/api/links/[REDACTED]");
             return QLatin1Char('/') + m.captured(1) + QStringLiteral("/[REDACTED]");
         },
         incomplete);

@@ -443,4 +443,24 @@ QCoro::Task<Result<void>> ZavroLinkApi::registerLink(std::string code, std::stri
     co_return co_await std::move(task);
 }
 
+QCoro::Task<Result<std::optional<std::string>>> ZavroLinkApi::lookupLink(std::string code) const
+{
+    auto client = m_client;
+    const auto segment = encodePathSegment(code, "short code");
+    if (!segment)
+        co_return segment.failure();
+    auto task = ZavroRestApi::request<std::optional<std::string>>(
+        std::move(client),
+        [](const Json &answer) -> Result<std::optional<std::string>> {
+            if (!answer.is_object())
+                return Failure::decoding("short link answer is not an object");
+            const auto it = answer.find("long_url");
+            if (it == answer.end() || !it->is_string() || it->get<std::string>().empty())
+                return std::optional<std::string>{};
+            return std::optional<std::string>(it->get<std::string>());
+        },
+        call<std::optional<std::string>>(RequestMethod::GET, "/api/links/" + *segment));
+    co_return co_await std::move(task);
+}
+
 } // namespace zavro

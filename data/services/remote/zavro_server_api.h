@@ -90,6 +90,8 @@ public:
     explicit ZavroLinkApi(std::shared_ptr<HttpClient> client);
     /// POST /api/links with "code" and "long_url".
     QCoro::Task<Result<void>> registerLink(std::string code, std::string longUrl) const;
+    /// GET /api/links/<code>: the answer's "long_url", none when it holds no non-empty text.
+    QCoro::Task<Result<std::optional<std::string>>> lookupLink(std::string code) const;
 
 private:
     std::shared_ptr<HttpClient> m_client;

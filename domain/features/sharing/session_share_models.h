@@ -20,6 +20,13 @@ std::optional<SessionShareAudience> sessionShareAudienceFromWire(std::string_vie
 enum class SessionShareExpiresPreset { Default, Unlimited };
 /// "default", "unlimited".
 const char *sessionShareExpiresPresetWire(SessionShareExpiresPreset preset);
+std::optional<SessionShareExpiresPreset> sessionShareExpiresPresetFromWire(std::string_view text);
+
+/// Where a share of the local outbox stands: `Registered`, `Failed` and `Revoked` are final.
+enum class SessionShareOutboxStatus { Pending, Registered, Failed, Revoked };
+/// "pending", "registered", "failed", "revoked".
+const char *sessionShareOutboxStatusWire(SessionShareOutboxStatus status);
+std::optional<SessionShareOutboxStatus> sessionShareOutboxStatusFromWire(std::string_view text);
 
 using ShareTime = std::chrono::system_clock::time_point;
 
@@ -148,15 +155,41 @@ struct SessionLinkReports
     bool operator==(const SessionLinkReports &) const = default;
 };
 
-/// The organisation's share signing key: a secret that lives only in memory. The text form masks
-/// the key.
+/// A session share as the device knows it: the token opens the shared session, so no text form
+/// carries it.
+struct PendingSessionShare
+{
+    std::string token;
+    std::string shortCode;
+    std::string sessionId;
+    SessionShareAudience audience = SessionShareAudience::Viewer;
+    SessionShareExpiresPreset expiresPreset = SessionShareExpiresPreset::Default;
+    SessionShareOutboxStatus status = SessionShareOutboxStatus::Pending;
+    std::optional<std::string> shareId;
+    std::int64_t attempts = 0;
+    std::optional<std::string> lastError;
+    std::optional<ShareTime> createdAt;
+
+    bool operator==(const PendingSessionShare &) const = default;
+    /// "PendingSessionShare(token: [REDACTED], shortCode: AB…, ...)".
+    std::string toString() const;
+};
+
+/// The organisation's share signing key: a secret that lives only in memory and the secure
+/// store. The text form masks the key.
 struct ShareSigningKey
 {
     std::string orgId;
+    /// 16 base64url characters for 12 bytes.
     std::string keyId;
+    /// Unpadded base64url of the 32 key bytes.
     std::string key;
 
     bool operator==(const ShareSigningKey &) const = default;
+    /// The 32 key bytes; none when `key` is not strict base64url of exactly 32 bytes.
+    std::optional<std::string> rawKey() const;
+    /// The key id decodes to 12 bytes and the key to 32.
+    bool isUsable() const;
     /// "ShareSigningKey(orgId: o, keyId: k, key: [REDACTED])".
     std::string toString() const;
 };

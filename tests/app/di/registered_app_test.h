@@ -52,6 +52,7 @@ protected:
     AppConfig m_config = [] {
         AppConfig config;
         config.apiBaseUrl = "http://127.0.0.1:9";
+        config.shortLinkBaseUrl = "http://127.0.0.1:9";
         return config;
     }();
     QTemporaryDir m_dir;

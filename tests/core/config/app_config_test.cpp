@@ -36,6 +36,14 @@ TEST(AppConfig, TakesValidSettingsFromTheEnvironmentAndRejectsTheRest)
         {"ZAVRO_API_BASE_URL", "api.example.test", std::nullopt},
         {"ZAVRO_BUNDLE_ID", "com.example.zavro", AppConfig{}.apiBaseUrl},
         {"ZAVRO_BUNDLE_ID", "not a bundle id", std::nullopt},
+        {"ZAVRO_OPPONENT_TOKEN_PURPOSE", "abcd-e12", AppConfig{}.apiBaseUrl},
+        {"ZAVRO_OPPONENT_TOKEN_PURPOSE", "abcd-e1", std::nullopt},
+        {"ZAVRO_OPPONENT_TOKEN_PURPOSE", "abcd e12", std::nullopt},
+        {"ZAVRO_OPPONENT_TOKEN_PURPOSE",
+         "abcd-"
+         "\xc3\xbc"
+         "x",
+         std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);

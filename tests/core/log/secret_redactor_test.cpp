@@ -86,6 +86,9 @@ TEST(SecretRedactor, MasksTokensInUrlPathsAndQueries)
         {"/claim/ABCDEFGHIJKLMNOP", "/claim/[REDACTED]"},
         {"/claim/ABCDEFGHIJKLMNO", "/claim/ABCDEFGHIJKLMNO"}, // 15 characters are no token
         {"GET /session-shares/abcdefghijklmnop12/status", "GET /session-shares/[REDACTED]/status"},
+        {"GET https://go.example/api/links/AbCd1234",
+         "GET https://go.example/api/links/[REDACTED]"},
+        {"POST /api/links", "POST /api/links"},
         {"/inv/0123456789abcdef_-x /share-cache/Z", "/inv/[REDACTED] /share-cache/Z"},
         {"https://x/a?Token=abc&b=1&GRANT=g&share=s",
          "https://x/a?Token=[REDACTED]&b=1&GRANT=[REDACTED]&share=[REDACTED]"},

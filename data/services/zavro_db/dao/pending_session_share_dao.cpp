@@ -51,9 +51,10 @@ QCoro::Task<Result<void>> PendingSessionShareDao::enqueue(std::string token, std
 }
 
 QCoro::Task<Result<void>> PendingSessionShareDao::markAttempt(std::string token,
-                                                              std::string errorText)
+                                                              std::string errorText,
+                                                              std::optional<DbDateTime> at)
 {
-    auto now = toSqlValue(dbUtcNow());
+    auto now = toSqlValue(at.value_or(dbUtcNow()));
     if (!now)
         co_return now.failure();
     SqlArgs args{std::move(now).value(), toSqlValue(errorText), toSqlValue(token)};
@@ -73,11 +74,12 @@ PendingSessionShareDao::updateRow(std::string token, PendingSessionShareTableCom
     return table().updateWhere(m_db, record.toColumns(), "\"token\" = ?", {toSqlValue(token)});
 }
 
-QCoro::Task<Result<void>> PendingSessionShareDao::markFailed(std::string token)
+QCoro::Task<Result<void>> PendingSessionShareDao::markFailed(std::string token,
+                                                             std::string errorText)
 {
     PendingSessionShareTableCompanion record;
     record.status = std::string("failed");
-    record.lastError = std::optional<std::string>("token_payload_mismatch");
+    record.lastError = std::optional<std::string>(std::move(errorText));
     co_return co_await updateRow(std::move(token), std::move(record));
 }
 

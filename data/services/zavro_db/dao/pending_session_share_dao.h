@@ -4,6 +4,7 @@
 #include "core/stream/stream.h"
 #include "data/services/zavro_db/column_slot.h"
 #include "data/services/zavro_db/db_value_codec.h"
+#include "domain/features/sharing/session_share_models.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -18,9 +19,6 @@ namespace zavro {
 
 struct TableDescription;
 class ZavroDb;
-
-enum class SessionShareAudience { Viewer, Opponent };
-enum class SessionShareExpiresPreset { Default, Unlimited };
 
 /// "viewer" / "opponent" and "default" / "unlimited", as the outbox stores them.
 std::string_view sessionShareAudienceWord(SessionShareAudience audience);
@@ -80,8 +78,11 @@ public:
     QCoro::Task<Result<void>> enqueue(std::string token, std::string shortCode,
                                       std::string sessionId, SessionShareAudience audience,
                                       SessionShareExpiresPreset expiresPreset);
-    QCoro::Task<Result<void>> markAttempt(std::string token, std::string errorText);
-    QCoro::Task<Result<void>> markFailed(std::string token);
+    /// One more attempt at `at` (now when none is given; the outbox passes its own clock).
+    QCoro::Task<Result<void>> markAttempt(std::string token, std::string errorText,
+                                          std::optional<DbDateTime> at = std::nullopt);
+    QCoro::Task<Result<void>> markFailed(std::string token,
+                                         std::string errorText = "token_payload_mismatch");
     QCoro::Task<Result<void>> markRegistered(std::string token);
     QCoro::Task<Result<void>> markRevoked(std::string token, std::string cloudStatus);
     /// The "pending" rows, oldest first.

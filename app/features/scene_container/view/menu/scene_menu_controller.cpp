@@ -6,6 +6,7 @@
 #include "app/features/session/controller/session_event_modification_bloc.h"
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/workspace_time_info.h"
+#include "app/features/sharing/share_cubit.h"
 #include "app/features/tags/tag_selection.h"
 #include "app/shared/format/highlight_factor.h"
 #include "app/shared/format/session_action_labels.h"
@@ -96,6 +97,9 @@ SceneMenuController::SceneMenuController(SceneMenuServices services, QObject *pa
 
 SceneMenuController::~SceneMenuController()
 {
+    m_shareFeedback.cancel();
+    if (m_share)
+        m_share->close();
     m_tasks.close();
 }
 
@@ -498,7 +502,7 @@ void SceneMenuController::share(const QString &sceneId)
     const auto *loaded = page();
     const auto *event = eventOf(sceneId.toStdString());
     const auto *scene = event ? std::get_if<Scene>(event) : nullptr;
-    if (!loaded || !scene || !m_services.share || m_sharing)
+    if (!loaded || !scene || !m_services.share)
         return;
     std::optional<ServerAuthSession> account;
     if (m_services.account)
@@ -507,27 +511,14 @@ void SceneMenuController::share(const QString &sceneId)
                                      account ? &*account : nullptr);
     if (!payload)
         return;
-    m_tasks.start(createLink(std::move(*payload)));
-}
-
-QCoro::Task<> SceneMenuController::createLink(ShareScenePayload payload)
-{
-    QPointer self(this);
-    m_sharing = true;
-    auto share = m_services.share;
-    auto link = co_await share->call(std::move(payload));
-    if (!self)
-        co_return;
-    m_sharing = false;
-    auto centre = m_services.notices ? m_services.notices() : nullptr;
-    if (!centre)
-        co_return;
-    if (link.ok())
-        AppNoticeMessenger(centre.get())
-            .showSnackBar(tr("Link copied: %1").arg(qs(*link)).toStdString());
-    else
-        AppNoticeMessenger(centre.get())
-            .showSnackBar(tr("The link could not be created.").toStdString());
+    if (!m_share) {
+        m_share = std::make_unique<ShareCubit>(m_services.share);
+        m_shareFeedback = m_share->states().listen([this](const ShareState &state) {
+            handleShareState(
+                {m_share.get(), m_services.notices ? m_services.notices() : nullptr, {}}, state);
+        });
+    }
+    m_share->createLink(std::move(*payload));
 }
 
 void SceneMenuController::toggleFavoritesFilter()

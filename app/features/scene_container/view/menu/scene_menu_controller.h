@@ -27,6 +27,7 @@ namespace zavro {
 class AppLocalizations;
 class AppNoticeCenter;
 class CreateShareLinkUseCase;
+class ShareCubit;
 class KeyedRowsModel;
 class PlayerPositionCubit;
 class SessionEventModificationBloc;
@@ -184,7 +185,6 @@ private:
     void rebuildRows();
     void computeHighlights();
     void followPlayhead();
-    QCoro::Task<> createLink(ShareScenePayload payload);
     QCoro::Task<> discard(std::string sceneId);
     void onRejected(const std::vector<RejectedLocalDocument> &documents);
     const AppLocalizations &l10n() const;
@@ -200,7 +200,9 @@ private:
     ItemHeights m_heights;
     double m_viewportHeight = 0;
     double m_contentHeight = 0;
-    bool m_sharing = false;
+    /// The scene link on its way; made at the first share.
+    std::unique_ptr<ShareCubit> m_share;
+    Subscription m_shareFeedback;
     /// Ids of the documents whose own changes were refused, from the latest list.
     std::set<std::string> m_rejectedIds;
     Subscription m_rejected;

@@ -1,0 +1,134 @@
+#include "app/di/sharing_registration.h"
+
+#include "app/di/register_unless_present.h"
+#include "app/features/sharing/share_cubit.h"
+#include "app/shared/notices/app_notice_center.h"
+#include "app/shared/notices/app_notice_messenger.h"
+#include "core/async/timer_source.h"
+#include "core/config/app_config.h"
+#include "core/config/base_globals.h"
+#include "core/locator/service_locator.h"
+#include "core/platform/secure_store.h"
+#include "data/repositories/sharing/link_service_repo_impl.h"
+#include "data/repositories/sharing/session_share_repo_impl.h"
+#include "data/services/remote/zavro_server_connection.h"
+#include "data/services/sharing/local_share_signing_key_store.h"
+#include "data/services/sharing/session_share_registrar.h"
+#include "data/services/sharing/share_signing_key_bootstrapper.h"
+#include "data/services/sharing/short_link_registrar.h"
+#include "data/services/zavro_db/dao/pending_session_share_dao.h"
+#include "data/services/zavro_db/dao/pending_short_link_dao.h"
+#include "data/services/zavro_db/zavro_db.h"
+#include "domain/features/account/auth_state_repository.h"
+#include "domain/features/box/watch_connectivity_status_use_case.h"
+#include "domain/features/sharing/build_opponent_share_use_case.h"
+#include "domain/features/sharing/create_session_share_use_case.h"
+#include "domain/features/sharing/create_share_link_use_case_impl.h"
+#include "domain/features/sharing/share_code_generator.h"
+#include "domain/features/sharing/share_urls.h"
+
+namespace zavro {
+
+namespace {
+
+std::optional<Stream<Result<ConnectivityStatus>>> connectivityOf(ServiceLocator &locator)
+{
+    if (auto watch = locator.getIfRegistered<WatchConnectivityStatusUseCase>())
+        return watch->call();
+    return std::nullopt;
+}
+
+} // namespace
+
+void registerSharingServices(ServiceLocator &locator)
+{
+    const auto config = locator.getIfRegistered<AppConfig>();
+    if (!config)
+        return;
+    registerUnlessPresent<LinkServiceRepo, LinkServiceRepoImpl>(locator, [&locator] {
+        return std::make_shared<LinkServiceRepoImpl>(locator.get<ZavroLinkConnection>());
+    });
+    // Every call takes the account's bearer at that moment, so no share request carries the
+    // token of an account signed out meanwhile.
+    registerUnlessPresent<SessionShareRepo, SessionShareRepoImpl>(locator, [&locator, config] {
+        return std::make_shared<SessionShareRepoImpl>(config->apiBaseUrl,
+                                                      locator.get<BaseGlobals>().get(),
+                                                      locator.get<AuthStateRepository>());
+    });
+    registerUnlessPresent<ShareLinkEnqueuer, ShortLinkRegistrar>(locator, [&locator] {
+        return std::make_shared<ShortLinkRegistrar>(locator.get<PendingShortLinkDao>(),
+                                                    locator.get<LinkServiceRepo>(), qtTimerSource(),
+                                                    connectivityOf(locator));
+    });
+    registerUnlessPresent<SessionShareOutbox, SessionShareRegistrar>(locator, [&locator] {
+        return std::make_shared<SessionShareRegistrar>(
+            locator.get<PendingSessionShareDao>(), locator.get<SessionShareRepo>(),
+            ShareCodeGenerator(), qtTimerSource(), connectivityOf(locator));
+    });
+    registerUnlessPresent<ShareSigningKeyStore, LocalShareSigningKeyStore>(locator, [&locator] {
+        return std::make_shared<LocalShareSigningKeyStore>(locator.get<SecureStore>(),
+                                                           locator.getIfRegistered<ZavroDb>());
+    });
+    // Links handed out while the service could not be reached are retried at every start.
+    if (auto registrar = locator.getIfRegistered<ShortLinkRegistrar>())
+        registrar->drainSoon();
+}
+
+QCoro::Task<> initSharing(ServiceLocator &locator)
+{
+    const auto config = locator.getIfRegistered<AppConfig>();
+    if (!config)
+        co_return;
+    if (locator.isRegistered<LinkServiceRepo>() && locator.isRegistered<ShareLinkEnqueuer>() &&
+        !locator.isRegistered<CreateShareLinkUseCase>())
+        locator.registerFactory<CreateShareLinkUseCase>(
+            [&locator, config]() -> std::shared_ptr<CreateShareLinkUseCase> {
+                return std::make_shared<CreateShareLinkUseCaseImpl>(
+                    ShareCodeGenerator(), LongUrlBuilder(config->landingBaseUrl),
+                    ShortUrlBuilder(config->shortLinkBaseUrl), locator.get<LinkServiceRepo>(),
+                    locator.get<ShareLinkEnqueuer>());
+            });
+    if (locator.isRegistered<SessionShareOutbox>())
+        registerUnlessPresent<CreateSessionShareUseCase, CreateSessionShareUseCase>(
+            locator, [&locator] {
+                return std::make_shared<CreateSessionShareUseCase>(
+                    SessionShareTokenGenerator(), ShareCodeGenerator(),
+                    locator.get<SessionShareOutbox>());
+            });
+    if (locator.isRegistered<ShareSigningKeyStore>())
+        registerUnlessPresent<BuildOpponentShareUseCase, BuildOpponentShareUseCase>(
+            locator, [&locator, config] {
+                return std::make_shared<BuildOpponentShareUseCase>(
+                    locator.get<ShareSigningKeyStore>(), LongUrlBuilder(config->landingBaseUrl),
+                    OpponentShareTokenBuilder(config->opponentTokenPurpose));
+            });
+}
+
+void startSharing(ServiceLocator &locator)
+{
+    if (auto registrar = locator.getIfRegistered<ShortLinkRegistrar>()) {
+        std::weak_ptr<AppNoticeCenter> notices = locator.getIfRegistered<AppNoticeCenter>();
+        registrar->setOnLinkDropped([notices] {
+            if (auto centre = notices.lock())
+                AppNoticeMessenger(centre.get())
+                    .showSnackBar(ShareCubit::failedText().toStdString(),
+                                  shareFailedNoticeDuration);
+        });
+    }
+    if (locator.isRegistered<ShareSigningKeyBootstrapper>() ||
+        !locator.isRegistered<SessionShareRepo>() || !locator.isRegistered<ShareSigningKeyStore>())
+        return;
+    auto bootstrapper = std::make_shared<ShareSigningKeyBootstrapper>(
+        locator.get<AuthStateRepository>(), locator.get<SessionShareRepo>(),
+        locator.get<ShareSigningKeyStore>());
+    bootstrapper->start();
+    locator.registerSingleton(std::move(bootstrapper));
+}
+
+void drainSessionShareOutbox(ServiceLocator &locator)
+{
+    if (auto registrar = locator.getIfRegistered<SessionShareRegistrar>())
+        registrar->drainSoon();
+}
+
+} // namespace zavro

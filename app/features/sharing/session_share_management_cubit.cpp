@@ -1,0 +1,250 @@
+#include "app/features/sharing/session_share_management_cubit.h"
+
+#include "app/shared/l10n/app_localizations.h"
+#include "app/shared/l10n/view_localizations.h"
+#include "app/shared/views/lists/keyed_rows_model.h"
+#include "core/stream/stream_guards.h"
+#include "domain/features/sharing/session_share_outbox.h"
+#include "domain/features/sharing/session_share_repo.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QPointer>
+
+#include <set>
+
+namespace zavro {
+
+namespace {
+
+QString qs(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+QString audienceWord(SessionShareAudience audience)
+{
+    return audience == SessionShareAudience::Opponent ? QStringLiteral("opponent")
+                                                      : QStringLiteral("viewer");
+}
+
+QString outboxStatusWord(SessionShareOutboxStatus status)
+{
+    switch (status) {
+    case SessionShareOutboxStatus::Pending: return QStringLiteral("pending");
+    case SessionShareOutboxStatus::Registered: return QStringLiteral("registered");
+    case SessionShareOutboxStatus::Failed: return QStringLiteral("failed");
+    case SessionShareOutboxStatus::Revoked: return QStringLiteral("revoked");
+    }
+    return QStringLiteral("pending");
+}
+
+QDateTime dateTimeOf(ShareTime time)
+{
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+}
+
+} // namespace
+
+SessionShareManagementCubit::SessionShareManagementCubit(std::string sessionId,
+                                                         std::shared_ptr<SessionShareRepo> repo,
+                                                         std::shared_ptr<SessionShareOutbox> outbox,
+                                                         QObject *parent)
+    : Cubit<SessionShareManagementState>(LoadableLoading<SessionShareManagementView>{}, parent),
+      m_sessionId(std::move(sessionId)), m_repo(std::move(repo)), m_outbox(std::move(outbox)),
+      m_rows(std::make_unique<KeyedRowsModel>())
+{
+    // Dates follow the view's language; the rows are published again when it changes.
+    m_l10n = std::make_unique<ViewLocalizations>(*this, [this] { publishRows(); });
+    if (m_outbox) {
+        ListenSafeOptions options;
+        options.log = logger();
+        options.context = "share management outbox watch";
+        bag(listenSafe<std::vector<PendingSessionShare>>(
+            m_outbox->watchForSession(m_sessionId),
+            [this](const std::vector<PendingSessionShare> &rows) {
+                m_pending = rows;
+                emitMerged();
+            },
+            [this](const Failure &failure) {
+                logger().warning("share outbox watch failed: " + failure.toString());
+            },
+            std::move(options)));
+    }
+    tasks().start(load());
+}
+
+SessionShareManagementCubit::~SessionShareManagementCubit()
+{
+    close();
+}
+
+bool SessionShareManagementCubit::loading() const
+{
+    return std::holds_alternative<LoadableLoading<SessionShareManagementView>>(state());
+}
+
+bool SessionShareManagementCubit::failed() const
+{
+    return std::holds_alternative<LoadableFailed<SessionShareManagementView>>(state());
+}
+
+bool SessionShareManagementCubit::empty() const
+{
+    const auto *loaded = std::get_if<LoadableLoaded<SessionShareManagementView>>(&state());
+    return loaded && loaded->data.isEmpty();
+}
+
+QCoro::Task<> SessionShareManagementCubit::load()
+{
+    QPointer self(this);
+    tasks().start(loadReports());
+    auto repo = m_repo;
+    if (!repo)
+        co_return;
+    auto listing = repo->listForSession(m_sessionId);
+    auto shares = co_await std::move(listing);
+    // A list that arrives after the sheet closed changes nothing.
+    if (!self || isClosed())
+        co_return;
+    if (shares) {
+        m_shares = shares.value();
+        m_serverListed = true;
+        emitMerged();
+        co_return;
+    }
+    logger().info("share list unavailable: " + shares.failure().toString());
+    m_serverListed = false;
+    if (m_pending.empty())
+        setState(LoadableFailed<SessionShareManagementView>{shares.failure()});
+    else
+        emitMerged();
+}
+
+QCoro::Task<> SessionShareManagementCubit::loadReports()
+{
+    QPointer self(this);
+    auto repo = m_repo;
+    if (!repo)
+        co_return;
+    auto reading = repo->snapshotReportsForSession(m_sessionId);
+    auto reports = co_await std::move(reading);
+    if (!self || isClosed())
+        co_return;
+    if (!reports) {
+        logger().info("snapshot reports unavailable: " + reports.failure().toString());
+        co_return;
+    }
+    m_reports = reports.value();
+    if (m_serverListed || !m_pending.empty())
+        emitMerged();
+}
+
+QCoro::Task<> SessionShareManagementCubit::revoke(std::string shareId)
+{
+    QPointer self(this);
+    auto repo = m_repo;
+    if (!repo)
+        co_return;
+    auto revoking = repo->revoke(shareId);
+    auto revoked = co_await std::move(revoking);
+    if (!self || isClosed())
+        co_return;
+    if (revoked) {
+        auto loading = load();
+        co_await std::move(loading);
+        co_return;
+    }
+    logger().warning("share revoke failed: " + revoked.failure().toString());
+    setState(LoadableFailed<SessionShareManagementView>{revoked.failure()});
+}
+
+void SessionShareManagementCubit::revokeShare(const QString &shareId)
+{
+    if (!shareId.isEmpty())
+        tasks().start(revoke(shareId.toStdString()));
+}
+
+QString SessionShareManagementCubit::shortDate(const QDateTime &time) const
+{
+    if (!time.isValid())
+        return {};
+    const QLocale locale(QString::fromStdString(m_l10n->get().localeName()));
+    return locale.toString(time.toLocalTime().date(), QLocale::ShortFormat);
+}
+
+void SessionShareManagementCubit::emitMerged()
+{
+    std::set<std::string> serverIds;
+    for (const auto &share : m_shares)
+        serverIds.insert(share.id);
+    SessionShareManagementView view;
+    view.shares = m_shares;
+    for (const auto &row : m_pending) {
+        // A share the server lists is shown once, as the server's; a registered one is taken to
+        // be in the server's list once that has loaded.
+        if (row.status == SessionShareOutboxStatus::Registered && m_serverListed)
+            continue;
+        if (row.shareId && serverIds.count(*row.shareId))
+            continue;
+        view.pending.push_back(row);
+    }
+    view.reports = m_reports;
+    setState(LoadableLoaded<SessionShareManagementView>{std::move(view), false});
+    publishRows();
+}
+
+void SessionShareManagementCubit::publishRows()
+{
+    QVariantList rows;
+    const auto *loaded = std::get_if<LoadableLoaded<SessionShareManagementView>>(&state());
+    if (loaded) {
+        const auto &view = loaded->data;
+        for (const auto &row : view.pending) {
+            QVariantMap map;
+            // The short code names the row; the token opens the share and stays out of views.
+            map.insert(QStringLiteral("id"), QStringLiteral("pending.") + qs(row.shortCode));
+            map.insert(QStringLiteral("kind"), QStringLiteral("pending"));
+            map.insert(QStringLiteral("audience"), audienceWord(row.audience));
+            map.insert(QStringLiteral("status"), outboxStatusWord(row.status));
+            rows.push_back(map);
+        }
+        for (const auto &share : view.shares) {
+            QVariantMap map;
+            map.insert(QStringLiteral("id"), QStringLiteral("share.") + qs(share.id));
+            map.insert(QStringLiteral("kind"), QStringLiteral("share"));
+            map.insert(QStringLiteral("shareId"), qs(share.id));
+            map.insert(QStringLiteral("audience"), audienceWord(share.audience));
+            map.insert(QStringLiteral("status"), qs(share.status));
+            map.insert(QStringLiteral("openCount"), qint64(share.resolveCount));
+            map.insert(QStringLiteral("expiresAt"),
+                       share.expiresAt ? QVariant(dateTimeOf(*share.expiresAt)) : QVariant());
+            map.insert(QStringLiteral("suspendReason"), qs(share.suspendReason.value_or("")));
+            map.insert(QStringLiteral("claimedBy"), qs(share.claimedByOrgName.value_or("")));
+            map.insert(QStringLiteral("activating"),
+                       share.status == "active" && share.linkRegistrationStatus != "registered");
+            rows.push_back(map);
+        }
+        for (const auto &link : view.reports) {
+            if (link.reports.empty())
+                continue;
+            const auto &latest = link.reports.front();
+            QVariantMap map;
+            map.insert(QStringLiteral("id"), QStringLiteral("report.") + qs(link.linkId));
+            map.insert(QStringLiteral("kind"), QStringLiteral("report"));
+            map.insert(QStringLiteral("linkId"), qs(link.linkId));
+            map.insert(QStringLiteral("incoming"), link.direction == "incoming");
+            map.insert(QStringLiteral("copied"), qint64(latest.copiedCount));
+            map.insert(QStringLiteral("skipped"), qint64(latest.skippedCount));
+            map.insert(QStringLiteral("reducerCheck"), qs(latest.reducerCheck));
+            rows.push_back(map);
+        }
+    }
+    m_rows->setRows(rows);
+}
+
+} // namespace zavro
+
+#include "moc_session_share_management_cubit.cpp"

@@ -1,0 +1,294 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// What has been shared from one session: shares still on their way to the cloud, the shares the
+// cloud knows (opened how often, until when, revoked, paused or claimed) with a revoke button for
+// the active ones, and the latest copy report of every link to an opposing team's session. It sits
+// on top of the share sheet; `show` opens it.
+Item {
+    id: root
+
+    required property AppTheme theme
+    property SessionShareManagementCubit cubit
+    readonly property bool shown: sheet.visible
+
+    function show() {
+        sheet.open();
+    }
+
+    function audienceLabel(audience) {
+        return audience === "opponent" ? qsTr("Share with opponent coach")
+                                       : qsTr("Share with viewers");
+    }
+
+    function shareSubtitle(row) {
+        const parts = [qsTr("Opened %1×").arg(row.openCount)];
+        if (row.expiresAt)
+            parts.push(qsTr("expires on %1").arg(root.cubit.shortDate(row.expiresAt)));
+        else
+            parts.push(qsTr("Unlimited"));
+        if (row.status === "revoked")
+            parts.push(qsTr("Revoked"));
+        if (row.suspendReason.length > 0)
+            parts.push(qsTr("Paused — %1").arg(row.suspendReason));
+        if (row.claimedBy.length > 0)
+            parts.push(qsTr("Claimed by %1").arg(row.claimedBy));
+        if (row.activating)
+            parts.push(qsTr("Activating …"));
+        return parts.join(" · ");
+    }
+
+    Popup {
+        id: sheet
+        parent: Overlay.overlay
+        width: parent ? Math.min(560, parent.width) : 560
+        // As tall as its rows, up to most of the window.
+        height: Math.min(handle.height + heading.height + Math.max(list.contentHeight, 120)
+                         + topPadding + bottomPadding + 8, parent ? parent.height * 0.85 : 600)
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? parent.height - height : 0
+        modal: true
+        focus: true
+        padding: 16
+        topPadding: 10
+        bottomPadding: 12
+
+        Overlay.modal: Rectangle {
+            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        }
+        background: Rectangle {
+            color: root.theme.surface
+            radius: 16
+            // Square lower corners: the sheet stands on the window's edge.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 16
+                color: root.theme.surface
+            }
+        }
+
+        Item {
+            objectName: "sharing.session_share.manage_sheet"
+            anchors.fill: parent
+
+            Rectangle {
+                id: handle
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 36
+                height: 4
+                radius: 2
+                color: root.theme.outline
+            }
+            Label {
+                id: heading
+                anchors.top: handle.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                topPadding: 12
+                bottomPadding: 12
+                horizontalAlignment: Text.AlignHCenter
+                text: qsTr("Manage shared links")
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+                color: root.theme.onSurface
+            }
+            Item {
+                id: body
+                anchors.top: heading.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+
+                BusyIndicator {
+                    objectName: "sharing.session_share.manage_loading"
+                    anchors.centerIn: parent
+                    visible: !root.cubit || root.cubit.loading
+                    running: visible
+                }
+                Label {
+                    objectName: "sharing.session_share.manage_failed"
+                    anchors.centerIn: parent
+                    width: parent.width - 32
+                    visible: root.cubit !== null && root.cubit.failed
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: qsTr("The list could not be loaded. Please try again later.")
+                    font.pixelSize: 14
+                    color: root.theme.onSurfaceVariant
+                }
+                Label {
+                    objectName: "sharing.session_share.manage_empty"
+                    anchors.centerIn: parent
+                    visible: root.cubit !== null && root.cubit.empty
+                    text: qsTr("No shared links yet.")
+                    font.pixelSize: 14
+                    color: root.theme.onSurfaceVariant
+                }
+                ListView {
+                    id: list
+                    anchors.top: parent.top
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    height: Math.min(contentHeight, parent.height)
+                    visible: root.cubit !== null && !root.cubit.loading && !root.cubit.failed
+                    interactive: contentHeight > height
+                    clip: true
+                    spacing: 2
+                    model: root.cubit ? root.cubit.rows : null
+                    delegate: Item {
+                        id: tile
+                        required property string rowId
+                        required property var row
+                        objectName: tile.row.kind === "share"
+                                    ? "sharing.session_share.manage.tile." + tile.row.shareId
+                                    : tile.row.kind === "report"
+                                      ? "sharing.snapshot_report." + tile.row.linkId
+                                      : "sharing.session_share.manage.pending." + tile.rowId
+                        width: ListView.view.width
+                        height: 60
+
+                        readonly property int glyph: {
+                            if (tile.row.kind === "pending")
+                                return tile.row.status === "revoked" ? 0xF0338
+                                     : tile.row.status === "failed" ? 0xF05D6 : 0xF0167;
+                            if (tile.row.kind === "report")
+                                return tile.row.incoming ? 0xF0042 : 0xF005C;
+                            return tile.row.audience === "opponent" ? 0xF0F53 : 0xF0208;
+                        }
+                        readonly property color glyphColor: tile.row.kind === "pending"
+                                                            && tile.row.status === "failed"
+                                                            ? root.theme.error
+                                                            : root.theme.onSurfaceVariant
+                        readonly property string title: tile.row.kind === "report"
+                                                        ? (tile.row.incoming ? qsTr("Imported events")
+                                                                             : qsTr("Events shared with opponent"))
+                                                        : root.audienceLabel(tile.row.audience)
+                        readonly property string subtitle: {
+                            if (tile.row.kind === "pending")
+                                return tile.row.status === "revoked" ? qsTr("Revoked")
+                                     : tile.row.status === "failed" ? qsTr("Activation failed")
+                                     : qsTr("Activating …");
+                            if (tile.row.kind === "report")
+                                return qsTr("%1 copied, %2 skipped").arg(tile.row.copied)
+                                                                     .arg(tile.row.skipped);
+                            return root.shareSubtitle(tile.row);
+                        }
+
+                        MdiIcon {
+                            id: leading
+                            anchors.left: parent.left
+                            anchors.leftMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            codePoint: tile.glyph
+                            size: 24
+                            color: tile.glyphColor
+                        }
+                        Column {
+                            anchors.left: leading.right
+                            anchors.leftMargin: 16
+                            anchors.right: trailing.left
+                            anchors.rightMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 2
+                            Label {
+                                width: parent.width
+                                elide: Text.ElideRight
+                                text: tile.title
+                                font.pixelSize: 15
+                                color: root.theme.onSurface
+                            }
+                            Label {
+                                width: parent.width
+                                elide: Text.ElideRight
+                                text: tile.subtitle
+                                font.pixelSize: 12
+                                color: root.theme.onSurfaceVariant
+                            }
+                        }
+                        Item {
+                            id: trailing
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 40
+                            height: 40
+
+                            ToolButton {
+                                id: revokeButton
+                                objectName: "sharing.session_share.manage.revoke." + tile.row.shareId
+                                anchors.fill: parent
+                                visible: tile.row.kind === "share" && tile.row.status === "active"
+                                ToolTip.visible: hovered
+                                ToolTip.text: qsTr("Revoke link")
+                                contentItem: MdiIcon {
+                                    codePoint: 0xF0338
+                                    size: 22
+                                    color: root.theme.onSurfaceVariant
+                                }
+                                onClicked: confirm.ask(tile.row.shareId)
+                            }
+                            MdiIcon {
+                                id: check
+                                anchors.centerIn: parent
+                                visible: tile.row.kind === "report"
+                                codePoint: tile.row.reducerCheck === "equivalent" ? 0xF0791
+                                         : tile.row.reducerCheck === "divergent" ? 0xF0026 : 0xF051F
+                                size: 22
+                                color: tile.row.reducerCheck === "equivalent" ? root.theme.primary
+                                     : tile.row.reducerCheck === "divergent" ? root.theme.error
+                                     : root.theme.mutedIcon
+                                HoverHandler {
+                                    id: checkHover
+                                }
+                                ToolTip.visible: checkHover.hovered
+                                ToolTip.text: tile.row.reducerCheck === "equivalent"
+                                              ? qsTr("Score verified — matches the source")
+                                              : tile.row.reducerCheck === "divergent"
+                                                ? qsTr("Score differs from the source")
+                                                : qsTr("Transfer in progress")
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ThemedDialog {
+        id: confirm
+        objectName: "sharing.session_share.revoke_dialog"
+        theme: root.theme
+        property string shareId
+
+        function ask(id) {
+            confirm.shareId = id;
+            confirm.open();
+        }
+
+        title: qsTr("Revoke link")
+        Label {
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: qsTr("The link will stop working. Content that has already been loaded stays with the recipient — a revoke is not a recall.")
+            font.pixelSize: 14
+            color: root.theme.onSurfaceVariant
+        }
+        footer: CollectionDialogActions {
+            theme: root.theme
+            cancelText: qsTr("Cancel")
+            confirmText: qsTr("Revoke link")
+            cancelKey: "sharing.session_share.revoke_cancel_button"
+            confirmKey: "sharing.session_share.revoke_confirm_button"
+            onCancelled: confirm.close()
+            onConfirmed: {
+                const id = confirm.shareId;
+                confirm.close();
+                if (root.cubit && id.length > 0)
+                    root.cubit.revokeShare(id);
+            }
+        }
+    }
+}
