@@ -135,8 +135,8 @@
         <translation>Bist du sicher?</translation>
     </message>
     <message>
-        <source>Do you really want to delete '%1'?</source>
-        <translation>Möchtest du wirklich '%1' löschen?</translation>
+        <source>Do you really want to delete &apos;%1&apos;?</source>
+        <translation>Möchtest du wirklich &apos;%1&apos; löschen?</translation>
     </message>
     <message>
         <source>Stop Recording</source>
@@ -558,7 +558,7 @@
         <translation>Neue Zavro-Box gefunden — einrichten</translation>
     </message>
     <message>
-        <source>Another club's Zavro Box — no sync, searching for your box</source>
+        <source>Another club&apos;s Zavro Box — no sync, searching for your box</source>
         <translation>Fremde Zavro Box — kein Sync, suche eure Box</translation>
     </message>
     <message>
@@ -720,8 +720,8 @@ Szenen-Sammlungen.</translation>
         <translation>Speicher voll</translation>
     </message>
     <message>
-        <source>Device storage is almost full. Use "Clear storage" or the system Settings to free space before downloading more videos.</source>
-        <translation>Der Gerätespeicher ist fast voll. Räume mit der „Speicher leeren"-Option oder über die System-Einstellungen auf, bevor du weitere Videos lädst.</translation>
+        <source>Device storage is almost full. Use &quot;Clear storage&quot; or the system Settings to free space before downloading more videos.</source>
+        <translation>Der Gerätespeicher ist fast voll. Räume mit der „Speicher leeren&quot;-Option oder über die System-Einstellungen auf, bevor du weitere Videos lädst.</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -862,15 +862,15 @@ Szenen-Sammlungen.</translation>
         <translation>Unbekannter Fehler</translation>
     </message>
     <message>
-        <source>Stream isn't starting yet.</source>
+        <source>Stream isn&apos;t starting yet.</source>
         <translation>Stream startet noch nicht.</translation>
     </message>
     <message>
-        <source>No connection — this video can't be loaded right now.</source>
+        <source>No connection — this video can&apos;t be loaded right now.</source>
         <translation>Keine Verbindung — das Video kann gerade nicht geladen werden.</translation>
     </message>
     <message>
-        <source>This recording isn't reachable.</source>
+        <source>This recording isn&apos;t reachable.</source>
         <translation>Diese Aufnahme ist nicht erreichbar.</translation>
     </message>
     <message>
@@ -1122,7 +1122,7 @@ Szenen-Sammlungen.</translation>
         <translation>Box gefunden — Admin-Login benötigt</translation>
     </message>
     <message>
-        <source>This Zavro box doesn't know this account yet. Unlock with the admin password to manage recordings and cameras.</source>
+        <source>This Zavro box doesn&apos;t know this account yet. Unlock with the admin password to manage recordings and cameras.</source>
         <translation>Diese Zavro-Box kennt diesen Account noch nicht. Mit Admin-Passwort freischalten, um Aufnahmen und Kameras zu verwalten.</translation>
     </message>
     <message>
@@ -1170,7 +1170,7 @@ Szenen-Sammlungen.</translation>
         <translation>Deine Spiele werden geladen</translation>
     </message>
     <message>
-        <source>We're loading your clubs, teams, and games. This may take a moment.</source>
+        <source>We&apos;re loading your clubs, teams, and games. This may take a moment.</source>
         <translation>Wir laden deine Vereine, Teams und Spiele. Das kann einen Moment dauern.</translation>
     </message>
     <message>
@@ -1178,7 +1178,7 @@ Szenen-Sammlungen.</translation>
         <translation>Mannschaften wählen</translation>
     </message>
     <message>
-        <source>You're connected to your Zavro box. Pick the teams you'd like to see on this device.</source>
+        <source>You&apos;re connected to your Zavro box. Pick the teams you&apos;d like to see on this device.</source>
         <translation>Du bist mit deiner Zavro-Box verbunden. Wähle die Mannschaften, die du auf diesem Gerät sehen möchtest.</translation>
     </message>
     <message>
@@ -1435,7 +1435,7 @@ Szenen-Sammlungen.</translation>
         <translation>Medien</translation>
     </message>
     <message>
-        <source>Don't upload videos</source>
+        <source>Don&apos;t upload videos</source>
         <translation>Videos nicht hochladen</translation>
     </message>
     <message>
@@ -1619,7 +1619,7 @@ Szenen-Sammlungen.</translation>
         <translation>Mindestens eine Kategorie</translation>
     </message>
     <message>
-        <source>One category has to stay active. Use "All categories" to lift the focus entirely.</source>
+        <source>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</source>
         <translation>Eine Kategorie muss aktiv bleiben. Über „Alle Kategorien“ hebst du den Fokus ganz auf.</translation>
     </message>
 </context>
@@ -2045,7 +2045,7 @@ Szenen-Sammlungen.</translation>
         <translation>Dieses Video ist nur über die Zavro Box abspielbar.</translation>
     </message>
     <message>
-        <source>Connect to the Box's WiFi to watch it.</source>
+        <source>Connect to the Box&apos;s WiFi to watch it.</source>
         <translation>Verbinde dich mit dem WLAN der Box, um es anzusehen.</translation>
     </message>
     <message>
@@ -2077,6 +2077,97 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Recording in progress</source>
         <translation>Aufnahme läuft</translation>
+    </message>
+</context>
+<context>
+    <name>SessionShareManagementSheet</name>
+    <message>
+        <source>Share with opponent coach</source>
+        <translation>Mit Gegner-Trainer teilen</translation>
+    </message>
+    <message>
+        <source>Share with viewers</source>
+        <translation>Mit Zuschauern teilen</translation>
+    </message>
+    <message>
+        <source>Opened %1×</source>
+        <translation>%1× geöffnet</translation>
+    </message>
+    <message>
+        <source>expires on %1</source>
+        <translation>läuft ab am %1</translation>
+    </message>
+    <message>
+        <source>Unlimited</source>
+        <translation>Unbegrenzt</translation>
+    </message>
+    <message>
+        <source>Revoked</source>
+        <translation>Widerrufen</translation>
+    </message>
+    <message>
+        <source>Paused — %1</source>
+        <translation>Pausiert — %1</translation>
+    </message>
+    <message>
+        <source>Claimed by %1</source>
+        <translation>Angenommen von %1</translation>
+    </message>
+    <message>
+        <source>Activating …</source>
+        <translation>Wird aktiviert …</translation>
+    </message>
+    <message>
+        <source>Manage shared links</source>
+        <translation>Geteilte Links verwalten</translation>
+    </message>
+    <message>
+        <source>The list could not be loaded. Please try again later.</source>
+        <translation>Die Liste konnte nicht geladen werden. Bitte versuch es später erneut.</translation>
+    </message>
+    <message>
+        <source>No shared links yet.</source>
+        <translation>Noch keine geteilten Links.</translation>
+    </message>
+    <message>
+        <source>Imported events</source>
+        <translation>Importierte Ereignisse</translation>
+    </message>
+    <message>
+        <source>Events shared with opponent</source>
+        <translation>Mit Gegner geteilte Ereignisse</translation>
+    </message>
+    <message>
+        <source>Activation failed</source>
+        <translation>Aktivierung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1 copied, %2 skipped</source>
+        <translation>%1 übernommen, %2 übersprungen</translation>
+    </message>
+    <message>
+        <source>Revoke link</source>
+        <translation>Link widerrufen</translation>
+    </message>
+    <message>
+        <source>Score verified — matches the source</source>
+        <translation>Spielstand geprüft — stimmt mit der Quelle überein</translation>
+    </message>
+    <message>
+        <source>Score differs from the source</source>
+        <translation>Spielstand weicht von der Quelle ab</translation>
+    </message>
+    <message>
+        <source>Transfer in progress</source>
+        <translation>Übertragung läuft</translation>
+    </message>
+    <message>
+        <source>The link will stop working. Content that has already been loaded stays with the recipient — a revoke is not a recall.</source>
+        <translation>Der Link funktioniert danach nicht mehr. Bereits geladene Inhalte bleiben beim Empfänger — ein Widerruf ist kein Rückruf.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
@@ -2203,14 +2294,14 @@ Szenen-Sammlungen.</translation>
         <translation>Beim Start war zu wenig freier Speicher verfügbar.</translation>
     </message>
     <message>
-        <source>Quit Zavro and relaunch the app when you're done.</source>
+        <source>Quit Zavro and relaunch the app when you&apos;re done.</source>
         <translation>Beende Zavro und starte die App neu, wenn du fertig bist.</translation>
     </message>
 </context>
 <context>
     <name>StartRecordingDialog</name>
     <message>
-        <source>Recording can't start because the session has been deleted.</source>
+        <source>Recording can&apos;t start because the session has been deleted.</source>
         <translation>Die Aufnahme kann nicht starten, weil die Session gelöscht wurde.</translation>
     </message>
     <message>
@@ -2230,7 +2321,7 @@ Szenen-Sammlungen.</translation>
         <translation>Zavro Box ist nicht verbunden.</translation>
     </message>
     <message>
-        <source>Connect to the Box's WiFi to start recording.</source>
+        <source>Connect to the Box&apos;s WiFi to start recording.</source>
         <translation>Verbinde dich mit dem WLAN der Box, um eine Aufnahme zu starten.</translation>
     </message>
     <message>
@@ -2379,7 +2470,7 @@ Szenen-Sammlungen.</translation>
         <translation>Nur noch %1 Zavro-Speicher. Der nächste Spiel-Download kann stoppen.</translation>
     </message>
     <message>
-        <source>Zavro's storage limit is reached — auto-downloads are paused.</source>
+        <source>Zavro&apos;s storage limit is reached — auto-downloads are paused.</source>
         <translation>Zavro-Speicherlimit erreicht — Auto-Downloads sind pausiert.</translation>
     </message>
     <message>
@@ -2640,7 +2731,7 @@ Szenen-Sammlungen.</translation>
         <translation>Tag löschen</translation>
     </message>
     <message>
-        <source>The tag "%1" will be deleted. Existing scene markers will be kept.</source>
+        <source>The tag &quot;%1&quot; will be deleted. Existing scene markers will be kept.</source>
         <translation>Der Tag „%1“ wird gelöscht. Bereits vergebene Markierungen in Szenen bleiben erhalten.</translation>
     </message>
     <message>
@@ -2715,7 +2806,7 @@ Szenen-Sammlungen.</translation>
         <translation>Kategorie löschen</translation>
     </message>
     <message>
-        <source>The category "%1" will be deleted. All associated tags will be kept but lose their category.</source>
+        <source>The category &quot;%1&quot; will be deleted. All associated tags will be kept but lose their category.</source>
         <translation>Die Kategorie „%1“ wird gelöscht. Alle zugehörigen Tags bleiben erhalten, verlieren aber ihre Kategorie.</translation>
     </message>
 </context>
@@ -3187,7 +3278,7 @@ Szenen-Sammlungen.</translation>
         <translation>Verbindung zur Kamera verloren — neuer Versuch in %1s (%2/%3)</translation>
     </message>
     <message>
-        <source>Recording can't start because the session has been deleted.</source>
+        <source>Recording can&apos;t start because the session has been deleted.</source>
         <translation>Die Aufnahme kann nicht starten, weil die Session gelöscht wurde.</translation>
     </message>
     <message>
@@ -3218,7 +3309,7 @@ Szenen-Sammlungen.</translation>
         <translation>Ungespeicherte Änderungen</translation>
     </message>
     <message>
-        <source>Imported events can't be deleted.</source>
+        <source>Imported events can&apos;t be deleted.</source>
         <translation>Importierte Ereignisse können nicht gelöscht werden.</translation>
     </message>
     <message>
@@ -3257,7 +3348,7 @@ Remove filters to show them.</source>
             <numerusform>Fokus aktiv — %n Szenen ausgeblendet</numerusform>
         </translation>
     </message>
-    </context>
+</context>
 <context>
     <name>zavro::SessionActionLabels</name>
     <message>
@@ -3415,6 +3506,17 @@ Remove filters to show them.</source>
     </message>
 </context>
 <context>
+    <name>zavro::ShareCubit</name>
+    <message>
+        <source>Link copied</source>
+        <translation>Link kopiert</translation>
+    </message>
+    <message>
+        <source>Could not create link</source>
+        <translation>Link konnte nicht erstellt werden</translation>
+    </message>
+</context>
+<context>
     <name>zavro::SplashRescueCubit</name>
     <message>
         <source>Delete all videos</source>
@@ -3429,7 +3531,7 @@ Remove filters to show them.</source>
         <translation>Cache leeren</translation>
     </message>
     <message>
-        <source>Deletes the app's logs, error reports not yet sent and temporary player data.</source>
+        <source>Deletes the app&apos;s logs, error reports not yet sent and temporary player data.</source>
         <translation>Löscht die Logs der App, noch nicht gesendete Fehlerberichte und temporäre Player-Daten.</translation>
     </message>
     <message>
@@ -3479,7 +3581,7 @@ Remove filters to show them.</source>
 <context>
     <name>zavro::StorageFullSheetModel</name>
     <message>
-        <source>Zavro's limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</source>
+        <source>Zavro&apos;s limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</source>
         <translation>Zavro-Limit erreicht (%1 / %2). Du brauchst noch %3. Welche Sessions sollen lokal gelöscht werden?</translation>
     </message>
     <message>
@@ -3509,104 +3611,8 @@ Remove filters to show them.</source>
 <context>
     <name>zavro::ZavroVideoPlayerControlModel</name>
     <message>
-        <source>x %1</source>
-        <translation>x %1</translation>
+        <source>x&#x2009;%1</source>
+        <translation>x&#x2009;%1</translation>
     </message>
 </context>
-<context><name>SessionShareManagementSheet</name><message>
-        <source>Share with opponent coach</source>
-        <translation>Mit Gegner-Trainer teilen</translation>
-    </message>
-    <message>
-        <source>Share with viewers</source>
-        <translation>Mit Zuschauern teilen</translation>
-    </message>
-    <message>
-        <source>Opened %1×</source>
-        <translation>%1× geöffnet</translation>
-    </message>
-    <message>
-        <source>expires on %1</source>
-        <translation>läuft ab am %1</translation>
-    </message>
-    <message>
-        <source>Unlimited</source>
-        <translation>Unbegrenzt</translation>
-    </message>
-    <message>
-        <source>Revoked</source>
-        <translation>Widerrufen</translation>
-    </message>
-    <message>
-        <source>Paused — %1</source>
-        <translation>Pausiert — %1</translation>
-    </message>
-    <message>
-        <source>Claimed by %1</source>
-        <translation>Angenommen von %1</translation>
-    </message>
-    <message>
-        <source>Activating …</source>
-        <translation>Wird aktiviert …</translation>
-    </message>
-    <message>
-        <source>Manage shared links</source>
-        <translation>Geteilte Links verwalten</translation>
-    </message>
-    <message>
-        <source>The list could not be loaded. Please try again later.</source>
-        <translation>Die Liste konnte nicht geladen werden. Bitte versuch es später erneut.</translation>
-    </message>
-    <message>
-        <source>No shared links yet.</source>
-        <translation>Noch keine geteilten Links.</translation>
-    </message>
-    <message>
-        <source>Imported events</source>
-        <translation>Importierte Ereignisse</translation>
-    </message>
-    <message>
-        <source>Events shared with opponent</source>
-        <translation>Mit Gegner geteilte Ereignisse</translation>
-    </message>
-    <message>
-        <source>Activation failed</source>
-        <translation>Aktivierung fehlgeschlagen</translation>
-    </message>
-    <message>
-        <source>%1 copied, %2 skipped</source>
-        <translation>%1 übernommen, %2 übersprungen</translation>
-    </message>
-    <message>
-        <source>Revoke link</source>
-        <translation>Link widerrufen</translation>
-    </message>
-    <message>
-        <source>Score verified — matches the source</source>
-        <translation>Spielstand geprüft — stimmt mit der Quelle überein</translation>
-    </message>
-    <message>
-        <source>Score differs from the source</source>
-        <translation>Spielstand weicht von der Quelle ab</translation>
-    </message>
-    <message>
-        <source>Transfer in progress</source>
-        <translation>Übertragung läuft</translation>
-    </message>
-    <message>
-        <source>The link will stop working. Content that has already been loaded stays with the recipient — a revoke is not a recall.</source>
-        <translation>Der Link funktioniert danach nicht mehr. Bereits geladene Inhalte bleiben beim Empfänger — ein Widerruf ist kein Rückruf.</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-</context><context><name>zavro::ShareCubit</name><message>
-        <source>Link copied</source>
-        <translation>Link kopiert</translation>
-    </message>
-    <message>
-        <source>Could not create link</source>
-        <translation>Link konnte nicht erstellt werden</translation>
-    </message>
-</context></TS>
+</TS>

@@ -135,8 +135,8 @@
         <translation>Are you sure?</translation>
     </message>
     <message>
-        <source>Do you really want to delete '%1'?</source>
-        <translation>Do you really want to delete '%1'?</translation>
+        <source>Do you really want to delete &apos;%1&apos;?</source>
+        <translation>Do you really want to delete &apos;%1&apos;?</translation>
     </message>
     <message>
         <source>Stop Recording</source>
@@ -558,8 +558,8 @@
         <translation>New Zavro box found — set up</translation>
     </message>
     <message>
-        <source>Another club's Zavro Box — no sync, searching for your box</source>
-        <translation>Another club's Zavro Box — no sync, searching for your box</translation>
+        <source>Another club&apos;s Zavro Box — no sync, searching for your box</source>
+        <translation>Another club&apos;s Zavro Box — no sync, searching for your box</translation>
     </message>
     <message>
         <source>Zavro Box needs an update — sync paused, searching for another box</source>
@@ -720,8 +720,8 @@ scene collections.</translation>
         <translation>Storage full</translation>
     </message>
     <message>
-        <source>Device storage is almost full. Use "Clear storage" or the system Settings to free space before downloading more videos.</source>
-        <translation>Device storage is almost full. Use "Clear storage" or the system Settings to free space before downloading more videos.</translation>
+        <source>Device storage is almost full. Use &quot;Clear storage&quot; or the system Settings to free space before downloading more videos.</source>
+        <translation>Device storage is almost full. Use &quot;Clear storage&quot; or the system Settings to free space before downloading more videos.</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -862,16 +862,16 @@ scene collections.</translation>
         <translation>Unknown error</translation>
     </message>
     <message>
-        <source>Stream isn't starting yet.</source>
-        <translation>Stream isn't starting yet.</translation>
+        <source>Stream isn&apos;t starting yet.</source>
+        <translation>Stream isn&apos;t starting yet.</translation>
     </message>
     <message>
-        <source>No connection — this video can't be loaded right now.</source>
-        <translation>No connection — this video can't be loaded right now.</translation>
+        <source>No connection — this video can&apos;t be loaded right now.</source>
+        <translation>No connection — this video can&apos;t be loaded right now.</translation>
     </message>
     <message>
-        <source>This recording isn't reachable.</source>
-        <translation>This recording isn't reachable.</translation>
+        <source>This recording isn&apos;t reachable.</source>
+        <translation>This recording isn&apos;t reachable.</translation>
     </message>
     <message>
         <source>Box unreachable.</source>
@@ -1122,8 +1122,8 @@ scene collections.</translation>
         <translation>Box found — admin login required</translation>
     </message>
     <message>
-        <source>This Zavro box doesn't know this account yet. Unlock with the admin password to manage recordings and cameras.</source>
-        <translation>This Zavro box doesn't know this account yet. Unlock with the admin password to manage recordings and cameras.</translation>
+        <source>This Zavro box doesn&apos;t know this account yet. Unlock with the admin password to manage recordings and cameras.</source>
+        <translation>This Zavro box doesn&apos;t know this account yet. Unlock with the admin password to manage recordings and cameras.</translation>
     </message>
     <message>
         <source>Log in as admin</source>
@@ -1170,16 +1170,16 @@ scene collections.</translation>
         <translation>Loading your games</translation>
     </message>
     <message>
-        <source>We're loading your clubs, teams, and games. This may take a moment.</source>
-        <translation>We're loading your clubs, teams, and games. This may take a moment.</translation>
+        <source>We&apos;re loading your clubs, teams, and games. This may take a moment.</source>
+        <translation>We&apos;re loading your clubs, teams, and games. This may take a moment.</translation>
     </message>
     <message>
         <source>Choose your teams</source>
         <translation>Choose your teams</translation>
     </message>
     <message>
-        <source>You're connected to your Zavro box. Pick the teams you'd like to see on this device.</source>
-        <translation>You're connected to your Zavro box. Pick the teams you'd like to see on this device.</translation>
+        <source>You&apos;re connected to your Zavro box. Pick the teams you&apos;d like to see on this device.</source>
+        <translation>You&apos;re connected to your Zavro box. Pick the teams you&apos;d like to see on this device.</translation>
     </message>
     <message>
         <source>Choose teams</source>
@@ -1435,8 +1435,8 @@ scene collections.</translation>
         <translation>Media</translation>
     </message>
     <message>
-        <source>Don't upload videos</source>
-        <translation>Don't upload videos</translation>
+        <source>Don&apos;t upload videos</source>
+        <translation>Don&apos;t upload videos</translation>
     </message>
     <message>
         <source>Applies to every video of this session, including running and future ones. Videos already uploaded stay in the cloud.</source>
@@ -1619,8 +1619,8 @@ scene collections.</translation>
         <translation>At least one category</translation>
     </message>
     <message>
-        <source>One category has to stay active. Use "All categories" to lift the focus entirely.</source>
-        <translation>One category has to stay active. Use "All categories" to lift the focus entirely.</translation>
+        <source>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</source>
+        <translation>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</translation>
     </message>
 </context>
 <context>
@@ -2045,8 +2045,8 @@ scene collections.</translation>
         <translation>This video is only available for playback via the Zavro Box.</translation>
     </message>
     <message>
-        <source>Connect to the Box's WiFi to watch it.</source>
-        <translation>Connect to the Box's WiFi to watch it.</translation>
+        <source>Connect to the Box&apos;s WiFi to watch it.</source>
+        <translation>Connect to the Box&apos;s WiFi to watch it.</translation>
     </message>
     <message>
         <source>Unknown error</source>
@@ -2077,6 +2077,97 @@ scene collections.</translation>
     <message>
         <source>Recording in progress</source>
         <translation>Recording in progress</translation>
+    </message>
+</context>
+<context>
+    <name>SessionShareManagementSheet</name>
+    <message>
+        <source>Share with opponent coach</source>
+        <translation>Share with opponent coach</translation>
+    </message>
+    <message>
+        <source>Share with viewers</source>
+        <translation>Share with viewers</translation>
+    </message>
+    <message>
+        <source>Opened %1×</source>
+        <translation>Opened %1×</translation>
+    </message>
+    <message>
+        <source>expires on %1</source>
+        <translation>expires on %1</translation>
+    </message>
+    <message>
+        <source>Unlimited</source>
+        <translation>Unlimited</translation>
+    </message>
+    <message>
+        <source>Revoked</source>
+        <translation>Revoked</translation>
+    </message>
+    <message>
+        <source>Paused — %1</source>
+        <translation>Paused — %1</translation>
+    </message>
+    <message>
+        <source>Claimed by %1</source>
+        <translation>Claimed by %1</translation>
+    </message>
+    <message>
+        <source>Activating …</source>
+        <translation>Activating …</translation>
+    </message>
+    <message>
+        <source>Manage shared links</source>
+        <translation>Manage shared links</translation>
+    </message>
+    <message>
+        <source>The list could not be loaded. Please try again later.</source>
+        <translation>The list could not be loaded. Please try again later.</translation>
+    </message>
+    <message>
+        <source>No shared links yet.</source>
+        <translation>No shared links yet.</translation>
+    </message>
+    <message>
+        <source>Imported events</source>
+        <translation>Imported events</translation>
+    </message>
+    <message>
+        <source>Events shared with opponent</source>
+        <translation>Events shared with opponent</translation>
+    </message>
+    <message>
+        <source>Activation failed</source>
+        <translation>Activation failed</translation>
+    </message>
+    <message>
+        <source>%1 copied, %2 skipped</source>
+        <translation>%1 copied, %2 skipped</translation>
+    </message>
+    <message>
+        <source>Revoke link</source>
+        <translation>Revoke link</translation>
+    </message>
+    <message>
+        <source>Score verified — matches the source</source>
+        <translation>Score verified — matches the source</translation>
+    </message>
+    <message>
+        <source>Score differs from the source</source>
+        <translation>Score differs from the source</translation>
+    </message>
+    <message>
+        <source>Transfer in progress</source>
+        <translation>Transfer in progress</translation>
+    </message>
+    <message>
+        <source>The link will stop working. Content that has already been loaded stays with the recipient — a revoke is not a recall.</source>
+        <translation>The link will stop working. Content that has already been loaded stays with the recipient — a revoke is not a recall.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -2203,15 +2294,15 @@ scene collections.</translation>
         <translation>Not enough free space available at startup.</translation>
     </message>
     <message>
-        <source>Quit Zavro and relaunch the app when you're done.</source>
-        <translation>Quit Zavro and relaunch the app when you're done.</translation>
+        <source>Quit Zavro and relaunch the app when you&apos;re done.</source>
+        <translation>Quit Zavro and relaunch the app when you&apos;re done.</translation>
     </message>
 </context>
 <context>
     <name>StartRecordingDialog</name>
     <message>
-        <source>Recording can't start because the session has been deleted.</source>
-        <translation>Recording can't start because the session has been deleted.</translation>
+        <source>Recording can&apos;t start because the session has been deleted.</source>
+        <translation>Recording can&apos;t start because the session has been deleted.</translation>
     </message>
     <message>
         <source>This camera is currently recording in another session.</source>
@@ -2230,8 +2321,8 @@ scene collections.</translation>
         <translation>Zavro Box is not connected.</translation>
     </message>
     <message>
-        <source>Connect to the Box's WiFi to start recording.</source>
-        <translation>Connect to the Box's WiFi to start recording.</translation>
+        <source>Connect to the Box&apos;s WiFi to start recording.</source>
+        <translation>Connect to the Box&apos;s WiFi to start recording.</translation>
     </message>
     <message>
         <source>No cameras available for recording.</source>
@@ -2379,8 +2470,8 @@ scene collections.</translation>
         <translation>Only %1 of Zavro storage remains. The next match download may stop.</translation>
     </message>
     <message>
-        <source>Zavro's storage limit is reached — auto-downloads are paused.</source>
-        <translation>Zavro's storage limit is reached — auto-downloads are paused.</translation>
+        <source>Zavro&apos;s storage limit is reached — auto-downloads are paused.</source>
+        <translation>Zavro&apos;s storage limit is reached — auto-downloads are paused.</translation>
     </message>
     <message>
         <source>Open storage</source>
@@ -2640,8 +2731,8 @@ scene collections.</translation>
         <translation>Delete tag</translation>
     </message>
     <message>
-        <source>The tag "%1" will be deleted. Existing scene markers will be kept.</source>
-        <translation>The tag "%1" will be deleted. Existing scene markers will be kept.</translation>
+        <source>The tag &quot;%1&quot; will be deleted. Existing scene markers will be kept.</source>
+        <translation>The tag &quot;%1&quot; will be deleted. Existing scene markers will be kept.</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -2715,8 +2806,8 @@ scene collections.</translation>
         <translation>Delete category</translation>
     </message>
     <message>
-        <source>The category "%1" will be deleted. All associated tags will be kept but lose their category.</source>
-        <translation>The category "%1" will be deleted. All associated tags will be kept but lose their category.</translation>
+        <source>The category &quot;%1&quot; will be deleted. All associated tags will be kept but lose their category.</source>
+        <translation>The category &quot;%1&quot; will be deleted. All associated tags will be kept but lose their category.</translation>
     </message>
 </context>
 <context>
@@ -3187,8 +3278,8 @@ scene collections.</translation>
         <translation>Lost connection to camera — retrying in %1s (%2/%3)</translation>
     </message>
     <message>
-        <source>Recording can't start because the session has been deleted.</source>
-        <translation>Recording can't start because the session has been deleted.</translation>
+        <source>Recording can&apos;t start because the session has been deleted.</source>
+        <translation>Recording can&apos;t start because the session has been deleted.</translation>
     </message>
     <message>
         <source>This camera is currently recording in another session.</source>
@@ -3218,8 +3309,8 @@ scene collections.</translation>
         <translation>Unsaved changes</translation>
     </message>
     <message>
-        <source>Imported events can't be deleted.</source>
-        <translation>Imported events can't be deleted.</translation>
+        <source>Imported events can&apos;t be deleted.</source>
+        <translation>Imported events can&apos;t be deleted.</translation>
     </message>
     <message>
         <source>Scenes</source>
@@ -3259,7 +3350,7 @@ Remove filters to show them.</translation>
             <numerusform>Focus active — %n scenes hidden</numerusform>
         </translation>
     </message>
-    </context>
+</context>
 <context>
     <name>zavro::SessionActionLabels</name>
     <message>
@@ -3417,6 +3508,17 @@ Remove filters to show them.</translation>
     </message>
 </context>
 <context>
+    <name>zavro::ShareCubit</name>
+    <message>
+        <source>Link copied</source>
+        <translation>Link copied</translation>
+    </message>
+    <message>
+        <source>Could not create link</source>
+        <translation>Could not create link</translation>
+    </message>
+</context>
+<context>
     <name>zavro::SplashRescueCubit</name>
     <message>
         <source>Delete all videos</source>
@@ -3431,8 +3533,8 @@ Remove filters to show them.</translation>
         <translation>Clear cache</translation>
     </message>
     <message>
-        <source>Deletes the app's logs, error reports not yet sent and temporary player data.</source>
-        <translation>Deletes the app's logs, error reports not yet sent and temporary player data.</translation>
+        <source>Deletes the app&apos;s logs, error reports not yet sent and temporary player data.</source>
+        <translation>Deletes the app&apos;s logs, error reports not yet sent and temporary player data.</translation>
     </message>
     <message>
         <source>Reset app completely</source>
@@ -3481,8 +3583,8 @@ Remove filters to show them.</translation>
 <context>
     <name>zavro::StorageFullSheetModel</name>
     <message>
-        <source>Zavro's limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</source>
-        <translation>Zavro's limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</translation>
+        <source>Zavro&apos;s limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</source>
+        <translation>Zavro&apos;s limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</translation>
     </message>
     <message>
         <source>%1 selected — %2</source>
@@ -3511,104 +3613,8 @@ Remove filters to show them.</translation>
 <context>
     <name>zavro::ZavroVideoPlayerControlModel</name>
     <message>
-        <source>x %1</source>
-        <translation>x %1</translation>
+        <source>x&#x2009;%1</source>
+        <translation>x&#x2009;%1</translation>
     </message>
 </context>
-<context><name>SessionShareManagementSheet</name><message>
-        <source>Share with opponent coach</source>
-        <translation>Share with opponent coach</translation>
-    </message>
-    <message>
-        <source>Share with viewers</source>
-        <translation>Share with viewers</translation>
-    </message>
-    <message>
-        <source>Opened %1×</source>
-        <translation>Opened %1×</translation>
-    </message>
-    <message>
-        <source>expires on %1</source>
-        <translation>expires on %1</translation>
-    </message>
-    <message>
-        <source>Unlimited</source>
-        <translation>Unlimited</translation>
-    </message>
-    <message>
-        <source>Revoked</source>
-        <translation>Revoked</translation>
-    </message>
-    <message>
-        <source>Paused — %1</source>
-        <translation>Paused — %1</translation>
-    </message>
-    <message>
-        <source>Claimed by %1</source>
-        <translation>Claimed by %1</translation>
-    </message>
-    <message>
-        <source>Activating …</source>
-        <translation>Activating …</translation>
-    </message>
-    <message>
-        <source>Manage shared links</source>
-        <translation>Manage shared links</translation>
-    </message>
-    <message>
-        <source>The list could not be loaded. Please try again later.</source>
-        <translation>The list could not be loaded. Please try again later.</translation>
-    </message>
-    <message>
-        <source>No shared links yet.</source>
-        <translation>No shared links yet.</translation>
-    </message>
-    <message>
-        <source>Imported events</source>
-        <translation>Imported events</translation>
-    </message>
-    <message>
-        <source>Events shared with opponent</source>
-        <translation>Events shared with opponent</translation>
-    </message>
-    <message>
-        <source>Activation failed</source>
-        <translation>Activation failed</translation>
-    </message>
-    <message>
-        <source>%1 copied, %2 skipped</source>
-        <translation>%1 copied, %2 skipped</translation>
-    </message>
-    <message>
-        <source>Revoke link</source>
-        <translation>Revoke link</translation>
-    </message>
-    <message>
-        <source>Score verified — matches the source</source>
-        <translation>Score verified — matches the source</translation>
-    </message>
-    <message>
-        <source>Score differs from the source</source>
-        <translation>Score differs from the source</translation>
-    </message>
-    <message>
-        <source>Transfer in progress</source>
-        <translation>Transfer in progress</translation>
-    </message>
-    <message>
-        <source>The link will stop working. Content that has already been loaded stays with the recipient — a revoke is not a recall.</source>
-        <translation>The link will stop working. Content that has already been loaded stays with the recipient — a revoke is not a recall.</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-</context><context><name>zavro::ShareCubit</name><message>
-        <source>Link copied</source>
-        <translation>Link copied</translation>
-    </message>
-    <message>
-        <source>Could not create link</source>
-        <translation>Could not create link</translation>
-    </message>
-</context></TS>
+</TS>
