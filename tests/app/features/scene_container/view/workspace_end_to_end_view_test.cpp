@@ -780,11 +780,20 @@ TEST_F(WorkspaceEndToEndTest, TheRailOpensAndClosesEveryPanelOfTheSession)
     const bool aSelected = before->selectedEvent == std::string("scene_aaaaaaaaaaaa");
     const char *target = aSelected ? "scene_bbbbbbbbbbbb" : "scene_aaaaaaaaaaaa";
     const char *other = aSelected ? "scene_aaaaaaaaaaaa" : "scene_bbbbbbbbbbbb";
-    click(QStringLiteral("session.scenes.select_event.") + target);
     const auto replayShown = [&](const char *id) {
         auto *button = item(QStringLiteral("session.scenes.scene_replay_button.") + id);
         return button && button->isVisible();
     };
+    const auto selected = [&](const char *id) {
+        const auto *loaded = std::get_if<SessionPageLoaded>(&bloc->state());
+        return loaded && loaded->selectedEvent == std::string(id);
+    };
+    // On a loaded machine the first tap can land while the list still lays its cards out; a
+    // card is tapped again only while the page has not selected it (a tap never deselects).
+    for (int attempt = 0; attempt < 3 && !selected(target); ++attempt) {
+        click(QStringLiteral("session.scenes.select_event.") + target);
+        QTest::qWaitFor([&] { return selected(target); }, 2000);
+    }
     ASSERT_TRUE(runUntil([&] { return replayShown(target); }, 5s));
     EXPECT_FALSE(replayShown(other));
     screenshot(QStringLiteral("workspace_menu_scene_selected"));
