@@ -174,6 +174,8 @@ public:
 
     /// Draft rows written so far; for tests.
     int draftWrites() const { return m_draftWrites; }
+    /// Whether draft rows are still being written (the latest of each board last).
+    bool writesDrafts() const { return m_writingDrafts; }
 
 private:
     void onData(const std::vector<TacticsBoard> &boards, const std::optional<CrdtDocument> &entity);

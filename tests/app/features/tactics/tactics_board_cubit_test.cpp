@@ -330,6 +330,9 @@ TEST_F(TacticsBoardCubitTest, ADragWritesFewDraftRowsAndTheRowEndsWithTheLastPos
     ASSERT_TRUE(loadedWith(1));
     for (int i = 1; i <= 120; ++i)
         cubit.moveFigure("a1", {i / 200.0, 0.25});
+    // The latest position is written after the one on its way: wait for the writer, not for a
+    // number of database round trips.
+    ASSERT_TRUE(runUntil([&] { return !cubit.writesDrafts(); }));
     settle();
     EXPECT_LE(cubit.draftWrites(), 3);
     const auto row = draftRow("a");

@@ -764,7 +764,12 @@ TEST_F(WorkspaceEndToEndTest, TheRailOpensAndClosesEveryPanelOfTheSession)
     click(QStringLiteral("scene_container.menu.presentation_button"));
     ASSERT_TRUE(runUntil([&] { return item(QStringLiteral("presentation.present_button")); }, 5s));
     QTest::qWait(250);
-    click(QStringLiteral("presentation.present_button"));
+    // As with the scene cards below: a tap that landed while the panel still settled is given
+    // again, only while nothing was presented.
+    for (int attempt = 0; attempt < 3 && presentation->presented.empty(); ++attempt) {
+        click(QStringLiteral("presentation.present_button"));
+        QTest::qWaitFor([&] { return !presentation->presented.empty(); }, 2000);
+    }
     EXPECT_EQ(presentation->presented, std::vector<std::string>{"d2"});
     click(QStringLiteral("scene_container.menu.presentation_button"));
 
