@@ -4,6 +4,8 @@
 #include "domain/documents/action/session_action_document.h"
 #include "tests/app/features/sport_engine/sport_engine_store_fixture.h"
 
+#include <future>
+
 using namespace zavro;
 using zavro::test::runTask;
 using zavro::test::runUntil;
@@ -104,11 +106,20 @@ TEST_F(OperatorControlCubitTest, FailuresBecomeTheStateAndAClosedCubitDropsItsOu
         EXPECT_EQ(logLines("OperatorControlCubit"), std::vector<std::string>{c.warning});
     }
 
-    // Dismissed while the write runs: the action is written, the state stays where it was.
+    // Dismissed while the write runs: the action is written, the state stays where it was. The
+    // database thread is held until the cubit is closed, so the write is surely still on its way.
     auto control = cubit();
+    std::promise<void> release;
+    auto held = release.get_future().share();
+    auto holding = m_db.run<bool>([held](DbConnection &) -> Result<bool> {
+        held.wait();
+        return true;
+    });
     auto running = control->submitEmitAction("SHOT", std::nullopt, {});
     EXPECT_EQ(control->state(), OperatorControlSubmissionState{OperatorControlSubmitting{}});
     control->close();
+    release.set_value();
+    ASSERT_TRUE(runTask(std::move(holding)).ok());
     runTask(std::move(running));
     EXPECT_EQ(control->state(), OperatorControlSubmissionState{OperatorControlSubmitting{}});
     std::vector<CrdtDocument> written;
