@@ -2,6 +2,7 @@
 
 #include "data/services/sharing/share_outbox_refusal.h"
 #include "data/services/zavro_db/dao/pending_session_share_dao.h"
+#include "domain/features/downloads/jittered_backoff.h"
 #include "domain/features/sharing/session_share_repo.h"
 
 #include "core/async/timer_source.h"
@@ -317,10 +318,10 @@ SessionShareRegistrar::delayOf(const DbPendingSessionShare &row,
         return std::chrono::microseconds(retryDelay);
     if (row.attempts >= timedLinkAttempts)
         return std::nullopt;
-    const auto half = linkBackoff(row.attempts) / 2;
-    const auto jitter = std::chrono::microseconds(
-        m_seams.jitter->bounded(qint64{0}, static_cast<qint64>(half.count()) + 1));
-    const auto due = timeOf(*row.lastAttemptAt) + half + jitter;
+    // Half the capped doubling plus up to as much again, as the downloads' retries wait.
+    const auto wait = jitteredBackoff(std::chrono::microseconds(retryDelay), backoffCeiling,
+                                      *m_seams.jitter, static_cast<int>(row.attempts));
+    const auto due = timeOf(*row.lastAttemptAt) + wait;
     const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(due - now);
     return std::max(delay, std::chrono::microseconds{0});
 }
