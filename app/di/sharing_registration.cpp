@@ -19,11 +19,13 @@
 #include "data/services/zavro_db/dao/pending_session_share_dao.h"
 #include "data/services/zavro_db/dao/pending_short_link_dao.h"
 #include "data/services/zavro_db/zavro_db.h"
+#include "domain/crdt/document_repository.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/box/watch_connectivity_status_use_case.h"
 #include "domain/features/sharing/build_opponent_share_use_case.h"
 #include "domain/features/sharing/create_session_share_use_case.h"
 #include "domain/features/sharing/create_share_link_use_case_impl.h"
+#include "domain/features/sharing/resolve_org_for_session_use_case.h"
 #include "domain/features/sharing/share_code_generator.h"
 #include "domain/features/sharing/share_urls.h"
 
@@ -102,6 +104,13 @@ QCoro::Task<> initSharing(ServiceLocator &locator)
                     locator.get<ShareSigningKeyStore>(), LongUrlBuilder(config->landingBaseUrl),
                     OpponentShareTokenBuilder(config->opponentTokenPurpose));
             });
+    // A factory: each lookup reads the account's memberships as they are at that moment.
+    if (locator.isRegistered<DocumentRepository>() && locator.isRegistered<AuthStateRepository>() &&
+        !locator.isRegistered<ResolveOrgForSessionUseCase>())
+        locator.registerFactory<ResolveOrgForSessionUseCase>([&locator] {
+            return std::make_shared<ResolveOrgForSessionUseCase>(
+                locator.get<DocumentRepository>(), locator.get<AuthStateRepository>());
+        });
 }
 
 void startSharing(ServiceLocator &locator)

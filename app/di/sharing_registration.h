@@ -15,7 +15,8 @@ class ServiceLocator;
 void registerSharingServices(ServiceLocator &locator);
 
 /// The sharing use cases: `CreateShareLinkUseCase` (a new instance per lookup),
-/// `CreateSessionShareUseCase` and `BuildOpponentShareUseCase`.
+/// `CreateSessionShareUseCase`, `BuildOpponentShareUseCase` and `ResolveOrgForSessionUseCase`
+/// (a new instance per lookup).
 QCoro::Task<> initSharing(ServiceLocator &locator);
 
 /// Once the notices exist: a queued link that turns out to be taken is told to the user, and the

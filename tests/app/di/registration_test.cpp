@@ -17,6 +17,7 @@
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/features/permissions/permission_service.h"
+#include "domain/features/sharing/resolve_org_for_session_use_case.h"
 #include "tests/app/di/registered_app_test.h"
 #include "tests/support/run_task.h"
 
@@ -59,6 +60,16 @@ TEST_F(RegistrationTest, TheMatchOperationRunsOverTheRegisteredStoreWithoutSignI
     runTask(runner->refreshServerState("session_x"));
     runTask(runner->unsubscribeFromSession("session_x"));
     EXPECT_FALSE(runner->hasPipeline("session_x"));
+}
+
+TEST_F(RegistrationTest, TheOrganisationOfASessionIsLookedUpAfreshAtEveryLookup)
+{
+    ServiceLocator locator;
+    initialise(locator);
+    // A factory: a sheet opened after a sign-in must not see the memberships of an older lookup.
+    const auto first = locator.get<ResolveOrgForSessionUseCase>();
+    EXPECT_NE(first, locator.get<ResolveOrgForSessionUseCase>());
+    EXPECT_EQ(runTask(first->call("session_x")), std::nullopt);
 }
 
 TEST_F(RegistrationTest, EveryAccessObjectIsOneInstanceOverTheOneDatabase)
