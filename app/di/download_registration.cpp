@@ -235,7 +235,7 @@ void registerStorageServices(ServiceLocator &locator)
         locator, [&locator] {
             return std::make_shared<WatchUploadProgressUseCase>(
                 locator.getIfRegistered<WatchBoxRecordingsUseCase>(),
-                locator.get<UploadProgressBus>());
+                locator.get<UploadProgressSource>());
         });
 }
 

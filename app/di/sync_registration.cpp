@@ -139,10 +139,15 @@ void initSync(ServiceLocator &locator)
     if (!locator.isRegistered<DizuvorareSessionConfirmationNotifier>())
         locator.registerLazySingleton<DizuvorareSessionConfirmationNotifier>(
             [] { return std::make_shared<DizuvorareSessionConfirmationNotifier>(); });
-    // One bus for the process: the push listeners feed it, the session views read it.
+    // One bus for the process: the push listeners and the entity pages' pollers feed it, the
+    // session views read it as their upload progress source.
     if (!locator.isRegistered<UploadProgressBus>())
         locator.registerLazySingleton<UploadProgressBus>(
             [] { return std::make_shared<UploadProgressBus>(); });
+    if (!locator.isRegistered<UploadProgressSource>())
+        locator.registerLazySingleton<UploadProgressSource>([&locator] {
+            return std::static_pointer_cast<UploadProgressSource>(locator.get<UploadProgressBus>());
+        });
     // The push channels of the account's organisations, teams and sessions feed the engine.
     locator.registerLazySingletonAs<SyncPushListeners, SyncPushListenersImpl>([&locator] {
         return std::make_shared<SyncPushListenersImpl>(lookUp<SyncManager>(locator),

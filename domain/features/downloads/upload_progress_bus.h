@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/features/downloads/upload_progress.h"
+#include "domain/features/downloads/upload_progress_source.h"
 
 #include "core/stream/stream.h"
 
@@ -31,14 +32,14 @@ std::optional<UploadProgress> bestUploadProgress(const std::optional<UploadProgr
 /// The process-wide place where the upload progress of recordings is collected: the cloud push
 /// listener feeds it video by video, the entity pages' polling seeds whole sessions. Main thread
 /// only; one instance for the process.
-class UploadProgressBus
+class UploadProgressBus final : public UploadProgressSource
 {
 public:
     /// The key under which a session's polled progress is kept: "__seed:" and the session id.
     static std::string seedKey(const std::string &sessionId) { return "__seed:" + sessionId; }
 
     UploadProgressBus() : m_state(UploadProgressState{}) {}
-    ~UploadProgressBus() { m_state.close(); }
+    ~UploadProgressBus() override { m_state.close(); }
 
     /// Records the progress of one key of a session, replacing the key's older progress; nothing
     /// is ever removed.
@@ -51,9 +52,7 @@ public:
     const UploadProgressState &current() const { return m_state.value(); }
     /// Replayed.
     Stream<UploadProgressState> state() const { return m_state.stream(); }
-    /// The session's best progress now and after every change, equal values in a row dropped;
-    /// none while the session has no progress.
-    Stream<std::optional<UploadProgress>> watchSession(const std::string &sessionId) const;
+    Stream<std::optional<UploadProgress>> watchSession(const std::string &sessionId) const override;
 
     /// The best progress among the session's keys, walked in set order.
     static std::optional<UploadProgress> bestForSession(const UploadProgressState &state,

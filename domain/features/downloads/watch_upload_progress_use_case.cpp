@@ -4,6 +4,7 @@
 #include "domain/features/box/watch_box_recordings_use_case.h"
 #include "domain/features/box/zavro_box_state.h"
 #include "domain/features/downloads/upload_progress_bus.h"
+#include "domain/features/downloads/upload_progress_source.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,8 +48,8 @@ Progress boxProgressOf(const Result<std::vector<BoxRecording>> &recordings,
 } // namespace
 
 WatchUploadProgressUseCase::WatchUploadProgressUseCase(
-    std::shared_ptr<WatchBoxRecordingsUseCase> box, std::shared_ptr<UploadProgressBus> bus)
-    : m_box(std::move(box)), m_bus(std::move(bus))
+    std::shared_ptr<WatchBoxRecordingsUseCase> box, std::shared_ptr<UploadProgressSource> source)
+    : m_box(std::move(box)), m_source(std::move(source))
 {}
 
 std::optional<UploadProgress>
@@ -76,7 +77,7 @@ WatchUploadProgressUseCase::fromBoxRecording(const BoxRecording &recording)
 Stream<Result<Progress>> WatchUploadProgressUseCase::call(const std::string &sessionId) const
 {
     const auto asResult = [](const Progress &progress) { return Result<Progress>(progress); };
-    const auto fromBus = startWith(m_bus->watchSession(sessionId), Progress{});
+    const auto fromBus = startWith(m_source->watchSession(sessionId), Progress{});
     if (!m_box)
         return map(distinct(fromBus), asResult);
     const auto fromBox =

@@ -10,7 +10,7 @@
 
 namespace zavro {
 
-class UploadProgressBus;
+class UploadProgressSource;
 class WatchBoxRecordingsUseCase;
 struct BoxRecording;
 
@@ -20,9 +20,9 @@ struct BoxRecording;
 class WatchUploadProgressUseCase
 {
 public:
-    /// Without a box use case only the bus speaks.
+    /// Without a box use case only the progress source speaks.
     WatchUploadProgressUseCase(std::shared_ptr<WatchBoxRecordingsUseCase> box,
-                               std::shared_ptr<UploadProgressBus> bus);
+                               std::shared_ptr<UploadProgressSource> source);
 
     /// Always a success; equal values in a row dropped.
     Stream<Result<std::optional<UploadProgress>>> call(const std::string &sessionId) const;
@@ -34,7 +34,7 @@ public:
 
 private:
     std::shared_ptr<WatchBoxRecordingsUseCase> m_box;
-    std::shared_ptr<UploadProgressBus> m_bus;
+    std::shared_ptr<UploadProgressSource> m_source;
 };
 
 } // namespace zavro

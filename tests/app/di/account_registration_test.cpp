@@ -11,17 +11,22 @@
 #include "data/services/media_server/cloud_grant_registry.h"
 #include "data/services/media_server/playback_account_boundary.h"
 #include "data/services/media_server/playback_handle_registry.h"
+#include "data/services/upload/entity_upload_progress_poller.h"
 #include "data/services/zavro_db/account_local_state_store.h"
 #include "domain/features/account/account_session_use_cases.h"
 #include "domain/features/account/auth_state_repository.h"
+#include "domain/features/account/server_repo.h"
 #include "domain/features/account/watch_entity_memberships_use_case.h"
 #include "domain/features/account/watch_membership_hint_use_case.h"
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
+#include "domain/features/downloads/upload_progress_bus.h"
+#include "domain/features/downloads/watch_upload_progress_use_case.h"
 #include "domain/features/entities/watch_entities_use_case.h"
 #include "domain/features/roster/my_roster_slots_repository.h"
 #include "domain/features/settings/settings_repo.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -198,6 +203,48 @@ TEST_F(AccountRegistrationTest, ATeamsRosterIsFetchedOncePerSignedInUserWithThat
         if (request.target == path)
             bearers.push_back(request.headers.at("authorization"));
     EXPECT_EQ(bearers, (std::vector<std::string>{"Bearer cloud_token_a", "Bearer cloud_token_b"}));
+}
+
+TEST_F(AccountRegistrationTest, AnEntityPagesPollerSeedsTheViewsUploadFiguresFromTheSignedInCloud)
+{
+    ServiceLocator locator;
+    initialise(locator);
+    const std::string path = "/api/v1/sessions/upload-progress";
+    m_cloud.scriptJson(path, 200,
+                       R"({"data":{"s2":{"uploadStatus":"uploading","uploadProgress":0.25,)"
+                       R"("segmentsUploaded":1,"segmentsTotal":4}}})");
+    const auto bus = locator.get<UploadProgressBus>();
+    // The views read the very bus the pollers and the push listeners feed.
+    EXPECT_EQ(static_cast<const void *>(locator.get<UploadProgressSource>().get()),
+              static_cast<const void *>(bus.get()));
+    std::vector<std::optional<UploadProgress>> s2;
+    auto watching = locator.get<WatchUploadProgressUseCase>()->call("s2").listen(
+        [&s2](const Result<std::optional<UploadProgress>> &value) { s2.push_back(value.value()); });
+
+    FakeCloudAccount ann;
+    ann.teams = {"team_1"};
+    m_cloudAuth.signsIn(ann);
+    const auto session =
+        runTask((*locator.get<LoginServerUseCase>())({identityToken("ann", "secret pass"), {}}));
+    ASSERT_TRUE(session) << session.failure().toString();
+    const auto auth = locator.get<AuthStateRepository>();
+    ASSERT_TRUE(runUntil([&] { return auth->current().has_value(); }));
+    // What the team page builds for itself, from the registered services.
+    auto poller = std::make_unique<EntityUploadProgressPoller>(
+        EntityUploadProgressPoller::Dependencies{.server = locator.get<ServerRepo>(), .bus = bus});
+    poller->updateSessionIds({"s2", "s1"});
+    const UploadProgress quarter{UploadPhase::Uploading, 0.25, 1, 4};
+    ASSERT_TRUE(runUntil([&] { return !s2.empty() && s2.back() == quarter; }));
+    ASSERT_EQ(m_cloud.requestCount(path), 1);
+    const auto asked = std::find_if(m_cloud.requests().begin(), m_cloud.requests().end(),
+                                    [&](const auto &r) { return r.target == path; });
+    EXPECT_EQ(asked->headers.at("authorization"), "Bearer cloud_token_a");
+    EXPECT_EQ(nlohmann::json::parse(asked->body.toStdString()),
+              nlohmann::json::parse(R"({"session_ids":["s1","s2"]})"));
+    // The session the cloud is silent on has no seed.
+    EXPECT_FALSE(bus->current().keysBySession.contains("s1"));
+    poller->stop();
+    watching.cancel();
 }
 
 } // namespace

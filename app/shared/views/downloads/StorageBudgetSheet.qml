@@ -136,6 +136,9 @@ Popup {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 enabled: root.model.canConfirm
+                // Its fixed colours would look the same without a selection: faded, it reads as
+                // not yet possible (a running deletion shows its spinner at full strength).
+                opacity: enabled || root.model.deleting ? 1.0 : 0.45
                 // A label of its own: the "&" of the text is no mnemonic.
                 text: qsTr("Delete selection & download")
                 highlighted: true

@@ -1145,10 +1145,12 @@ protected:
     }
 
     /// Opens the box session's download panel and waits until its switch can be used.
-    void openDownloadPanel()
+    void openDownloadPanel(const char *language = "de", bool dark = false)
     {
+        m_language = language;
+        m_dark = dark;
         ASSERT_NE(openSession(boxSession, 0), nullptr);
-        showWorkspace("de", false);
+        showWorkspace(language, dark);
         ASSERT_FALSE(HasFatalFailure());
         click(QStringLiteral("scene_container.menu.download_button"));
         ASSERT_TRUE(runUntil(
@@ -1179,6 +1181,14 @@ protected:
         auto *found = item(QString::fromUtf8(key));
         return found ? found->property("text").toString() : QStringLiteral("<missing>");
     }
+    /// A screenshot named by the step, the language and the theme the panel was opened in.
+    void shoot(const char *step)
+    {
+        screenshot(QStringLiteral("workspace_download_%1_%2_%3")
+                       .arg(QLatin1String(step), QLatin1String(m_language),
+                            QLatin1String(m_dark ? "dark" : "light")));
+    }
+    bool german() const { return std::string_view(m_language) == "de"; }
     bool onDisk(const std::string &video, const std::string &segment)
     {
         return std::filesystem::exists(downloads() / video / "HlsHevc" / segment);
@@ -1193,11 +1203,12 @@ protected:
             },
             20s))
             << railBar().first;
-        EXPECT_EQ(textOf("scene_container.download.status"), "Wird heruntergeladen...");
+        EXPECT_EQ(textOf("scene_container.download.status"),
+                  german() ? "Wird heruntergeladen..." : "Downloading...");
         EXPECT_TRUE(switchedOn());
         // The switch's knob slides over.
         QTest::qWait(300);
-        screenshot(QStringLiteral("workspace_download_climbing_de_light"));
+        shoot("climbing");
         scriptSegments(false);
         m_box.peer().releaseHeld();
         EXPECT_TRUE(runUntil(
@@ -1208,14 +1219,28 @@ protected:
             20s))
             << railBar().first;
         EXPECT_EQ(textOf("scene_container.download.percent"), "100.0%");
-        EXPECT_EQ(textOf("scene_container.download.status"), "Abgeschlossen");
+        EXPECT_EQ(textOf("scene_container.download.status"),
+                  german() ? "Abgeschlossen" : "Completed");
         for (const char *segment : {"segment_0.ts", "segment_3.ts"})
             EXPECT_TRUE(onDisk(boxVideo, segment)) << segment;
-        screenshot(QStringLiteral("workspace_download_completed_de_light"));
+        shoot("completed");
     }
-
+    /// Ticks a tile of the open storage-full sheet.
+    void tick(const std::string &sessionId)
+    {
+        click(QStringLiteral("settings.storage_full_sheet.session_tile.") +
+              QString::fromStdString(sessionId));
+        QTest::qWait(250);
+    }
+    bool sheetShown() const
+    {
+        auto *title = item(QStringLiteral("settings.storage_full_sheet.title"));
+        return title && title->isVisible();
+    }
     std::shared_ptr<std::int64_t> m_freeBytes = std::make_shared<std::int64_t>(100 * gib);
     FakeBox m_box;
+    const char *m_language = "de";
+    bool m_dark = false;
 };
 
 } // namespace
@@ -1224,7 +1249,7 @@ TEST_F(WorkspaceDownloadEndToEndTest, OverTheCapTheSheetFreesRoomAndTheRetryDown
 {
     ASSERT_NO_FATAL_FAILURE(useBudget(StorageFullPolicy::AskUser));
     ASSERT_NO_FATAL_FAILURE(openDownloadPanel());
-    screenshot(QStringLiteral("workspace_download_panel_de_light"));
+    shoot("panel");
     click(QStringLiteral("scene_container.download.enable_switch"));
 
     // The sheet lists what this device keeps, the oldest first.
@@ -1236,7 +1261,7 @@ TEST_F(WorkspaceDownloadEndToEndTest, OverTheCapTheSheetFreesRoomAndTheRetryDown
     EXPECT_LT(top("session_old000000001"), top("session_mid000000001"));
     EXPECT_LT(top("session_mid000000001"), top(sessionId));
     EXPECT_FALSE(switchedOn());
-    screenshot(QStringLiteral("workspace_download_storage_full_de_light"));
+    shoot("storage_full");
 
     click(tile + "session_old000000001");
     QTest::qWait(250);
@@ -1270,5 +1295,67 @@ TEST_F(WorkspaceDownloadEndToEndTest, UnderEvictOldestAnAutomaticDownloadMakesRo
     ASSERT_TRUE(evicted);
     EXPECT_EQ(evicted->origin, "auto");
     EXPECT_TRUE(evicted->evictedAt.has_value());
+    expectTheBarToClimbToTheEnd();
+}
+
+TEST_F(WorkspaceDownloadEndToEndTest, WithinTheBudgetTheSwitchDownloadsTheSessionFromTheBox)
+{
+    // The default budget holds the earlier copies and the new one with room to spare.
+    ASSERT_NO_FATAL_FAILURE(openDownloadPanel("en", true));
+    EXPECT_FALSE(switchedOn());
+    EXPECT_EQ(railBar().first, 0);
+    shoot("panel");
+    click(QStringLiteral("scene_container.download.enable_switch"));
+
+    ASSERT_TRUE(runUntil([&] { return switchedOn(); }, 10s));
+    EXPECT_FALSE(sheetShown());
+    expectTheBarToClimbToTheEnd();
+    EXPECT_TRUE(onDisk("old-cam", "seg0.ts"));
+    const auto origin =
+        runTask(m_locator.get<DownloadOriginDao>()->findBySession(boxSession)).value();
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(origin->origin, "manual");
+}
+
+TEST_F(WorkspaceDownloadEndToEndTest, CancellingTheStorageFullSheetKeepsEverythingAndStartsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(useBudget(StorageFullPolicy::AskUser));
+    ASSERT_NO_FATAL_FAILURE(openDownloadPanel("en", false));
+    click(QStringLiteral("scene_container.download.enable_switch"));
+    ASSERT_TRUE(runUntil([&] { return sheetShown(); }, 10s));
+    QTest::qWait(250);
+    EXPECT_EQ(textOf("settings.storage_full_sheet.title"), "Storage full");
+    // Nothing ticked, nothing to confirm yet.
+    const QString confirm = QStringLiteral("settings.storage_full_sheet.confirm_button");
+    ASSERT_TRUE(item(confirm));
+    EXPECT_FALSE(item(confirm)->isEnabled());
+    shoot("storage_full");
+    tick("session_old000000001");
+    EXPECT_TRUE(textOf("settings.storage_full_sheet.selection").startsWith("1 selected — "))
+        << textOf("settings.storage_full_sheet.selection").toStdString();
+    EXPECT_TRUE(item(confirm)->isEnabled());
+    shoot("storage_full_selected");
+
+    click(QStringLiteral("settings.storage_full_sheet.cancel_button"));
+    ASSERT_TRUE(runUntil([&] { return !sheetShown(); }, 10s));
+    // Nothing is deleted, the switch stays off and nothing of the video is fetched.
+    QTest::qWait(500);
+    EXPECT_FALSE(switchedOn());
+    EXPECT_TRUE(onDisk("old-cam", "seg0.ts"));
+    EXPECT_TRUE(onDisk("mid-cam", "seg0.ts"));
+    EXPECT_FALSE(onDisk(boxVideo, "segment_0.ts"));
+    EXPECT_FALSE(runTask(m_locator.get<DownloadOriginDao>()->findBySession(boxSession)).value());
+
+    // The user tries again: the sheet comes back with nothing ticked, and confirming starts it.
+    click(QStringLiteral("scene_container.download.enable_switch"));
+    ASSERT_TRUE(runUntil([&] { return sheetShown(); }, 10s));
+    QTest::qWait(250);
+    EXPECT_FALSE(item(QStringLiteral("settings.storage_full_sheet.selection")) &&
+                 item(QStringLiteral("settings.storage_full_sheet.selection"))->isVisible());
+    tick("session_old000000001");
+    click(confirm);
+    ASSERT_TRUE(runUntil([&] { return !onDisk("old-cam", "seg0.ts"); }, 10s));
+    ASSERT_TRUE(runUntil([&] { return switchedOn(); }, 10s));
+    EXPECT_FALSE(sheetShown());
     expectTheBarToClimbToTheEnd();
 }
