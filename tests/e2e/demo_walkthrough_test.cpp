@@ -10,6 +10,7 @@
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/view/live_tagging_page_controller.h"
 #include "app/features/session/view/parallel_video_switcher_controller.h"
+#include "app/features/session/view/session_container_gate.h"
 #include "app/routing/app_route.h"
 #include "app/routing/app_router_controller.h"
 #include "app/shared/channels/method_channel.h"
@@ -203,14 +204,16 @@ protected:
         EXPECT_TRUE(image.save(path)) << path.toStdString();
     }
     /// The route host of the workspace the root view shows, once it shows one.
-    WorkspaceRouteHost *workspace() const
+    WorkspaceRouteHost *workspace() const { return workspaceBelow(m_window->contentItem()); }
+    static WorkspaceRouteHost *workspaceBelow(QQuickItem *item)
     {
-        for (auto *host : m_window->findChildren<WorkspaceRouteHost *>())
-            if (host->page())
-                return host;
-        for (auto *host : m_window->contentItem()->findChildren<WorkspaceRouteHost *>())
-            if (host->page())
-                return host;
+        if (!item)
+            return nullptr;
+        for (auto *host : item->findChildren<WorkspaceRouteHost *>(Qt::FindDirectChildrenOnly))
+            return host;
+        for (auto *child : item->childItems())
+            if (auto *found = workspaceBelow(child))
+                return found;
         return nullptr;
     }
 
@@ -280,8 +283,12 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
             .toLocation();
     m_app->router()->go(QString::fromStdString(SceneContainerRoute{ref}.location()));
     WorkspaceRouteHost *host = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (host = workspace()) != nullptr; }, 10s));
-    auto *page = host->page();
+    ASSERT_TRUE(runUntil([&] { return (host = workspace()) != nullptr; }, 10s))
+        << m_app->router()->location().toStdString();
+    ASSERT_TRUE(runUntil([&] { return host->gate() && host->gate()->page() != nullptr; }, 10s))
+        << host->kind().toStdString() << " "
+        << (host->gate() ? host->gate()->view().toStdString() : std::string("no gate"));
+    auto *page = host->gate()->page();
     ASSERT_TRUE(runUntil(
         [&] {
             return page->status() == "ready" && page->sessionPage() &&
@@ -296,6 +303,11 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
                player->duration() > 0ms;
     };
     ASSERT_TRUE(runUntil(playing, 20s)) << zavroVideoPlayerStatusName(player->value().status);
+    // Streamed from the object storage, through the address the cloud handed out.
+    const auto streamed = [&](const std::string &video) {
+        return m_world.storage().requestCount("/hls/" + video + "/playlist.m3u8") > 0;
+    };
+    EXPECT_TRUE(streamed(player->value().video->id)) << player->value().video->id;
     screenshot(QStringLiteral("04_workspace"));
 
     // The other camera.
@@ -310,6 +322,7 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     page->switcher()->tap(QString::fromStdString(otherCamera));
     EXPECT_TRUE(
         runUntil([&] { return playing() && player->value().video->id == otherCamera; }, 20s));
+    EXPECT_TRUE(streamed(otherCamera));
 
     // Tagging: the board of the team's tags; a tag and a duration make a scene, which the App
     // sends to the cloud.
@@ -320,9 +333,13 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     const auto tags = page->liveTagging()->sections()[0].toMap()["tags"].toList();
     ASSERT_FALSE(tags.isEmpty());
     const auto tag = tags[0].toMap()["uuid"].toString();
+    // Quick mode: one tap on a tag makes a scene of the quick length.
+    auto *board = page->liveTagging();
+    if (!board->quickMode())
+        tapWhenShown(*m_window, QStringLiteral("session.live_tagging.quick_mode_toggle"), 5s);
+    ASSERT_TRUE(runUntil([&] { return board->quickMode(); }, 5s));
     screenshot(QStringLiteral("05_tagging_board"));
     tapWhenShown(*m_window, "session.live_tagging.tag." + tag, 5s);
-    tapWhenShown(*m_window, QStringLiteral("session.live_tagging.duration_button.10"), 5s);
     ASSERT_TRUE(runUntil([&] { return page->scenes().size() == scenesBefore + 1; }, 10s));
     const auto sceneAtCloud = [&] {
         const auto log = m_world.changeLog();
@@ -363,11 +380,11 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     ASSERT_TRUE(runUntil(
         [&] {
             host = workspace();
-            return host && host->page() && host->page()->status() == "ready" &&
-                   host->page()->player();
+            return host && host->gate()->page() && host->gate()->page()->status() == "ready" &&
+                   host->gate()->page()->player();
         },
         10s));
-    player = host->page()->player();
+    player = host->gate()->page()->player();
     EXPECT_TRUE(runUntil(playing, 20s)) << zavroVideoPlayerStatusName(player->value().status);
     EXPECT_EQ(m_world.storage().totalRequests(), before) << "played from the object storage";
     screenshot(QStringLiteral("10_offline_workspace"));
