@@ -239,6 +239,9 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     m_timers->advance(SplashGate::settleTimeout);
     ASSERT_TRUE(runUntil([&] { return m_app->splash()->overlayGone(); }, 10s));
     ASSERT_EQ(m_app->router()->location(), "/home");
+    // The demo box answers the discovery that found it through its announcement.
+    EXPECT_TRUE(
+        runUntil([&] { return m_world.box().peer().requestCount("/api/health") > 0; }, 10s));
     screenshot(QStringLiteral("01_home_signed_out"));
 
     // Sign-in: the identity server's password grant for the demo trainer, exchanged at the cloud.
@@ -269,13 +272,15 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
         },
         20s))
         << "the organisation did not sync";
-    QTest::qWait(500);
-    screenshot(QStringLiteral("02_home"));
-
-    // The team's page lists its sessions.
-    m_app->router()->go(QString::fromStdString(EntityRoute{DemoIds::firstTeam}.location()));
-    QTest::qWait(1000);
-    screenshot(QStringLiteral("03_team"));
+    // The home page forwards to the first team.
+    EXPECT_TRUE(runUntil(
+        [&] {
+            return m_app->router()->location().toStdString() ==
+                   EntityRoute{DemoIds::firstTeam}.location();
+        },
+        10s))
+        << m_app->router()->location().toStdString();
+    screenshot(QStringLiteral("02_home_forwarded_to_team"));
 
     // The two-camera session opens in the workspace and plays.
     const auto ref =
@@ -308,7 +313,7 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
         return m_world.storage().requestCount("/hls/" + video + "/playlist.m3u8") > 0;
     };
     EXPECT_TRUE(streamed(player->value().video->id)) << player->value().video->id;
-    screenshot(QStringLiteral("04_workspace"));
+    screenshot(QStringLiteral("03_workspace"));
 
     // The other camera.
     const auto firstVideo = player->value().video->id;
@@ -338,7 +343,7 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     if (!board->quickMode())
         tapWhenShown(*m_window, QStringLiteral("session.live_tagging.quick_mode_toggle"), 5s);
     ASSERT_TRUE(runUntil([&] { return board->quickMode(); }, 5s));
-    screenshot(QStringLiteral("05_tagging_board"));
+    screenshot(QStringLiteral("04_tagging_board"));
     tapWhenShown(*m_window, "session.live_tagging.tag." + tag, 5s);
     ASSERT_TRUE(runUntil([&] { return page->scenes().size() == scenesBefore + 1; }, 10s));
     const auto sceneAtCloud = [&] {
@@ -350,7 +355,7 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
         return false;
     };
     EXPECT_TRUE(runUntil(sceneAtCloud, 20s)) << "the new scene did not reach the cloud";
-    screenshot(QStringLiteral("06_tagged"));
+    screenshot(QStringLiteral("05_tagged"));
     tapWhenShown(*m_window, QStringLiteral("session.live_tagging.close_button"), 5s);
 
     // The team's tags and its collections, as they came from the cloud.
@@ -358,16 +363,16 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     m_app->router()->push(
         QString::fromStdString(TagManagementRoute{DemoIds::firstTeam}.location()));
     QTest::qWait(1000);
-    screenshot(QStringLiteral("07_tags"));
+    screenshot(QStringLiteral("06_tags"));
     m_app->router()->go(QString::fromStdString(HomeRoute{}.location()));
     m_app->router()->push(
         QString::fromStdString(CollectionListRoute{DemoIds::firstTeam}.location()));
     QTest::qWait(1000);
-    screenshot(QStringLiteral("08_collections"));
+    screenshot(QStringLiteral("07_collections"));
     m_app->router()->go(QString::fromStdString(HomeRoute{}.location()));
     m_app->router()->push(QString::fromStdString(SettingsRoute{}.location()));
     QTest::qWait(500);
-    screenshot(QStringLiteral("09_settings"));
+    screenshot(QStringLiteral("08_settings"));
 
     // Offline: the cloud is out of reach, and the session kept on this device plays from its
     // local copy.
@@ -387,5 +392,5 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     player = host->gate()->page()->player();
     EXPECT_TRUE(runUntil(playing, 20s)) << zavroVideoPlayerStatusName(player->value().status);
     EXPECT_EQ(m_world.storage().totalRequests(), before) << "played from the object storage";
-    screenshot(QStringLiteral("10_offline_workspace"));
+    screenshot(QStringLiteral("09_offline_workspace"));
 }
