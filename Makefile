@@ -31,7 +31,8 @@ demo: deps
 	@cmake --preset test >/dev/null
 	@cmake --build --preset test -j $(JOBS) --target zavro zavro-demo-world
 	@profile=$$(mktemp -d "$${TMPDIR:-/tmp}/zavro-demo.XXXXXX") || exit 1; \
-	$(DEMO_WORLD) --settings "$$profile/demo.env" & world=$$!; \
+	$(DEMO_WORLD) --settings "$$profile/demo.env" \
+	    --downloads "$$profile/data/Zavro/Zavro/media_downloads" & world=$$!; \
 	trap 'kill $$world 2>/dev/null; wait $$world 2>/dev/null; rm -rf "$$profile"' EXIT; \
 	trap 'exit 130' INT TERM; \
 	for i in $$(seq 300); do \

@@ -158,13 +158,10 @@ protected:
         ASSERT_TRUE(started.ok()) << started.failure().message().value_or("");
 
         // The training session was downloaded before: its copy lies in the download folder.
-        const std::filesystem::path fixture = ZAVRO_FIXTURES_DIR "/video_player/hls";
-        const auto copy = m_locator.get<SourceGlobals>()->mediaDownloadDir() /
-                          DemoIds::downloadedVideo / "HlsHevc";
-        std::filesystem::create_directories(copy);
-        std::filesystem::copy_file(fixture / "playlist.m3u8", copy / "playlist-vod.m3u8");
-        for (const char *segment : {"segment_0.ts", "segment_1.ts", "segment_2.ts"})
-            std::filesystem::copy_file(fixture / segment, copy / segment);
+        std::string copyError;
+        ASSERT_TRUE(m_world.writeDownloadedCopy(m_locator.get<SourceGlobals>()->mediaDownloadDir(),
+                                                &copyError))
+            << copyError;
 
         m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
         m_app = App::run(m_engine, m_locator, AppHostHooks{&m_channels, {}, {}, m_timers, {}});

@@ -428,6 +428,26 @@ bool DemoWorld::writeSettings(const QString &path, QString *error) const
     return true;
 }
 
+bool DemoWorld::writeDownloadedCopy(const std::filesystem::path &downloadDir,
+                                    std::string *error) const
+{
+    const std::filesystem::path fixture = m_fixturesDir + "/video_player/hls";
+    const auto copy = downloadDir / DemoIds::downloadedVideo / "HlsHevc";
+    std::error_code failed;
+    std::filesystem::create_directories(copy, failed);
+    const auto place = [&](const char *from, const char *to) {
+        if (!failed)
+            std::filesystem::copy_file(fixture / from, copy / to,
+                                       std::filesystem::copy_options::overwrite_existing, failed);
+    };
+    place("playlist.m3u8", "playlist-vod.m3u8");
+    for (const char *segment : {"segment_0.ts", "segment_1.ts", "segment_2.ts"})
+        place(segment, segment);
+    if (failed)
+        *error = copy.string() + ": " + failed.message();
+    return !failed;
+}
+
 std::string DemoWorld::summary() const
 {
     std::string text = "Zavro demo world on 127.0.0.1\n";

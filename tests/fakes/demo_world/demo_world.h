@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <filesystem>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -72,6 +74,9 @@ public:
     /// Writes `settings()` as shell assignments ("NAME=value", one a line); false with `error`
     /// set when the file cannot be written.
     bool writeSettings(const QString &path, QString *error) const;
+    /// Puts the copy of the downloaded session's video into a device's download folder, as a
+    /// finished download leaves it; false with `error` set when it cannot be written.
+    bool writeDownloadedCopy(const std::filesystem::path &downloadDir, std::string *error) const;
     /// What the program prints at start: addresses and the demo accounts.
     std::string summary() const;
 

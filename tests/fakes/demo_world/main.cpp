@@ -39,7 +39,12 @@ int main(int argc, char **argv)
     const QCommandLineOption fixturesOption(
         QStringLiteral("fixtures"), QStringLiteral("The test fixtures directory."),
         QStringLiteral("dir"), QStringLiteral(ZAVRO_FIXTURES_DIR));
+    const QCommandLineOption downloadsOption(
+        QStringLiteral("downloads"),
+        QStringLiteral("Put the downloaded session's copy into the App's download folder <dir>."),
+        QStringLiteral("dir"));
     parser.addOption(settingsOption);
+    parser.addOption(downloadsOption);
     parser.addOption(fixturesOption);
     parser.process(app);
 
@@ -54,6 +59,22 @@ int main(int argc, char **argv)
 
     try {
         zavro::test::DemoWorld world(parser.value(fixturesOption).toStdString());
+        if (parser.isSet(settingsOption)) {
+            QString error;
+            if (!world.writeSettings(parser.value(settingsOption), &error)) {
+                std::cerr << "zavro-demo-world: cannot write the settings: " << error.toStdString()
+                          << "\n";
+                return 1;
+            }
+        }
+        if (parser.isSet(downloadsOption)) {
+            std::string error;
+            if (!world.writeDownloadedCopy(parser.value(downloadsOption).toStdString(), &error)) {
+                std::cerr << "zavro-demo-world: cannot place the download: " << error << "\n";
+                return 1;
+            }
+        }
+        // Written last: whoever waits for the file finds everything else in place.
         if (parser.isSet(settingsOption)) {
             QString error;
             if (!world.writeSettings(parser.value(settingsOption), &error)) {
