@@ -184,11 +184,13 @@ protected:
         QTest::qWait(200);
         if (auto server = m_locator.getIfRegistered<MediaServer>())
             runTask(server->pause());
-        // What the App asked of the cloud that the demo world does not serve.
-        for (const auto &request : m_world.cloud().requests())
-            if (m_unanswered.insert(request.method + " " + request.path()).second &&
-                m_world.cloud().requestCount(request.path()) > 0 && ::testing::Test::HasFailure())
-                std::cout << "  cloud request: " << request.method << " " << request.target << "\n";
+        // After a failure, what the App asked of the cloud, each path once: a step that waits
+        // for the cloud often waits for an answer the demo world does not give.
+        if (::testing::Test::HasFailure())
+            for (const auto &request : m_world.cloud().requests())
+                if (m_asked.insert(request.method + " " + request.path()).second)
+                    std::cout << "  cloud request: " << request.method << " " << request.target
+                              << "\n";
     }
 
     bool shows(const QString &key) const { return isShown(*m_window, key); }
@@ -225,7 +227,7 @@ protected:
     QQmlEngine m_engine;
     App *m_app = nullptr;
     std::unique_ptr<QQuickWindow> m_window;
-    std::set<std::string> m_unanswered;
+    std::set<std::string> m_asked;
 };
 
 } // namespace
