@@ -1,5 +1,6 @@
-# The four ways in: run the app, run the tests, run the benchmarks, run the fuzzers.
-.PHONY: run test bench fuzz deps clean
+# The ways in: run the app, try it against the demo world, run the tests, run the benchmarks, run
+# the fuzzers.
+.PHONY: run demo test bench fuzz deps clean
 
 JOBS ?= $(shell nproc)
 # The compiler cache, when it is installed; the presets read it from the environment.
@@ -21,6 +22,27 @@ run: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 	./build/release/host/zavro
+
+# The App against its peers faked on 127.0.0.1 (tests/fakes/demo_world), in a scratch profile
+# that goes when the App quits; so does the demo world. Built in the test tree, which already
+# has the fakes.
+DEMO_WORLD := build/test/tests/fakes/demo_world/zavro-demo-world
+demo: deps
+	@cmake --preset test >/dev/null
+	@cmake --build --preset test -j $(JOBS) --target zavro zavro-demo-world
+	@profile=$$(mktemp -d "$${TMPDIR:-/tmp}/zavro-demo.XXXXXX") || exit 1; \
+	$(DEMO_WORLD) --settings "$$profile/demo.env" \
+	    --downloads "$$profile/data/Zavro/Zavro/media_downloads" & world=$$!; \
+	trap 'kill $$world 2>/dev/null; wait $$world 2>/dev/null; rm -rf "$$profile"' EXIT; \
+	trap 'exit 130' INT TERM; \
+	for i in $$(seq 300); do \
+	    [ -s "$$profile/demo.env" ] && break; kill -0 $$world 2>/dev/null || break; sleep 0.1; \
+	done; \
+	[ -s "$$profile/demo.env" ] || { echo "The demo world did not start." >&2; exit 1; }; \
+	set -a; . "$$profile/demo.env"; set +a; \
+	XDG_CONFIG_HOME="$$profile/config" XDG_DATA_HOME="$$profile/data" \
+	XDG_CACHE_HOME="$$profile/cache" XDG_STATE_HOME="$$profile/state" \
+	ASAN_OPTIONS="$${ASAN_OPTIONS:-detect_leaks=0}" ./build/test/host/zavro
 
 test: deps
 	@cmake --preset test >/dev/null

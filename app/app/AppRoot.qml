@@ -47,32 +47,35 @@ Item {
                 stack: root.app.notices
                 theme: root.theme
 
-                // The workspace of a scene container, a session through its gate.
-                Loader {
-                    anchors.fill: parent
-                    active: !root.router.showsUnknownLocation
-                            && root.router.routeName === "SceneContainerRoute"
-                    sourceComponent: WorkspaceRoute {
+                // The workspace of a scene container, a session through its gate, and the tag
+                // vocabulary of a team or the user's private one. Repeaters of one as below:
+                // from a Loader, Qt 6.4 refuses these bound components as well.
+                Repeater {
+                    model: !root.router.showsUnknownLocation
+                           && root.router.routeName === "SceneContainerRoute" ? 1 : 0
+                    WorkspaceRoute {
+                        width: parent ? parent.width : 0
+                        height: parent ? parent.height : 0
                         location: root.router.location
                         theme: root.theme
                     }
                 }
-
-                // The tag vocabulary of a team, or the user's private one.
-                Loader {
-                    anchors.fill: parent
-                    active: !root.router.showsUnknownLocation
-                            && (root.router.routeName === "TagManagementRoute"
-                                || root.router.routeName === "PrivateTagsRoute")
-                    sourceComponent: Item {
+                Repeater {
+                    model: !root.router.showsUnknownLocation
+                           && (root.router.routeName === "TagManagementRoute"
+                               || root.router.routeName === "PrivateTagsRoute") ? 1 : 0
+                    Item {
+                        width: parent ? parent.width : 0
+                        height: parent ? parent.height : 0
                         TagManagementPageHost {
                             id: tags
                             location: root.router.location
                         }
-                        Loader {
-                            anchors.fill: parent
-                            active: tags.cubit !== null
-                            sourceComponent: TagManagementPage {
+                        Repeater {
+                            model: tags.cubit !== null ? 1 : 0
+                            TagManagementPage {
+                                width: parent ? parent.width : 0
+                                height: parent ? parent.height : 0
                                 cubit: tags.cubit
                                 theme: root.theme
                             }

@@ -16,12 +16,26 @@ Failure invalidSetting(const char *name, const std::string &reason)
     return Failure::validation({{name, {reason}}}, std::string(name) + ": " + reason);
 }
 
+/// An address in 127.0.0.0/8 written as four decimal octets. Anything else that merely starts
+/// with "127." ("127.999.0.1") is a name, which a resolver elsewhere would answer.
+bool isIpv4Loopback(const QString &host)
+{
+    const auto octets = host.split(u'.');
+    if (octets.size() != 4)
+        return false;
+    for (const auto &octet : octets) {
+        bool number = false;
+        const auto value = octet.toInt(&number);
+        if (!number || octet.size() > 3 || value < 0 || value > 255 || octet.startsWith(u'+'))
+            return false;
+    }
+    return octets.front() == QLatin1String("127");
+}
+
 bool isLoopbackHost(const QString &host)
 {
-    static const QRegularExpression ipv4Loopback(
-        QStringLiteral("^127\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
     return host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 ||
-           host == QLatin1String("::1") || ipv4Loopback.match(host).hasMatch();
+           host == QLatin1String("::1") || isIpv4Loopback(host);
 }
 
 enum class Transport { HttpsOrLoopback, HttpsOnly };

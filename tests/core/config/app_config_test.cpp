@@ -100,3 +100,58 @@ TEST(AppConfig, TakesTheReleaseManifestOnlyOverHttps)
             EXPECT_EQ(config.failure().kind(), FailureKind::Validation);
     }
 }
+
+TEST(AppConfig, TakesPlainHttpOnlyToAServerOnThisMachine)
+{
+    struct Case
+    {
+        const char *url;
+        bool accepted;
+    };
+    const Case cases[] = {
+        // Loopback: the demo world's and the tests' fakes.
+        {"http://127.0.0.1:8080", true},
+        {"http://127.0.0.1", true},
+        {"http://127.45.6.7:9000", true},
+        {"http://[::1]:8080", true},
+        {"http://localhost:8080", true},
+        {"http://LocalHost:8080", true},
+        {"HTTP://127.0.0.1:8080", true},
+        // Any other host stays https only.
+        {"http://10.0.0.1:8080", false},
+        {"http://192.168.178.1", false},
+        {"http://0.0.0.0:8080", false},
+        {"http://[::2]:8080", false},
+        {"http://[fe80::1]:8080", false},
+        {"http://api.example.test", false},
+        // Names that only look like this machine are resolved by someone else's DNS.
+        {"http://localhost.example.test:8080", false},
+        {"http://127.0.0.1.example.test:8080", false},
+        {"http://127.999.0.1:8080", false},
+        {"http://127.0.0.1x:8080", false},
+        {"http://my-localhost:8080", false},
+        // Other schemes never, not even here.
+        {"ws://127.0.0.1:8080", false},
+        {"ftp://localhost", false},
+        {"https://api.example.test", true},
+        {"https://127.0.0.1:8443", true},
+    };
+    for (const char *name :
+         {"ZAVRO_API_BASE_URL", "ZAVRO_SHORT_LINK_BASE_URL", "ZAVRO_LANDING_BASE_URL",
+          "ZAVRO_OBJECT_STORAGE_BASE_URL", "ZAVRO_IDENTITY_BASE_URL"}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(name) + "=" + c.url);
+            const auto config =
+                AppConfig::fromEnvironment([&](const char *asked) -> std::optional<std::string> {
+                    if (std::string(asked) == name)
+                        return c.url;
+                    return std::nullopt;
+                });
+            ASSERT_EQ(config.ok(), c.accepted);
+            if (!config.ok()) {
+                EXPECT_EQ(config.failure().kind(), FailureKind::Validation);
+                EXPECT_NE(config.failure().toString().find(name), std::string::npos);
+            }
+        }
+    }
+}

@@ -1,0 +1,476 @@
+#include "tests/fakes/demo_world/demo_world.h"
+
+#include "tests/fakes/fake_cloud_auth.h"
+
+#include "crdt/changes/local_changes.h"
+#include "crdt/clock/hlc_clock.h"
+#include "domain/documents/entity/entity_document.h"
+#include "domain/documents/scene/scene_document.h"
+#include "domain/documents/session/session_document.h"
+#include "domain/documents/tag_category/tag_category_document.h"
+#include "domain/documents/tag_definition/tag_definition_document.h"
+#include "domain/documents/video/video_entry.h"
+
+#include <QDateTime>
+#include <QSaveFile>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace zavro::test {
+
+namespace {
+
+using nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+/// The node the cloud writes the organisation's documents with.
+constexpr const char *cloudNode = "node_demo_cloud";
+constexpr const char *sportModeId = "mode_demo_handball";
+
+const DemoAccount trainerAccount{"trainer@demo.zavro.test", "demo-trainer",
+                                 "user_demo_trainer",       "Tessa Trainer",
+                                 "trainer@demo.zavro.test", "trainer"};
+const DemoAccount playerAccount{"player@demo.zavro.test", "demo-player",
+                                "user_demo_player",       "Paul Player",
+                                "player@demo.zavro.test", "spieler"};
+
+/// UTC, to the second, with a trailing "Z".
+std::string isoTime(std::chrono::system_clock::time_point at)
+{
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+    return QDateTime::fromMSecsSinceEpoch(millis - millis % 1000, Qt::UTC)
+        .toString(Qt::ISODate)
+        .toStdString();
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("the demo world cannot read its fixture " + path);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+FakeReply jsonReply(int status, const ordered_json &body)
+{
+    return FakeSyncApi::reply(status, body);
+}
+
+/// The element map of a video of the session, as the cloud writes it.
+ordered_json videoEntry(const std::string &id, const std::string &camera,
+                        const std::string &cameraName, const std::string &startedAt)
+{
+    return {{"id", id},
+            {"cameraId", camera},
+            {"cameraName", cameraName},
+            {"startedAt", startedAt},
+            {"durationMs", 3000},
+            {"storageState", "cloud"},
+            {"width", 160},
+            {"height", 90}};
+}
+
+/// The organisation's documents, each written once by the cloud's node.
+std::vector<CrdtDocument> organisationDocuments(HlcClock &clock)
+{
+    std::vector<CrdtDocument> documents;
+    const auto entity = [&](const char *id, const char *name, const char *shortName) {
+        const auto stamp = clock.next();
+        CrdtDocument document(id, CrdtMeta{stamp, stamp, id, "system", std::nullopt, std::nullopt},
+                              "entity");
+        const auto set = [&](std::string_view key, ordered_json value) {
+            document.fields.set(std::string(key),
+                                LwwRegister{JsonValue{std::move(value)}, clock.next()});
+        };
+        set(EntityKeys::name, name);
+        set(EntityKeys::shortName, shortName);
+        set(EntityKeys::sportSlug, DemoIds::sportSlug);
+        set(EntityKeys::enabledSportModes,
+            ordered_json::array(
+                {{{"id", sportModeId},
+                  {"slug", "handball-7"},
+                  {"name", {{"de", "Handball (7 gegen 7)"}, {"en", "Handball (7-a-side)"}}},
+                  {"isDefault", true}}}));
+        documents.push_back(std::move(document));
+    };
+    entity(DemoIds::club, "HSG Demo", "HSG");
+    entity(DemoIds::firstTeam, "HSG Demo U17", "U17");
+    entity(DemoIds::secondTeam, "HSG Demo U19", "U19");
+
+    const auto now = std::chrono::system_clock::now();
+    const auto session = [&](const char *id, const char *team, const char *title,
+                             std::chrono::system_clock::time_point start,
+                             std::vector<ordered_json> videos) {
+        NewSession request;
+        request.id = id;
+        request.ownerId = trainerAccount.userId;
+        request.entityId = team;
+        request.title = title;
+        request.sessionType = "match";
+        request.scheduledStart = start;
+        request.expectedDurationMinutes = 60;
+        request.sportSlug = DemoIds::sportSlug;
+        request.sportModeId = sportModeId;
+        auto document = SessionDocument::create(request, clock);
+        if (!videos.empty()) {
+            document.addSets.set(std::string(VideoKeys::sessionSet), AddOnlySet{});
+            auto *set = document.addSets.find(std::string(VideoKeys::sessionSet));
+            for (auto &video : videos) {
+                const auto videoId = video["id"].get<std::string>();
+                set->add(videoId, JsonValue{std::move(video)}, clock.next());
+            }
+        }
+        documents.push_back(std::move(document));
+    };
+    const auto derbyStart = std::chrono::floor<std::chrono::days>(now) - 24h * 2 + 18h;
+    session(DemoIds::twoCameraSession, DemoIds::firstTeam, "Derby gegen TV Nord", derbyStart,
+            {videoEntry(DemoIds::firstCameraVideo, "cam-main", "Tribüne", isoTime(derbyStart)),
+             videoEntry(DemoIds::secondCameraVideo, "cam-goal", "Tor", isoTime(derbyStart))});
+    session(DemoIds::liveSession, DemoIds::firstTeam, "Testspiel live", now - 5min, {});
+    const auto trainingStart = std::chrono::floor<std::chrono::days>(now) - 24h * 5 + 17h;
+    session(DemoIds::downloadedSession, DemoIds::secondTeam, "Training Abwehr", trainingStart,
+            {videoEntry(DemoIds::downloadedVideo, "cam-main", "Halle", isoTime(trainingStart))});
+
+    for (const char *team : {DemoIds::firstTeam, DemoIds::secondTeam}) {
+        const std::string suffix = team == std::string(DemoIds::firstTeam) ? "" : "_u19";
+        SceneTagCategory category;
+        category.id = DemoIds::tagCategory + suffix;
+        category.label = "Angriff";
+        category.color = "#E53935";
+        category.entityId = team;
+        category.ownerId = trainerAccount.userId;
+        if (auto written = TagCategoryDocument::write(std::nullopt, category, clock))
+            documents.push_back(std::move(*written));
+        std::int64_t order = 0;
+        for (const auto &[id, label] :
+             {std::pair{DemoIds::goalTag, "Tor"}, std::pair{DemoIds::counterTag, "Konter"}}) {
+            SceneTagDefinition definition;
+            definition.id = id + suffix;
+            definition.label = label;
+            definition.categoryId = category.id;
+            definition.entityId = team;
+            definition.ownerId = trainerAccount.userId;
+            definition.sortOrder = order++;
+            if (auto written = TagDefinitionDocument::write(std::nullopt, definition, clock))
+                documents.push_back(std::move(*written));
+        }
+    }
+
+    std::vector<std::string> derbyScenes;
+    const auto scene = [&](const std::string &id, const char *sessionId, const char *team,
+                           std::chrono::system_clock::time_point at, const char *title,
+                           std::vector<std::string> tags) {
+        NewScene request;
+        request.id = id;
+        request.ownerId = trainerAccount.userId;
+        request.sessionId = sessionId;
+        request.startTime = at;
+        request.duration = 1500ms;
+        request.title = title;
+        request.tags = std::move(tags);
+        auto document = SceneDocument::create(request, clock);
+        document.meta.entityId = team;
+        document.meta.parentMap = std::string(SceneKeys::parentMap);
+        documents.push_back(std::move(document));
+    };
+    scene("scene_demo_derby_goal", DemoIds::twoCameraSession, DemoIds::firstTeam, derbyStart + 1s,
+          "Tor Lia", {DemoIds::goalTag});
+    scene("scene_demo_derby_counter", DemoIds::twoCameraSession, DemoIds::firstTeam,
+          derbyStart + 2s, "Konter links", {DemoIds::counterTag});
+    scene("scene_demo_training_block", DemoIds::downloadedSession, DemoIds::secondTeam,
+          trainingStart + 1s, "Block", {std::string(DemoIds::counterTag) + "_u19"});
+
+    {
+        const auto stamp = clock.next();
+        CrdtDocument collection(DemoIds::collection,
+                                CrdtMeta{stamp, stamp, std::string(DemoIds::firstTeam),
+                                         trainerAccount.userId, std::nullopt, std::nullopt},
+                                "collection");
+        collection.fields.set("title",
+                              LwwRegister{JsonValue{ordered_json("Beste Szenen")}, clock.next()});
+        collection.fields.set("type", LwwRegister{JsonValue{ordered_json("static")}, clock.next()});
+        collection.fields.set("visibility",
+                              LwwRegister{JsonValue{ordered_json("trainerOnly")}, clock.next()});
+        collection.fields.set(
+            "ownerId", LwwRegister{JsonValue{ordered_json(trainerAccount.userId)}, clock.next()});
+        SimpleOrSet scenes;
+        for (const char *id : {"scene_demo_derby_goal", "scene_demo_derby_counter"})
+            scenes.add(id, clock.next());
+        collection.sets.set("sceneIds", std::move(scenes));
+        documents.push_back(std::move(collection));
+    }
+    return documents;
+}
+
+/// The cloud's answer to a sign-in of `account`: a member of both teams of the demo club.
+ordered_json sessionAnswer(const DemoAccount &account)
+{
+    FakeCloudAccount cloud;
+    cloud.userId = account.userId;
+    cloud.name = account.name;
+    cloud.email = account.email;
+    cloud.token = "demo_cloud_token_" + account.userId;
+    cloud.refreshToken = "demo_cloud_refresh_" + account.userId;
+    cloud.orgId = DemoIds::org;
+    auto answer = ordered_json::parse(cloudSessionAnswer(cloud));
+    auto &user = answer["user"];
+    user["organizations"] = ordered_json::array({{{"id", DemoIds::org}, {"name", "HSG Demo"}}});
+    user["primary_org_id"] = DemoIds::org;
+    const bool trainer = account.role == "trainer";
+    auto memberships = ordered_json::array();
+    for (const char *team : {DemoIds::firstTeam, DemoIds::secondTeam})
+        memberships.push_back({{"entity_id", team},
+                               {"roles", {account.role}},
+                               {"org_id", DemoIds::org},
+                               {"is_team_admin", trainer},
+                               {"can_tag", trainer},
+                               {"can_view_session_events", true},
+                               {"tagging_mode", trainer ? "full" : "none"}});
+    user["entity_memberships"] = memberships;
+    return answer;
+}
+
+} // namespace
+
+DemoWorld::DemoWorld(std::string fixturesDir) : m_fixturesDir(std::move(fixturesDir))
+{
+    m_identity.addUser(trainerAccount.username,
+                       {trainerAccount.password, trainerAccount.userId, trainerAccount.email});
+    m_identity.addUser(playerAccount.username,
+                       {playerAccount.password, playerAccount.userId, playerAccount.email});
+    m_sync.serveReference();
+    scriptCloudApi();
+    serveVideos();
+    seedOrganisation();
+    const auto camera = FakeBox::camera(1, "Tribüne", "rtsp://127.0.0.1:9/main");
+    m_box.answerCameras(ordered_json::array({camera}));
+    m_box.answerRecordings(ordered_json::array(
+        {FakeBox::recording("rec-demo-live", camera, DemoIds::liveSession,
+                            isoTime(std::chrono::system_clock::now() - 5min), "live",
+                            m_storage.baseUrl() + "/hls/live/playlist.m3u8",
+                            m_storage.baseUrl() + "/hls/live/playlist.m3u8")}));
+}
+
+DemoWorld::~DemoWorld() = default;
+
+const DemoAccount &DemoWorld::trainer()
+{
+    return trainerAccount;
+}
+
+const DemoAccount &DemoWorld::player()
+{
+    return playerAccount;
+}
+
+void DemoWorld::seedOrganisation()
+{
+    auto clock = HlcClock::create(cloudNode);
+    if (!clock)
+        throw std::runtime_error("the demo world's clock did not start");
+    auto changes = ordered_json::array();
+    for (const auto &document : organisationDocuments(clock.value()))
+        for (const auto &change : computeLocalChanges(document, nullptr)) {
+            auto wire = change.toWireJson(true);
+            if (!wire)
+                throw std::runtime_error("a seed change does not encode: " +
+                                         wire.failure().toString());
+            changes.push_back(std::move(wire).value());
+        }
+    // Logged as an upload of the cloud's own node, through the wire the devices use.
+    RecordedRequest upload;
+    upload.method = "POST";
+    upload.target = FakeCloudSyncServer::delta;
+    upload.body = QByteArray::fromStdString(ordered_json{
+        {"org_id", DemoIds::org},
+        {"peer_id", cloudNode},
+        {"wire_version", 6},
+        {"version_vector", ordered_json::object()},
+        {"changes", changes}}.dump());
+    const auto answer = cloud().responder(upload);
+    if (!answer || answer->status != 200)
+        throw std::runtime_error("the demo organisation was not logged");
+    m_seeded = changeLog().size();
+}
+
+std::optional<FakeReply> DemoWorld::exchange(const RecordedRequest &request) const
+{
+    const auto bearer = request.headers.find("authorization");
+    const std::string prefix = "Bearer ";
+    if (bearer == request.headers.end() || bearer->second.rfind(prefix, 0) != 0)
+        return jsonReply(401, {{"message", "no identity token"}});
+    const auto claims = ordered_json::parse(
+        FakeIdentityServer::claimsOf(bearer->second.substr(prefix.size())), nullptr, false);
+    const auto subject = claims.is_object() ? claims.value("sub", "") : std::string{};
+    for (const auto *account : {&trainerAccount, &playerAccount})
+        if (subject == account->userId)
+            return jsonReply(200, sessionAnswer(*account));
+    return jsonReply(401, {{"message", "unknown identity"}});
+}
+
+void DemoWorld::scriptCloudApi()
+{
+    auto &peer = cloud();
+    auto syncResponder = peer.responder;
+    peer.responder = [this,
+                      syncResponder](const RecordedRequest &request) -> std::optional<FakeReply> {
+        if (m_sync.offline)
+            return jsonReply(503, {{"message", "unreachable"}});
+        const auto path = request.path();
+        if (path == FakeCloudAuth::exchangePath)
+            return exchange(request);
+        if (path == FakeCloudAuth::refreshPath) {
+            // The refresh token names its account.
+            for (const auto *account : {&trainerAccount, &playerAccount})
+                if (request.body.contains(QByteArray::fromStdString(account->userId)))
+                    return jsonReply(200, sessionAnswer(*account));
+            return jsonReply(401, {{"message", "expired"}});
+        }
+        const std::string videos = "/api/v1/videos/";
+        if (path.rfind(videos, 0) == 0) {
+            const auto rest = path.substr(videos.size());
+            const auto slash = rest.find('/');
+            const auto id = rest.substr(0, slash);
+            const auto what = slash == std::string::npos ? std::string{} : rest.substr(slash);
+            if (id != DemoIds::firstCameraVideo && id != DemoIds::secondCameraVideo &&
+                id != DemoIds::downloadedVideo)
+                return jsonReply(404, {{"message", "no such video"}});
+            if (what == "/url" || what == "/download-url")
+                return jsonReply(200,
+                                 {{"url", m_storage.baseUrl() + "/hls/" + id + "/playlist.m3u8"},
+                                  {"expires_at", "2099-01-01T00:00:00Z"}});
+            return jsonReply(404, {{"message", "no thumbnail"}});
+        }
+        const std::string sportSessions = "/api/v1/sport-engine/sessions/";
+        if (path.rfind(sportSessions, 0) == 0)
+            return jsonReply(200, {{"data", ordered_json::object()}});
+        const std::string entities = "/api/v1/entities/";
+        if (path.rfind(entities, 0) == 0 && path.ends_with("/roster-slots"))
+            return jsonReply(
+                200,
+                {{"data", ordered_json::array(
+                              {{{"id", "slot_demo_7"}, {"name", "Lia"}, {"number", "7"}},
+                               {{"id", "slot_demo_12"}, {"name", "Ben"}, {"number", "12"}}})}});
+        return syncResponder(request);
+    };
+    peer.scriptJson(FakeCloudAuth::logoutPath, 200, "{}");
+    peer.scriptJson("/api/v1/devices", 200, "{}");
+    peer.scriptJson("/api/v1/users/me/membership-summary", 200,
+                    ordered_json{{"data", {{"has_memberships", true}}}}.dump());
+    peer.scriptJson("/api/v1/persons/me/roster-slots", 200, R"({"data":[]})");
+    peer.scriptJson("/api/v1/sessions/upload-progress", 200, R"({"data":{}})");
+    const auto handball = ordered_json::parse(
+        readFile(m_fixturesDir + "/sport_engine/golden/handball.json"), nullptr, false);
+    if (!handball.is_object() || !handball.contains("definition"))
+        throw std::runtime_error("the handball sport definition fixture is not readable");
+    peer.scriptJson(
+        std::string("/api/v1/sport-engine/sport-modes/") + sportModeId, 200,
+        ordered_json{
+            {"data",
+             {{"id", sportModeId}, {"slug", "handball-7"}, {"spec", handball["definition"]}}}}
+            .dump());
+}
+
+void DemoWorld::serveVideos()
+{
+    const auto dir = m_fixturesDir + "/video_player/hls/";
+    const auto playlist = readFile(dir + "playlist.m3u8");
+    std::vector<std::pair<std::string, std::string>> segments;
+    for (const char *segment : {"segment_0.ts", "segment_1.ts", "segment_2.ts"})
+        segments.emplace_back(segment, readFile(dir + segment));
+    // Every camera shows the same few seconds; a video's playlist names its segments relatively.
+    for (const char *video : {DemoIds::firstCameraVideo, DemoIds::secondCameraVideo,
+                              DemoIds::downloadedVideo, "live"}) {
+        const auto base = std::string("/hls/") + video + "/";
+        FakeReply list;
+        list.headers = {{"content-type", "application/vnd.apple.mpegurl"}};
+        list.body = QByteArray::fromStdString(playlist);
+        m_storage.script(base + "playlist.m3u8", list);
+        for (const auto &[name, bytes] : segments) {
+            FakeReply segment;
+            segment.headers = {{"content-type", "video/mp2t"}};
+            segment.body = QByteArray::fromStdString(bytes);
+            m_storage.script(base + name, segment);
+        }
+    }
+}
+
+std::map<std::string, std::string> DemoWorld::settings() const
+{
+    return {{"ZAVRO_API_BASE_URL", m_sync.baseUrl()},
+            {"ZAVRO_IDENTITY_BASE_URL", m_identity.baseUrl()},
+            {"ZAVRO_OBJECT_STORAGE_BASE_URL", m_storage.baseUrl()},
+            {"ZAVRO_SHORT_LINK_BASE_URL", m_sync.baseUrl()},
+            {"ZAVRO_LANDING_BASE_URL", m_sync.baseUrl()}};
+}
+
+bool DemoWorld::writeSettings(const QString &path, QString *error) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        *error = file.errorString();
+        return false;
+    }
+    std::string text = "# The demo world's addresses, as the App's settings.\n";
+    for (const auto &[name, value] : settings())
+        text += name + "=" + value + "\n";
+    file.write(QByteArray::fromStdString(text));
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool DemoWorld::writeDownloadedCopy(const std::filesystem::path &downloadDir,
+                                    std::string *error) const
+{
+    const std::filesystem::path fixture = m_fixturesDir + "/video_player/hls";
+    const auto copy = downloadDir / DemoIds::downloadedVideo / "HlsHevc";
+    std::error_code failed;
+    std::filesystem::create_directories(copy, failed);
+    const auto place = [&](const char *from, const char *to) {
+        if (!failed)
+            std::filesystem::copy_file(fixture / from, copy / to,
+                                       std::filesystem::copy_options::overwrite_existing, failed);
+    };
+    place("playlist.m3u8", "playlist-vod.m3u8");
+    for (const char *segment : {"segment_0.ts", "segment_1.ts", "segment_2.ts"})
+        place(segment, segment);
+    if (failed)
+        *error = copy.string() + ": " + failed.message();
+    return !failed;
+}
+
+std::string DemoWorld::summary() const
+{
+    std::string text = "Zavro demo world on 127.0.0.1\n";
+    text += "  identity server  " + m_identity.baseUrl() + "\n";
+    text += "  cloud and sync   " + m_sync.baseUrl() + "\n";
+    text += "  object storage   " + m_storage.baseUrl() + "\n";
+    text += "  recorder box     " + m_box.baseUrl() + " (" + m_box.recorderId() + ")\n";
+    text += "Organisation HSG Demo: teams U17 and U19, three sessions, " +
+            std::to_string(m_seeded) + " changes\n";
+    text +=
+        "  trainer  " + trainerAccount.username + "  password " + trainerAccount.password + "\n";
+    text += "  player   " + playerAccount.username + "  password " + playerAccount.password + "\n";
+    return text;
+}
+
+std::vector<nlohmann::ordered_json> DemoWorld::changeLog() const
+{
+    return m_sync.logOf(DemoIds::org);
+}
+
+void DemoWorld::setCloudReachable(bool reachable)
+{
+    m_sync.offline = !reachable;
+}
+
+} // namespace zavro::test

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "tests/fakes/fake_box.h"
+#include "tests/fakes/fake_cloud_sync_server.h"
+#include "tests/fakes/fake_http_peer.h"
+#include "tests/fakes/fake_identity_server.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+
+#include <filesystem>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zavro::test {
+
+/// A person of the demo club who can sign in.
+struct DemoAccount
+{
+    std::string username;
+    std::string password;
+    std::string userId;
+    std::string name;
+    std::string email;
+    /// The role on both teams: "trainer" or "spieler".
+    std::string role;
+};
+
+/// The ids of the demo organisation, for whoever walks through it.
+struct DemoIds
+{
+    static constexpr const char *org = "org_demo";
+    static constexpr const char *club = "club_demo";
+    static constexpr const char *firstTeam = "team_demo_u17";
+    static constexpr const char *secondTeam = "team_demo_u19";
+    /// Two cameras, in the cloud.
+    static constexpr const char *twoCameraSession = "session_demo_derby";
+    /// Recording now on the box.
+    static constexpr const char *liveSession = "session_demo_live";
+    /// Its video is meant to be kept on this device.
+    static constexpr const char *downloadedSession = "session_demo_training";
+    static constexpr const char *firstCameraVideo = "video_demo_derby_main";
+    static constexpr const char *secondCameraVideo = "video_demo_derby_goal";
+    static constexpr const char *downloadedVideo = "video_demo_training";
+    static constexpr const char *tagCategory = "tagcat_demo_attack";
+    static constexpr const char *goalTag = "tagdef_demo_goal";
+    static constexpr const char *counterTag = "tagdef_demo_counter";
+    static constexpr const char *collection = "collection_demo_best";
+    static constexpr const char *sportSlug = "handball";
+};
+
+/// Every peer of the App on 127.0.0.1 in one process, loaded with a small demo organisation:
+/// the identity server, the cloud API with its sync API (one address, as the real one), the
+/// object storage serving checked-in HLS fixtures, and a recorder box. Nothing listens beyond
+/// loopback; nothing is announced on a network.
+class DemoWorld
+{
+public:
+    /// Starts the peers and loads the organisation. `fixturesDir` holds "video_player/hls".
+    explicit DemoWorld(std::string fixturesDir);
+    ~DemoWorld();
+    DemoWorld(const DemoWorld &) = delete;
+    DemoWorld &operator=(const DemoWorld &) = delete;
+
+    static const DemoAccount &trainer();
+    static const DemoAccount &player();
+
+    /// The App's settings that point it at this world, by variable name.
+    std::map<std::string, std::string> settings() const;
+    /// Writes `settings()` as shell assignments ("NAME=value", one a line); false with `error`
+    /// set when the file cannot be written.
+    bool writeSettings(const QString &path, QString *error) const;
+    /// Puts the copy of the downloaded session's video into a device's download folder, as a
+    /// finished download leaves it; false with `error` set when it cannot be written.
+    bool writeDownloadedCopy(const std::filesystem::path &downloadDir, std::string *error) const;
+    /// What the program prints at start: addresses and the demo accounts.
+    std::string summary() const;
+
+    /// The organisation's change log at the cloud: what devices uploaded, after the seed.
+    std::vector<nlohmann::ordered_json> changeLog() const;
+    /// How many changes the organisation started with.
+    std::size_t seededChanges() const { return m_seeded; }
+    /// The cloud (auth, sync and REST) out of reach (503) or back.
+    void setCloudReachable(bool reachable);
+
+    FakeHttpPeer &cloud() { return m_sync.peer(); }
+    FakeCloudSyncServer &sync() { return m_sync; }
+    FakeIdentityServer &identity() { return m_identity; }
+    FakeHttpPeer &storage() { return m_storage; }
+    FakeBox &box() { return m_box; }
+
+private:
+    void seedOrganisation();
+    void scriptCloudApi();
+    void serveVideos();
+    std::optional<FakeReply> exchange(const RecordedRequest &request) const;
+
+    std::string m_fixturesDir;
+    FakeCloudSyncServer m_sync;
+    FakeIdentityServer m_identity;
+    FakeHttpPeer m_storage;
+    FakeBox m_box{"box-demo-1"};
+    std::size_t m_seeded = 0;
+};
+
+} // namespace zavro::test
