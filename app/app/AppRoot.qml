@@ -110,6 +110,19 @@ Item {
                     }
                 }
 
+                // The scenes of the games against an opponent, opened only by its location.
+                Repeater {
+                    model: !root.router.showsUnknownLocation
+                           && root.router.routeName === "OpponentRoute" ? 1 : 0
+                    OpponentRouteView {
+                        width: parent ? parent.width : 0
+                        height: parent ? parent.height : 0
+                        location: root.router.location
+                        theme: root.theme
+                        router: root.router
+                    }
+                }
+
                 RoutePlaceholderPage {
                     anchors.fill: parent
                     visible: !root.router.showsUnknownLocation
@@ -118,6 +131,7 @@ Item {
                              && root.router.routeName !== "PrivateTagsRoute"
                              && root.router.routeName !== "HomeRoute"
                              && root.router.routeName !== "CollectionListRoute"
+                             && root.router.routeName !== "OpponentRoute"
                     background: Rectangle {
                         color: root.theme.vignetteInner
                     }

@@ -13,6 +13,7 @@
 #include "domain/features/entities/watch_entities_with_origin_use_case_impl.h"
 #include "domain/features/entities/watch_entity_scene_containers_use_case_impl.h"
 #include "domain/features/entities/watch_entity_use_case.h"
+#include "domain/features/entities/watch_listed_sessions_use_case.h"
 #include "domain/features/entity_hub/entity_visibility_repository.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
@@ -99,6 +100,23 @@ QCoro::Task<> initEntities(ServiceLocator &locator)
             return std::make_shared<WatchEntitySceneContainersUseCaseImpl>(
                 locator.get<SessionRepository>(), inboxOf(locator), std::move(permissions),
                 locator.getIfRegistered<VideoThumbnailResolver>(), std::move(contexts));
+        });
+    }
+    // The sessions the team list shows, with their scenes, for the pages that open from a link
+    // (the games against an opponent): the same decision as the list's.
+    if (!locator.isRegistered<WatchListedSessionsUseCase>()) {
+        locator.registerLazySingleton<WatchListedSessionsUseCase>([&locator] {
+            auto permissions = locator.getIfRegistered<PermissionService>();
+            if (!permissions)
+                permissions = std::make_shared<PermissionServiceImpl>();
+            std::function<std::shared_ptr<PermissionContextSource>()> contexts =
+                [&locator]() -> std::shared_ptr<PermissionContextSource> {
+                if (auto source = locator.getIfRegistered<PermissionContextSource>())
+                    return source;
+                return std::make_shared<FixedPermissionContextSource>(PermissionContext{});
+            };
+            return std::make_shared<WatchListedSessionsUseCase>(
+                locator.get<SessionRepository>(), std::move(permissions), std::move(contexts));
         });
     }
     co_return;

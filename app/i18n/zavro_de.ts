@@ -1665,6 +1665,25 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>OpponentPage</name>
+    <message>
+        <source>Games against %1</source>
+        <translation>Spiele gegen %1</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>Fehler: %1</translation>
+    </message>
+    <message>
+        <source>No games found against this opponent</source>
+        <translation>Keine Spiele gegen diesen Gegner gefunden</translation>
+    </message>
+    <message>
+        <source>No scenes for this opponent</source>
+        <translation>Keine Szenen für diesen Gegner</translation>
+    </message>
+</context>
+<context>
     <name>ParallelVideoSwitcherRow</name>
     <message>
         <source>Switch to %1</source>

@@ -1665,6 +1665,25 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>OpponentPage</name>
+    <message>
+        <source>Games against %1</source>
+        <translation>Games against %1</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>Error: %1</translation>
+    </message>
+    <message>
+        <source>No games found against this opponent</source>
+        <translation>No games found against this opponent</translation>
+    </message>
+    <message>
+        <source>No scenes for this opponent</source>
+        <translation>No scenes for this opponent</translation>
+    </message>
+</context>
+<context>
     <name>ParallelVideoSwitcherRow</name>
     <message>
         <source>Switch to %1</source>

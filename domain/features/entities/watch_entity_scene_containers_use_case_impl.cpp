@@ -3,6 +3,7 @@
 #include "core/stream/stream_combinators.h"
 #include "domain/features/account/video_thumbnail_resolver.h"
 #include "domain/features/entities/replayed_stream.h"
+#include "domain/features/entities/watch_listed_sessions_use_case.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
 #include "domain/features/sessions/repositories/session_repository.h"
@@ -130,10 +131,7 @@ WatchEntitySceneContainersUseCaseImpl::call(std::string entityId)
                               return inputs.sessions.failure();
                           std::vector<EntitySceneContainer> cards;
                           for (const auto &session : inputs.sessions.value()) {
-                              const auto decision = permissions->decide(
-                                  inputs.context, Permission::ViewSessionInList,
-                                  SessionAccessScope{entityId, session.playerAccess});
-                              if (decision.isAllowed())
+                              if (isListedSession(*permissions, inputs.context, entityId, session))
                                   cards.push_back(entitySessionOf(session, resolver.get()));
                           }
                           return cards;

@@ -13,11 +13,15 @@
 #include "core/locator/service_locator.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "domain/features/app_update/app_update_watcher.h"
+#include "domain/features/entities/watch_listed_sessions_use_case.h"
+#include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/permissions/permission_service.h"
 #include "domain/notifications/session_event_notifications.h"
 #include "tests/app/app/app_fakes.h"
 #include "tests/app/app/auth_fakes.h"
 #include "tests/fakes/fake_app_link_source.h"
 #include "tests/fakes/fake_app_update_service.h"
+#include "tests/fakes/fake_session_repository.h"
 #include "tests/fakes/fake_storage_budget_repository.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
@@ -68,6 +72,16 @@ protected:
             std::make_shared<FakeMemberships>());
         m_locator.registerSingleton<WatchMembershipHintUseCase>(
             std::make_shared<FakeMembershipHint>());
+
+        // The signed-in user only plays in team-a: the sessions a page opened by its location
+        // lists are those the team list would show a player.
+        PermissionContext player;
+        player.userId = "u1";
+        player.memberships = {{.entityId = "team-a", .roles = {MemberRole::Spieler}}};
+        auto contexts = std::make_shared<FixedPermissionContextSource>(player);
+        m_locator.registerSingleton(std::make_shared<WatchListedSessionsUseCase>(
+            m_sessions, std::make_shared<PermissionServiceImpl>(),
+            [contexts] { return contexts; }));
 
         m_locator.registerSingleton(std::make_shared<AppConfig>());
         m_locator.registerSingleton<AppLinkSource>(m_links);
@@ -168,6 +182,7 @@ protected:
     std::shared_ptr<AppUpdateWatcher> m_watcher;
     std::shared_ptr<FakeStorageBudgetRepository> m_budgets =
         std::make_shared<FakeStorageBudgetRepository>();
+    std::shared_ptr<FakeSessionRepository> m_sessions = std::make_shared<FakeSessionRepository>();
 };
 
 } // namespace
@@ -355,6 +370,36 @@ TEST_F(AppRootViewTest, ALandingLinkOpensItsPageAndAForeignLinkNothing)
     m_links->arrive(QStringLiteral("https://share.zavro.app/share/scene?share=x%20y"));
     ASSERT_TRUE(runUntil([&] { return m_app->router()->location() != teamLocation; }));
     EXPECT_EQ(m_app->router()->location(), "/share/scene?share=x%20y");
+}
+
+TEST_F(AppRootViewTest, AnOpponentLinkShowsAPlayerOnlyTheScenesOfReleasedGames)
+{
+    becomeReady();
+    m_app->router()->go(QStringLiteral("/home/entities/team-a/opponents/lions"));
+    ASSERT_TRUE(runUntil([&] { return shows("opponent.page"); }));
+    EXPECT_FALSE(shows("routing.placeholder_page"));
+    const auto gameWithScene = [](std::string id, bool released) {
+        auto game = FakeSessionRepository::document(id, false, released);
+        game.title = released ? "Cup final" : "Friendly (not released)";
+        game.sessionType = SessionType::Game;
+        game.homeEntityId = "team-a";
+        game.awayEntityId = "lions";
+        SceneV2 scene;
+        scene.id = id + "_scene";
+        scene.entityId = id;
+        scene.title = "Corner";
+        game.scenes = {scene};
+        return game;
+    };
+    m_sessions->publishAll(std::vector<SessionV2>{gameWithScene("unreleased", false),
+                                                  gameWithScene("released", true)});
+    ASSERT_TRUE(runUntil([&] { return shows("opponent.scene.released_scene"); }));
+    EXPECT_EQ(item("opponent.scene.unreleased_scene"), nullptr)
+        << "not even the location shows an unreleased game's scenes to a player";
+    ASSERT_TRUE(item("opponent.summary"));
+    EXPECT_EQ(item("opponent.summary")->property("text").toString(), "1 Szene aus 1 Spiel");
+    drawn();
+    screenshot(QStringLiteral("app_root_opponent_player_de"));
 }
 
 TEST_F(AppRootViewTest, TheSessionExpiredNoticeOffersSignInAndGoesWhenANewTokenArrives)

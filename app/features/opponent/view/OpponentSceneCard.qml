@@ -1,0 +1,96 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// One scene of the opponent page: a dense card with the camera avatar, the title (or the stored
+// time), the game and the length, and up to three tag chips. It has no tap action.
+Rectangle {
+    id: card
+
+    required property string rowId
+    required property var row
+    required property AppTheme theme
+
+    objectName: "opponent.scene." + card.rowId
+    height: 56
+    radius: 10
+    color: card.theme.surface
+    border.color: card.theme.cardBorder
+    border.width: 1
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        spacing: 12
+
+        // The theme has no primary container colour: primary, with the icon in the surface's
+        // colour, which is what reads on it in both themes.
+        Rectangle {
+            Layout.preferredWidth: 40
+            Layout.preferredHeight: 40
+            radius: 20
+            color: card.theme.primary
+            MdiIcon {
+                anchors.centerIn: parent
+                // video-outline
+                codePoint: 0xF0BDC
+                size: 22
+                color: card.theme.surface
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                objectName: "opponent.scene.title." + card.rowId
+                Layout.fillWidth: true
+                text: card.row.title
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                color: card.theme.onSurface
+                elide: Text.ElideRight
+            }
+            Label {
+                objectName: "opponent.scene.subtitle." + card.rowId
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: card.row.subtitle
+                font.pixelSize: 12
+                color: card.theme.onSurfaceVariant
+                elide: Text.ElideRight
+            }
+        }
+        Flow {
+            objectName: "opponent.scene.chips." + card.rowId
+            Layout.maximumWidth: card.width * 0.45
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 4
+            visible: card.row.chips.length > 0
+            Repeater {
+                model: card.row.chips
+                Rectangle {
+                    id: chip
+                    required property string modelData
+                    required property int index
+                    width: chipText.implicitWidth + 14
+                    height: 22
+                    radius: 11
+                    color: card.theme.surfaceVariant
+                    border.color: card.theme.outline
+                    border.width: 1
+                    Label {
+                        id: chipText
+                        objectName: "opponent.scene.chip." + card.rowId + "." + chip.index
+                        anchors.centerIn: parent
+                        text: chip.modelData
+                        font.pixelSize: 11
+                        color: card.theme.onSurfaceVariant
+                    }
+                }
+            }
+        }
+    }
+}
