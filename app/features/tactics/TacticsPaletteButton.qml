@@ -78,9 +78,15 @@ Rectangle {
             preview.x = p.x - 30;
             preview.y = p.y - 30;
         }
-        onReleased: {
-            if (drag.active)
-                preview.Drag.drop();
+        onReleased: function(mouse) {
+            if (!area.drag.active)
+                return;
+            // The kind lands under the pointer where it was let go, even when the last move
+            // has not reached the token yet.
+            const p = root.mapToItem(root.dragLayer, mouse.x, mouse.y);
+            preview.x = p.x - 30;
+            preview.y = p.y - 30;
+            preview.Drag.drop();
         }
         onClicked: root.tapped()
     }
