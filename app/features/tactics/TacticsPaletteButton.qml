@@ -32,20 +32,9 @@ Rectangle {
         spacing: 6
         MdiIcon {
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.kind !== "ball"
             codePoint: root.icon
             size: 20
             color: root.theme.primary
-        }
-        Rectangle {
-            anchors.verticalCenter: parent.verticalCenter
-            visible: root.kind === "ball"
-            width: 16
-            height: 16
-            radius: 8
-            color: "white"
-            border.width: 2
-            border.color: root.theme.primary
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter
