@@ -75,8 +75,13 @@ Item {
                         preventStealing: true
                         pressAndHoldInterval: 500
                         property point last
+                        property point start
+                        /// Moved past the drag distance: a drag, not a long press.
+                        property bool moved: false
                         onPressed: function(mouse) {
                             grab.last = grab.mapToItem(root, mouse.x, mouse.y);
+                            grab.start = grab.last;
+                            grab.moved = false;
                         }
                         onPositionChanged: function(mouse) {
                             // Screen units: the area is not transformed.
@@ -84,6 +89,9 @@ Item {
                             const dx = p.x - grab.last.x;
                             const dy = p.y - grab.last.y;
                             grab.last = p;
+                            if (Math.abs(p.x - grab.start.x) > Qt.styleHints.startDragDistance
+                                    || Math.abs(p.y - grab.start.y) > Qt.styleHints.startDragDistance)
+                                grab.moved = true;
                             if (root.editMode) {
                                 root.cubit.dragFigure(token.row.id, dx, dy, owned.viewScale);
                             } else if (owned.viewScale > 0) {
@@ -93,7 +101,11 @@ Item {
                                               owned.viewScale, false);
                             }
                         }
-                        onPressAndHold: root.figureEditRequested(token.row)
+                        // A slow drag is still a drag: the sheet opens only for a figure held still.
+                        onPressAndHold: {
+                            if (!grab.moved)
+                                root.figureEditRequested(token.row);
+                        }
                     }
                 }
             }

@@ -380,10 +380,19 @@ TEST_F(TacticsBoardViewTest, TheBoardFirstCoversTheAreaPansOnlyInPanModeAndReset
     EXPECT_NEAR(view->viewScale(), cover(), 1e-9);
     EXPECT_DOUBLE_EQ(view->translationX(), 0);
     EXPECT_DOUBLE_EQ(view->translationY(), 0);
-    // Back in edit mode figures follow drags again.
+    // Back in edit mode figures follow drags again; a slow one, longer than a long press, opens
+    // no sheet.
     click("tactics.pan_edit_toggle");
-    drag(sceneOf("tactics.figure.h9"), {40, 0});
+    const QPoint held = sceneOf("tactics.figure.h9").toPoint();
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, held);
+    for (int step = 1; step <= 8; ++step) {
+        QTest::qWait(100);
+        QTest::mouseMove(m_window.get(), held + QPoint(5 * step, 0));
+    }
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, held + QPoint(40, 0));
+    QTest::qWait(200);
     EXPECT_TRUE(m_cubit->hasUnsavedDraft());
+    EXPECT_FALSE(isShown(*m_window, QStringLiteral("tactics.figure_sheet.number_field")));
 }
 
 TEST(TacticsBuiltInPictures, EveryTemplateOfEverySportIsAWebpPictureOfTheBoardsSize)
