@@ -301,6 +301,8 @@ struct ZavroViewPort::Parts
     BorderBand *bottom;
     QPointer<QQuickItem> content;
     ZavroViewPortController *controller = nullptr;
+    QPointer<OwnedViewController> owned;
+    QMetaObject::Connection ownedGoes;
     Subscription values;
     bool panzoomEnabled = true;
 };
@@ -313,10 +315,41 @@ ZavroViewPort::ZavroViewPort(QQuickItem *parent)
 
 ZavroViewPort::~ZavroViewPort()
 {
-    setController(nullptr);
+    QObject::disconnect(m_parts->ownedGoes);
+    m_parts->owned = nullptr;
+    attach(nullptr);
 }
 
 void ZavroViewPort::setController(ZavroViewPortController *controller)
+{
+    if (m_parts->owned) {
+        QObject::disconnect(m_parts->ownedGoes);
+        m_parts->owned = nullptr;
+        Q_EMIT viewControllerChanged();
+    }
+    attach(controller);
+}
+
+void ZavroViewPort::setViewController(OwnedViewController *owned)
+{
+    if (owned == m_parts->owned)
+        return;
+    setController(owned ? &owned->controller() : nullptr);
+    if (!owned)
+        return;
+    m_parts->owned = owned;
+    // The owner goes before its controller does: let go while the controller still lives.
+    m_parts->ownedGoes =
+        connect(owned, &OwnedViewController::disposing, this, [this] { setController(nullptr); });
+    Q_EMIT viewControllerChanged();
+}
+
+OwnedViewController *ZavroViewPort::viewController() const
+{
+    return m_parts->owned;
+}
+
+void ZavroViewPort::attach(ZavroViewPortController *controller)
 {
     if (controller == m_parts->controller)
         return;
@@ -356,6 +389,7 @@ void ZavroViewPort::setContent(QQuickItem *content)
         content->setPosition({0, 0});
         content->setSize(m_parts->box->size());
     }
+    Q_EMIT contentChanged();
 }
 
 QQuickItem *ZavroViewPort::content() const

@@ -48,8 +48,9 @@ Item {
         fillMode: Image.PreserveAspectFit
         asynchronous: root.picture.kind === "url"
         cache: false
-        sourceSize.width: 1600
-        sourceSize.height: 1040
+        // Decoded at the size shown, up to the board's: small previews keep their thin lines.
+        sourceSize.width: Math.max(1, Math.min(1600, Math.ceil(root.width)))
+        sourceSize.height: Math.max(1, Math.min(1040, Math.ceil(root.height)))
     }
     BusyIndicator {
         anchors.centerIn: parent

@@ -112,7 +112,7 @@ Rectangle {
                 objectName: "tactics.pan_edit_toggle"
                 theme: root.theme
                 active: true
-                icon: root.editMode ? 0xF0041 : 0xF0E56
+                icon: root.editMode ? 0xF0041 : 0xF0E47
                 tooltip: root.editMode ? qsTr("Edit") : qsTr("Move")
                 onActivated: root.editMode = !root.editMode
             }
@@ -120,7 +120,7 @@ Rectangle {
                 model: [
                     { "kind": "home", "text": qsTr("Home"), "icon": 0xF0004 },
                     { "kind": "away", "text": qsTr("Away"), "icon": 0xF0013 },
-                    { "kind": "ball", "text": qsTr("Ball"), "icon": 0xF0DA0 }
+                    { "kind": "ball", "text": qsTr("Ball"), "icon": 0xF04B8 }
                 ]
                 delegate: TacticsPaletteButton {
                     required property var modelData

@@ -1,49 +1,114 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Zavro
+import Zavro.Panzoomer
 
-// The board area: the 1600 by 1040 board surface fitted into the area, its background and its
-// figures. In edit mode figures follow drags; in pan mode drags and the wheel move and zoom the
-// view. Dropped palette kinds land where they are dropped, clamped to the board.
+// The board area: the pan and zoom viewport with the 1600 by 1040 board surface as its content,
+// the background picture and the figures on it. The area owns the viewport's controller, set up
+// free with the board's size; the first layout scales the board to cover the area. In edit mode
+// figures follow drags and the viewport only zooms on the wheel; in pan mode drags pan the view
+// (also when they start on a figure) and figures stay put. Dropped palette kinds land where they
+// are dropped, clamped to the board.
 Item {
     id: root
 
     required property TacticsBoardCubit cubit
     required property AppTheme theme
     property bool editMode: true
-    property real zoom: 1
-    property real panX: 0
-    property real panY: 0
-    readonly property real fitScale: Math.min(width / 1600, height / 1040)
-    readonly property real boardScale: root.fitScale * root.zoom
+    /// The viewport's controller, for the view's verbs and for tests.
+    readonly property OwnedViewController viewController: owned
+    /// Screen units per board unit.
+    readonly property real boardScale: owned.viewScale
 
     signal figureEditRequested(var row)
 
     objectName: "tactics.board_area"
-    clip: true
 
+    /// Free, unshifted at scale 1, then the board scaled to cover the area.
     function resetView() {
-        root.zoom = 1;
-        root.panX = 0;
-        root.panY = 0;
+        owned.setMode("free");
+        owned.setView(0, 0, 1, true);
+        owned.updateContent(1600, 1040, 0, "cover");
     }
 
-    // Pan mode: a drag on the board moves the view, the wheel zooms.
-    MouseArea {
-        id: panArea
-        anchors.fill: parent
-        enabled: !root.editMode
-        property point last
-        onPressed: function(mouse) { panArea.last = Qt.point(mouse.x, mouse.y) }
-        onPositionChanged: function(mouse) {
-            root.panX += mouse.x - panArea.last.x;
-            root.panY += mouse.y - panArea.last.y;
-            panArea.last = Qt.point(mouse.x, mouse.y);
+    OwnedViewController {
+        id: owned
+        Component.onCompleted: {
+            owned.setMode("free");
+            owned.updateContent(1600, 1040, 0);
         }
     }
-    WheelHandler {
-        onWheel: function(event) {
-            root.zoom = Math.max(0.5, Math.min(4, root.zoom * (event.angleDelta.y > 0 ? 1.1 : 1 / 1.1)));
+
+    ZavroViewPort {
+        id: viewport
+        objectName: "tactics.viewport"
+        anchors.fill: parent
+        viewController: owned
+        panzoomEnabled: !root.editMode
+
+        Item {
+            id: surface
+            objectName: "tactics.board_surface"
+
+            TacticsBackgroundImage {
+                anchors.fill: parent
+                theme: root.theme
+                picture: root.cubit.background
+            }
+
+            Repeater {
+                model: root.cubit.figures
+                delegate: TacticsFigureToken {
+                    id: token
+                    required property var row
+                    objectName: "tactics.figure." + token.row.id
+                    x: token.row.x * 1600 - 30
+                    y: token.row.y * 1040 - 30
+                    kind: token.row.kind
+                    text: token.row.text
+                    fill: token.row.fill
+                    textColor: token.row.textColor
+
+                    MouseArea {
+                        id: grab
+                        anchors.fill: parent
+                        preventStealing: true
+                        pressAndHoldInterval: 500
+                        property point last
+                        property point start
+                        /// Moved past the drag distance: a drag, not a long press.
+                        property bool moved: false
+                        onPressed: function(mouse) {
+                            grab.last = grab.mapToItem(root, mouse.x, mouse.y);
+                            grab.start = grab.last;
+                            grab.moved = false;
+                        }
+                        onPositionChanged: function(mouse) {
+                            // Screen units: the area is not transformed.
+                            const p = grab.mapToItem(root, mouse.x, mouse.y);
+                            const dx = p.x - grab.last.x;
+                            const dy = p.y - grab.last.y;
+                            grab.last = p;
+                            if (Math.abs(p.x - grab.start.x) > Qt.styleHints.startDragDistance
+                                    || Math.abs(p.y - grab.start.y) > Qt.styleHints.startDragDistance)
+                                grab.moved = true;
+                            if (root.editMode) {
+                                root.cubit.dragFigure(token.row.id, dx, dy, owned.viewScale);
+                            } else if (owned.viewScale > 0) {
+                                // The held figure stays put; the view moves with the pointer.
+                                owned.setView(owned.translationX + dx / owned.viewScale,
+                                              owned.translationY + dy / owned.viewScale,
+                                              owned.viewScale, false);
+                            }
+                        }
+                        // A slow drag is still a drag: the sheet opens only for a figure held still.
+                        onPressAndHold: {
+                            if (!grab.moved)
+                                root.figureEditRequested(token.row);
+                        }
+                    }
+                }
+            }
         }
     }
 
@@ -52,60 +117,11 @@ Item {
         anchors.fill: parent
         keys: ["tactics-kind"]
         onDropped: function(drop) {
+            // Nothing lands on a board that is not laid out yet.
+            if (surface.width <= 0 || surface.height <= 0)
+                return;
             const p = root.mapToItem(surface, drop.x, drop.y);
             root.cubit.dropFigure(drop.source.kind, p.x, p.y);
-        }
-    }
-
-    Item {
-        id: surface
-        objectName: "tactics.board_surface"
-        width: 1600
-        height: 1040
-        transformOrigin: Item.TopLeft
-        scale: root.boardScale
-        x: (root.width - 1600 * root.boardScale) / 2 + root.panX
-        y: (root.height - 1040 * root.boardScale) / 2 + root.panY
-
-        TacticsBackgroundImage {
-            anchors.fill: parent
-            theme: root.theme
-            picture: root.cubit.background
-        }
-
-        Repeater {
-            model: root.cubit.figures
-            delegate: TacticsFigureToken {
-                id: token
-                required property var row
-                objectName: "tactics.figure." + token.row.id
-                x: token.row.x * 1600 - 30
-                y: token.row.y * 1040 - 30
-                kind: token.row.kind
-                text: token.row.text
-                fill: token.row.fill
-                textColor: token.row.textColor
-
-                MouseArea {
-                    id: grab
-                    anchors.fill: parent
-                    preventStealing: true
-                    pressAndHoldInterval: 500
-                    property point last
-                    onPressed: function(mouse) {
-                        grab.last = grab.mapToItem(root, mouse.x, mouse.y);
-                    }
-                    onPositionChanged: function(mouse) {
-                        if (!root.editMode)
-                            return;
-                        const p = grab.mapToItem(root, mouse.x, mouse.y);
-                        root.cubit.dragFigure(token.row.id, p.x - grab.last.x, p.y - grab.last.y,
-                                              root.boardScale);
-                        grab.last = p;
-                    }
-                    onPressAndHold: root.figureEditRequested(token.row)
-                }
-            }
         }
     }
 }

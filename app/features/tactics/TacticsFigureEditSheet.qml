@@ -36,17 +36,29 @@ Popup {
     ColumnLayout {
         anchors.fill: parent
         spacing: 12
-        TextField {
+        Label {
+            text: qsTr("Label")
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 12
+        }
+        AppTextField {
             id: labelField
             objectName: "tactics.figure_sheet.label_field"
             Layout.fillWidth: true
-            placeholderText: qsTr("Label")
+            Layout.topMargin: -8
+            theme: root.theme
         }
-        TextField {
+        Label {
+            text: qsTr("Number")
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 12
+        }
+        AppTextField {
             id: numberField
             objectName: "tactics.figure_sheet.number_field"
             Layout.fillWidth: true
-            placeholderText: qsTr("Number")
+            Layout.topMargin: -8
+            theme: root.theme
             inputMethodHints: Qt.ImhDigitsOnly
         }
         RowLayout {

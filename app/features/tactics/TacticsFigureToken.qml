@@ -1,7 +1,7 @@
 import QtQuick
 import Zavro
 
-// One figure as drawn on the board: a ball as a white ball glyph, any other kind as a disc (a
+// One figure as drawn on the board: a ball as a white football glyph, any other kind as a disc (a
 // marker as a rounded square) in its fill with its number or label.
 Item {
     id: root
@@ -14,24 +14,16 @@ Item {
     width: 60
     height: 60
 
-    // The ball: a white ball of 44 with a dark seam, centred, without a disc.
-    Rectangle {
+    // The ball: a white football glyph of 44, centred, without a disc; a thin dark outline keeps
+    // it readable on light pictures.
+    MdiIcon {
         visible: root.kind === "ball"
         anchors.centerIn: parent
-        width: 44
-        height: 44
-        radius: 22
+        codePoint: 0xF04B8
+        size: 44
         color: "white"
-        border.width: 3
-        border.color: "#263238"
-        Rectangle {
-            anchors.centerIn: parent
-            width: 16
-            height: 16
-            radius: 4
-            rotation: 45
-            color: "#263238"
-        }
+        style: Text.Outline
+        styleColor: "#263238"
     }
     Rectangle {
         visible: root.kind !== "ball"

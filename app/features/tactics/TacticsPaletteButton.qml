@@ -32,20 +32,9 @@ Rectangle {
         spacing: 6
         MdiIcon {
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.kind !== "ball"
             codePoint: root.icon
             size: 20
             color: root.theme.primary
-        }
-        Rectangle {
-            anchors.verticalCenter: parent.verticalCenter
-            visible: root.kind === "ball"
-            width: 16
-            height: 16
-            radius: 8
-            color: "white"
-            border.width: 2
-            border.color: root.theme.primary
         }
         Label {
             anchors.verticalCenter: parent.verticalCenter
@@ -78,9 +67,15 @@ Rectangle {
             preview.x = p.x - 30;
             preview.y = p.y - 30;
         }
-        onReleased: {
-            if (drag.active)
-                preview.Drag.drop();
+        onReleased: function(mouse) {
+            if (!area.drag.active)
+                return;
+            // The kind lands under the pointer where it was let go, even when the last move
+            // has not reached the token yet.
+            const p = root.mapToItem(root.dragLayer, mouse.x, mouse.y);
+            preview.x = p.x - 30;
+            preview.y = p.y - 30;
+            preview.Drag.drop();
         }
         onClicked: root.tapped()
     }

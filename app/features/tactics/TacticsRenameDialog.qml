@@ -38,10 +38,11 @@ Popup {
             font.bold: true
             color: root.theme.onSurface
         }
-        TextField {
+        AppTextField {
             id: field
             objectName: "tactics.rename_dialog.field"
             Layout.fillWidth: true
+            theme: root.theme
             onAccepted: saveButton.clicked()
         }
         Button {

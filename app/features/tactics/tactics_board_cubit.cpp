@@ -610,8 +610,7 @@ QVariantMap TacticsBoardCubit::pictureOf(const TacticsBackgroundPicture &picture
     QString source;
     if (picture.kind == Kind::BuiltIn) {
         kind = QStringLiteral("builtin");
-        source = QStringLiteral("qrc:/assets/tactics/%1.svg")
-                     .arg(QString::fromStdString(picture.source));
+        source = QStringLiteral("qrc:/") + tacticsAssetPath(picture.source);
     } else if (picture.kind == Kind::Url) {
         kind = QStringLiteral("url");
         source = QString::fromStdString(picture.source);

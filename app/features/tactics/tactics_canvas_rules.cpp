@@ -1,6 +1,12 @@
 #include "app/features/tactics/tactics_canvas_rules.h"
 
+#include <QtQml/qqmlextensionplugin.h>
+
 #include <cmath>
+
+// The board's pan and zoom viewport is the QML module of the static panzoomer library; its plugin
+// is linked in and registered with every engine of the App.
+Q_IMPORT_QML_PLUGIN(Zavro_PanzoomerPlugin)
 
 namespace zavro {
 
@@ -44,6 +50,11 @@ QColor tacticsFigureTextColor(const QColor &fill)
     const double luminance = 0.2126 * linear(fill.redF()) + 0.7152 * linear(fill.greenF()) +
                              0.0722 * linear(fill.blueF());
     return luminance > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+QString tacticsAssetPath(const std::string &key)
+{
+    return QStringLiteral("assets/tactics/%1.webp").arg(QString::fromStdString(key));
 }
 
 int tacticsBackgroundColumns(double width)

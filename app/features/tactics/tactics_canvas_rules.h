@@ -3,6 +3,9 @@
 #include "domain/models/tactics/tactics_figure.h"
 
 #include <QColor>
+#include <QString>
+
+#include <string>
 
 namespace zavro {
 
@@ -16,6 +19,9 @@ inline constexpr double tacticsBoardHeight = 1040.0;
 QColor tacticsFigureFill(const TacticsFigure &figure);
 /// Black on a fill whose relative luminance is above 0.5, else white.
 QColor tacticsFigureTextColor(const QColor &fill);
+/// The resource path of a built-in picture: "assets/tactics/" + key + ".webp". The key must be
+/// a template slug the caller checked; no other text becomes a path.
+QString tacticsAssetPath(const std::string &key);
 /// The background sheet's columns at that width: 4 from 680, 3 from 480, else 2.
 int tacticsBackgroundColumns(double width);
 

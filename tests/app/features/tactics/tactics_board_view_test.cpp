@@ -1,4 +1,5 @@
 #include "app/features/tactics/tactics_board_cubit.h"
+#include "app/features/tactics/tactics_canvas_rules.h"
 #include "app/shared/l10n/app_translator.h"
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/repositories/tactics/tactics_board_repository_impl.h"
@@ -8,6 +9,7 @@
 #include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/crdt/crdt_materializer.h"
+#include "panzoomer/view/owned_view_controller.h"
 #include "tests/domain/crdt/document_builder.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
@@ -18,11 +20,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QImageReader>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -96,12 +103,24 @@ protected:
         m_window = createTestWindow(
             m_engine,
             {"tactics_board_view_test", 1100, 760, "TacticsBoardCubit cubit",
-             " TacticsBoardCanvas { anchors.fill: parent; cubit: host.cubit; theme: host.theme }"},
+             // As in the workspace, the canvas comes into a window that has its size: the
+             // board's first layout chooses the view's scale.
+             // (The repeater sits in an item of its own, which goes whole with the window.)
+             " Item { anchors.fill: parent\n Repeater { model: host.contentItem.width === 1100"
+             " && host.contentItem.height === 760 ? 1 : 0\n TacticsBoardCanvas { width: 1100;"
+             " height: 760; cubit: host.cubit; theme: host.theme } } }"},
             {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(500);
     }
     QQuickItem *item(const QString &key) const { return findItem(*m_window, key); }
+    /// The controller the board area owns for its viewport.
+    OwnedViewController *viewController() const
+    {
+        auto *area = item("tactics.board_area");
+        return area ? qvariant_cast<OwnedViewController *>(area->property("viewController"))
+                    : nullptr;
+    }
     bool enabled(const QString &key) const
     {
         auto *found = item(key);
@@ -213,9 +232,10 @@ TEST_F(TacticsBoardViewTest, ADragMovesByScreenUnitsOverTheScaleAndADropBeyondTh
     show("en", false);
     auto *area = item("tactics.board_area");
     ASSERT_TRUE(area);
+    auto *view = viewController();
+    ASSERT_TRUE(view);
     // Zoomed to scale 2 with the figure at x 0.3 panned into the middle.
-    area->setProperty("zoom", 2.0 / area->property("fitScale").toDouble());
-    area->setProperty("panX", (0.5 - 0.3) * 1600 * 2);
+    view->setView((0.5 - 0.3) * 1600, 0, 2.0, true);
     QTest::qWait(200);
     ASSERT_DOUBLE_EQ(area->property("boardScale").toDouble(), 2.0);
 
@@ -236,8 +256,7 @@ TEST_F(TacticsBoardViewTest, ADragMovesByScreenUnitsOverTheScaleAndADropBeyondTh
     EXPECT_DOUBLE_EQ(moved.y, 0.5);
 
     // Zoomed out, the area reaches past the board's corner; a drop there lands on the corner.
-    area->setProperty("zoom", 0.5);
-    area->setProperty("panX", 0);
+    view->setView(0, 0, 0.5, true);
     QTest::qWait(200);
     auto *palette = item("tactics.figure_palette.home");
     const QPoint from =
@@ -294,5 +313,139 @@ TEST_F(TacticsBoardViewTest, TheFigureSheetEditsLabelAndNumberAndTheRenameDialog
             runTask(m_cubit->renameBoard("a", "Anstoß"));
             ASSERT_TRUE(runUntil([&] { return m_cubit->selectedTitle() == "Anstoß"; }, 5s));
         }
+    }
+}
+
+TEST_F(TacticsBoardViewTest, TheBoardFirstCoversTheAreaPansOnlyInPanModeAndResetViewCoversItAgain)
+{
+    show("en", false);
+    auto *area = item("tactics.board_area");
+    auto *surface = item("tactics.board_surface");
+    auto *view = viewController();
+    ASSERT_TRUE(area && surface && view);
+    const auto cover = [&] { return std::max(area->width() / 1600, area->height() / 1040); };
+    ASSERT_TRUE(runUntil([&] { return std::abs(view->viewScale() - cover()) < 1e-9; }, 5s))
+        << view->viewScale() << " " << cover();
+    EXPECT_EQ(view->mode(), "free");
+    EXPECT_EQ(surface->size(), QSizeF(1600, 1040));
+    // The figures are items of the board: figure h9 at 0.3 / 0.5 sits left of the centre by
+    // 320 board units at the view's scale.
+    const auto sceneOf = [&](const char *key) {
+        auto *figure = item(QString::fromLatin1(key));
+        return figure->mapToScene(QPointF(30, 30));
+    };
+    const QPointF centre = area->mapToScene(QPointF(area->width() / 2, area->height() / 2));
+    EXPECT_NEAR(sceneOf("tactics.figure.h9").x(), centre.x() - 320 * cover(), 0.5);
+    EXPECT_NEAR(sceneOf("tactics.figure.h9").y(), centre.y(), 0.5);
+
+    const auto drag = [&](QPointF from, QPoint by) {
+        const QPoint start = from.toPoint();
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, start);
+        QTest::qWait(50);
+        for (int step = 1; step <= 4; ++step) {
+            QTest::mouseMove(m_window.get(), start + by * step / 4);
+            QTest::qWait(50);
+        }
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, start + by);
+        QTest::qWait(50);
+    };
+    const QPointF empty = surface->mapToScene(QPointF(0.85 * 1600, 0.85 * 1040));
+
+    // Edit mode: a drag on the board does not move the view; the wheel zooms about the pointer.
+    drag(empty, {-80, 0});
+    EXPECT_DOUBLE_EQ(view->translationX(), 0);
+    EXPECT_FALSE(m_cubit->hasUnsavedDraft());
+    QWheelEvent wheel(centre, m_window->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(m_window.get(), &wheel);
+    const double zoomed = cover() * std::exp(0.1);
+    EXPECT_NEAR(view->viewScale(), zoomed, 1e-9);
+
+    // Pan mode: a drag pans by screen units over the scale, also from a figure, which stays.
+    click("tactics.pan_edit_toggle");
+    EXPECT_EQ(item("tactics.pan_edit_toggle")->property("tooltip").toString(), "Move");
+    drag(surface->mapToScene(QPointF(0.85 * 1600, 0.85 * 1040)), {-80, 0});
+    EXPECT_NEAR(view->translationX(), -80 / zoomed, 1e-9);
+    const QPointF before = sceneOf("tactics.figure.h9");
+    drag(before, {0, 60});
+    EXPECT_NEAR(view->translationY(), 60 / zoomed, 1e-9);
+    EXPECT_NEAR(sceneOf("tactics.figure.h9").y(), before.y() + 60, 0.5);
+    EXPECT_FALSE(m_cubit->hasUnsavedDraft());
+    const auto still = m_cubit->view()->visibleFigures()[0];
+    EXPECT_EQ(std::pair(still.x, still.y), std::pair(0.3, 0.5));
+    EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("tactics_board_panned_en")));
+
+    // Reset view: free, unshifted, the board covering the area again.
+    click("tactics.reset_view_button");
+    EXPECT_NEAR(view->viewScale(), cover(), 1e-9);
+    EXPECT_DOUBLE_EQ(view->translationX(), 0);
+    EXPECT_DOUBLE_EQ(view->translationY(), 0);
+    // Back in edit mode figures follow drags again; a slow one, longer than a long press, opens
+    // no sheet.
+    click("tactics.pan_edit_toggle");
+    const QPoint held = sceneOf("tactics.figure.h9").toPoint();
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, held);
+    for (int step = 1; step <= 8; ++step) {
+        QTest::qWait(100);
+        QTest::mouseMove(m_window.get(), held + QPoint(5 * step, 0));
+    }
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, held + QPoint(40, 0));
+    QTest::qWait(200);
+    EXPECT_TRUE(m_cubit->hasUnsavedDraft());
+    EXPECT_FALSE(isShown(*m_window, QStringLiteral("tactics.figure_sheet.number_field")));
+}
+
+TEST(TacticsBuiltInPictures, EveryTemplateOfEverySportIsAWebpPictureOfTheBoardsSize)
+{
+    int pictures = 0;
+    for (const char *sport :
+         {"soccer", "handball", "basketball", "volleyball", "american_football"}) {
+        for (const auto &built : templatesForSport(std::string(sport))) {
+            SCOPED_TRACE(built.slug);
+            const QString path = tacticsAssetPath(built.slug);
+            EXPECT_EQ(
+                path,
+                QStringLiteral("assets/tactics/%1.webp").arg(QString::fromStdString(built.slug)));
+            QImageReader reader(QStringLiteral(":/") + path);
+            EXPECT_EQ(reader.format(), "webp");
+            const QImage picture = reader.read();
+            EXPECT_EQ(picture.size(), QSize(1600, 1040)) << reader.errorString().toStdString();
+            ++pictures;
+        }
+    }
+    EXPECT_EQ(pictures, 9);
+    const auto source = TacticsBoardCubit::pictureOf(
+        {TacticsBackgroundPicture::Kind::BuiltIn, "volleyball/court", ""})["source"];
+    EXPECT_EQ(source, QStringLiteral("qrc:/assets/tactics/volleyball/court.webp"));
+}
+
+TEST(TacticsFormationIcon, DrawsTenRoundedSquaresInItsColourAtItsSize)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+    for (const bool dark : {false, true}) {
+        auto window = createTestWindow(
+            engine,
+            {"formation_icon_test", 96, 96, "color iconColor",
+             " Rectangle { anchors.fill: parent; color: host.theme.surface\n"
+             "  FormationIcon { objectName: \"icon\"; size: 96; color: host.iconColor } }"},
+            {{"iconColor", QColor(dark ? "#e3f2fd" : "#c62828")}, {"dark", dark}});
+        ASSERT_TRUE(window);
+        QTest::qWait(100);
+        const QImage picture = window->grabWindow();
+        const QColor ink(dark ? "#e3f2fd" : "#c62828");
+        // 4 pixels a unit: the middle of each square is the icon's colour, the gaps are not.
+        for (const auto &[x, y] : {std::pair(7.45, 1.0), std::pair(1.9, 8.4), std::pair(18.5, 16.8),
+                                   std::pair(12.95, 20.3)}) {
+            const QColor middle = picture.pixelColor(int((x + 1.8) * 4), int((y + 1.8) * 4));
+            EXPECT_EQ(middle.rgb(), ink.rgb()) << x << " " << y;
+        }
+        EXPECT_NE(picture.pixelColor(int(12.2 * 4), int(2.8 * 4)).rgb(), ink.rgb());
+        // A corner is rounded off: its outermost pixel is not the ink.
+        EXPECT_NE(picture.pixelColor(int(7.45 * 4), int(1.0 * 4)).rgb(), ink.rgb());
+        EXPECT_TRUE(saveScreenshot(*window, dark ? QStringLiteral("tactics_formation_icon_dark")
+                                                 : QStringLiteral("tactics_formation_icon_light")));
+        closeTestWindow(window);
     }
 }
