@@ -20,6 +20,7 @@
 #include "data/repositories/box/recording_repo.h"
 #include "data/repositories/box/trusted_recorder_store.h"
 #include "data/repositories/online/online_state_repository_impl.h"
+#include "data/services/dns_sd/announced_dns_sd_discovery.h"
 #include "data/services/dns_sd/dns_sd_recorder_scanner.h"
 #include "data/services/dns_sd/mdns_transport.h"
 #include "data/services/dns_sd/platform_dns_sd_discovery.h"
@@ -42,6 +43,7 @@
 #include "domain/notifications/notification_service.h"
 
 #include "core/async/timer_source.h"
+#include "core/config/app_config.h"
 #include "core/config/base_globals.h"
 #include "core/stream/stream_combinators.h"
 
@@ -241,6 +243,22 @@ void registerBoxDiscovery(ServiceLocator &locator)
     locator.registerLazySingleton<RecorderTrust>([&locator]() -> std::shared_ptr<RecorderTrust> {
         return locator.get<TrustedRecorderStore>();
     });
+    // A box on this machine (the demo world's) is announced to the browser, and every search
+    // that would leave the machine is off: nothing is sent to a real interface.
+    const auto config = locator.getIfRegistered<AppConfig>();
+    if (config && config->loopbackBoxAddress && !locator.isRegistered<BonjourScanner>()) {
+        const auto &address = *config->loopbackBoxAddress;
+        const auto colon = address.rfind(':');
+        const auto service = AnnouncedDnsSdDiscovery::service(
+            "Zavro Box", {address.substr(0, colon)}, std::stoi(address.substr(colon + 1)));
+        locator.registerLazySingleton<BonjourScanner>([service] {
+            return std::make_shared<DnsSdRecorderScanner>(
+                AnnouncedDnsSdDiscovery::factory({service}), qtTimerSource());
+        });
+        if (!locator.isRegistered<RecorderDiscoveryReach>())
+            locator.registerSingleton(std::make_shared<RecorderDiscoveryReach>(
+                RecorderDiscoveryReach{false, false, false, false}));
+    }
     // A test puts a browser of scripted DNS-SD services first.
     if (!locator.isRegistered<BonjourScanner>())
         locator.registerLazySingleton<BonjourScanner>([] {

@@ -121,6 +121,20 @@ Result<AppConfig> AppConfig::fromEnvironment(const EnvironmentLookup &lookup)
             return invalidSetting("ZAVRO_OPPONENT_TOKEN_PURPOSE", "not 8 printable ASCII bytes");
         config.opponentTokenPurpose = *purpose;
     }
+    if (const auto box = lookup("ZAVRO_LOOPBACK_BOX")) {
+        const auto colon = box->rfind(':');
+        const auto host = QString::fromStdString(box->substr(0, colon));
+        const auto portText = colon == std::string::npos ? std::string() : box->substr(colon + 1);
+        const bool digits = !portText.empty() && portText.size() <= 5 &&
+                            std::all_of(portText.begin(), portText.end(),
+                                        [](char c) { return c >= '0' && c <= '9'; });
+        const int port = digits ? std::stoi(portText) : 0;
+        // Only a box on this machine: the setting turns every real search off, so it must never
+        // point the App at another host without the checks a found box goes through.
+        if (host == QLatin1String("::1") || !isLoopbackHost(host) || port < 1 || port > 65535)
+            return invalidSetting("ZAVRO_LOOPBACK_BOX", "not a loopback host and port");
+        config.loopbackBoxAddress = *box;
+    }
     return config;
 }
 

@@ -33,6 +33,10 @@ struct AppConfig
     /// The 8 ASCII bytes that close the signed message of an opponent share token; the server
     /// checks tokens with the same label, so both sides change it together.
     std::string opponentTokenPurpose = "zavro-o2";
+    /// A box on this machine, "host:port" with a loopback host, announced to the App's discovery
+    /// as if its browser had found it; discovery then searches no network at all. For the demo
+    /// world and tests: no multicast, probe or sweep leaves the machine. None: real discovery.
+    std::optional<std::string> loopbackBoxAddress;
 
     /// `identityBaseUrl` + "/realms/" + `realm` + "/protocol/openid-connect/token".
     std::string keycloakTokenUrl() const;
@@ -45,8 +49,9 @@ struct AppConfig
 
     /// The defaults, overridden by ZAVRO_API_BASE_URL, ZAVRO_SHORT_LINK_BASE_URL,
     /// ZAVRO_LANDING_BASE_URL, ZAVRO_OBJECT_STORAGE_BASE_URL, ZAVRO_IDENTITY_BASE_URL,
-    /// ZAVRO_RELEASE_MANIFEST_URL, ZAVRO_BUNDLE_ID and ZAVRO_OPPONENT_TOKEN_PURPOSE (8 printable
-    /// ASCII characters) where they are set. A base URL must be https
+    /// ZAVRO_RELEASE_MANIFEST_URL, ZAVRO_BUNDLE_ID, ZAVRO_OPPONENT_TOKEN_PURPOSE (8 printable
+    /// ASCII characters) and ZAVRO_LOOPBACK_BOX (a loopback IPv4 address or "localhost", ":" and a
+    /// port 1..65535) where they are set. A base URL must be https
     /// (http only to a loopback host) with a host and no credentials, query or fragment; trailing
     /// "/" are dropped. The release manifest is always fetched over https: an installer address
     /// must never come from a channel anyone on the path can rewrite. A bad value is a

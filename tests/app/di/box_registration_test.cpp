@@ -16,6 +16,7 @@
 #include "data/repositories/box/recording_repo.h"
 #include "data/repositories/box/trusted_recorder_store.h"
 #include "data/repositories/online/online_state_repository_impl.h"
+#include "data/services/dns_sd/dns_sd_recorder_scanner.h"
 #include "domain/features/box/box_use_cases.h"
 #include "domain/features/box/guest_box_registry.h"
 #include "domain/features/box/recorder_network_path.h"
@@ -66,6 +67,20 @@ TEST_F(BoxRegistrationTest, TheStoresShareTheAppsDatabaseAndSecureStoreAndGuestB
     const auto trust = m_locator.get<TrustedRecorderStore>();
     EXPECT_FALSE(runTask(trust->pin("guest-box", {})).ok());
     EXPECT_TRUE(runTask(m_locator.get<RecordingRepo>()->getAllRecordings()).ok());
+}
+
+TEST_F(BoxRegistrationTest, ABoxOnThisMachineIsAnnouncedAndNoNetworkIsSearched)
+{
+    m_config.loopbackBoxAddress = "127.0.0.1:18443";
+    initialise(m_locator);
+
+    const auto reach = m_locator.getIfRegistered<RecorderDiscoveryReach>();
+    ASSERT_NE(reach, nullptr);
+    EXPECT_FALSE(reach->hostName || reach->gateways || reach->rawMdns || reach->subnetSweep);
+    const auto scanner = m_locator.get<BonjourScanner>();
+    const auto found = runTask(scanner->browse(), 10s);
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(found.value(), (std::vector<BonjourService>{{"127.0.0.1", 18443}}));
 }
 
 TEST_F(BoxRegistrationTest, PinsAndAdminTokensOfOneRunCountInTheNext)

@@ -155,3 +155,36 @@ TEST(AppConfig, TakesPlainHttpOnlyToAServerOnThisMachine)
         }
     }
 }
+
+TEST(AppConfig, AnnouncesOnlyABoxOnThisMachine)
+{
+    struct Case
+    {
+        const char *address;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:8443", true},   {"127.3.4.5:1", true},
+        {"localhost:65535", true},  {"127.0.0.1", false},
+        {"127.0.0.1:", false},      {"127.0.0.1:0", false},
+        {"127.0.0.1:65536", false}, {"127.0.0.1:+80", false},
+        {"127.0.0.1: 80", false},   {"127.0.0.1:80x", false},
+        {":8443", false},           {"192.168.178.20:8443", false},
+        {"box.local:8443", false},  {"127.999.0.1:8443", false},
+        {"[::1]:8443", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address);
+        const auto config =
+            AppConfig::fromEnvironment([&](const char *asked) -> std::optional<std::string> {
+                if (std::string(asked) == "ZAVRO_LOOPBACK_BOX")
+                    return c.address;
+                return std::nullopt;
+            });
+        ASSERT_EQ(config.ok(), c.accepted);
+        if (config.ok())
+            EXPECT_EQ(config.value().loopbackBoxAddress, c.address);
+        else
+            EXPECT_NE(config.failure().toString().find("ZAVRO_LOOPBACK_BOX"), std::string::npos);
+    }
+}

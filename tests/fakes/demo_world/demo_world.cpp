@@ -407,7 +407,9 @@ std::map<std::string, std::string> DemoWorld::settings() const
             {"ZAVRO_IDENTITY_BASE_URL", m_identity.baseUrl()},
             {"ZAVRO_OBJECT_STORAGE_BASE_URL", m_storage.baseUrl()},
             {"ZAVRO_SHORT_LINK_BASE_URL", m_sync.baseUrl()},
-            {"ZAVRO_LANDING_BASE_URL", m_sync.baseUrl()}};
+            {"ZAVRO_LANDING_BASE_URL", m_sync.baseUrl()},
+            // The App finds the box as announced to it, and searches no real network.
+            {"ZAVRO_LOOPBACK_BOX", "127.0.0.1:" + std::to_string(m_box.port())}};
 }
 
 bool DemoWorld::writeSettings(const QString &path, QString *error) const
