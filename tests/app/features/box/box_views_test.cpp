@@ -704,6 +704,7 @@ TEST_F(BoxViewsTest, TheControlsOverAPlayingRecordingSeekPauseResumeAndSpeedItUp
     showPage(true);
     ASSERT_NO_FATAL_FAILURE(playTheFixtureRecording());
     auto *player = m_page->player();
+    auto *controls = m_page->controls();
     std::vector<std::chrono::milliseconds> seeks;
     auto watch = player->userSeeks().listen(
         [&seeks](const std::chrono::milliseconds &at) { seeks.push_back(at); });
@@ -726,19 +727,15 @@ TEST_F(BoxViewsTest, TheControlsOverAPlayingRecordingSeekPauseResumeAndSpeedItUp
         SCOPED_TRACE(tap);
         const bool playing = player->isPlaying();
         tapWhenShown(*m_window, QString::fromLatin1(videoPlayerKeys::scrubHandle));
-        ASSERT_TRUE(runUntil([&] { return player->isPlaying() != playing; }, 5s));
-        if (!playing)
-            continue;
-        screenshot(QStringLiteral("box_page_recording_paused_en_dark"));
+        ASSERT_TRUE(runUntil([&] { return player->isPlaying() != playing; }, 5s))
+            << "position " << player->position().count();
+        if (playing)
+            screenshot(QStringLiteral("box_page_recording_paused_en_dark"));
     }
     EXPECT_TRUE(pictureAboveTheControls());
 
-    // The speed menu sets the player's speed. Paused, the controls stay once a tap on the
-    // picture has brought them back (while it plays they fade after a while).
-    if (player->isPlaying())
-        tapWhenShown(*m_window, QString::fromLatin1(videoPlayerKeys::scrubHandle));
-    ASSERT_TRUE(runUntil([&] { return !player->isPlaying(); }));
-    auto *controls = m_page->controls();
+    // The speed menu sets the player's speed; a tap on the picture brings back controls that
+    // have faded.
     if (!controls->controlsVisible())
         click("box.video_content");
     ASSERT_TRUE(runUntil([&] { return controls->controlsVisible(); }));
@@ -746,7 +743,7 @@ TEST_F(BoxViewsTest, TheControlsOverAPlayingRecordingSeekPauseResumeAndSpeedItUp
     EXPECT_TRUE(runUntil([&] { return controls->nativeControlsShown(); }))
         << "bar width " << controls->barWidth();
     tapWhenShown(*m_window, QString::fromLatin1(videoPlayerKeys::speedButton));
-    // The menu is a popup in the window's overlay.
+    // The menu is a popup in the window's overlay; open, it keeps the controls shown.
     QQuickItem *two = nullptr;
     ASSERT_TRUE(runUntil([&] {
         two = findItem(*m_window, QString::fromStdString(videoPlayerKeys::speedMenuItem(2.0)));
