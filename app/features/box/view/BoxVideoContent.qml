@@ -50,18 +50,24 @@ Rectangle {
             source: root.controller
             videoKey: "ZavroBox"
         }
-        // A recording gets the player's controls over it; a camera's live view has none. A
-        // Repeater of one, as Qt 6.4 refuses a Loader's bound inline component here.
+        // A recording gets the player's controls over it; a camera's live view has none. One
+        // overlay per controls object: each new player comes with new controls, and the seek bar
+        // tells its width only to the controls it was made with (without it the icon row with
+        // the pin, mute and speed buttons never shows). A Repeater, as Qt 6.4 refuses a Loader's
+        // bound inline component here.
         Repeater {
-            model: root.selection === "recording" && root.controller.controls !== null ? 1 : 0
+            model: root.selection === "recording" && root.controller.controls !== null
+                   ? [root.controller.controls] : []
             // Wrapped: a delegate's own `model` property would take the Repeater's model.
             Item {
+                id: overlay
+                required property PlayerControlModel modelData
                 width: root.width
                 height: root.height
                 ZavroVideoPlayerControl {
                     objectName: "PlayerController[ZavroBox]"
                     anchors.fill: parent
-                    model: root.controller.controls
+                    model: overlay.modelData
                     alwaysShowSeekInfo: false
                 }
             }

@@ -54,6 +54,20 @@ bool hasPicture(const QImage &image, const QRect &area)
     return false;
 }
 
+/// Some visible item at or below `item` shows `text` (a tool tip's label among them).
+bool showsText(QQuickItem *item, const QString &text)
+{
+    if (!item || !item->isVisible())
+        return false;
+    if (item->property("text").toString() == text && item->width() > 0 &&
+        !item->objectName().startsWith(QLatin1String("box.")))
+        return true;
+    for (auto *child : item->childItems())
+        if (showsText(child, text))
+            return true;
+    return false;
+}
+
 /// The App's real services over a fake box that a scripted DNS-SD browser announces on
 /// 127.0.0.1; discovery asks nothing else. The box's camera records live, its playlists served
 /// by the HLS fixture on loopback.
@@ -315,6 +329,14 @@ TEST_F(AppWithoutBoxTest, TheStatusButtonOfTheHomePageSaysNoRecorderIsOnTheNetwo
         EXPECT_EQ(button->property("tooltipText").toString().toStdString(),
                   std::string(code) == "de" ? "Kein Recorder im Netzwerk"
                                             : "No recorder on the network");
+        // The disabled button still tells why when the pointer rests on it.
+        const auto expected = button->property("tooltipText").toString();
+        QTest::mouseMove(m_window.get(), QPoint(10, m_window->height() - 10));
+        QTest::qWait(50);
+        QTest::mouseMove(
+            m_window.get(),
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        EXPECT_TRUE(runUntil([&] { return showsText(m_window->contentItem(), expected); }, 3s));
         EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("app_without_box_%1").arg(code)));
     }
 }

@@ -19,6 +19,7 @@
 #include "video_player/lifecycle/app_lifecycle.h"
 #include "video_player/video_player_library.h"
 #include "video_player/view/player_control_model.h"
+#include "video_player/view/player_view_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,50 @@ protected:
                     return true;
         return false;
     }
+    /// Real players for the page; false where libmpv cannot run.
+    bool usePlayers()
+    {
+        try {
+            auto facility =
+                std::make_shared<MpvFacility>(MpvFacilityConfig{"libmpv", "null", "v", {}});
+            facility->createPlayer();
+            m_players = std::make_shared<VideoPlayerLibrary>(
+                facility, std::make_shared<ManualAppLifecycle>());
+            return true;
+        } catch (const std::exception &error) {
+            m_noPlayers = error.what();
+            return false;
+        }
+    }
+    /// The page over a connected box with a ready camera and one finished recording, the
+    /// checked-in fixture served on loopback and opened as is.
+    void openPageOverTheFixtureRecording(FixtureServer &fixture)
+    {
+        m_server->passesSourcesThrough = true;
+        auto done = recording("rec-done", BoxRecordingType::Finished, 30);
+        done.urlVod = fixture.url("/vod/playlist.m3u8");
+        m_link.cameras->subject.add(
+            std::vector<BoxCamera>{camera(1, "Tribüne", BoxCameraStatus::Ready)});
+        m_link.recordings->publish(std::vector<BoxRecording>{done});
+        m_link.connect(boxId);
+        openPage();
+    }
+    /// Chooses the fixture recording in the recordings menu as a user does and waits until it
+    /// plays under the controls, with a picture above them.
+    void playTheFixtureRecording()
+    {
+        const QString controls = QStringLiteral("PlayerController[ZavroBox]");
+        click("box.main_menu.recordings_button");
+        QTest::qWait(400);
+        click("box.recordings.tile.rec-done");
+        ASSERT_TRUE(runUntil([&] { return item(controls) != nullptr; }));
+        // The controls follow the page's new player of this recording, which plays.
+        ASSERT_TRUE(m_page->player() && m_page->player()->value().video);
+        EXPECT_EQ(m_page->player()->value().video->id, "rec-done");
+        ASSERT_TRUE(runUntil([&] { return m_page->player()->duration() >= 2s; }, 20s));
+        ASSERT_TRUE(runUntil([&] { return pictureAboveTheControls(); }, 20s))
+            << "status " << m_page->playerStatus().toStdString();
+    }
     std::vector<std::string> noticeMessages() const
     {
         std::vector<std::string> messages;
@@ -233,6 +278,7 @@ protected:
     Gate *m_tokenGate = nullptr;
     /// None unless a test plays videos.
     std::shared_ptr<VideoPlayerLibrary> m_players;
+    std::string m_noPlayers;
     std::unique_ptr<BoxPageController> m_page;
 };
 
@@ -622,24 +668,10 @@ TEST_F(BoxViewsTest, TheBannerAndTheDeviceInfoFollowTheBoxSoftware)
 
 TEST_F(BoxViewsTest, ARecordingPlaysUnderThePlayersControlsAndALiveCameraHasNone)
 {
-    try {
-        auto facility = std::make_shared<MpvFacility>(MpvFacilityConfig{"libmpv", "null", "v", {}});
-        facility->createPlayer();
-        m_players =
-            std::make_shared<VideoPlayerLibrary>(facility, std::make_shared<ManualAppLifecycle>());
-    } catch (const std::exception &error) {
-        GTEST_SKIP() << "no libmpv here: " << error.what();
-    }
-    // The finished recording is the checked-in fixture, served on loopback and opened as is.
+    if (!usePlayers())
+        GTEST_SKIP() << "no libmpv here: " << m_noPlayers;
     FixtureServer fixture;
-    m_server->passesSourcesThrough = true;
-    auto done = recording("rec-done", BoxRecordingType::Finished, 30);
-    done.urlVod = fixture.url("/vod/playlist.m3u8");
-    m_link.cameras->subject.add(
-        std::vector<BoxCamera>{camera(1, "Tribüne", BoxCameraStatus::Ready)});
-    m_link.recordings->publish(std::vector<BoxRecording>{done});
-    m_link.connect(boxId);
-    openPage();
+    openPageOverTheFixtureRecording(fixture);
     const QString controls = QStringLiteral("PlayerController[ZavroBox]");
     for (const char *code : {"de", "en"}) {
         for (const bool dark : {false, true}) {
@@ -650,16 +682,7 @@ TEST_F(BoxViewsTest, ARecordingPlaysUnderThePlayersControlsAndALiveCameraHasNone
             ASSERT_TRUE(runUntil([&] { return m_page->pageBloc()->selectionKind() == "camera"; }));
             EXPECT_EQ(item(controls), nullptr);
 
-            click("box.main_menu.recordings_button");
-            QTest::qWait(400);
-            click("box.recordings.tile.rec-done");
-            ASSERT_TRUE(runUntil([&] { return item(controls) != nullptr; }));
-            // The controls follow the page's new player of this recording, which plays.
-            ASSERT_TRUE(m_page->player() && m_page->player()->value().video);
-            EXPECT_EQ(m_page->player()->value().video->id, "rec-done");
-            ASSERT_TRUE(runUntil([&] { return m_page->player()->duration() >= 2s; }, 20s));
-            ASSERT_TRUE(runUntil([&] { return pictureAboveTheControls(); }, 20s))
-                << "status " << m_page->playerStatus().toStdString();
+            ASSERT_NO_FATAL_FAILURE(playTheFixtureRecording());
             screenshot(QStringLiteral("box_page_recording_selected_%1_%2")
                            .arg(QLatin1String(code), dark ? "dark" : "light"));
 
@@ -669,4 +692,66 @@ TEST_F(BoxViewsTest, ARecordingPlaysUnderThePlayersControlsAndALiveCameraHasNone
             click("box.main_menu.recordings_button");
         }
     }
+}
+
+TEST_F(BoxViewsTest, TheControlsOverAPlayingRecordingSeekPauseResumeAndSpeedItUp)
+{
+    if (!usePlayers())
+        GTEST_SKIP() << "no libmpv here: " << m_noPlayers;
+    FixtureServer fixture;
+    openPageOverTheFixtureRecording(fixture);
+    language("en");
+    showPage(true);
+    ASSERT_NO_FATAL_FAILURE(playTheFixtureRecording());
+    auto *player = m_page->player();
+    auto *controls = m_page->controls();
+    std::vector<std::chrono::milliseconds> seeks;
+    auto watch = player->userSeeks().listen(
+        [&seeks](const std::chrono::milliseconds &at) { seeks.push_back(at); });
+    const auto duration = player->duration();
+
+    // A tap on the seek bar over the page's viewport seeks the recording, not the viewport.
+    auto *track = item(QString::fromLatin1(videoPlayerKeys::plainSeekBar));
+    ASSERT_TRUE(track && track->isVisible() && track->width() > 0);
+    const auto share = 0.1;
+    QTest::mouseClick(
+        m_window.get(), Qt::LeftButton, {},
+        track->mapToScene(QPointF(track->width() * share, track->height() / 2)).toPoint());
+    ASSERT_TRUE(runUntil([&] { return !seeks.empty(); }));
+    EXPECT_NEAR(double(seeks.back().count()), double(duration.count()) * share, 150);
+    ASSERT_TRUE(runUntil([&] { return player->position() < duration / 2; }))
+        << player->position().count();
+
+    // The play/pause handle turns the player each way; the picture stays under the controls.
+    for (int tap = 0; tap < 2; ++tap) {
+        SCOPED_TRACE(tap);
+        const bool playing = player->isPlaying();
+        tapWhenShown(*m_window, QString::fromLatin1(videoPlayerKeys::scrubHandle));
+        ASSERT_TRUE(runUntil([&] { return player->isPlaying() != playing; }, 5s))
+            << "position " << player->position().count();
+        if (playing)
+            screenshot(QStringLiteral("box_page_recording_paused_en_dark"));
+    }
+    EXPECT_TRUE(pictureAboveTheControls());
+
+    // The speed menu sets the player's speed; a tap on the picture brings back controls that
+    // have faded.
+    if (!controls->controlsVisible())
+        click("box.video_content");
+    ASSERT_TRUE(runUntil([&] { return controls->controlsVisible(); }));
+    // The icon row with the speed button shows on the controls of this recording's player.
+    EXPECT_TRUE(runUntil([&] { return controls->nativeControlsShown(); }))
+        << "bar width " << controls->barWidth();
+    tapWhenShown(*m_window, QString::fromLatin1(videoPlayerKeys::speedButton));
+    // The menu is a popup in the window's overlay; open, it keeps the controls shown.
+    QQuickItem *two = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        two = findItem(*m_window, QString::fromStdString(videoPlayerKeys::speedMenuItem(2.0)));
+        return two && two->isVisible() && two->width() > 0;
+    }));
+    screenshot(QStringLiteral("box_page_recording_speed_menu_en_dark"));
+    clickCentre(*m_window, *two);
+    EXPECT_TRUE(runUntil([&] { return player->playbackSpeed() == 2.0; }));
+    EXPECT_FALSE(controls->speedMenuOpen());
+    watch.cancel();
 }
