@@ -69,7 +69,8 @@ struct OrgCase
 };
 
 class ResolveOrgForSessionUseCaseTest : public ::testing::TestWithParam<OrgCase>
-{};
+{
+};
 
 TEST_P(ResolveOrgForSessionUseCaseTest, GivesTheOrganisationOfTheFirstMembershipThatMapsTheTeam)
 {
