@@ -36,6 +36,9 @@
 #include <QCoro/QCoroSignal>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QTimer>
+
+#include <set>
 
 namespace zavro {
 
@@ -198,6 +201,19 @@ EntityPageHost::EntityPageHost(std::string entityId, EntityPageHostServices serv
 EntityPageHost::~EntityPageHost()
 {
     *m_alive = false;
+    // The page's items that read the models may outlive this host by a moment when their view
+    // goes (a route change takes both at once): the models go on the next turn of the loop.
+    // The view's own items are deleted later too, so the models wait one turn more.
+    const auto later = [](QObject *model) { QTimer::singleShot(0, model, &QObject::deleteLater); };
+    for (auto &[id, card] : m_cards)
+        if (card)
+            later(card.release());
+    for (auto &card : m_retired)
+        later(card.release());
+    if (m_actions)
+        later(m_actions.release());
+    if (m_newSession)
+        later(m_newSession.release());
     if (m_bloc)
         m_bloc->close();
 }
@@ -304,6 +320,7 @@ void EntityPageHost::rebuildGrid()
         permissions->decide(context, Permission::CreateSession, EntityScope{entityId}).isAllowed();
 
     std::map<std::string, std::unique_ptr<SessionCardModel>> kept;
+    std::vector<std::unique_ptr<SessionCardModel>> retired;
     QVariantList groups;
     for (const auto &group : state.groupedSceneContainers(std::chrono::system_clock::now())) {
         QVariantList items;
@@ -336,10 +353,8 @@ void EntityPageHost::rebuildGrid()
                 } else {
                     card = std::make_unique<SessionCardModel>(entityId, session->session,
                                                               session->config, m_services->cards);
-                    if (found != m_cards.end()) {
-                        // QML may still read the old card during this turn of the loop.
-                        found->second.release()->deleteLater();
-                    }
+                    if (found != m_cards.end())
+                        retired.push_back(std::move(found->second));
                 }
                 item.insert(QStringLiteral("kind"), QStringLiteral("session"));
                 item.insert(QStringLiteral("card"), QVariant::fromValue(card.get()));
@@ -355,10 +370,25 @@ void EntityPageHost::rebuildGrid()
         groups.push_back(QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kind)},
                                      {QStringLiteral("items"), items}});
     }
-    for (auto &[id, card] : m_cards)
-        if (card)
-            card.release()->deleteLater();
+    // A session filtered out keeps its card for when it shows again; a card whose session left
+    // the team is retired. Retired cards live until the next update: the grid's delegates that
+    // read them go only when the new grid has been applied.
+    std::set<std::string> listed;
+    for (const auto &tile : state.sceneContainers)
+        if (const auto *session = std::get_if<SessionContainer>(&tile))
+            listed.insert(session->session.uuid);
+    for (auto &[id, card] : m_cards) {
+        if (!card)
+            continue;
+        if (listed.contains(id) && !kept.contains(id))
+            kept.emplace(id, std::move(card));
+        else
+            retired.push_back(std::move(card));
+    }
     m_cards = std::move(kept);
+    for (auto &card : m_retired)
+        card.release()->deleteLater();
+    m_retired = std::move(retired);
     if (groups != m_groups) {
         m_groups = std::move(groups);
         Q_EMIT gridChanged();

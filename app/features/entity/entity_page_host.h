@@ -158,6 +158,7 @@ private:
     std::unique_ptr<EntityPageBloc> m_bloc;
     std::shared_ptr<EntityUploadProgressPoller> m_poller;
     std::map<std::string, std::unique_ptr<SessionCardModel>> m_cards;
+    std::vector<std::unique_ptr<SessionCardModel>> m_retired;
     std::unique_ptr<SessionActionsModel> m_actions;
     QVariantList m_groups;
     std::optional<std::string> m_pendingDecision;

@@ -175,6 +175,26 @@ ThemedDialog {
                 spacing: 12
                 ComboBox {
                     objectName: "entity.new_session_dialog.hour_dropdown"
+                    implicitHeight: 42
+                    palette.buttonText: root.theme.onSurface
+                    palette.text: root.theme.onSurface
+                    palette.window: root.theme.surface
+                    palette.base: root.theme.surface
+                    palette.highlight: root.theme.primary
+                    background: Rectangle {
+                        radius: 8
+                        color: root.theme.dark ? root.theme.surfaceVariant : root.theme.surface
+                        border.width: 1
+                        border.color: root.theme.outline
+                    }
+                    contentItem: Label {
+                        leftPadding: 12
+                        text: parent.displayText
+                        color: root.theme.onSurface
+                        font.pixelSize: 15
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                    }
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     model: 24
@@ -189,6 +209,26 @@ ThemedDialog {
                 }
                 ComboBox {
                     objectName: "entity.new_session_dialog.minute_dropdown"
+                    implicitHeight: 42
+                    palette.buttonText: root.theme.onSurface
+                    palette.text: root.theme.onSurface
+                    palette.window: root.theme.surface
+                    palette.base: root.theme.surface
+                    palette.highlight: root.theme.primary
+                    background: Rectangle {
+                        radius: 8
+                        color: root.theme.dark ? root.theme.surfaceVariant : root.theme.surface
+                        border.width: 1
+                        border.color: root.theme.outline
+                    }
+                    contentItem: Label {
+                        leftPadding: 12
+                        text: parent.displayText
+                        color: root.theme.onSurface
+                        font.pixelSize: 15
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                    }
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     model: [0, 15, 30, 45]
