@@ -123,9 +123,23 @@ Item {
                     }
                 }
 
+                // A team's page: its sessions, collections and shared scenes.
+                Repeater {
+                    model: !root.router.showsUnknownLocation
+                           && root.router.routeName === "EntityRoute" ? 1 : 0
+                    EntityRouteView {
+                        width: parent ? parent.width : 0
+                        height: parent ? parent.height : 0
+                        location: root.router.location
+                        theme: root.theme
+                        router: root.router
+                    }
+                }
+
                 RoutePlaceholderPage {
                     anchors.fill: parent
                     visible: !root.router.showsUnknownLocation
+                             && root.router.routeName !== "EntityRoute"
                              && root.router.routeName !== "SceneContainerRoute"
                              && root.router.routeName !== "TagManagementRoute"
                              && root.router.routeName !== "PrivateTagsRoute"

@@ -1,14 +1,17 @@
 #include "app/di/entity_registration.h"
 
 #include "app/di/shared_ownership.h"
+#include "app/features/entity/entity_page_host.h"
 #include "core/locator/service_locator.h"
 #include "data/repositories/entity_hub/entity_visibility_repository_impl.h"
+#include "data/services/upload/entity_upload_progress_poller.h"
 #include "data/services/zavro_db/dao/entity_visibility_dao.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/server_repo.h"
 #include "domain/features/account/video_thumbnail_resolver.h"
 #include "domain/features/account/watch_membership_hint_use_case.h"
 #include "domain/features/box/box_repo.h"
+#include "domain/features/downloads/upload_progress_bus.h"
 #include "domain/features/entities/watch_entities_use_case_impl.h"
 #include "domain/features/entities/watch_entities_with_origin_use_case_impl.h"
 #include "domain/features/entities/watch_entity_scene_containers_use_case_impl.h"
@@ -118,6 +121,22 @@ QCoro::Task<> initEntities(ServiceLocator &locator)
             return std::make_shared<WatchListedSessionsUseCase>(
                 locator.get<SessionRepository>(), std::move(permissions), std::move(contexts));
         });
+    }
+    // Each open team page polls the cloud's upload figures of its sessions into the one bus the
+    // session views read; without the account's cloud or the bus a page polls nothing.
+    if (!locator.isRegistered<EntityUploadPollerFactory>()) {
+        EntityUploadPollerFactory factory;
+        factory.create = [&locator]() -> std::shared_ptr<EntityUploadProgressPoller> {
+            auto server = locator.getIfRegistered<ServerRepo>();
+            auto bus = locator.getIfRegistered<UploadProgressBus>();
+            if (!server || !bus)
+                return nullptr;
+            EntityUploadProgressPoller::Dependencies dependencies;
+            dependencies.server = std::move(server);
+            dependencies.bus = std::move(bus);
+            return std::make_shared<EntityUploadProgressPoller>(std::move(dependencies));
+        };
+        locator.registerSingleton(std::make_shared<EntityUploadPollerFactory>(std::move(factory)));
     }
     co_return;
 }

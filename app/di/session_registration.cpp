@@ -228,7 +228,16 @@ QCoro::Task<> initSessions(ServiceLocator &locator)
     registerDocumentWriter<UpdateSceneNameUseCase>(locator);
     registerDocumentWriter<UpdateSceneTimeUseCase>(locator);
     registerDocumentWriter<SetSceneFavoriteUseCase>(locator);
-    registerOwnedWriter<CreateSessionUseCase>(locator);
+    locator.registerLazySingleton<CreateSessionUseCase>([&locator] {
+        auto documents = locator.get<DocumentRepository>();
+        auto clock = locator.get<HlcClock>();
+        auto auth = locator.get<AuthStateRepository>();
+        auto permissions = locator.get<PermissionService>();
+        auto contexts = std::make_shared<RegisteredPermissionContext>(locator);
+        return keepingAlive(new CreateSessionUseCase(*documents, *clock, signedInUserIdOf(auth),
+                                                     *permissions, *contexts),
+                            documents, clock, auth, permissions, contexts);
+    });
     locator.registerLazySingleton<PersistAssumedSessionDurationUseCase>([&locator] {
         auto documents = locator.get<DocumentRepository>();
         auto clock = locator.get<HlcClock>();
@@ -248,7 +257,13 @@ QCoro::Task<> initSessions(ServiceLocator &locator)
         return keepingAlive(new DeleteSessionUseCase(*sessions, *deleteLocal), sessions,
                             deleteLocal);
     });
-    registerOver<ScheduleSessionDeletionUseCase, PendingSessionDeletions>(locator);
+    locator.registerLazySingleton<ScheduleSessionDeletionUseCase>([&locator] {
+        auto pending = locator.get<PendingSessionDeletions>();
+        auto permissions = locator.get<PermissionService>();
+        auto contexts = std::make_shared<RegisteredPermissionContext>(locator);
+        return keepingAlive(new ScheduleSessionDeletionUseCase(*pending, *permissions, *contexts),
+                            pending, permissions, contexts);
+    });
     registerOver<CancelSessionDeletionUseCase, PendingSessionDeletions>(locator);
     registerOver<CommitSessionDeletionsUseCase, PendingSessionDeletions>(locator);
     locator.registerLazySingleton<RemoteSessionDeletionListener>([&locator] {

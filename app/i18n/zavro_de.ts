@@ -790,6 +790,60 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>EntityGridCard</name>
+    <message>
+        <source>Shared with me</source>
+        <translation>Geteilt mit mir</translation>
+    </message>
+    <message>
+        <source>no videos</source>
+        <translation>keine Videos</translation>
+    </message>
+    <message>
+        <source>1 video</source>
+        <translation>1 Video</translation>
+    </message>
+    <message>
+        <source>%1 videos</source>
+        <translation>%1 Videos</translation>
+    </message>
+    <message>
+        <source>My scenes</source>
+        <translation>Meine Szenen</translation>
+    </message>
+</context>
+<context>
+    <name>EntityPage</name>
+    <message>
+        <source>Search sessions</source>
+        <translation>Sessions durchsuchen</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Matches</source>
+        <translation>Spiele</translation>
+    </message>
+    <message>
+        <source>Collections</source>
+        <translation>Sammlungen</translation>
+    </message>
+    <message>
+        <source>Shared</source>
+        <translation>Geteilt</translation>
+    </message>
+    <message>
+        <source>Open storage</source>
+        <translation>Speicher öffnen</translation>
+    </message>
+    <message>
+        <source>Auto-download paused — storage full. Tap to clean up.</source>
+        <translation>Auto-Download pausiert — Speicher voll. Tippe zum Aufräumen.</translation>
+    </message>
+</context>
+<context>
     <name>EventEditPanel</name>
     <message>
         <source>Properties</source>
@@ -1252,6 +1306,29 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>LiveDownloadPromptDialog</name>
+    <message>
+        <source>Download session?</source>
+        <translation>Session herunterladen?</translation>
+    </message>
+    <message>
+        <source>Do you want to automatically download media from the live session &quot;%1&quot;?</source>
+        <translation>Möchtest du Medien von der Live-Session &quot;%1&quot; automatisch herunterladen?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+</context>
+<context>
     <name>LiveEdgeButton</name>
     <message>
         <source>Jump to live edge</source>
@@ -1518,6 +1595,69 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Create</source>
         <translation>Erstellen</translation>
+    </message>
+</context>
+<context>
+    <name>NewSessionDialog</name>
+    <message>
+        <source>New Session</source>
+        <translation>Neue Session</translation>
+    </message>
+    <message>
+        <source>Analysis template</source>
+        <translation>Analyse-Vorlage</translation>
+    </message>
+    <message>
+        <source>An analysis records another team&apos;s match — state who is being analysed and who they are playing.</source>
+        <translation>Eine Analyse zeichnet ein fremdes Spiel auf — gib an, wer analysiert wird und gegen wen er spielt.</translation>
+    </message>
+    <message>
+        <source>Analysed team</source>
+        <translation>Analysierte Mannschaft</translation>
+    </message>
+    <message>
+        <source>Opponent</source>
+        <translation>Gegner</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Hour</source>
+        <translation>Stunde</translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation>Minute</translation>
+    </message>
+    <message>
+        <source>Enable Downloads</source>
+        <translation>Downloads aktivieren</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Game</source>
+        <translation>Spiel</translation>
+    </message>
+    <message>
+        <source>Training</source>
+        <translation>Training</translation>
+    </message>
+    <message>
+        <source>Analysis</source>
+        <translation>Analyse</translation>
     </message>
 </context>
 <context>
@@ -1990,6 +2130,59 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>SessionActions</name>
+    <message>
+        <source>The session was already deleted and cannot be restored</source>
+        <translation>Die Session wurde bereits gelöscht und kann nicht wiederhergestellt werden</translation>
+    </message>
+    <message>
+        <source>Could not delete session</source>
+        <translation>Session konnte nicht gelöscht werden</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Session “%1” deleted</source>
+        <translation>Session „%1&quot; gelöscht</translation>
+    </message>
+</context>
+<context>
+    <name>SessionActionsSheet</name>
+    <message>
+        <source>Share session</source>
+        <translation>Session teilen</translation>
+    </message>
+    <message>
+        <source>Manage downloads</source>
+        <translation>Download verwalten</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Stop the recording first</source>
+        <translation>Beende erst die Aufnahme</translation>
+    </message>
+</context>
+<context>
+    <name>SessionCard</name>
+    <message>
+        <source>Matches</source>
+        <translation>Spiele</translation>
+    </message>
+    <message>
+        <source>Trainings</source>
+        <translation>Trainings</translation>
+    </message>
+    <message>
+        <source>Analyses</source>
+        <translation>Analysen</translation>
+    </message>
+</context>
+<context>
     <name>SessionContainerView</name>
     <message>
         <source>This session has not been released</source>
@@ -2006,6 +2199,25 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>This session has been deleted.</source>
         <translation>Diese Session wurde gelöscht.</translation>
+    </message>
+</context>
+<context>
+    <name>SessionDeleteDialog</name>
+    <message>
+        <source>Delete session?</source>
+        <translation>Session löschen?</translation>
+    </message>
+    <message>
+        <source>“%1” and all its videos, scenes and events will be deleted for every team member. Shared links will stop working.</source>
+        <translation>„%1“ wird mit allen Videos, Szenen und Ereignissen für alle Mitglieder der Mannschaft gelöscht. Geteilte Links funktionieren danach nicht mehr.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
     </message>
 </context>
 <context>
@@ -2044,6 +2256,33 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Delete</source>
         <translation>Löschen</translation>
+    </message>
+</context>
+<context>
+    <name>SessionFilterSheet</name>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Anzeigen</translation>
+    </message>
+    <message>
+        <source>Sessions without content</source>
+        <translation>Sessions ohne Inhalt</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
     </message>
 </context>
 <context>
@@ -2258,6 +2497,29 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Cancelled</source>
         <translation>Abgebrochen</translation>
+    </message>
+</context>
+<context>
+    <name>SessionTransferStatusSheet</name>
+    <message>
+        <source>Transfer status</source>
+        <translation>Übertragungsstatus</translation>
+    </message>
+    <message>
+        <source>Upload to the cloud</source>
+        <translation>Upload in die Cloud</translation>
+    </message>
+    <message>
+        <source>No upload for this session</source>
+        <translation>Kein Upload für diese Session</translation>
+    </message>
+    <message>
+        <source>Download to this device</source>
+        <translation>Download auf dieses Gerät</translation>
+    </message>
+    <message>
+        <source>No download for this session</source>
+        <translation>Kein Download für diese Session</translation>
     </message>
 </context>
 <context>

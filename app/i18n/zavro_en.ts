@@ -790,6 +790,60 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>EntityGridCard</name>
+    <message>
+        <source>Shared with me</source>
+        <translation>Shared with me</translation>
+    </message>
+    <message>
+        <source>no videos</source>
+        <translation>no videos</translation>
+    </message>
+    <message>
+        <source>1 video</source>
+        <translation>1 video</translation>
+    </message>
+    <message>
+        <source>%1 videos</source>
+        <translation>%1 videos</translation>
+    </message>
+    <message>
+        <source>My scenes</source>
+        <translation>My scenes</translation>
+    </message>
+</context>
+<context>
+    <name>EntityPage</name>
+    <message>
+        <source>Search sessions</source>
+        <translation>Search sessions</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Matches</source>
+        <translation>Matches</translation>
+    </message>
+    <message>
+        <source>Collections</source>
+        <translation>Collections</translation>
+    </message>
+    <message>
+        <source>Shared</source>
+        <translation>Shared</translation>
+    </message>
+    <message>
+        <source>Open storage</source>
+        <translation>Open storage</translation>
+    </message>
+    <message>
+        <source>Auto-download paused — storage full. Tap to clean up.</source>
+        <translation>Auto-download paused — storage full. Tap to clean up.</translation>
+    </message>
+</context>
+<context>
     <name>EventEditPanel</name>
     <message>
         <source>Properties</source>
@@ -1252,6 +1306,29 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>LiveDownloadPromptDialog</name>
+    <message>
+        <source>Download session?</source>
+        <translation>Download session?</translation>
+    </message>
+    <message>
+        <source>Do you want to automatically download media from the live session &quot;%1&quot;?</source>
+        <translation>Do you want to automatically download media from the live session &quot;%1&quot;?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Yes</translation>
+    </message>
+</context>
+<context>
     <name>LiveEdgeButton</name>
     <message>
         <source>Jump to live edge</source>
@@ -1518,6 +1595,69 @@ scene collections.</translation>
     <message>
         <source>Create</source>
         <translation>Create</translation>
+    </message>
+</context>
+<context>
+    <name>NewSessionDialog</name>
+    <message>
+        <source>New Session</source>
+        <translation>New Session</translation>
+    </message>
+    <message>
+        <source>Analysis template</source>
+        <translation>Analysis template</translation>
+    </message>
+    <message>
+        <source>An analysis records another team&apos;s match — state who is being analysed and who they are playing.</source>
+        <translation>An analysis records another team&apos;s match — state who is being analysed and who they are playing.</translation>
+    </message>
+    <message>
+        <source>Analysed team</source>
+        <translation>Analysed team</translation>
+    </message>
+    <message>
+        <source>Opponent</source>
+        <translation>Opponent</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Hour</source>
+        <translation>Hour</translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation>Minute</translation>
+    </message>
+    <message>
+        <source>Enable Downloads</source>
+        <translation>Enable Downloads</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Game</source>
+        <translation>Game</translation>
+    </message>
+    <message>
+        <source>Training</source>
+        <translation>Training</translation>
+    </message>
+    <message>
+        <source>Analysis</source>
+        <translation>Analysis</translation>
     </message>
 </context>
 <context>
@@ -1990,6 +2130,59 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>SessionActions</name>
+    <message>
+        <source>The session was already deleted and cannot be restored</source>
+        <translation>The session was already deleted and cannot be restored</translation>
+    </message>
+    <message>
+        <source>Could not delete session</source>
+        <translation>Could not delete session</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Session “%1” deleted</source>
+        <translation>Session “%1” deleted</translation>
+    </message>
+</context>
+<context>
+    <name>SessionActionsSheet</name>
+    <message>
+        <source>Share session</source>
+        <translation>Share session</translation>
+    </message>
+    <message>
+        <source>Manage downloads</source>
+        <translation>Manage downloads</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Stop the recording first</source>
+        <translation>Stop the recording first</translation>
+    </message>
+</context>
+<context>
+    <name>SessionCard</name>
+    <message>
+        <source>Matches</source>
+        <translation>Matches</translation>
+    </message>
+    <message>
+        <source>Trainings</source>
+        <translation>Trainings</translation>
+    </message>
+    <message>
+        <source>Analyses</source>
+        <translation>Analyses</translation>
+    </message>
+</context>
+<context>
     <name>SessionContainerView</name>
     <message>
         <source>This session has not been released</source>
@@ -2006,6 +2199,25 @@ scene collections.</translation>
     <message>
         <source>This session has been deleted.</source>
         <translation>This session has been deleted.</translation>
+    </message>
+</context>
+<context>
+    <name>SessionDeleteDialog</name>
+    <message>
+        <source>Delete session?</source>
+        <translation>Delete session?</translation>
+    </message>
+    <message>
+        <source>“%1” and all its videos, scenes and events will be deleted for every team member. Shared links will stop working.</source>
+        <translation>“%1” and all its videos, scenes and events will be deleted for every team member. Shared links will stop working.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
     </message>
 </context>
 <context>
@@ -2044,6 +2256,33 @@ scene collections.</translation>
     <message>
         <source>Delete</source>
         <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>SessionFilterSheet</name>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>Sessions without content</source>
+        <translation>Sessions without content</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Done</translation>
     </message>
 </context>
 <context>
@@ -2258,6 +2497,29 @@ scene collections.</translation>
     <message>
         <source>Cancelled</source>
         <translation>Cancelled</translation>
+    </message>
+</context>
+<context>
+    <name>SessionTransferStatusSheet</name>
+    <message>
+        <source>Transfer status</source>
+        <translation>Transfer status</translation>
+    </message>
+    <message>
+        <source>Upload to the cloud</source>
+        <translation>Upload to the cloud</translation>
+    </message>
+    <message>
+        <source>No upload for this session</source>
+        <translation>No upload for this session</translation>
+    </message>
+    <message>
+        <source>Download to this device</source>
+        <translation>Download to this device</translation>
+    </message>
+    <message>
+        <source>No download for this session</source>
+        <translation>No download for this session</translation>
     </message>
 </context>
 <context>

@@ -194,7 +194,7 @@ TEST_F(AppRootViewTest, CoversTheAppUntilItIsReadyThenTheHomeRouteForwardsToTheT
     becomeReady();
     EXPECT_FALSE(shows("app.splash.overlay"));
     EXPECT_FALSE(shows("home.page"));
-    EXPECT_TRUE(shows("routing.placeholder_page"));
+    EXPECT_TRUE(shows("EntityPage(team-a)"));
     EXPECT_EQ(m_titleBarColors.size(), 1u);
     screenshot(QStringLiteral("app_root_home_de"));
 }
@@ -202,19 +202,21 @@ TEST_F(AppRootViewTest, CoversTheAppUntilItIsReadyThenTheHomeRouteForwardsToTheT
 TEST_F(AppRootViewTest, SwitchesTheLanguageWhileRunningWhenTheSettingChanges)
 {
     becomeReady();
-    const auto location = [&] {
-        return item("routing.placeholder_page.location")->property("text").toString();
+    // The team page's search hint follows the language.
+    const auto hint = [&] {
+        auto *search = item("entity.toolbar.search_field");
+        return search ? search->property("placeholderText").toString() : QString("<missing>");
     };
-    EXPECT_EQ(location(), QString("Diese Seite ist noch leer: ") + teamLocation);
+    EXPECT_EQ(hint(), QString("Sessions durchsuchen"));
 
     AppSettings english;
     english.language = AppLanguage::En;
     m_settings->settings.add(english);
-    EXPECT_EQ(location(), QString("This page is still empty: ") + teamLocation);
+    EXPECT_EQ(hint(), QString("Search sessions"));
     screenshot(QStringLiteral("app_root_home_en"));
 
     m_settings->settings.add(AppSettings{});
-    EXPECT_EQ(location(), QString("Diese Seite ist noch leer: ") + teamLocation);
+    EXPECT_EQ(hint(), QString("Sessions durchsuchen"));
 }
 
 TEST_F(AppRootViewTest, BlocksTheAppWhileTheWireIsOutdatedAndOffersTheUpdateInEnglish)

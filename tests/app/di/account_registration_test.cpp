@@ -4,6 +4,7 @@
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/fakes/fake_identity_server.h"
 
+#include "app/features/entity/entity_page_host.h"
 #include "app/shared/permissions/permission_context_provider.h"
 #include "app/shared/services/entity_roster_cache.h"
 #include "core/identity/node_id_service.h"
@@ -229,9 +230,9 @@ TEST_F(AccountRegistrationTest, AnEntityPagesPollerSeedsTheViewsUploadFiguresFro
     ASSERT_TRUE(session) << session.failure().toString();
     const auto auth = locator.get<AuthStateRepository>();
     ASSERT_TRUE(runUntil([&] { return auth->current().has_value(); }));
-    // What the team page builds for itself, from the registered services.
-    auto poller = std::make_unique<EntityUploadProgressPoller>(
-        EntityUploadProgressPoller::Dependencies{.server = locator.get<ServerRepo>(), .bus = bus});
+    // What each team page gets for itself from the registered factory.
+    const auto poller = locator.get<EntityUploadPollerFactory>()->create();
+    ASSERT_NE(poller, nullptr);
     poller->updateSessionIds({"s2", "s1"});
     const UploadProgress quarter{UploadPhase::Uploading, 0.25, 1, 4};
     ASSERT_TRUE(runUntil([&] { return !s2.empty() && s2.back() == quarter; }));

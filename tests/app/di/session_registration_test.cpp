@@ -5,6 +5,7 @@
 #include "data/repositories/tags/tag_category_repository_impl.h"
 #include "domain/crdt/document_field_reader.h"
 #include "domain/crdt/document_repository.h"
+#include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/sessions/repositories/session_repository.h"
 #include "domain/features/sessions/services/pending_session_deletions.h"
 #include "domain/features/sessions/use_cases/create_scene_use_case.h"
@@ -45,8 +46,15 @@ protected:
         EntityMembership membership;
         membership.entityId = team;
         membership.orgId = "org_1";
+        membership.roles = {MemberRole::Trainer};
         session.entityMemberships.push_back(membership);
         m_auth->setSession(session);
+        // The trainer's rights, as the App's context provider would give them.
+        PermissionContext context;
+        context.userId = session.userId;
+        context.memberships = session.entityMemberships;
+        m_locator.registerSingleton<PermissionContextSource>(
+            std::make_shared<FixedPermissionContextSource>(context));
         m_locator.registerSingleton<AuthStateRepository>(m_auth);
         m_locator.registerSingleton<MediaServer>(std::make_shared<FakeMediaServer>());
         m_locator.registerSingleton<OnlineStateRepository>(
@@ -173,4 +181,27 @@ TEST_F(SessionRegistrationTest, ACommitRunsTheDeletionRegisteredAtTheTimeOfTheCo
     EXPECT_EQ(deletedFlagOf(second), std::optional<bool>{true});
     EXPECT_TRUE(runUntil([&] { return !deleteLocal->calls.empty(); }));
     EXPECT_EQ(deleteLocal->calls.front(), second);
+}
+
+TEST_F(SessionRegistrationTest, WithoutARegisteredContextNoSessionIsCreatedOrScheduledForDeletion)
+{
+    const auto existing = createSession();
+    ASSERT_FALSE(existing.empty());
+    // Before the App registers its provider the context is the empty one: nothing is granted.
+    m_locator.unregister<PermissionContextSource>();
+
+    CreateSessionRequest request;
+    request.name = "Friendly";
+    request.type = "game";
+    request.entityId = team;
+    const auto created = runTask(m_locator.get<CreateSessionUseCase>()->call(request));
+    ASSERT_FALSE(created.ok());
+    EXPECT_EQ(created.failure().kind(), FailureKind::PermissionDenied);
+
+    const auto scheduled =
+        runTask(m_locator.get<ScheduleSessionDeletionUseCase>()->call({team, existing}));
+    ASSERT_FALSE(scheduled.ok());
+    EXPECT_EQ(scheduled.failure().kind(), FailureKind::PermissionDenied);
+    ASSERT_TRUE(runTask(m_locator.get<CommitSessionDeletionsUseCase>()->call(existing)).ok());
+    EXPECT_NE(deletedFlagOf(existing), std::optional<bool>{true});
 }

@@ -2,6 +2,8 @@
 
 #include "domain/crdt/document_repository.h"
 #include "domain/documents/session/session_document.h"
+#include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/permissions/permission_service.h"
 #include "domain/ids/document_id_generator.h"
 #include "domain/models/session/session_duration_defaults.h"
 
@@ -12,12 +14,20 @@
 namespace zavro {
 
 CreateSessionUseCase::CreateSessionUseCase(DocumentRepository &documents, HlcClock &clock,
-                                           SignedInUserId signedInUserId)
-    : m_documents(documents), m_clock(clock), m_signedInUserId(std::move(signedInUserId))
+                                           SignedInUserId signedInUserId,
+                                           const PermissionService &permissions,
+                                           const PermissionContextSource &contexts)
+    : m_documents(documents), m_clock(clock), m_signedInUserId(std::move(signedInUserId)),
+      m_permissions(permissions), m_contexts(contexts)
 {}
 
 QCoro::Task<Result<std::string>> CreateSessionUseCase::call(CreateSessionRequest request)
 {
+    // A hidden add card is not enough: any caller of this use case is held to the same right.
+    if (!m_permissions
+             .decide(m_contexts.current(), Permission::CreateSession, EntityScope{request.entityId})
+             .isAllowed())
+        co_return Failure::permissionDenied("You may not create sessions in this team");
     const std::string id = newPrefixedDocumentId("session_");
     const std::string owner = m_signedInUserId ? m_signedInUserId().value_or("") : "";
 

@@ -14,6 +14,8 @@ namespace zavro {
 
 class DocumentRepository;
 class HlcClock;
+class PermissionContextSource;
+class PermissionService;
 
 struct CreateSessionRequest
 {
@@ -28,20 +30,26 @@ struct CreateSessionRequest
     std::optional<std::string> opponentName;
 };
 
-/// Writes a new "session" document owned by the team `entityId` and the signed-in user.
+/// Writes a new "session" document owned by the team `entityId` and the signed-in user, when the
+/// current permission context allows creating sessions in that team.
 class CreateSessionUseCase
 {
 public:
+    /// `contexts` is asked at each call: the rights change while the use case lives.
     CreateSessionUseCase(DocumentRepository &documents, HlcClock &clock,
-                         SignedInUserId signedInUserId);
+                         SignedInUserId signedInUserId, const PermissionService &permissions,
+                         const PermissionContextSource &contexts);
 
-    /// The new session's id; a failure of the store as it is.
+    /// The new session's id; PermissionDenied (nothing written) when the user may not create
+    /// sessions in the team; a failure of the store as it is.
     QCoro::Task<Result<std::string>> call(CreateSessionRequest request);
 
 private:
     DocumentRepository &m_documents;
     HlcClock &m_clock;
     SignedInUserId m_signedInUserId;
+    const PermissionService &m_permissions;
+    const PermissionContextSource &m_contexts;
 };
 
 } // namespace zavro

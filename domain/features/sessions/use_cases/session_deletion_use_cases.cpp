@@ -1,9 +1,19 @@
 #include "domain/features/sessions/use_cases/session_deletion_use_cases.h"
 
+#include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/permissions/permission_service.h"
+
 namespace zavro {
 
 QCoro::Task<Result<void>> ScheduleSessionDeletionUseCase::call(SessionDeletionRequest request)
 {
+    // The team page hides the delete tile from those without the right; the use case holds every
+    // caller to it, with the same scope the tile is decided on (the team, no box).
+    if (!m_permissions
+             .decide(m_contexts.current(), Permission::DeleteSession,
+                     SessionScope{request.entityId, std::nullopt})
+             .isAllowed())
+        co_return Failure::permissionDenied("You may not delete sessions of this team");
     m_pending.schedule(std::move(request.entityId), std::move(request.sessionId));
     co_return Result<void>{};
 }

@@ -11,18 +11,30 @@
 
 namespace zavro {
 
+class PermissionContextSource;
+class PermissionService;
+
 // The team page's verbs around an undoable deletion; each is a thin step over the pending
 // deletions.
 
+/// Schedules an undoable deletion when the current permission context allows deleting the
+/// team's sessions.
 class ScheduleSessionDeletionUseCase
 {
 public:
-    explicit ScheduleSessionDeletionUseCase(PendingSessionDeletions &pending) : m_pending(pending)
+    /// `contexts` is asked at each call: the rights change while the use case lives.
+    ScheduleSessionDeletionUseCase(PendingSessionDeletions &pending,
+                                   const PermissionService &permissions,
+                                   const PermissionContextSource &contexts)
+        : m_pending(pending), m_permissions(permissions), m_contexts(contexts)
     {}
+    /// PermissionDenied, with nothing scheduled, when the user may not delete the session.
     QCoro::Task<Result<void>> call(SessionDeletionRequest request);
 
 private:
     PendingSessionDeletions &m_pending;
+    const PermissionService &m_permissions;
+    const PermissionContextSource &m_contexts;
 };
 
 class CancelSessionDeletionUseCase

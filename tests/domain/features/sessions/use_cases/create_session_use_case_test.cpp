@@ -1,6 +1,8 @@
 #include "domain/features/sessions/use_cases/create_session_use_case.h"
 
 #include "core/time/iso_time.h"
+#include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/permissions/permission_service.h"
 #include "tests/domain/features/sessions/session_store_test_base.h"
 
 #include <QRegularExpression>
@@ -10,11 +12,41 @@ using zavro::test::runTask;
 
 namespace {
 
+/// The context of a member of `entityId` with the given roles.
+PermissionContext memberOf(const std::string &entityId, std::set<MemberRole> roles)
+{
+    PermissionContext context;
+    context.userId = "user-7";
+    EntityMembership membership;
+    membership.entityId = entityId;
+    membership.roles = std::move(roles);
+    context.memberships.push_back(membership);
+    return context;
+}
+
+/// A source whose context the test replaces between calls.
+class SettableContextSource final : public PermissionContextSource
+{
+public:
+    PermissionContext current() const override { return context; }
+    Stream<PermissionContext> watch() const override { return m_fixed.watch(); }
+
+    PermissionContext context;
+
+private:
+    FixedPermissionContextSource m_fixed;
+};
+
 class CreateSessionUseCaseTest : public test::SessionStoreTest
 {
 protected:
+    CreateSessionUseCaseTest() { m_contexts.context = memberOf("team-1", {MemberRole::Trainer}); }
+
     std::optional<std::string> m_user = "user-7";
-    CreateSessionUseCase m_create{m_documents, m_clock, [this] { return m_user; }};
+    PermissionServiceImpl m_permissions;
+    SettableContextSource m_contexts;
+    CreateSessionUseCase m_create{m_documents, m_clock, [this] { return m_user; }, m_permissions,
+                                  m_contexts};
 };
 
 } // namespace
@@ -93,4 +125,41 @@ TEST_F(CreateSessionUseCaseTest, TwoSessionsGetDifferentIds)
     ASSERT_TRUE(first.ok() && second.ok());
     EXPECT_NE(first.value(), second.value());
     EXPECT_EQ(first.value().size(), 20u);
+}
+
+TEST_F(CreateSessionUseCaseTest, OnlyThoseWhoMayCreateSessionsInTheTeamWriteOne)
+{
+    PermissionContext boxAdmin;
+    boxAdmin.boxAdminEntities = {"team-1"};
+    PermissionContext teamAdmin = memberOf("team-1", {MemberRole::Spieler});
+    teamAdmin.memberships.front().isTeamAdmin = true;
+    const struct
+    {
+        const char *who;
+        PermissionContext context;
+        bool allowed;
+    } cases[] = {
+        {"nobody signed in", PermissionContext::empty(), false},
+        {"a player of the team", memberOf("team-1", {MemberRole::Spieler}), false},
+        {"a parent of the team", memberOf("team-1", {MemberRole::Eltern}), false},
+        {"a trainer of another team", memberOf("team-2", {MemberRole::Trainer}), false},
+        {"a trainer of the team", memberOf("team-1", {MemberRole::Trainer}), true},
+        {"a team admin", teamAdmin, true},
+        {"the box admin of the team", boxAdmin, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.who);
+        m_contexts.context = c.context;
+        m_writes.clear();
+        const auto id =
+            runTask(m_create.call({.name = "Derby", .type = "game", .entityId = "team-1"}));
+        if (c.allowed) {
+            ASSERT_TRUE(id.ok()) << id.failure().toString();
+            EXPECT_EQ(m_writes.size(), 1u);
+        } else {
+            ASSERT_FALSE(id.ok());
+            EXPECT_EQ(id.failure().kind(), FailureKind::PermissionDenied);
+            EXPECT_TRUE(m_writes.empty()) << "a refused create wrote something";
+        }
+    }
 }

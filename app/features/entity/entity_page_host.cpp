@@ -1,0 +1,620 @@
+#include "app/features/entity/entity_page_host.h"
+
+#include "app/app/app.h"
+#include "app/routing/app_route.h"
+#include "app/shared/format/text_color.h"
+#include "app/shared/l10n/app_localizations.h"
+#include "app/shared/notices/app_notice_center.h"
+#include "app/shared/notices/budget_exceeded_notifier.h"
+#include "app/shared/services/session_thumbnail_cache.h"
+#include "app/shared/views/downloads/session_download_dialogs.h"
+#include "core/locator/service_locator.h"
+#include "core/stream/stream_combinators.h"
+#include "data/services/upload/entity_upload_progress_poller.h"
+#include "domain/features/box/zavro_box_state.h"
+#include "domain/features/collections/collection_use_cases.h"
+#include "domain/features/downloads/download_engine_use_cases.h"
+#include "domain/features/downloads/storage_budget_repository.h"
+#include "domain/features/downloads/watch_download_progress_use_case.h"
+#include "domain/features/downloads/watch_upload_progress_use_case.h"
+#include "domain/features/entities/watch_entity_scene_containers_use_case.h"
+#include "domain/features/entities/watch_entity_use_case.h"
+#include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/permissions/permission_service.h"
+#include "domain/features/roster/my_roster_slots_repository.h"
+#include "domain/features/sessions/use_cases/create_session_use_case.h"
+#include "domain/features/sessions/use_cases/get_entity_enabled_templates_use_case.h"
+#include "domain/features/sessions/use_cases/session_deletion_use_cases.h"
+#include "domain/features/settings/settings_repo.h"
+#include "domain/features/settings/settings_use_cases.h"
+#include "domain/features/sharing/inbox_repo.h"
+#include "domain/models/scene_container/scene_container_ref.h"
+#include "domain/notifications/notification_service.h"
+#include "domain/notifications/zavro_notification.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroSignal>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QTimer>
+
+#include <set>
+
+namespace zavro {
+
+namespace {
+
+/// A stream that hands each listener `value` once; for the parts the App has no source for.
+template <typename T> Stream<T> just(T value)
+{
+    auto subject = std::make_shared<BehaviorSubject<T>>(std::move(value));
+    return map(subject->stream(), [subject](const T &held) { return held; });
+}
+
+/// A service the page can do without: absent, or one whose own dependencies are missing in
+/// this build (a lazy registration that cannot be built), counts as none.
+template <typename T> std::shared_ptr<T> optionalService(ServiceLocator &locator)
+{
+    try {
+        return locator.getIfRegistered<T>();
+    } catch (const ServiceLocatorError &) {
+        return nullptr;
+    }
+}
+
+QColor argb(std::uint32_t value)
+{
+    return QColor::fromRgba(value);
+}
+
+} // namespace
+
+EntityPageHostServices EntityPageHostServices::from(ServiceLocator &locator)
+{
+    EntityPageHostServices s;
+    auto &page = s.page;
+    if (auto entity = optionalService<WatchEntityUseCase>(locator))
+        page.watchEntity = [entity](std::string id) { return entity->call(std::move(id)); };
+    else
+        page.watchEntity = [](std::string) {
+            return just(Result<Entity>(Failure::notFound("No team")));
+        };
+    if (auto sessions = optionalService<WatchEntitySceneContainersUseCase>(locator))
+        page.watchSceneContainers = [sessions](std::string id) {
+            return sessions->call(std::move(id));
+        };
+    else
+        page.watchSceneContainers = [](std::string) {
+            return just(
+                Result<std::vector<EntitySceneContainer>>(std::vector<EntitySceneContainer>{}));
+        };
+    if (auto inbox = optionalService<InboxRepo>(locator))
+        page.watchInboxItemCount = [inbox] {
+            return map(inbox->watchInboxItemCount(), [](const Result<int> &count) {
+                return count ? Result<std::int64_t>(std::int64_t{count.value()})
+                             : Result<std::int64_t>(count.failure());
+            });
+        };
+    if (auto collections = optionalService<WatchCollectionsUseCase>(locator))
+        page.watchCollections = [collections](std::string id) {
+            return collections->call(std::move(id));
+        };
+    if (auto slots = optionalService<MyRosterSlotsRepository>(locator))
+        page.watchMySlotIds = [slots] { return slots->watchMySlotIds(); };
+    auto permissions = optionalService<PermissionService>(locator);
+    if (!permissions)
+        permissions = std::make_shared<PermissionServiceImpl>();
+    // The context source registers later than the use cases: it is looked up at each read.
+    auto *l = &locator;
+    page.permissionContext = [l] {
+        auto source = l->getIfRegistered<PermissionContextSource>();
+        return source ? source->current() : PermissionContext::empty();
+    };
+    page.notifications = optionalService<NotificationService>(locator);
+    if (auto activate = optionalService<ActivateSessionDownloadsUseCase>(locator))
+        page.activateDownloads = [activate](std::string id) {
+            [[maybe_unused]] auto activated = activate->call(id);
+        };
+    if (auto decision = optionalService<CheckSessionDownloadDecisionUseCase>(locator))
+        page.checkDecision = [decision](std::string id) { return decision->call(std::move(id)); };
+    if (auto mark = optionalService<MarkSessionForDownloadUseCase>(locator))
+        page.mark = [mark](MarkSessionForDownloadRequest r) { return mark->call(std::move(r)); };
+    if (auto unmark = optionalService<UnmarkSessionForDownloadUseCase>(locator))
+        page.unmark = [unmark](std::string id) { return unmark->call(std::move(id)); };
+    page.settings = optionalService<SettingsRepo>(locator);
+    if (page.settings) {
+        auto setter = std::make_shared<SetAutoDownloadUseCase>(page.settings);
+        page.setAutoDownload = [setter](bool enable) { return setter->call(enable); };
+    }
+    page.budget = optionalService<StorageBudgetRepository>(locator);
+
+    auto &actions = s.actions;
+    actions.permissions = permissions;
+    actions.permissionContext = page.permissionContext;
+    actions.watchPermissionContext = [l] {
+        auto source = l->getIfRegistered<PermissionContextSource>();
+        return source ? source->watch() : Stream<PermissionContext>{};
+    };
+    actions.schedule = optionalService<ScheduleSessionDeletionUseCase>(locator);
+    actions.noticeSteps = {optionalService<CancelSessionDeletionUseCase>(locator),
+                           optionalService<CommitSessionDeletionsUseCase>(locator)};
+    actions.notices = optionalService<AppNoticeCenter>(locator);
+    actions.openDownloadDialog = [l](QQuickItem *host, std::string entityId, std::string sessionId,
+                                     bool dark) {
+        QCoro::connect(showSessionDownloadDialog(host, SessionDownloadDialogServices::from(*l),
+                                                 std::move(entityId), std::move(sessionId), dark),
+                       host, [] {});
+    };
+
+    auto &cards = s.cards;
+    if (auto thumbnails = optionalService<SessionThumbnailCache>(locator))
+        cards.fetchPicture = [thumbnails](std::string url, std::string key) {
+            return thumbnails->getFileStream(std::move(url), std::move(key));
+        };
+    cards.box = optionalService<ZavroBoxStateSource>(locator);
+    if (auto upload = optionalService<WatchUploadProgressUseCase>(locator))
+        cards.transfer.watchUpload = [upload](std::string id) { return upload->call(id); };
+    if (auto download = optionalService<WatchDownloadProgressUseCase>(locator))
+        cards.transfer.watchDownload = [download](std::string id) {
+            return download->call(std::move(id));
+        };
+    if (auto status = optionalService<CheckDownloadStatusUseCase>(locator))
+        cards.transfer.isMarked = [status](std::string id) { return status->call(std::move(id)); };
+
+    if (auto templates = optionalService<GetEntityEnabledTemplatesUseCase>(locator))
+        s.newSession.templates = [templates](std::string id) {
+            return templates->call(std::move(id));
+        };
+    if (auto create = optionalService<CreateSessionUseCase>(locator))
+        s.newSession.create = [create](CreateSessionRequest request) {
+            return create->call(std::move(request));
+        };
+    if (auto settings = page.settings)
+        s.newSession.autoDownload = [settings] {
+            return settings->current().autoDownload.value_or(false);
+        };
+
+    s.budgetNotifier = optionalService<BudgetExceededNotifier>(locator);
+    if (auto factory = optionalService<EntityUploadPollerFactory>(locator)) {
+        // One poller per page: the page's controller feeds it the listed sessions and stops it.
+        auto poller = factory->create ? factory->create() : nullptr;
+        if (poller) {
+            page.updateUploadSessionIds = [poller](std::vector<std::string> ids) {
+                poller->updateSessionIds(std::move(ids));
+            };
+            page.stopUploadPolling = [poller] { poller->stop(); };
+        }
+    }
+    return s;
+}
+
+EntityPageHost::EntityPageHost(QObject *parent) : QObject(parent) {}
+
+EntityPageHost::EntityPageHost(std::string entityId, EntityPageHostServices services,
+                               QObject *parent)
+    : QObject(parent), m_services(std::move(services)),
+      m_entityId(QString::fromStdString(entityId)), m_complete(true)
+{
+    rebuild();
+}
+
+EntityPageHost::~EntityPageHost()
+{
+    *m_alive = false;
+    // The page's items that read the models may outlive this host by a moment when their view
+    // goes (a route change takes both at once): the models go on the next turn of the loop.
+    // The view's own items are deleted later too, so the models wait one turn more.
+    const auto later = [](QObject *model) { QTimer::singleShot(0, model, &QObject::deleteLater); };
+    for (auto &[id, card] : m_cards)
+        if (card)
+            later(card.release());
+    for (auto &card : m_retired)
+        later(card.release());
+    if (m_actions)
+        later(m_actions.release());
+    if (m_newSession)
+        later(m_newSession.release());
+    if (m_bloc)
+        m_bloc->close();
+}
+
+void EntityPageHost::setLocation(const QString &location)
+{
+    if (location == m_location)
+        return;
+    m_location = location;
+    Q_EMIT locationChanged();
+    if (const auto match = matchRouteLocation(location.toStdString()); match.ok())
+        if (const auto *route = std::get_if<EntityRoute>(&match.value().route))
+            setEntityId(QString::fromStdString(route->entityId));
+}
+
+void EntityPageHost::setEntityId(const QString &entityId)
+{
+    if (entityId == m_entityId)
+        return;
+    m_entityId = entityId;
+    Q_EMIT entityIdChanged();
+    rebuild();
+}
+
+void EntityPageHost::componentComplete()
+{
+    m_complete = true;
+    if (!m_services)
+        if (auto *engine = qmlEngine(this))
+            if (auto *app = App::of(*engine))
+                m_locator = &app->locator();
+    rebuild();
+}
+
+void EntityPageHost::rebuild()
+{
+    if (!m_complete || m_entityId.isEmpty())
+        return;
+    EntityPageHostServices services;
+    if (m_locator)
+        services = EntityPageHostServices::from(*m_locator);
+    else if (m_services)
+        services = *m_services;
+    else
+        return;
+    if (!m_l10n)
+        m_l10n = std::make_unique<ViewLocalizations>(*this, [this] {
+            for (auto &[id, card] : m_cards)
+                card->retranslate();
+            rebuildGrid();
+            Q_EMIT stateChanged();
+        });
+    auto *self = this;
+    const auto texts = [self]() -> const AppLocalizations & { return self->m_l10n->get(); };
+    if (!services.actions.localizations)
+        services.actions.localizations = texts;
+    if (!services.cards.localizations)
+        services.cards.localizations = texts;
+    m_services = std::move(services);
+    if (m_bloc)
+        m_bloc->close();
+    m_cards.clear();
+    m_bloc = std::make_unique<EntityPageBloc>(m_entityId.toStdString(), m_services->page);
+    connect(m_bloc.get(), &StateContainerBase::stateChanged, this, &EntityPageHost::onState);
+    onState();
+}
+
+void EntityPageHost::onState()
+{
+    if (!m_bloc)
+        return;
+    const auto &state = m_bloc->state();
+    rebuildGrid();
+    Q_EMIT stateChanged();
+    if (state.sessionPendingDownloadDecision != m_pendingDecision) {
+        m_pendingDecision = state.sessionPendingDownloadDecision;
+        Q_EMIT pendingDecisionChanged();
+    }
+    if (state.autoDownloadBudgetBlockedCount != m_blockedCount) {
+        m_blockedCount = state.autoDownloadBudgetBlockedCount;
+        if (m_blockedCount > 0 && m_services && m_services->budgetNotifier) {
+            const auto &texts = m_l10n->get();
+            m_services->budgetNotifier->notifyAutoDownloadBlocked(
+                texts.translate("EntityPage", "Open storage").toStdString(),
+                texts
+                    .translate("EntityPage",
+                               "Auto-download paused — storage full. Tap to clean up.")
+                    .toStdString());
+        }
+    }
+}
+
+void EntityPageHost::rebuildGrid()
+{
+    if (!m_bloc || !m_services)
+        return;
+    const auto &state = m_bloc->state();
+    const std::string entityId = m_entityId.toStdString();
+    const auto context = m_services->page.permissionContext ? m_services->page.permissionContext()
+                                                            : PermissionContext::empty();
+    const auto permissions = m_services->actions.permissions;
+    const bool canCreate =
+        permissions &&
+        permissions->decide(context, Permission::CreateSession, EntityScope{entityId}).isAllowed();
+
+    std::map<std::string, std::unique_ptr<SessionCardModel>> kept;
+    std::vector<std::unique_ptr<SessionCardModel>> retired;
+    QVariantList groups;
+    for (const auto &group : state.groupedSceneContainers(std::chrono::system_clock::now())) {
+        QVariantList items;
+        for (const auto &tile : group.items) {
+            QVariantMap item{{QStringLiteral("key"), QString::fromStdString(gridItemId(tile))}};
+            if (std::holds_alternative<AddSessionContainer>(tile)) {
+                if (!canCreate)
+                    continue;
+                item.insert(QStringLiteral("kind"), QStringLiteral("add"));
+            } else if (const auto *inbox = std::get_if<InboxScenesContainer>(&tile)) {
+                item.insert(QStringLiteral("kind"), QStringLiteral("inbox"));
+                item.insert(QStringLiteral("count"), qint64(inbox->itemCount));
+            } else if (std::holds_alternative<MyScenesContainer>(tile)) {
+                item.insert(QStringLiteral("kind"), QStringLiteral("myScenes"));
+            } else if (const auto *collection = std::get_if<CollectionContainer>(&tile)) {
+                item.insert(QStringLiteral("kind"), QStringLiteral("collection"));
+                item.insert(QStringLiteral("title"),
+                            QString::fromStdString(collection->collection.title));
+                const SceneContainerRef ref(
+                    CollectionContainerRef{entityId, collection->collection.id});
+                item.insert(
+                    QStringLiteral("location"),
+                    QString::fromStdString(SceneContainerRoute{ref.toLocation()}.location()));
+            } else if (const auto *session = std::get_if<SessionContainer>(&tile)) {
+                const auto &id = session->session.uuid;
+                auto found = m_cards.find(id);
+                std::unique_ptr<SessionCardModel> card;
+                if (found != m_cards.end() && found->second->session() == session->session) {
+                    card = std::move(found->second);
+                } else {
+                    card = std::make_unique<SessionCardModel>(entityId, session->session,
+                                                              session->config, m_services->cards);
+                    if (found != m_cards.end())
+                        retired.push_back(std::move(found->second));
+                }
+                item.insert(QStringLiteral("kind"), QStringLiteral("session"));
+                item.insert(QStringLiteral("card"), QVariant::fromValue(card.get()));
+                kept.emplace(id, std::move(card));
+            }
+            items.push_back(item);
+        }
+        if (items.isEmpty())
+            continue;
+        const char *kind = group.kind == SceneContainerGroupKind::Sessions      ? "sessions"
+                           : group.kind == SceneContainerGroupKind::Collections ? "collections"
+                                                                                : "inbox";
+        groups.push_back(QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kind)},
+                                     {QStringLiteral("items"), items}});
+    }
+    // A session filtered out keeps its card for when it shows again; a card whose session left
+    // the team is retired. Retired cards live until the next update: the grid's delegates that
+    // read them go only when the new grid has been applied.
+    std::set<std::string> listed;
+    for (const auto &tile : state.sceneContainers)
+        if (const auto *session = std::get_if<SessionContainer>(&tile))
+            listed.insert(session->session.uuid);
+    for (auto &[id, card] : m_cards) {
+        if (!card)
+            continue;
+        if (listed.contains(id) && !kept.contains(id))
+            kept.emplace(id, std::move(card));
+        else
+            retired.push_back(std::move(card));
+    }
+    m_cards = std::move(kept);
+    for (auto &card : m_retired)
+        card.release()->deleteLater();
+    m_retired = std::move(retired);
+    if (groups != m_groups) {
+        m_groups = std::move(groups);
+        Q_EMIT gridChanged();
+    }
+}
+
+bool EntityPageHost::isLoading() const
+{
+    return m_bloc && m_bloc->state().isLoading;
+}
+
+int EntityPageHost::activeFilterCount() const
+{
+    return m_bloc ? m_bloc->state().activeFilterCount() : 0;
+}
+
+bool EntityPageHost::showIrrelevant() const
+{
+    return m_bloc && m_bloc->state().showIrrelevant;
+}
+
+QVariantList EntityPageHost::typeFilters() const
+{
+    QVariantList filters;
+    if (!m_bloc || !m_l10n)
+        return filters;
+    const auto &state = m_bloc->state();
+    for (const auto &[key, filter] : state.typeFilter) {
+        const auto config = state.sceneContainerTypeConfigs.find(key);
+        const QColor colour =
+            config != state.sceneContainerTypeConfigs.end() ? argb(config->second.color) : QColor();
+        filters.push_back(QVariantMap{
+            {QStringLiteral("key"), QString::fromStdString(key)},
+            {QStringLiteral("label"),
+             sessionCategoryLabel(m_l10n->get(), key, QString::fromStdString(filter.displayName))},
+            {QStringLiteral("active"), filter.isActive},
+            {QStringLiteral("color"), colour},
+            {QStringLiteral("textColor"),
+             colour.isValid() ? calculateTextColor(colour) : QColor()}});
+    }
+    return filters;
+}
+
+QString EntityPageHost::pendingDecisionSessionId() const
+{
+    if (!m_bloc || !m_bloc->state().sessionPendingDownloadDecision)
+        return {};
+    return QString::fromStdString(*m_bloc->state().sessionPendingDownloadDecision);
+}
+
+QString EntityPageHost::pendingSessionName() const
+{
+    if (!m_bloc || !m_bloc->state().pendingSessionName)
+        return {};
+    return QString::fromStdString(*m_bloc->state().pendingSessionName);
+}
+
+QString EntityPageHost::myScenesLocation() const
+{
+    const SceneContainerRef ref(MyScenesContainerRef{m_entityId.toStdString()});
+    return QString::fromStdString(SceneContainerRoute{ref.toLocation()}.location());
+}
+
+QString EntityPageHost::inboxLocation() const
+{
+    const SceneContainerRef ref(InboxScenesContainerRef{});
+    return QString::fromStdString(SceneContainerRoute{ref.toLocation()}.location());
+}
+
+void EntityPageHost::setQuery(const QString &text)
+{
+    if (m_bloc)
+        m_bloc->add(EntityPageQueryChanged{text.toStdString()});
+}
+
+void EntityPageHost::toggleType(const QString &typeKey)
+{
+    if (m_bloc)
+        m_bloc->add(EntityPageTypeFilterToggled{typeKey.toStdString()});
+}
+
+void EntityPageHost::toggleShowIrrelevant()
+{
+    if (m_bloc)
+        m_bloc->add(EntityPageShowIrrelevantToggled{});
+}
+
+void EntityPageHost::clearFilters()
+{
+    if (m_bloc)
+        m_bloc->add(EntityPageFiltersCleared{});
+}
+
+void EntityPageHost::refresh()
+{
+    if (m_bloc)
+        m_bloc->add(EntityPageRefresh{});
+}
+
+void EntityPageHost::decideDownload(const QString &sessionId, bool download)
+{
+    if (m_bloc)
+        m_bloc->add(EntityPageDownloadDecisionMade{sessionId.toStdString(), download});
+}
+
+void EntityPageHost::cancelDownloadDecision(const QString &sessionId)
+{
+    if (m_bloc)
+        m_bloc->add(EntityPageDownloadDecisionCancelled{sessionId.toStdString()});
+}
+
+SessionCardModel *EntityPageHost::cardFor(const std::string &sessionId) const
+{
+    const auto found = m_cards.find(sessionId);
+    return found == m_cards.end() ? nullptr : found->second.get();
+}
+
+SessionActionsModel *EntityPageHost::actionsFor(const QString &sessionId)
+{
+    auto *card = cardFor(sessionId.toStdString());
+    if (!card || !m_services)
+        return nullptr;
+    if (m_actions)
+        m_actions.release()->deleteLater();
+    // The recording flag is read once, when the sheet opens.
+    const bool recording = card->recording() && card->recording()->isLive();
+    m_actions =
+        std::make_unique<SessionActionsModel>(m_entityId.toStdString(), sessionId.toStdString(),
+                                              card->session().name, recording, m_services->actions);
+    return m_actions.get();
+}
+
+void EntityPageHost::addSession()
+{
+    if (m_creating || !m_bloc || !m_services || !m_services->newSession.create)
+        return;
+    QCoro::connect(runNewSession(), this, [] {});
+}
+
+QCoro::Task<> EntityPageHost::runNewSession()
+{
+    const auto alive = m_alive;
+    const auto &state = m_bloc->state();
+    // The filterable types in the team's order, which the type filters keep.
+    std::vector<std::pair<std::string, EntitySceneContainerConfig>> types;
+    for (const auto &[key, filter] : state.typeFilter) {
+        const auto config = state.sceneContainerTypeConfigs.find(key);
+        if (config != state.sceneContainerTypeConfigs.end())
+            types.emplace_back(key, config->second);
+    }
+    types = newSessionTypes(types);
+    if (types.empty())
+        co_return;
+    m_creating = true;
+    const auto services = m_services->newSession;
+    const auto pageServices = m_services->page;
+    const std::string entityId = m_entityId.toStdString();
+    const auto sportSlug = state.sportSlug;
+    const bool download = services.autoDownload ? services.autoDownload() : false;
+    std::vector<SportTemplateOption> templates;
+    if (services.templates) {
+        auto reading = services.templates(entityId);
+        templates = co_await std::move(reading);
+    }
+    if (!*alive)
+        co_return;
+    const QDateTime now = services.now ? services.now() : QDateTime::currentDateTime();
+    // The previous dialog's model stays until a new one replaces it: its view may still read
+    // it while it closes.
+    if (m_newSession)
+        m_newSession.release()->deleteLater();
+    m_newSession = std::make_unique<NewSessionDialogModel>(
+        std::move(types), download, std::move(templates), m_l10n->get(), now);
+    Q_EMIT newSessionDialogChanged();
+    QPointer<NewSessionDialogModel> dialog = m_newSession.get();
+    const bool saved = co_await qCoro(dialog.data(), &NewSessionDialogModel::finished);
+    if (!*alive || !dialog)
+        co_return;
+    const auto result = saved ? dialog->result() : std::nullopt;
+    if (!result) {
+        m_creating = false;
+        co_return;
+    }
+
+    CreateSessionRequest request;
+    request.name = result->name;
+    request.type = result->type;
+    request.entityId = entityId;
+    request.startTime = std::chrono::system_clock::time_point{
+        std::chrono::milliseconds{result->startTime.toMSecsSinceEpoch()}};
+    request.sportSlug = sportSlug;
+    request.sportModeId = result->sportModeId;
+    request.analyzedTeamName = result->analyzedTeamName;
+    request.opponentName = result->opponentName;
+    auto creating = services.create(std::move(request));
+    const auto created = co_await std::move(creating);
+    if (!*alive)
+        co_return;
+    m_creating = false;
+    if (!created.ok()) {
+        if (pageServices.notifications)
+            pageServices.notifications->notify(FailureNotification(created.failure()));
+        co_return;
+    }
+    const std::string sessionId = created.value();
+    // Whether the mark or unmark took is not reported: the workspace opens all the same.
+    if (result->enableDownload && pageServices.mark) {
+        MarkSessionForDownloadRequest mark{DownloadOrigin::Manual, sessionId};
+        auto marking = pageServices.mark(std::move(mark));
+        co_await std::move(marking);
+    } else if (!result->enableDownload && pageServices.unmark) {
+        auto unmarking = pageServices.unmark(sessionId);
+        co_await std::move(unmarking);
+    }
+    if (!*alive)
+        co_return;
+    const SceneContainerRef ref(SessionContainerRef{entityId, sessionId});
+    Q_EMIT openRequested(QString::fromStdString(SceneContainerRoute{ref.toLocation()}.location()));
+}
+
+SessionTransferModel *EntityPageHost::transferFor(const QString &sessionId) const
+{
+    auto *card = cardFor(sessionId.toStdString());
+    return card ? card->transfer() : nullptr;
+}
+
+} // namespace zavro
+
+#include "moc_entity_page_host.cpp"

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "app/features/entity/controller/entity_page_bloc.h"
+#include "app/features/entity/view/widgets/new_session_dialog.h"
+#include "app/features/entity/view/widgets/session_actions.h"
+#include "app/features/entity/view/widgets/session_card.h"
+#include "app/shared/l10n/view_localizations.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QVariantList>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QQuickItem;
+
+namespace zavro {
+
+class BudgetExceededNotifier;
+class EntityUploadProgressPoller;
+class PermissionService;
+class ServiceLocator;
+struct CreateSessionRequest;
+
+/// Where a team page gets its upload-progress poller (one per open page, polling every 30 s).
+/// Registered in the service locator by whoever provides the cloud's upload figures; while it is
+/// not registered the page polls nothing and the indicators show the box's figures alone.
+struct EntityUploadPollerFactory
+{
+    std::function<std::shared_ptr<EntityUploadProgressPoller>()> create;
+};
+
+/// What the add-session card runs; an empty `create` leaves the card without effect.
+struct NewSessionServices
+{
+    std::function<QCoro::Task<std::vector<SportTemplateOption>>(std::string entityId)> templates;
+    std::function<QCoro::Task<Result<std::string>>(CreateSessionRequest request)> create;
+    /// The "auto_download" setting, which the dialog's download switch starts from.
+    std::function<bool()> autoDownload;
+    /// The local time the dialog proposes its start from.
+    std::function<QDateTime()> now;
+};
+
+/// Everything a team page takes from the App.
+struct EntityPageHostServices
+{
+    NewSessionServices newSession;
+    EntityPageServices page;
+    SessionActionsServices actions;
+    SessionCardServices cards;
+    /// Raises the storage notice when an automatic download is refused; may be null.
+    std::shared_ptr<BudgetExceededNotifier> budgetNotifier;
+
+    /// What the locator holds; absent services turn their part off.
+    static EntityPageHostServices from(ServiceLocator &locator);
+};
+
+/// The team page's container for QML: builds the page's controller for the team named by the
+/// route's location (or `entityId`), and turns its state into the grouped grid, the filter
+/// sheet's chips and the live-download question; keeps one card model per session and hands out
+/// the actions and transfer models of a card. Main thread only.
+class EntityPageHost : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(QString location READ location WRITE setLocation NOTIFY locationChanged)
+    Q_PROPERTY(QString entityId READ entityId WRITE setEntityId NOTIFY entityIdChanged)
+    /// Each group: "kind" ("sessions", "collections", "inbox") and "items"; each item: "key",
+    /// "kind" ("add", "inbox", "session", "myScenes", "collection"), and for a session "card"
+    /// (a SessionCardModel), for a collection "title" and "location", for the inbox "count".
+    Q_PROPERTY(QVariantList groups READ groups NOTIFY gridChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
+    Q_PROPERTY(int activeFilterCount READ activeFilterCount NOTIFY stateChanged)
+    Q_PROPERTY(bool showIrrelevant READ showIrrelevant NOTIFY stateChanged)
+    /// Each: "key", "label", "active", "color", "textColor".
+    Q_PROPERTY(QVariantList typeFilters READ typeFilters NOTIFY stateChanged)
+    Q_PROPERTY(QString pendingDecisionSessionId READ pendingDecisionSessionId NOTIFY
+                   pendingDecisionChanged)
+    Q_PROPERTY(QString pendingSessionName READ pendingSessionName NOTIFY pendingDecisionChanged)
+    Q_PROPERTY(QString myScenesLocation READ myScenesLocation NOTIFY entityIdChanged)
+    Q_PROPERTY(QString inboxLocation READ inboxLocation CONSTANT)
+    /// The open new-session dialog's model; null while none is open.
+    Q_PROPERTY(zavro::NewSessionDialogModel *newSessionDialog READ newSessionDialog NOTIFY
+                   newSessionDialogChanged)
+public:
+    explicit EntityPageHost(QObject *parent = nullptr);
+    /// A page over the given services, for tests and hosts that build their own.
+    EntityPageHost(std::string entityId, EntityPageHostServices services,
+                   QObject *parent = nullptr);
+    ~EntityPageHost() override;
+
+    QString location() const { return m_location; }
+    void setLocation(const QString &location);
+    QString entityId() const { return m_entityId; }
+    void setEntityId(const QString &entityId);
+    QVariantList groups() const { return m_groups; }
+    bool isLoading() const;
+    int activeFilterCount() const;
+    bool showIrrelevant() const;
+    QVariantList typeFilters() const;
+    QString pendingDecisionSessionId() const;
+    QString pendingSessionName() const;
+    QString myScenesLocation() const;
+    QString inboxLocation() const;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    Q_INVOKABLE void setQuery(const QString &text);
+    Q_INVOKABLE void toggleType(const QString &typeKey);
+    Q_INVOKABLE void toggleShowIrrelevant();
+    Q_INVOKABLE void clearFilters();
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void decideDownload(const QString &sessionId, bool download);
+    Q_INVOKABLE void cancelDownloadDecision(const QString &sessionId);
+    /// The actions sheet's model of a session card, new for each long press.
+    Q_INVOKABLE zavro::SessionActionsModel *actionsFor(const QString &sessionId);
+    /// The add card was tapped: gathers the types and templates, opens the dialog, creates the
+    /// session, marks or unmarks it for download and opens its workspace.
+    Q_INVOKABLE void addSession();
+    NewSessionDialogModel *newSessionDialog() const { return m_newSession.get(); }
+    /// The transfer figures of a session card.
+    Q_INVOKABLE zavro::SessionTransferModel *transferFor(const QString &sessionId) const;
+
+    EntityPageBloc *bloc() const { return m_bloc.get(); }
+    SessionCardModel *cardFor(const std::string &sessionId) const;
+
+Q_SIGNALS:
+    void locationChanged();
+    void entityIdChanged();
+    void gridChanged();
+    void stateChanged();
+    void pendingDecisionChanged();
+    /// The new-session flow asks to open a workspace location.
+    void openRequested(const QString &location);
+    void newSessionDialogChanged();
+
+private:
+    void rebuild();
+    void onState();
+    void rebuildGrid();
+    QCoro::Task<> runNewSession();
+
+    ServiceLocator *m_locator = nullptr;
+    std::optional<EntityPageHostServices> m_services;
+    QString m_location;
+    QString m_entityId;
+    bool m_complete = false;
+    std::unique_ptr<EntityPageBloc> m_bloc;
+    std::shared_ptr<EntityUploadProgressPoller> m_poller;
+    std::map<std::string, std::unique_ptr<SessionCardModel>> m_cards;
+    std::vector<std::unique_ptr<SessionCardModel>> m_retired;
+    std::unique_ptr<SessionActionsModel> m_actions;
+    QVariantList m_groups;
+    std::optional<std::string> m_pendingDecision;
+    std::int64_t m_blockedCount = 0;
+    std::unique_ptr<ViewLocalizations> m_l10n;
+    std::unique_ptr<NewSessionDialogModel> m_newSession;
+    bool m_creating = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace zavro

@@ -1,0 +1,83 @@
+import QtQuick
+import Zavro
+
+// One tile of the team page's grid, chosen by its kind: the add-session card, the shared-with-me
+// card, the my-scenes card, a collection or a session. Each kind is a Repeater of one: Qt 6.4's
+// Loader refuses components of a bound file.
+Item {
+    id: root
+
+    required property var modelData
+    required property AppTheme theme
+    /// The page: `open(location)`, `openActions(id)`, `openTransfer(id)`, `addSession()`.
+    required property var page
+
+    readonly property string kind: root.modelData.kind
+
+    Repeater {
+        model: root.kind === "add" ? 1 : 0
+        GridActionTile {
+            objectName: "entity.grid.add_session_card"
+            width: root.width
+            height: root.height
+            theme: root.theme
+            codePoint: 0xF0419 // plus-circle-outline
+            iconSize: 50
+            // A long press only plays the press.
+            longPressEnabled: true
+            onTapped: root.page.addSession()
+        }
+    }
+    Repeater {
+        model: root.kind === "inbox" ? 1 : 0
+        GridActionTile {
+            objectName: "entity.grid.inbox_card"
+            width: root.width
+            height: root.height
+            theme: root.theme
+            codePoint: 0xF02FB // inbox-arrow-down
+            iconSize: 50
+            title: qsTr("Shared with me")
+            subtitle: root.modelData.count === 0 ? qsTr("no videos")
+                    : root.modelData.count === 1 ? qsTr("1 video")
+                    : qsTr("%1 videos").arg(root.modelData.count)
+            onTapped: root.page.open(root.page.host.inboxLocation)
+        }
+    }
+    Repeater {
+        model: root.kind === "myScenes" ? 1 : 0
+        GridActionTile {
+            objectName: "entity.grid.my_scenes_card"
+            width: root.width
+            height: root.height
+            theme: root.theme
+            codePoint: 0xF04D2 // star-outline
+            title: qsTr("My scenes")
+            onTapped: root.page.open(root.page.host.myScenesLocation)
+        }
+    }
+    Repeater {
+        model: root.kind === "collection" ? 1 : 0
+        GridActionTile {
+            objectName: "entity.grid.collection_card." + root.modelData.key
+            width: root.width
+            height: root.height
+            theme: root.theme
+            codePoint: 0xF19FB // folder-play-outline
+            title: root.modelData.title
+            onTapped: root.page.open(root.modelData.location)
+        }
+    }
+    Repeater {
+        model: root.kind === "session" ? 1 : 0
+        SessionCard {
+            width: root.width
+            height: root.height
+            theme: root.theme
+            card: root.modelData.card
+            onOpenRequested: location => root.page.open(location)
+            onActionsRequested: root.page.openActions(root.modelData.card.sessionId)
+            onTransferStatusRequested: root.page.openTransfer(root.modelData.card.sessionId)
+        }
+    }
+}

@@ -1,0 +1,308 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The page of one team: an app bar, a toolbar with the search field and the filter button, a
+// loading bar, and the grid of its sessions, collections and shared scenes in up to three
+// groups. A tap on a session opens its workspace over this page. The page also asks the
+// live-download question of its controller; the back gesture does not leave it.
+Item {
+    id: root
+
+    required property EntityPageHost host
+    required property AppTheme theme
+    /// Where a tap opens the workspace; without one the page only tells `opened`.
+    property AppRouterController router: null
+
+    /// A workspace location was opened over this page.
+    signal opened(string location)
+
+    readonly property int columns: Math.max(1, Math.floor(grid.width / 180))
+    readonly property real cellWidth: (grid.width - (root.columns - 1) * 8) / root.columns
+
+    objectName: "EntityPage(" + root.host.entityId + ")"
+
+    function open(location) {
+        if (location.length === 0)
+            return;
+        root.opened(location);
+        if (root.router)
+            root.router.push(location);
+    }
+    function openActions(sessionId) {
+        const model = root.host.actionsFor(sessionId);
+        if (model) {
+            actionsSheet.model = model;
+            actionsSheet.open();
+        }
+    }
+    function addSession() {
+        root.host.addSession();
+    }
+    function openTransfer(sessionId) {
+        const model = root.host.transferFor(sessionId);
+        if (model) {
+            transferSheet.model = model;
+            transferSheet.open();
+        }
+    }
+
+    Connections {
+        target: root.host
+        function onPendingDecisionChanged() {
+            if (root.host.pendingDecisionSessionId.length > 0 && root.host.pendingSessionName.length > 0) {
+                liveDialog.sessionId = root.host.pendingDecisionSessionId;
+                liveDialog.sessionName = root.host.pendingSessionName;
+                liveDialog.open();
+            }
+        }
+        function onOpenRequested(location) {
+            root.open(location);
+        }
+        function onNewSessionDialogChanged() {
+            if (root.host.newSessionDialog)
+                newSessionRepeater.model = 1;
+        }
+    }
+
+    Rectangle {
+        id: appBar
+        objectName: "entity.app_bar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 56
+        color: root.theme.surface
+        z: 1
+        Label {
+            anchors.left: parent.left
+            anchors.leftMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            text: "ZAVRO"
+            font.pixelSize: 22
+            font.weight: Font.Black
+            font.letterSpacing: 3
+            color: root.theme.primary
+        }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: root.theme.divider
+        }
+    }
+
+    VignetteBackground {
+        objectName: "SceneContainers(" + root.host.entityId + ")"
+        anchors.top: appBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        theme: root.theme
+
+        Rectangle {
+            id: toolbar
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: 60
+            color: root.theme.surface
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                spacing: 8
+                AppTextField {
+                    id: search
+                    objectName: "entity.toolbar.search_field"
+                    Layout.fillWidth: true
+                    theme: root.theme
+                    leftPadding: 40
+                    rightPadding: clear.visible ? 40 : 12
+                    placeholderText: qsTr("Search sessions")
+                    onTextChanged: root.host.setQuery(text)
+                    MdiIcon {
+                        anchors.left: parent.left
+                        anchors.leftMargin: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                        codePoint: 0xF0349 // magnify
+                        size: 20
+                        color: root.theme.onSurfaceVariant
+                    }
+                    ToolButton {
+                        id: clear
+                        objectName: "entity.toolbar.search_clear_button"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: search.text.length > 0
+                        width: 36
+                        height: 36
+                        onClicked: search.text = ""
+                        contentItem: MdiIcon {
+                            codePoint: 0xF0156 // close
+                            size: 18
+                            color: root.theme.onSurfaceVariant
+                        }
+                        background: Item {}
+                    }
+                }
+                ToolButton {
+                    objectName: "entity.toolbar.filter_button"
+                    implicitWidth: 44
+                    implicitHeight: 44
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("Filter")
+                    onClicked: filterSheet.open()
+                    background: Item {}
+                    contentItem: Item {
+                        MdiIcon {
+                            anchors.centerIn: parent
+                            codePoint: root.host.activeFilterCount > 0 ? 0xF0232 : 0xF0233
+                            size: 24
+                            color: root.theme.onSurface
+                        }
+                        Rectangle {
+                            objectName: "entity.toolbar.filter_badge"
+                            visible: root.host.activeFilterCount > 0
+                            anchors.right: parent.right
+                            anchors.top: parent.top
+                            width: 18
+                            height: 18
+                            radius: 9
+                            color: root.theme.error
+                            Label {
+                                anchors.centerIn: parent
+                                text: root.host.activeFilterCount
+                                color: "white"
+                                font.pixelSize: 11
+                                font.bold: true
+                            }
+                        }
+                    }
+                }
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: root.theme.divider
+            }
+        }
+        // A thin moving bar while the team loads.
+        Rectangle {
+            id: loadingBar
+            objectName: "entity.loading_bar"
+            anchors.top: toolbar.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: root.host.isLoading ? 3 : 0
+            visible: root.host.isLoading
+            clip: true
+            color: root.theme.surfaceVariant
+            Rectangle {
+                id: stripe
+                width: parent.width * 0.3
+                height: parent.height
+                color: root.theme.primary
+                NumberAnimation on x {
+                    running: loadingBar.visible
+                    from: -stripe.width
+                    to: loadingBar.width
+                    duration: 1200
+                    loops: Animation.Infinite
+                }
+            }
+        }
+
+        Flickable {
+            id: grid
+            objectName: "entity.grid"
+            anchors.top: loadingBar.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 12
+            clip: true
+            contentWidth: width
+            contentHeight: groupsColumn.implicitHeight
+            // Scrolls even when short, so pulling down always refreshes.
+            boundsBehavior: Flickable.DragOverBounds
+            onDragEnded: if (contentY < -60) root.host.refresh()
+
+            Column {
+                id: groupsColumn
+                width: grid.width
+                spacing: 12
+                Repeater {
+                    model: root.host.groups
+                    delegate: Column {
+                        id: group
+                        required property var modelData
+                        width: groupsColumn.width
+                        spacing: 8
+                        Label {
+                            objectName: "entity.grid.group_header." + group.modelData.kind
+                            visible: root.host.groups.length > 1
+                            text: group.modelData.kind === "sessions" ? qsTr("Matches")
+                                : group.modelData.kind === "collections" ? qsTr("Collections")
+                                : qsTr("Shared")
+                            color: root.theme.onSurface
+                            font.pixelSize: 16
+                            font.weight: Font.DemiBold
+                        }
+                        Flow {
+                            width: group.width
+                            spacing: 8
+                            Repeater {
+                                model: group.modelData.items
+                                delegate: EntityGridCard {
+                                    width: root.cellWidth
+                                    height: root.cellWidth
+                                    theme: root.theme
+                                    page: root
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    SessionFilterSheet {
+        id: filterSheet
+        theme: root.theme
+        host: root.host
+    }
+    SessionActionsSheet {
+        id: actionsSheet
+        theme: root.theme
+        model: null
+    }
+    SessionTransferStatusSheet {
+        id: transferSheet
+        theme: root.theme
+        model: null
+    }
+    // One dialog per use; it goes when its model does.
+    Repeater {
+        id: newSessionRepeater
+        model: 0
+        delegate: Item {
+            NewSessionDialog {
+                id: dialog
+                theme: root.theme
+                model: root.host.newSessionDialog
+                Component.onCompleted: dialog.open()
+                onClosed: Qt.callLater(() => newSessionRepeater.model = 0)
+            }
+        }
+    }
+    LiveDownloadPromptDialog {
+        id: liveDialog
+        property string sessionId: ""
+        theme: root.theme
+        onAnswered: download => root.host.decideDownload(liveDialog.sessionId, download)
+        onDismissed: root.host.cancelDownloadDecision(liveDialog.sessionId)
+    }
+}

@@ -1,0 +1,24 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Zavro
+
+// The body of the team route: the team page over its container, for the team the route's
+// location names. Its own file, shown by AppRoot through a Repeater of one.
+Item {
+    id: root
+
+    required property string location
+    required property AppTheme theme
+    required property AppRouterController router
+
+    EntityPageHost {
+        id: host
+        location: root.location
+    }
+    EntityPage {
+        anchors.fill: parent
+        host: host
+        theme: root.theme
+        router: root.router
+    }
+}

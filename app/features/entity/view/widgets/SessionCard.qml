@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// One session of a team's grid: its title on the colour of its type, its picture, the start
+// time and the transfer indicators, with the LIVE and REC ribbons and the covered duration over
+// it. Sessions outside the relevance window are shown dimmed. A tap opens the workspace, a long
+// press the actions sheet, a tap on the indicators the transfer status sheet.
+ActionCard {
+    id: root
+
+    required property SessionCardModel card
+
+    signal openRequested(string location)
+    signal actionsRequested()
+    signal transferStatusRequested()
+
+    objectName: "entity.grid.session_card." + root.card.sessionId
+    longPressEnabled: root.card.longPressEnabled
+    onTapped: root.openRequested(root.card.workspaceLocation)
+    onLongPressed: root.actionsRequested()
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.max(30, title.implicitHeight + 8)
+            color: root.card.bandColor.valid ? root.card.bandColor : root.theme.surfaceVariant
+            Label {
+                id: title
+                objectName: "entity.session_card.title"
+                anchors.fill: parent
+                anchors.margins: 4
+                text: root.card.title
+                color: root.card.titleColor.valid ? root.card.titleColor : root.theme.onSurface
+                font.bold: true
+                font.pixelSize: 13
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+        }
+        Rectangle {
+            id: pictureArea
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            color: root.theme.surface
+            clip: true
+            Image {
+                objectName: "entity.session_card.picture"
+                anchors.fill: parent
+                visible: !root.card.showsDefaultPicture
+                source: root.card.pictureSource
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                cache: false
+                sourceSize.height: {
+                    const h = root.card.decodeHeight(pictureArea.height, Screen.devicePixelRatio);
+                    return h > 0 ? h : undefined;
+                }
+            }
+            Image {
+                objectName: "entity.session_card.default_picture"
+                anchors.fill: parent
+                visible: root.card.showsDefaultPicture
+                source: "qrc:/assets/soccer_field.svg"
+                fillMode: Image.PreserveAspectCrop
+                cache: false
+                sourceSize.width: Math.max(1, pictureArea.width)
+                sourceSize.height: Math.max(1, pictureArea.height)
+            }
+        }
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 23
+            Label {
+                anchors.left: parent.left
+                anchors.leftMargin: 6
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.right: transferButton.left
+                text: root.card.startText
+                color: root.theme.onSurface
+                font.pixelSize: 11
+                elide: Text.ElideRight
+            }
+            MouseArea {
+                id: transferButton
+                objectName: "entity.session_card.transfer_status_button." + root.card.sessionId
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                width: Math.max(36, indicators.width + 12)
+                onClicked: root.transferStatusRequested()
+                SessionTransferIndicators {
+                    id: indicators
+                    anchors.right: parent.right
+                    anchors.rightMargin: 6
+                    anchors.verticalCenter: parent.verticalCenter
+                    theme: root.theme
+                    transfer: root.card.transfer
+                }
+            }
+        }
+    }
+
+    LiveBanner {
+        theme: root.theme
+        live: root.card.live
+    }
+    RecordingBanner {
+        theme: root.theme
+        recording: root.card.recording
+    }
+    Rectangle {
+        objectName: "entity.session_card.covered_duration"
+        visible: root.card.badgeText.length > 0
+        x: 4
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 27
+        width: badge.implicitWidth + 12
+        height: badge.implicitHeight + 4
+        radius: 8
+        color: Qt.rgba(root.theme.surface.r, root.theme.surface.g, root.theme.surface.b, 0.85)
+        Label {
+            id: badge
+            anchors.centerIn: parent
+            text: root.card.badgeText
+            color: root.theme.onSurface
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+        }
+    }
+    // Outside the relevance window the card is drawn dimmed towards grey.
+    Rectangle {
+        objectName: "entity.session_card.irrelevant_layer"
+        anchors.fill: parent
+        radius: 10
+        visible: !root.card.relevant
+        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b,
+                       root.theme.dark ? 0.45 : 0.35)
+    }
+}

@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The filters of a team page's grid: one chip per filterable session type and the switch for
+// sessions without content. The filters apply while the sheet is open; it holds no state.
+EntityBottomSheet {
+    id: root
+
+    required property EntityPageHost host
+
+    objectName: "entity.filter_sheet"
+    leftPadding: 20
+    rightPadding: 20
+
+    contentItem: ColumnLayout {
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            MdiIcon {
+                codePoint: 0xF0232 // filter
+                size: 22
+                color: root.theme.onSurface
+            }
+            Label {
+                Layout.fillWidth: true
+                text: qsTr("Filter")
+                color: root.theme.onSurface
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+            }
+            AppButton {
+                objectName: "entity.filter_sheet.reset_button"
+                visible: root.host.activeFilterCount > 0
+                theme: root.theme
+                variant: "outlined"
+                text: qsTr("Reset")
+                onClicked: root.host.clearFilters()
+            }
+        }
+        Label {
+            visible: root.host.typeFilters.length > 0
+            text: qsTr("Type").toUpperCase()
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 12
+            font.letterSpacing: 1
+        }
+        Flow {
+            Layout.fillWidth: true
+            visible: root.host.typeFilters.length > 0
+            spacing: 8
+            Repeater {
+                model: root.host.typeFilters
+                delegate: AbstractButton {
+                    id: chip
+                    required property var modelData
+                    readonly property color tint: chip.modelData.color.valid ? chip.modelData.color
+                                                                             : root.theme.secondary
+                    objectName: "entity.filter_sheet.type_chip." + chip.modelData.key
+                    checkable: true
+                    checked: chip.modelData.active
+                    implicitHeight: 34
+                    implicitWidth: chipRow.implicitWidth + 24
+                    onClicked: root.host.toggleType(chip.modelData.key)
+                    background: Rectangle {
+                        radius: 8
+                        color: chip.modelData.active ? chip.tint
+                                                     : Qt.rgba(chip.tint.r, chip.tint.g, chip.tint.b, 0.5)
+                    }
+                    contentItem: Item {
+                        Row {
+                            id: chipRow
+                            anchors.centerIn: parent
+                            spacing: 4
+                            MdiIcon {
+                                visible: chip.modelData.active
+                                codePoint: 0xF012C // check
+                                size: 16
+                                color: chip.modelData.textColor.valid ? chip.modelData.textColor : "white"
+                            }
+                            Label {
+                                text: chip.modelData.label
+                                color: chip.modelData.textColor.valid ? chip.modelData.textColor : "white"
+                                font.pixelSize: 14
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        Label {
+            text: qsTr("Show").toUpperCase()
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 12
+            font.letterSpacing: 1
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                Layout.fillWidth: true
+                text: qsTr("Sessions without content")
+                color: root.theme.onSurface
+                font.pixelSize: 15
+            }
+            Switch {
+                objectName: "entity.filter_sheet.show_irrelevant_tile"
+                checked: root.host.showIrrelevant
+                onToggled: root.host.toggleShowIrrelevant()
+            }
+        }
+        AppButton {
+            objectName: "entity.filter_sheet.apply_button"
+            Layout.fillWidth: true
+            theme: root.theme
+            text: qsTr("Done")
+            onClicked: root.close()
+        }
+    }
+}

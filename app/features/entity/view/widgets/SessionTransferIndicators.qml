@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The upload indicator followed by the download indicator of one session card.
+Row {
+    id: root
+
+    required property AppTheme theme
+    required property SessionTransferModel transfer
+
+    function roleColor(role) {
+        switch (role) {
+        case "primary": return root.theme.primary;
+        case "tertiary": return root.theme.tertiary;
+        case "error": return root.theme.error;
+        case "orange": return "#FB8C00";
+        case "strong": return root.theme.dark ? "white" : "black";
+        default: return "#9E9E9E";
+        }
+    }
+
+    spacing: 2
+
+    Item {
+        objectName: "session.upload_indicator." + root.transfer.sessionId
+        readonly property var indicator: root.transfer.uploadIndicator
+        width: indicator.shown ? 20 : 0
+        height: indicator.shown ? 20 : 0
+        TransferRing {
+            visible: parent.indicator.shown && parent.indicator.phase !== "error"
+            theme: root.theme
+            value: parent.indicator.progress !== undefined ? parent.indicator.progress : -1
+            ringColor: root.roleColor(parent.indicator.color)
+            codePoint: parent.indicator.icon !== undefined ? parent.indicator.icon : 0
+        }
+        MdiIcon {
+            anchors.centerIn: parent
+            visible: parent.indicator.phase === "error"
+            codePoint: parent.indicator.icon !== undefined ? parent.indicator.icon : 0
+            size: 16
+            color: root.theme.error
+        }
+        ToolTip.visible: hover.hovered && indicator.shown
+        ToolTip.text: indicator.tooltip !== undefined ? indicator.tooltip : ""
+        HoverHandler {
+            id: hover
+        }
+    }
+    Item {
+        objectName: "session.download_indicator." + root.transfer.sessionId
+        readonly property var indicator: root.transfer.downloadIndicator
+        readonly property string kind: indicator.kind
+        visible: kind !== "none"
+        width: kind === "none" ? 0 : 22
+        height: 20
+        TransferRing {
+            x: 2
+            visible: parent.kind === "ring"
+            theme: root.theme
+            value: parent.indicator.progress !== undefined ? parent.indicator.progress : -1
+            ringColor: parent.indicator.ringColor !== undefined ? parent.indicator.ringColor : "grey"
+            codePoint: parent.indicator.icon !== undefined ? parent.indicator.icon : 0
+            iconColor: root.roleColor(parent.indicator.iconColor)
+        }
+        MdiIcon {
+            x: 2
+            anchors.verticalCenter: parent.verticalCenter
+            visible: parent.kind === "unavailable" || parent.kind === "waiting"
+            codePoint: parent.indicator.icon !== undefined ? parent.indicator.icon : 0
+            size: parent.kind === "unavailable" ? 18 : 16
+            color: root.roleColor(parent.indicator.iconColor)
+        }
+    }
+}

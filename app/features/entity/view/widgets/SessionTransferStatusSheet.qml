@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// How far one session is uploaded to the cloud and downloaded to this device, live while open.
+EntityBottomSheet {
+    id: root
+
+    property SessionTransferModel model: null
+
+    objectName: "entity.transfer_status_sheet"
+    leftPadding: 24
+    rightPadding: 24
+
+    contentItem: ColumnLayout {
+        spacing: 20
+
+        Label {
+            Layout.fillWidth: true
+            text: qsTr("Transfer status")
+            color: root.theme.onSurface
+            font.pixelSize: 22
+        }
+        TransferStatusBlock {
+            objectName: "entity.transfer_status_sheet.upload"
+            Layout.fillWidth: true
+            theme: root.theme
+            title: qsTr("Upload to the cloud")
+            block: root.model ? root.model.uploadBlock : ({})
+            emptyCodePoint: 0xF0163 // cloud-outline
+            emptyText: qsTr("No upload for this session")
+        }
+        TransferStatusBlock {
+            objectName: "entity.transfer_status_sheet.download"
+            Layout.fillWidth: true
+            theme: root.theme
+            title: qsTr("Download to this device")
+            block: root.model ? root.model.downloadBlock : ({})
+            emptyCodePoint: 0xF0B8F // download-outline
+            emptyText: qsTr("No download for this session")
+        }
+    }
+}

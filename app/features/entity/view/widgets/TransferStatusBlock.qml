@@ -1,0 +1,125 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// One section's figure in the transfer status sheet: an icon, the label, an optional detail and
+// a thin bar (a moving stripe while its value is unknown). An empty block shows `emptyText`.
+ColumnLayout {
+    id: root
+
+    required property AppTheme theme
+    required property string title
+    required property var block
+    property int emptyCodePoint: 0
+    property string emptyText: ""
+
+    readonly property bool empty: !root.block || root.block.label === undefined
+
+    function roleColor(role) {
+        switch (role) {
+        case "primary": return root.theme.primary;
+        case "tertiary": return root.theme.tertiary;
+        case "error": return root.theme.error;
+        case "orange": return "#FB8C00";
+        case "strong": return root.theme.dark ? "white" : "black";
+        case "onSurfaceVariant": return root.theme.onSurfaceVariant;
+        default: return "#9E9E9E";
+        }
+    }
+
+    spacing: 8
+
+    Label {
+        Layout.fillWidth: true
+        text: root.title
+        color: root.theme.onSurfaceVariant
+        font.pixelSize: 14
+        font.weight: Font.Medium
+    }
+    RowLayout {
+        objectName: root.objectName + ".empty"
+        Layout.fillWidth: true
+        visible: root.empty
+        spacing: 12
+        MdiIcon {
+            codePoint: root.emptyCodePoint
+            size: 24
+            color: root.theme.onSurfaceVariant
+        }
+        Label {
+            Layout.fillWidth: true
+            text: root.emptyText
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 14
+            wrapMode: Text.WordWrap
+        }
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        visible: !root.empty
+        spacing: 12
+        MdiIcon {
+            codePoint: root.empty ? 0 : root.block.icon
+            size: 28
+            color: root.empty ? "transparent" : root.roleColor(root.block.color)
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            Label {
+                objectName: root.objectName + ".label"
+                Layout.fillWidth: true
+                text: root.empty ? "" : root.block.label
+                color: root.theme.onSurface
+                font.pixelSize: 16
+                wrapMode: Text.WordWrap
+            }
+            Label {
+                objectName: root.objectName + ".detail"
+                Layout.fillWidth: true
+                visible: !root.empty && root.block.detail.length > 0
+                text: root.empty ? "" : root.block.detail
+                color: root.theme.onSurfaceVariant
+                font.pixelSize: 12
+            }
+            // A plain bar: Controls' ProgressBar leaks a texture under LeakSanitizer.
+            Rectangle {
+                id: track
+                objectName: root.objectName + ".bar"
+                readonly property real value: root.empty ? 0 : root.block.progress
+                readonly property color tint: root.empty ? "transparent"
+                    : root.block.barColor !== undefined ? root.block.barColor
+                    : root.roleColor(root.block.color)
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                height: 4
+                radius: 2
+                clip: true
+                color: root.theme.surfaceVariant
+                Rectangle {
+                    visible: track.value >= 0
+                    width: track.width * Math.max(0, Math.min(1, track.value))
+                    height: parent.height
+                    radius: 2
+                    color: track.tint
+                }
+                Rectangle {
+                    id: stripe
+                    visible: track.value < 0
+                    width: track.width * 0.3
+                    height: parent.height
+                    radius: 2
+                    color: track.tint
+                    NumberAnimation on x {
+                        running: stripe.visible && root.visible
+                        from: -stripe.width
+                        to: track.width
+                        duration: 1200
+                        loops: Animation.Infinite
+                    }
+                }
+            }
+        }
+    }
+}

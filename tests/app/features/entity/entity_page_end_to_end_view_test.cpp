@@ -1,0 +1,190 @@
+#include "tests/app/di/registered_app_test.h"
+
+#include "app/app/app.h"
+#include "app/app/splash_gate.h"
+#include "app/routing/app_router_controller.h"
+#include "app/shared/channels/method_channel.h"
+#include "app/shared/l10n/app_translator.h"
+#include "core/locator/service_locator.h"
+#include "data/services/media_server/media_server_impl.h"
+#include "domain/crdt/document_repository.h"
+#include "domain/features/media/media_server.h"
+#include "tests/domain/crdt/document_builder.h"
+#include "tests/fakes/fake_auth_state_repository.h"
+#include "tests/fakes/fake_entity_visibility_repository.h"
+#include "tests/fakes/fake_online_state_repository.h"
+#include "tests/support/quick_items.h"
+#include "tests/support/run_task.h"
+#include "tests/support/test_artifacts.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace zavro;
+using namespace zavro::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char *team = "team_1";
+
+/// The App as `make run` starts it, over a temporary database seeded with a team and its
+/// sessions, signed in as the team's coach; the root view in an offscreen window.
+class EntityPageEndToEndTest : public RegisteredAppTest
+{
+protected:
+    void SetUp() override
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        ServerAuthSession session;
+        session.token = "token_1";
+        session.userId = "user_1";
+        EntityMembership membership;
+        membership.entityId = team;
+        membership.orgId = "org_1";
+        membership.roles = {MemberRole::Trainer};
+        session.entityMemberships.push_back(membership);
+        m_auth->setSession(session);
+        m_locator.registerSingleton<AuthStateRepository>(m_auth);
+        m_locator.registerSingleton<OnlineStateRepository>(
+            std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::offline()));
+        m_locator.registerSingleton<EntityVisibilityRepository>(
+            std::make_shared<FakeEntityVisibilityRepository>(std::set<std::string>{team}));
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        const auto port = probe.serverPort();
+        probe.close();
+        m_locator.registerSingleton(
+            std::make_shared<MediaServerPortRange>(MediaServerPortRange{port, 1}));
+        initialise(m_locator);
+
+        auto documents = m_locator.get<DocumentRepository>();
+        DocumentBuilder entity(team, "entity");
+        entity.entity(team).field("name", "Lions").field("sportSlug", "handball");
+        ASSERT_TRUE(runTask(documents->upsertDocument(entity.build())).ok());
+        const auto now = QDateTime::currentDateTimeUtc();
+        const struct
+        {
+            const char *id;
+            const char *title;
+            const char *type;
+            qint64 hoursAgo;
+        } sessions[] = {{"session_aaaaaaaaaaaa", "Derby", "game", 2},
+                        {"session_bbbbbbbbbbbb", "Cup final", "game", 26},
+                        {"session_cccccccccccc", "Tuesday", "training", 5}};
+        for (const auto &s : sessions) {
+            DocumentBuilder document(s.id, "session");
+            document.entity(team)
+                .field("title", s.title)
+                .field("entityId", team)
+                .field("homeEntityId", team)
+                .field("sessionType", s.type)
+                .field("scheduledStart",
+                       now.addSecs(-3600 * s.hoursAgo).toString(Qt::ISODate).toStdString());
+            const auto written = runTask(documents->upsertDocument(document.build()));
+            ASSERT_TRUE(written.ok()) << written.failure().toString();
+        }
+        m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+    }
+
+    void TearDown() override
+    {
+        if (m_window) {
+            // Content first, then the window: painted items leak their textures otherwise.
+            const auto children = m_window->contentItem()->childItems();
+            for (auto *child : children)
+                delete child;
+            QTest::qWait(100);
+            m_window.reset();
+        }
+        if (m_app)
+            m_app->dispose();
+        QTest::qWait(100);
+    }
+
+    void start()
+    {
+        m_app =
+            App::run(m_engine, m_locator, AppHostHooks{&m_channels, {}, {}, qtTimerSource(), {}});
+        ASSERT_TRUE(m_app);
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nimport Zavro\n"
+                          "Window { width: 1000; height: 680; visible: true\n"
+                          "  AppRoot { anchors.fill: parent } }",
+                          QUrl(QStringLiteral("qrc:/entity_page_end_to_end_view_test.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        ASSERT_TRUE(m_window) << component.errorString().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    QQuickItem *item(const QString &key) const { return findItem(*m_window, key); }
+    bool shows(const QString &key) const
+    {
+        auto *found = item(key);
+        return found && found->isVisible();
+    }
+
+    std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();
+    ServiceLocator m_locator;
+    MethodChannelRegistry m_channels;
+    QQmlEngine m_engine;
+    App *m_app = nullptr;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+} // namespace
+
+TEST_F(EntityPageEndToEndTest, HomeForwardsToTheTeamPageWhoseGridOpensASessionsWorkspace)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString teamLocation = QStringLiteral("/home/entities/%1").arg(team);
+    ASSERT_TRUE(runUntil([&] { return m_app->router()->location() == teamLocation; }, 30s))
+        << m_app->router()->location().toStdString();
+    ASSERT_TRUE(runUntil([&] { return m_app->splash()->overlayGone(); }, 30s));
+    ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("EntityPage(team_1)")); }, 10s));
+    ASSERT_TRUE(runUntil(
+        [&] { return shows(QStringLiteral("entity.grid.session_card.session_aaaaaaaaaaaa")); },
+        10s));
+    EXPECT_TRUE(shows(QStringLiteral("entity.grid.session_card.session_cccccccccccc")));
+    // Without media and started more than a day ago, the cup final waits behind the filter.
+    EXPECT_FALSE(shows(QStringLiteral("entity.grid.session_card.session_bbbbbbbbbbbb")));
+    EXPECT_TRUE(shows(QStringLiteral("entity.grid.add_session_card")));
+    EXPECT_FALSE(shows(QStringLiteral("routing.placeholder_page")));
+    for (const char *language : {"de", "en"}) {
+        ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
+        QTest::qWait(300);
+        EXPECT_TRUE(
+            saveScreenshot(*m_window, QStringLiteral("entity_page_end_to_end_%1").arg(language)));
+    }
+
+    // The derby is live and its download was never decided: the page asks once.
+    ASSERT_TRUE(runUntil(
+        [&] { return shows(QStringLiteral("entity.live_download_dialog.no_button")); }, 10s));
+    auto *no = item(QStringLiteral("entity.live_download_dialog.no_button"));
+    clickCentre(*m_window, *no);
+    ASSERT_TRUE(runUntil(
+        [&] { return !shows(QStringLiteral("entity.live_download_dialog.no_button")); }, 10s));
+    QTest::qWait(300);
+
+    auto *card = item(QStringLiteral("entity.grid.session_card.session_aaaaaaaaaaaa"));
+    ASSERT_TRUE(card);
+    clickCentre(*m_window, *card);
+    EXPECT_TRUE(runUntil(
+        [&] {
+            return m_app->router()->location() ==
+                   "/home/scene-container/session%3Ateam_1%3Asession_aaaaaaaaaaaa";
+        },
+        10s))
+        << m_app->router()->location().toStdString();
+    QTest::qWait(500);
+    EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("entity_page_end_to_end_workspace")));
+}

@@ -1,0 +1,330 @@
+#include "app/features/entity/entity_page_host.h"
+
+#include "app/shared/l10n/app_translator.h"
+#include "domain/features/permissions/permission_service.h"
+#include "domain/features/sessions/use_cases/create_session_use_case.h"
+#include "domain/notifications/notification_service.h"
+#include "tests/fakes/fake_settings_repo.h"
+#include "tests/support/quick_items.h"
+#include "tests/support/run_task.h"
+#include "tests/support/test_artifacts.h"
+#include "tests/support/test_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace zavro;
+using namespace zavro::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char *team = "team-1";
+
+Entity lions()
+{
+    Entity e;
+    e.id = team;
+    e.name = "Lions";
+    e.sportSlug = "handball";
+    e.sceneContainerTypeConfigs = {{"game", {0xFF1565C0u, {}, true, "Matches"}},
+                                   {"training", {0xFF2E7D32u, {}, true, "Trainings"}},
+                                   {"analysis", {0xFFEF6C00u, {}, true, "Analyses"}}};
+    return e;
+}
+
+EntitySession sessionOf(std::string id, std::string name, std::string type,
+                        std::chrono::hours sinceStart)
+{
+    EntitySession s;
+    s.uuid = std::move(id);
+    s.name = std::move(name);
+    s.type = std::move(type);
+    s.startTime = std::chrono::system_clock::now() - sinceStart;
+    s.hasMedia = true;
+    s.videoIntervals = {{s.startTime, s.startTime + 95min}};
+    return s;
+}
+
+PermissionContext memberWith(MemberRole role)
+{
+    PermissionContext context;
+    context.userId = "user-7";
+    EntityMembership membership;
+    membership.entityId = team;
+    membership.roles = {role};
+    context.memberships.push_back(membership);
+    return context;
+}
+
+QCoro::Task<std::vector<SportTemplateOption>> noTemplates(std::string)
+{
+    co_return std::vector<SportTemplateOption>{};
+}
+
+QCoro::Task<Result<std::string>>
+recordCreate(std::shared_ptr<std::vector<CreateSessionRequest>> log, CreateSessionRequest request)
+{
+    log->push_back(request);
+    co_return std::string("session_new000000001");
+}
+
+QCoro::Task<Result<void>> recordMark(std::shared_ptr<std::vector<std::string>> log,
+                                     MarkSessionForDownloadRequest request)
+{
+    log->push_back("mark " + request.sessionId);
+    co_return Result<void>{};
+}
+
+QCoro::Task<Result<void>> recordUnmark(std::shared_ptr<std::vector<std::string>> log,
+                                       std::string sessionId)
+{
+    log->push_back("unmark " + sessionId);
+    co_return Result<void>{};
+}
+
+/// The team page offscreen over its real host and controller, with the team, its sessions and
+/// collections from subjects the test steers.
+class EntityPageViewTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+        Collection tactics;
+        tactics.id = "c1";
+        tactics.entityId = team;
+        tactics.title = "Set pieces";
+        m_collections.add(Result<std::vector<Collection>>(std::vector<Collection>{tactics}));
+        m_sessions.add(Result<std::vector<EntitySceneContainer>>(std::vector<EntitySceneContainer>{
+            sessionOf("s1", "Cup final", "game", 30h), sessionOf("s2", "Tuesday", "training", 50h),
+            sessionOf("s3", "League", "game", 80h)}));
+    }
+    void TearDown() override
+    {
+        closeTestWindow(m_window);
+        m_host.reset();
+        QTest::qWait(50);
+    }
+
+    EntityPageHostServices services()
+    {
+        EntityPageHostServices s;
+        s.page.watchEntity = [this](std::string) { return m_entity.stream(); };
+        s.page.watchSceneContainers = [this](std::string) { return m_sessions.stream(); };
+        s.page.watchCollections = [this](std::string) { return m_collections.stream(); };
+        s.page.permissionContext = [this] { return m_context; };
+        s.page.settings = m_settings;
+        auto marks = m_marks;
+        s.page.mark = [marks](MarkSessionForDownloadRequest r) { return recordMark(marks, r); };
+        s.page.unmark = [marks](std::string id) { return recordUnmark(marks, std::move(id)); };
+        s.page.afterFrame = [](std::function<void()>) {};
+        s.actions.permissions = m_permissions;
+        s.actions.permissionContext = s.page.permissionContext;
+        s.newSession.templates = [](std::string id) { return noTemplates(std::move(id)); };
+        auto creates = m_creates;
+        s.newSession.create = [creates](CreateSessionRequest r) {
+            return recordCreate(creates, std::move(r));
+        };
+        s.newSession.autoDownload = [] { return true; };
+        s.newSession.now = [] {
+            return QDateTime(QDate(2025, 3, 5), QTime(14, 52), Qt::LocalTime);
+        };
+        return s;
+    }
+
+    void show(const char *language, bool dark, int width = 900)
+    {
+        closeTestWindow(m_window);
+        m_host.reset();
+        ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
+        m_host = std::make_unique<EntityPageHost>(team, services());
+        m_window = createTestWindow(
+            m_engine,
+            {"entity_page_view_test", width, 640, "EntityPageHost page",
+             " EntityPage { anchors.fill: parent; host: host.page; theme: host.theme }"},
+            {{"page", QVariant::fromValue(m_host.get())}, {"dark", dark}});
+        ASSERT_TRUE(m_window);
+        QTest::qWait(400);
+    }
+
+    QQuickItem *item(const QString &key) const { return findItem(*m_window, key); }
+    bool shows(const QString &key) const
+    {
+        auto *found = item(key);
+        return found && found->isVisible();
+    }
+    void click(const QString &key)
+    {
+        auto *target = item(key);
+        ASSERT_TRUE(target && target->isVisible()) << key.toStdString();
+        clickCentre(*m_window, *target);
+        QTest::qWait(300);
+    }
+    void shoot(const char *name, const char *language, bool dark)
+    {
+        EXPECT_TRUE(saveScreenshot(
+            *m_window, QStringLiteral("%1_%2_%3")
+                           .arg(QString::fromLatin1(name), language, dark ? "dark" : "light")));
+    }
+    QQuickItem *page() const { return item(QStringLiteral("EntityPage(team-1)")); }
+
+    BehaviorSubject<Result<Entity>> m_entity{Result<Entity>(lions())};
+    BehaviorSubject<Result<std::vector<EntitySceneContainer>>> m_sessions{
+        Result<std::vector<EntitySceneContainer>>(std::vector<EntitySceneContainer>{})};
+    BehaviorSubject<Result<std::vector<Collection>>> m_collections{
+        Result<std::vector<Collection>>(std::vector<Collection>{})};
+    PermissionContext m_context = memberWith(MemberRole::Trainer);
+    std::shared_ptr<PermissionServiceImpl> m_permissions =
+        std::make_shared<PermissionServiceImpl>();
+    std::shared_ptr<FakeSettingsRepo> m_settings = std::make_shared<FakeSettingsRepo>();
+    std::shared_ptr<std::vector<CreateSessionRequest>> m_creates =
+        std::make_shared<std::vector<CreateSessionRequest>>();
+    std::shared_ptr<std::vector<std::string>> m_marks =
+        std::make_shared<std::vector<std::string>>();
+    QQmlEngine m_engine;
+    std::unique_ptr<EntityPageHost> m_host;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+} // namespace
+
+TEST_F(EntityPageViewTest, TheGroupedGridShowsSessionsAndCollectionsInBothLanguagesAndThemes)
+{
+    const struct
+    {
+        const char *language;
+        bool dark;
+        const char *sessions;
+        const char *collections;
+    } cases[] = {{"de", false, "Spiele", "Sammlungen"},
+                 {"de", true, "Spiele", "Sammlungen"},
+                 {"en", false, "Matches", "Collections"},
+                 {"en", true, "Matches", "Collections"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.dark ? " dark" : " light"));
+        show(c.language, c.dark);
+        ASSERT_TRUE(page());
+        EXPECT_TRUE(shows("entity.grid.add_session_card"));
+        for (const char *id : {"s1", "s2", "s3"})
+            EXPECT_TRUE(shows(QStringLiteral("entity.grid.session_card.%1").arg(id))) << id;
+        EXPECT_TRUE(shows("entity.grid.collection_card.c1"));
+        auto *header = item("entity.grid.group_header.sessions");
+        ASSERT_TRUE(header && header->isVisible());
+        EXPECT_EQ(header->property("text").toString(), QString::fromUtf8(c.sessions));
+        EXPECT_EQ(item("entity.grid.group_header.collections")->property("text").toString(),
+                  QString::fromUtf8(c.collections));
+        shoot("entity_page_grid", c.language, c.dark);
+    }
+    // 900 wide less the margins holds four columns of at least 180; every card is as wide.
+    auto *card = item("entity.grid.session_card.s1");
+    EXPECT_NEAR(card->width(), (900.0 - 24.0 - 3 * 8.0) / 4.0, 1.0);
+}
+
+TEST_F(EntityPageViewTest, APlayerSeesNoAddCardAndASingleGroupHasNoHeader)
+{
+    m_context = memberWith(MemberRole::Spieler);
+    // A player sees only the sessions released to the players.
+    auto released = sessionOf("s1", "Cup final", "game", 30h);
+    released.playerAccess = true;
+    m_sessions.add(Result<std::vector<EntitySceneContainer>>(
+        std::vector<EntitySceneContainer>{released, sessionOf("s3", "League", "game", 80h)}));
+    m_collections.add(Result<std::vector<Collection>>(std::vector<Collection>{}));
+    show("en", false, 150);
+    EXPECT_FALSE(shows("entity.grid.add_session_card"));
+    ASSERT_TRUE(shows("entity.grid.session_card.s1"));
+    EXPECT_FALSE(shows("entity.grid.session_card.s3"));
+    EXPECT_FALSE(shows("entity.grid.group_header.sessions"));
+    // Narrower than one column's 180, the grid still shows one.
+    EXPECT_GT(item("entity.grid.session_card.s1")->width(), 0.0);
+    shoot("entity_page_player_narrow", "en", false);
+}
+
+TEST_F(EntityPageViewTest, SearchAndFiltersNarrowTheGridAndTheBadgeCountsThem)
+{
+    show("de", false);
+    auto *search = item("entity.toolbar.search_field");
+    ASSERT_TRUE(search);
+    EXPECT_FALSE(shows("entity.toolbar.search_clear_button"));
+    search->setProperty("text", QStringLiteral("cup"));
+    QTest::qWait(300);
+    EXPECT_TRUE(shows("entity.toolbar.search_clear_button"));
+    EXPECT_TRUE(shows("entity.grid.session_card.s1"));
+    EXPECT_FALSE(shows("entity.grid.session_card.s3"));
+    click("entity.toolbar.search_clear_button");
+    EXPECT_TRUE(shows("entity.grid.session_card.s3"));
+
+    EXPECT_FALSE(shows("entity.toolbar.filter_badge"));
+    click("entity.toolbar.filter_button");
+    ASSERT_TRUE(shows("entity.filter_sheet.type_chip.training"));
+    EXPECT_FALSE(shows("entity.filter_sheet.reset_button"));
+    click("entity.filter_sheet.type_chip.training");
+    click("entity.filter_sheet.show_irrelevant_tile");
+    EXPECT_EQ(m_host->activeFilterCount(), 2);
+    EXPECT_TRUE(shows("entity.filter_sheet.reset_button"));
+    shoot("entity_filter_sheet", "de", false);
+    click("entity.filter_sheet.apply_button");
+    EXPECT_TRUE(shows("entity.toolbar.filter_badge"));
+    EXPECT_FALSE(shows("entity.grid.session_card.s1"));
+    EXPECT_TRUE(shows("entity.grid.session_card.s2"));
+}
+
+TEST_F(EntityPageViewTest, ATapOnASessionOpensItsWorkspace)
+{
+    show("en", false);
+    ASSERT_TRUE(page());
+    QSignalSpy opened(page(), SIGNAL(opened(QString)));
+    click("entity.grid.session_card.s1");
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).toString(), "/home/scene-container/session%3Ateam-1%3As1");
+}
+
+TEST_F(EntityPageViewTest, TheNewSessionDialogCreatesMarksAndOpensTheSession)
+{
+    for (const char *language : {"de", "en"}) {
+        for (bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(language) + (dark ? " dark" : " light"));
+            show(language, dark);
+            click("entity.grid.add_session_card");
+            ASSERT_TRUE(runUntil([&] { return shows("entity.new_session_dialog.save_button"); }));
+            EXPECT_EQ(item("entity.new_session_dialog.date_field")->property("text").toString(),
+                      "05.03.2025");
+            EXPECT_FALSE(item("entity.new_session_dialog.save_button")->isEnabled());
+            shoot("entity_new_session_dialog", language, dark);
+            click("entity.new_session_dialog.type_chip.analysis");
+            EXPECT_TRUE(shows("entity.new_session_dialog.analyzed_team_field"));
+            shoot("entity_new_session_dialog_analysis", language, dark);
+            click("entity.new_session_dialog.cancel_button");
+            EXPECT_TRUE(runUntil([&] { return !shows("entity.new_session_dialog.save_button"); }));
+        }
+    }
+    EXPECT_TRUE(m_creates->empty()) << "cancel creates nothing";
+
+    show("en", false);
+    QSignalSpy opened(page(), SIGNAL(opened(QString)));
+    click("entity.grid.add_session_card");
+    ASSERT_TRUE(runUntil([&] { return m_host->newSessionDialog() != nullptr; }));
+    m_host->newSessionDialog()->setName(QStringLiteral("Cup final"));
+    QTest::qWait(100);
+    ASSERT_TRUE(m_host->newSessionDialog()->canSave());
+    auto *nameField = item("entity.new_session_dialog.name_field");
+    ASSERT_TRUE(nameField);
+    EXPECT_EQ(nameField->property("text").toString(), "Cup final");
+    ASSERT_TRUE(item("entity.new_session_dialog.save_button")->isEnabled());
+    click("entity.new_session_dialog.save_button");
+    ASSERT_TRUE(runUntil([&] { return !m_creates->empty(); })) << "nothing was created";
+    ASSERT_TRUE(runUntil([&] { return opened.count() == 1; }));
+    ASSERT_EQ(m_creates->size(), 1u);
+    EXPECT_EQ(m_creates->front().name, "Cup final");
+    EXPECT_EQ(m_creates->front().type, "game");
+    EXPECT_EQ(m_creates->front().sportSlug, std::optional<std::string>("handball"));
+    EXPECT_EQ(*m_marks, std::vector<std::string>{"mark session_new000000001"});
+    EXPECT_EQ(opened.at(0).at(0).toString(),
+              "/home/scene-container/session%3Ateam-1%3Asession_new000000001");
+}

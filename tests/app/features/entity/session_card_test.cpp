@@ -1,0 +1,361 @@
+#include "app/features/entity/view/widgets/session_card.h"
+#include "app/features/entity/view/widgets/session_transfer_model.h"
+
+#include "app/shared/l10n/app_localizations.h"
+#include "core/time/iso_time.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <limits>
+
+using namespace zavro;
+using namespace zavro::test;
+using namespace std::chrono_literals;
+using Clock = std::chrono::system_clock;
+
+namespace {
+
+Clock::time_point at(const char *iso)
+{
+    return parseIsoTime(iso)->time;
+}
+
+EntitySession sessionWith(std::optional<std::string> thumbnail,
+                          std::optional<std::string> cacheKey = std::nullopt)
+{
+    EntitySession s;
+    s.uuid = "s1";
+    s.name = "Cup final";
+    s.type = "game";
+    s.thumbnail = std::move(thumbnail);
+    s.thumbnailCacheKey = std::move(cacheKey);
+    return s;
+}
+
+EntitySceneContainerConfig gameConfig()
+{
+    EntitySceneContainerConfig config;
+    config.color = 0xFF1565C0;
+    config.displayName = "Matches";
+    config.canFilter = true;
+    config.defaultImages = {{"de", "https://cdn.example/game_de.jpg"},
+                            {"en_US", "https://cdn.example/game_en.jpg"}};
+    return config;
+}
+
+const AppLocalizations &english()
+{
+    static const auto texts = loadAppLocalizations("en").value();
+    return *texts;
+}
+
+} // namespace
+
+TEST(SessionCardThumbnail, DecodesToThePhysicalHeightOfItsSlotOrAtFullSize)
+{
+    EXPECT_EQ(SessionCardThumbnail::decodeExtent(100.0, 2.0), 200);
+    EXPECT_EQ(SessionCardThumbnail::decodeExtent(100.2, 1.5), 151);
+    EXPECT_EQ(SessionCardThumbnail::decodeExtent(0.5, 1.0), 1);
+    for (double extent : {0.0, -4.0, std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(SessionCardThumbnail::decodeExtent(extent, 2.0), std::nullopt) << extent;
+    EXPECT_EQ(SessionCardThumbnail::decodeExtent(100.0, std::numeric_limits<double>::infinity()),
+              std::nullopt);
+}
+
+TEST(SessionCardThumbnail, TheSessionsPictureWinsThenTheTypesDefaultForTheLocaleElseNone)
+{
+    const std::optional<std::string> noBox;
+    const struct
+    {
+        const char *name;
+        EntitySession session;
+        std::optional<EntitySceneContainerConfig> config;
+        const char *locale;
+        SessionThumbnailChoice expected;
+    } cases[] = {
+        {"own picture with its key",
+         sessionWith("https://cdn.example/t.jpg?sig=1", "v1:official"),
+         gameConfig(),
+         "de",
+         {"https://cdn.example/t.jpg?sig=1", "v1:official"}},
+        {"default for German, never with a key",
+         sessionWith(std::nullopt, "v1:official"),
+         gameConfig(),
+         "de",
+         {"https://cdn.example/game_de.jpg", std::nullopt}},
+        {"default for the US locale",
+         sessionWith(std::nullopt),
+         gameConfig(),
+         "en_US",
+         {"https://cdn.example/game_en.jpg", std::nullopt}},
+        {"no entry for the locale", sessionWith(std::nullopt), gameConfig(), "fr", {}},
+        {"no configuration", sessionWith(std::nullopt), std::nullopt, "de", {}},
+        {"plain http from elsewhere",
+         sessionWith("http://cdn.example/t.jpg", "k"),
+         gameConfig(),
+         "de",
+         {}},
+        {"a file on this device", sessionWith("file:///etc/passwd"), gameConfig(), "de", {}},
+        {"a data picture", sessionWith("data:image/png;base64,AAAA"), gameConfig(), "de", {}},
+        {"not a URL at all", sessionWith("::::"), gameConfig(), "de", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SessionCardThumbnail::choose(c.session, c.config, c.locale, noBox), c.expected);
+    }
+}
+
+TEST(SessionCardThumbnail, PlainHttpLoadsOnlyFromTheConnectedBox)
+{
+    const auto session = sessionWith("http://192.168.4.1:8080/thumb/s1.jpg", "v1:initial");
+    EXPECT_EQ(
+        SessionCardThumbnail::choose(session, std::nullopt, "de", std::string("192.168.4.1")).url,
+        session.thumbnail);
+    EXPECT_EQ(
+        SessionCardThumbnail::choose(session, std::nullopt, "de", std::string("192.168.4.9")).url,
+        std::nullopt);
+    EXPECT_EQ(SessionCardThumbnail::choose(session, std::nullopt, "de", std::nullopt).url,
+              std::nullopt);
+}
+
+TEST(SessionCardThumbnail, ASignedQueryStringIsNeverTheStorageKey)
+{
+    // With the session's key a renewed signature finds the stored picture.
+    EXPECT_EQ(SessionCardThumbnail::storageKey({"https://cdn.example/t.jpg?sig=1", "v1:official"}),
+              "v1:official");
+    // Without one, the URL is the key, but never its signature (nor credentials).
+    const auto first =
+        SessionCardThumbnail::storageKey({"https://cdn.example/a/t.jpg?X-Signature=abc#x", {}});
+    const auto renewed =
+        SessionCardThumbnail::storageKey({"https://u:p@cdn.example/a/t.jpg?X-Signature=def", {}});
+    EXPECT_EQ(first, "https://cdn.example/a/t.jpg");
+    EXPECT_EQ(renewed, first);
+}
+
+TEST(SessionCategoryLabel, NamesTheThreeTypesAndFallsBackToTheDisplayName)
+{
+    EXPECT_EQ(sessionCategoryLabel(english(), "game", "x"), "Matches");
+    EXPECT_EQ(sessionCategoryLabel(english(), "training", "x"), "Trainings");
+    EXPECT_EQ(sessionCategoryLabel(english(), "analysis", "x"), "Analyses");
+    EXPECT_EQ(sessionCategoryLabel(english(), "scouting", "Scouting"), "Scouting");
+}
+
+TEST(CoveredDurationBadge, CountsTheUnionOfTheIntervalsOnce)
+{
+    const auto now = at("2026-03-01T12:00:00Z");
+    const struct
+    {
+        const char *name;
+        std::vector<MediaInterval> intervals;
+        std::optional<QString> text;
+    } cases[] = {
+        {"overlapping",
+         {{at("2026-03-01T10:00:00Z"), at("2026-03-01T10:30:00Z")},
+          {at("2026-03-01T10:20:00Z"), at("2026-03-01T11:10:00Z")}},
+         QStringLiteral("1h10m")},
+        {"forty seconds",
+         {{at("2026-03-01T10:00:00Z"), at("2026-03-01T10:00:40Z")}},
+         QStringLiteral("<1m")},
+        {"whole hours",
+         {{at("2026-03-01T08:00:00Z"), at("2026-03-01T10:00:00Z")}},
+         QStringLiteral("2h")},
+        {"an end before the start",
+         {{at("2026-03-01T10:00:00Z"), at("2026-03-01T09:00:00Z")}},
+         std::nullopt},
+        {"none", {}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(coveredDurationText(english(), c.intervals, now), c.text);
+    }
+}
+
+TEST(CoveredDurationBadge, AnOpenRecordingGrowsWithEachThirtySecondTick)
+{
+    auto now = at("2026-03-01T10:59:00Z");
+    auto timers = std::make_shared<ManualTimerSource>();
+    SessionCardServices services;
+    services.localizations = []() -> const AppLocalizations & { return english(); };
+    services.clock = [&now] { return now; };
+    services.timers = timers;
+    auto session = sessionWith(std::nullopt);
+    session.videoIntervals = {{at("2026-03-01T10:00:00Z"), std::nullopt}};
+    SessionCardModel card("team-1", session, std::nullopt, services);
+    int changes = 0;
+    QObject::connect(&card, &SessionCardModel::textsChanged, [&changes] { ++changes; });
+    EXPECT_EQ(card.badgeText(), "59m");
+
+    now += 30s;
+    timers->advance(30s);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(card.badgeText(), "59m");
+    now += 30s;
+    timers->advance(30s);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(card.badgeText(), "1h");
+
+    // Once the recording has ended the badge stops ticking.
+    card.setVideoIntervals({{at("2026-03-01T10:00:00Z"), at("2026-03-01T11:00:00Z")}});
+    const int afterEnd = changes;
+    now += 5min;
+    timers->advance(5min);
+    EXPECT_EQ(changes, afterEnd);
+    EXPECT_EQ(card.badgeText(), "1h");
+}
+
+TEST(SessionCardModel, TitleBandRelevanceAndWorkspaceLocation)
+{
+    const auto now = at("2026-03-01T12:00:00Z");
+    SessionCardServices services;
+    services.localizations = []() -> const AppLocalizations & { return english(); };
+    services.clock = [now] { return now; };
+    auto session = sessionWith(std::nullopt);
+    session.opponentName = "Tigers";
+    session.startTime = now - 30h;
+    SessionCardModel grey("team 1", session, gameConfig(), services);
+    EXPECT_EQ(grey.title(), "Tigers");
+    EXPECT_EQ(grey.bandColor(), QColor::fromRgba(0xFF1565C0));
+    EXPECT_EQ(grey.titleColor(), QColor(Qt::white));
+    EXPECT_FALSE(grey.relevant());
+    EXPECT_TRUE(grey.longPressEnabled());
+    EXPECT_EQ(grey.workspaceLocation(), "/home/scene-container/session%3Ateam%25201%3As1");
+
+    session.hasMedia = true;
+    SessionCardModel coloured("entity_inbox_local", session, std::nullopt, services);
+    EXPECT_TRUE(coloured.relevant());
+    EXPECT_FALSE(coloured.bandColor().isValid());
+    EXPECT_FALSE(coloured.longPressEnabled());
+}
+
+TEST(SessionCardModel, APictureThatFailsShowsTheDefault)
+{
+    SessionCardServices services;
+    BehaviorSubject<Result<FileCacheEvent>> fetched{
+        Result<FileCacheEvent>(FileCacheProgress{"k", 10, 100})};
+    std::vector<std::pair<std::string, std::string>> asked;
+    services.fetchPicture = [&](std::string url, std::string key) {
+        asked.emplace_back(url, key);
+        return fetched.stream();
+    };
+    SessionCardModel card("team-1", sessionWith("https://cdn.example/t.jpg?sig=1", "v1:official"),
+                          std::nullopt, services);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front().second, "v1:official");
+    EXPECT_FALSE(card.showsDefaultPicture());
+    EXPECT_TRUE(card.pictureSource().isEmpty()) << "nothing shows while loading";
+    fetched.add(Result<FileCacheEvent>(FileCacheFile{"v1:official", "/tmp/cache/t.jpg"}));
+    EXPECT_EQ(card.pictureSource(), QUrl::fromLocalFile("/tmp/cache/t.jpg"));
+    fetched.add(Result<FileCacheEvent>(Failure::network("gone")));
+    EXPECT_TRUE(card.showsDefaultPicture());
+}
+
+namespace {
+
+SessionDownloadProgress downloadOf(DownloadStatus status, std::chrono::milliseconds downloaded,
+                                   bool withMedia = true, bool unavailable = false)
+{
+    SessionDownloadProgress p;
+    p.sessionId = "s1";
+    p.status = status;
+    p.sourceUnavailable = unavailable;
+    if (withMedia) {
+        MediaDownloadProgress m;
+        m.mediaId = "m1";
+        m.totalDuration = 100s;
+        m.downloadedDuration = downloaded;
+        p.media.push_back(m);
+    }
+    return p;
+}
+
+QCoro::Task<Result<bool>> answer(bool marked)
+{
+    co_return marked;
+}
+
+} // namespace
+
+TEST(SessionTransferIndicators, TheDownloadIndicatorFollowsMarkAndProgress)
+{
+    const struct
+    {
+        const char *name;
+        bool marked;
+        std::optional<SessionDownloadProgress> progress;
+        const char *kind;
+        double ring;
+        const char *iconColor;
+    } cases[] = {
+        {"unmarked and idle", false, downloadOf(DownloadStatus::Idle, 0s), "none", 0, ""},
+        {"unmarked, no progress", false, std::nullopt, "none", 0, ""},
+        {"marked, no progress yet", true, std::nullopt, "waiting", 0, "grey"},
+        {"marked, no media yet", true, downloadOf(DownloadStatus::Downloading, 0s, false),
+         "waiting", 0, "grey"},
+        {"source unavailable", false, downloadOf(DownloadStatus::Paused, 10s, true, true),
+         "unavailable", 0, "orange"},
+        {"pending spins", true, downloadOf(DownloadStatus::Pending, 40s), "ring", -1, "grey"},
+        {"nothing downloaded spins", true, downloadOf(DownloadStatus::Downloading, 0s), "ring", -1,
+         "strong"},
+        {"downloading", false, downloadOf(DownloadStatus::Downloading, 40s), "ring", 0.4, "strong"},
+        {"completed", true, downloadOf(DownloadStatus::Completed, 100s), "ring", 1.0, "strong"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BehaviorSubject<Result<SessionDownloadProgress>> progress{
+            c.progress ? Result<SessionDownloadProgress>(*c.progress)
+                       : Result<SessionDownloadProgress>(Failure::notFound("none"))};
+        SessionTransferServices services;
+        services.watchDownload = [&progress](std::string) { return progress.stream(); };
+        const bool marked = c.marked;
+        services.isMarked = [marked](std::string) { return answer(marked); };
+        SessionTransferModel model("s1", services);
+        QCoreApplication::processEvents();
+        const auto indicator = model.downloadIndicator();
+        EXPECT_EQ(indicator.value("kind").toString(), c.kind);
+        if (QString(c.kind) == "ring")
+            EXPECT_DOUBLE_EQ(indicator.value("progress").toDouble(), c.ring);
+        if (*c.iconColor)
+            EXPECT_EQ(indicator.value("iconColor").toString(), c.iconColor);
+    }
+}
+
+TEST(SessionTransferIndicators, TheUploadIndicatorShowsOnlyWhileSomethingHappens)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<UploadProgress> progress;
+        bool shown;
+        double ring;
+        const char *tooltip;
+    } cases[] = {
+        {"none", std::nullopt, false, 0, ""},
+        {"pending", UploadProgress{UploadPhase::Pending}, false, 0, ""},
+        {"excluded", UploadProgress{UploadPhase::Excluded}, false, 0, ""},
+        {"uploading by segments", UploadProgress{UploadPhase::Uploading, 0.0, 3, 10}, true, 0.3,
+         "Uploading (3/10)"},
+        {"uploading without a total", UploadProgress{UploadPhase::Uploading, 0.0, 3}, true, -1,
+         "Uploading"},
+        {"uploaded", UploadProgress{UploadPhase::Uploaded, 1.0}, true, 1.0, "In the cloud"},
+        {"failed", UploadProgress{UploadPhase::Error}, true, 0, "Upload failed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BehaviorSubject<Result<std::optional<UploadProgress>>> upload{
+            Result<std::optional<UploadProgress>>(c.progress)};
+        SessionTransferServices services;
+        services.watchUpload = [&upload](std::string) { return upload.stream(); };
+        SessionTransferModel model("s1", services);
+        const auto indicator = model.uploadIndicator();
+        EXPECT_EQ(indicator.value("shown").toBool(), c.shown);
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(indicator.value("tooltip").toString(), c.tooltip);
+        if (c.progress->phase != UploadPhase::Error)
+            EXPECT_DOUBLE_EQ(indicator.value("progress").toDouble(), c.ring);
+    }
+}
