@@ -1,7 +1,7 @@
 #include "app/di/entity_registration.h"
 
 #include "app/di/shared_ownership.h"
-#include "app/features/entity/entity_page_host.h"
+#include "app/features/entity/entity_upload_poller_factory.h"
 #include "core/locator/service_locator.h"
 #include "data/repositories/entity_hub/entity_visibility_repository_impl.h"
 #include "data/services/upload/entity_upload_progress_poller.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/entity/controller/entity_page_bloc.h"
+#include "app/features/entity/entity_upload_poller_factory.h"
 #include "app/features/entity/view/widgets/new_session_dialog.h"
 #include "app/features/entity/view/widgets/session_actions.h"
 #include "app/features/entity/view/widgets/session_card.h"
@@ -29,14 +30,6 @@ class EntityUploadProgressPoller;
 class PermissionService;
 class ServiceLocator;
 struct CreateSessionRequest;
-
-/// Where a team page gets its upload-progress poller (one per open page, polling every 30 s).
-/// Registered in the service locator by whoever provides the cloud's upload figures; while it is
-/// not registered the page polls nothing and the indicators show the box's figures alone.
-struct EntityUploadPollerFactory
-{
-    std::function<std::shared_ptr<EntityUploadProgressPoller>()> create;
-};
 
 /// What the add-session card runs; an empty `create` leaves the card without effect.
 struct NewSessionServices

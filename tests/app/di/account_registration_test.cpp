@@ -4,7 +4,7 @@
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/fakes/fake_identity_server.h"
 
-#include "app/features/entity/entity_page_host.h"
+#include "app/features/entity/entity_upload_poller_factory.h"
 #include "app/shared/permissions/permission_context_provider.h"
 #include "app/shared/services/entity_roster_cache.h"
 #include "core/identity/node_id_service.h"

@@ -6,6 +6,7 @@
 #include "domain/features/permissions/permission_service.h"
 #include "domain/features/sessions/services/pending_session_deletion_service.h"
 #include "domain/features/sessions/use_cases/session_deletion_use_cases.h"
+#include "tests/fakes/fake_permission_context_source.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -19,32 +20,10 @@ namespace {
 constexpr const char *team = "team-1";
 constexpr const char *session = "session-1";
 
-PermissionContext memberOf(const std::string &entityId, std::set<MemberRole> roles)
-{
-    PermissionContext context;
-    context.userId = "user-7";
-    EntityMembership membership;
-    membership.entityId = entityId;
-    membership.roles = std::move(roles);
-    context.memberships.push_back(membership);
-    return context;
-}
-
 PermissionContext trainer()
 {
     return memberOf(team, {MemberRole::Trainer});
 }
-
-class SettableContextSource final : public PermissionContextSource
-{
-public:
-    PermissionContext current() const override { return context; }
-    Stream<PermissionContext> watch() const override { return m_fixed.watch(); }
-    PermissionContext context;
-
-private:
-    FixedPermissionContextSource m_fixed;
-};
 
 /// Allows everything, so that the sheet offers delete while the use case may still refuse.
 class AllowingPermissions final : public PermissionService

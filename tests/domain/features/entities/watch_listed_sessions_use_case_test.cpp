@@ -3,11 +3,13 @@
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
 
+#include "tests/fakes/fake_permission_context_source.h"
 #include "tests/fakes/fake_session_repository.h"
 
 #include <gtest/gtest.h>
 
 using namespace zavro;
+using zavro::test::memberOf;
 
 namespace {
 
@@ -25,17 +27,6 @@ public:
 private:
     BehaviorSubject<PermissionContext> m_contexts;
 };
-
-PermissionContext memberOf(const std::string &entityId, std::set<MemberRole> roles)
-{
-    PermissionContext context;
-    context.userId = "u1";
-    EntityMembership membership;
-    membership.entityId = entityId;
-    membership.roles = std::move(roles);
-    context.memberships.push_back(membership);
-    return context;
-}
 
 SessionV2 gameWithScene(std::string id, bool released)
 {

@@ -4,38 +4,16 @@
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
 #include "tests/domain/features/sessions/session_store_test_base.h"
+#include "tests/fakes/fake_permission_context_source.h"
 
 #include <QRegularExpression>
 
 using namespace zavro;
+using zavro::test::memberOf;
 using zavro::test::runTask;
+using zavro::test::SettableContextSource;
 
 namespace {
-
-/// The context of a member of `entityId` with the given roles.
-PermissionContext memberOf(const std::string &entityId, std::set<MemberRole> roles)
-{
-    PermissionContext context;
-    context.userId = "user-7";
-    EntityMembership membership;
-    membership.entityId = entityId;
-    membership.roles = std::move(roles);
-    context.memberships.push_back(membership);
-    return context;
-}
-
-/// A source whose context the test replaces between calls.
-class SettableContextSource final : public PermissionContextSource
-{
-public:
-    PermissionContext current() const override { return context; }
-    Stream<PermissionContext> watch() const override { return m_fixed.watch(); }
-
-    PermissionContext context;
-
-private:
-    FixedPermissionContextSource m_fixed;
-};
 
 class CreateSessionUseCaseTest : public test::SessionStoreTest
 {

@@ -4,6 +4,7 @@
 #include "domain/features/permissions/permission_service.h"
 #include "domain/features/sessions/services/pending_session_deletion_service.h"
 
+#include "tests/fakes/fake_permission_context_source.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -12,32 +13,11 @@
 #include <vector>
 
 using namespace zavro;
+using zavro::test::memberOf;
 using zavro::test::runTask;
+using zavro::test::SettableContextSource;
 
 namespace {
-
-PermissionContext memberOf(const std::string &entityId, std::set<MemberRole> roles)
-{
-    PermissionContext context;
-    context.userId = "user-7";
-    EntityMembership membership;
-    membership.entityId = entityId;
-    membership.roles = std::move(roles);
-    context.memberships.push_back(membership);
-    return context;
-}
-
-class SettableContextSource final : public PermissionContextSource
-{
-public:
-    PermissionContext current() const override { return context; }
-    Stream<PermissionContext> watch() const override { return m_fixed.watch(); }
-
-    PermissionContext context;
-
-private:
-    FixedPermissionContextSource m_fixed;
-};
 
 /// The real pending deletions on a manual clock, with the commits recorded.
 class ScheduleSessionDeletionUseCaseTest : public testing::Test
