@@ -9,6 +9,8 @@
 #include "data/repositories/scene_container/imported_session_container_source_impl.h"
 #include "data/repositories/scene_container/opponent_container_source_impl.h"
 #include "data/repositories/scene_container/session_container_source_impl.h"
+#include "domain/features/entities/watch_listed_sessions_use_case.h"
+#include "domain/features/scene_container/listed_sessions_container_source.h"
 
 #include "core/locator/service_locator.h"
 
@@ -78,8 +80,16 @@ std::shared_ptr<SceneContainerSource> WorkspaceRouteHost::sourceFor(const SceneC
         return locator.getIfRegistered<ImportedSessionContainerSourceImpl>();
     if (ref.as<SessionContainerRef>())
         return locator.getIfRegistered<SessionContainerSourceImpl>();
-    if (ref.as<OpponentContainerRef>())
-        return locator.getIfRegistered<OpponentContainerSourceImpl>();
+    if (ref.as<OpponentContainerRef>()) {
+        // A link alone opens it: only the games the team list shows the user, so a player-only
+        // member sees no scene of a game not released to players. Without the list's decision
+        // nothing is shown rather than everything.
+        auto games = locator.getIfRegistered<OpponentContainerSourceImpl>();
+        auto listed = locator.getIfRegistered<WatchListedSessionsUseCase>();
+        if (!games || !listed)
+            return nullptr;
+        return std::make_shared<ListedSessionsContainerSource>(std::move(games), std::move(listed));
+    }
     return nullptr;
 }
 
