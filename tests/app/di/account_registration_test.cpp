@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 using namespace zavro;
@@ -211,6 +213,7 @@ TEST_F(AccountRegistrationTest, AnEntityPagesPollerSeedsTheViewsUploadFiguresFro
     ServiceLocator locator;
     initialise(locator);
     const std::string path = "/api/v1/sessions/upload-progress";
+    m_cloud.scriptJson("/api/v1/persons/me/roster-slots", 200, R"({"data":[]})");
     m_cloud.scriptJson(path, 200,
                        R"({"data":{"s2":{"uploadStatus":"uploading","uploadProgress":0.25,)"
                        R"("segmentsUploaded":1,"segmentsTotal":4}}})");
@@ -244,6 +247,15 @@ TEST_F(AccountRegistrationTest, AnEntityPagesPollerSeedsTheViewsUploadFiguresFro
               nlohmann::json::parse(R"({"session_ids":["s1","s2"]})"));
     // The session the cloud is silent on has no seed.
     EXPECT_FALSE(bus->current().keysBySession.contains("s1"));
+    // The sign-in's own roster refresh ends before the test does: a fetch still on its way when
+    // the locator goes would leave its waiting frames behind.
+    std::optional<std::set<std::string>> slots;
+    auto slotWatch = locator.get<MyRosterSlotsRepository>()->watchMySlotIds().listen(
+        [&slots](const std::optional<std::set<std::string>> &ids) { slots = ids; });
+    ASSERT_TRUE(runUntil([&] { return slots.has_value(); }));
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    slotWatch.cancel();
     poller->stop();
     watching.cancel();
 }
