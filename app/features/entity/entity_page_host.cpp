@@ -37,6 +37,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTimer>
+#include <QUrl>
 
 #include <set>
 
@@ -152,6 +153,18 @@ EntityPageHostServices EntityPageHostServices::from(ServiceLocator &locator)
             return thumbnails->getFileStream(std::move(url), std::move(key));
         };
     cards.box = optionalService<ZavroBoxStateSource>(locator);
+    if (auto box = cards.box)
+        // Read at each picture choice: the box may connect or go after the page was built.
+        cards.boxHost = [box]() -> std::optional<std::string> {
+            const auto state = box->current();
+            const auto *connected = std::get_if<BoxDiscoveryConnected>(&state.discoveryStatus);
+            if (!connected)
+                return std::nullopt;
+            const QString host = QUrl(QString::fromStdString(connected->recorderBaseUrl)).host();
+            if (host.isEmpty())
+                return std::nullopt;
+            return host.toStdString();
+        };
     if (auto upload = optionalService<WatchUploadProgressUseCase>(locator))
         cards.transfer.watchUpload = [upload](std::string id) { return upload->call(id); };
     if (auto download = optionalService<WatchDownloadProgressUseCase>(locator))

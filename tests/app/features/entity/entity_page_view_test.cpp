@@ -1,9 +1,11 @@
 #include "app/features/entity/entity_page_host.h"
 
 #include "app/shared/l10n/app_translator.h"
+#include "core/locator/service_locator.h"
 #include "domain/features/permissions/permission_service.h"
 #include "domain/features/sessions/use_cases/create_session_use_case.h"
 #include "domain/notifications/notification_service.h"
+#include "tests/fakes/fake_box_state_source.h"
 #include "tests/fakes/fake_settings_repo.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
@@ -327,4 +329,49 @@ TEST_F(EntityPageViewTest, TheNewSessionDialogCreatesMarksAndOpensTheSession)
     EXPECT_EQ(*m_marks, std::vector<std::string>{"mark session_new000000001"});
     EXPECT_EQ(opened.at(0).at(0).toString(),
               "/home/scene-container/session%3Ateam-1%3Asession_new000000001");
+}
+
+TEST(EntityPageHostServices, TheCardsLoadPlainHttpFromTheBoxConnectedAtThatMoment)
+{
+    ServiceLocator locator;
+    auto box = std::make_shared<FakeBoxStateSource>();
+    locator.registerSingleton<ZavroBoxStateSource>(box);
+    auto services = EntityPageHostServices::from(locator).cards;
+    ASSERT_TRUE(services.boxHost);
+    std::vector<std::string> asked;
+    BehaviorSubject<Result<FileCacheEvent>> fetched{
+        Result<FileCacheEvent>(FileCacheProgress{"k", 0, 100})};
+    services.fetchPicture = [&](std::string url, std::string) {
+        asked.push_back(url);
+        return fetched.stream();
+    };
+    const auto fromBox = [] {
+        auto s = sessionOf("s1", "Cup final", "game", 2h);
+        s.thumbnail = "http://192.168.4.1:8080/thumb/s1.jpg";
+        return s;
+    }();
+
+    SessionCardModel searching("team-1", fromBox, std::nullopt, services);
+    EXPECT_TRUE(searching.showsDefaultPicture()) << "no box connected yet";
+    EXPECT_TRUE(asked.empty());
+
+    const auto connect = [&](std::string baseUrl) {
+        ZavroBoxState state;
+        state.discoveryStatus = BoxDiscoveryConnected{std::move(baseUrl), "rec-1"};
+        box->state.add(state);
+    };
+    connect("http://192.168.4.1:8080");
+    EXPECT_EQ(services.boxHost(), std::optional<std::string>("192.168.4.1"));
+    SessionCardModel connected("team-1", fromBox, std::nullopt, services);
+    EXPECT_FALSE(connected.showsDefaultPicture());
+    EXPECT_EQ(asked, std::vector<std::string>{"http://192.168.4.1:8080/thumb/s1.jpg"});
+
+    connect("http://192.168.4.9:8080");
+    SessionCardModel otherBox("team-1", fromBox, std::nullopt, services);
+    EXPECT_TRUE(otherBox.showsDefaultPicture()) << "another host is not the box";
+    connect("not a url");
+    EXPECT_EQ(services.boxHost(), std::nullopt);
+    box->state.add(ZavroBoxState{});
+    EXPECT_EQ(services.boxHost(), std::nullopt);
+    EXPECT_EQ(asked.size(), 1u);
 }
