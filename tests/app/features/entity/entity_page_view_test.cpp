@@ -135,6 +135,8 @@ protected:
             return recordCreate(creates, std::move(r));
         };
         s.newSession.autoDownload = [] { return true; };
+        s.header.entities = m_teams.stream();
+        s.header.settings = m_settings;
         s.newSession.now = [] {
             return QDateTime(QDate(2025, 3, 5), QTime(14, 52), Qt::LocalTime);
         };
@@ -182,6 +184,16 @@ protected:
         Result<std::vector<EntitySceneContainer>>(std::vector<EntitySceneContainer>{})};
     BehaviorSubject<Result<std::vector<Collection>>> m_collections{
         Result<std::vector<Collection>>(std::vector<Collection>{})};
+    BehaviorSubject<Result<std::vector<EntityWithOrigin>>> m_teams{
+        Result<std::vector<EntityWithOrigin>>(
+            std::vector<EntityWithOrigin>{{lions(), OrgOrigin{"HC Nord"}},
+                                          {[] {
+                                               Entity tigers;
+                                               tigers.id = "team-2";
+                                               tigers.name = "Tigers";
+                                               return tigers;
+                                           }(),
+                                           OrgOrigin{"HC Nord"}}})};
     PermissionContext m_context = memberWith(MemberRole::Trainer);
     std::shared_ptr<PermissionServiceImpl> m_permissions =
         std::make_shared<PermissionServiceImpl>();
@@ -227,6 +239,36 @@ TEST_F(EntityPageViewTest, TheGroupedGridShowsSessionsAndCollectionsInBothLangua
     // 900 wide less the margins holds four columns of at least 180; every card is as wide.
     auto *card = item("entity.grid.session_card.s1");
     EXPECT_NEAR(card->width(), (900.0 - 24.0 - 3 * 8.0) / 4.0, 1.0);
+}
+
+TEST_F(EntityPageViewTest, TheAppBarHoldsTheLogoThePickerTheBoxPlaceAndTheUserMenuInOrder)
+{
+    show("en", false);
+    for (const char *key : {"entity.app_bar.logo", "entity.app_bar.entity_selector",
+                            "entity.app_bar.box_slot", "entity.app_bar.user_menu"})
+        ASSERT_TRUE(item(key) && item(key)->isVisible()) << key;
+    const auto x = [this](const char *key) {
+        auto *found = item(key);
+        return found->mapToScene(QPointF(0, 0)).x();
+    };
+    EXPECT_LT(x("entity.app_bar.logo"), x("entity.app_bar.entity_selector"));
+    EXPECT_LT(x("entity.app_bar.entity_selector"), x("entity.app_bar.box_slot"));
+    EXPECT_LT(x("entity.app_bar.box_slot"), x("entity.app_bar.user_menu"));
+    EXPECT_EQ(m_host->entitySelector()->selectedName(), "Lions");
+
+    // Choosing another team replaces the stack with that team's page.
+    QSignalSpy went(m_host.get(), &EntityPageHost::goRequested);
+    m_host->entitySelector()->choose("team-2");
+    ASSERT_EQ(went.size(), 1);
+    EXPECT_EQ(went.at(0).at(0).toString(), "/home/entities/team-2");
+
+    // Seven taps on the logo switch the diagnostic mode.
+    ASSERT_FALSE(m_settings->current().debugEnabled);
+    for (int tap = 0; tap < 7; ++tap)
+        clickCentre(*m_window, *item("entity.app_bar.logo"));
+    QTest::qWait(100);
+    EXPECT_TRUE(m_settings->current().debugEnabled);
+    shoot("entity_page_app_bar", "en", false);
 }
 
 TEST_F(EntityPageViewTest, APlayerSeesNoAddCardAndASingleGroupHasNoHeader)
