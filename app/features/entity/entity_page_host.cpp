@@ -45,6 +45,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <set>
 
 namespace zavro {
@@ -246,6 +247,9 @@ EntityPageHost::~EntityPageHost()
         later(m_actions.release());
     if (m_newSession)
         later(m_newSession.release());
+    later(m_groupRows.release());
+    for (auto &[kind, rows] : m_itemRows)
+        later(rows.release());
     for (QObject *part :
          std::initializer_list<QObject *>{m_entitySelector.release(), m_userMenu.release(),
                                           m_syncIndicator.release(), m_debugUnlock.release()})
@@ -468,7 +472,39 @@ void EntityPageHost::rebuildGrid()
     m_retired = std::move(retired);
     if (groups != m_groups) {
         m_groups = std::move(groups);
+        applyGroupRows();
         Q_EMIT gridChanged();
+    }
+}
+
+void EntityPageHost::applyGroupRows()
+{
+    QVariantList rows;
+    for (const auto &entry : std::as_const(m_groups)) {
+        auto group = entry.toMap();
+        const QString kind = group.value(QStringLiteral("kind")).toString();
+        auto &items = m_itemRows[kind];
+        if (!items)
+            items = std::make_unique<KeyedRowsModel>();
+        QVariantList itemRows;
+        for (const auto &item : group.value(QStringLiteral("items")).toList()) {
+            auto row = item.toMap();
+            row.insert(QStringLiteral("id"), row.value(QStringLiteral("key")));
+            itemRows.push_back(row);
+        }
+        items->setRows(itemRows);
+        rows.push_back(QVariantMap{{QStringLiteral("id"), kind},
+                                   {QStringLiteral("kind"), kind},
+                                   {QStringLiteral("items"), QVariant::fromValue(items.get())}});
+    }
+    m_groupRows->setRows(rows);
+    // A group that went keeps its rows model, empty, for when it shows again.
+    for (auto &[kind, items] : m_itemRows) {
+        const bool shown = std::any_of(rows.cbegin(), rows.cend(), [&](const QVariant &row) {
+            return row.toMap().value(QStringLiteral("id")).toString() == kind;
+        });
+        if (!shown)
+            items->setRows({});
     }
 }
 

@@ -9,6 +9,7 @@
 #include "app/shared/views/account/user_menu_controller.h"
 #include "app/shared/views/entity_selector/entity_selector_model.h"
 #include "app/shared/views/gates/debug_unlock_controller.h"
+#include "app/shared/views/lists/keyed_rows_model.h"
 #include "app/shared/views/sync/sync_progress_indicator.h"
 
 #include <QCoro/QCoroTask>
@@ -88,6 +89,10 @@ class EntityPageHost : public QObject, public QQmlParserStatus
     /// "kind" ("add", "inbox", "session", "myScenes", "collection"), and for a session "card"
     /// (a SessionCardModel), for a collection "title" and "location", for the inbox "count".
     Q_PROPERTY(QVariantList groups READ groups NOTIFY gridChanged)
+    /// The same groups for the grid's views, applied by id so that kept cards keep their items:
+    /// each row has "id" and "kind" (the group's kind) and "items", the group's own rows model
+    /// whose rows are the items above with "id" set to their "key".
+    Q_PROPERTY(zavro::KeyedRowsModel *groupRows READ groupRows CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
     Q_PROPERTY(int activeFilterCount READ activeFilterCount NOTIFY stateChanged)
     Q_PROPERTY(bool showIrrelevant READ showIrrelevant NOTIFY stateChanged)
@@ -118,6 +123,7 @@ public:
     QString entityId() const { return m_entityId; }
     void setEntityId(const QString &entityId);
     QVariantList groups() const { return m_groups; }
+    KeyedRowsModel *groupRows() const { return m_groupRows.get(); }
     bool isLoading() const;
     int activeFilterCount() const;
     bool showIrrelevant() const;
@@ -176,6 +182,7 @@ private:
     void onState();
     void rebuildGrid();
     void rebuildHeader();
+    void applyGroupRows();
     QCoro::Task<> runNewSession();
 
     ServiceLocator *m_locator = nullptr;
@@ -189,6 +196,8 @@ private:
     std::vector<std::unique_ptr<SessionCardModel>> m_retired;
     std::unique_ptr<SessionActionsModel> m_actions;
     QVariantList m_groups;
+    std::unique_ptr<KeyedRowsModel> m_groupRows = std::make_unique<KeyedRowsModel>();
+    std::map<QString, std::unique_ptr<KeyedRowsModel>> m_itemRows;
     std::optional<std::string> m_pendingDecision;
     std::int64_t m_blockedCount = 0;
     std::unique_ptr<ViewLocalizations> m_l10n;

@@ -292,17 +292,17 @@ Item {
                 width: grid.width
                 spacing: 12
                 Repeater {
-                    model: root.host.groups
+                    model: root.host.groupRows
                     delegate: Column {
                         id: group
-                        required property var modelData
+                        required property var row
                         width: groupsColumn.width
                         spacing: 8
                         Label {
-                            objectName: "entity.grid.group_header." + group.modelData.kind
-                            visible: root.host.groups.length > 1
-                            text: group.modelData.kind === "sessions" ? qsTr("Matches")
-                                : group.modelData.kind === "collections" ? qsTr("Collections")
+                            objectName: "entity.grid.group_header." + group.row.kind
+                            visible: root.host.groupRows.count > 1
+                            text: group.row.kind === "sessions" ? qsTr("Matches")
+                                : group.row.kind === "collections" ? qsTr("Collections")
                                 : qsTr("Shared")
                             color: root.theme.onSurface
                             font.pixelSize: 16
@@ -312,7 +312,7 @@ Item {
                             width: group.width
                             spacing: 8
                             Repeater {
-                                model: group.modelData.items
+                                model: group.row.items
                                 delegate: EntityGridCard {
                                     width: root.cellWidth
                                     height: root.cellWidth

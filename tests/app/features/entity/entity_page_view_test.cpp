@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -296,6 +297,8 @@ TEST_F(EntityPageViewTest, SearchAndFiltersNarrowTheGridAndTheBadgeCountsThem)
     auto *search = item("entity.toolbar.search_field");
     ASSERT_TRUE(search);
     EXPECT_FALSE(shows("entity.toolbar.search_clear_button"));
+    QPointer<QQuickItem> cup = item("entity.grid.session_card.s1");
+    ASSERT_TRUE(cup);
     search->setProperty("text", QStringLiteral("cup"));
     QTest::qWait(300);
     EXPECT_TRUE(shows("entity.toolbar.search_clear_button"));
@@ -303,6 +306,9 @@ TEST_F(EntityPageViewTest, SearchAndFiltersNarrowTheGridAndTheBadgeCountsThem)
     EXPECT_FALSE(shows("entity.grid.session_card.s3"));
     click("entity.toolbar.search_clear_button");
     EXPECT_TRUE(shows("entity.grid.session_card.s3"));
+    // A card that stays listed keeps its item while the others come and go.
+    EXPECT_TRUE(cup);
+    EXPECT_EQ(item("entity.grid.session_card.s1"), cup.data());
 
     EXPECT_FALSE(shows("entity.toolbar.filter_badge"));
     click("entity.toolbar.filter_button");
