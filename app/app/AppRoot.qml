@@ -159,7 +159,8 @@ Item {
                     anchors.top: parent.top
                     anchors.right: parent.right
                     anchors.topMargin: 8
-                    anchors.rightMargin: 12
+                    // On the team page it stands between the team picker and the user menu.
+                    anchors.rightMargin: root.router.routeName === "EntityRoute" ? 12 + 40 + 12 : 12
                     visible: !root.router.showsUnknownLocation && !root.app.boxPageShown
                              && (root.router.routeName === "HomeRoute"
                                  || root.router.routeName === "EntityRoute")

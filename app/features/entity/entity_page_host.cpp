@@ -1,22 +1,27 @@
 #include "app/features/entity/entity_page_host.h"
 
 #include "app/app/app.h"
+#include "app/di/shell_registration.h"
 #include "app/routing/app_route.h"
 #include "app/shared/format/text_color.h"
 #include "app/shared/l10n/app_localizations.h"
 #include "app/shared/notices/app_notice_center.h"
+#include "app/shared/notices/app_notice_messenger.h"
 #include "app/shared/notices/budget_exceeded_notifier.h"
 #include "app/shared/services/session_thumbnail_cache.h"
 #include "app/shared/views/downloads/session_download_dialogs.h"
 #include "core/locator/service_locator.h"
 #include "core/stream/stream_combinators.h"
 #include "data/services/upload/entity_upload_progress_poller.h"
+#include "domain/features/account/auth_state_repository.h"
+#include "domain/features/box/watch_box_discovery_status_use_case.h"
 #include "domain/features/box/zavro_box_state.h"
 #include "domain/features/collections/collection_use_cases.h"
 #include "domain/features/downloads/download_engine_use_cases.h"
 #include "domain/features/downloads/storage_budget_repository.h"
 #include "domain/features/downloads/watch_download_progress_use_case.h"
 #include "domain/features/downloads/watch_upload_progress_use_case.h"
+#include "domain/features/entities/watch_entities_with_origin_use_case.h"
 #include "domain/features/entities/watch_entity_scene_containers_use_case.h"
 #include "domain/features/entities/watch_entity_use_case.h"
 #include "domain/features/permissions/permission_context_source.h"
@@ -28,6 +33,7 @@
 #include "domain/features/settings/settings_repo.h"
 #include "domain/features/settings/settings_use_cases.h"
 #include "domain/features/sharing/inbox_repo.h"
+#include "domain/features/sync/sync_bootstrap_progress.h"
 #include "domain/models/scene_container/scene_container_ref.h"
 #include "domain/notifications/notification_service.h"
 #include "domain/notifications/zavro_notification.h"
@@ -37,7 +43,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTimer>
+#include <QUrl>
 
+#include <algorithm>
 #include <set>
 
 namespace zavro {
@@ -152,6 +160,18 @@ EntityPageHostServices EntityPageHostServices::from(ServiceLocator &locator)
             return thumbnails->getFileStream(std::move(url), std::move(key));
         };
     cards.box = optionalService<ZavroBoxStateSource>(locator);
+    if (auto box = cards.box)
+        // Read at each picture choice: the box may connect or go after the page was built.
+        cards.boxHost = [box]() -> std::optional<std::string> {
+            const auto state = box->current();
+            const auto *connected = std::get_if<BoxDiscoveryConnected>(&state.discoveryStatus);
+            if (!connected)
+                return std::nullopt;
+            const QString host = QUrl(QString::fromStdString(connected->recorderBaseUrl)).host();
+            if (host.isEmpty())
+                return std::nullopt;
+            return host.toStdString();
+        };
     if (auto upload = optionalService<WatchUploadProgressUseCase>(locator))
         cards.transfer.watchUpload = [upload](std::string id) { return upload->call(id); };
     if (auto download = optionalService<WatchDownloadProgressUseCase>(locator))
@@ -173,6 +193,19 @@ EntityPageHostServices EntityPageHostServices::from(ServiceLocator &locator)
         s.newSession.autoDownload = [settings] {
             return settings->current().autoDownload.value_or(false);
         };
+
+    auto &header = s.header;
+    if (auto entities = optionalService<WatchEntitiesWithOriginUseCase>(locator))
+        header.entities = entities->call();
+    if (auto auth = optionalService<AuthStateRepository>(locator))
+        header.userMenu.authState = startWith(auth->watch(), auth->current());
+    if (auto server = optionalService<ServerRepo>(locator))
+        header.userMenu.connection = server->watchConnectionStatus();
+    if (auto discovery = optionalService<WatchBoxDiscoveryStatusUseCase>(locator))
+        header.userMenu.boxStatus = discovery->call();
+    header.sync = optionalService<WatchSyncProgressUseCase>(locator);
+    header.settings = page.settings;
+    header.messenger = optionalService<AppNoticeMessenger>(locator);
 
     s.budgetNotifier = optionalService<BudgetExceededNotifier>(locator);
     if (auto factory = optionalService<EntityUploadPollerFactory>(locator)) {
@@ -214,6 +247,14 @@ EntityPageHost::~EntityPageHost()
         later(m_actions.release());
     if (m_newSession)
         later(m_newSession.release());
+    later(m_groupRows.release());
+    for (auto &[kind, rows] : m_itemRows)
+        later(rows.release());
+    for (QObject *part :
+         std::initializer_list<QObject *>{m_entitySelector.release(), m_userMenu.release(),
+                                          m_syncIndicator.release(), m_debugUnlock.release()})
+        if (part)
+            later(part);
     if (m_bloc)
         m_bloc->close();
 }
@@ -272,13 +313,53 @@ void EntityPageHost::rebuild()
         services.actions.localizations = texts;
     if (!services.cards.localizations)
         services.cards.localizations = texts;
+    if (m_locator) {
+        const QPointer<EntityPageHost> page(this);
+        services.header.userMenu.logout =
+            logoutFlowServices(*m_locator, [page](const std::string &location) {
+                if (page)
+                    Q_EMIT page->goRequested(QString::fromStdString(location));
+            });
+    }
     m_services = std::move(services);
+    rebuildHeader();
     if (m_bloc)
         m_bloc->close();
     m_cards.clear();
     m_bloc = std::make_unique<EntityPageBloc>(m_entityId.toStdString(), m_services->page);
     connect(m_bloc.get(), &StateContainerBase::stateChanged, this, &EntityPageHost::onState);
     onState();
+}
+
+void EntityPageHost::rebuildHeader()
+{
+    const QPointer<EntityPageHost> page(this);
+    const auto go = [page](const std::string &location) {
+        if (page)
+            Q_EMIT page->goRequested(QString::fromStdString(location));
+    };
+    auto header = m_services->header;
+    header.userMenu.push = [page](const std::string &location) {
+        if (page)
+            Q_EMIT page->pushRequested(QString::fromStdString(location));
+    };
+    header.userMenu.signIn = [page] {
+        if (page)
+            Q_EMIT page->signInRequested();
+    };
+    const std::string entityId = m_entityId.toStdString();
+    // The old parts may still be read by the bar's items until they follow the new ones.
+    for (QObject *part :
+         std::initializer_list<QObject *>{m_entitySelector.release(), m_userMenu.release(),
+                                          m_syncIndicator.release(), m_debugUnlock.release()})
+        if (part)
+            part->deleteLater();
+    m_entitySelector = std::make_unique<EntitySelectorModel>(header.entities, entityId, go);
+    m_userMenu = std::make_unique<UserMenuController>(header.userMenu, entityId);
+    m_syncIndicator = std::make_unique<SyncProgressIndicator>(header.sync);
+    m_debugUnlock = std::make_unique<DebugUnlockController>(
+        header.settings, header.messenger, [] { return std::chrono::steady_clock::now(); });
+    Q_EMIT headerChanged();
 }
 
 void EntityPageHost::onState()
@@ -391,7 +472,39 @@ void EntityPageHost::rebuildGrid()
     m_retired = std::move(retired);
     if (groups != m_groups) {
         m_groups = std::move(groups);
+        applyGroupRows();
         Q_EMIT gridChanged();
+    }
+}
+
+void EntityPageHost::applyGroupRows()
+{
+    QVariantList rows;
+    for (const auto &entry : std::as_const(m_groups)) {
+        auto group = entry.toMap();
+        const QString kind = group.value(QStringLiteral("kind")).toString();
+        auto &items = m_itemRows[kind];
+        if (!items)
+            items = std::make_unique<KeyedRowsModel>();
+        QVariantList itemRows;
+        for (const auto &item : group.value(QStringLiteral("items")).toList()) {
+            auto row = item.toMap();
+            row.insert(QStringLiteral("id"), row.value(QStringLiteral("key")));
+            itemRows.push_back(row);
+        }
+        items->setRows(itemRows);
+        rows.push_back(QVariantMap{{QStringLiteral("id"), kind},
+                                   {QStringLiteral("kind"), kind},
+                                   {QStringLiteral("items"), QVariant::fromValue(items.get())}});
+    }
+    m_groupRows->setRows(rows);
+    // A group that went keeps its rows model, empty, for when it shows again.
+    for (auto &[kind, items] : m_itemRows) {
+        const bool shown = std::any_of(rows.cbegin(), rows.cend(), [&](const QVariant &row) {
+            return row.toMap().value(QStringLiteral("id")).toString() == kind;
+        });
+        if (!shown)
+            items->setRows({});
     }
 }
 

@@ -6,6 +6,11 @@
 #include "app/features/entity/view/widgets/session_actions.h"
 #include "app/features/entity/view/widgets/session_card.h"
 #include "app/shared/l10n/view_localizations.h"
+#include "app/shared/views/account/user_menu_controller.h"
+#include "app/shared/views/entity_selector/entity_selector_model.h"
+#include "app/shared/views/gates/debug_unlock_controller.h"
+#include "app/shared/views/lists/keyed_rows_model.h"
+#include "app/shared/views/sync/sync_progress_indicator.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -42,9 +47,22 @@ struct NewSessionServices
     std::function<QDateTime()> now;
 };
 
+/// What the team page's app bar follows: the team picker's teams, the user menu's account and
+/// box streams, the first sync and the settings the logo's hidden tap series switches. The page
+/// fills in the navigation of the user menu and the picker.
+struct EntityPageHeaderServices
+{
+    Stream<Result<std::vector<EntityWithOrigin>>> entities;
+    UserMenuServices userMenu;
+    std::shared_ptr<WatchSyncProgressUseCase> sync;
+    std::shared_ptr<SettingsRepo> settings;
+    std::shared_ptr<AppNoticeMessenger> messenger;
+};
+
 /// Everything a team page takes from the App.
 struct EntityPageHostServices
 {
+    EntityPageHeaderServices header;
     NewSessionServices newSession;
     EntityPageServices page;
     SessionActionsServices actions;
@@ -71,6 +89,10 @@ class EntityPageHost : public QObject, public QQmlParserStatus
     /// "kind" ("add", "inbox", "session", "myScenes", "collection"), and for a session "card"
     /// (a SessionCardModel), for a collection "title" and "location", for the inbox "count".
     Q_PROPERTY(QVariantList groups READ groups NOTIFY gridChanged)
+    /// The same groups for the grid's views, applied by id so that kept cards keep their items:
+    /// each row has "id" and "kind" (the group's kind) and "items", the group's own rows model
+    /// whose rows are the items above with "id" set to their "key".
+    Q_PROPERTY(zavro::KeyedRowsModel *groupRows READ groupRows CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
     Q_PROPERTY(int activeFilterCount READ activeFilterCount NOTIFY stateChanged)
     Q_PROPERTY(bool showIrrelevant READ showIrrelevant NOTIFY stateChanged)
@@ -84,6 +106,11 @@ class EntityPageHost : public QObject, public QQmlParserStatus
     /// The open new-session dialog's model; null while none is open.
     Q_PROPERTY(zavro::NewSessionDialogModel *newSessionDialog READ newSessionDialog NOTIFY
                    newSessionDialogChanged)
+    /// The app bar's parts; null until the page has its services.
+    Q_PROPERTY(zavro::EntitySelectorModel *entitySelector READ entitySelector NOTIFY headerChanged)
+    Q_PROPERTY(zavro::UserMenuController *userMenu READ userMenu NOTIFY headerChanged)
+    Q_PROPERTY(zavro::SyncProgressIndicator *syncIndicator READ syncIndicator NOTIFY headerChanged)
+    Q_PROPERTY(zavro::DebugUnlockController *debugUnlock READ debugUnlock NOTIFY headerChanged)
 public:
     explicit EntityPageHost(QObject *parent = nullptr);
     /// A page over the given services, for tests and hosts that build their own.
@@ -96,6 +123,7 @@ public:
     QString entityId() const { return m_entityId; }
     void setEntityId(const QString &entityId);
     QVariantList groups() const { return m_groups; }
+    KeyedRowsModel *groupRows() const { return m_groupRows.get(); }
     bool isLoading() const;
     int activeFilterCount() const;
     bool showIrrelevant() const;
@@ -124,6 +152,11 @@ public:
     /// The transfer figures of a session card.
     Q_INVOKABLE zavro::SessionTransferModel *transferFor(const QString &sessionId) const;
 
+    EntitySelectorModel *entitySelector() const { return m_entitySelector.get(); }
+    UserMenuController *userMenu() const { return m_userMenu.get(); }
+    SyncProgressIndicator *syncIndicator() const { return m_syncIndicator.get(); }
+    DebugUnlockController *debugUnlock() const { return m_debugUnlock.get(); }
+
     EntityPageBloc *bloc() const { return m_bloc.get(); }
     SessionCardModel *cardFor(const std::string &sessionId) const;
 
@@ -136,11 +169,20 @@ Q_SIGNALS:
     /// The new-session flow asks to open a workspace location.
     void openRequested(const QString &location);
     void newSessionDialogChanged();
+    void headerChanged();
+    /// The app bar asks to replace the navigation stack with a location.
+    void goRequested(const QString &location);
+    /// The app bar asks to place a location's page on top of the stack.
+    void pushRequested(const QString &location);
+    /// The user menu asks for the account sheet in sign-in mode.
+    void signInRequested();
 
 private:
     void rebuild();
     void onState();
     void rebuildGrid();
+    void rebuildHeader();
+    void applyGroupRows();
     QCoro::Task<> runNewSession();
 
     ServiceLocator *m_locator = nullptr;
@@ -154,11 +196,17 @@ private:
     std::vector<std::unique_ptr<SessionCardModel>> m_retired;
     std::unique_ptr<SessionActionsModel> m_actions;
     QVariantList m_groups;
+    std::unique_ptr<KeyedRowsModel> m_groupRows = std::make_unique<KeyedRowsModel>();
+    std::map<QString, std::unique_ptr<KeyedRowsModel>> m_itemRows;
     std::optional<std::string> m_pendingDecision;
     std::int64_t m_blockedCount = 0;
     std::unique_ptr<ViewLocalizations> m_l10n;
     std::unique_ptr<NewSessionDialogModel> m_newSession;
     bool m_creating = false;
+    std::unique_ptr<EntitySelectorModel> m_entitySelector;
+    std::unique_ptr<UserMenuController> m_userMenu;
+    std::unique_ptr<SyncProgressIndicator> m_syncIndicator;
+    std::unique_ptr<DebugUnlockController> m_debugUnlock;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -7,7 +7,9 @@ import Zavro
 Item {
     id: root
 
-    required property var modelData
+    /// The item's row of the group's rows model.
+    required property var row
+    readonly property var modelData: root.row
     required property AppTheme theme
     /// The page: `open(location)`, `openActions(id)`, `openTransfer(id)`, `addSession()`.
     required property var page

@@ -16,6 +16,9 @@ Item {
     /// Where a tap opens the workspace; without one the page only tells `opened`.
     property AppRouterController router: null
 
+    /// The room the App's box button, laid over the bar, takes between the picker and the menu.
+    property real boxButtonWidth: 44
+
     /// A workspace location was opened over this page.
     signal opened(string location)
 
@@ -61,6 +64,14 @@ Item {
         function onOpenRequested(location) {
             root.open(location);
         }
+        function onGoRequested(location) {
+            if (root.router)
+                root.router.go(location);
+        }
+        function onPushRequested(location) {
+            if (root.router)
+                root.router.push(location);
+        }
         function onNewSessionDialogChanged() {
             if (root.host.newSessionDialog)
                 newSessionRepeater.model = 1;
@@ -75,15 +86,62 @@ Item {
         height: 56
         color: root.theme.surface
         z: 1
-        Label {
-            anchors.left: parent.left
-            anchors.leftMargin: 20
-            anchors.verticalCenter: parent.verticalCenter
-            text: "ZAVRO"
-            font.pixelSize: 22
-            font.weight: Font.Black
-            font.letterSpacing: 3
-            color: root.theme.primary
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 12
+            spacing: 8
+
+            // The logo takes the hidden tap series that switches the diagnostic mode.
+            Repeater {
+                model: root.host.debugUnlock ? 1 : 0
+                DebugUnlockDetector {
+                    objectName: "entity.app_bar.logo"
+                    controller: root.host.debugUnlock
+                    Image {
+                        source: "qrc:/assets/logo.svg"
+                        cache: false
+                        sourceSize.height: 25
+                        height: 25
+                        fillMode: Image.PreserveAspectFit
+                    }
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Repeater {
+                model: root.host.syncIndicator ? 1 : 0
+                HeaderSyncIndicator {
+                    Layout.alignment: Qt.AlignVCenter
+                    theme: root.theme
+                    sync: root.host.syncIndicator
+                }
+            }
+            Repeater {
+                model: root.host.entitySelector ? 1 : 0
+                EntitySelector {
+                    objectName: "entity.app_bar.entity_selector"
+                    Layout.alignment: Qt.AlignVCenter
+                    Layout.maximumWidth: Math.max(0, appBar.width - 360)
+                    model: root.host.entitySelector
+                    theme: root.theme
+                }
+            }
+            // The App's box button is laid over this place, followed by a small gap.
+            Item {
+                objectName: "entity.app_bar.box_slot"
+                implicitWidth: root.boxButtonWidth + 4
+            }
+            Repeater {
+                model: root.host.userMenu ? 1 : 0
+                UserMenu {
+                    objectName: "entity.app_bar.user_menu"
+                    Layout.alignment: Qt.AlignVCenter
+                    controller: root.host.userMenu
+                    theme: root.theme
+                }
+            }
         }
         Rectangle {
             anchors.bottom: parent.bottom
@@ -234,17 +292,17 @@ Item {
                 width: grid.width
                 spacing: 12
                 Repeater {
-                    model: root.host.groups
+                    model: root.host.groupRows
                     delegate: Column {
                         id: group
-                        required property var modelData
+                        required property var row
                         width: groupsColumn.width
                         spacing: 8
                         Label {
-                            objectName: "entity.grid.group_header." + group.modelData.kind
-                            visible: root.host.groups.length > 1
-                            text: group.modelData.kind === "sessions" ? qsTr("Matches")
-                                : group.modelData.kind === "collections" ? qsTr("Collections")
+                            objectName: "entity.grid.group_header." + group.row.kind
+                            visible: root.host.groupRows.count > 1
+                            text: group.row.kind === "sessions" ? qsTr("Matches")
+                                : group.row.kind === "collections" ? qsTr("Collections")
                                 : qsTr("Shared")
                             color: root.theme.onSurface
                             font.pixelSize: 16
@@ -254,7 +312,7 @@ Item {
                             width: group.width
                             spacing: 8
                             Repeater {
-                                model: group.modelData.items
+                                model: group.row.items
                                 delegate: EntityGridCard {
                                     width: root.cellWidth
                                     height: root.cellWidth

@@ -1,9 +1,11 @@
 #include "app/features/entity/entity_page_host.h"
 
 #include "app/shared/l10n/app_translator.h"
+#include "core/locator/service_locator.h"
 #include "domain/features/permissions/permission_service.h"
 #include "domain/features/sessions/use_cases/create_session_use_case.h"
 #include "domain/notifications/notification_service.h"
+#include "tests/fakes/fake_box_state_source.h"
 #include "tests/fakes/fake_settings_repo.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -133,6 +136,8 @@ protected:
             return recordCreate(creates, std::move(r));
         };
         s.newSession.autoDownload = [] { return true; };
+        s.header.entities = m_teams.stream();
+        s.header.settings = m_settings;
         s.newSession.now = [] {
             return QDateTime(QDate(2025, 3, 5), QTime(14, 52), Qt::LocalTime);
         };
@@ -180,6 +185,16 @@ protected:
         Result<std::vector<EntitySceneContainer>>(std::vector<EntitySceneContainer>{})};
     BehaviorSubject<Result<std::vector<Collection>>> m_collections{
         Result<std::vector<Collection>>(std::vector<Collection>{})};
+    BehaviorSubject<Result<std::vector<EntityWithOrigin>>> m_teams{
+        Result<std::vector<EntityWithOrigin>>(
+            std::vector<EntityWithOrigin>{{lions(), OrgOrigin{"HC Nord"}},
+                                          {[] {
+                                               Entity tigers;
+                                               tigers.id = "team-2";
+                                               tigers.name = "Tigers";
+                                               return tigers;
+                                           }(),
+                                           OrgOrigin{"HC Nord"}}})};
     PermissionContext m_context = memberWith(MemberRole::Trainer);
     std::shared_ptr<PermissionServiceImpl> m_permissions =
         std::make_shared<PermissionServiceImpl>();
@@ -227,6 +242,36 @@ TEST_F(EntityPageViewTest, TheGroupedGridShowsSessionsAndCollectionsInBothLangua
     EXPECT_NEAR(card->width(), (900.0 - 24.0 - 3 * 8.0) / 4.0, 1.0);
 }
 
+TEST_F(EntityPageViewTest, TheAppBarHoldsTheLogoThePickerTheBoxPlaceAndTheUserMenuInOrder)
+{
+    show("en", false);
+    for (const char *key : {"entity.app_bar.logo", "entity.app_bar.entity_selector",
+                            "entity.app_bar.box_slot", "entity.app_bar.user_menu"})
+        ASSERT_TRUE(item(key) && item(key)->isVisible()) << key;
+    const auto x = [this](const char *key) {
+        auto *found = item(key);
+        return found->mapToScene(QPointF(0, 0)).x();
+    };
+    EXPECT_LT(x("entity.app_bar.logo"), x("entity.app_bar.entity_selector"));
+    EXPECT_LT(x("entity.app_bar.entity_selector"), x("entity.app_bar.box_slot"));
+    EXPECT_LT(x("entity.app_bar.box_slot"), x("entity.app_bar.user_menu"));
+    EXPECT_EQ(m_host->entitySelector()->selectedName(), "Lions");
+
+    // Choosing another team replaces the stack with that team's page.
+    QSignalSpy went(m_host.get(), &EntityPageHost::goRequested);
+    m_host->entitySelector()->choose("team-2");
+    ASSERT_EQ(went.size(), 1);
+    EXPECT_EQ(went.at(0).at(0).toString(), "/home/entities/team-2");
+
+    // Seven taps on the logo switch the diagnostic mode.
+    ASSERT_FALSE(m_settings->current().debugEnabled);
+    for (int tap = 0; tap < 7; ++tap)
+        clickCentre(*m_window, *item("entity.app_bar.logo"));
+    QTest::qWait(100);
+    EXPECT_TRUE(m_settings->current().debugEnabled);
+    shoot("entity_page_app_bar", "en", false);
+}
+
 TEST_F(EntityPageViewTest, APlayerSeesNoAddCardAndASingleGroupHasNoHeader)
 {
     m_context = memberWith(MemberRole::Spieler);
@@ -252,6 +297,8 @@ TEST_F(EntityPageViewTest, SearchAndFiltersNarrowTheGridAndTheBadgeCountsThem)
     auto *search = item("entity.toolbar.search_field");
     ASSERT_TRUE(search);
     EXPECT_FALSE(shows("entity.toolbar.search_clear_button"));
+    QPointer<QQuickItem> cup = item("entity.grid.session_card.s1");
+    ASSERT_TRUE(cup);
     search->setProperty("text", QStringLiteral("cup"));
     QTest::qWait(300);
     EXPECT_TRUE(shows("entity.toolbar.search_clear_button"));
@@ -259,6 +306,9 @@ TEST_F(EntityPageViewTest, SearchAndFiltersNarrowTheGridAndTheBadgeCountsThem)
     EXPECT_FALSE(shows("entity.grid.session_card.s3"));
     click("entity.toolbar.search_clear_button");
     EXPECT_TRUE(shows("entity.grid.session_card.s3"));
+    // A card that stays listed keeps its item while the others come and go.
+    EXPECT_TRUE(cup);
+    EXPECT_EQ(item("entity.grid.session_card.s1"), cup.data());
 
     EXPECT_FALSE(shows("entity.toolbar.filter_badge"));
     click("entity.toolbar.filter_button");
@@ -327,4 +377,49 @@ TEST_F(EntityPageViewTest, TheNewSessionDialogCreatesMarksAndOpensTheSession)
     EXPECT_EQ(*m_marks, std::vector<std::string>{"mark session_new000000001"});
     EXPECT_EQ(opened.at(0).at(0).toString(),
               "/home/scene-container/session%3Ateam-1%3Asession_new000000001");
+}
+
+TEST(EntityPageHostServices, TheCardsLoadPlainHttpFromTheBoxConnectedAtThatMoment)
+{
+    ServiceLocator locator;
+    auto box = std::make_shared<FakeBoxStateSource>();
+    locator.registerSingleton<ZavroBoxStateSource>(box);
+    auto services = EntityPageHostServices::from(locator).cards;
+    ASSERT_TRUE(services.boxHost);
+    std::vector<std::string> asked;
+    BehaviorSubject<Result<FileCacheEvent>> fetched{
+        Result<FileCacheEvent>(FileCacheProgress{"k", 0, 100})};
+    services.fetchPicture = [&](std::string url, std::string) {
+        asked.push_back(url);
+        return fetched.stream();
+    };
+    const auto fromBox = [] {
+        auto s = sessionOf("s1", "Cup final", "game", 2h);
+        s.thumbnail = "http://192.168.4.1:8080/thumb/s1.jpg";
+        return s;
+    }();
+
+    SessionCardModel searching("team-1", fromBox, std::nullopt, services);
+    EXPECT_TRUE(searching.showsDefaultPicture()) << "no box connected yet";
+    EXPECT_TRUE(asked.empty());
+
+    const auto connect = [&](std::string baseUrl) {
+        ZavroBoxState state;
+        state.discoveryStatus = BoxDiscoveryConnected{std::move(baseUrl), "rec-1"};
+        box->state.add(state);
+    };
+    connect("http://192.168.4.1:8080");
+    EXPECT_EQ(services.boxHost(), std::optional<std::string>("192.168.4.1"));
+    SessionCardModel connected("team-1", fromBox, std::nullopt, services);
+    EXPECT_FALSE(connected.showsDefaultPicture());
+    EXPECT_EQ(asked, std::vector<std::string>{"http://192.168.4.1:8080/thumb/s1.jpg"});
+
+    connect("http://192.168.4.9:8080");
+    SessionCardModel otherBox("team-1", fromBox, std::nullopt, services);
+    EXPECT_TRUE(otherBox.showsDefaultPicture()) << "another host is not the box";
+    connect("not a url");
+    EXPECT_EQ(services.boxHost(), std::nullopt);
+    box->state.add(ZavroBoxState{});
+    EXPECT_EQ(services.boxHost(), std::nullopt);
+    EXPECT_EQ(asked.size(), 1u);
 }
