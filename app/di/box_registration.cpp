@@ -246,11 +246,9 @@ void registerBoxDiscovery(ServiceLocator &locator)
     // A box on this machine (the demo world's) is announced to the browser, and every search
     // that would leave the machine is off: nothing is sent to a real interface.
     const auto config = locator.getIfRegistered<AppConfig>();
-    if (config && config->loopbackBoxAddress && !locator.isRegistered<BonjourScanner>()) {
-        const auto &address = *config->loopbackBoxAddress;
-        const auto colon = address.rfind(':');
+    if (config && config->loopbackBox && !locator.isRegistered<BonjourScanner>()) {
         const auto service = AnnouncedDnsSdDiscovery::service(
-            "Zavro Box", {address.substr(0, colon)}, std::stoi(address.substr(colon + 1)));
+            "Zavro Box", {config->loopbackBox->host}, config->loopbackBox->port);
         locator.registerLazySingleton<BonjourScanner>([service] {
             return std::make_shared<DnsSdRecorderScanner>(
                 AnnouncedDnsSdDiscovery::factory({service}), qtTimerSource());

@@ -133,7 +133,7 @@ Result<AppConfig> AppConfig::fromEnvironment(const EnvironmentLookup &lookup)
         // point the App at another host without the checks a found box goes through.
         if (host == QLatin1String("::1") || !isLoopbackHost(host) || port < 1 || port > 65535)
             return invalidSetting("ZAVRO_LOOPBACK_BOX", "not a loopback host and port");
-        config.loopbackBoxAddress = *box;
+        config.loopbackBox = LoopbackBox{host.toStdString(), port};
     }
     return config;
 }

@@ -33,10 +33,16 @@ struct AppConfig
     /// The 8 ASCII bytes that close the signed message of an opponent share token; the server
     /// checks tokens with the same label, so both sides change it together.
     std::string opponentTokenPurpose = "zavro-o2";
-    /// A box on this machine, "host:port" with a loopback host, announced to the App's discovery
-    /// as if its browser had found it; discovery then searches no network at all. For the demo
-    /// world and tests: no multicast, probe or sweep leaves the machine. None: real discovery.
-    std::optional<std::string> loopbackBoxAddress;
+    /// A box on this machine, announced to the App's discovery as if its browser had found it;
+    /// discovery then searches no network at all. For the demo world and tests: no multicast,
+    /// probe or sweep leaves the machine. None: real discovery.
+    struct LoopbackBox
+    {
+        std::string host;
+        int port = 0;
+        bool operator==(const LoopbackBox &) const = default;
+    };
+    std::optional<LoopbackBox> loopbackBox;
 
     /// `identityBaseUrl` + "/realms/" + `realm` + "/protocol/openid-connect/token".
     std::string keycloakTokenUrl() const;

@@ -71,7 +71,7 @@ TEST_F(BoxRegistrationTest, TheStoresShareTheAppsDatabaseAndSecureStoreAndGuestB
 
 TEST_F(BoxRegistrationTest, ABoxOnThisMachineIsAnnouncedAndNoNetworkIsSearched)
 {
-    m_config.loopbackBoxAddress = "127.0.0.1:18443";
+    m_config.loopbackBox = AppConfig::LoopbackBox{"127.0.0.1", 18443};
     initialise(m_locator);
 
     const auto reach = m_locator.getIfRegistered<RecorderDiscoveryReach>();

@@ -161,17 +161,24 @@ TEST(AppConfig, AnnouncesOnlyABoxOnThisMachine)
     struct Case
     {
         const char *address;
-        bool accepted;
+        std::optional<AppConfig::LoopbackBox> box;
     };
     const Case cases[] = {
-        {"127.0.0.1:8443", true},   {"127.3.4.5:1", true},
-        {"localhost:65535", true},  {"127.0.0.1", false},
-        {"127.0.0.1:", false},      {"127.0.0.1:0", false},
-        {"127.0.0.1:65536", false}, {"127.0.0.1:+80", false},
-        {"127.0.0.1: 80", false},   {"127.0.0.1:80x", false},
-        {":8443", false},           {"192.168.178.20:8443", false},
-        {"box.local:8443", false},  {"127.999.0.1:8443", false},
-        {"[::1]:8443", false},
+        {"127.0.0.1:8443", AppConfig::LoopbackBox{"127.0.0.1", 8443}},
+        {"127.3.4.5:1", AppConfig::LoopbackBox{"127.3.4.5", 1}},
+        {"localhost:65535", AppConfig::LoopbackBox{"localhost", 65535}},
+        {"127.0.0.1", std::nullopt},
+        {"127.0.0.1:", std::nullopt},
+        {"127.0.0.1:0", std::nullopt},
+        {"127.0.0.1:65536", std::nullopt},
+        {"127.0.0.1:+80", std::nullopt},
+        {"127.0.0.1: 80", std::nullopt},
+        {"127.0.0.1:80x", std::nullopt},
+        {":8443", std::nullopt},
+        {"192.168.178.20:8443", std::nullopt},
+        {"box.local:8443", std::nullopt},
+        {"127.999.0.1:8443", std::nullopt},
+        {"[::1]:8443", std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.address);
@@ -181,9 +188,9 @@ TEST(AppConfig, AnnouncesOnlyABoxOnThisMachine)
                     return c.address;
                 return std::nullopt;
             });
-        ASSERT_EQ(config.ok(), c.accepted);
+        ASSERT_EQ(config.ok(), c.box.has_value());
         if (config.ok())
-            EXPECT_EQ(config.value().loopbackBoxAddress, c.address);
+            EXPECT_EQ(config.value().loopbackBox, c.box);
         else
             EXPECT_NE(config.failure().toString().find("ZAVRO_LOOPBACK_BOX"), std::string::npos);
     }
