@@ -38,9 +38,10 @@ constexpr const char *team = "team_1";
 
 /// The App as `make run` starts it, over a temporary database seeded with a team and its
 /// sessions, signed in as the team's coach; the root view in an offscreen window.
-class EntityPageEndToEndTest : public RegisteredAppTest
+class EntityPageEndToEndTest : public RegisteredAppTest, protected KeyedWindowSteps
 {
 protected:
+    QQuickWindow *window() const override { return m_window.get(); }
     void SetUp() override
     {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -124,13 +125,6 @@ protected:
         m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
         ASSERT_TRUE(m_window) << component.errorString().toStdString();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-
-    QQuickItem *item(const QString &key) const { return findItem(*m_window, key); }
-    bool shows(const QString &key) const
-    {
-        auto *found = item(key);
-        return found && found->isVisible();
     }
 
     std::shared_ptr<FakeAuthStateRepository> m_auth = std::make_shared<FakeAuthStateRepository>();

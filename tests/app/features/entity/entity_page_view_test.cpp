@@ -93,9 +93,11 @@ QCoro::Task<Result<void>> recordUnmark(std::shared_ptr<std::vector<std::string>>
 
 /// The team page offscreen over its real host and controller, with the team, its sessions and
 /// collections from subjects the test steers.
-class EntityPageViewTest : public testing::Test
+class EntityPageViewTest : public testing::Test, protected KeyedWindowSteps
 {
 protected:
+    EntityPageViewTest() : KeyedWindowSteps(300ms) {}
+    QQuickWindow *window() const override { return m_window.get(); }
     void SetUp() override
     {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -159,19 +161,6 @@ protected:
         QTest::qWait(400);
     }
 
-    QQuickItem *item(const QString &key) const { return findItem(*m_window, key); }
-    bool shows(const QString &key) const
-    {
-        auto *found = item(key);
-        return found && found->isVisible();
-    }
-    void click(const QString &key)
-    {
-        auto *target = item(key);
-        ASSERT_TRUE(target && target->isVisible()) << key.toStdString();
-        clickCentre(*m_window, *target);
-        QTest::qWait(300);
-    }
     void shoot(const char *name, const char *language, bool dark)
     {
         EXPECT_TRUE(saveScreenshot(

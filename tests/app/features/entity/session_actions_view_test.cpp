@@ -52,9 +52,11 @@ private:
 
 /// The actions and transfer sheets offscreen over their real models, the real pending deletions
 /// and the real notice centre.
-class SessionActionsViewTest : public testing::Test
+class SessionActionsViewTest : public testing::Test, protected KeyedWindowSteps
 {
 protected:
+    SessionActionsViewTest() : KeyedWindowSteps(300ms) {}
+    QQuickWindow *window() const override { return m_window.get(); }
     void SetUp() override
     {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -118,23 +120,10 @@ protected:
         QTest::qWait(400);
     }
 
-    QQuickItem *item(const QString &key) const { return findItem(*m_window, key); }
-    bool shows(const QString &key) const
-    {
-        auto *found = item(key);
-        return found && found->isVisible();
-    }
     QString textOf(const QString &key) const
     {
         auto *found = item(key);
         return found ? found->property("text").toString() : QStringLiteral("<missing>");
-    }
-    void click(const QString &key)
-    {
-        auto *target = item(key);
-        ASSERT_TRUE(target && target->isVisible()) << key.toStdString();
-        clickCentre(*m_window, *target);
-        QTest::qWait(300);
     }
     void shoot(const char *name, const char *language, bool dark)
     {

@@ -51,9 +51,10 @@ SceneV2 scene(std::string id, const SessionV2 &of, std::chrono::minutes offset,
 }
 
 /// The opponent page of a coach of "team" against "lions", over a session list the test sends.
-class OpponentPageViewTest : public testing::Test
+class OpponentPageViewTest : public testing::Test, protected KeyedWindowSteps
 {
 protected:
+    QQuickWindow *window() const override { return m_window.get(); }
     void SetUp() override
     {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -85,11 +86,6 @@ protected:
             {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         QTest::qWait(300);
-    }
-    bool shows(const QString &key) const
-    {
-        auto *found = findItem(*m_window, key);
-        return found && found->isVisible();
     }
     QString text(const QString &key) const
     {
