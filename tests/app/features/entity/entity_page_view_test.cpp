@@ -1,12 +1,19 @@
 #include "app/features/entity/entity_page_host.h"
 
 #include "app/shared/l10n/app_translator.h"
+#include "app/shared/notices/app_notice_center.h"
+#include "app/shared/notices/budget_exceeded_notifier.h"
+#include "app/shared/notices/storage_budget_notice_acknowledgement_store.h"
+#include "core/async/timer_source.h"
 #include "core/locator/service_locator.h"
+#include "core/platform/in_memory_key_value_store.h"
+#include "domain/features/downloads/budget_guard.h"
 #include "domain/features/permissions/permission_service.h"
 #include "domain/features/sessions/use_cases/create_session_use_case.h"
 #include "domain/notifications/notification_service.h"
 #include "tests/fakes/fake_box_state_source.h"
 #include "tests/fakes/fake_settings_repo.h"
+#include "tests/fakes/fake_storage_budget_repository.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_artifacts.h"
@@ -20,6 +27,7 @@
 #include <QSGRendererInterface>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -84,6 +92,17 @@ QCoro::Task<Result<void>> recordMark(std::shared_ptr<std::vector<std::string>> l
     co_return Result<void>{};
 }
 
+QCoro::Task<Result<std::optional<bool>>> undecided(std::string)
+{
+    co_return Result<std::optional<bool>>(std::optional<bool>{});
+}
+
+QCoro::Task<> countRefresh(std::shared_ptr<int> refreshes)
+{
+    ++*refreshes;
+    co_return;
+}
+
 QCoro::Task<Result<void>> recordUnmark(std::shared_ptr<std::vector<std::string>> log,
                                        std::string sessionId)
 {
@@ -129,7 +148,16 @@ protected:
         auto marks = m_marks;
         s.page.mark = [marks](MarkSessionForDownloadRequest r) { return recordMark(marks, r); };
         s.page.unmark = [marks](std::string id) { return recordUnmark(marks, std::move(id)); };
-        s.page.afterFrame = [](std::function<void()>) {};
+        // The live checks run after a frame only where a test asks for them.
+        s.page.afterFrame = [this](std::function<void()> callback) {
+            if (m_runFrames)
+                QTimer::singleShot(0, std::move(callback));
+        };
+        s.page.checkDecision = [](std::string id) { return undecided(std::move(id)); };
+        s.page.budget = m_budget;
+        auto refreshes = m_inboxRefreshes;
+        s.page.refreshImportedShares = [refreshes] { return countRefresh(refreshes); };
+        s.budgetNotifier = m_budgetNotifier;
         s.actions.permissions = m_permissions;
         s.actions.permissionContext = s.page.permissionContext;
         s.newSession.templates = [](std::string id) { return noTemplates(std::move(id)); };
@@ -146,12 +174,12 @@ protected:
         return s;
     }
 
-    void show(const char *language, bool dark, int width = 900)
+    void show(const char *language, bool dark, int width = 900, const char *entityId = team)
     {
         closeTestWindow(m_window);
         m_host.reset();
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        m_host = std::make_unique<EntityPageHost>(team, services());
+        m_host = std::make_unique<EntityPageHost>(entityId, services());
         m_window = createTestWindow(
             m_engine,
             {"entity_page_view_test", width, 640, "EntityPageHost page",
@@ -168,6 +196,28 @@ protected:
                            .arg(QString::fromLatin1(name), language, dark ? "dark" : "light")));
     }
     QQuickItem *page() const { return item(QStringLiteral("EntityPage(team-1)")); }
+
+    /// Drags the grid down by `distance` in small steps, as a finger pulling it would.
+    void pullGridDown(int distance)
+    {
+        auto *grid = item("entity.grid");
+        ASSERT_TRUE(grid);
+        const QPoint from = grid->mapToScene(QPointF(grid->width() / 2, 40)).toPoint();
+        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(m_window.get(), from + QPoint(0, distance * step / 10), 16);
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, from + QPoint(0, distance), 16);
+        QTest::qWait(100);
+    }
+    void showLiveSessions(std::initializer_list<const char *> ids)
+    {
+        std::vector<EntitySceneContainer> live;
+        for (const char *id : ids)
+            live.push_back(sessionOf(id, std::string("Live ") + id, "game", 0h));
+        for (auto &session : live)
+            session.startTime = std::chrono::system_clock::now() - 10min;
+        m_sessions.add(Result<std::vector<EntitySceneContainer>>(live));
+    }
 
     BehaviorSubject<Result<Entity>> m_entity{Result<Entity>(lions())};
     BehaviorSubject<Result<std::vector<EntitySceneContainer>>> m_sessions{
@@ -192,6 +242,18 @@ protected:
         std::make_shared<std::vector<CreateSessionRequest>>();
     std::shared_ptr<std::vector<std::string>> m_marks =
         std::make_shared<std::vector<std::string>>();
+    bool m_runFrames = false;
+    std::shared_ptr<int> m_inboxRefreshes = std::make_shared<int>(0);
+    std::shared_ptr<FakeStorageBudgetRepository> m_budget =
+        std::make_shared<FakeStorageBudgetRepository>();
+    std::shared_ptr<ManualTimerSource> m_noticeTimers = std::make_shared<ManualTimerSource>();
+    std::shared_ptr<AppNoticeCenter> m_notices = std::make_shared<AppNoticeCenter>(m_noticeTimers);
+    std::shared_ptr<InMemoryKeyValueStore> m_preferences =
+        std::make_shared<InMemoryKeyValueStore>();
+    std::shared_ptr<BudgetExceededNotifier> m_budgetNotifier =
+        std::make_shared<BudgetExceededNotifier>(
+            m_notices, m_budget,
+            std::make_shared<StorageBudgetNoticeAcknowledgementStore>(m_preferences));
     QQmlEngine m_engine;
     std::unique_ptr<EntityPageHost> m_host;
     std::unique_ptr<QQuickWindow> m_window;
@@ -302,6 +364,11 @@ TEST_F(EntityPageViewTest, SearchAndFiltersNarrowTheGridAndTheBadgeCountsThem)
     EXPECT_FALSE(shows("entity.toolbar.filter_badge"));
     click("entity.toolbar.filter_button");
     ASSERT_TRUE(shows("entity.filter_sheet.type_chip.training"));
+    // The chips follow the team's kinds, not the alphabet.
+    QStringList chipKeys;
+    for (const auto &chip : m_host->typeFilters())
+        chipKeys << chip.toMap().value("key").toString();
+    EXPECT_EQ(chipKeys, (QStringList{"game", "training", "analysis"}));
     EXPECT_FALSE(shows("entity.filter_sheet.reset_button"));
     click("entity.filter_sheet.type_chip.training");
     click("entity.filter_sheet.show_irrelevant_tile");
@@ -366,6 +433,83 @@ TEST_F(EntityPageViewTest, TheNewSessionDialogCreatesMarksAndOpensTheSession)
     EXPECT_EQ(*m_marks, std::vector<std::string>{"mark session_new000000001"});
     EXPECT_EQ(opened.at(0).at(0).toString(),
               "/home/scene-container/session%3Ateam-1%3Asession_new000000001");
+}
+
+TEST_F(EntityPageViewTest, PullingTheSharedInboxDownPollsItsSharesAndAShortPullDoesNot)
+{
+    show("de", false, 900, "entity_inbox_local");
+    pullGridDown(30);
+    EXPECT_EQ(*m_inboxRefreshes, 0) << "a pull short of the threshold is a scroll";
+    pullGridDown(200);
+    EXPECT_TRUE(runUntil([&] { return *m_inboxRefreshes == 1; }));
+    // The grid springs back at once; nothing waits for the poll.
+    EXPECT_TRUE(runUntil([&] { return item("entity.grid")->property("contentY").toReal() >= 0; }));
+
+    show("de", false);
+    pullGridDown(200);
+    EXPECT_EQ(*m_inboxRefreshes, 1) << "an ordinary team polls nothing";
+}
+
+TEST_F(EntityPageViewTest, ADismissedLiveQuestionMarksNothingAndTheNextLiveSessionAsksAgain)
+{
+    m_runFrames = true;
+    showLiveSessions({"live1", "live2"});
+    show("de", false);
+    ASSERT_TRUE(runUntil([&] { return shows("entity.live_download_dialog.yes_button"); }));
+    const auto asksAbout = [this](const char *name) {
+        auto *body = item("entity.live_download_dialog.body");
+        return body && shows("entity.live_download_dialog.yes_button") &&
+               body->property("text").toString().contains(QString::fromUtf8(name));
+    };
+    EXPECT_TRUE(asksAbout("Live live1"));
+    shoot("entity_live_download_dialog", "de", false);
+
+    // A tap outside the dialog dismisses it.
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(5, 600));
+    ASSERT_TRUE(runUntil([&] { return asksAbout("Live live2"); }))
+        << "the next live session asks again";
+    EXPECT_TRUE(m_marks->empty());
+    EXPECT_EQ(m_settings->current().autoDownload, std::nullopt);
+
+    click("entity.live_download_dialog.yes_button");
+    ASSERT_TRUE(runUntil([&] { return !m_marks->empty(); }));
+    EXPECT_EQ(*m_marks, std::vector<std::string>{"mark live2"});
+}
+
+TEST_F(EntityPageViewTest, EveryRefusedAutomaticDownloadRaisesTheOneStorageNoticeAgain)
+{
+    m_runFrames = true;
+    auto settings = m_settings->current();
+    settings.autoDownload = true;
+    m_settings->settings.add(settings);
+    StorageBudget full;
+    full.floorBytes = 1'000'000'000;
+    full.freeDiskBytes = full.floorBytes + BudgetGuard::diskMarginBytes + 1073741824LL;
+    m_budget->publish(full);
+    showLiveSessions({"live1"});
+    show("de", false);
+    const auto storageNotices = [this] {
+        std::vector<AppNoticeSpec> found;
+        for (const auto &spec : m_notices->visible())
+            if (spec.id == AppNoticeCenter::storageBudgetId)
+                found.push_back(spec);
+        return found;
+    };
+    ASSERT_TRUE(runUntil([&] { return storageNotices().size() == 1; }));
+    EXPECT_EQ(storageNotices()[0].message,
+              "Auto-Download pausiert — Speicher voll. Tippe zum Aufräumen.");
+    EXPECT_EQ(storageNotices()[0].actionLabel, "Speicher öffnen");
+    EXPECT_TRUE(m_marks->empty());
+
+    // The user closes it; the next refusal brings it back, still only one.
+    m_notices->dismiss(AppNoticeCenter::storageBudgetId);
+    ASSERT_TRUE(storageNotices().empty());
+    showLiveSessions({"live1", "live2"});
+    ASSERT_TRUE(runUntil([&] { return storageNotices().size() == 1; }));
+    showLiveSessions({"live1", "live2", "live3"});
+    QTest::qWait(200);
+    EXPECT_EQ(storageNotices().size(), 1u);
+    EXPECT_TRUE(m_marks->empty());
 }
 
 TEST(EntityPageHostServices, TheCardsLoadPlainHttpFromTheBoxConnectedAtThatMoment)

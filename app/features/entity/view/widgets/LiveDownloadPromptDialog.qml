@@ -30,6 +30,7 @@ ThemedDialog {
     }
 
     contentItem: Label {
+        objectName: "entity.live_download_dialog.body"
         text: qsTr("Do you want to automatically download media from the live session \"%1\"?").arg(root.sessionName)
         color: root.theme.onSurface
         wrapMode: Text.WordWrap
