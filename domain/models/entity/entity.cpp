@@ -3,6 +3,7 @@
 #include "domain/features/entity_hub/entity_visibility_record.h"
 #include "domain/models/value_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace zavro {
@@ -75,6 +76,18 @@ std::string Entity::toString() const
         .field("predefinedTags", tags)
         .field("sportSlug", valueText(sportSlug))
         .str();
+}
+
+std::vector<std::string> Entity::sceneContainerTypeKeys() const
+{
+    std::vector<std::string> keys;
+    for (const char *known : {"game", "training", "analysis"})
+        if (sceneContainerTypeConfigs.contains(known))
+            keys.emplace_back(known);
+    for (const auto &entry : sceneContainerTypeConfigs)
+        if (std::find(keys.begin(), keys.end(), entry.first) == keys.end())
+            keys.push_back(entry.first);
+    return keys;
 }
 
 Entity Entity::stubFromVisibility(const EntityVisibilityRecord &record)

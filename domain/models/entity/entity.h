@@ -47,6 +47,9 @@ struct Entity
     bool operator==(const Entity &) const = default;
     /// "Entity(id: …, organization: …, …)" over every field, for logs.
     std::string toString() const;
+    /// The keys of `sceneContainerTypeConfigs` in the order a team lists its kinds: matches,
+    /// trainings and analyses first, any other kind after them by key.
+    std::vector<std::string> sceneContainerTypeKeys() const;
 
     /// The placeholder of a team this device shows but knows no document of yet: the record's id
     /// and cached name, everything else empty.

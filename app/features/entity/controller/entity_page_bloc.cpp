@@ -153,9 +153,8 @@ void EntityPageBloc::onUpdate(const Update &update)
     }
 
     TypeFilters filters;
-    for (const auto &entry : entity.sceneContainerTypeConfigs) {
-        const auto &key = entry.first;
-        const auto &config = entry.second;
+    for (const auto &key : entity.sceneContainerTypeKeys()) {
+        const auto &config = entity.sceneContainerTypeConfigs.at(key);
         if (!config.canFilter)
             continue;
         const auto old = std::find_if(state().typeFilter.begin(), state().typeFilter.end(),

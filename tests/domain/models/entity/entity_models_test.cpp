@@ -136,6 +136,19 @@ TEST(Entity, ProducersFillTheirOwnDefaults)
     }
 }
 
+TEST(Entity, TypeKeysListMatchesTrainingsAndAnalysesFirstThenOtherKindsByKey)
+{
+    auto team = Entity::boxTeam("t1", "A-Jugend");
+    EXPECT_EQ(team.sceneContainerTypeKeys(),
+              (std::vector<std::string>{"game", "training", "analysis"}));
+    team.sceneContainerTypeConfigs.erase("training");
+    team.sceneContainerTypeConfigs["clinic"] = {};
+    team.sceneContainerTypeConfigs["camp"] = {};
+    EXPECT_EQ(team.sceneContainerTypeKeys(),
+              (std::vector<std::string>{"game", "analysis", "camp", "clinic"}));
+    EXPECT_TRUE(Entity{}.sceneContainerTypeKeys().empty());
+}
+
 TEST(Entity, EqualityCoversEveryConfigField)
 {
     auto a = Entity::boxTeam("t1", "A");
