@@ -71,17 +71,9 @@ SessionShareRegistrar::SessionShareRegistrar(
         m_seams.now = [] { return std::chrono::system_clock::now(); };
     if (!m_seams.jitter)
         m_seams.jitter = QRandomGenerator::global();
-    std::weak_ptr<bool> alive = m_alive;
-    m_retry = m_timers->createTimer([this, alive] {
-        if (alive.lock())
-            m_tasks.start(drain());
-    });
-    if (connectivity) {
-        m_connectivity = connectivity->listen([this, alive](const Result<ConnectivityStatus> &s) {
-            if (alive.lock() && s.ok() && *s != ConnectivityStatus::Offline)
-                m_tasks.start(drain());
-        });
-    }
+    auto triggers = outboxDrainTriggers(*m_timers, connectivity, m_alive, [this] { drainSoon(); });
+    m_retry = std::move(triggers.retry);
+    m_connectivity = std::move(triggers.connectivity);
 }
 
 SessionShareRegistrar::~SessionShareRegistrar()

@@ -1,7 +1,14 @@
 #pragma once
 
-#include "core/result/failure.h"
+#include "domain/features/online/online_state.h"
 
+#include "core/result/failure.h"
+#include "core/result/result.h"
+#include "core/stream/stream.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,5 +22,21 @@ bool isPermanentRefusal(const Failure &failure);
 /// A share code or token as logs show it: its first two characters and "…". The code is the
 /// bearer of the link behind it.
 std::string maskedShareCode(std::string_view code);
+
+class OneShotTimer;
+class TimerSource;
+
+/// What drains an outbox besides an enqueue: its retry timer, and every report of a connection
+/// that is not offline. Both call `drain` only while `alive` still exists; the owner keeps both
+/// and cancels the subscription before it goes.
+struct OutboxDrainTriggers
+{
+    std::unique_ptr<OneShotTimer> retry;
+    Subscription connectivity;
+};
+OutboxDrainTriggers
+outboxDrainTriggers(TimerSource &timers,
+                    const std::optional<Stream<Result<ConnectivityStatus>>> &connectivity,
+                    std::weak_ptr<bool> alive, std::function<void()> drain);
 
 } // namespace zavro

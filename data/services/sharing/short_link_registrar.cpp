@@ -15,17 +15,9 @@ ShortLinkRegistrar::ShortLinkRegistrar(
     std::optional<Stream<Result<ConnectivityStatus>>> connectivity)
     : m_outbox(std::move(outbox)), m_links(std::move(links)), m_timers(std::move(timers))
 {
-    std::weak_ptr<bool> alive = m_alive;
-    m_retry = m_timers->createTimer([this, alive] {
-        if (alive.lock())
-            m_tasks.start(drain());
-    });
-    if (connectivity) {
-        m_connectivity = connectivity->listen([this, alive](const Result<ConnectivityStatus> &s) {
-            if (alive.lock() && s.ok() && *s != ConnectivityStatus::Offline)
-                m_tasks.start(drain());
-        });
-    }
+    auto triggers = outboxDrainTriggers(*m_timers, connectivity, m_alive, [this] { drainSoon(); });
+    m_retry = std::move(triggers.retry);
+    m_connectivity = std::move(triggers.connectivity);
 }
 
 ShortLinkRegistrar::~ShortLinkRegistrar()
