@@ -11,6 +11,7 @@
 #include "core/platform/secure_store.h"
 #include "data/repositories/sharing/link_service_repo_impl.h"
 #include "data/repositories/sharing/session_share_repo_impl.h"
+#include "data/services/inbox/http_hls_playlist_fetcher.h"
 #include "data/services/remote/zavro_server_connection.h"
 #include "data/services/sharing/local_share_signing_key_store.h"
 #include "data/services/sharing/session_share_registrar.h"
@@ -22,6 +23,7 @@
 #include "domain/crdt/document_repository.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/box/watch_connectivity_status_use_case.h"
+#include "domain/features/inbox/hls_mode_probe.h"
 #include "domain/features/sharing/build_opponent_share_use_case.h"
 #include "domain/features/sharing/create_session_share_use_case.h"
 #include "domain/features/sharing/create_share_link_use_case_impl.h"
@@ -44,6 +46,8 @@ std::optional<Stream<Result<ConnectivityStatus>>> connectivityOf(ServiceLocator 
 
 void registerSharingServices(ServiceLocator &locator)
 {
+    registerUnlessPresent<HlsPlaylistFetcher, HttpHlsPlaylistFetcher>(
+        locator, [] { return std::make_shared<HttpHlsPlaylistFetcher>(); });
     const auto config = locator.getIfRegistered<AppConfig>();
     if (!config)
         return;
@@ -78,6 +82,10 @@ void registerSharingServices(ServiceLocator &locator)
 
 QCoro::Task<> initSharing(ServiceLocator &locator)
 {
+    if (locator.isRegistered<HlsPlaylistFetcher>())
+        registerUnlessPresent<HlsModeProbe, HlsModeProbe>(locator, [&locator] {
+            return std::make_shared<HlsModeProbe>(locator.get<HlsPlaylistFetcher>());
+        });
     const auto config = locator.getIfRegistered<AppConfig>();
     if (!config)
         co_return;
