@@ -35,8 +35,48 @@ public:
     {
         return m_none.stream();
     }
+    QCoro::Task<Result<void>> ensureInboxEntity() override { co_return missing(); }
+    QCoro::Task<Result<std::string>> upsertImportedSessionFromShare(SharedSessionSnapshot,
+                                                                    std::string) override
+    {
+        co_return missing();
+    }
+    QCoro::Task<Result<std::string>> upsertSharePointer(std::string) override
+    {
+        co_return missing();
+    }
+    QCoro::Task<Result<void>> upsertImportedSessionPointer(std::string, std::optional<std::string>,
+                                                           std::string,
+                                                           std::optional<std::string>) override
+    {
+        co_return missing();
+    }
+    QCoro::Task<Result<void>> upsertSharedScene(std::string, std::string,
+                                                ShareScenePayload) override
+    {
+        co_return missing();
+    }
+    QCoro::Task<Result<void>> setImportedShareStatus(std::string, ImportedShareStatus,
+                                                     std::optional<std::string>) override
+    {
+        co_return missing();
+    }
+    QCoro::Task<Result<void>> markShareChecked(std::string) override { co_return missing(); }
+    QCoro::Task<Result<std::vector<ImportedSession>>> activeShareImports() override
+    {
+        co_return std::vector<ImportedSession>{};
+    }
+    QCoro::Task<Result<std::vector<ImportedSession>>> metadataPointers() override
+    {
+        co_return std::vector<ImportedSession>{};
+    }
+    QCoro::Task<Result<void>> deleteImportedSession(std::string) override { co_return missing(); }
+    QCoro::Task<Result<void>> clearAllImportedSessionPointers() override { co_return missing(); }
+    QCoro::Task<Result<void>> clearAllSharedScenes() override { co_return missing(); }
 
 private:
+    static Failure missing() { return Failure::notAvailable("inbox"); }
+
     BehaviorSubject<std::optional<ImportedSession>> m_none{std::optional<ImportedSession>{}};
 };
 
