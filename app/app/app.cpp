@@ -8,6 +8,7 @@
 #include "app/di/absent_services.h"
 #include "app/features/box/box_page_route.h"
 #include "app/features/box/zavro_box_bloc.h"
+#include "app/features/sharing/share_token_beacon.h"
 #include "app/routing/app_router.h"
 #include "app/routing/app_router_controller.h"
 #include "app/routing/route_redirect.h"
@@ -597,12 +598,19 @@ void App::startDeepLinks()
     };
     // A landing link opens its page at the link's own path and query ("/share/<kind>?...",
     // "/claim/<token>").
+    // A share token never reaches the router's location (which is logged and may be stored as
+    // the last route): it waits in the beacon under the reference the location carries.
     auto onShareLanding = [parts = m_parts.get()](QUrl link) {
         if (parts->disposed)
             return;
-        const auto query = link.query(QUrl::FullyEncoded);
-        const auto location = link.path(QUrl::FullyEncoded) +
-                              (query.isEmpty() ? QString() : QLatin1Char('?') + query);
+        QString location;
+        if (const auto beacon = parts->locator.getIfRegistered<ShareTokenBeacon>()) {
+            location = QString::fromStdString(shareLandingLocation(link, *beacon));
+        } else {
+            const auto query = link.query(QUrl::FullyEncoded);
+            location = link.path(QUrl::FullyEncoded) +
+                       (query.isEmpty() ? QString() : QLatin1Char('?') + query);
+        }
         parts->router->push(location);
     };
     p.tasks->start(p.deepLinks->start(std::move(onInvitation), std::move(onShareLanding)));

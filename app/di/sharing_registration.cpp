@@ -2,6 +2,7 @@
 
 #include "app/di/register_unless_present.h"
 #include "app/features/sharing/share_cubit.h"
+#include "app/features/sharing/share_token_beacon.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
 #include "core/async/timer_source.h"
@@ -24,9 +25,12 @@
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/box/watch_connectivity_status_use_case.h"
 #include "domain/features/inbox/hls_mode_probe.h"
+#include "domain/features/inbox/session_metadata.h"
+#include "domain/features/inbox/share_landing_use_cases.h"
 #include "domain/features/sharing/build_opponent_share_use_case.h"
 #include "domain/features/sharing/create_session_share_use_case.h"
 #include "domain/features/sharing/create_share_link_use_case_impl.h"
+#include "domain/features/sharing/inbox_repo.h"
 #include "domain/features/sharing/resolve_org_for_session_use_case.h"
 #include "domain/features/sharing/share_code_generator.h"
 #include "domain/features/sharing/share_urls.h"
@@ -48,6 +52,8 @@ void registerSharingServices(ServiceLocator &locator)
 {
     registerUnlessPresent<HlsPlaylistFetcher, HttpHlsPlaylistFetcher>(
         locator, [] { return std::make_shared<HttpHlsPlaylistFetcher>(); });
+    registerUnlessPresent<ShareTokenBeacon, ShareTokenBeacon>(
+        locator, [] { return std::make_shared<ShareTokenBeacon>(); });
     const auto config = locator.getIfRegistered<AppConfig>();
     if (!config)
         return;
@@ -86,6 +92,26 @@ QCoro::Task<> initSharing(ServiceLocator &locator)
         registerUnlessPresent<HlsModeProbe, HlsModeProbe>(locator, [&locator] {
             return std::make_shared<HlsModeProbe>(locator.get<HlsPlaylistFetcher>());
         });
+    // What the share landing page writes into the inbox.
+    if (locator.isRegistered<InboxRepo>()) {
+        registerUnlessPresent<SaveSharedSceneUseCase, SaveSharedSceneUseCase>(locator, [&locator] {
+            return std::make_shared<SaveSharedSceneUseCase>(locator.get<InboxRepo>());
+        });
+        if (locator.isRegistered<SessionShareRepo>())
+            registerUnlessPresent<ImportSessionShareUseCase, ImportSessionShareUseCase>(
+                locator, [&locator] {
+                    return std::make_shared<ImportSessionShareUseCase>(
+                        locator.get<InboxRepo>(), locator.get<SessionShareRepo>());
+                });
+        if (locator.isRegistered<SessionMetadataFetcher>() &&
+            locator.isRegistered<SessionMetadataMaterializer>())
+            registerUnlessPresent<ImportSharedSessionUseCase, ImportSharedSessionUseCase>(
+                locator, [&locator] {
+                    return std::make_shared<ImportSharedSessionUseCase>(
+                        locator.get<InboxRepo>(), locator.get<SessionMetadataFetcher>(),
+                        locator.get<SessionMetadataMaterializer>());
+                });
+    }
     const auto config = locator.getIfRegistered<AppConfig>();
     if (!config)
         co_return;

@@ -17,9 +17,9 @@ using namespace std::chrono;
 const char *outcomeTypeName(const AcceptShareOutcome &outcome)
 {
     static const char *const names[] = {
-        "AcceptShareAccepted",    "AcceptShareQuotaInsufficient", "AcceptShareSportMismatch",
-        "AcceptShareOwnOrg",      "AcceptShareForbidden",         "AcceptShareAlreadyLinked",
-        "AcceptShareEntityDeleting", "AcceptShareNotFound",       "AcceptShareUnexpected"};
+        "AcceptShareAccepted",       "AcceptShareQuotaInsufficient", "AcceptShareSportMismatch",
+        "AcceptShareOwnOrg",         "AcceptShareForbidden",         "AcceptShareAlreadyLinked",
+        "AcceptShareEntityDeleting", "AcceptShareNotFound",          "AcceptShareUnexpected"};
     return names[outcome.index()];
 }
 
@@ -249,10 +249,10 @@ QVariantList AcceptOpponentShareCubit::entities() const
 {
     QVariantList rows;
     for (const auto &entity : state().entities)
-        rows.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(entity.id)},
-                                {QStringLiteral("name"), QString::fromStdString(entity.name)},
-                                {QStringLiteral("selected"),
-                                 state().selectedEntityId == entity.id}});
+        rows.append(
+            QVariantMap{{QStringLiteral("id"), QString::fromStdString(entity.id)},
+                        {QStringLiteral("name"), QString::fromStdString(entity.name)},
+                        {QStringLiteral("selected"), state().selectedEntityId == entity.id}});
     return rows;
 }
 
@@ -261,11 +261,11 @@ QVariantList AcceptOpponentShareCubit::sessions() const
     QVariantList rows;
     const auto &s = state();
     for (const auto &session : s.sessions)
-        rows.append(QVariantMap{
-            {QStringLiteral("id"), QString::fromStdString(session.id)},
-            {QStringLiteral("title"), QString::fromStdString(session.title)},
-            {QStringLiteral("suggested"), s.autoMatchSessionId == session.id},
-            {QStringLiteral("selected"), !s.createNewSession && s.selectedSessionId == session.id}});
+        rows.append(QVariantMap{{QStringLiteral("id"), QString::fromStdString(session.id)},
+                                {QStringLiteral("title"), QString::fromStdString(session.title)},
+                                {QStringLiteral("suggested"), s.autoMatchSessionId == session.id},
+                                {QStringLiteral("selected"),
+                                 !s.createNewSession && s.selectedSessionId == session.id}});
     return rows;
 }
 

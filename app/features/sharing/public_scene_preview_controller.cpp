@@ -66,8 +66,8 @@ PublicScenePreviewController::PublicScenePreviewController(ShareScenePayload pay
     services.player = m_player;
     services.mediaServer = locator.get<MediaServer>();
     const auto gateway = locator.getIfRegistered<MediaServerPlaybackGatewayImpl>();
-    services.architecture = gateway ? selectPlaybackArchitecture(locator).mode
-                                    : PlaybackArchitectureMode::Legacy;
+    services.architecture =
+        gateway ? selectPlaybackArchitecture(locator).mode : PlaybackArchitectureMode::Legacy;
     services.gateway = gateway;
     services.timers = std::move(timers);
     m_cubit = std::make_unique<ScenePreviewCubit>(m_payload, std::move(services));

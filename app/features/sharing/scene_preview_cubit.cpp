@@ -10,7 +10,9 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace zavro {
 
@@ -74,8 +76,7 @@ struct ScenePreviewCubit::Wait
     void await_resume() const noexcept {}
 };
 
-ScenePreviewCubit::ScenePreviewCubit(ShareScenePayload payload, Services services,
-                                     QObject *parent)
+ScenePreviewCubit::ScenePreviewCubit(ShareScenePayload payload, Services services, QObject *parent)
     : Cubit(ScenePreviewLoading{}, parent), m_payload(std::move(payload)),
       m_services(std::move(services)),
       m_clamp(SceneClamp::fromSeconds(m_payload.startSeconds, m_payload.durationSeconds))
@@ -118,9 +119,10 @@ void ScenePreviewCubit::close()
     Cubit::close();
 }
 
-QCoro::Task<> ScenePreviewCubit::disposeDriver(std::shared_ptr<PlaybackV2Driver> driver,
-                                               std::shared_ptr<ControllerPlaybackV2Player> adapter,
-                                               std::shared_ptr<ZavroVideoPlayerControllerImpl> player)
+QCoro::Task<>
+ScenePreviewCubit::disposeDriver(std::shared_ptr<PlaybackV2Driver> driver,
+                                 std::shared_ptr<ControllerPlaybackV2Player> adapter,
+                                 std::shared_ptr<ZavroVideoPlayerControllerImpl> player)
 {
     // The adapter and the player stay alive until the driver has let go of them.
     auto disposing = driver->dispose();
@@ -147,7 +149,8 @@ bool ScenePreviewCubit::stopped() const
 
 QCoro::Task<> ScenePreviewCubit::waitFor(milliseconds interval)
 {
-    co_await Wait{this, interval};
+    Wait wait{this, interval};
+    co_await wait;
 }
 
 QCoro::Task<> ScenePreviewCubit::run()
@@ -308,7 +311,8 @@ QCoro::Task<> ScenePreviewCubit::afterLoad(bool live)
     bag(m_services.player->positionStream().listen(
         [this](const milliseconds &position) { onPosition(position); }));
     if (live) {
-        co_await waitFor(liveSettle);
+        auto waiting = waitFor(liveSettle);
+        co_await std::move(waiting);
         if (!*alive || stopped())
             co_return;
         const auto position = m_services.player->position();
@@ -438,7 +442,8 @@ QCoro::Task<> ScenePreviewCubit::swapToFinished(std::string url)
 
 QString ScenePreviewCubit::formatCountdown(milliseconds remaining)
 {
-    const auto seconds = std::clamp<std::int64_t>(duration_cast<std::chrono::seconds>(remaining).count(), 0, 5999);
+    const auto seconds =
+        std::clamp<std::int64_t>(duration_cast<std::chrono::seconds>(remaining).count(), 0, 5999);
     return QStringLiteral("%1:%2")
         .arg(seconds / 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));

@@ -16,12 +16,9 @@ const char *hlsModeName(HlsMode mode)
 const char *hlsProbeErrorName(HlsProbeError error)
 {
     switch (error) {
-    case HlsProbeError::NotFound:
-        return "notFound";
-    case HlsProbeError::Network:
-        return "network";
-    case HlsProbeError::Malformed:
-        return "malformed";
+    case HlsProbeError::NotFound: return "notFound";
+    case HlsProbeError::Network: return "network";
+    case HlsProbeError::Malformed: return "malformed";
     }
     return "network";
 }
@@ -92,7 +89,9 @@ HlsModeProbe::HlsModeProbe(std::shared_ptr<HlsPlaylistFetcher> fetcher,
 
 QCoro::Task<HlsProbeResult> HlsModeProbe::probe(std::string url)
 {
-    const auto fetched = co_await m_fetcher->fetch(std::move(url));
+    const auto fetcher = m_fetcher;
+    auto fetching = fetcher->fetch(std::move(url));
+    const auto fetched = co_await std::move(fetching);
     co_return classify(fetched);
 }
 
@@ -122,7 +121,8 @@ struct HlsModeProbe::Watch : std::enable_shared_from_this<Watch>
 
     static QCoro::Task<> step(std::shared_ptr<Watch> watch, bool first)
     {
-        const auto fetched = co_await watch->fetcher->fetch(watch->url);
+        auto fetching = watch->fetcher->fetch(watch->url);
+        const auto fetched = co_await std::move(fetching);
         if (watch->done)
             co_return;
         const auto result = classify(fetched);

@@ -80,12 +80,13 @@ public:
                 return reply(fixture(QStringLiteral("playlist.m3u8")), "application/x-mpegurl");
             if (path == u"/v/index.m3u8")
                 return reply(growingPlaylist(), "application/x-mpegurl");
-            static const QRegularExpression segment(QStringLiteral("^/v/(?:live_)?(\\d{1,6})\\.ts$"));
+            static const QRegularExpression segment(
+                QStringLiteral("^/v/(?:live_)?(\\d{1,6})\\.ts$"));
             const auto match = segment.match(path);
             if (match.hasMatch())
-                return reply(fixture(QStringLiteral("segment_%1.ts")
-                                         .arg(match.captured(1).toInt() % 3)),
-                             "video/mp2t");
+                return reply(
+                    fixture(QStringLiteral("segment_%1.ts").arg(match.captured(1).toInt() % 3)),
+                    "video/mp2t");
             static const QRegularExpression plain(QStringLiteral("^/v/(segment_\\d\\.ts)$"));
             const auto fixed = plain.match(path);
             if (fixed.hasMatch())
@@ -224,7 +225,7 @@ TEST_F(ScenePreviewPlayback, AFinishedRecordingPlaysTheSceneFromItsStartAndStops
     EXPECT_FALSE(m_player->isPlaying());
     EXPECT_LE(m_player->position(), milliseconds{2600}) << "paused at the scene's end";
     EXPECT_EQ(m_seen, (std::vector<ScenePreviewState>{ScenePreviewPlaying{false},
-                                                       ScenePreviewCompleted{}}));
+                                                      ScenePreviewCompleted{}}));
 }
 
 TEST_F(ScenePreviewPlayback, AMissingPlaylistIsUnavailableWithoutOpeningThePlayer)
@@ -233,8 +234,8 @@ TEST_F(ScenePreviewPlayback, AMissingPlaylistIsUnavailableWithoutOpeningThePlaye
     ASSERT_TRUE(runUntil([&] { return m_cubit->phase() == u"unavailable"; }));
     EXPECT_EQ(m_cubit->state(),
               ScenePreviewState{ScenePreviewUnavailable{ScenePreviewUnavailableReason::NotFound}});
-    EXPECT_EQ(m_cubit->messageText(), ScenePreviewCubit::unavailableText(
-                                          ScenePreviewUnavailableReason::NotFound));
+    EXPECT_EQ(m_cubit->messageText(),
+              ScenePreviewCubit::unavailableText(ScenePreviewUnavailableReason::NotFound));
     EXPECT_FALSE(m_player->value().video.has_value());
 }
 
@@ -280,8 +281,8 @@ TEST_F(ScenePreviewPlayback, ALiveStreamCountsDownToTheSceneThenSwapsToTheFinish
     m_origin.finish();
     const auto before = m_player->position();
     m_probeTimers->advance(seconds{10});
-    ASSERT_TRUE(runUntil([&] { return !m_cubit->live() && m_cubit->phase() == u"playing"; },
-                         seconds{20}));
+    ASSERT_TRUE(
+        runUntil([&] { return !m_cubit->live() && m_cubit->phase() == u"playing"; }, seconds{20}));
     ASSERT_TRUE(runUntil([&] { return m_player->isPlaying(); }, seconds{20}));
     EXPECT_LE(std::chrono::abs(m_player->position() - before), milliseconds{2500})
         << before.count() << " -> " << m_player->position().count();
