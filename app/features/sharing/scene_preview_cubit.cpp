@@ -362,7 +362,9 @@ void ScenePreviewCubit::stopCountdown()
 
 void ScenePreviewCubit::onPosition(milliseconds position)
 {
-    if (stopped())
+    // Until the load has settled (a live stream's edge is read after a short wait) the player's
+    // positions tell nothing about the scene.
+    if (stopped() || std::holds_alternative<ScenePreviewLoading>(state()))
         return;
     const auto action = m_clamp.tickFor(position);
     if (std::holds_alternative<SceneEndReached>(action)) {

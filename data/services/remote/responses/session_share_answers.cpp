@@ -383,7 +383,7 @@ AcceptShareOutcome SessionShareAnswers::acceptError(int status, const Json &answ
         return AcceptShareSportMismatch{};
     if (is({"own_org"}))
         return AcceptShareOwnOrg{};
-    if (is({"forbidden"}))
+    if (is({"forbidden", "demo_org"}))
         return AcceptShareForbidden{*code};
     if (is({"share_already_claimed", "already_linked", "previously_linked", "share_claim_pending"}))
         return AcceptShareAlreadyLinked{*code};

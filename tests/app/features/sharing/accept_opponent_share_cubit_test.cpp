@@ -22,8 +22,9 @@ using namespace std::chrono;
 
 namespace {
 
-const std::string token = "tok_abc";
-const std::string acceptPath = "/api/v1/session-shares/tok_abc/accept";
+// A well-formed share token: 43 base64url characters.
+const std::string token = "tok_" + std::string(39, 'A');
+const std::string acceptPath = "/api/v1/session-shares/" + token + "/accept";
 
 SessionV2 game(std::string id, std::string title, system_clock::time_point start,
                std::optional<std::string> fixture = std::nullopt)
@@ -65,7 +66,9 @@ protected:
             auto future = gate->future();
             co_await future;
         }
-        co_return m_sessions[entityId];
+        // A copy: QCoro moves from a member named in co_return.
+        auto sessions = m_sessions[entityId];
+        co_return sessions;
     }
     void hold(const std::string &entityId)
     {

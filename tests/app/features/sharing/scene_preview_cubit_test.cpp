@@ -239,54 +239,64 @@ TEST_F(ScenePreviewPlayback, AMissingPlaylistIsUnavailableWithoutOpeningThePlaye
     EXPECT_FALSE(m_player->value().video.has_value());
 }
 
-TEST_F(ScenePreviewPlayback, ALiveStreamCountsDownToTheSceneThenSwapsToTheFinishedRecording)
+TEST_F(ScenePreviewPlayback, ALiveStreamShortOfTheSceneCountsDownAndThenPlaysOn)
 {
-    // The live edge opens within the first seconds; the scene begins at 12 s.
-    startPreview("/v/index.m3u8", 12, 20);
+    // The scene begins long after the live edge.
+    startPreview("/v/index.m3u8", 600, 20);
     ASSERT_TRUE(runUntil([&] { return m_timers->activeTimers() > 0; }, seconds{20}))
         << "the settle wait after the live load";
-    spin(milliseconds{300});
+    EXPECT_EQ(m_cubit->phase(), u"loading");
     m_timers->advance(milliseconds{800});
-    ASSERT_TRUE(runUntil([&] { return m_cubit->phase() == u"countdown"; }, seconds{5}));
+    ASSERT_TRUE(runUntil([&] { return m_cubit->phase() == u"countdown"; }, seconds{5}))
+        << m_cubit->phase().toStdString() << " at " << m_player->position().count() << " ms";
     const auto first = std::get<ScenePreviewCountdown>(m_cubit->state()).remaining;
-    EXPECT_GT(first, seconds{8});
-    EXPECT_LE(first, seconds{12});
+    EXPECT_EQ(first, milliseconds{600'000} - m_player->position());
+    ASSERT_TRUE(runUntil([&] { return !m_player->isPlaying(); }, seconds{5}))
+        << "paused while counting down";
+    const auto before = m_player->position();
 
-    // One second less per tick, down to the last whole second; the next tick starts the player.
+    // One second less per tick down to the last whole second; no seek past the live edge.
     std::vector<std::string> texts{m_cubit->countdownText().toStdString()};
+    std::vector<std::string> expected{ScenePreviewCubit::formatCountdown(first).toStdString()};
     for (auto left = first - seconds{1}; left > milliseconds{0}; left -= seconds{1}) {
         m_timers->advance(seconds{1});
         texts.push_back(m_cubit->countdownText().toStdString());
-        ASSERT_EQ(m_cubit->phase(), u"countdown");
-    }
-    std::vector<std::string> expected;
-    for (auto left = first; left > milliseconds{0}; left -= seconds{1})
         expected.push_back(ScenePreviewCubit::formatCountdown(left).toStdString());
+    }
     EXPECT_EQ(texts, expected);
-    EXPECT_EQ(texts.front(), ScenePreviewCubit::formatCountdown(first).toStdString());
-    EXPECT_FALSE(m_player->isPlaying()) << "paused while counting down";
+    EXPECT_EQ(texts.back(), first % seconds{1} == milliseconds{0} ? "00:01" : "00:00");
+    EXPECT_LE(std::chrono::abs(m_player->position() - before), milliseconds{1500});
+
+    // The tick at zero starts the player; the page stays on the countdown until a position
+    // inside the window comes.
     m_timers->advance(seconds{1});
-    EXPECT_EQ(m_cubit->phase(), u"countdown") << "until a position inside the window";
+    ASSERT_TRUE(runUntil([&] { return m_player->isPlaying(); }, seconds{10}));
+    EXPECT_EQ(m_cubit->phase(), u"countdown");
+    EXPECT_LT(m_player->position(), seconds{600});
+}
 
-    // The stream plays on from where it paused and reaches the scene without a seek past the
-    // edge; the first position inside the window shows the player.
-    ASSERT_TRUE(runUntil([&] { return m_cubit->phase() == u"playing"; }, seconds{30}))
-        << m_player->position().count();
+TEST_F(ScenePreviewPlayback, ALiveStreamThatFinishesSwapsToTheRecordingAtTheSamePosition)
+{
+    startPreview("/v/index.m3u8", 0, 600);
+    ASSERT_TRUE(runUntil([&] { return m_timers->activeTimers() > 0; }, seconds{20}));
+    m_timers->advance(milliseconds{800});
+    ASSERT_TRUE(runUntil([&] { return m_cubit->phase() == u"playing"; }, seconds{5}))
+        << m_cubit->phase().toStdString();
     EXPECT_TRUE(m_cubit->live());
-    EXPECT_GE(m_player->position(), seconds{12} - milliseconds{200});
+    ASSERT_TRUE(runUntil([&] { return m_player->isPlaying(); }, seconds{20}));
+    spin(milliseconds{1000});
 
-    // The recording ends: the next poll finds the finished playlist and the player moves to it
-    // at the same position, still playing.
-    spin(milliseconds{500});
+    // The next poll finds the finished playlist: the player moves to it, still playing.
     m_origin.finish();
+    ASSERT_TRUE(runUntil([&] { return m_probeTimers->activeTimers() > 0; }));
     const auto before = m_player->position();
     m_probeTimers->advance(seconds{10});
     ASSERT_TRUE(
         runUntil([&] { return !m_cubit->live() && m_cubit->phase() == u"playing"; }, seconds{20}));
+    ASSERT_TRUE(m_player->value().video.has_value());
+    EXPECT_FALSE(m_player->value().video->isLive());
     ASSERT_TRUE(runUntil([&] { return m_player->isPlaying(); }, seconds{20}));
     EXPECT_LE(std::chrono::abs(m_player->position() - before), milliseconds{2500})
         << before.count() << " -> " << m_player->position().count();
-    ASSERT_TRUE(m_player->value().video.has_value());
-    EXPECT_FALSE(m_player->value().video->isLive());
     EXPECT_EQ(m_seen.back(), ScenePreviewState{ScenePreviewPlaying{false}});
 }

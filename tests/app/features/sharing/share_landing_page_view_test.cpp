@@ -2,6 +2,7 @@
 
 #include "app/features/sharing/accept_opponent_share_cubit.h"
 #include "app/features/sharing/share_token_beacon.h"
+#include "app/routing/app_route.h"
 #include "app/shared/l10n/app_translator.h"
 #include "core/async/timer_source.h"
 #include "domain/features/inbox/session_metadata.h"
@@ -22,10 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTest>
+#include <QUrlQuery>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -118,7 +121,7 @@ protected:
             std::make_unique<ShareLandingController>(services(), QString::fromStdString(location));
         m_window = createTestWindow(
             m_engine,
-            {"share_landing_view_test", 800, 600, "ShareLandingController controller",
+            {"share_landing_view_test", 800, 720, "ShareLandingController controller",
              " ShareLandingPage { anchors.fill: parent; controller: host.controller;"
              " theme: host.theme }"},
             {{"controller", QVariant::fromValue(m_controller.get())}, {"dark", false}});
@@ -244,7 +247,7 @@ TEST_F(ShareLandingPageViewTest, AMemberWithoutTeamOrLocalSessionHasNoAccess)
     session.token = "t";
     session.userId = "u1";
     session.orgId = "org_1";
-    m_server->m_session.add(std::optional<ServerAuthSession>(session));
+    m_server->setAuthSession(session);
     land("/share/session?v=1&ses=s_42&org=org_1");
     ASSERT_TRUE(runUntil([&] { return shows("sharing.landing.message.no_access"); }));
     EXPECT_TRUE(m_navigations.empty());
@@ -286,14 +289,17 @@ TEST_F(ShareLandingPageViewTest, AnOpponentShareShowsTheAcceptSheetBeforeTheImpo
     m_entities->lists.add(std::vector<Entity>{a, b, c});
     auto game = FakeSessionRepository::document("g1", false, false);
     game.title = "TSV Nord – SG Süd";
-    m_sessions->publishAll(std::vector<SessionV2>{game});
 
     land("/share/session?v=1&share=tok_opp");
     ASSERT_TRUE(runUntil([&] { return shows("sharing.accept.sheet"); }));
     EXPECT_TRUE(m_shares->resolvedTokens.empty()) << "the import waits for the sheet";
     EXPECT_TRUE(shows("sharing.accept.entity_tile.team_a"));
     EXPECT_FALSE(shows("sharing.accept.entity_tile.team_c")) << "no accept right there";
+    shoot("accept_sheet_teams");
     tapWhenShown(*m_window, "sharing.accept.entity_tile.team_a");
+    // The team's games arrive while the sheet shows that they load.
+    ASSERT_TRUE(runUntil([&] { return shows("sharing.accept.sessions_loading"); }));
+    m_sessions->publishAll(std::vector<SessionV2>{game});
     ASSERT_TRUE(runUntil([&] { return shows("sharing.accept.new_session_tile"); }));
     tapWhenShown(*m_window, "sharing.accept.session_tile.g1");
     ASSERT_TRUE(runUntil([&] { return shows("sharing.accept.include_events_toggle"); }));
