@@ -78,25 +78,23 @@ ScrollView {
         Repeater {
             model: root.cubit && root.cubit.hasSelectedEntity && !root.cubit.loadingSessions
                    ? root.cubit.sessions : []
-            RadioButton {
+            RowLayout {
                 id: game
                 required property var modelData
-                objectName: "sharing.accept.session_tile." + modelData.id
                 Layout.fillWidth: true
-                checked: modelData.selected
-                onClicked: root.cubit.selectExistingSession(modelData.id)
-                contentItem: Column {
-                    leftPadding: game.indicator.width + game.spacing
-                    Label {
-                        text: game.modelData.title
-                        color: root.theme.onSurface
-                    }
-                    Label {
-                        visible: game.modelData.suggested
-                        text: qsTr("Suggested")
-                        font.pixelSize: 12
-                        color: root.theme.primary
-                    }
+                RadioButton {
+                    objectName: "sharing.accept.session_tile." + game.modelData.id
+                    Layout.fillWidth: true
+                    text: game.modelData.title
+                    checked: game.modelData.selected
+                    onClicked: root.cubit.selectExistingSession(game.modelData.id)
+                }
+                Label {
+                    visible: game.modelData.suggested
+                    text: qsTr("Suggested")
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: root.theme.primary
                 }
             }
         }
@@ -116,12 +114,13 @@ ScrollView {
             checked: root.cubit && root.cubit.includeEvents
             onToggled: root.cubit.setIncludeEvents(checked)
         }
-        Button {
+        AppButton {
             objectName: "sharing.accept.confirm_button"
             Layout.fillWidth: true
             Layout.topMargin: 12
-            highlighted: true
-            enabled: root.cubit && root.cubit.canSubmit
+            Layout.bottomMargin: 8
+            theme: root.theme
+            enabled: root.cubit !== null && root.cubit.canSubmit
             text: qsTr("Link")
             onClicked: root.cubit.submit()
         }

@@ -94,10 +94,10 @@ Item {
                 Layout.margins: 16
                 visible: root.phase === "failure"
                 spacing: 12
-                Label {
+                MdiIcon {
                     Layout.alignment: Qt.AlignHCenter
-                    text: "\u26a0"
-                    font.pixelSize: 36
+                    codePoint: 0xF0028 // alert-circle
+                    size: 40
                     color: root.theme.error
                 }
                 Label {
