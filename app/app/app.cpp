@@ -51,6 +51,7 @@
 #include "domain/features/box/reestablish_box_connection_use_case.h"
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
 #include "domain/features/entities/watch_entities_use_case.h"
+#include "domain/features/inbox/share_inbox_refresh_loop.h"
 #include "domain/features/media/media_server.h"
 #include "domain/features/online/online_state_repository.h"
 #include "domain/features/roster/my_roster_slots_repository.h"
@@ -389,6 +390,9 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
 
     startDeepLinks();
     startNoticePublishers();
+    // The shares in the inbox are followed while the window is shown.
+    if (auto inbox = p.locator.getIfRegistered<ShareInboxRefreshLoop>())
+        inbox->start();
 
     m_settings = p.settings->current();
     p.settingsSubscription =
@@ -566,6 +570,8 @@ void App::windowHidden()
         return;
     m_paused = true;
     m_parts->appBloc->add(AppPaused{});
+    if (auto inbox = m_parts->locator.getIfRegistered<ShareInboxRefreshLoop>())
+        inbox->setForeground(false);
 }
 
 void App::windowShown()
@@ -574,6 +580,8 @@ void App::windowShown()
         return;
     m_paused = false;
     m_parts->appBloc->add(AppResumed{});
+    if (auto inbox = m_parts->locator.getIfRegistered<ShareInboxRefreshLoop>())
+        inbox->setForeground(true);
 }
 
 void App::startDeepLinks()

@@ -61,6 +61,8 @@ public:
     QCoro::Task<Result<void>> refreshAllNow();
     /// Whether a timer or foreground round is running.
     bool isInFlight() const { return m_inFlight; }
+    /// The shares whose last seen state the loop keeps.
+    std::size_t followedShares() const { return m_pollState.size(); }
 
     /// The last session state seen of a share and when it was first seen.
     struct PollState
