@@ -136,6 +136,20 @@ Item {
                     }
                 }
 
+                // Every incoming share link: it works the link out, then navigates on or shows
+                // the scene's public preview or one message.
+                Repeater {
+                    model: !root.router.showsUnknownLocation
+                           && root.router.routeName === "ShareLandingRoute" ? 1 : 0
+                    ShareLandingRouteView {
+                        width: parent ? parent.width : 0
+                        height: parent ? parent.height : 0
+                        location: root.router.location
+                        theme: root.theme
+                        router: root.router
+                    }
+                }
+
                 RoutePlaceholderPage {
                     anchors.fill: parent
                     visible: !root.router.showsUnknownLocation
@@ -146,6 +160,7 @@ Item {
                              && root.router.routeName !== "HomeRoute"
                              && root.router.routeName !== "CollectionListRoute"
                              && root.router.routeName !== "OpponentRoute"
+                             && root.router.routeName !== "ShareLandingRoute"
                     background: Rectangle {
                         color: root.theme.vignetteInner
                     }

@@ -8,6 +8,7 @@
 #include "app/di/absent_services.h"
 #include "app/features/box/box_page_route.h"
 #include "app/features/box/zavro_box_bloc.h"
+#include "app/features/sharing/share_token_beacon.h"
 #include "app/routing/app_router.h"
 #include "app/routing/app_router_controller.h"
 #include "app/routing/route_redirect.h"
@@ -50,6 +51,7 @@
 #include "domain/features/box/reestablish_box_connection_use_case.h"
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
 #include "domain/features/entities/watch_entities_use_case.h"
+#include "domain/features/inbox/share_inbox_refresh_loop.h"
 #include "domain/features/media/media_server.h"
 #include "domain/features/online/online_state_repository.h"
 #include "domain/features/roster/my_roster_slots_repository.h"
@@ -388,6 +390,9 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
 
     startDeepLinks();
     startNoticePublishers();
+    // The shares in the inbox are followed while the window is shown.
+    if (auto inbox = p.locator.getIfRegistered<ShareInboxRefreshLoop>())
+        inbox->start();
 
     m_settings = p.settings->current();
     p.settingsSubscription =
@@ -565,6 +570,8 @@ void App::windowHidden()
         return;
     m_paused = true;
     m_parts->appBloc->add(AppPaused{});
+    if (auto inbox = m_parts->locator.getIfRegistered<ShareInboxRefreshLoop>())
+        inbox->setForeground(false);
 }
 
 void App::windowShown()
@@ -573,6 +580,8 @@ void App::windowShown()
         return;
     m_paused = false;
     m_parts->appBloc->add(AppResumed{});
+    if (auto inbox = m_parts->locator.getIfRegistered<ShareInboxRefreshLoop>())
+        inbox->setForeground(true);
 }
 
 void App::startDeepLinks()
@@ -597,12 +606,19 @@ void App::startDeepLinks()
     };
     // A landing link opens its page at the link's own path and query ("/share/<kind>?...",
     // "/claim/<token>").
+    // A share token never reaches the router's location (which is logged and may be stored as
+    // the last route): it waits in the beacon under the reference the location carries.
     auto onShareLanding = [parts = m_parts.get()](QUrl link) {
         if (parts->disposed)
             return;
-        const auto query = link.query(QUrl::FullyEncoded);
-        const auto location = link.path(QUrl::FullyEncoded) +
-                              (query.isEmpty() ? QString() : QLatin1Char('?') + query);
+        QString location;
+        if (const auto beacon = parts->locator.getIfRegistered<ShareTokenBeacon>()) {
+            location = QString::fromStdString(shareLandingLocation(link, *beacon));
+        } else {
+            const auto query = link.query(QUrl::FullyEncoded);
+            location = link.path(QUrl::FullyEncoded) +
+                       (query.isEmpty() ? QString() : QLatin1Char('?') + query);
+        }
         parts->router->push(location);
     };
     p.tasks->start(p.deepLinks->start(std::move(onInvitation), std::move(onShareLanding)));

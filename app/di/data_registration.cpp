@@ -7,9 +7,11 @@
 #include "app/di/init_environment.h"
 #include "app/di/media_registration.h"
 #include "app/di/push_registration.h"
+#include "app/di/register_unless_present.h"
 #include "app/di/shared_ownership.h"
 #include "app/di/sharing_registration.h"
 #include "app/di/sync_registration.h"
+#include "core/config/app_config.h"
 #include "core/config/app_globals.h"
 #include "core/config/source_globals.h"
 #include "core/locator/service_locator.h"
@@ -17,6 +19,8 @@
 #include "core/platform/secure_store.h"
 #include "core/result/failure.h"
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
+#include "data/repositories/inbox/inbox_repo_impl.h"
+#include "data/services/inbox/http_session_metadata_fetcher.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
 #include "data/services/zavro_db/dao/download_origin_dao.h"
 #include "data/services/zavro_db/dao/entity_dao.h"
@@ -40,6 +44,7 @@
 #include "data/services/zavro_db/legacy_secret_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/crdt/crdt_materializer.h"
+#include "domain/features/account/auth_state_repository.h"
 #include "domain/features/sync/local_write_gate.h"
 
 namespace zavro {
@@ -85,6 +90,29 @@ QCoro::Task<Result<void>> moveLegacySecrets(ServiceLocator &locator)
     logger().warning("Secrets of an earlier installation stay in the database until the next start",
                      moved.failure());
     co_return Result<void>{};
+}
+
+/// The inbox over its two tables and the local inbox team, and the session metadata fetcher and
+/// materializer that the landing page and the refresh loop use.
+void registerInbox(ServiceLocator &locator)
+{
+    registerUnlessPresent<InboxRepo, InboxRepoImpl>(locator, [&locator] {
+        return std::make_shared<InboxRepoImpl>(locator.get<SavedSharedSceneDao>(),
+                                               locator.get<ImportedSessionDao>(),
+                                               locator.get<VirtualEntityDao>());
+    });
+    registerUnlessPresent<SessionMetadataMaterializer, InboxSessionMaterializer>(
+        locator, [&locator] {
+            return std::make_shared<InboxSessionMaterializer>(locator.get<ImportedSessionDao>());
+        });
+    const auto config = locator.getIfRegistered<AppConfig>();
+    if (config && locator.isRegistered<AuthStateRepository>())
+        registerUnlessPresent<SessionMetadataFetcher, HttpSessionMetadataFetcher>(
+            locator, [&locator, config] {
+                return std::make_shared<HttpSessionMetadataFetcher>(
+                    config->apiBaseUrl,
+                    HttpSessionMetadataFetcher::tokenOf(locator.get<AuthStateRepository>()));
+            });
 }
 
 } // namespace
@@ -151,6 +179,7 @@ QCoro::Task<Result<void>> initZavroData(ServiceLocator &locator, InitEnvironment
     registerMediaServer(locator);
     co_await initBox(locator);
     registerSharingServices(locator);
+    registerInbox(locator);
     registerDownloadServices(locator);
     co_await deleteStaleDownloadFiles(locator);
     co_return Result<void>{};

@@ -20,13 +20,13 @@ using FeatureRegistration = std::function<QCoro::Task<>(ServiceLocator &)>;
 
 /// The feature registration functions in their order. Features of subsystems that do not exist
 /// yet add their function here at its place: signed-out start, cloud account, box link, release
-/// notes, connectivity and inbox come before the teams, and the teams before the sessions;
-/// collections, sync, sharing and the membership hint after the tags. The downloads follow the
-/// sessions, whose watch their engine reads.
+/// notes and connectivity come before the inbox, the inbox before the teams, and the teams before
+/// the sessions; collections, sync, sharing and the membership hint after the tags. The downloads
+/// follow the sessions, whose watch their engine reads.
 std::vector<FeatureRegistration> featureRegistrations()
 {
-    return {initEntities,    initSessions, initDownload,       initTags,
-            initCollections, initSharing,  initSceneContainers};
+    return {initInbox, initEntities,    initSessions, initDownload,
+            initTags,  initCollections, initSharing,  initSceneContainers};
 }
 
 } // namespace

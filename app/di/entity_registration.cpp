@@ -1,5 +1,6 @@
 #include "app/di/entity_registration.h"
 
+#include "app/di/register_unless_present.h"
 #include "app/di/shared_ownership.h"
 #include "app/features/entity/entity_upload_poller_factory.h"
 #include "core/locator/service_locator.h"
@@ -18,16 +19,22 @@
 #include "domain/features/entities/watch_entity_use_case.h"
 #include "domain/features/entities/watch_listed_sessions_use_case.h"
 #include "domain/features/entity_hub/entity_visibility_repository.h"
+#include "domain/features/inbox/hydrate_session_share_use_case.h"
+#include "domain/features/inbox/inbox_use_cases.h"
+#include "domain/features/inbox/session_metadata.h"
+#include "domain/features/inbox/share_inbox_refresh_loop.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
 #include "domain/features/sessions/repositories/session_repository.h"
 #include "domain/features/sharing/inbox_repo.h"
+#include "domain/features/sharing/session_share_repo.h"
 
 namespace zavro {
 
 namespace {
 
-/// Until the inbox exists: it holds no session and no scene.
+/// Only for a locator without the database (tests of the team views): an inbox that holds no
+/// session and no scene and refuses every write. The data layer registers the real inbox.
 class EmptyInbox final : public InboxRepo
 {
 public:
@@ -35,8 +42,48 @@ public:
     {
         return m_none.stream();
     }
+    QCoro::Task<Result<void>> ensureInboxEntity() override { co_return missing(); }
+    QCoro::Task<Result<std::string>> upsertImportedSessionFromShare(SharedSessionSnapshot,
+                                                                    std::string) override
+    {
+        co_return missing();
+    }
+    QCoro::Task<Result<std::string>> upsertSharePointer(std::string) override
+    {
+        co_return missing();
+    }
+    QCoro::Task<Result<void>> upsertImportedSessionPointer(std::string, std::optional<std::string>,
+                                                           std::string,
+                                                           std::optional<std::string>) override
+    {
+        co_return missing();
+    }
+    QCoro::Task<Result<void>> upsertSharedScene(std::string, std::string,
+                                                ShareScenePayload) override
+    {
+        co_return missing();
+    }
+    QCoro::Task<Result<void>> setImportedShareStatus(std::string, ImportedShareStatus,
+                                                     std::optional<std::string>) override
+    {
+        co_return missing();
+    }
+    QCoro::Task<Result<void>> markShareChecked(std::string) override { co_return missing(); }
+    QCoro::Task<Result<std::vector<ImportedSession>>> activeShareImports() override
+    {
+        co_return std::vector<ImportedSession>{};
+    }
+    QCoro::Task<Result<std::vector<ImportedSession>>> metadataPointers() override
+    {
+        co_return std::vector<ImportedSession>{};
+    }
+    QCoro::Task<Result<void>> deleteImportedSession(std::string) override { co_return missing(); }
+    QCoro::Task<Result<void>> clearAllImportedSessionPointers() override { co_return missing(); }
+    QCoro::Task<Result<void>> clearAllSharedScenes() override { co_return missing(); }
 
 private:
+    static Failure missing() { return Failure::notAvailable("inbox"); }
+
     BehaviorSubject<std::optional<ImportedSession>> m_none{std::optional<ImportedSession>{}};
 };
 
@@ -47,7 +94,45 @@ std::shared_ptr<InboxRepo> inboxOf(ServiceLocator &locator)
     return std::make_shared<EmptyInbox>();
 }
 
+template <typename T> std::shared_ptr<T> inboxUseCase(ServiceLocator &locator)
+{
+    return std::make_shared<T>(locator.get<InboxRepo>());
+}
+
 } // namespace
+
+QCoro::Task<> initInbox(ServiceLocator &locator)
+{
+    // The repository, the fetcher and the materializer come with the data layer.
+    if (!locator.isRegistered<InboxRepo>())
+        co_return;
+    registerUnlessPresent<WatchInboxScenesUseCase, WatchInboxScenesUseCase>(
+        locator, [&locator] { return inboxUseCase<WatchInboxScenesUseCase>(locator); });
+    registerUnlessPresent<WatchInboxAvailabilityUseCase, WatchInboxAvailabilityUseCase>(
+        locator, [&locator] { return inboxUseCase<WatchInboxAvailabilityUseCase>(locator); });
+    registerUnlessPresent<WatchInboxItemCountUseCase, WatchInboxItemCountUseCase>(
+        locator, [&locator] { return inboxUseCase<WatchInboxItemCountUseCase>(locator); });
+    registerUnlessPresent<ClearInboxScenesUseCase, ClearInboxScenesUseCase>(
+        locator, [&locator] { return inboxUseCase<ClearInboxScenesUseCase>(locator); });
+    if (locator.isRegistered<SessionShareRepo>()) {
+        registerUnlessPresent<HydrateSessionShareUseCase, HydrateSessionShareUseCase>(
+            locator, [&locator] {
+                return std::make_shared<HydrateSessionShareUseCase>(locator.get<SessionShareRepo>(),
+                                                                    locator.get<InboxRepo>());
+            });
+        // Pointer rows of scene links are retried by every round when the fetcher is there.
+        registerUnlessPresent<ShareInboxRefreshLoop, ShareInboxRefreshLoop>(locator, [&locator] {
+            return std::make_shared<ShareInboxRefreshLoop>(
+                locator.get<HydrateSessionShareUseCase>(), locator.get<InboxRepo>(),
+                locator.get<SessionShareRepo>(), locator.getIfRegistered<SessionMetadataFetcher>(),
+                locator.getIfRegistered<SessionMetadataMaterializer>());
+        });
+    }
+    registerUnlessPresent<WatchInboxSessionsUseCase, WatchInboxSessionsUseCase>(
+        locator, [&locator] { return inboxUseCase<WatchInboxSessionsUseCase>(locator); });
+    registerUnlessPresent<ClearInboxSessionsUseCase, ClearInboxSessionsUseCase>(
+        locator, [&locator] { return inboxUseCase<ClearInboxSessionsUseCase>(locator); });
+}
 
 QCoro::Task<> initEntities(ServiceLocator &locator)
 {

@@ -2,6 +2,7 @@
 
 #include "app/di/register_unless_present.h"
 #include "app/features/sharing/share_cubit.h"
+#include "app/features/sharing/share_token_beacon.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
 #include "core/async/timer_source.h"
@@ -11,6 +12,7 @@
 #include "core/platform/secure_store.h"
 #include "data/repositories/sharing/link_service_repo_impl.h"
 #include "data/repositories/sharing/session_share_repo_impl.h"
+#include "data/services/inbox/http_hls_playlist_fetcher.h"
 #include "data/services/remote/zavro_server_connection.h"
 #include "data/services/sharing/local_share_signing_key_store.h"
 #include "data/services/sharing/session_share_registrar.h"
@@ -22,9 +24,13 @@
 #include "domain/crdt/document_repository.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/box/watch_connectivity_status_use_case.h"
+#include "domain/features/inbox/hls_mode_probe.h"
+#include "domain/features/inbox/session_metadata.h"
+#include "domain/features/inbox/share_landing_use_cases.h"
 #include "domain/features/sharing/build_opponent_share_use_case.h"
 #include "domain/features/sharing/create_session_share_use_case.h"
 #include "domain/features/sharing/create_share_link_use_case_impl.h"
+#include "domain/features/sharing/inbox_repo.h"
 #include "domain/features/sharing/resolve_org_for_session_use_case.h"
 #include "domain/features/sharing/share_code_generator.h"
 #include "domain/features/sharing/share_urls.h"
@@ -44,6 +50,10 @@ std::optional<Stream<Result<ConnectivityStatus>>> connectivityOf(ServiceLocator 
 
 void registerSharingServices(ServiceLocator &locator)
 {
+    registerUnlessPresent<HlsPlaylistFetcher, HttpHlsPlaylistFetcher>(
+        locator, [] { return std::make_shared<HttpHlsPlaylistFetcher>(); });
+    registerUnlessPresent<ShareTokenBeacon, ShareTokenBeacon>(
+        locator, [] { return std::make_shared<ShareTokenBeacon>(); });
     const auto config = locator.getIfRegistered<AppConfig>();
     if (!config)
         return;
@@ -78,6 +88,30 @@ void registerSharingServices(ServiceLocator &locator)
 
 QCoro::Task<> initSharing(ServiceLocator &locator)
 {
+    if (locator.isRegistered<HlsPlaylistFetcher>())
+        registerUnlessPresent<HlsModeProbe, HlsModeProbe>(locator, [&locator] {
+            return std::make_shared<HlsModeProbe>(locator.get<HlsPlaylistFetcher>());
+        });
+    // What the share landing page writes into the inbox.
+    if (locator.isRegistered<InboxRepo>()) {
+        registerUnlessPresent<SaveSharedSceneUseCase, SaveSharedSceneUseCase>(locator, [&locator] {
+            return std::make_shared<SaveSharedSceneUseCase>(locator.get<InboxRepo>());
+        });
+        if (locator.isRegistered<SessionShareRepo>())
+            registerUnlessPresent<ImportSessionShareUseCase, ImportSessionShareUseCase>(
+                locator, [&locator] {
+                    return std::make_shared<ImportSessionShareUseCase>(
+                        locator.get<InboxRepo>(), locator.get<SessionShareRepo>());
+                });
+        if (locator.isRegistered<SessionMetadataFetcher>() &&
+            locator.isRegistered<SessionMetadataMaterializer>())
+            registerUnlessPresent<ImportSharedSessionUseCase, ImportSharedSessionUseCase>(
+                locator, [&locator] {
+                    return std::make_shared<ImportSharedSessionUseCase>(
+                        locator.get<InboxRepo>(), locator.get<SessionMetadataFetcher>(),
+                        locator.get<SessionMetadataMaterializer>());
+                });
+    }
     const auto config = locator.getIfRegistered<AppConfig>();
     if (!config)
         co_return;

@@ -2,6 +2,44 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AcceptOpponentShareForm</name>
+    <message>
+        <source>Link game</source>
+        <translation>Spiel verknüpfen</translation>
+    </message>
+    <message>
+        <source>Your team</source>
+        <translation>Deine Mannschaft</translation>
+    </message>
+    <message>
+        <source>Target game</source>
+        <translation>Ziel-Spiel</translation>
+    </message>
+    <message>
+        <source>Suggested</source>
+        <translation>Empfohlen</translation>
+    </message>
+    <message>
+        <source>Create a new game</source>
+        <translation>Neues Spiel anlegen</translation>
+    </message>
+    <message>
+        <source>Take over events (after the match)</source>
+        <translation>Ereignisse übernehmen (nach Spielende)</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Verknüpfen</translation>
+    </message>
+</context>
+<context>
+    <name>AcceptOpponentShareSheet</name>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+</context>
+<context>
     <name>AddToCollectionSheet</name>
     <message>
         <source>Add to collection</source>
@@ -1842,6 +1880,28 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>PublicSceneCountdown</name>
+    <message>
+        <source>This scene starts in</source>
+        <translation>Diese Szene beginnt in</translation>
+    </message>
+    <message>
+        <source>Stick around — it starts automatically.</source>
+        <translation>Bleib dran — sie startet automatisch.</translation>
+    </message>
+    <message>
+        <source>Shared by %1</source>
+        <translation>Geteilt von %1</translation>
+    </message>
+</context>
+<context>
+    <name>PublicScenePreviewPage</name>
+    <message>
+        <source>Shared by %1</source>
+        <translation>Geteilt von %1</translation>
+    </message>
+</context>
+<context>
     <name>RecordingBanner</name>
     <message>
         <source>REC</source>
@@ -2520,6 +2580,25 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>No download for this session</source>
         <translation>Kein Download für diese Session</translation>
+    </message>
+</context>
+<context>
+    <name>ShareLandingPage</name>
+    <message>
+        <source>Shared with you</source>
+        <translation>Geteilt mit dir</translation>
+    </message>
+    <message>
+        <source>Opening link…</source>
+        <translation>Link wird geöffnet …</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Jetzt aktualisieren</translation>
+    </message>
+    <message>
+        <source>Back to home</source>
+        <translation>Zur Startseite</translation>
     </message>
 </context>
 <context>
@@ -3234,6 +3313,33 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>zavro::AcceptOpponentShareCubit</name>
+    <message>
+        <source>Not enough storage in this team.</source>
+        <translation>Nicht genug Speicher in dieser Mannschaft.</translation>
+    </message>
+    <message>
+        <source>Different sport — link without taking over the events.</source>
+        <translation>Andere Sportart — verknüpfe ohne Ereignis-Übernahme.</translation>
+    </message>
+    <message>
+        <source>This game is already linked.</source>
+        <translation>Dieses Spiel ist bereits verknüpft.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t link the game. Please try again.</source>
+        <translation>Konnte das Spiel nicht verknüpfen. Bitte versuch es erneut.</translation>
+    </message>
+    <message>
+        <source>Estimated storage</source>
+        <translation>Voraussichtlicher Speicher</translation>
+    </message>
+    <message>
+        <source>h</source>
+        <translation>Std.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::BoxPageController</name>
     <message>
         <source>Could not exclude recording.</source>
@@ -3631,6 +3737,21 @@ Remove filters to show them.</source>
     </message>
 </context>
 <context>
+    <name>zavro::ScenePreviewCubit</name>
+    <message>
+        <source>This scene is no longer available.</source>
+        <translation>Diese Szene ist nicht mehr verfügbar.</translation>
+    </message>
+    <message>
+        <source>Lost connection. Please try again shortly.</source>
+        <translation>Verbindung verloren. Versuche es gleich nochmal.</translation>
+    </message>
+    <message>
+        <source>Could not load the scene.</source>
+        <translation>Die Szene konnte nicht geladen werden.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::SessionActionLabels</name>
     <message>
         <source>Home</source>
@@ -3795,6 +3916,29 @@ Remove filters to show them.</source>
     <message>
         <source>Could not create link</source>
         <translation>Link konnte nicht erstellt werden</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::ShareLandingController</name>
+    <message>
+        <source>You don&apos;t have access to this scene. Ask the sender for an invitation.</source>
+        <translation>Du hast keinen Zugriff auf diese Szene. Frage die teilende Person nach einer Einladung.</translation>
+    </message>
+    <message>
+        <source>This link needs a newer version of the app. Please update Zavro.</source>
+        <translation>Dieser Link verlangt eine neuere App-Version. Bitte aktualisiere die Zavro-App.</translation>
+    </message>
+    <message>
+        <source>This link is incomplete or malformed.</source>
+        <translation>Dieser Link ist unvollständig oder beschädigt.</translation>
+    </message>
+    <message>
+        <source>This session has already been claimed by a team.</source>
+        <translation>Diese Session wurde bereits von einem Team übernommen.</translation>
+    </message>
+    <message>
+        <source>This link has expired or was revoked.</source>
+        <translation>Dieser Link ist abgelaufen oder wurde zurückgezogen.</translation>
     </message>
 </context>
 <context>

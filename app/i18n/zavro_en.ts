@@ -2,6 +2,44 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>AcceptOpponentShareForm</name>
+    <message>
+        <source>Link game</source>
+        <translation>Link game</translation>
+    </message>
+    <message>
+        <source>Your team</source>
+        <translation>Your team</translation>
+    </message>
+    <message>
+        <source>Target game</source>
+        <translation>Target game</translation>
+    </message>
+    <message>
+        <source>Suggested</source>
+        <translation>Suggested</translation>
+    </message>
+    <message>
+        <source>Create a new game</source>
+        <translation>Create a new game</translation>
+    </message>
+    <message>
+        <source>Take over events (after the match)</source>
+        <translation>Take over events (after the match)</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>Link</translation>
+    </message>
+</context>
+<context>
+    <name>AcceptOpponentShareSheet</name>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
     <name>AddToCollectionSheet</name>
     <message>
         <source>Add to collection</source>
@@ -1842,6 +1880,28 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>PublicSceneCountdown</name>
+    <message>
+        <source>This scene starts in</source>
+        <translation>This scene starts in</translation>
+    </message>
+    <message>
+        <source>Stick around — it starts automatically.</source>
+        <translation>Stick around — it starts automatically.</translation>
+    </message>
+    <message>
+        <source>Shared by %1</source>
+        <translation>Shared by %1</translation>
+    </message>
+</context>
+<context>
+    <name>PublicScenePreviewPage</name>
+    <message>
+        <source>Shared by %1</source>
+        <translation>Shared by %1</translation>
+    </message>
+</context>
+<context>
     <name>RecordingBanner</name>
     <message>
         <source>REC</source>
@@ -2520,6 +2580,25 @@ scene collections.</translation>
     <message>
         <source>No download for this session</source>
         <translation>No download for this session</translation>
+    </message>
+</context>
+<context>
+    <name>ShareLandingPage</name>
+    <message>
+        <source>Shared with you</source>
+        <translation>Shared with you</translation>
+    </message>
+    <message>
+        <source>Opening link…</source>
+        <translation>Opening link…</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Update now</translation>
+    </message>
+    <message>
+        <source>Back to home</source>
+        <translation>Back to home</translation>
     </message>
 </context>
 <context>
@@ -3234,6 +3313,33 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>zavro::AcceptOpponentShareCubit</name>
+    <message>
+        <source>Not enough storage in this team.</source>
+        <translation>Not enough storage in this team.</translation>
+    </message>
+    <message>
+        <source>Different sport — link without taking over the events.</source>
+        <translation>Different sport — link without taking over the events.</translation>
+    </message>
+    <message>
+        <source>This game is already linked.</source>
+        <translation>This game is already linked.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t link the game. Please try again.</source>
+        <translation>Couldn&apos;t link the game. Please try again.</translation>
+    </message>
+    <message>
+        <source>Estimated storage</source>
+        <translation>Estimated storage</translation>
+    </message>
+    <message>
+        <source>h</source>
+        <translation>h</translation>
+    </message>
+</context>
+<context>
     <name>zavro::BoxPageController</name>
     <message>
         <source>Could not exclude recording.</source>
@@ -3633,6 +3739,21 @@ Remove filters to show them.</translation>
     </message>
 </context>
 <context>
+    <name>zavro::ScenePreviewCubit</name>
+    <message>
+        <source>This scene is no longer available.</source>
+        <translation>This scene is no longer available.</translation>
+    </message>
+    <message>
+        <source>Lost connection. Please try again shortly.</source>
+        <translation>Lost connection. Please try again shortly.</translation>
+    </message>
+    <message>
+        <source>Could not load the scene.</source>
+        <translation>Could not load the scene.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::SessionActionLabels</name>
     <message>
         <source>Home</source>
@@ -3797,6 +3918,29 @@ Remove filters to show them.</translation>
     <message>
         <source>Could not create link</source>
         <translation>Could not create link</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::ShareLandingController</name>
+    <message>
+        <source>You don&apos;t have access to this scene. Ask the sender for an invitation.</source>
+        <translation>You don&apos;t have access to this scene. Ask the sender for an invitation.</translation>
+    </message>
+    <message>
+        <source>This link needs a newer version of the app. Please update Zavro.</source>
+        <translation>This link needs a newer version of the app. Please update Zavro.</translation>
+    </message>
+    <message>
+        <source>This link is incomplete or malformed.</source>
+        <translation>This link is incomplete or malformed.</translation>
+    </message>
+    <message>
+        <source>This session has already been claimed by a team.</source>
+        <translation>This session has already been claimed by a team.</translation>
+    </message>
+    <message>
+        <source>This link has expired or was revoked.</source>
+        <translation>This link has expired or was revoked.</translation>
     </message>
 </context>
 <context>

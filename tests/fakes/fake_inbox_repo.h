@@ -48,6 +48,66 @@ public:
         return subjectFor(sessionId).stream();
     }
 
+    // The writes only record that they were asked for; tests of the real writes run against
+    // the database.
+    QCoro::Task<Result<void>> ensureInboxEntity() override
+    {
+        ++ensureCalls;
+        co_return Result<void>();
+    }
+    QCoro::Task<Result<std::string>> upsertImportedSessionFromShare(SharedSessionSnapshot snapshot,
+                                                                    std::string token) override
+    {
+        sharesWritten.push_back(std::move(snapshot));
+        co_return Result<std::string>(shareSessionKey(token));
+    }
+    QCoro::Task<Result<std::string>> upsertSharePointer(std::string token) override
+    {
+        co_return Result<std::string>(shareSessionKey(token));
+    }
+    QCoro::Task<Result<void>> upsertImportedSessionPointer(std::string, std::optional<std::string>,
+                                                           std::string sessionId,
+                                                           std::optional<std::string>) override
+    {
+        pointersWritten.push_back(std::move(sessionId));
+        co_return Result<void>();
+    }
+    QCoro::Task<Result<void>> upsertSharedScene(std::string code, std::string,
+                                                ShareScenePayload) override
+    {
+        scenesSaved.push_back(std::move(code));
+        co_return Result<void>();
+    }
+    QCoro::Task<Result<void>> setImportedShareStatus(std::string, ImportedShareStatus,
+                                                     std::optional<std::string>) override
+    {
+        co_return Result<void>();
+    }
+    QCoro::Task<Result<void>> markShareChecked(std::string) override { co_return Result<void>(); }
+    QCoro::Task<Result<std::vector<ImportedSession>>> activeShareImports() override
+    {
+        co_return Result<std::vector<ImportedSession>>(std::vector<ImportedSession>{});
+    }
+    QCoro::Task<Result<std::vector<ImportedSession>>> metadataPointers() override
+    {
+        co_return Result<std::vector<ImportedSession>>(std::vector<ImportedSession>{});
+    }
+    QCoro::Task<Result<void>> deleteImportedSession(std::string sessionId) override
+    {
+        removeImportedSession(sessionId);
+        co_return Result<void>();
+    }
+    QCoro::Task<Result<void>> clearAllImportedSessionPointers() override
+    {
+        co_return Result<void>();
+    }
+    QCoro::Task<Result<void>> clearAllSharedScenes() override { co_return Result<void>(); }
+
+    int ensureCalls = 0;
+    std::vector<SharedSessionSnapshot> sharesWritten;
+    std::vector<std::string> pointersWritten;
+    std::vector<std::string> scenesSaved;
+
 private:
     void publishList()
     {

@@ -14,7 +14,7 @@ namespace zavro {
 
 /// A media server that records the calls and the formats it was asked for; its formats name their
 /// inputs so tests can tell them apart, or, with `passesSourcesThrough`, a proxy format plays its
-/// VOD source straight away (for a real player over a loopback fixture). A start waits at
+/// VOD and live sources straight away (for a real player over a loopback fixture). A start waits at
 /// `startGate` when set and answers `startFailure` when set.
 class FakeMediaServer : public MediaServer
 {
@@ -66,7 +66,9 @@ public:
         for (const auto &[source, url] : request.additionalRemotes)
             format.remoteUrls.push_back({url, source});
         if (request.liveSource)
-            format.liveUrl = "http://127.0.0.1:7000/" + request.mediaId + "/live";
+            format.liveUrl = passesSourcesThrough
+                                 ? *request.liveSource
+                                 : "http://127.0.0.1:7000/" + request.mediaId + "/live";
         return format;
     }
 

@@ -123,6 +123,11 @@ public:
     }
     /// Answers the newest open request.
     void answerLast(Result<std::string> answer) { this->answer(lastOpen(), std::move(answer)); }
+    /// The stored account session every listener of `watchAuthSession` sees next.
+    void setAuthSession(std::optional<ServerAuthSession> session)
+    {
+        m_session.add(Result<std::optional<ServerAuthSession>>(std::move(session)));
+    }
 
     std::size_t callCount() const { return m_calls.size(); }
     std::size_t openCount() const

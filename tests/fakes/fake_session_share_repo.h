@@ -19,8 +19,8 @@ namespace zavro::test {
 
 /// The cloud's share endpoints as a test steers them: the session's list, its reports and the
 /// revoke answers are set before the call; a held list waits for `releaseList`. Records the
-/// revoked ids and the number of list calls. Only the calls of share management answer; the rest
-/// are refused.
+/// revoked ids and the number of list calls. The calls of share management and of the landing
+/// page (resolve, snapshot) answer; the rest are refused.
 class FakeSessionShareRepo final : public SessionShareRepo
 {
 public:
@@ -29,6 +29,11 @@ public:
     Result<void> revokeAnswer = Result<void>{};
     std::vector<std::string> revoked;
     int listCalls = 0;
+    /// The answers of the landing page's share calls, refused until a test sets them.
+    Result<SharedSessionResolveOutcome> resolveAnswer = Failure::unsupportedOperation();
+    Result<SharedSessionResolveOutcome> snapshotAnswer = Failure::unsupportedOperation();
+    std::vector<std::string> resolvedTokens;
+    std::vector<std::string> snapshotTokens;
 
     /// The next list calls wait until `releaseList`.
     void holdList()
@@ -69,13 +74,17 @@ public:
         auto answer = revokeAnswer;
         co_return answer;
     }
-    QCoro::Task<Result<SharedSessionResolveOutcome>> resolve(std::string) override
+    QCoro::Task<Result<SharedSessionResolveOutcome>> resolve(std::string token) override
     {
-        co_return Failure::unsupportedOperation();
+        resolvedTokens.push_back(std::move(token));
+        auto answer = resolveAnswer;
+        co_return answer;
     }
-    QCoro::Task<Result<SharedSessionResolveOutcome>> snapshot(std::string) override
+    QCoro::Task<Result<SharedSessionResolveOutcome>> snapshot(std::string token) override
     {
-        co_return Failure::unsupportedOperation();
+        snapshotTokens.push_back(std::move(token));
+        auto answer = snapshotAnswer;
+        co_return answer;
     }
     QCoro::Task<Result<SharedShareStatus>> status(std::string) override
     {

@@ -347,6 +347,8 @@ void DemoWorld::scriptCloudApi()
                                   {"expires_at", "2099-01-01T00:00:00Z"}});
             return jsonReply(404, {{"message", "no thumbnail"}});
         }
+        if (auto shared = sharedSessionReply(path))
+            return shared;
         const std::string sportSessions = "/api/v1/sport-engine/sessions/";
         if (path.rfind(sportSessions, 0) == 0)
             return jsonReply(200, {{"data", ordered_json::object()}});
@@ -375,6 +377,49 @@ void DemoWorld::scriptCloudApi()
             {"data",
              {{"id", sportModeId}, {"slug", "handball-7"}, {"spec", handball["definition"]}}}}
             .dump());
+}
+
+std::optional<FakeReply> DemoWorld::sharedSessionReply(const std::string &path) const
+{
+    const auto playlist =
+        m_storage.baseUrl() + "/hls/" + DemoIds::firstCameraVideo + "/playlist.m3u8";
+    const auto share = std::string("/api/v1/session-shares/") + DemoIds::sharedSessionToken;
+    if (path == share || path == share + "/snapshot")
+        return jsonReply(200,
+                         {{"data",
+                           {{"audience", "viewer"},
+                            {"revision", 1},
+                            {"session",
+                             {{"title", "Auswärtsspiel bei TV Süd"},
+                              {"state", "available"},
+                              {"starts_at", "2024-03-02T15:00:00Z"},
+                              {"opponent_name", "TV Süd"},
+                              {"sport_slug", DemoIds::sportSlug}}},
+                            {"creator", {{"display_name", "Trainerin Süd"}}},
+                            {"entity", {{"name", "TV Süd U17"}}},
+                            {"videos", ordered_json::array({{{"id", "video_demo_foreign"},
+                                                             {"state", "available"},
+                                                             {"hls_url", playlist},
+                                                             {"started_at", "2024-03-02T15:00:00Z"},
+                                                             {"duration_ms", 12000}}})}}}});
+    if (path == share + "/status")
+        return jsonReply(200, {{"session", {{"state", "available"}}}, {"revision", 1}});
+    if (path == std::string("/api/v1/sessions/") + DemoIds::foreignSession + "/metadata")
+        return jsonReply(200,
+                         {{"version", 1},
+                          {"session_id", DemoIds::foreignSession},
+                          {"session_name", "Auswärtsspiel bei TV Süd"},
+                          {"date", "2024-03-02T15:00:00Z"},
+                          {"sport", DemoIds::sportSlug},
+                          {"updated_at", "2024-03-02T17:00:00Z"},
+                          {"recorder_id", "rec_demo_foreign"},
+                          {"videos", ordered_json::array({{{"id", "video_demo_foreign"},
+                                                           {"camera_name", "Tribüne"},
+                                                           {"started_at", "2024-03-02T15:00:00Z"},
+                                                           {"duration", 12},
+                                                           {"status", "uploaded"},
+                                                           {"hls_url", playlist}}})}});
+    return std::nullopt;
 }
 
 void DemoWorld::serveVideos()
@@ -462,6 +507,8 @@ std::string DemoWorld::summary() const
     text +=
         "  trainer  " + trainerAccount.username + "  password " + trainerAccount.password + "\n";
     text += "  player   " + playerAccount.username + "  password " + playerAccount.password + "\n";
+    text += std::string("A session shared by TV Süd: share token ") + DemoIds::sharedSessionToken +
+            ", scenes of session " + DemoIds::foreignSession + "\n";
     return text;
 }
 

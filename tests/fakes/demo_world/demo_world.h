@@ -51,6 +51,11 @@ struct DemoIds
     static constexpr const char *counterTag = "tagdef_demo_counter";
     static constexpr const char *collection = "collection_demo_best";
     static constexpr const char *sportSlug = "handball";
+    /// A session another club shared with the demo users: its share token opens it, and a scene
+    /// link into it finds its metadata.
+    static constexpr const char *sharedSessionToken =
+        "demoshare0123456789abcdefghijklmnopqrstuvwxyzAB";
+    static constexpr const char *foreignSession = "session_demo_foreign";
 };
 
 /// Every peer of the App on 127.0.0.1 in one process, loaded with a small demo organisation:
@@ -96,6 +101,8 @@ public:
 private:
     void seedOrganisation();
     void scriptCloudApi();
+    /// The answers of the shared session's share and metadata endpoints; none for other paths.
+    std::optional<FakeReply> sharedSessionReply(const std::string &path) const;
     void serveVideos();
     std::optional<FakeReply> exchange(const RecordedRequest &request) const;
 

@@ -249,15 +249,22 @@ Result<SharedSessionResolveOutcome> SessionShareAnswers::resolve(const Json &ans
 Result<SharedShareStatus> SessionShareAnswers::status(const Json &answer)
 {
     SharedShareStatus status;
-    if (const auto *data = member(answer, "data");
-        data && data->is_object() && textEquals(*data, "status", "claimed")) {
+    if (const auto *claimedData = member(answer, "data");
+        claimedData && claimedData->is_object() && textEquals(*claimedData, "status", "claimed")) {
         status.claimed = true;
         return status;
     }
-    if (const auto *session = member(answer, "session"); session && session->is_object())
+    // The cloud sends the members at the top level or inside "data"; the top level wins, so
+    // revisions and final states are seen in both forms and polling ends.
+    const auto *data = member(answer, "data");
+    const auto &inner = data && data->is_object() ? *data : emptyObject();
+    const auto from = [&](const char *key) -> const Json & {
+        return member(answer, key) ? answer : inner;
+    };
+    if (const auto *session = member(from("session"), "session"); session && session->is_object())
         TRY_OPTIONAL_TEXT(status.sessionState, *session, "state");
-    status.revision = integerOf(answer, "revision");
-    auto videos = videosOf(answer, "videos");
+    status.revision = integerOf(from("revision"), "revision");
+    auto videos = videosOf(from("videos"), "videos");
     if (!videos)
         return videos.failure();
     status.videos = std::move(videos).value();
@@ -383,7 +390,7 @@ AcceptShareOutcome SessionShareAnswers::acceptError(int status, const Json &answ
         return AcceptShareSportMismatch{};
     if (is({"own_org"}))
         return AcceptShareOwnOrg{};
-    if (is({"forbidden"}))
+    if (is({"forbidden", "demo_org"}))
         return AcceptShareForbidden{*code};
     if (is({"share_already_claimed", "already_linked", "previously_linked", "share_claim_pending"}))
         return AcceptShareAlreadyLinked{*code};

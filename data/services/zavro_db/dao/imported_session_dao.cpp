@@ -50,11 +50,35 @@ ImportedSessionDao::findBySessionId(std::string sessionId)
                                                   &DbImportedSession::fromRow);
 }
 
-QCoro::Task<Result<void>> ImportedSessionDao::markShareChecked(std::string sessionId)
+QCoro::Task<Result<void>> ImportedSessionDao::markShareChecked(std::string sessionId,
+                                                               std::optional<DbDateTime> at)
 {
     ImportedSessionTableCompanion record;
-    record.lastCheckedAt = std::optional<DbDateTime>(dbUtcNow());
+    record.lastCheckedAt = std::optional<DbDateTime>(at.value_or(dbUtcNow()));
     co_return co_await updateBySessionId(std::move(sessionId), std::move(record));
+}
+
+QCoro::Task<Result<std::vector<DbImportedSession>>> ImportedSessionDao::metadataPointers()
+{
+    std::string sql = "SELECT * FROM \"imported_sessions_v1\" WHERE \"share_token\" IS NULL "
+                      "AND \"videos_json\" = ?";
+    SqlArgs args{toSqlValue(std::string("[]"))};
+    auto rows = co_await m_db.select<DbImportedSession>(std::move(sql), std::move(args),
+                                                        &DbImportedSession::fromRow);
+    if (!rows)
+        co_return rows;
+    std::erase_if(rows.value(), [](const DbImportedSession &row) {
+        return !(row.lastMetadataRefreshAt.instant == DbInstant{});
+    });
+    co_return rows;
+}
+
+QCoro::Task<Result<void>> ImportedSessionDao::deleteBySessionId(std::string sessionId)
+{
+    std::string where = "\"session_id\" = ?";
+    SqlArgs args{toSqlValue(sessionId)};
+    auto removal = table().deleteWhere(m_db, std::move(where), std::move(args));
+    co_return co_await std::move(removal);
 }
 
 QCoro::Task<Result<void>>
@@ -112,7 +136,8 @@ QCoro::Task<Result<void>> ImportedSessionDao::upsertWithData(ImportedSessionData
     record.sessionId = std::move(data.sessionId);
     record.code = std::move(data.code);
     record.sourceCreator = std::move(data.sourceCreator);
-    record.importedAt = dbUtcNow();
+    const auto writtenAt = data.writtenAt.value_or(dbUtcNow());
+    record.importedAt = writtenAt;
     record.lastMetadataRefreshAt = data.lastMetadataRefreshAt;
     record.sessionName = std::move(data.sessionName);
     record.sessionDate = data.sessionDate;
@@ -146,7 +171,7 @@ QCoro::Task<Result<void>> ImportedSessionDao::upsertWithData(ImportedSessionData
         updated.push_back("last_revision");
     }
     if (data.shareToken) {
-        const auto now = std::optional<DbDateTime>(dbUtcNow());
+        const auto now = std::optional<DbDateTime>(writtenAt);
         record.shareToken = std::optional<std::string>(std::move(data.shareToken));
         record.lastSuccessAt = now;
         record.lastCheckedAt = now;

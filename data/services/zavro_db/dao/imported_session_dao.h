@@ -104,6 +104,9 @@ struct ImportedSessionData
     std::optional<std::string> eventsJson;
     std::optional<std::string> lastRevision;
     std::optional<std::string> shareToken;
+    /// The time of the write (a new row's `imported_at`, and with a token `last_success_at` and
+    /// `last_checked_at`); now when none, so writers on virtual time hand in their own clock.
+    std::optional<DbDateTime> writtenAt;
 };
 
 const TableDescription &importedSessionDescription();
@@ -117,7 +120,13 @@ public:
     /// The share imports the inbox still polls.
     QCoro::Task<Result<std::vector<DbImportedSession>>> activeShareImports();
     QCoro::Task<Result<std::optional<DbImportedSession>>> findBySessionId(std::string sessionId);
-    QCoro::Task<Result<void>> markShareChecked(std::string sessionId);
+    /// `at` is now when none.
+    QCoro::Task<Result<void>> markShareChecked(std::string sessionId,
+                                               std::optional<DbDateTime> at = std::nullopt);
+    /// Rows without a share token whose content was never written: imports from a scene link
+    /// whose session metadata could not be had.
+    QCoro::Task<Result<std::vector<DbImportedSession>>> metadataPointers();
+    QCoro::Task<Result<void>> deleteBySessionId(std::string sessionId);
     QCoro::Task<Result<void>> setShareStatus(std::string sessionId, std::string status,
                                              std::optional<std::string> terminalReason);
     /// A placeholder row while the session's data is unknown; an existing row only takes the

@@ -1,5 +1,7 @@
 #include "data/services/remote/responses/session_share_answers.h"
 
+#include "core/time/iso_time.h"
+
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -95,6 +97,77 @@ TEST(SessionShareAnswers, StatusListsReportsAndKeys)
         Json::parse(R"({"data":{"key_id":"k1","key":"very-secret"}})"), "o1");
     EXPECT_EQ(key, (ShareSigningKey{"o1", "k1", "very-secret"}));
     EXPECT_EQ(key.toString().find("very-secret"), std::string::npos);
+}
+
+TEST(SessionShareAnswers, StatusMembersAreReadAtTheTopLevelOrElseInsideData)
+{
+    struct Case
+    {
+        const char *body;
+        bool claimed;
+        std::optional<std::string> state;
+        std::optional<std::int64_t> revision;
+        std::size_t videos;
+    };
+    for (const auto &c : {
+             Case{R"({"data":{"status":"claimed","session":{"state":"live"}}})", true, std::nullopt,
+                  std::nullopt, 0},
+             Case{R"({"session":{"state":"live"},"revision":7,"videos":[{"id":1}]})", false, "live",
+                  7, 1},
+             // The same answer wrapped: the revision and the final state are still seen.
+             Case{R"({"data":{"session":{"state":"available"},"revision":8,"videos":[{}]}})", false,
+                  "available", 8, 1},
+             Case{R"({"session":{"state":"live"},"data":{"session":{"state":"available"},
+                     "revision":9}})",
+                  false, "live", 9, 0},
+             Case{R"({"data":{"status":"active"},"revision":3})", false, std::nullopt, 3, 0},
+             Case{R"({"session":"live","data":[1]})", false, std::nullopt, std::nullopt, 0},
+             Case{R"({})", false, std::nullopt, std::nullopt, 0},
+         }) {
+        SCOPED_TRACE(c.body);
+        const auto status = SessionShareAnswers::status(Json::parse(c.body));
+        ASSERT_TRUE(status) << status.failure().toString();
+        EXPECT_EQ(status->claimed, c.claimed);
+        EXPECT_EQ(status->sessionState, c.state);
+        EXPECT_EQ(status->revision, c.revision);
+        EXPECT_EQ(status->videos.size(), c.videos);
+    }
+    const auto wrongType =
+        SessionShareAnswers::status(Json::parse(R"({"data":{"session":{"state":4}}})"));
+    ASSERT_FALSE(wrongType);
+    EXPECT_EQ(wrongType.failure().kind(), FailureKind::Decoding);
+}
+
+TEST(SessionShareAnswers, AShareAnswerReadsItsNestedMembersAndDropsAHalfPreview)
+{
+    const auto bare = SessionShareAnswers::resolve(Json::parse(R"({"revision":2})"));
+    ASSERT_TRUE(bare);
+    const auto &empty = std::get<SharedSessionResolved>(*bare).snapshot;
+    EXPECT_EQ(empty.sessionTitle, "");
+    EXPECT_EQ(empty.sessionState, "scheduled");
+    EXPECT_EQ(empty.revision, 2);
+    EXPECT_EQ(empty.audience, SessionShareAudience::Viewer);
+
+    const auto full = SessionShareAnswers::resolve(Json::parse(R"({"data":{
+        "session": {"title": "Derby", "state": "available", "starts_at": "2024-03-01T11:00:00+01:00",
+                    "opponent_name": "Rivals", "sport_slug": "handball"},
+        "creator": {"display_name": "Coach Kim"}, "org": "not an object",
+        "entity": {"name": "Home Club"},
+        "videos": [{"id": "v", "started_at": "", "preview_timeline": [1]}],
+        "accept_preview": {"estimated_hours": 1.5, "reserved_hours": 0.5, "basis": "fixture"}
+    }})"));
+    ASSERT_TRUE(full) << full.failure().toString();
+    const auto &snapshot = std::get<SharedSessionResolved>(*full).snapshot;
+    EXPECT_EQ(snapshot.sessionTitle, "Derby");
+    EXPECT_EQ(snapshot.sessionState, "available");
+    EXPECT_EQ(snapshot.startsAt, parseIsoTime("2024-03-01T10:00:00Z")->time);
+    EXPECT_EQ(snapshot.creatorName, "Coach Kim");
+    EXPECT_EQ(snapshot.orgName, std::nullopt);
+    EXPECT_EQ(snapshot.entityName, "Home Club");
+    ASSERT_EQ(snapshot.videos.size(), 1u);
+    EXPECT_EQ(snapshot.videos[0].startedAt, std::nullopt);
+    EXPECT_EQ(snapshot.videos[0].previewTimeline, std::nullopt);
+    EXPECT_EQ(snapshot.acceptPreview, (AcceptPreview{1.5, 0.5, "fixture", std::nullopt}));
 }
 
 TEST(SessionShareAnswers, EveryAcceptErrorBecomesItsOutcome)

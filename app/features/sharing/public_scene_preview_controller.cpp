@@ -1,0 +1,124 @@
+#include "app/features/sharing/public_scene_preview_controller.h"
+
+#include "app/features/sharing/scene_preview_cubit.h"
+#include "app/shared/settings/playback_architecture_selector.h"
+#include "core/config/app_config.h"
+#include "core/locator/service_locator.h"
+#include "data/services/media_server/media_server_playback_gateway_impl.h"
+#include "domain/features/account/server_repo.h"
+#include "domain/features/inbox/hls_mode_probe.h"
+#include "domain/features/media/media_server.h"
+#include "video_player/controller/clamped_zavro_video_player_controller.h"
+#include "video_player/controller/zavro_video_player_controller_impl.h"
+#include "video_player/video_player_library.h"
+#include "video_player/view/player_control_model.h"
+
+#include <QQmlEngine>
+#include <QUrl>
+
+namespace zavro {
+
+namespace {
+
+QString hostOf(const std::string &url)
+{
+    return QUrl(QString::fromStdString(url)).host().toLower();
+}
+
+QCoro::Task<Result<std::string>> noCloud()
+{
+    co_return Failure::network("no cloud connection");
+}
+
+// Without a signed-in account the cloud call fails, and the page shows that it could not load.
+ScenePreviewCubit::PlaybackUrlFetch playbackUrlOf(ServiceLocator &locator)
+{
+    std::weak_ptr<ServerRepo> server = locator.getIfRegistered<ServerRepo>();
+    return [server](std::string videoId) -> QCoro::Task<Result<std::string>> {
+        if (auto repo = server.lock())
+            return repo->getVideoPlaybackUrl(std::move(videoId));
+        return noCloud();
+    };
+}
+
+} // namespace
+
+PublicScenePreviewController::PublicScenePreviewController(ShareScenePayload payload,
+                                                           ServiceLocator &locator,
+                                                           std::shared_ptr<TimerSource> timers,
+                                                           QObject *parent)
+    : QObject(parent), m_payload(std::move(payload))
+{
+    if (const auto config = locator.getIfRegistered<AppConfig>())
+        if (const auto thumbnail = allowedThumbnail(m_payload.thumbnailUrl, *config))
+            m_thumbnail = QString::fromStdString(*thumbnail);
+
+    m_player = locator.get<VideoPlayerLibrary>()->createPlayer("PublicScenePreview");
+    const auto window = SceneClamp::fromSeconds(m_payload.startSeconds, m_payload.durationSeconds);
+    m_clamped = std::make_unique<ClampedZavroVideoPlayerController>(
+        PlayerSceneClamp{window.start, window.duration}, *m_player);
+    m_controls = std::make_unique<ZavroVideoPlayerControlModel>(*m_clamped, PlayerClock::system());
+    QQmlEngine::setObjectOwnership(m_controls.get(), QQmlEngine::CppOwnership);
+
+    ScenePreviewCubit::Services services;
+    services.playbackUrl = playbackUrlOf(locator);
+    services.probe = locator.get<HlsModeProbe>();
+    services.player = m_player;
+    services.mediaServer = locator.get<MediaServer>();
+    const auto gateway = locator.getIfRegistered<MediaServerPlaybackGatewayImpl>();
+    services.architecture =
+        gateway ? selectPlaybackArchitecture(locator).mode : PlaybackArchitectureMode::Legacy;
+    services.gateway = gateway;
+    services.timers = std::move(timers);
+    m_cubit = std::make_unique<ScenePreviewCubit>(m_payload, std::move(services));
+    QQmlEngine::setObjectOwnership(m_cubit.get(), QQmlEngine::CppOwnership);
+    m_cubit->start();
+}
+
+PublicScenePreviewController::~PublicScenePreviewController()
+{
+    // The cubit first (it lets go of the registry driver in the background, keeping the player
+    // alive meanwhile), then the clamped controller, then the player.
+    m_cubit->close();
+    m_controls->close();
+    m_clamped->dispose();
+    m_player->dispose();
+}
+
+std::optional<std::string>
+PublicScenePreviewController::allowedThumbnail(const std::optional<std::string> &url,
+                                               const AppConfig &config)
+{
+    if (!url || url->empty())
+        return std::nullopt;
+    const QUrl parsed(QString::fromStdString(*url), QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.scheme().toLower() != u"https" || !parsed.userInfo().isEmpty())
+        return std::nullopt;
+    const auto host = parsed.host().toLower();
+    if (host.isEmpty() ||
+        (host != hostOf(config.apiBaseUrl) && host != hostOf(config.objectStorageBaseUrl)))
+        return std::nullopt;
+    return url;
+}
+
+QString PublicScenePreviewController::title() const
+{
+    return QString::fromStdString(m_payload.title.value_or(std::string{}));
+}
+
+QString PublicScenePreviewController::sharerName() const
+{
+    return QString::fromStdString(m_payload.sharerName.value_or(std::string{}));
+}
+
+void PublicScenePreviewController::watchCurrentPlayer(QObject *context,
+                                                      std::function<void()> changed)
+{
+    // One player for the page's whole life.
+    (void)context;
+    (void)changed;
+}
+
+} // namespace zavro
+
+#include "moc_public_scene_preview_controller.cpp"

@@ -1,0 +1,128 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The form of the accept sheet: what is shared, the team, the target game and the link button.
+ScrollView {
+    id: root
+
+    required property AcceptOpponentShareCubit cubit
+    required property AppTheme theme
+
+    implicitHeight: form.implicitHeight
+    contentWidth: availableWidth
+    clip: true
+
+    ColumnLayout {
+        id: form
+        width: Math.min(root.availableWidth, 520)
+        spacing: 4
+
+        Label {
+            text: qsTr("Link game")
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+            color: root.theme.onSurface
+        }
+        Label {
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: root.cubit ? root.cubit.summary : ""
+            wrapMode: Text.WordWrap
+            color: root.theme.onSurfaceVariant
+        }
+        Label {
+            visible: text !== ""
+            text: root.cubit ? root.cubit.storageEstimate : ""
+            font.pixelSize: 12
+            color: root.theme.onSurfaceVariant
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+            height: 1
+            color: root.theme.divider
+        }
+        Label {
+            text: qsTr("Your team")
+            font.weight: Font.DemiBold
+            color: root.theme.onSurface
+        }
+        Repeater {
+            model: root.cubit ? root.cubit.entities : []
+            RadioButton {
+                required property var modelData
+                objectName: "sharing.accept.entity_tile." + modelData.id
+                Layout.fillWidth: true
+                text: modelData.name
+                checked: modelData.selected
+                onClicked: root.cubit.selectEntity(modelData.id)
+            }
+        }
+        Label {
+            Layout.topMargin: 8
+            visible: root.cubit && root.cubit.hasSelectedEntity
+            text: qsTr("Target game")
+            font.weight: Font.DemiBold
+            color: root.theme.onSurface
+        }
+        BusyIndicator {
+            objectName: "sharing.accept.sessions_loading"
+            Layout.alignment: Qt.AlignHCenter
+            visible: root.cubit && root.cubit.hasSelectedEntity && root.cubit.loadingSessions
+            running: visible
+        }
+        Repeater {
+            model: root.cubit && root.cubit.hasSelectedEntity && !root.cubit.loadingSessions
+                   ? root.cubit.sessions : []
+            RowLayout {
+                id: game
+                required property var modelData
+                Layout.fillWidth: true
+                RadioButton {
+                    objectName: "sharing.accept.session_tile." + game.modelData.id
+                    Layout.fillWidth: true
+                    text: game.modelData.title
+                    checked: game.modelData.selected
+                    onClicked: root.cubit.selectExistingSession(game.modelData.id)
+                }
+                Label {
+                    visible: game.modelData.suggested
+                    text: qsTr("Suggested")
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: root.theme.primary
+                }
+            }
+        }
+        RadioButton {
+            objectName: "sharing.accept.new_session_tile"
+            Layout.fillWidth: true
+            visible: root.cubit && root.cubit.hasSelectedEntity && !root.cubit.loadingSessions
+            text: qsTr("Create a new game")
+            checked: root.cubit && root.cubit.createNewSession
+            onClicked: root.cubit.selectNewSession()
+        }
+        Switch {
+            objectName: "sharing.accept.include_events_toggle"
+            Layout.fillWidth: true
+            visible: root.cubit && root.cubit.showsIncludeEvents
+            text: qsTr("Take over events (after the match)")
+            checked: root.cubit && root.cubit.includeEvents
+            onToggled: root.cubit.setIncludeEvents(checked)
+        }
+        AppButton {
+            objectName: "sharing.accept.confirm_button"
+            Layout.fillWidth: true
+            Layout.topMargin: 12
+            Layout.bottomMargin: 8
+            theme: root.theme
+            enabled: root.cubit !== null && root.cubit.canSubmit
+            text: qsTr("Link")
+            onClicked: root.cubit.submit()
+        }
+    }
+}

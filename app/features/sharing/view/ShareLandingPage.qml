@@ -1,0 +1,129 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// Where every incoming share link lands: a progress view while the link is worked out, then the
+// public preview of a scene that could not be saved, or one short message with a way home. A
+// link that leads somewhere replaces this page through the router.
+Item {
+    id: root
+
+    required property ShareLandingController controller
+    required property AppTheme theme
+    /// Starts the App's update flow; the home button goes through the router.
+    signal updateRequested()
+    signal homeRequested()
+
+    objectName: "sharing.landing.page"
+
+    VignetteBackground {
+        anchors.fill: parent
+        theme: root.theme
+        visible: root.controller.view !== "public_scene"
+
+        Rectangle {
+            id: bar
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: 56
+            color: root.theme.surface
+
+            Label {
+                objectName: "sharing.landing.title"
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.left: parent.left
+                anchors.leftMargin: 20
+                text: qsTr("Shared with you")
+                font.pixelSize: 20
+                font.weight: Font.DemiBold
+                color: root.theme.onSurface
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: root.theme.divider
+            }
+        }
+
+        ColumnLayout {
+            objectName: "sharing.landing.resolving"
+            anchors.centerIn: parent
+            visible: root.controller.view === "resolving"
+            spacing: 16
+            BusyIndicator {
+                Layout.alignment: Qt.AlignHCenter
+                running: parent.visible
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: qsTr("Opening link…")
+                color: root.theme.onSurfaceVariant
+                font.pixelSize: 15
+            }
+        }
+
+        ColumnLayout {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 440)
+            visible: root.controller.view === "message"
+            spacing: 16
+
+            MdiIcon {
+                Layout.alignment: Qt.AlignHCenter
+                codePoint: 0xF0338 // link-off
+                size: 56
+                color: root.theme.mutedIcon
+            }
+            Label {
+                objectName: "sharing.landing.message." + root.controller.messageKind
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: root.controller.messageText
+                color: root.theme.onSurface
+                font.pixelSize: 16
+            }
+            AppButton {
+                objectName: "sharing.landing.update_app_button"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 8
+                visible: root.controller.offersUpdate
+                theme: root.theme
+                text: qsTr("Update now")
+                onClicked: root.updateRequested()
+            }
+            AppButton {
+                objectName: "sharing.landing.back_home_button"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: root.controller.offersUpdate ? 0 : 8
+                theme: root.theme
+                variant: root.controller.offersUpdate ? "outlined" : "filled"
+                text: qsTr("Back to home")
+                onClicked: root.homeRequested()
+            }
+        }
+    }
+
+    // The public preview in the page's place; a Repeater of one, as Qt 6.4 refuses bound
+    // components from a Loader.
+    Repeater {
+        model: root.controller.view === "public_scene" && root.controller.preview !== null
+               ? [root.controller.preview] : []
+        PublicScenePreviewPage {
+            required property PublicScenePreviewController modelData
+            width: root.width
+            height: root.height
+            controller: modelData
+        }
+    }
+
+    AcceptOpponentShareSheet {
+        theme: root.theme
+        cubit: root.controller.acceptSheet
+        onDismissed: root.controller.closeAcceptSheet()
+    }
+}

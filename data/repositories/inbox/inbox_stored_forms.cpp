@@ -1,0 +1,291 @@
+#include "data/repositories/inbox/inbox_stored_forms.h"
+
+#include "data/services/zavro_db/dao/imported_session_dao.h"
+#include "data/services/zavro_db/dao/saved_shared_scene_dao.h"
+
+#include "core/json/bounded_json.h"
+#include "core/time/iso_time.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <cmath>
+
+namespace zavro {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using TimePoint = std::chrono::system_clock::time_point;
+
+const Json *member(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+Result<std::optional<std::string>> text(const Json &object, const char *key)
+{
+    const auto *value = member(object, key);
+    if (!value)
+        return std::optional<std::string>{};
+    if (!value->is_string())
+        return Failure::decoding(std::string{"stored "} + key + " is not a text");
+    return std::optional<std::string>{value->get<std::string>()};
+}
+
+std::optional<double> realOf(const Json &object, const char *key)
+{
+    const auto *value = member(object, key);
+    if (!value || !value->is_number())
+        return std::nullopt;
+    const double number = value->get<double>();
+    return std::isfinite(number) ? std::optional<double>{number} : std::nullopt;
+}
+
+std::optional<std::int64_t> integerOf(const Json &object, const char *key)
+{
+    const auto *value = member(object, key);
+    if (!value || !value->is_number())
+        return std::nullopt;
+    if (value->is_number_integer() && !value->is_number_unsigned())
+        return value->get<std::int64_t>();
+    const double number = value->get<double>();
+    if (!std::isfinite(number) || std::abs(number) > 9.2e18)
+        return std::nullopt;
+    return static_cast<std::int64_t>(std::trunc(number));
+}
+
+std::optional<TimePoint> timeOf(const std::string &text)
+{
+    if (const auto parsed = parseIsoTime(text))
+        return parsed->time;
+    return std::nullopt;
+}
+
+TimePoint toTime(const DbDateTime &value)
+{
+    return std::chrono::time_point_cast<TimePoint::duration>(value.instant);
+}
+
+std::optional<TimePoint> toTime(const std::optional<DbDateTime> &value)
+{
+    if (!value)
+        return std::nullopt;
+    return toTime(*value);
+}
+
+bool isBlank(std::string_view text)
+{
+    for (const char c : text) {
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
+Result<Json> arrayOf(std::string_view text, const char *column)
+{
+    auto parsed = BoundedJson::parse(text);
+    if (!parsed)
+        return parsed.failure();
+    if (!parsed->is_array())
+        return Failure::decoding(std::string{column} + " is not an array");
+    return std::move(parsed).value();
+}
+
+#define TRY_OPTIONAL_TEXT(target, object, key)                                                     \
+    do {                                                                                           \
+        auto value_ = text(object, key);                                                           \
+        if (!value_)                                                                               \
+            return value_.failure();                                                               \
+        target = *value_;                                                                          \
+    } while (false)
+
+} // namespace
+
+std::string InboxStoredForms::videosFromShare(const std::vector<SharedSessionVideo> &videos)
+{
+    Json list = Json::array();
+    for (const auto &video : videos) {
+        Json item = Json::object();
+        item["id"] = video.id;
+        item["startedAt"] = formatIsoTimeUtc(video.startedAt.value_or(TimePoint{}));
+        if (video.durationMs)
+            item["durationSeconds"] = static_cast<std::int64_t>(
+                std::llround(static_cast<double>(*video.durationMs) / 1000.0));
+        item["status"] = video.state;
+        if (video.hlsUrl)
+            item["hlsUrl"] = *video.hlsUrl;
+        item["timelineScale"] = video.timelineScale;
+        item["timelineStatus"] = video.timelineStatus;
+        if (video.timelineSource)
+            item["timelineSource"] = *video.timelineSource;
+        if (video.timelineConfidence)
+            item["timelineConfidence"] = *video.timelineConfidence;
+        if (video.previewTimeline) {
+            if (auto parsed = BoundedJson::parse(*video.previewTimeline)) {
+                if (const auto set = VideoPreviewTimelineSet::fromWire(*parsed))
+                    item["previewTimeline"] = set->toWire();
+            }
+        }
+        list.push_back(std::move(item));
+    }
+    return BoundedJson::dump(list);
+}
+
+std::string InboxStoredForms::videosFromMetadata(const std::vector<SessionMetadataVideo> &videos)
+{
+    Json list = Json::array();
+    for (const auto &video : videos) {
+        Json item = Json::object();
+        item["id"] = video.id;
+        item["cameraName"] = video.cameraName;
+        item["startedAt"] = formatIsoTimeUtc(video.startedAt);
+        item["durationSeconds"] = video.duration;
+        item["status"] = sessionMetadataVideoStatusWire(video.status);
+        if (video.hlsUrl)
+            item["hlsUrl"] = *video.hlsUrl;
+        if (video.metadataUrl)
+            item["metadataUrl"] = *video.metadataUrl;
+        list.push_back(std::move(item));
+    }
+    return BoundedJson::dump(list);
+}
+
+std::string InboxStoredForms::eventsJson(const std::vector<ImportedSessionEvent> &events)
+{
+    Json list = Json::array();
+    for (const auto &event : events) {
+        Json item = Json::object();
+        item["event_type"] = event.eventType;
+        item["timestamp_utc"] = formatIsoTimeUtc(event.timestampUtc);
+        if (event.periodRef)
+            item["period_ref"] = *event.periodRef;
+        if (event.partyId)
+            item["party_id"] = *event.partyId;
+        list.push_back(std::move(item));
+    }
+    return BoundedJson::dump(list);
+}
+
+Result<std::vector<ImportedSessionVideo>> InboxStoredForms::readVideos(std::string_view stored)
+{
+    std::vector<ImportedSessionVideo> videos;
+    if (isBlank(stored))
+        return videos;
+    auto list = arrayOf(stored, "videos_json");
+    if (!list)
+        return list.failure();
+    for (const auto &item : *list) {
+        if (!item.is_object())
+            continue;
+        ImportedSessionVideo video;
+        std::optional<std::string> id;
+        TRY_OPTIONAL_TEXT(id, item, "id");
+        video.id = id.value_or("");
+        TRY_OPTIONAL_TEXT(video.cameraName, item, "cameraName");
+        std::optional<std::string> startedAt;
+        TRY_OPTIONAL_TEXT(startedAt, item, "startedAt");
+        video.startedAt = timeOf(startedAt.value_or("1970-01-01T00:00:00Z")).value_or(TimePoint{});
+        video.durationSeconds = integerOf(item, "durationSeconds");
+        std::optional<std::string> status;
+        TRY_OPTIONAL_TEXT(status, item, "status");
+        video.status = importedSessionVideoStatusFromWire(status.value_or("pending"));
+        TRY_OPTIONAL_TEXT(video.hlsUrl, item, "hlsUrl");
+        TRY_OPTIONAL_TEXT(video.metadataUrl, item, "metadataUrl");
+        video.timelineScale = realOf(item, "timelineScale").value_or(1.0);
+        std::optional<std::string> timelineStatus;
+        TRY_OPTIONAL_TEXT(timelineStatus, item, "timelineStatus");
+        video.timelineStatus = timelineStatus.value_or("confirmed");
+        TRY_OPTIONAL_TEXT(video.timelineSource, item, "timelineSource");
+        video.timelineConfidence = realOf(item, "timelineConfidence");
+        if (const auto *preview = member(item, "previewTimeline"))
+            video.previewTimeline = VideoPreviewTimelineSet::fromWire(*preview);
+        videos.push_back(std::move(video));
+    }
+    return videos;
+}
+
+Result<std::vector<ImportedSessionEvent>> InboxStoredForms::readEvents(std::string_view stored)
+{
+    std::vector<ImportedSessionEvent> events;
+    if (isBlank(stored))
+        return events;
+    auto list = arrayOf(stored, "events_json");
+    if (!list)
+        return list.failure();
+    for (const auto &item : *list) {
+        if (!item.is_object())
+            continue;
+        std::optional<std::string> type;
+        TRY_OPTIONAL_TEXT(type, item, "event_type");
+        std::optional<std::string> at;
+        TRY_OPTIONAL_TEXT(at, item, "timestamp_utc");
+        const auto time = at && !at->empty() ? timeOf(*at) : std::nullopt;
+        if (!type || !time)
+            continue;
+        ImportedSessionEvent event;
+        event.eventType = std::move(*type);
+        event.timestampUtc = *time;
+        TRY_OPTIONAL_TEXT(event.periodRef, item, "period_ref");
+        TRY_OPTIONAL_TEXT(event.partyId, item, "party_id");
+        events.push_back(std::move(event));
+    }
+    return events;
+}
+
+Result<ImportedSession> InboxStoredForms::fromRow(const DbImportedSession &row)
+{
+    auto videos = readVideos(row.videosJson);
+    if (!videos)
+        return videos.failure();
+    auto events = readEvents(row.eventsJson);
+    if (!events)
+        return events.failure();
+    ImportedSession session;
+    session.sessionId = row.sessionId;
+    session.code = row.code;
+    session.sourceCreator = row.sourceCreator;
+    session.importedAt = toTime(row.importedAt);
+    session.lastMetadataRefreshAt = toTime(row.lastMetadataRefreshAt);
+    session.sessionName = row.sessionName;
+    session.sessionDate = toTime(row.sessionDate);
+    session.sport = row.sport;
+    session.homeEntityId = row.homeEntityId;
+    session.homeEntityName = row.homeEntityName;
+    session.awayEntityId = row.awayEntityId;
+    session.awayEntityName = row.awayEntityName;
+    session.recorderId = row.recorderId;
+    session.metadataUpdatedAt = toTime(row.metadataUpdatedAt);
+    session.videos = std::move(videos).value();
+    session.shareToken = row.shareToken;
+    session.events = std::move(events).value();
+    session.shareStatus = importedShareStatusFromWire(row.shareStatus);
+    session.lastRevision = row.lastRevision;
+    session.lastSuccessAt = toTime(row.lastSuccessAt);
+    session.lastCheckedAt = toTime(row.lastCheckedAt);
+    session.terminalReason = row.terminalReason;
+    return session;
+}
+
+InboxScene InboxStoredForms::sceneFromRow(const DbSavedSharedScene &row)
+{
+    InboxScene scene;
+    scene.code = row.code;
+    scene.longUrl = row.longUrl;
+    scene.sessionId = row.sessionId;
+    scene.videoId = row.videoId;
+    scene.startSeconds = row.sceneStart;
+    scene.durationSeconds = row.sceneDuration;
+    scene.savedAt = toTime(row.savedAt);
+    scene.lastOpenedAt = toTime(row.lastOpenedAt);
+    scene.title = row.title;
+    scene.creator = row.creator;
+    scene.thumbnailUrl = row.thumbUrl;
+    return scene;
+}
+
+} // namespace zavro
