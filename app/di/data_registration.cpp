@@ -7,6 +7,7 @@
 #include "app/di/init_environment.h"
 #include "app/di/media_registration.h"
 #include "app/di/push_registration.h"
+#include "app/di/recorder_setup_registration.h"
 #include "app/di/shared_ownership.h"
 #include "app/di/sharing_registration.h"
 #include "app/di/sync_registration.h"
@@ -150,6 +151,7 @@ QCoro::Task<Result<void>> initZavroData(ServiceLocator &locator, InitEnvironment
     registerAccount(locator);
     registerMediaServer(locator);
     co_await initBox(locator);
+    registerRecorderSetup(locator);
     registerSharingServices(locator);
     registerDownloadServices(locator);
     co_await deleteStaleDownloadFiles(locator);
