@@ -1,4 +1,3 @@
-import QtQuick
 import Zavro
 
 // The Wi-Fi symbol of a signal level: full for excellent, then three, two and one bars.
