@@ -123,6 +123,18 @@ Item {
                     }
                 }
 
+                // The box set-up wizard, pushed from the box button and the home page.
+                Repeater {
+                    model: !root.router.showsUnknownLocation
+                           && root.router.routeName === "RecorderSetupRoute" ? 1 : 0
+                    RecorderSetupRouteView {
+                        width: parent ? parent.width : 0
+                        height: parent ? parent.height : 0
+                        theme: root.theme
+                        router: root.router
+                    }
+                }
+
                 // A team's page: its sessions, collections and shared scenes.
                 Repeater {
                     model: !root.router.showsUnknownLocation
@@ -161,6 +173,7 @@ Item {
                              && root.router.routeName !== "CollectionListRoute"
                              && root.router.routeName !== "OpponentRoute"
                              && root.router.routeName !== "ShareLandingRoute"
+                             && root.router.routeName !== "RecorderSetupRoute"
                     background: Rectangle {
                         color: root.theme.vignetteInner
                     }
@@ -187,7 +200,7 @@ Item {
                         else if (action === "setup")
                             root.router.push("/recorder-setup");
                         else if (action === "admin_sign_in")
-                            adminSignIn.open();
+                            adminSignIn.openForCurrentBox();
                     }
                 }
 
@@ -233,8 +246,13 @@ Item {
         dialogs: root.app.dialogs
         theme: root.theme
     }
-    BoxAdminSignInPlaceholder {
+    // The one admin sign-in of the window: the status button's, and the home page's through
+    // the sign-in opener; a sign-in opens the box page.
+    BoxAdminAuthDialog {
         id: adminSignIn
+        anchors.fill: parent
         theme: root.theme
+        servesRequests: true
+        onSignedIn: root.app.showBoxInfoPage()
     }
 }

@@ -8,6 +8,7 @@
 #include "app/di/media_registration.h"
 #include "app/di/push_registration.h"
 #include "app/di/register_unless_present.h"
+#include "app/di/recorder_setup_registration.h"
 #include "app/di/shared_ownership.h"
 #include "app/di/sharing_registration.h"
 #include "app/di/sync_registration.h"
@@ -178,6 +179,7 @@ QCoro::Task<Result<void>> initZavroData(ServiceLocator &locator, InitEnvironment
     registerAccount(locator);
     registerMediaServer(locator);
     co_await initBox(locator);
+    registerRecorderSetup(locator);
     registerSharingServices(locator);
     registerInbox(locator);
     registerDownloadServices(locator);

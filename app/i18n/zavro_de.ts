@@ -246,18 +246,81 @@
     </message>
 </context>
 <context>
-    <name>BoxAdminSignInPlaceholder</name>
+    <name>BoxAdminAuthController</name>
     <message>
-        <source>Sign in as box admin</source>
-        <translation>Als Box-Admin anmelden</translation>
+        <source>Wrong password.</source>
+        <translation>Falsches Passwort.</translation>
     </message>
     <message>
-        <source>The box admin sign-in is not part of this version yet.</source>
-        <translation>Die Anmeldung als Box-Admin ist in dieser Version noch nicht enthalten.</translation>
+        <source>No email address stored on the recorder.</source>
+        <translation>Keine E-Mail-Adresse auf dem Recorder hinterlegt.</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
+        <source>Resetting password...</source>
+        <translation>Passwort wird zurückgesetzt...</translation>
+    </message>
+    <message>
+        <source>Please wait one minute before trying again.</source>
+        <translation>Bitte warte eine Minute vor dem nächsten Reset-Versuch.</translation>
+    </message>
+    <message>
+        <source>Reset failed. Is an email address stored?</source>
+        <translation>Reset fehlgeschlagen. Ist eine E-Mail-Adresse hinterlegt?</translation>
+    </message>
+    <message>
+        <source>Email could not be sent. Check your internet connection.</source>
+        <translation>E-Mail konnte nicht versendet werden. Prüfe die Internetverbindung.</translation>
+    </message>
+    <message>
+        <source>New password was sent to %1.</source>
+        <translation>Neues Passwort wurde an %1 gesendet.</translation>
+    </message>
+</context>
+<context>
+    <name>BoxAdminAuthDialog</name>
+    <message>
+        <source>Sign in to Zavro box</source>
+        <translation>Zavro-Box anmelden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>This Zavro Box belongs to none of your organizations. The app does not sync your data with it and connects to your box as soon as it is reachable. Only sign in if you manage this box.</source>
+        <translation>Diese Zavro Box gehört zu keiner deiner Organisationen. Die App synchronisiert eure Daten nicht mit ihr und verbindet sich mit eurer Box, sobald sie erreichbar ist. Melde dich nur an, wenn du diese Box verwaltest.</translation>
+    </message>
+    <message>
+        <source>Enter admin password</source>
+        <translation>Admin-Passwort eingeben</translation>
+    </message>
+    <message>
+        <source>Enter your password to connect.</source>
+        <translation>Gib dein Passwort ein, um dich zu verbinden.</translation>
+    </message>
+    <message>
+        <source>Admin password</source>
+        <translation>Admin-Passwort</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Einloggen</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>Passwort vergessen?</translation>
+    </message>
+    <message>
+        <source>Reset password?</source>
+        <translation>Passwort zurücksetzen?</translation>
+    </message>
+    <message>
+        <source>A new password will be generated and sent to %1. The current password remains valid until the new one is used to log in.</source>
+        <translation>Ein neues Passwort wird generiert und an %1 gesendet. Das aktuelle Passwort bleibt gültig, bis das neue zum Login verwendet wird.</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
     </message>
 </context>
 <context>
@@ -1902,6 +1965,147 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>RecorderOrgPairing</name>
+    <message>
+        <source>This code does not exist.</source>
+        <translation>Dieser Code existiert nicht.</translation>
+    </message>
+    <message>
+        <source>This code has expired.</source>
+        <translation>Dieser Code ist abgelaufen.</translation>
+    </message>
+    <message>
+        <source>This code was already redeemed.</source>
+        <translation>Dieser Code wurde bereits eingelöst.</translation>
+    </message>
+    <message>
+        <source>Too many attempts. Please wait a moment and try again.</source>
+        <translation>Zu viele Versuche. Bitte warte einen Moment und versuche es dann erneut.</translation>
+    </message>
+    <message>
+        <source>The box rejected the link. Please re-authenticate as admin and try again.</source>
+        <translation>Die Box hat die Verknüpfung abgelehnt. Bitte erneut als Admin anmelden und es nochmal versuchen.</translation>
+    </message>
+    <message>
+        <source>Cannot reach the server. Check your connection.</source>
+        <translation>Server nicht erreichbar. Prüfe deine Verbindung.</translation>
+    </message>
+    <message>
+        <source>Unexpected device error. Please contact support.</source>
+        <translation>Unerwarteter Gerätefehler. Bitte melde das dem Support.</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderOrgPairingCard</name>
+    <message>
+        <source>%1 is now linked to this box.</source>
+        <translation>%1 ist jetzt mit dieser Box verknüpft.</translation>
+    </message>
+    <message>
+        <source>Organization removed.</source>
+        <translation>Organisation entfernt.</translation>
+    </message>
+    <message>
+        <source>Could not remove organization.</source>
+        <translation>Organisation konnte nicht entfernt werden.</translation>
+    </message>
+    <message>
+        <source>Clubs</source>
+        <translation>Vereine</translation>
+    </message>
+    <message>
+        <source>Could not load organizations.</source>
+        <translation>Organisationen konnten nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>No club linked yet.</source>
+        <translation>Noch kein Verein verknüpft.</translation>
+    </message>
+    <message>
+        <source>Unnamed organization</source>
+        <translation>Unbenannte Organisation</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Link club</source>
+        <translation>Verein verknüpfen</translation>
+    </message>
+    <message>
+        <source>Link organization</source>
+        <translation>Organisation verknüpfen</translation>
+    </message>
+    <message>
+        <source>Enter the 6-digit pairing code an admin can give you.</source>
+        <translation>Gib den 6-stelligen Pairing-Code ein, den ein Admin dir nennen kann.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Redeem</source>
+        <translation>Einlösen</translation>
+    </message>
+    <message>
+        <source>Remove organization?</source>
+        <translation>Organisation entfernen?</translation>
+    </message>
+    <message>
+        <source>%1 will be unlinked from this box. Members will not be able to record anymore.</source>
+        <translation>%1 wird von dieser Box entfernt. Mitglieder können dann nicht mehr aufnehmen.</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderSetupPage</name>
+    <message>
+        <source>Set up Zavro box</source>
+        <translation>Zavro-Box einrichten</translation>
+    </message>
+    <message>
+        <source>Searching for Zavro box...</source>
+        <translation>Zavro-Box wird gesucht...</translation>
+    </message>
+    <message>
+        <source>Scanning wifi networks...</source>
+        <translation>WLAN-Netzwerke werden gescannt...</translation>
+    </message>
+    <message>
+        <source>Loading networks...</source>
+        <translation>Netzwerke werden geladen...</translation>
+    </message>
+    <message>
+        <source>Configuring router...</source>
+        <translation>Router wird konfiguriert...</translation>
+    </message>
+    <message>
+        <source>Waiting for router internet connection...</source>
+        <translation>Warte auf Internetverbindung des Routers...</translation>
+    </message>
+    <message>
+        <source>Setting up Zavro box. This may take a few minutes...</source>
+        <translation>Zavro-Box wird eingerichtet. Das kann einige Minuten dauern...</translation>
+    </message>
+    <message>
+        <source>Zavro box is ready!</source>
+        <translation>Zavro-Box ist bereit!</translation>
+    </message>
+    <message>
+        <source>Your Zavro box has been set up and is ready to use.</source>
+        <translation>Deine Zavro-Box wurde erfolgreich eingerichtet und ist einsatzbereit.</translation>
+    </message>
+    <message>
+        <source>Setup failed</source>
+        <translation>Einrichtung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>An unknown error occurred.</source>
+        <translation>Ein unbekannter Fehler ist aufgetreten.</translation>
+    </message>
+</context>
+<context>
     <name>RecordingBanner</name>
     <message>
         <source>REC</source>
@@ -2580,6 +2784,147 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>No download for this session</source>
         <translation>Kein Download für diese Session</translation>
+    </message>
+</context>
+<context>
+    <name>SetupDirectInput</name>
+    <message>
+        <source>Welcome to Zavro!</source>
+        <translation>Willkommen bei Zavro!</translation>
+    </message>
+    <message>
+        <source>Your Zavro box was found and needs setup. Assign a name, an admin email, and a password.</source>
+        <translation>Deine Zavro-Box wurde gefunden und muss noch eingerichtet werden. Vergib einen Namen, eine Admin-E-Mail und ein Passwort.</translation>
+    </message>
+    <message>
+        <source>Zavro box name</source>
+        <translation>Name der Zavro-Box</translation>
+    </message>
+    <message>
+        <source>e.g. Main Pitch</source>
+        <translation>z.B. Hauptplatz</translation>
+    </message>
+    <message>
+        <source>Admin email (for password reset)</source>
+        <translation>Admin-E-Mail (für Passwort-Reset)</translation>
+    </message>
+    <message>
+        <source>Admin password</source>
+        <translation>Admin-Passwort</translation>
+    </message>
+    <message>
+        <source>Set up</source>
+        <translation>Einrichten</translation>
+    </message>
+</context>
+<context>
+    <name>SetupOrgLink</name>
+    <message>
+        <source>Zavro box set up successfully!</source>
+        <translation>Zavro-Box erfolgreich eingerichtet!</translation>
+    </message>
+    <message>
+        <source>Your link code:</source>
+        <translation>Dein Verknüpfungscode:</translation>
+    </message>
+    <message>
+        <source>Enter this code in the Zavro web app to link the box with your organization.</source>
+        <translation>Gib diesen Code in der Zavro-Webanwendung ein, um die Zavro-Box mit deiner Organisation zu verknüpfen.</translation>
+    </message>
+    <message>
+        <source>Confirm link</source>
+        <translation>Verknüpfung bestätigen</translation>
+    </message>
+</context>
+<context>
+    <name>SetupResult</name>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>SetupRouterPassword</name>
+    <message>
+        <source>Router password</source>
+        <translation>Router-Passwort</translation>
+    </message>
+    <message>
+        <source>Enter the admin password of the GL.iNet travel router. It is kept in this computer&apos;s key store.</source>
+        <translation>Gib das Admin-Passwort des GL.iNet-Reiserouters ein. Es wird im Schlüsselbund dieses Computers gespeichert.</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Weiter</translation>
+    </message>
+</context>
+<context>
+    <name>SetupSelectOrgs</name>
+    <message>
+        <source>Connect teams</source>
+        <translation>Mannschaften verbinden</translation>
+    </message>
+    <message>
+        <source>Pick the teams allowed to use this Zavro box. You can change this any time later.</source>
+        <translation>Wähle die Mannschaften, die diese Zavro-Box nutzen dürfen. Du kannst das später jederzeit ändern.</translation>
+    </message>
+    <message>
+        <source>Connect box</source>
+        <translation>Box verbinden</translation>
+    </message>
+    <message>
+        <source>Use a code instead</source>
+        <translation>Stattdessen Code verwenden</translation>
+    </message>
+</context>
+<context>
+    <name>SetupWifiPassword</name>
+    <message>
+        <source>Enter wifi password</source>
+        <translation>WLAN-Passwort eingeben</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Pick another network</source>
+        <translation>Anderes Netzwerk wählen</translation>
+    </message>
+</context>
+<context>
+    <name>SetupWifiPicker</name>
+    <message>
+        <source>Excellent</source>
+        <translation>Sehr gut</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>Gut</translation>
+    </message>
+    <message>
+        <source>Fair</source>
+        <translation>Mittel</translation>
+    </message>
+    <message>
+        <source>Weak</source>
+        <translation>Schwach</translation>
+    </message>
+    <message>
+        <source>Choose wifi network</source>
+        <translation>WLAN-Netzwerk auswählen</translation>
     </message>
 </context>
 <context>

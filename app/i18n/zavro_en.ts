@@ -246,18 +246,81 @@
     </message>
 </context>
 <context>
-    <name>BoxAdminSignInPlaceholder</name>
+    <name>BoxAdminAuthController</name>
     <message>
-        <source>Sign in as box admin</source>
-        <translation>Sign in as box admin</translation>
+        <source>Wrong password.</source>
+        <translation>Wrong password.</translation>
     </message>
     <message>
-        <source>The box admin sign-in is not part of this version yet.</source>
-        <translation>The box admin sign-in is not part of this version yet.</translation>
+        <source>No email address stored on the recorder.</source>
+        <translation>No email address stored on the recorder.</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
+        <source>Resetting password...</source>
+        <translation>Resetting password...</translation>
+    </message>
+    <message>
+        <source>Please wait one minute before trying again.</source>
+        <translation>Please wait one minute before trying again.</translation>
+    </message>
+    <message>
+        <source>Reset failed. Is an email address stored?</source>
+        <translation>Reset failed. Is an email address stored?</translation>
+    </message>
+    <message>
+        <source>Email could not be sent. Check your internet connection.</source>
+        <translation>Email could not be sent. Check your internet connection.</translation>
+    </message>
+    <message>
+        <source>New password was sent to %1.</source>
+        <translation>New password was sent to %1.</translation>
+    </message>
+</context>
+<context>
+    <name>BoxAdminAuthDialog</name>
+    <message>
+        <source>Sign in to Zavro box</source>
+        <translation>Sign in to Zavro box</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>This Zavro Box belongs to none of your organizations. The app does not sync your data with it and connects to your box as soon as it is reachable. Only sign in if you manage this box.</source>
+        <translation>This Zavro Box belongs to none of your organizations. The app does not sync your data with it and connects to your box as soon as it is reachable. Only sign in if you manage this box.</translation>
+    </message>
+    <message>
+        <source>Enter admin password</source>
+        <translation>Enter admin password</translation>
+    </message>
+    <message>
+        <source>Enter your password to connect.</source>
+        <translation>Enter your password to connect.</translation>
+    </message>
+    <message>
+        <source>Admin password</source>
+        <translation>Admin password</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Sign in</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>Forgot password?</translation>
+    </message>
+    <message>
+        <source>Reset password?</source>
+        <translation>Reset password?</translation>
+    </message>
+    <message>
+        <source>A new password will be generated and sent to %1. The current password remains valid until the new one is used to log in.</source>
+        <translation>A new password will be generated and sent to %1. The current password remains valid until the new one is used to log in.</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reset</translation>
     </message>
 </context>
 <context>
@@ -1902,6 +1965,147 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>RecorderOrgPairing</name>
+    <message>
+        <source>This code does not exist.</source>
+        <translation>This code does not exist.</translation>
+    </message>
+    <message>
+        <source>This code has expired.</source>
+        <translation>This code has expired.</translation>
+    </message>
+    <message>
+        <source>This code was already redeemed.</source>
+        <translation>This code was already redeemed.</translation>
+    </message>
+    <message>
+        <source>Too many attempts. Please wait a moment and try again.</source>
+        <translation>Too many attempts. Please wait a moment and try again.</translation>
+    </message>
+    <message>
+        <source>The box rejected the link. Please re-authenticate as admin and try again.</source>
+        <translation>The box rejected the link. Please re-authenticate as admin and try again.</translation>
+    </message>
+    <message>
+        <source>Cannot reach the server. Check your connection.</source>
+        <translation>Cannot reach the server. Check your connection.</translation>
+    </message>
+    <message>
+        <source>Unexpected device error. Please contact support.</source>
+        <translation>Unexpected device error. Please contact support.</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderOrgPairingCard</name>
+    <message>
+        <source>%1 is now linked to this box.</source>
+        <translation>%1 is now linked to this box.</translation>
+    </message>
+    <message>
+        <source>Organization removed.</source>
+        <translation>Organization removed.</translation>
+    </message>
+    <message>
+        <source>Could not remove organization.</source>
+        <translation>Could not remove organization.</translation>
+    </message>
+    <message>
+        <source>Clubs</source>
+        <translation>Clubs</translation>
+    </message>
+    <message>
+        <source>Could not load organizations.</source>
+        <translation>Could not load organizations.</translation>
+    </message>
+    <message>
+        <source>No club linked yet.</source>
+        <translation>No club linked yet.</translation>
+    </message>
+    <message>
+        <source>Unnamed organization</source>
+        <translation>Unnamed organization</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Link club</source>
+        <translation>Link club</translation>
+    </message>
+    <message>
+        <source>Link organization</source>
+        <translation>Link organization</translation>
+    </message>
+    <message>
+        <source>Enter the 6-digit pairing code an admin can give you.</source>
+        <translation>Enter the 6-digit pairing code an admin can give you.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Redeem</source>
+        <translation>Redeem</translation>
+    </message>
+    <message>
+        <source>Remove organization?</source>
+        <translation>Remove organization?</translation>
+    </message>
+    <message>
+        <source>%1 will be unlinked from this box. Members will not be able to record anymore.</source>
+        <translation>%1 will be unlinked from this box. Members will not be able to record anymore.</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderSetupPage</name>
+    <message>
+        <source>Set up Zavro box</source>
+        <translation>Set up Zavro box</translation>
+    </message>
+    <message>
+        <source>Searching for Zavro box...</source>
+        <translation>Searching for Zavro box...</translation>
+    </message>
+    <message>
+        <source>Scanning wifi networks...</source>
+        <translation>Scanning wifi networks...</translation>
+    </message>
+    <message>
+        <source>Loading networks...</source>
+        <translation>Loading networks...</translation>
+    </message>
+    <message>
+        <source>Configuring router...</source>
+        <translation>Configuring router...</translation>
+    </message>
+    <message>
+        <source>Waiting for router internet connection...</source>
+        <translation>Waiting for router internet connection...</translation>
+    </message>
+    <message>
+        <source>Setting up Zavro box. This may take a few minutes...</source>
+        <translation>Setting up Zavro box. This may take a few minutes...</translation>
+    </message>
+    <message>
+        <source>Zavro box is ready!</source>
+        <translation>Zavro box is ready!</translation>
+    </message>
+    <message>
+        <source>Your Zavro box has been set up and is ready to use.</source>
+        <translation>Your Zavro box has been set up and is ready to use.</translation>
+    </message>
+    <message>
+        <source>Setup failed</source>
+        <translation>Setup failed</translation>
+    </message>
+    <message>
+        <source>An unknown error occurred.</source>
+        <translation>An unknown error occurred.</translation>
+    </message>
+</context>
+<context>
     <name>RecordingBanner</name>
     <message>
         <source>REC</source>
@@ -2580,6 +2784,147 @@ scene collections.</translation>
     <message>
         <source>No download for this session</source>
         <translation>No download for this session</translation>
+    </message>
+</context>
+<context>
+    <name>SetupDirectInput</name>
+    <message>
+        <source>Welcome to Zavro!</source>
+        <translation>Welcome to Zavro!</translation>
+    </message>
+    <message>
+        <source>Your Zavro box was found and needs setup. Assign a name, an admin email, and a password.</source>
+        <translation>Your Zavro box was found and needs setup. Assign a name, an admin email, and a password.</translation>
+    </message>
+    <message>
+        <source>Zavro box name</source>
+        <translation>Zavro box name</translation>
+    </message>
+    <message>
+        <source>e.g. Main Pitch</source>
+        <translation>e.g. Main Pitch</translation>
+    </message>
+    <message>
+        <source>Admin email (for password reset)</source>
+        <translation>Admin email (for password reset)</translation>
+    </message>
+    <message>
+        <source>Admin password</source>
+        <translation>Admin password</translation>
+    </message>
+    <message>
+        <source>Set up</source>
+        <translation>Set up</translation>
+    </message>
+</context>
+<context>
+    <name>SetupOrgLink</name>
+    <message>
+        <source>Zavro box set up successfully!</source>
+        <translation>Zavro box set up successfully!</translation>
+    </message>
+    <message>
+        <source>Your link code:</source>
+        <translation>Your link code:</translation>
+    </message>
+    <message>
+        <source>Enter this code in the Zavro web app to link the box with your organization.</source>
+        <translation>Enter this code in the Zavro web app to link the box with your organization.</translation>
+    </message>
+    <message>
+        <source>Confirm link</source>
+        <translation>Confirm link</translation>
+    </message>
+</context>
+<context>
+    <name>SetupResult</name>
+    <message>
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SetupRouterPassword</name>
+    <message>
+        <source>Router password</source>
+        <translation>Router password</translation>
+    </message>
+    <message>
+        <source>Enter the admin password of the GL.iNet travel router. It is kept in this computer&apos;s key store.</source>
+        <translation>Enter the admin password of the GL.iNet travel router. It is kept in this computer&apos;s key store.</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+</context>
+<context>
+    <name>SetupSelectOrgs</name>
+    <message>
+        <source>Connect teams</source>
+        <translation>Connect teams</translation>
+    </message>
+    <message>
+        <source>Pick the teams allowed to use this Zavro box. You can change this any time later.</source>
+        <translation>Pick the teams allowed to use this Zavro box. You can change this any time later.</translation>
+    </message>
+    <message>
+        <source>Connect box</source>
+        <translation>Connect box</translation>
+    </message>
+    <message>
+        <source>Use a code instead</source>
+        <translation>Use a code instead</translation>
+    </message>
+</context>
+<context>
+    <name>SetupWifiPassword</name>
+    <message>
+        <source>Enter wifi password</source>
+        <translation>Enter wifi password</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>Pick another network</source>
+        <translation>Pick another network</translation>
+    </message>
+</context>
+<context>
+    <name>SetupWifiPicker</name>
+    <message>
+        <source>Excellent</source>
+        <translation>Excellent</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>Good</translation>
+    </message>
+    <message>
+        <source>Fair</source>
+        <translation>Fair</translation>
+    </message>
+    <message>
+        <source>Weak</source>
+        <translation>Weak</translation>
+    </message>
+    <message>
+        <source>Choose wifi network</source>
+        <translation>Choose wifi network</translation>
     </message>
 </context>
 <context>

@@ -91,6 +91,8 @@ Result<AppConfig> AppConfig::fromEnvironment(const EnvironmentLookup &lookup)
         {"ZAVRO_LANDING_BASE_URL", &AppConfig::landingBaseUrl},
         {"ZAVRO_OBJECT_STORAGE_BASE_URL", &AppConfig::objectStorageBaseUrl},
         {"ZAVRO_IDENTITY_BASE_URL", &AppConfig::identityBaseUrl},
+        {"ZAVRO_RECORDER_CLOUD_BASE_URL", &AppConfig::recorderCloudBaseUrl},
+        {"ZAVRO_RELAY_BASE_URL", &AppConfig::relayBaseUrl},
     };
     for (const auto &[name, field] : urls) {
         const auto value = lookup(name);

@@ -23,6 +23,10 @@ struct AppConfig
     std::string objectStorageBaseUrl = "https://media.zavro.app";
     std::string pushAppId = "zavro";
     std::string identityBaseUrl = "https://id.zavro.app";
+    /// The cloud service that links a newly set-up box to an organisation by its link code.
+    std::string recorderCloudBaseUrl = "https://recorder.zavro.app";
+    /// The relay that mails a box's new admin password; a box may name no other address for it.
+    std::string relayBaseUrl = "https://relay.zavro.app";
     std::string realm = "zavro";
     std::string clientId = "zavro-app";
     std::string bundleId = "app.zavro.desktop";
@@ -55,6 +59,7 @@ struct AppConfig
 
     /// The defaults, overridden by ZAVRO_API_BASE_URL, ZAVRO_SHORT_LINK_BASE_URL,
     /// ZAVRO_LANDING_BASE_URL, ZAVRO_OBJECT_STORAGE_BASE_URL, ZAVRO_IDENTITY_BASE_URL,
+    /// ZAVRO_RECORDER_CLOUD_BASE_URL, ZAVRO_RELAY_BASE_URL,
     /// ZAVRO_RELEASE_MANIFEST_URL, ZAVRO_BUNDLE_ID, ZAVRO_OPPONENT_TOKEN_PURPOSE (8 printable
     /// ASCII characters) and ZAVRO_LOOPBACK_BOX (a loopback IPv4 address or "localhost", ":" and a
     /// port 1..65535) where they are set. A base URL must be https

@@ -4,7 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zavro::test {
 
@@ -59,6 +62,37 @@ public:
         };
     }
 
+    /// What the box's set-up and admin API keeps while `emulateAdminApi` answers for it.
+    struct AdminState
+    {
+        bool provisioned = true;
+        std::string name;
+        std::string email;
+        std::string password = "admin-pw";
+        std::string adminToken = "box-admin-token";
+        /// Set once the box is online through its router; none before.
+        std::optional<std::string> linkCode;
+        /// The organisations authorised on the box, in order.
+        std::vector<std::pair<std::string, std::string>> orgs;
+        /// Answer /api/authorize-org with this status (200 takes the organisation).
+        int authorizeStatus = 200;
+        /// Reject these organisation ids at /api/authorize-org.
+        std::vector<std::string> rejectOrgs;
+    };
+    /// Answers the set-up and admin API from `admin()`: the set-up status and the first set-up
+    /// (which provisions the box once), the admin sign-in by password, the organisations
+    /// authorised on the box, and a health answer that says whether the box needs its set-up.
+    /// Other paths keep their scripts.
+    void emulateAdminApi(AdminState state)
+    {
+        m_admin = std::move(state);
+        answerHealth(currentHealth());
+        m_peer.responder = [this](const RecordedRequest &request) -> std::optional<FakeReply> {
+            return adminAnswer(request);
+        };
+    }
+    AdminState &admin() { return m_admin; }
+
     /// A camera in the box's wire format, ready, with one stream.
     static nlohmann::ordered_json camera(std::int64_t id, std::string name, std::string streamUrl,
                                          std::string status = "ready")
@@ -105,6 +139,69 @@ public:
     const std::string &recorderId() const { return m_recorderId; }
 
 private:
+    static FakeReply jsonReply(int status, const nlohmann::ordered_json &body)
+    {
+        return FakeReply{.status = status,
+                         .headers = {{"content-type", "application/json"}},
+                         .body = QByteArray::fromStdString(body.dump())};
+    }
+    nlohmann::ordered_json currentHealth() const
+    {
+        auto json = health();
+        json["needsSetup"] = !m_admin.provisioned;
+        return json;
+    }
+    std::optional<FakeReply> adminAnswer(const RecordedRequest &request)
+    {
+        using Json = nlohmann::ordered_json;
+        const auto body = Json::parse(request.body.toStdString(), nullptr, false);
+        const auto path = request.path();
+        if (path == "/api/setup/status") {
+            Json status{{"provisioned", m_admin.provisioned}};
+            if (m_admin.provisioned) {
+                status["recorder_id"] = m_recorderId;
+                if (m_admin.linkCode)
+                    status["link_code"] = *m_admin.linkCode;
+                if (!m_admin.email.empty())
+                    status["admin_email"] = m_admin.email;
+            }
+            return jsonReply(200, status);
+        }
+        if (path == "/api/setup" && request.method == "POST") {
+            if (m_admin.provisioned)
+                return jsonReply(409, {{"error", "already_provisioned"}});
+            m_admin.provisioned = true;
+            m_admin.name = body.value("name", "");
+            m_admin.email = body.value("email", "");
+            m_admin.password = body.value("password", "");
+            answerHealth(currentHealth());
+            return jsonReply(200,
+                             {{"admin_token", m_admin.adminToken}, {"recorder_id", m_recorderId}});
+        }
+        if (path == "/api/admin/login" && request.method == "POST") {
+            if (body.is_object() && body.value("password", "") == m_admin.password)
+                return jsonReply(200, {{"token", m_admin.adminToken}});
+            return jsonReply(401, {{"error", "wrong_password"}});
+        }
+        if (path == "/api/authorize-org" && request.method == "POST") {
+            const std::string orgId = body.is_object() ? body.value("orgId", "") : "";
+            for (const auto &rejected : m_admin.rejectOrgs)
+                if (rejected == orgId)
+                    return jsonReply(403, {{"error", "rejected"}});
+            if (m_admin.authorizeStatus == 200 || m_admin.authorizeStatus == 201)
+                m_admin.orgs.emplace_back(orgId, body.value("orgName", ""));
+            return jsonReply(m_admin.authorizeStatus, Json::object());
+        }
+        if (path == "/api/authorized-orgs" && request.method == "GET") {
+            Json orgs = Json::array();
+            for (const auto &[id, name] : m_admin.orgs)
+                orgs.push_back({{"org_id", id}, {"name", name}});
+            return jsonReply(200, {{"orgs", orgs}});
+        }
+        return std::nullopt;
+    }
+
+    AdminState m_admin;
     std::string m_recorderId;
     std::string m_version;
     FakeHttpPeer m_peer;

@@ -16,7 +16,7 @@
 #include "core/async/timer_source.h"
 #include "core/locator/service_locator.h"
 #include "data/repositories/box/recorder_admin_token_store.h"
-#include "data/services/remote/box/recorder_local_api.h"
+#include "data/services/remote/box/recorder_local_api_http.h"
 #include "domain/features/box/box_use_cases.h"
 #include "domain/features/media/media_server.h"
 #include "domain/features/media/media_server_playback_gateway.h"
@@ -150,6 +150,7 @@ BoxPageServices BoxPageController::servicesOf(ServiceLocator &locator,
     services.notifications = locator.getIfRegistered<NotificationService>();
     services.notices = locator.getIfRegistered<AppNoticeCenter>();
     services.failures = locator.getIfRegistered<FailurePresentation>();
+    services.localApi = locator.getIfRegistered<RecorderLocalApi>();
     return services;
 }
 
@@ -171,7 +172,8 @@ void BoxPageController::build()
 {
     if (!m_services.box)
         return;
-    m_localApi = std::make_unique<RecorderLocalApi>();
+    m_localApi =
+        m_services.localApi ? m_services.localApi : std::make_shared<RecorderLocalApiHttp>();
     m_viewport = std::make_unique<ViewController>();
     if (m_services.players)
         m_player = m_services.players->createPlayer("ZavroBox");
@@ -568,7 +570,7 @@ QCoro::Task<> BoxPageController::runDelete(std::string uuid, bool everywhere)
     m_flags[uuid].deleting = false;
     refreshRows();
     const auto *refused = std::get_if<RecordingDeleteRefused>(&outcome);
-    if (refused && refused->errorCode == "recording_active")
+    if (refused && refused->error == "recording_active")
         showMessage(tr("This recording is still running. Stop it first."));
     else
         showMessage(tr("Could not delete the recording."));

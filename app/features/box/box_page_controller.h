@@ -72,6 +72,8 @@ struct BoxPageServices
     std::shared_ptr<NotificationService> notifications;
     std::shared_ptr<AppNoticeCenter> notices;
     std::shared_ptr<FailurePresentation> failures;
+    /// The box's administration client; a plain one when none is registered.
+    std::shared_ptr<RecorderLocalApi> localApi;
 };
 
 /// The admin token of the connected box with the base URL it goes to.
@@ -189,7 +191,7 @@ private:
     };
 
     BoxPageServices m_services;
-    std::unique_ptr<RecorderLocalApi> m_localApi;
+    std::shared_ptr<RecorderLocalApi> m_localApi;
     std::unique_ptr<ViewController> m_viewport;
     std::unique_ptr<ZavroVideoPlayerControllerImpl> m_player;
     // Kept, disposed, until the next replacement: the retired controls refer to it.

@@ -2,6 +2,7 @@
 
 #include "app/app/app.h"
 #include "app/app/app_bloc.h"
+#include "app/features/box_auth/box_admin_auth_controller.h"
 #include "app/features/home/home_actions.h"
 #include "app/features/home/home_page_cubit.h"
 #include "core/locator/service_locator.h"
@@ -42,13 +43,14 @@ std::optional<HomeParkedAccount> homeParked(const std::optional<ParkedAccount> &
     return HomeParkedAccount{parked->accountLabel, parked->unsyncedChanges};
 }
 
-/// Until the account and box administration views exist: discarding ends the parked session
-/// through the logout; the sheets and the box sign-in are not there yet and say so in the log.
+/// Until the account views exist: discarding ends the parked session through the logout, the
+/// box sign-in is the window's admin dialog; the sheets are not there yet and say so in the log.
 class StandInHomeActions final : public HomeActions
 {
 public:
-    explicit StandInHomeActions(std::shared_ptr<LogoutServerUseCase> logout)
-        : m_logout(std::move(logout))
+    StandInHomeActions(std::shared_ptr<LogoutServerUseCase> logout,
+                       std::shared_ptr<BoxAdminSignInOpener> adminSignIn)
+        : m_logout(std::move(logout)), m_adminSignIn(std::move(adminSignIn))
     {}
     void openSignIn() override { hostLog().info("The account sheet is not available yet"); }
     void openInviteCode() override
@@ -65,10 +67,18 @@ public:
         auto ending = (*logout)(true);
         co_await std::move(ending);
     }
-    QCoro::Task<bool> signInAsBoxAdmin(std::string, std::string) override { co_return false; }
+    QCoro::Task<bool> signInAsBoxAdmin(std::string recorderBaseUrl, std::string recorderId) override
+    {
+        if (!m_adminSignIn)
+            co_return false;
+        auto opener = m_adminSignIn;
+        auto signing = opener->signIn(std::move(recorderBaseUrl), std::move(recorderId));
+        co_return co_await std::move(signing);
+    }
 
 private:
     std::shared_ptr<LogoutServerUseCase> m_logout;
+    std::shared_ptr<BoxAdminSignInOpener> m_adminSignIn;
 };
 
 } // namespace
@@ -111,7 +121,8 @@ std::unique_ptr<HomePageCubit> HomePageHost::create(ServiceLocator &locator, QOb
     sources.actions = locator.getIfRegistered<HomeActions>();
     if (!sources.actions)
         sources.actions =
-            std::make_shared<StandInHomeActions>(locator.getIfRegistered<LogoutServerUseCase>());
+            std::make_shared<StandInHomeActions>(locator.getIfRegistered<LogoutServerUseCase>(),
+                                                 locator.getIfRegistered<BoxAdminSignInOpener>());
     if (timers)
         sources.timers = std::move(timers);
     return std::make_unique<HomePageCubit>(std::move(sources));

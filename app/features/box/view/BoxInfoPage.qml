@@ -24,7 +24,7 @@ Rectangle {
         BoxMainMenuRail {
             controller: root.controller
             theme: root.theme
-            onSignInRequested: adminSignIn.open()
+            onSignInRequested: adminSignIn.openForCurrentBox()
             onSignOutRequested: logoutDialog.open()
         }
     }
@@ -67,10 +67,13 @@ Rectangle {
     }
     Component {
         id: pairingPanel
-        BoxPlaceholderPanel {
+        MenuScaffold {
             title: qsTr("Organizations")
             theme: root.theme
-            connected: root.box.connected
+            RecorderOrgPairingCard {
+                anchors.fill: parent
+                theme: root.theme
+            }
         }
     }
     Component {
@@ -230,8 +233,9 @@ Rectangle {
         confirmText: qsTr("Sign out")
         onConfirmed: root.controller.signOutAdmin()
     }
-    BoxAdminSignInPlaceholder {
+    BoxAdminAuthDialog {
         id: adminSignIn
+        anchors.fill: parent
         theme: root.theme
     }
 }

@@ -1,0 +1,66 @@
+#include "app/di/recorder_setup_registration.h"
+
+#include "app/features/box_auth/box_admin_auth_controller.h"
+#include "core/config/app_config.h"
+#include "core/locator/service_locator.h"
+#include "core/platform/secure_store.h"
+#include "data/repositories/box/box_discovery_source.h"
+#include "data/services/remote/box/recorder_local_api_http.h"
+#include "data/services/remote/recorder/recorder_setup_api.h"
+#include "data/services/remote/router/glinet_api.h"
+#include "domain/features/box/recorder_health.h"
+
+namespace zavro {
+
+void registerRecorderSetup(ServiceLocator &locator)
+{
+    const auto config = locator.getIfRegistered<AppConfig>();
+    const AppConfig settings = config ? *config : AppConfig{};
+    if (!locator.isRegistered<RecorderLocalApi>())
+        locator.registerLazySingleton<RecorderLocalApi>(
+            [&locator, settings]() -> std::shared_ptr<RecorderLocalApi> {
+                RecorderLocalApiOptions options;
+                // The set-up calls go to the box discovery found last, read at each call.
+                std::weak_ptr<BoxDiscoverySource> discovery =
+                    locator.getIfRegistered<BoxDiscoverySource>();
+                options.setupBaseUrl = [discovery]() -> std::optional<std::string> {
+                    const auto source = discovery.lock();
+                    if (!source || !source->cachedHealth())
+                        return std::nullopt;
+                    return source->cachedHealth()->recorderBaseUrl;
+                };
+                if (settings.loopbackBox)
+                    options.lanHost = settings.loopbackBox->host + ":" +
+                                      std::to_string(settings.loopbackBox->port);
+                options.relayOrigins = {settings.apiBaseUrl, settings.relayBaseUrl};
+                return std::make_shared<RecorderLocalApiHttp>(std::move(options));
+            });
+    if (!locator.isRegistered<RouterPasswordStore>())
+        locator.registerLazySingleton<RouterPasswordStore>([&locator] {
+            return std::make_shared<RouterPasswordStore>(locator.getIfRegistered<SecureStore>());
+        });
+    if (!locator.isRegistered<GlinetApi>())
+        locator.registerLazySingleton<GlinetApi>([&locator] {
+            GlinetApiOptions options;
+            std::weak_ptr<RouterPasswordStore> passwords = locator.get<RouterPasswordStore>();
+            options.password = [passwords]() -> QCoro::Task<std::optional<std::string>> {
+                const auto store = passwords.lock();
+                if (!store)
+                    co_return std::nullopt;
+                co_return co_await store->read();
+            };
+            return std::make_shared<GlinetApi>(std::move(options));
+        });
+    if (!locator.isRegistered<NetworkDetector>())
+        locator.registerLazySingleton<NetworkDetector>(
+            [] { return std::make_shared<NetworkDetector>(); });
+    // The window's admin sign-in dialog answers what the pages ask of this opener.
+    if (!locator.isRegistered<BoxAdminSignInOpener>())
+        locator.registerSingleton(std::make_shared<BoxAdminSignInOpener>());
+    if (!locator.isRegistered<RecorderSetupApi>())
+        locator.registerLazySingleton<RecorderSetupApi>([settings] {
+            return std::make_shared<RecorderSetupApi>(settings.recorderCloudBaseUrl);
+        });
+}
+
+} // namespace zavro

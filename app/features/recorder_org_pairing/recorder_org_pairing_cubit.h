@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/async/task_set.h"
+#include "core/state/cubit.h"
+#include "data/services/remote/recorder/recorder_org_pairing_api.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QVariantList>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zavro {
+
+enum class RecorderOrgPairingPhase { loading, loaded, failure };
+
+struct RecorderOrgPairingState
+{
+    RecorderOrgPairingPhase phase = RecorderOrgPairingPhase::loading;
+    /// In the box's order; empty unless loaded.
+    std::vector<AuthorizedOrgEntry> orgs;
+    bool operator==(const RecorderOrgPairingState &) const = default;
+};
+
+/// The organisations authorised on the connected box, with pairing by code and removal. A
+/// pairing the box accepted pins the box. Main thread only; owned by the box page's panel.
+class RecorderOrgPairingCubit : public Cubit<RecorderOrgPairingState>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("built by the organisations panel")
+    Q_PROPERTY(QString phase READ phase NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList orgs READ orgs NOTIFY stateChanged)
+    Q_PROPERTY(bool pairing READ pairing NOTIFY pairingChanged)
+    Q_PROPERTY(QString pairError READ pairError NOTIFY pairingChanged)
+public:
+    using Pin = std::function<QCoro::Task<>()>;
+    RecorderOrgPairingCubit(std::shared_ptr<RecorderOrgPairingApi> api, Pin pin = {},
+                            QObject *parent = nullptr);
+    ~RecorderOrgPairingCubit() override;
+
+    QCoro::Task<> refresh();
+    /// Raised errors of the redeem end as `unexpected`, never as a spinner that stays.
+    QCoro::Task<RecorderOrgPairingOutcome> pair(std::string code);
+    QCoro::Task<bool> remove(std::string orgId);
+
+    QString phase() const;
+    QVariantList orgs() const;
+    bool pairing() const { return m_pairing; }
+    QString pairError() const { return m_pairError; }
+
+    Q_INVOKABLE void reload();
+    /// The dialog's "Redeem": whitespace removed, exactly six digits.
+    Q_INVOKABLE void redeem(const QString &code);
+    Q_INVOKABLE void removeOrg(const QString &orgId);
+    Q_INVOKABLE void clearPairError();
+    Q_INVOKABLE static bool canRedeem(const QString &code);
+
+Q_SIGNALS:
+    void pairingChanged();
+    void paired(const QString &orgName);
+    void removed(bool ok);
+
+private:
+    QCoro::Task<> runRedeem(std::string code);
+    QCoro::Task<> runRemove(std::string orgId);
+
+    std::shared_ptr<RecorderOrgPairingApi> m_api;
+    Pin m_pin;
+    bool m_pairing = false;
+    QString m_pairError;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+/// The panel's container for QML: for the connected box, reads its admin token, builds the
+/// cloud and box clients (the box one with that token only) and refreshes once.
+class RecorderOrgPairingHost : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(zavro::RecorderOrgPairingCubit *cubit READ cubit NOTIFY cubitChanged)
+public:
+    explicit RecorderOrgPairingHost(QObject *parent = nullptr);
+    ~RecorderOrgPairingHost() override;
+    RecorderOrgPairingCubit *cubit() const { return m_cubit.get(); }
+    void classBegin() override {}
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void cubitChanged();
+
+private:
+    QCoro::Task<> build();
+    std::unique_ptr<RecorderOrgPairingCubit> m_cubit;
+    TaskSet m_tasks;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace zavro

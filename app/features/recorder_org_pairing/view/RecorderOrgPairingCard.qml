@@ -1,0 +1,194 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The clubs authorised on the connected box: one row each with its removal, and pairing by a
+// six-digit code an admin gives out.
+Item {
+    id: root
+
+    required property AppTheme theme
+    readonly property RecorderOrgPairingCubit cubit: host.cubit
+    property string notice
+
+    objectName: "recorder_org_pairing.card"
+
+    RecorderOrgPairingHost {
+        id: host
+    }
+    Connections {
+        target: root.cubit
+        function onPaired(orgName) {
+            codeDialog.close();
+            root.notice = qsTr("%1 is now linked to this box.").arg(orgName);
+        }
+        function onRemoved(ok) {
+            root.notice = ok ? qsTr("Organization removed.") : qsTr("Could not remove organization.");
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 10
+        Label {
+            text: qsTr("Clubs")
+            color: root.theme.onSurface
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+        }
+        BusyIndicator {
+            Layout.alignment: Qt.AlignHCenter
+            visible: root.cubit === null || root.cubit.phase === "loading"
+            running: visible
+        }
+        Label {
+            Layout.fillWidth: true
+            visible: root.cubit !== null && root.cubit.phase === "failure"
+            text: qsTr("Could not load organizations.")
+            wrapMode: Text.WordWrap
+            color: root.theme.error
+        }
+        Label {
+            visible: root.cubit !== null && root.cubit.phase === "loaded" && root.cubit.orgs.length === 0
+            text: qsTr("No club linked yet.")
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 12
+        }
+        Repeater {
+            model: root.cubit !== null && root.cubit.phase === "loaded" ? root.cubit.orgs : []
+            RowLayout {
+                id: row
+                required property var modelData
+                Layout.fillWidth: true
+                MdiIcon {
+                    codePoint: 0xF0498
+                    size: 20
+                    color: root.theme.primary
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: row.modelData.name !== "" ? row.modelData.name : qsTr("Unnamed organization")
+                    elide: Text.ElideRight
+                    color: root.theme.onSurface
+                }
+                ToolButton {
+                    objectName: "recorder_org_pairing.org_remove." + row.modelData.orgId
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("Remove")
+                    contentItem: MdiIcon {
+                        codePoint: 0xF09E7
+                        size: 20
+                        color: root.theme.onSurfaceVariant
+                    }
+                    onClicked: {
+                        removeDialog.orgId = row.modelData.orgId;
+                        removeDialog.label = row.modelData.name !== "" ? row.modelData.name
+                                                                       : row.modelData.orgId;
+                        removeDialog.open();
+                    }
+                }
+            }
+        }
+        AppButton {
+            objectName: "recorder_org_pairing.pair_button"
+            Layout.fillWidth: true
+            theme: root.theme
+            variant: root.cubit !== null && root.cubit.phase === "loaded" && root.cubit.orgs.length > 0
+                     ? "outlined" : "filled"
+            text: qsTr("Link club")
+            enabled: root.cubit !== null
+            onClicked: {
+                codeField.text = "";
+                root.cubit.clearPairError();
+                codeDialog.open();
+            }
+        }
+        Label {
+            objectName: "recorder_org_pairing.notice"
+            Layout.fillWidth: true
+            visible: root.notice !== ""
+            text: root.notice
+            wrapMode: Text.WordWrap
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 12
+        }
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+
+    ThemedDialog {
+        id: codeDialog
+        objectName: "recorder_org_pairing.dialog"
+        theme: root.theme
+        title: qsTr("Link organization")
+        closePolicy: root.cubit !== null && root.cubit.pairing ? Popup.NoAutoClose : Popup.CloseOnEscape
+        ColumnLayout {
+            width: parent ? parent.width : implicitWidth
+            spacing: 12
+            Label {
+                Layout.fillWidth: true
+                text: qsTr("Enter the 6-digit pairing code an admin can give you.")
+                wrapMode: Text.WordWrap
+                color: root.theme.onSurface
+            }
+            AppTextField {
+                id: codeField
+                objectName: "recorder_org_pairing.dialog.code_field"
+                Layout.fillWidth: true
+                theme: root.theme
+                placeholderText: "______"
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 24
+                font.letterSpacing: 8
+                maximumLength: 6
+                validator: RegularExpressionValidator { regularExpression: /[0-9]{0,6}/ }
+                inputMethodHints: Qt.ImhDigitsOnly
+                enabled: root.cubit === null || !root.cubit.pairing
+                onAccepted: if (root.cubit && root.cubit.canRedeem(text)) root.cubit.redeem(text)
+            }
+            Label {
+                objectName: "recorder_org_pairing.dialog.error_text"
+                Layout.fillWidth: true
+                visible: root.cubit !== null && root.cubit.pairError !== ""
+                text: root.cubit !== null ? root.cubit.pairError : ""
+                wrapMode: Text.WordWrap
+                color: root.theme.error
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                AppButton {
+                    objectName: "recorder_org_pairing.dialog.cancel_button"
+                    theme: root.theme
+                    variant: "outlined"
+                    text: qsTr("Cancel")
+                    enabled: root.cubit === null || !root.cubit.pairing
+                    onClicked: codeDialog.close()
+                }
+                AppButton {
+                    objectName: "recorder_org_pairing.dialog.submit_button"
+                    theme: root.theme
+                    text: qsTr("Redeem")
+                    busy: root.cubit !== null && root.cubit.pairing
+                    enabled: root.cubit !== null && !root.cubit.pairing && root.cubit.canRedeem(codeField.text)
+                    onClicked: root.cubit.redeem(codeField.text)
+                }
+            }
+        }
+    }
+
+    BoxConfirmDialog {
+        id: removeDialog
+        property string orgId
+        property string label
+        theme: root.theme
+        keyPrefix: "recorder_org_pairing.remove_dialog"
+        title: qsTr("Remove organization?")
+        text: qsTr("%1 will be unlinked from this box. Members will not be able to record anymore.").arg(removeDialog.label)
+        confirmText: qsTr("Remove")
+        onConfirmed: root.cubit.removeOrg(removeDialog.orgId)
+    }
+}

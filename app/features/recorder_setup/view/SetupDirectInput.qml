@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The first set-up of a box found on its own Wi-Fi: its name, the admin's e-mail and password.
+Flickable {
+    id: root
+
+    required property RecorderSetupBloc bloc
+    required property AppTheme theme
+
+    contentHeight: column.implicitHeight + 48
+    clip: true
+
+    ColumnLayout {
+        id: column
+        x: (root.width - width) / 2
+        y: 24
+        width: Math.min(root.width - 48, 460)
+        spacing: 14
+        MdiIcon {
+            Layout.alignment: Qt.AlignHCenter
+            codePoint: 0xF1056
+            size: 56
+            color: root.theme.primary
+        }
+        Label {
+            Layout.fillWidth: true
+            text: qsTr("Welcome to Zavro!")
+            horizontalAlignment: Text.AlignHCenter
+            color: root.theme.onSurface
+            font.pixelSize: 22
+            font.weight: Font.DemiBold
+        }
+        Label {
+            Layout.fillWidth: true
+            text: qsTr("Your Zavro box was found and needs setup. Assign a name, an admin email, and a password.")
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 14
+        }
+        Label {
+            text: qsTr("Zavro box name")
+            color: root.theme.onSurface
+            font.pixelSize: 13
+        }
+        AppTextField {
+            objectName: "recorder_setup.direct_input.name_field"
+            Layout.fillWidth: true
+            theme: root.theme
+            placeholderText: qsTr("e.g. Main Pitch")
+            enabled: !root.bloc.busy
+            Component.onCompleted: forceActiveFocus()
+            onTextChanged: root.bloc.setName(text)
+        }
+        Label {
+            text: qsTr("Admin email (for password reset)")
+            color: root.theme.onSurface
+            font.pixelSize: 13
+        }
+        AppTextField {
+            objectName: "recorder_setup.direct_input.email_field"
+            Layout.fillWidth: true
+            theme: root.theme
+            placeholderText: "coach@example.com"
+            inputMethodHints: Qt.ImhEmailCharactersOnly
+            enabled: !root.bloc.busy
+            onTextChanged: root.bloc.setEmail(text)
+        }
+        Label {
+            text: qsTr("Admin password")
+            color: root.theme.onSurface
+            font.pixelSize: 13
+        }
+        SetupPasswordField {
+            objectName: "recorder_setup.direct_input.password_field"
+            toggleKey: "recorder_setup.direct_input.obscure_toggle"
+            Layout.fillWidth: true
+            theme: root.theme
+            enabled: !root.bloc.busy
+            onTextChanged: root.bloc.setAdminPassword(text)
+        }
+        AppButton {
+            objectName: "recorder_setup.direct_input.submit_button"
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            theme: root.theme
+            text: qsTr("Set up")
+            enabled: root.bloc.canSubmitDirect
+            busy: root.bloc.busy
+            onClicked: root.bloc.confirmDirectSetup()
+        }
+    }
+}

@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The end of a run: ready ("Done") or failed ("Try again", "Cancel").
+Item {
+    id: root
+
+    required property AppTheme theme
+    property bool success: true
+    property string title
+    property string text
+
+    signal confirmed()
+    signal cancelled()
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(root.width - 48, 460)
+        spacing: 14
+        MdiIcon {
+            Layout.alignment: Qt.AlignHCenter
+            codePoint: root.success ? 0xF05E0 : 0xF0028
+            size: 72
+            color: root.success ? root.theme.primary : root.theme.error
+        }
+        Label {
+            Layout.fillWidth: true
+            text: root.title
+            horizontalAlignment: Text.AlignHCenter
+            color: root.theme.onSurface
+            font.pixelSize: 22
+            font.weight: Font.DemiBold
+        }
+        Label {
+            Layout.fillWidth: true
+            text: root.text
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 14
+        }
+        AppButton {
+            objectName: root.success ? "recorder_setup.done.finish_button"
+                                     : "recorder_setup.failed.retry_button"
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            theme: root.theme
+            text: root.success ? qsTr("Done") : qsTr("Try again")
+            onClicked: root.confirmed()
+        }
+        AppButton {
+            objectName: "recorder_setup.failed.cancel_button"
+            visible: !root.success
+            Layout.fillWidth: true
+            theme: root.theme
+            variant: "outlined"
+            text: qsTr("Cancel")
+            onClicked: root.cancelled()
+        }
+    }
+}

@@ -1,0 +1,70 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The organisations that may use the box, all ticked at first, then "Connect box" or the code.
+Item {
+    id: root
+
+    required property RecorderSetupBloc bloc
+    required property AppTheme theme
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 24
+        spacing: 12
+        Label {
+            text: qsTr("Connect teams")
+            color: root.theme.onSurface
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+        }
+        Label {
+            Layout.fillWidth: true
+            text: qsTr("Pick the teams allowed to use this Zavro box. You can change this any time later.")
+            wrapMode: Text.WordWrap
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 14
+        }
+        ListView {
+            objectName: "recorder_setup.select_orgs.list"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: root.bloc.orgs
+            delegate: CheckBox {
+                id: box
+                required property var modelData
+                objectName: "recorder_setup.select_orgs.checkbox." + box.modelData.id
+                width: ListView.view.width
+                text: box.modelData.name
+                checked: box.modelData.selected
+                enabled: !root.bloc.busy
+                palette.windowText: root.theme.onSurface
+                palette.text: root.theme.onSurface
+                palette.base: root.theme.surface
+                onToggled: root.bloc.toggleOrg(box.modelData.id)
+            }
+        }
+        AppButton {
+            objectName: "recorder_setup.select_orgs.submit"
+            Layout.fillWidth: true
+            theme: root.theme
+            text: qsTr("Connect box")
+            enabled: root.bloc.canConnectBox
+            busy: root.bloc.busy
+            onClicked: root.bloc.confirmDirectPair()
+        }
+        AppButton {
+            objectName: "recorder_setup.select_orgs.use_code_instead"
+            Layout.fillWidth: true
+            theme: root.theme
+            variant: "outlined"
+            text: qsTr("Use a code instead")
+            enabled: !root.bloc.busy
+            onClicked: root.bloc.useCodeInstead()
+        }
+    }
+}

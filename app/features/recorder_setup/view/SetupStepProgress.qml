@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// A step that waits: a spinner and what is going on.
+Item {
+    id: root
+
+    required property AppTheme theme
+    property string text
+
+    Column {
+        anchors.centerIn: parent
+        width: Math.min(root.width - 48, 460)
+        spacing: 20
+        BusyIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            running: root.visible
+            palette.dark: root.theme.primary
+            palette.text: root.theme.primary
+        }
+        Label {
+            width: parent.width
+            text: root.text
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: root.theme.onSurface
+            font.pixelSize: 16
+        }
+    }
+}

@@ -1,0 +1,76 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The router's scan: one row per network with its signal, its name and a lock when it is
+// encrypted; a tap chooses it.
+Item {
+    id: root
+
+    required property RecorderSetupBloc bloc
+    required property AppTheme theme
+
+    function levelLabel(level) {
+        return level === 0 ? qsTr("Excellent") : level === 1 ? qsTr("Good")
+             : level === 2 ? qsTr("Fair") : qsTr("Weak");
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 24
+        spacing: 12
+        Label {
+            text: qsTr("Choose wifi network")
+            color: root.theme.onSurface
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+        }
+        ListView {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 4
+            model: root.bloc.networks
+            delegate: ItemDelegate {
+                id: row
+                required property var modelData
+                objectName: "recorder_setup.wifi_picker.tile." + row.modelData.ssid
+                width: ListView.view.width
+                height: 60
+                background: Rectangle {
+                    radius: 10
+                    color: row.pressed || row.hovered ? root.theme.surfaceVariant : root.theme.surface
+                }
+                contentItem: RowLayout {
+                    spacing: 14
+                    WifiSignalIcon {
+                        level: row.modelData.level
+                        color: root.theme.primary
+                    }
+                    Column {
+                        Layout.fillWidth: true
+                        Label {
+                            text: row.modelData.ssid
+                            color: root.theme.onSurface
+                            font.pixelSize: 16
+                        }
+                        Label {
+                            text: "Signal: " + root.levelLabel(row.modelData.level)
+                            color: root.theme.onSurfaceVariant
+                            font.pixelSize: 13
+                        }
+                    }
+                    MdiIcon {
+                        visible: row.modelData.encrypted
+                        codePoint: 0xF033E
+                        size: 18
+                        color: root.theme.onSurfaceVariant
+                    }
+                }
+                onClicked: root.bloc.selectNetwork(row.modelData.ssid)
+            }
+        }
+    }
+}
