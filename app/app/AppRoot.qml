@@ -136,6 +136,21 @@ Item {
                     }
                 }
 
+                // The legal documents: their list and one document.
+                Repeater {
+                    model: !root.router.showsUnknownLocation
+                           && (root.router.routeName === "LegalDocumentsRoute"
+                               || root.router.routeName === "LegalDocumentRoute") ? 1 : 0
+                    LegalRouteView {
+                        width: parent ? parent.width : 0
+                        height: parent ? parent.height : 0
+                        routeName: root.router.routeName
+                        location: root.router.location
+                        theme: root.theme
+                        router: root.router
+                    }
+                }
+
                 RoutePlaceholderPage {
                     anchors.fill: parent
                     visible: !root.router.showsUnknownLocation
@@ -146,6 +161,8 @@ Item {
                              && root.router.routeName !== "HomeRoute"
                              && root.router.routeName !== "CollectionListRoute"
                              && root.router.routeName !== "OpponentRoute"
+                             && root.router.routeName !== "LegalDocumentsRoute"
+                             && root.router.routeName !== "LegalDocumentRoute"
                     background: Rectangle {
                         color: root.theme.vignetteInner
                     }
@@ -210,6 +227,12 @@ Item {
         }
     }
 
+    AccountSheetsLayer {
+        anchors.fill: parent
+        sheets: root.app.accountSheets
+        theme: root.theme
+        router: root.router
+    }
     FailureDialog {
         failures: root.app.failures
         theme: root.theme

@@ -58,9 +58,14 @@ public:
         co_return *call.answer;
     }
 
-    // The account side is signed out: the session tests only ask for playback URLs.
-    QCoro::Task<Result<ServerAuthSession>> exchangeToken(std::string, bool) override
+    // Signed out unless a test scripts the exchange: the session tests only ask for playback
+    // URLs.
+    QCoro::Task<Result<ServerAuthSession>> exchangeToken(std::string token,
+                                                         bool discardParked) override
     {
+        exchanges.emplace_back(token, discardParked);
+        if (exchangeAnswer)
+            co_return exchangeAnswer(token, discardParked);
         co_return Failure::unsupportedOperation("the fake server repository signs nobody in");
     }
     QCoro::Task<Result<std::optional<ServerAuthSession>>> reestablishSession() override
@@ -135,6 +140,11 @@ public:
     const Call &call(std::size_t index) const { return m_calls.at(index); }
 
     std::optional<Result<std::string>> answerAtOnce;
+    /// The sign-in exchange's answer for a token and whether it gives a parked account up.
+    std::function<Result<ServerAuthSession>(const std::string &token, bool discardParked)>
+        exchangeAnswer;
+    /// Every exchange asked for: the token and whether it gave a parked account up.
+    std::vector<std::pair<std::string, bool>> exchanges;
     /// The cloud's upload progress answers.
     std::function<QCoro::Task<Result<UploadProgressMap>>(std::vector<std::string>)> uploadProgress;
 

@@ -4,6 +4,8 @@
 #include "app/app/app_bloc.h"
 #include "app/features/home/home_actions.h"
 #include "app/features/home/home_page_cubit.h"
+#include "app/features/login/account_sheets.h"
+#include "app/features/login/parked_account_dialogs.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
 #include "core/stream/stream_combinators.h"
@@ -13,6 +15,7 @@
 #include "domain/features/roster/my_roster_slots_repository_impl.h"
 #include "domain/features/sync/sync_manager.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 
 namespace zavro {
@@ -42,21 +45,34 @@ std::optional<HomeParkedAccount> homeParked(const std::optional<ParkedAccount> &
     return HomeParkedAccount{parked->accountLabel, parked->unsyncedChanges};
 }
 
-/// Until the account and box administration views exist: discarding ends the parked session
-/// through the logout; the sheets and the box sign-in are not there yet and say so in the log.
+/// The account sheets and their parked-account questions where the App has them; discarding
+/// ends the parked session through the logout. The box administration views are not there yet
+/// and say so in the log.
 class StandInHomeActions final : public HomeActions
 {
 public:
-    explicit StandInHomeActions(std::shared_ptr<LogoutServerUseCase> logout)
-        : m_logout(std::move(logout))
+    StandInHomeActions(std::shared_ptr<LogoutServerUseCase> logout, AccountSheets *sheets)
+        : m_logout(std::move(logout)), m_sheets(sheets)
     {}
-    void openSignIn() override { hostLog().info("The account sheet is not available yet"); }
+    void openSignIn() override
+    {
+        if (m_sheets)
+            m_sheets->openSignIn();
+        else
+            hostLog().info("The account sheet is not available yet");
+    }
     void openInviteCode() override
     {
         hostLog().info("The invitation code sheet is not available yet");
     }
     void chooseTeams() override { hostLog().info("The team choice is not available yet"); }
-    QCoro::Task<bool> confirmDiscard(std::string, std::int64_t) override { co_return false; }
+    QCoro::Task<bool> confirmDiscard(std::string label, std::int64_t unsyncedChanges) override
+    {
+        if (!m_sheets)
+            co_return false;
+        auto asking = m_sheets->parkedDialogs()->confirmDiscard(std::move(label), unsyncedChanges);
+        co_return co_await std::move(asking);
+    }
     QCoro::Task<> discardParkedAccount() override
     {
         if (!m_logout)
@@ -69,6 +85,7 @@ public:
 
 private:
     std::shared_ptr<LogoutServerUseCase> m_logout;
+    QPointer<AccountSheets> m_sheets;
 };
 
 } // namespace
@@ -83,12 +100,13 @@ void HomePageHost::componentComplete()
     auto *app = engine ? App::of(*engine) : nullptr;
     if (!app)
         return;
-    m_cubit = create(app->locator(), app->appBloc(), app->timers());
+    m_cubit = create(app->locator(), app->appBloc(), app->timers(), app->accountSheets());
     Q_EMIT cubitChanged();
 }
 
 std::unique_ptr<HomePageCubit> HomePageHost::create(ServiceLocator &locator, QObject *appBloc,
-                                                    std::shared_ptr<TimerSource> timers)
+                                                    std::shared_ptr<TimerSource> timers,
+                                                    AccountSheets *sheets)
 {
     HomePageSources sources;
     if (auto *bloc = qobject_cast<AppBloc *>(appBloc)) {
@@ -110,8 +128,8 @@ std::unique_ptr<HomePageCubit> HomePageHost::create(ServiceLocator &locator, QOb
     }
     sources.actions = locator.getIfRegistered<HomeActions>();
     if (!sources.actions)
-        sources.actions =
-            std::make_shared<StandInHomeActions>(locator.getIfRegistered<LogoutServerUseCase>());
+        sources.actions = std::make_shared<StandInHomeActions>(
+            locator.getIfRegistered<LogoutServerUseCase>(), sheets);
     if (timers)
         sources.timers = std::move(timers);
     return std::make_unique<HomePageCubit>(std::move(sources));
