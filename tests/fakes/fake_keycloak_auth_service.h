@@ -22,19 +22,23 @@ public:
                                                        std::string password) override
     {
         calls.push_back({"loginWithPassword", {email, password}});
-        co_return signInAnswer;
+        // A copy: QCoro moves from a member named in co_return.
+        Result<std::string> answer = signInAnswer;
+        co_return answer;
     }
     QCoro::Task<Result<std::string>> signUpAndLogin(std::string displayName, std::string email,
                                                     std::string language,
                                                     std::string password) override
     {
         calls.push_back({"signUpAndLogin", {displayName, email, language, password}});
-        co_return signUpAnswer;
+        Result<std::string> answer = signUpAnswer;
+        co_return answer;
     }
     QCoro::Task<Result<void>> requestPasswordReset(std::string email) override
     {
         calls.push_back({"requestPasswordReset", {email}});
-        co_return resetAnswer;
+        Result<void> answer = resetAnswer;
+        co_return answer;
     }
 
     Result<std::string> signInAnswer = std::string("kc_token");

@@ -20,17 +20,17 @@ struct TypeInfo
 };
 
 constexpr std::array<TypeInfo, 7> typeInfos{{
-    {LegalDocumentType::imprint, "imprint", QT_TRANSLATE_NOOP("LegalDocumentType", "Legal notice")},
-    {LegalDocumentType::privacy, "privacy",
+    {LegalDocumentType::Imprint, "imprint", QT_TRANSLATE_NOOP("LegalDocumentType", "Legal notice")},
+    {LegalDocumentType::Privacy, "privacy",
      QT_TRANSLATE_NOOP("LegalDocumentType", "Privacy policy")},
-    {LegalDocumentType::terms, "terms", QT_TRANSLATE_NOOP("LegalDocumentType", "Terms of service")},
-    {LegalDocumentType::dpa, "dpa",
+    {LegalDocumentType::Terms, "terms", QT_TRANSLATE_NOOP("LegalDocumentType", "Terms of service")},
+    {LegalDocumentType::Dpa, "dpa",
      QT_TRANSLATE_NOOP("LegalDocumentType", "Data processing agreement (DPA)")},
-    {LegalDocumentType::subprocessors, "subprocessors",
+    {LegalDocumentType::Subprocessors, "subprocessors",
      QT_TRANSLATE_NOOP("LegalDocumentType", "Subprocessors")},
-    {LegalDocumentType::withdrawal, "withdrawal",
+    {LegalDocumentType::Withdrawal, "withdrawal",
      QT_TRANSLATE_NOOP("LegalDocumentType", "Right of withdrawal")},
-    {LegalDocumentType::cookies, "cookies",
+    {LegalDocumentType::Cookies, "cookies",
      QT_TRANSLATE_NOOP("LegalDocumentType", "Cookie notice")},
 }};
 
@@ -59,14 +59,6 @@ Result<std::optional<std::string>> readText(const nlohmann::json &document,
 const char *legalDocumentSlug(LegalDocumentType type)
 {
     return infoOf(type).slug;
-}
-
-std::optional<LegalDocumentType> legalDocumentTypeFromSlug(std::string_view slug)
-{
-    for (const auto &info : typeInfos)
-        if (slug == info.slug)
-            return info.type;
-    return std::nullopt;
 }
 
 QString legalDocumentTitle(LegalDocumentType type)

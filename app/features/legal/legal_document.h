@@ -2,6 +2,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/routing/route_page.h"
 #include "core/result/result.h"
 
 #include <QString>
@@ -14,25 +15,20 @@
 
 namespace zavro {
 
-/// The legal texts the cloud serves, in the order the list shows them.
-enum class LegalDocumentType { imprint, privacy, terms, dpa, subprocessors, withdrawal, cookies };
-
 inline constexpr std::array<LegalDocumentType, 7> allLegalDocumentTypes{
-    LegalDocumentType::imprint, LegalDocumentType::privacy,       LegalDocumentType::terms,
-    LegalDocumentType::dpa,     LegalDocumentType::subprocessors, LegalDocumentType::withdrawal,
-    LegalDocumentType::cookies};
+    LegalDocumentType::Imprint, LegalDocumentType::Privacy,       LegalDocumentType::Terms,
+    LegalDocumentType::Dpa,     LegalDocumentType::Subprocessors, LegalDocumentType::Withdrawal,
+    LegalDocumentType::Cookies};
 
-/// The text of a type in URLs and on the wire ("imprint", ...).
+/// The text of a type in URLs and on the wire ("imprint", ...): the route's own slugs.
 const char *legalDocumentSlug(LegalDocumentType type);
-/// The type whose slug is exactly `slug` (letter case counts), else none.
-std::optional<LegalDocumentType> legalDocumentTypeFromSlug(std::string_view slug);
 /// The type's title in the installed catalogue's language.
 QString legalDocumentTitle(LegalDocumentType type);
 
 /// The version in force of one legal text as the cloud delivered it.
 struct LegalDocument
 {
-    LegalDocumentType type = LegalDocumentType::imprint;
+    LegalDocumentType type = LegalDocumentType::Imprint;
     std::string version;
     std::string language;
     std::string markdown;

@@ -194,7 +194,8 @@ QCoro::Task<> AccountSheetCubit::exchange(std::string token)
         co_return;
     }
     logger().debug("exchanging the token (tokenLen=" + std::to_string(token.size()) + ")");
-    auto exchanging = (*login)(LoginServerParams{token, std::nullopt});
+    LoginServerParams params{token, std::nullopt};
+    auto exchanging = (*login)(std::move(params));
     auto session = co_await std::move(exchanging);
     if (!self || isClosed())
         co_return;
@@ -244,7 +245,8 @@ QCoro::Task<> AccountSheetCubit::resolveParkedAccount(std::string token, std::st
         fail(Failure::keycloakUnreachable("no sign-in exchange"), state().mode);
         co_return;
     }
-    auto discarding = (*discardAndLogin)(LoginServerParams{token, std::nullopt});
+    LoginServerParams params{token, std::nullopt};
+    auto discarding = (*discardAndLogin)(std::move(params));
     auto session = co_await std::move(discarding);
     if (!self || isClosed())
         co_return;

@@ -41,11 +41,14 @@ AccountSheetCard {
         }
     }
     // A tap outside or Escape ends the sheet; stepping aside for a pushed page does not.
+    // The sheet's item goes with the container, so the dismissal waits for this handler's end.
     onClosed: {
-        if (root.stepsAside)
+        if (root.stepsAside) {
             root.stepsAside = false;
-        else
-            root.sheets.dismissAccountSheet();
+            return;
+        }
+        const sheets = root.sheets;
+        Qt.callLater(() => sheets.dismissAccountSheet());
     }
 
     contentItem: ColumnLayout {

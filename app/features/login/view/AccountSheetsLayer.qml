@@ -16,21 +16,26 @@ Item {
                                     && (root.router.routeName === "LegalDocumentRoute"
                                         || root.router.routeName === "LegalDocumentsRoute")
 
+    // Popups are no items: each sits in an item of its own, which a Repeater can make.
     Repeater {
         model: root.sheets.accountSheet !== null ? 1 : 0
-        AccountSheet {
-            cubit: root.sheets.accountSheet
-            sheets: root.sheets
-            theme: root.theme
-            covered: root.covered
+        Item {
+            AccountSheet {
+                cubit: root.sheets.accountSheet
+                sheets: root.sheets
+                theme: root.theme
+                covered: root.covered
+            }
         }
     }
     Repeater {
         model: root.sheets.forgotPassword !== null ? 1 : 0
-        ForgotPasswordSheet {
-            cubit: root.sheets.forgotPassword
-            sheets: root.sheets
-            theme: root.theme
+        Item {
+            ForgotPasswordSheet {
+                cubit: root.sheets.forgotPassword
+                sheets: root.sheets
+                theme: root.theme
+            }
         }
     }
     ParkedAccountDialog {

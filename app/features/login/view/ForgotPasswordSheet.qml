@@ -15,7 +15,11 @@ AccountSheetCard {
 
     Component.onCompleted: root.open()
     onOpened: if (root.cubit.focusEmail) emailField.field.forceActiveFocus()
-    onClosed: root.sheets.closeForgotPassword()
+    // The sheet's item goes with the container, so closing waits for this handler's end.
+    onClosed: {
+        const sheets = root.sheets;
+        Qt.callLater(() => sheets.closeForgotPassword());
+    }
     closePolicy: root.cubit.running ? Popup.NoAutoClose
                                     : Popup.CloseOnEscape | Popup.CloseOnPressOutside
 

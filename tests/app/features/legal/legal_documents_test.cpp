@@ -36,12 +36,12 @@ TEST(LegalDocumentReading, AnEnvelopeAndTheBareDocumentReadAlike)
 {
     const auto bare = nlohmann::json::parse(documentBody);
     const auto wrapped = nlohmann::json{{"data", bare}};
-    const auto a = readLegalDocument(bare, LegalDocumentType::terms);
-    const auto b = readLegalDocument(wrapped, LegalDocumentType::terms);
+    const auto a = readLegalDocument(bare, LegalDocumentType::Terms);
+    const auto b = readLegalDocument(wrapped, LegalDocumentType::Terms);
     ASSERT_TRUE(a.ok());
     ASSERT_TRUE(b.ok());
     EXPECT_EQ(a.value(), b.value());
-    EXPECT_EQ(a->type, LegalDocumentType::terms);
+    EXPECT_EQ(a->type, LegalDocumentType::Terms);
     EXPECT_EQ(a->contentHash, "abc");
     EXPECT_EQ(a->changeSummary, std::nullopt);
     ASSERT_TRUE(a->effectiveFrom.has_value());
@@ -52,21 +52,21 @@ TEST(LegalDocumentReading, TheCamelCaseKeyWinsAndBadValuesAreRefused)
     const auto both = nlohmann::json::parse(
         R"({"effectiveFrom":"2026-02-01T00:00:00Z","effective_from":"2020-01-01T00:00:00Z"})");
     const auto onlySnake = nlohmann::json::parse(R"({"effective_from":"2020-01-01T00:00:00Z"})");
-    const auto a = readLegalDocument(both, LegalDocumentType::privacy);
-    const auto b = readLegalDocument(onlySnake, LegalDocumentType::privacy);
+    const auto a = readLegalDocument(both, LegalDocumentType::Privacy);
+    const auto b = readLegalDocument(onlySnake, LegalDocumentType::Privacy);
     ASSERT_TRUE(a.ok() && b.ok());
     ASSERT_TRUE(a->effectiveFrom && b->effectiveFrom);
     EXPECT_GT(*a->effectiveFrom, *b->effectiveFrom);
     EXPECT_EQ(a->markdown, "");
 
     const auto unparsable = readLegalDocument(nlohmann::json::parse(R"({"effectiveFrom":"soon"})"),
-                                              LegalDocumentType::privacy);
+                                              LegalDocumentType::Privacy);
     ASSERT_TRUE(unparsable.ok());
     EXPECT_EQ(unparsable->effectiveFrom, std::nullopt);
     EXPECT_FALSE(
-        readLegalDocument(nlohmann::json::parse(R"({"markdown":7})"), LegalDocumentType::privacy)
+        readLegalDocument(nlohmann::json::parse(R"({"markdown":7})"), LegalDocumentType::Privacy)
             .ok());
-    EXPECT_FALSE(readLegalDocument(nlohmann::json::parse("[1]"), LegalDocumentType::privacy).ok());
+    EXPECT_FALSE(readLegalDocument(nlohmann::json::parse("[1]"), LegalDocumentType::Privacy).ok());
 }
 
 TEST(LegalDocumentsApi, AsksForTheLanguageAndMapsEveryFailureToNetworkOrUnknown)
@@ -77,19 +77,19 @@ TEST(LegalDocumentsApi, AsksForTheLanguageAndMapsEveryFailureToNetworkOrUnknown)
     cloud.scriptJson("/api/v1/legal/cookies", 503, R"({"message":"down"})");
     LegalDocumentsApi api(cloud.baseUrl());
 
-    const auto terms = runTask(api.fetchActive("en", LegalDocumentType::terms), 5s);
+    const auto terms = runTask(api.fetchActive("en", LegalDocumentType::Terms), 5s);
     ASSERT_TRUE(terms.ok());
     EXPECT_EQ(terms->markdown, "# AGB\n\nText");
     EXPECT_EQ(cloud.requests().back().target, "/api/v1/legal/terms?language=en");
     EXPECT_EQ(cloud.requests().back().headers.count("authorization"), 0u);
 
-    const auto missing = runTask(api.fetchActive("de", LegalDocumentType::imprint), 5s);
+    const auto missing = runTask(api.fetchActive("de", LegalDocumentType::Imprint), 5s);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.failure().kind(), FailureKind::Network) << "a 404 is no document";
-    const auto down = runTask(api.fetchActive("de", LegalDocumentType::cookies), 5s);
+    const auto down = runTask(api.fetchActive("de", LegalDocumentType::Cookies), 5s);
     ASSERT_FALSE(down.ok());
     EXPECT_EQ(down.failure().kind(), FailureKind::Network);
-    const auto wrong = runTask(api.fetchActive("de", LegalDocumentType::privacy), 5s);
+    const auto wrong = runTask(api.fetchActive("de", LegalDocumentType::Privacy), 5s);
     ASSERT_FALSE(wrong.ok());
     EXPECT_EQ(wrong.failure().kind(), FailureKind::Unknown);
 }
@@ -116,7 +116,7 @@ TEST(LegalDocumentLinks, OnlyHttpsAndMailtoOpen)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.link);
         std::vector<QUrl> opened;
-        LegalDocumentCubit cubit(LegalDocumentType::imprint, "de", nullptr, [&](const QUrl &url) {
+        LegalDocumentCubit cubit(LegalDocumentType::Imprint, "de", nullptr, [&](const QUrl &url) {
             opened.push_back(url);
             return true;
         });

@@ -130,7 +130,7 @@ TEST_F(LegalPagesViewTest, ADocumentShowsItsDateAndTextAndOpensOnlySafeLinks)
     for (const char *language : {"de", "en"}) {
         for (const bool dark : {false, true}) {
             SCOPED_TRACE(std::string(language) + (dark ? " dark" : " light"));
-            showDocument(language, dark, LegalDocumentType::terms);
+            showDocument(language, dark, LegalDocumentType::Terms);
             ASSERT_TRUE(shows(QStringLiteral("legal.document.markdown")));
             EXPECT_EQ(m_cloud.requests().back().target,
                       std::string("/api/v1/legal/terms?language=") + language);
@@ -151,7 +151,7 @@ TEST_F(LegalPagesViewTest, AMissingDocumentShowsTheRetryWhichFetchesAgain)
 {
     for (const char *language : {"de", "en"}) {
         SCOPED_TRACE(language);
-        showDocument(language, false, LegalDocumentType::dpa);
+        showDocument(language, false, LegalDocumentType::Dpa);
         ASSERT_TRUE(shows(QStringLiteral("legal.document.retry_button")));
         EXPECT_FALSE(shows(QStringLiteral("legal.document.markdown")));
         screenshot(QStringLiteral("legal_document_error_%1").arg(QString::fromLatin1(language)));
