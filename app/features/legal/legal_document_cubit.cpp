@@ -6,8 +6,12 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QFont>
 #include <QLocale>
 #include <QPointer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <chrono>
 
@@ -67,6 +71,36 @@ QString LegalDocumentCubit::markdown() const
 {
     const auto &document = state().document;
     return document ? QString::fromStdString(document->markdown) : QString();
+}
+
+QString LegalDocumentCubit::bodyHtml(const QColor &linkColor) const
+{
+    const auto &document = state().document;
+    if (!document)
+        return {};
+    QTextDocument text;
+    // The page's body size; headings scale from it.
+    QFont font;
+    font.setPixelSize(15);
+    text.setDefaultFont(font);
+    text.setMarkdown(QString::fromStdString(document->markdown),
+                     QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                     QTextDocument::MarkdownNoHTML));
+    // Rich text in a Text item keeps the document's own link colour; the theme's goes in here.
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isAnchor())
+                continue;
+            QTextCursor cursor(&text);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            QTextCharFormat format;
+            format.setForeground(linkColor);
+            cursor.mergeCharFormat(format);
+        }
+    }
+    return text.toHtml();
 }
 
 void LegalDocumentCubit::load()

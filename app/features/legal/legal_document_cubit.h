@@ -3,6 +3,7 @@
 #include "app/features/legal/legal_document.h"
 #include "core/state/cubit.h"
 
+#include <QColor>
 #include <QString>
 #include <QUrl>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -56,6 +57,9 @@ public:
     QString effectiveText() const;
     QString markdown() const;
 
+    /// The loaded text as rich text for the page: the Markdown read without its raw HTML (the
+    /// server's text starts no image loads and no markup of its own), links in `linkColor`.
+    Q_INVOKABLE QString bodyHtml(const QColor &linkColor) const;
     /// Fetches the document again, showing the spinner meanwhile.
     Q_INVOKABLE void load();
     /// A link tapped in the text. Only https and mailto addresses are opened: the text comes

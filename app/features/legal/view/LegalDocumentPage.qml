@@ -52,7 +52,7 @@ Item {
 
             MdiIcon {
                 Layout.alignment: Qt.AlignHCenter
-                codePoint: 0xF0165
+                codePoint: 0xF0164
                 size: 48
                 color: root.theme.error
             }
@@ -101,13 +101,14 @@ Item {
                 Text {
                     objectName: "legal.document.markdown"
                     Layout.fillWidth: true
-                    textFormat: Text.MarkdownText
-                    text: root.cubit.markdown
+                    textFormat: Text.RichText
+                    // Read again whenever the state changes; the document only with it.
+                    text: root.cubit.status === "loaded" ? root.cubit.bodyHtml(root.theme.primary)
+                                                         : ""
                     wrapMode: Text.WordWrap
                     font.pixelSize: 15
                     lineHeight: 1.2
                     color: root.theme.onSurface
-                    linkColor: root.theme.primary
                     onLinkActivated: link => root.cubit.openLink(link)
 
                     HoverHandler {

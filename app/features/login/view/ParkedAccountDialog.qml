@@ -37,7 +37,7 @@ ThemedDialog {
         MdiIcon {
             Layout.leftMargin: 24
             Layout.topMargin: 24
-            codePoint: root.switching ? 0xF0165 : 0xF0026
+            codePoint: root.switching ? 0xF0164 : 0xF0026
             size: 24
             color: root.switching ? root.theme.onSurfaceVariant : root.theme.error
         }
@@ -58,6 +58,7 @@ ThemedDialog {
         text: root.dialogs.body
         wrapMode: Text.WordWrap
         color: root.theme.onSurfaceVariant
+        font.pixelSize: 14
         lineHeight: 1.15
     }
 

@@ -124,3 +124,21 @@ TEST(LegalDocumentLinks, OnlyHttpsAndMailtoOpen)
         EXPECT_EQ(opened.size(), c.opens ? 1u : 0u);
     }
 }
+
+TEST(LegalDocumentBody, RawHtmlOfTheServerIsDroppedAndLinksTakeTheThemeColour)
+{
+    FakeHttpPeer cloud;
+    cloud.scriptJson(
+        "/api/v1/legal/privacy", 200,
+        R"({"markdown":"See [our site](https://zavro.app/privacy).\n\n<img src=\"https://tracker.example/p.png\"><script>x()</script>"})");
+    LegalDocumentCubit cubit(LegalDocumentType::Privacy, "de",
+                             std::make_shared<LegalDocumentsApi>(cloud.baseUrl()));
+    cubit.load();
+    ASSERT_TRUE(runUntil([&] { return cubit.status() == QStringLiteral("loaded"); }, 5s));
+    const QString html = cubit.bodyHtml(QColor(QStringLiteral("#ff0000")));
+    EXPECT_TRUE(html.contains(QStringLiteral("https://zavro.app/privacy")));
+    EXPECT_TRUE(html.contains(QStringLiteral("#ff0000")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<img"), Qt::CaseInsensitive));
+    EXPECT_FALSE(html.contains(QStringLiteral("<script"), Qt::CaseInsensitive));
+    EXPECT_EQ(cloud.totalRequests(), 1);
+}

@@ -90,7 +90,9 @@ protected:
     void type(const QString &key, const QString &text)
     {
         click(key);
-        QTest::keyClicks(m_window.get(), text);
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
         QTest::qWait(30);
     }
     QString textOf(const QString &key) const
