@@ -8,8 +8,11 @@
 #include "app/di/absent_services.h"
 #include "app/features/box/box_page_route.h"
 #include "app/features/box/zavro_box_bloc.h"
+#include "app/features/login/account_sheet_opener.h"
 #include "app/features/login/account_sheets.h"
 #include "app/features/login/parked_account_dialogs.h"
+#include "app/features/membership/invitation_deep_link_coordinator.h"
+#include "app/features/membership/membership_refresh_coordinator.h"
 #include "app/routing/app_router.h"
 #include "app/routing/app_router_controller.h"
 #include "app/routing/route_redirect.h"
@@ -29,7 +32,6 @@
 #include "app/shared/notices/root_view_localizations.h"
 #include "app/shared/permissions/permission_context_provider.h"
 #include "app/shared/services/deep_link_service.h"
-#include "app/shared/services/invitation_deep_link_coordinator.h"
 #include "app/shared/views/downloads/storage_full_sheet_view.h"
 #include "core/async/task_set.h"
 #include "core/config/app_config.h"
@@ -41,6 +43,7 @@
 #include "core/stream/stream_value_listenable.h"
 #include "data/services/remote/http_client.h"
 #include "domain/features/account/account_session_use_cases.h"
+#include "data/services/remote/zavro_server_connection.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/keycloak_auth_service.h"
 #include "domain/features/account/reestablish_server_session_use_case.h"
@@ -107,8 +110,14 @@ bool isProBox(const std::optional<BoxDiscoveryStatus> &status)
 }
 
 // A new token carries the memberships the cloud knows now.
-QCoro::Task<> refreshMembershipOf(std::shared_ptr<ReestablishServerSessionUseCase> reestablish)
+QCoro::Task<> refreshMembershipOf(std::shared_ptr<MembershipRefreshCoordinator> coordinator,
+                                  std::shared_ptr<ReestablishServerSessionUseCase> reestablish)
 {
+    if (coordinator) {
+        auto refreshing = coordinator->refreshImmediately("invitation_accepted");
+        co_await std::move(refreshing);
+        co_return;
+    }
     if (!reestablish)
         co_return;
     const auto refreshed = co_await reestablish->call();
@@ -623,6 +632,9 @@ void App::startInvitations(const AppConfig &config)
     auto &p = *m_parts;
     HttpClientOptions options;
     options.baseUrl = config.apiBaseUrl;
+    // The cloud client's bounds: an acceptance never hangs on a silent server.
+    options.timeouts.connect = ZavroServerConnection::connectTimeout;
+    options.timeouts.receive = ZavroServerConnection::receiveTimeout;
     auto http = HttpClient::create(options);
     if (!http) {
         appLog().warning("Invitation links are not followed", http.failure());
@@ -632,14 +644,14 @@ void App::startInvitations(const AppConfig &config)
     if (const auto auth = p.locator.getIfRegistered<AuthStateRepository>())
         services.currentAuthState = [auth] { return auth->current(); };
     services.server = p.locator.getIfRegistered<ServerRepo>();
-    // A signed-out user signs up in the account sheet first.
-    services.showSignUp = [sheets = std::weak_ptr(p.accountSheets)]() -> QCoro::Task<bool> {
-        if (const auto open = sheets.lock())
-            return open->show(AccountMode::signUp);
-        return []() -> QCoro::Task<bool> { co_return false; }();
-    };
+    // A signed-out user signs up in the account sheet of the login views; while they have
+    // registered no opener such an invitation is dropped, as if the sheet had been closed.
+    services.showSignUp = invitationSignUp([parts = m_parts.get()] {
+        return parts->disposed ? nullptr : parts->locator.getIfRegistered<AccountSheetOpener>();
+    });
     services.refreshMembership = [parts = m_parts.get()]() -> QCoro::Task<> {
         return refreshMembershipOf(
+            parts->locator.getIfRegistered<MembershipRefreshCoordinator>(),
             parts->locator.getIfRegistered<ReestablishServerSessionUseCase>());
     };
     services.afterJoining = [parts = m_parts.get()] {

@@ -70,15 +70,25 @@ public:
     }
     QCoro::Task<Result<std::optional<ServerAuthSession>>> reestablishSession() override
     {
-        co_return std::optional<ServerAuthSession>{};
+        ++m_reestablishCalls;
+        if (!reestablish)
+            co_return std::optional<ServerAuthSession>{};
+        auto answering = reestablish();
+        co_return co_await std::move(answering);
     }
+    /// The answer of `reestablishSession` when set (else success with none); it may store a
+    /// session as the real one does, or wait.
+    std::function<QCoro::Task<Result<std::optional<ServerAuthSession>>>()> reestablish;
+    int reestablishCalls() const { return m_reestablishCalls; }
     QCoro::Task<Result<void>> logout() override { co_return Result<void>{}; }
     QCoro::Task<Result<void>> disconnect() override { co_return Result<void>{}; }
     QCoro::Task<> reconnect() override { co_return; }
     QCoro::Task<Result<std::optional<ServerAuthSession>>> getAuthSession() override
     {
-        co_return std::optional<ServerAuthSession>{};
+        co_return std::optional<ServerAuthSession>(storedSession);
     }
+    /// What `getAuthSession` reads; none: signed out.
+    std::optional<ServerAuthSession> storedSession;
     Stream<Result<std::optional<ServerAuthSession>>> watchAuthSession() override
     {
         return m_session.stream();
@@ -187,6 +197,7 @@ private:
         Result<ConnectionStatus>{ConnectionStatus::Disconnected}};
     // A deque: resuming one call may start another, which must not move the waiting ones.
     std::deque<Call> m_calls;
+    int m_reestablishCalls = 0;
 };
 
 } // namespace zavro
