@@ -3,8 +3,12 @@
 #include "app/features/login/forgot_password_cubit.h"
 #include "app/features/login/parked_account_dialogs.h"
 #include "app/shared/l10n/app_translator.h"
+#include "core/config/app_config.h"
+#include "data/services/identity/keycloak_auth_service_impl.h"
 #include "domain/features/account/account_session_use_cases.h"
 
+#include "tests/fakes/fake_http_peer.h"
+#include "tests/fakes/fake_identity_server.h"
 #include "tests/fakes/fake_keycloak_auth_service.h"
 #include "tests/fakes/fake_server_repo.h"
 #include "tests/support/quick_items.h"
@@ -48,7 +52,7 @@ protected:
         m_sheets = std::make_unique<AccountSheets>(
             [this] {
                 AccountSheetsServices services;
-                services.auth = m_auth;
+                services.auth = m_realAuth ? m_realAuth : m_auth;
                 services.login = std::make_shared<LoginServerUseCase>(m_server);
                 services.discardAndLogin =
                     std::make_shared<DiscardParkedAccountAndLoginUseCase>(m_server);
@@ -110,6 +114,8 @@ protected:
     QQmlEngine m_engine;
     std::shared_ptr<FakeKeycloakAuthService> m_auth = std::make_shared<FakeKeycloakAuthService>();
     std::shared_ptr<FakeServerRepo> m_server = std::make_shared<FakeServerRepo>();
+    /// The real identity client, when a test talks to the fake peers on 127.0.0.1.
+    std::shared_ptr<KeycloakAuthService> m_realAuth;
     std::string m_language = "de";
     std::vector<std::string> m_pushed;
     std::unique_ptr<ParkedAccountDialogs> m_dialogs;
@@ -374,4 +380,41 @@ TEST_F(AccountSheetsViewTest, TheTermsLinkOpensTheLegalDocumentAndEscapeDismisse
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     ASSERT_TRUE(runUntil([&] { return m_result.has_value(); }, 3s));
     EXPECT_FALSE(*m_result);
+}
+
+TEST_F(AccountSheetsViewTest, ATakenAddressAtTheCloudLeadsToASignInAtTheIdentityServer)
+{
+    FakeIdentityServer identity;
+    identity.addUser("jo@club.de", {"secret12", "u-jo", "jo@club.de"});
+    FakeHttpPeer cloud;
+    cloud.scriptJson("/api/v1/auth/sign-up", 409, R"({"error":"email_taken"})");
+    AppConfig config;
+    config.identityBaseUrl = identity.baseUrl();
+    config.apiBaseUrl = cloud.baseUrl();
+    m_realAuth = std::make_shared<KeycloakAuthServiceImpl>(config);
+    std::vector<std::string> exchanged;
+    m_server->exchangeAnswer = [&](const std::string &token, bool) {
+        exchanged.push_back(token);
+        return signedIn();
+    };
+
+    open("en", false, AccountMode::signUp);
+    type(QStringLiteral("login.account_sheet.display_name_field"), QStringLiteral("Jo"));
+    type(QStringLiteral("login.account_sheet.email_field"), QStringLiteral("jo@club.de"));
+    type(QStringLiteral("login.account_sheet.password_field"), QStringLiteral("secret12"));
+    click(QStringLiteral("login.account_sheet.tc_checkbox"));
+    click(QStringLiteral("login.account_sheet.submit_button"));
+    ASSERT_TRUE(runUntil([&] { return !sheet().errorText().isEmpty(); }, 5s));
+    EXPECT_EQ(sheet().errorText(),
+              QStringLiteral("This email is already registered. Switch to \"Sign in\"."));
+    EXPECT_FALSE(sheet().signUpMode());
+    ASSERT_EQ(cloud.requestCount("/api/v1/auth/sign-up"), 1);
+    EXPECT_TRUE(identity.forms().empty()) << "a refused sign-up signs nobody in";
+
+    click(QStringLiteral("login.account_sheet.submit_button"));
+    ASSERT_TRUE(runUntil([&] { return m_result.has_value(); }, 5s));
+    EXPECT_TRUE(*m_result);
+    ASSERT_EQ(identity.issued().size(), 1u);
+    EXPECT_EQ(exchanged, std::vector<std::string>{identity.issued()[0]});
+    EXPECT_EQ(identity.forms()[0].at("username"), "jo@club.de");
 }
