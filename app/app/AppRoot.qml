@@ -162,6 +162,21 @@ Item {
                     }
                 }
 
+                // The legal documents: their list and one document.
+                Repeater {
+                    model: !root.router.showsUnknownLocation
+                           && (root.router.routeName === "LegalDocumentsRoute"
+                               || root.router.routeName === "LegalDocumentRoute") ? 1 : 0
+                    LegalRouteView {
+                        width: parent ? parent.width : 0
+                        height: parent ? parent.height : 0
+                        routeName: root.router.routeName
+                        location: root.router.location
+                        theme: root.theme
+                        router: root.router
+                    }
+                }
+
                 RoutePlaceholderPage {
                     anchors.fill: parent
                     visible: !root.router.showsUnknownLocation
@@ -174,6 +189,8 @@ Item {
                              && root.router.routeName !== "OpponentRoute"
                              && root.router.routeName !== "ShareLandingRoute"
                              && root.router.routeName !== "RecorderSetupRoute"
+                             && root.router.routeName !== "LegalDocumentsRoute"
+                             && root.router.routeName !== "LegalDocumentRoute"
                     background: Rectangle {
                         color: root.theme.vignetteInner
                     }
@@ -238,6 +255,12 @@ Item {
         }
     }
 
+    AccountSheetsLayer {
+        anchors.fill: parent
+        sheets: root.app.accountSheets
+        theme: root.theme
+        router: root.router
+    }
     FailureDialog {
         failures: root.app.failures
         theme: root.theme

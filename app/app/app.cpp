@@ -9,6 +9,11 @@
 #include "app/features/box/box_page_route.h"
 #include "app/features/box/zavro_box_bloc.h"
 #include "app/features/sharing/share_token_beacon.h"
+#include "app/features/login/account_sheet_opener.h"
+#include "app/features/login/account_sheets.h"
+#include "app/features/login/parked_account_dialogs.h"
+#include "app/features/membership/invitation_deep_link_coordinator.h"
+#include "app/features/membership/membership_refresh_coordinator.h"
 #include "app/routing/app_router.h"
 #include "app/routing/app_router_controller.h"
 #include "app/routing/route_redirect.h"
@@ -28,7 +33,6 @@
 #include "app/shared/notices/root_view_localizations.h"
 #include "app/shared/permissions/permission_context_provider.h"
 #include "app/shared/services/deep_link_service.h"
-#include "app/shared/services/invitation_deep_link_coordinator.h"
 #include "app/shared/views/downloads/storage_full_sheet_view.h"
 #include "core/async/task_set.h"
 #include "core/config/app_config.h"
@@ -39,7 +43,10 @@
 #include "core/stream/stream_combinators.h"
 #include "core/stream/stream_value_listenable.h"
 #include "data/services/remote/http_client.h"
+#include "data/services/remote/zavro_server_connection.h"
+#include "domain/features/account/account_session_use_cases.h"
 #include "domain/features/account/auth_state_repository.h"
+#include "domain/features/account/keycloak_auth_service.h"
 #include "domain/features/account/reestablish_server_session_use_case.h"
 #include "domain/features/account/server_repo.h"
 #include "domain/features/account/watch_entity_memberships_use_case.h"
@@ -105,8 +112,14 @@ bool isProBox(const std::optional<BoxDiscoveryStatus> &status)
 }
 
 // A new token carries the memberships the cloud knows now.
-QCoro::Task<> refreshMembershipOf(std::shared_ptr<ReestablishServerSessionUseCase> reestablish)
+QCoro::Task<> refreshMembershipOf(std::shared_ptr<MembershipRefreshCoordinator> coordinator,
+                                  std::shared_ptr<ReestablishServerSessionUseCase> reestablish)
 {
+    if (coordinator) {
+        auto refreshing = coordinator->refreshImmediately("invitation_accepted");
+        co_await std::move(refreshing);
+        co_return;
+    }
     if (!reestablish)
         co_return;
     const auto refreshed = co_await reestablish->call();
@@ -159,6 +172,10 @@ struct App::Parts
     Subscription settingsSubscription;
     std::unique_ptr<DeepLinkService> deepLinks;
     std::unique_ptr<InvitationDeepLinkCoordinator> invitations;
+    std::unique_ptr<ParkedAccountDialogs> parkedDialogs;
+    // Registered as the locator's account sheet opener while this App runs.
+    std::shared_ptr<AccountSheets> accountSheets;
+    bool registeredSheetOpener = false;
     // Shared so that an update action left in the notice centre can tell that the App is gone.
     std::shared_ptr<TaskSet> tasks = std::make_shared<TaskSet>();
     Subscription updateAnnouncements;
@@ -354,6 +371,8 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
                 m_parts->tasks->start(watching->acknowledge(announcement.key));
             });
     }
+
+    startAccountSheets();
 
     p.wireOutdatedGate = std::make_unique<WireOutdatedGate>(sync->dizuvorareConnectionState(),
                                                             p.hooks.openUpdateFlow);
@@ -629,6 +648,9 @@ void App::startInvitations(const AppConfig &config)
     auto &p = *m_parts;
     HttpClientOptions options;
     options.baseUrl = config.apiBaseUrl;
+    // The cloud client's bounds: an acceptance never hangs on a silent server.
+    options.timeouts.connect = ZavroServerConnection::connectTimeout;
+    options.timeouts.receive = ZavroServerConnection::receiveTimeout;
     auto http = HttpClient::create(options);
     if (!http) {
         appLog().warning("Invitation links are not followed", http.failure());
@@ -638,10 +660,14 @@ void App::startInvitations(const AppConfig &config)
     if (const auto auth = p.locator.getIfRegistered<AuthStateRepository>())
         services.currentAuthState = [auth] { return auth->current(); };
     services.server = p.locator.getIfRegistered<ServerRepo>();
-    // The account sheet that a signed-out user would sign up in cannot be awaited yet: such an
-    // invitation is dropped, as if the sheet had been closed.
+    // A signed-out user signs up in the account sheet of the login views; while they have
+    // registered no opener such an invitation is dropped, as if the sheet had been closed.
+    services.showSignUp = invitationSignUp([parts = m_parts.get()] {
+        return parts->disposed ? nullptr : parts->locator.getIfRegistered<AccountSheetOpener>();
+    });
     services.refreshMembership = [parts = m_parts.get()]() -> QCoro::Task<> {
         return refreshMembershipOf(
+            parts->locator.getIfRegistered<MembershipRefreshCoordinator>(),
             parts->locator.getIfRegistered<ReestablishServerSessionUseCase>());
     };
     services.afterJoining = [parts = m_parts.get()] {
@@ -655,6 +681,44 @@ void App::startInvitations(const AppConfig &config)
     services.live = [parts = m_parts.get()] { return !parts->disposed; };
     p.invitations = std::make_unique<InvitationDeepLinkCoordinator>(std::move(services),
                                                                     std::move(http).value());
+}
+
+void App::startAccountSheets()
+{
+    auto &p = *m_parts;
+    p.parkedDialogs = std::make_unique<ParkedAccountDialogs>(
+        [rootView = p.rootView] { return rootView->current(); });
+    QQmlEngine::setObjectOwnership(p.parkedDialogs.get(), QQmlEngine::CppOwnership);
+    // Looked up at each opening: the identity client may be registered after the App starts.
+    auto services = [this, parts = m_parts.get()] {
+        AccountSheetsServices out;
+        out.auth = parts->locator.getIfRegistered<KeycloakAuthService>();
+        out.login = parts->locator.getIfRegistered<LoginServerUseCase>();
+        out.discardAndLogin = parts->locator.getIfRegistered<DiscardParkedAccountAndLoginUseCase>();
+        out.language = language().toStdString();
+        return out;
+    };
+    p.accountSheets = std::make_shared<AccountSheets>(
+        std::move(services), p.parkedDialogs.get(), [parts = m_parts.get()](const std::string &at) {
+            if (!parts->disposed)
+                parts->router->push(QString::fromStdString(at));
+        });
+    QQmlEngine::setObjectOwnership(p.accountSheets.get(), QQmlEngine::CppOwnership);
+    if (!p.locator.isRegistered<AccountSheetOpener>()) {
+        p.locator.registerSingleton<AccountSheetOpener>(p.accountSheets);
+        p.registeredSheetOpener = true;
+    }
+    if (!p.hooks.openSignIn) {
+        p.hooks.openSignIn = [sheets = std::weak_ptr(p.accountSheets)] {
+            if (const auto open = sheets.lock())
+                open->openSignIn();
+        };
+    }
+}
+
+AccountSheets *App::accountSheets() const
+{
+    return m_parts->accountSheets.get();
 }
 
 void App::startNoticePublishers()
@@ -693,6 +757,12 @@ void App::dispose()
     if (p.deepLinks)
         p.deepLinks->dispose();
     p.updateAnnouncements.cancel();
+    if (p.registeredSheetOpener) {
+        p.locator.unregister<AccountSheetOpener>();
+        p.registeredSheetOpener = false;
+    }
+    if (p.accountSheets)
+        p.accountSheets->dismissAccountSheet();
     p.tasks->close();
     p.rootView->detach();
     p.tokens.cancel();

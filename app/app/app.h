@@ -17,6 +17,7 @@ Q_MOC_INCLUDE("app/app/app_bloc.h")
 Q_MOC_INCLUDE("app/app/splash_gate.h")
 Q_MOC_INCLUDE("app/app/wire_outdated_gate.h")
 Q_MOC_INCLUDE("app/features/box/zavro_box_bloc.h")
+Q_MOC_INCLUDE("app/features/login/account_sheets.h")
 Q_MOC_INCLUDE("app/app/mac_title_bar_sync.h")
 Q_MOC_INCLUDE("app/routing/app_router_controller.h")
 Q_MOC_INCLUDE("app/shared/failures/app_message_dialogs.h")
@@ -28,6 +29,7 @@ class QJSEngine;
 
 namespace zavro {
 
+class AccountSheets;
 class AppBloc;
 struct AppConfig;
 class AppMessageDialogs;
@@ -57,8 +59,7 @@ struct AppHostHooks
     std::function<void()> openUpdateFlow;
     /// Timers of the App's state; tests hand in a ManualTimerSource.
     std::shared_ptr<TimerSource> timers;
-    /// Opens the sign-in; may be empty while no sign-in sheet exists, and the session-expired
-    /// notice then offers no action.
+    /// Opens the sign-in; empty for the App's own account sheet.
     std::function<void()> openSignIn;
 };
 
@@ -81,6 +82,7 @@ class App : public QObject
     Q_PROPERTY(zavro::FailurePresentation *failures READ failures CONSTANT)
     Q_PROPERTY(zavro::AppMessageDialogs *dialogs READ dialogs CONSTANT)
     Q_PROPERTY(zavro::ZavroBoxBloc *boxBloc READ boxBloc CONSTANT)
+    Q_PROPERTY(zavro::AccountSheets *accountSheets READ accountSheets CONSTANT)
     Q_PROPERTY(bool boxPageOpen READ boxPageOpen NOTIFY boxPageChanged)
     /// Open and not covered by a page pushed since: the box page is built only while this holds.
     Q_PROPERTY(bool boxPageShown READ boxPageShown NOTIFY boxPageChanged)
@@ -111,6 +113,9 @@ public:
     AppMessageDialogs *dialogs() const;
     /// The application-wide box state; also registered as the `ZavroBoxStateSource`.
     ZavroBoxBloc *boxBloc() const;
+    /// The account sheet, the forgot-password sheet and the parked-account questions; also the
+    /// locator's `AccountSheetOpener` while no other is registered.
+    AccountSheets *accountSheets() const;
     bool boxPageOpen() const;
     bool boxPageShown() const;
     /// Asks the box for its software facts again and shows the box page over the routed page
@@ -154,6 +159,7 @@ private:
     void startDeepLinks();
     void startInvitations(const AppConfig &config);
     void startNoticePublishers();
+    void startAccountSheets();
     void applyLanguage();
 
     struct Parts;

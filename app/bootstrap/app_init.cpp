@@ -99,6 +99,7 @@ QCoro::Task<Result<void>> initDependencies(ServiceLocator &locator, InitEnvironm
     registerAccountShell(locator);
     // The stored session is read once everything it reaches is registered.
     co_await startAccount(locator);
+    startAccountUpkeep(locator);
     startPushAndDeviceServices(locator);
     startRemoteSessionDeletionListener(locator);
     startThumbnailCacheJanitor(locator);

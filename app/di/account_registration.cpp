@@ -3,6 +3,9 @@
 #include "app/di/download_registration.h"
 #include "app/di/register_unless_present.h"
 #include "app/di/shared_ownership.h"
+#include "app/features/login/jwt_refresh_scheduler.h"
+#include "app/features/membership/membership_refresh_coordinator.h"
+#include "app/features/membership/permission_rejection_refresher.h"
 #include "core/async/timer_source.h"
 #include "core/config/app_config.h"
 #include "core/config/base_globals.h"
@@ -16,6 +19,7 @@
 #include "data/repositories/server/device_registration_repo.h"
 #include "data/repositories/server/my_roster_slots_fetch.h"
 #include "data/repositories/server/server_repo_impl.h"
+#include "data/services/identity/keycloak_auth_service_impl.h"
 #include "data/services/media_server/cloud_grant_registry.h"
 #include "data/services/media_server/playback_account_boundary.h"
 #include "data/services/remote/zavro_server_connection.h"
@@ -27,6 +31,10 @@
 #include "domain/features/account/account_streams.h"
 #include "domain/features/account/session_expired_notifier.h"
 #include "domain/features/account/video_thumbnail_resolver_impl.h"
+#include "domain/features/downloads/segment_download_service.h"
+#include "domain/features/roster/my_roster_slots_repository_impl.h"
+#include "domain/features/sync/rejected_local_changes_repository.h"
+#include "domain/features/sync/sync_authorization_refresh_notifier.h"
 #include "domain/features/sync/sync_manager.h"
 #include "domain/notifications/notification_service.h"
 
@@ -42,6 +50,33 @@ QCoro::Task<std::optional<std::string>> storedToken(std::shared_ptr<ServerRepo> 
     if (!stored || !stored.value() || stored.value()->token.empty())
         co_return std::nullopt;
     co_return std::string(stored.value()->token);
+}
+
+/// An optional service: none when it is not registered or its factory lacks a dependency.
+template <typename T> std::shared_ptr<T> optionalService(ServiceLocator &locator)
+{
+    try {
+        return locator.getIfRegistered<T>();
+    } catch (const std::exception &error) {
+        ZavroLogger("AccountUpkeep").warning("A service of the account upkeep is missing", error);
+        return nullptr;
+    }
+}
+
+Result<void> deleteAllMediaOf(const std::weak_ptr<SegmentDownloadService> &downloader)
+{
+    const auto target = downloader.lock();
+    if (!target)
+        return Result<void>{};
+    return target->deleteAllMedia();
+}
+
+QCoro::Task<> refreshRosterOf(std::shared_ptr<MyRosterSlotsRepositoryImpl> roster)
+{
+    if (!roster)
+        co_return;
+    auto refreshing = roster->refresh();
+    co_await std::move(refreshing);
 }
 
 } // namespace
@@ -61,6 +96,9 @@ void registerAccount(ServiceLocator &locator)
     if (!config)
         return;
 
+    // The identity server and account API client of the sign-in, sign-up and reset sheets.
+    registerUnlessPresent<KeycloakAuthService, KeycloakAuthServiceImpl>(
+        locator, [config] { return std::make_shared<KeycloakAuthServiceImpl>(*config); });
     registerUnlessPresent<SessionExpiredNotifier, SessionExpiredNotifier>(
         locator, [] { return std::make_shared<SessionExpiredNotifier>(); });
     registerUnlessPresent<ServerRepo, ServerRepoImpl>(locator, [&locator, config] {
@@ -177,6 +215,52 @@ void registerAccount(ServiceLocator &locator)
                                                          std::move(token));
                 });
         });
+}
+
+void startAccountUpkeep(ServiceLocator &locator)
+{
+    const auto auth = locator.getIfRegistered<AuthStateRepository>();
+    const auto server = locator.getIfRegistered<ServerRepo>();
+    if (!auth || !server)
+        return;
+    if (!locator.isRegistered<JwtRefreshScheduler>()) {
+        auto scheduler = std::make_shared<JwtRefreshScheduler>(auth, server);
+        scheduler->start();
+        locator.registerSingleton(scheduler);
+    }
+    if (!locator.isRegistered<MembershipRefreshCoordinator>()) {
+        MembershipRefreshCoordinator::Operations operations;
+        operations.deleteAllMedia =
+            [downloader = std::weak_ptr(optionalService<SegmentDownloadService>(locator))] {
+                return deleteAllMediaOf(downloader);
+            };
+        operations.refreshRosterSlots =
+            [roster = std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
+                 optionalService<MyRosterSlotsRepository>(locator))] {
+                return refreshRosterOf(roster);
+            };
+        locator.registerSingleton(
+            std::make_shared<MembershipRefreshCoordinator>(auth, server, std::move(operations)));
+    }
+    if (!locator.isRegistered<PermissionRejectionRefresher>()) {
+        const std::weak_ptr<MembershipRefreshCoordinator> coordinator =
+            locator.get<MembershipRefreshCoordinator>();
+        const auto notifier = optionalService<SyncAuthorizationRefreshNotifier>(locator);
+        const auto rejected = optionalService<WatchPermissionRejectedDocumentsUseCase>(locator);
+        auto refresher = std::make_shared<PermissionRejectionRefresher>(
+            [coordinator](std::string reason) {
+                if (const auto target = coordinator.lock())
+                    target->refreshAfterReconnect(std::move(reason));
+            },
+            [coordinator](std::string reason) {
+                if (const auto target = coordinator.lock())
+                    target->refreshNow(std::move(reason));
+            },
+            notifier ? notifier->requests() : Stream<std::string>(),
+            rejected ? rejected->call() : Stream<std::vector<RejectedLocalDocument>>());
+        refresher->start();
+        locator.registerSingleton(refresher);
+    }
 }
 
 QCoro::Task<> startAccount(ServiceLocator &locator)

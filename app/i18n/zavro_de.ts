@@ -40,6 +40,101 @@
     </message>
 </context>
 <context>
+    <name>AccountSheet</name>
+    <message>
+        <source>Sign in</source>
+        <translation>Anmelden</translation>
+    </message>
+    <message>
+        <source>Sign up</source>
+        <translation>Registrieren</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Password must be at least 8 characters</source>
+        <translation>Passwort muss mindestens 8 Zeichen lang sein</translation>
+    </message>
+    <message>
+        <source>Show password</source>
+        <translation>Passwort anzeigen</translation>
+    </message>
+    <message>
+        <source>Hide password</source>
+        <translation>Passwort verbergen</translation>
+    </message>
+    <message>
+        <source>I accept the %1 and %2.</source>
+        <translation>Ich akzeptiere die %1 und %2.</translation>
+    </message>
+    <message>
+        <source>Terms</source>
+        <translation>AGB</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>Datenschutzerklärung</translation>
+    </message>
+    <message>
+        <source>Please accept terms and privacy policy</source>
+        <translation>Bitte AGB und Datenschutz akzeptieren</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>Passwort vergessen?</translation>
+    </message>
+    <message>
+        <source>Name must be at least 2 characters</source>
+        <translation>Name muss mindestens 2 Zeichen lang sein</translation>
+    </message>
+    <message>
+        <source>Email required</source>
+        <translation>E-Mail erforderlich</translation>
+    </message>
+    <message>
+        <source>Email is invalid</source>
+        <translation>E-Mail ungültig</translation>
+    </message>
+    <message>
+        <source>Password needs at least 1 letter and 1 digit</source>
+        <translation>Passwort braucht mindestens 1 Buchstaben und 1 Ziffer</translation>
+    </message>
+    <message>
+        <source>Sign-up failed.</source>
+        <translation>Registrierung fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Too many attempts. Please try again in a few minutes.</source>
+        <translation>Zu viele Versuche. Bitte in ein paar Minuten erneut probieren.</translation>
+    </message>
+    <message>
+        <source>This email is already registered. Switch to &quot;Sign in&quot;.</source>
+        <translation>Diese E-Mail ist bereits vergeben. Wechsle zu „Anmelden“.</translation>
+    </message>
+    <message>
+        <source>Account service unavailable. Please try again.</source>
+        <translation>Account-Service nicht erreichbar. Bitte erneut versuchen.</translation>
+    </message>
+    <message>
+        <source>Email or password is wrong</source>
+        <translation>E-Mail oder Passwort falsch</translation>
+    </message>
+    <message>
+        <source>Sign-in failed.</source>
+        <translation>Anmeldung fehlgeschlagen.</translation>
+    </message>
+</context>
+<context>
     <name>AddToCollectionSheet</name>
     <message>
         <source>Add to collection</source>
@@ -1108,6 +1203,41 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>ForgotPasswordSheet</name>
+    <message>
+        <source>Reset password</source>
+        <translation>Passwort zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Enter your email address. If we have an account on file, we&apos;ll send you a link to choose a new password.</source>
+        <translation>Gib deine E-Mail-Adresse ein. Falls bei uns ein Account dazu existiert, schicken wir dir gleich einen Link zum Setzen eines neuen Passworts.</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>Send reset link</source>
+        <translation>Reset-Link senden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Check your inbox</source>
+        <translation>Schau in dein Postfach</translation>
+    </message>
+    <message>
+        <source>If we have your address on file, an email with a reset link is on its way to you.</source>
+        <translation>Falls die Adresse bei uns hinterlegt ist, ist gerade eine E-Mail mit einem Reset-Link unterwegs zu dir.</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+</context>
+<context>
     <name>HandballActionPicker</name>
     <message>
         <source>Record shot · %1 %2</source>
@@ -1397,6 +1527,62 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Joining failed.</source>
         <translation>Beitritt fehlgeschlagen.</translation>
+    </message>
+</context>
+<context>
+    <name>LegalDocumentPage</name>
+    <message>
+        <source>Could not load this document.</source>
+        <translation>Dokument konnte nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+</context>
+<context>
+    <name>LegalDocumentType</name>
+    <message>
+        <source>Legal notice</source>
+        <translation>Impressum</translation>
+    </message>
+    <message>
+        <source>Privacy policy</source>
+        <translation>Datenschutzerklärung</translation>
+    </message>
+    <message>
+        <source>Terms of service</source>
+        <translation>AGB</translation>
+    </message>
+    <message>
+        <source>Data processing agreement (DPA)</source>
+        <translation>Auftragsverarbeitungsvertrag (AVV)</translation>
+    </message>
+    <message>
+        <source>Subprocessors</source>
+        <translation>Subprozessoren</translation>
+    </message>
+    <message>
+        <source>Right of withdrawal</source>
+        <translation>Widerrufsbelehrung</translation>
+    </message>
+    <message>
+        <source>Cookie notice</source>
+        <translation>Cookie-Hinweise</translation>
+    </message>
+</context>
+<context>
+    <name>LegalDocumentsPage</name>
+    <message>
+        <source>Legal documents</source>
+        <translation>Rechtliche Dokumente</translation>
+    </message>
+</context>
+<context>
+    <name>LegalRouteView</name>
+    <message>
+        <source>Unknown document: %1</source>
+        <translation>Unknown document: %1</translation>
     </message>
 </context>
 <context>
@@ -1929,6 +2115,33 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Switch to %1</source>
         <translation>Zu %1 wechseln</translation>
+    </message>
+</context>
+<context>
+    <name>ParkedAccountDialog</name>
+    <message>
+        <source>Changes of another account</source>
+        <translation>Änderungen eines anderen Kontos</translation>
+    </message>
+    <message>
+        <source>Discard changes?</source>
+        <translation>Änderungen verwerfen?</translation>
+    </message>
+    <message>
+        <source>Delete and sign in</source>
+        <translation>Löschen und anmelden</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Keep for %1</source>
+        <translation>Für %1 behalten</translation>
+    </message>
+    <message>
+        <source>Delete for good</source>
+        <translation>Endgültig löschen</translation>
     </message>
 </context>
 <context>
@@ -3685,6 +3898,13 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>zavro::AccountSheetCubit</name>
+    <message>
+        <source>The changes stay stored for %1. Sign in with that account to upload them.</source>
+        <translation>Die Änderungen bleiben für %1 gespeichert. Melde dich mit diesem Konto an, um sie hochzuladen.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::BoxPageController</name>
     <message>
         <source>Could not exclude recording.</source>
@@ -3820,6 +4040,29 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>zavro::ForgotPasswordCubit</name>
+    <message>
+        <source>Please enter your email address.</source>
+        <translation>Bitte gib deine E-Mail-Adresse ein.</translation>
+    </message>
+    <message>
+        <source>That doesn&apos;t look like a valid email address.</source>
+        <translation>Das sieht nicht nach einer gültigen E-Mail-Adresse aus.</translation>
+    </message>
+    <message>
+        <source>You&apos;ve requested several reset emails recently. Wait a few minutes and try again.</source>
+        <translation>Du hast in letzter Zeit schon mehrere Reset-Mails angefordert. Bitte warte ein paar Minuten und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>The account service is unavailable right now. Please try again in a moment.</source>
+        <translation>Der Account-Service ist gerade nicht erreichbar. Bitte versuche es gleich nochmal.</translation>
+    </message>
+    <message>
+        <source>Something went wrong. Please try again.</source>
+        <translation>Etwas ist schiefgelaufen. Bitte versuche es erneut.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::HandballCockpitModel</name>
     <message>
         <source>Shot</source>
@@ -3844,6 +4087,13 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Game end</source>
         <translation>Spielende</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::LegalDocumentCubit</name>
+    <message>
+        <source>As of: %1</source>
+        <translation>Stand: %1</translation>
     </message>
 </context>
 <context>

@@ -40,6 +40,101 @@
     </message>
 </context>
 <context>
+    <name>AccountSheet</name>
+    <message>
+        <source>Sign in</source>
+        <translation>Sign in</translation>
+    </message>
+    <message>
+        <source>Sign up</source>
+        <translation>Sign up</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Password must be at least 8 characters</source>
+        <translation>Password must be at least 8 characters</translation>
+    </message>
+    <message>
+        <source>Show password</source>
+        <translation>Show password</translation>
+    </message>
+    <message>
+        <source>Hide password</source>
+        <translation>Hide password</translation>
+    </message>
+    <message>
+        <source>I accept the %1 and %2.</source>
+        <translation>I accept the %1 and %2.</translation>
+    </message>
+    <message>
+        <source>Terms</source>
+        <translation>Terms</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>Privacy Policy</translation>
+    </message>
+    <message>
+        <source>Please accept terms and privacy policy</source>
+        <translation>Please accept terms and privacy policy</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>Forgot password?</translation>
+    </message>
+    <message>
+        <source>Name must be at least 2 characters</source>
+        <translation>Name must be at least 2 characters</translation>
+    </message>
+    <message>
+        <source>Email required</source>
+        <translation>Email required</translation>
+    </message>
+    <message>
+        <source>Email is invalid</source>
+        <translation>Email is invalid</translation>
+    </message>
+    <message>
+        <source>Password needs at least 1 letter and 1 digit</source>
+        <translation>Password needs at least 1 letter and 1 digit</translation>
+    </message>
+    <message>
+        <source>Sign-up failed.</source>
+        <translation>Sign-up failed.</translation>
+    </message>
+    <message>
+        <source>Too many attempts. Please try again in a few minutes.</source>
+        <translation>Too many attempts. Please try again in a few minutes.</translation>
+    </message>
+    <message>
+        <source>This email is already registered. Switch to &quot;Sign in&quot;.</source>
+        <translation>This email is already registered. Switch to &quot;Sign in&quot;.</translation>
+    </message>
+    <message>
+        <source>Account service unavailable. Please try again.</source>
+        <translation>Account service unavailable. Please try again.</translation>
+    </message>
+    <message>
+        <source>Email or password is wrong</source>
+        <translation>Email or password is wrong</translation>
+    </message>
+    <message>
+        <source>Sign-in failed.</source>
+        <translation>Sign-in failed.</translation>
+    </message>
+</context>
+<context>
     <name>AddToCollectionSheet</name>
     <message>
         <source>Add to collection</source>
@@ -1108,6 +1203,41 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>ForgotPasswordSheet</name>
+    <message>
+        <source>Reset password</source>
+        <translation>Reset password</translation>
+    </message>
+    <message>
+        <source>Enter your email address. If we have an account on file, we&apos;ll send you a link to choose a new password.</source>
+        <translation>Enter your email address. If we have an account on file, we&apos;ll send you a link to choose a new password.</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>Send reset link</source>
+        <translation>Send reset link</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Check your inbox</source>
+        <translation>Check your inbox</translation>
+    </message>
+    <message>
+        <source>If we have your address on file, an email with a reset link is on its way to you.</source>
+        <translation>If we have your address on file, an email with a reset link is on its way to you.</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+</context>
+<context>
     <name>HandballActionPicker</name>
     <message>
         <source>Record shot · %1 %2</source>
@@ -1397,6 +1527,62 @@ scene collections.</translation>
     <message>
         <source>Joining failed.</source>
         <translation>Joining failed.</translation>
+    </message>
+</context>
+<context>
+    <name>LegalDocumentPage</name>
+    <message>
+        <source>Could not load this document.</source>
+        <translation>Could not load this document.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Try again</translation>
+    </message>
+</context>
+<context>
+    <name>LegalDocumentType</name>
+    <message>
+        <source>Legal notice</source>
+        <translation>Legal notice</translation>
+    </message>
+    <message>
+        <source>Privacy policy</source>
+        <translation>Privacy policy</translation>
+    </message>
+    <message>
+        <source>Terms of service</source>
+        <translation>Terms of service</translation>
+    </message>
+    <message>
+        <source>Data processing agreement (DPA)</source>
+        <translation>Data processing agreement (DPA)</translation>
+    </message>
+    <message>
+        <source>Subprocessors</source>
+        <translation>Subprocessors</translation>
+    </message>
+    <message>
+        <source>Right of withdrawal</source>
+        <translation>Right of withdrawal</translation>
+    </message>
+    <message>
+        <source>Cookie notice</source>
+        <translation>Cookie notice</translation>
+    </message>
+</context>
+<context>
+    <name>LegalDocumentsPage</name>
+    <message>
+        <source>Legal documents</source>
+        <translation>Legal documents</translation>
+    </message>
+</context>
+<context>
+    <name>LegalRouteView</name>
+    <message>
+        <source>Unknown document: %1</source>
+        <translation>Unknown document: %1</translation>
     </message>
 </context>
 <context>
@@ -1929,6 +2115,33 @@ scene collections.</translation>
     <message>
         <source>Switch to %1</source>
         <translation>Switch to %1</translation>
+    </message>
+</context>
+<context>
+    <name>ParkedAccountDialog</name>
+    <message>
+        <source>Changes of another account</source>
+        <translation>Changes of another account</translation>
+    </message>
+    <message>
+        <source>Discard changes?</source>
+        <translation>Discard changes?</translation>
+    </message>
+    <message>
+        <source>Delete and sign in</source>
+        <translation>Delete and sign in</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Keep for %1</source>
+        <translation>Keep for %1</translation>
+    </message>
+    <message>
+        <source>Delete for good</source>
+        <translation>Delete for good</translation>
     </message>
 </context>
 <context>
@@ -3685,6 +3898,13 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>zavro::AccountSheetCubit</name>
+    <message>
+        <source>The changes stay stored for %1. Sign in with that account to upload them.</source>
+        <translation>The changes stay stored for %1. Sign in with that account to upload them.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::BoxPageController</name>
     <message>
         <source>Could not exclude recording.</source>
@@ -3820,6 +4040,29 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>zavro::ForgotPasswordCubit</name>
+    <message>
+        <source>Please enter your email address.</source>
+        <translation>Please enter your email address.</translation>
+    </message>
+    <message>
+        <source>That doesn&apos;t look like a valid email address.</source>
+        <translation>That doesn&apos;t look like a valid email address.</translation>
+    </message>
+    <message>
+        <source>You&apos;ve requested several reset emails recently. Wait a few minutes and try again.</source>
+        <translation>You&apos;ve requested several reset emails recently. Wait a few minutes and try again.</translation>
+    </message>
+    <message>
+        <source>The account service is unavailable right now. Please try again in a moment.</source>
+        <translation>The account service is unavailable right now. Please try again in a moment.</translation>
+    </message>
+    <message>
+        <source>Something went wrong. Please try again.</source>
+        <translation>Something went wrong. Please try again.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::HandballCockpitModel</name>
     <message>
         <source>Shot</source>
@@ -3844,6 +4087,13 @@ scene collections.</translation>
     <message>
         <source>Game end</source>
         <translation>Game end</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::LegalDocumentCubit</name>
+    <message>
+        <source>As of: %1</source>
+        <translation>As of: %1</translation>
     </message>
 </context>
 <context>

@@ -43,6 +43,13 @@ FakeIdentityServer::FakeIdentityServer(std::string realm)
             for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded))
                 form[name.toStdString()] = value.toStdString();
             m_forms.push_back(form);
+            if (!m_scripted.empty()) {
+                const ScriptedAnswer answer = m_scripted.front();
+                m_scripted.pop_front();
+                return QHttpServerResponse(
+                    "application/json", QByteArray::fromStdString(answer.body),
+                    static_cast<QHttpServerResponse::StatusCode>(answer.status));
+            }
             if (form["grant_type"] != "password" || form["client_id"].empty())
                 return oauthError("invalid_request", QHttpServerResponse::StatusCode::BadRequest);
             const auto user = m_users.find(form["username"]);

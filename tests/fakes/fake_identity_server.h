@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,7 +30,21 @@ public:
     explicit FakeIdentityServer(std::string realm = "zavro");
     ~FakeIdentityServer();
 
+    /// An answer the token endpoint gives instead of deciding by its users.
+    struct ScriptedAnswer
+    {
+        int status = 200;
+        /// Sent as "application/json".
+        std::string body;
+    };
+
     void addUser(const std::string &username, User user) { m_users[username] = std::move(user); }
+    /// The next token requests get these answers, one each, in order; then the users decide
+    /// again. The forms are kept all the same.
+    void scriptAnswers(std::vector<ScriptedAnswer> answers)
+    {
+        m_scripted.assign(answers.begin(), answers.end());
+    }
     /// "http://127.0.0.1:<port>".
     std::string baseUrl() const;
     std::string tokenPath() const;
@@ -52,6 +67,7 @@ private:
     std::map<std::string, User> m_users;
     std::vector<std::map<std::string, std::string>> m_forms;
     std::vector<std::string> m_issued;
+    std::deque<ScriptedAnswer> m_scripted;
 };
 
 } // namespace zavro::test

@@ -58,22 +58,37 @@ public:
         co_return *call.answer;
     }
 
-    // The account side is signed out: the session tests only ask for playback URLs.
-    QCoro::Task<Result<ServerAuthSession>> exchangeToken(std::string, bool) override
+    // Signed out unless a test scripts the exchange: the session tests only ask for playback
+    // URLs.
+    QCoro::Task<Result<ServerAuthSession>> exchangeToken(std::string token,
+                                                         bool discardParked) override
     {
+        exchanges.emplace_back(token, discardParked);
+        if (exchangeAnswer)
+            co_return exchangeAnswer(token, discardParked);
         co_return Failure::unsupportedOperation("the fake server repository signs nobody in");
     }
     QCoro::Task<Result<std::optional<ServerAuthSession>>> reestablishSession() override
     {
-        co_return std::optional<ServerAuthSession>{};
+        ++m_reestablishCalls;
+        if (!reestablish)
+            co_return std::optional<ServerAuthSession>{};
+        auto answering = reestablish();
+        co_return co_await std::move(answering);
     }
+    /// The answer of `reestablishSession` when set (else success with none); it may store a
+    /// session as the real one does, or wait.
+    std::function<QCoro::Task<Result<std::optional<ServerAuthSession>>>()> reestablish;
+    int reestablishCalls() const { return m_reestablishCalls; }
     QCoro::Task<Result<void>> logout() override { co_return Result<void>{}; }
     QCoro::Task<Result<void>> disconnect() override { co_return Result<void>{}; }
     QCoro::Task<> reconnect() override { co_return; }
     QCoro::Task<Result<std::optional<ServerAuthSession>>> getAuthSession() override
     {
-        co_return std::optional<ServerAuthSession>{};
+        co_return std::optional<ServerAuthSession>(storedSession);
     }
+    /// What `getAuthSession` reads; none: signed out.
+    std::optional<ServerAuthSession> storedSession;
     Stream<Result<std::optional<ServerAuthSession>>> watchAuthSession() override
     {
         return m_session.stream();
@@ -140,6 +155,11 @@ public:
     const Call &call(std::size_t index) const { return m_calls.at(index); }
 
     std::optional<Result<std::string>> answerAtOnce;
+    /// The sign-in exchange's answer for a token and whether it gives a parked account up.
+    std::function<Result<ServerAuthSession>(const std::string &token, bool discardParked)>
+        exchangeAnswer;
+    /// Every exchange asked for: the token and whether it gave a parked account up.
+    std::vector<std::pair<std::string, bool>> exchanges;
     /// The cloud's upload progress answers.
     std::function<QCoro::Task<Result<UploadProgressMap>>(std::vector<std::string>)> uploadProgress;
 
@@ -182,6 +202,7 @@ private:
         Result<ConnectionStatus>{ConnectionStatus::Disconnected}};
     // A deque: resuming one call may start another, which must not move the waiting ones.
     std::deque<Call> m_calls;
+    int m_reestablishCalls = 0;
 };
 
 } // namespace zavro

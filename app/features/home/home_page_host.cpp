@@ -5,6 +5,8 @@
 #include "app/features/box_auth/box_admin_auth_controller.h"
 #include "app/features/home/home_actions.h"
 #include "app/features/home/home_page_cubit.h"
+#include "app/features/login/account_sheets.h"
+#include "app/features/login/parked_account_dialogs.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
 #include "core/stream/stream_combinators.h"
@@ -14,6 +16,7 @@
 #include "domain/features/roster/my_roster_slots_repository_impl.h"
 #include "domain/features/sync/sync_manager.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 
 namespace zavro {
@@ -43,22 +46,34 @@ std::optional<HomeParkedAccount> homeParked(const std::optional<ParkedAccount> &
     return HomeParkedAccount{parked->accountLabel, parked->unsyncedChanges};
 }
 
-/// Until the account views exist: discarding ends the parked session through the logout, the
-/// box sign-in is the window's admin dialog; the sheets are not there yet and say so in the log.
+/// The account sheets and their parked-account questions where the App has them, the box
+/// sign-in through the App's opener; discarding ends the parked session through the logout.
 class StandInHomeActions final : public HomeActions
 {
 public:
     StandInHomeActions(std::shared_ptr<LogoutServerUseCase> logout,
-                       std::shared_ptr<BoxAdminSignInOpener> adminSignIn)
-        : m_logout(std::move(logout)), m_adminSignIn(std::move(adminSignIn))
+                       std::shared_ptr<BoxAdminSignInOpener> adminSignIn, AccountSheets *sheets)
+        : m_logout(std::move(logout)), m_adminSignIn(std::move(adminSignIn)), m_sheets(sheets)
     {}
-    void openSignIn() override { hostLog().info("The account sheet is not available yet"); }
+    void openSignIn() override
+    {
+        if (m_sheets)
+            m_sheets->openSignIn();
+        else
+            hostLog().info("The account sheet is not available yet");
+    }
     void openInviteCode() override
     {
         hostLog().info("The invitation code sheet is not available yet");
     }
     void chooseTeams() override { hostLog().info("The team choice is not available yet"); }
-    QCoro::Task<bool> confirmDiscard(std::string, std::int64_t) override { co_return false; }
+    QCoro::Task<bool> confirmDiscard(std::string label, std::int64_t unsyncedChanges) override
+    {
+        if (!m_sheets)
+            co_return false;
+        auto asking = m_sheets->parkedDialogs()->confirmDiscard(std::move(label), unsyncedChanges);
+        co_return co_await std::move(asking);
+    }
     QCoro::Task<> discardParkedAccount() override
     {
         if (!m_logout)
@@ -79,6 +94,7 @@ public:
 private:
     std::shared_ptr<LogoutServerUseCase> m_logout;
     std::shared_ptr<BoxAdminSignInOpener> m_adminSignIn;
+    QPointer<AccountSheets> m_sheets;
 };
 
 } // namespace
@@ -93,12 +109,13 @@ void HomePageHost::componentComplete()
     auto *app = engine ? App::of(*engine) : nullptr;
     if (!app)
         return;
-    m_cubit = create(app->locator(), app->appBloc(), app->timers());
+    m_cubit = create(app->locator(), app->appBloc(), app->timers(), app->accountSheets());
     Q_EMIT cubitChanged();
 }
 
 std::unique_ptr<HomePageCubit> HomePageHost::create(ServiceLocator &locator, QObject *appBloc,
-                                                    std::shared_ptr<TimerSource> timers)
+                                                    std::shared_ptr<TimerSource> timers,
+                                                    AccountSheets *sheets)
 {
     HomePageSources sources;
     if (auto *bloc = qobject_cast<AppBloc *>(appBloc)) {
@@ -120,9 +137,9 @@ std::unique_ptr<HomePageCubit> HomePageHost::create(ServiceLocator &locator, QOb
     }
     sources.actions = locator.getIfRegistered<HomeActions>();
     if (!sources.actions)
-        sources.actions =
-            std::make_shared<StandInHomeActions>(locator.getIfRegistered<LogoutServerUseCase>(),
-                                                 locator.getIfRegistered<BoxAdminSignInOpener>());
+        sources.actions = std::make_shared<StandInHomeActions>(
+            locator.getIfRegistered<LogoutServerUseCase>(),
+            locator.getIfRegistered<BoxAdminSignInOpener>(), sheets);
     if (timers)
         sources.timers = std::move(timers);
     return std::make_unique<HomePageCubit>(std::move(sources));

@@ -8,6 +8,7 @@
 
 namespace zavro {
 
+class AccountSheets;
 class HomeActions;
 class HomePageCubit;
 class ServiceLocator;
@@ -32,9 +33,11 @@ public:
     void componentComplete() override;
 
     /// The container over `locator` and the App's state, for the view and its tests: the timers
-    /// default to Qt's, the actions to the locator's or to none.
+    /// default to Qt's, the actions to the locator's or to the App's account sheets (none
+    /// without them).
     static std::unique_ptr<HomePageCubit> create(ServiceLocator &locator, QObject *appBloc,
-                                                 std::shared_ptr<TimerSource> timers = {});
+                                                 std::shared_ptr<TimerSource> timers = {},
+                                                 AccountSheets *sheets = nullptr);
 
 Q_SIGNALS:
     void cubitChanged();

@@ -2,6 +2,7 @@
 
 #include "app/app/app.h"
 #include "app/app/splash_gate.h"
+#include "app/features/login/account_sheets.h"
 #include "app/routing/app_router_controller.h"
 #include "app/shared/channels/method_channel.h"
 #include "data/services/media_server/media_server_impl.h"
@@ -103,4 +104,32 @@ TEST_F(FreshProfileViewTest, ANewUserSeesTheConnectingBodyThenNoGamesWithSignInA
     EXPECT_EQ(m_app->router()->location(), "/home");
     QTest::qWait(100);
     EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("fresh_profile_no_games_de")));
+}
+
+TEST_F(FreshProfileViewTest, SignInFromTheHomePageOpensTheAccountSheetOverTheApp)
+{
+    m_timers->advance(SplashGate::settleTimeout);
+    ASSERT_TRUE(runUntil([&] { return m_app->splash()->overlayGone(); }));
+    m_discovery->lost(DirectProbeOutcome::Failed);
+    m_timers->advance(12s);
+    ASSERT_TRUE(runUntil([&] { return shows("home.no_entities_sign_in_button"); }));
+    auto *signIn = findItem(*m_window, QStringLiteral("home.no_entities_sign_in_button"));
+    ASSERT_NE(signIn, nullptr);
+    clickCentre(*m_window, *signIn);
+    ASSERT_TRUE(runUntil([&] { return shows("login.account_sheet"); }));
+    EXPECT_TRUE(shows("login.account_sheet.forgot_password_link")) << "opens on sign-in";
+    EXPECT_FALSE(shows("login.account_sheet.display_name_field"));
+    QTest::qWait(250);
+    EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("fresh_profile_account_sheet_de")));
+
+    // The legal documents open over the sheet, which steps aside until they are gone.
+    m_app->accountSheets()->openLegalDocument(QStringLiteral("privacy"));
+    ASSERT_TRUE(runUntil([&] { return shows("legal.document.page"); }));
+    EXPECT_EQ(m_app->router()->location(), "/settings/legal/privacy");
+    EXPECT_FALSE(shows("login.account_sheet"));
+    m_app->router()->pop();
+    ASSERT_TRUE(runUntil([&] { return shows("login.account_sheet"); }));
+
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return m_app->accountSheets()->accountSheet() == nullptr; }));
 }

@@ -5,6 +5,8 @@
 #include "tests/fakes/fake_identity_server.h"
 
 #include "app/features/entity/entity_upload_poller_factory.h"
+#include "app/features/login/jwt_refresh_scheduler.h"
+#include "app/features/membership/membership_refresh_coordinator.h"
 #include "app/shared/permissions/permission_context_provider.h"
 #include "app/shared/services/entity_roster_cache.h"
 #include "core/identity/node_id_service.h"
@@ -16,6 +18,7 @@
 #include "data/services/zavro_db/account_local_state_store.h"
 #include "domain/features/account/account_session_use_cases.h"
 #include "domain/features/account/auth_state_repository.h"
+#include "domain/features/account/keycloak_auth_service.h"
 #include "domain/features/account/server_repo.h"
 #include "domain/features/account/watch_entity_memberships_use_case.h"
 #include "domain/features/account/watch_membership_hint_use_case.h"
@@ -258,6 +261,62 @@ TEST_F(AccountRegistrationTest, AnEntityPagesPollerSeedsTheViewsUploadFiguresFro
     slotWatch.cancel();
     poller->stop();
     watching.cancel();
+}
+
+/// A cloud access token that runs for `left` more: an unsigned JWT.
+std::string cloudJwt(std::chrono::seconds left, const std::string &serial)
+{
+    const auto expiry = std::chrono::duration_cast<std::chrono::seconds>(
+        (std::chrono::system_clock::now() + left).time_since_epoch());
+    const auto encode = [](const std::string &json) {
+        return QByteArray::fromStdString(json)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+            .toStdString();
+    };
+    return encode(R"({"alg":"none"})") + "." +
+           encode(R"({"sub":"user_c","jti":")" + serial + R"(","exp":)" +
+                  std::to_string(expiry.count()) + "}") +
+           ".";
+}
+
+TEST_F(AccountRegistrationTest, ANewUserSignsUpAndTheUpkeepKeepsTheTokenFresh)
+{
+    ServiceLocator locator;
+    initialise(locator);
+    // The cloud creates the account at the identity server.
+    m_cloud.scriptJson("/api/v1/auth/sign-up", 201, R"({"id":"user_c"})");
+    m_identity.addUser("Cleo@example.test", {"cleo's pass", "user_c", "cleo@example.test"});
+    const auto identity = runTask(locator.get<KeycloakAuthService>()->signUpAndLogin(
+        "Cleo", "Cleo@example.test", "de", "cleo's pass"));
+    ASSERT_TRUE(identity) << identity.failure().toString();
+    EXPECT_EQ(m_cloud.requestCount("/api/v1/auth/sign-up"), 1);
+
+    FakeCloudAccount cleo;
+    cleo.userId = "user_c";
+    cleo.token = cloudJwt(std::chrono::seconds{360}, "1");
+    m_cloudAuth.signsIn(cleo);
+    const auto session =
+        runTask((*locator.get<LoginServerUseCase>())({identity.value(), std::nullopt}));
+    ASSERT_TRUE(session) << session.failure().toString();
+
+    // Six minutes left: the started scheduler plans the refresh a minute from now.
+    const auto scheduler = locator.get<JwtRefreshScheduler>();
+    ASSERT_TRUE(runUntil([&] { return scheduler->pendingDelay().has_value(); }));
+    EXPECT_GT(*scheduler->pendingDelay(), std::chrono::seconds{55});
+    EXPECT_LE(*scheduler->pendingDelay(), std::chrono::seconds{60});
+
+    // An accepted invitation refreshes at once; the new token plans the next refresh.
+    cleo.token = cloudJwt(std::chrono::seconds{900}, "2");
+    m_cloudAuth.refreshes(cleo);
+    runTask(locator.get<MembershipRefreshCoordinator>()->refreshImmediately("invitation_accepted"));
+    EXPECT_EQ(m_cloud.requestCount(FakeCloudAuth::refreshPath), 1);
+    const auto auth = locator.get<AuthStateRepository>();
+    ASSERT_TRUE(runUntil([&] { return auth->current()->session.token == cleo.token; }));
+    EXPECT_GT(*scheduler->pendingDelay(), std::chrono::seconds{590});
+
+    // Signing out leaves nothing planned.
+    ASSERT_TRUE(runTask((*locator.get<LogoutServerUseCase>())(false)));
+    ASSERT_TRUE(runUntil([&] { return !scheduler->pendingDelay().has_value(); }));
 }
 
 } // namespace

@@ -208,14 +208,30 @@ std::vector<CrdtDocument> organisationDocuments(HlcClock &clock)
     return documents;
 }
 
-/// The cloud's answer to a sign-in of `account`: a member of both teams of the demo club.
-ordered_json sessionAnswer(const DemoAccount &account)
+/// The cloud's access tokens run for six minutes, so that the App refreshes one a minute after
+/// it got it: an unsigned JWT with the user, the expiry and a serial number.
+std::string cloudAccessToken(const std::string &userId, int serial)
+{
+    const auto encode = [](const ordered_json &part) {
+        return QByteArray::fromStdString(part.dump())
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+            .toStdString();
+    };
+    const auto expiry = std::chrono::duration_cast<std::chrono::seconds>(
+        (std::chrono::system_clock::now() + 6min).time_since_epoch());
+    return encode({{"alg", "none"}, {"typ", "JWT"}}) + "." +
+           encode({{"sub", userId}, {"exp", expiry.count()}, {"jti", serial}}) + ".";
+}
+
+/// The cloud's answer to a sign-in of `account`: a member of both teams of the demo club, unless
+/// the account was signed up in the App (no role yet).
+ordered_json sessionAnswer(const DemoAccount &account, int serial)
 {
     FakeCloudAccount cloud;
     cloud.userId = account.userId;
     cloud.name = account.name;
     cloud.email = account.email;
-    cloud.token = "demo_cloud_token_" + account.userId;
+    cloud.token = cloudAccessToken(account.userId, serial);
     cloud.refreshToken = "demo_cloud_refresh_" + account.userId;
     cloud.orgId = DemoIds::org;
     auto answer = ordered_json::parse(cloudSessionAnswer(cloud));
@@ -224,14 +240,15 @@ ordered_json sessionAnswer(const DemoAccount &account)
     user["primary_org_id"] = DemoIds::org;
     const bool trainer = account.role == "trainer";
     auto memberships = ordered_json::array();
-    for (const char *team : {DemoIds::firstTeam, DemoIds::secondTeam})
-        memberships.push_back({{"entity_id", team},
-                               {"roles", {account.role}},
-                               {"org_id", DemoIds::org},
-                               {"is_team_admin", trainer},
-                               {"can_tag", trainer},
-                               {"can_view_session_events", true},
-                               {"tagging_mode", trainer ? "full" : "none"}});
+    if (!account.role.empty())
+        for (const char *team : {DemoIds::firstTeam, DemoIds::secondTeam})
+            memberships.push_back({{"entity_id", team},
+                                   {"roles", {account.role}},
+                                   {"org_id", DemoIds::org},
+                                   {"is_team_admin", trainer},
+                                   {"can_tag", trainer},
+                                   {"can_view_session_events", true},
+                                   {"tagging_mode", trainer ? "full" : "none"}});
     user["entity_memberships"] = memberships;
     return answer;
 }
@@ -308,10 +325,44 @@ std::optional<FakeReply> DemoWorld::exchange(const RecordedRequest &request) con
     const auto claims = ordered_json::parse(
         FakeIdentityServer::claimsOf(bearer->second.substr(prefix.size())), nullptr, false);
     const auto subject = claims.is_object() ? claims.value("sub", "") : std::string{};
-    for (const auto *account : {&trainerAccount, &playerAccount})
+    for (const auto *account : accounts())
         if (subject == account->userId)
-            return jsonReply(200, sessionAnswer(*account));
+            return jsonReply(200, sessionAnswer(*account, ++m_tokens));
     return jsonReply(401, {{"message", "unknown identity"}});
+}
+
+std::vector<const DemoAccount *> DemoWorld::accounts() const
+{
+    std::vector<const DemoAccount *> all{&trainerAccount, &playerAccount};
+    for (const auto &account : m_signedUp)
+        all.push_back(&account);
+    return all;
+}
+
+std::optional<FakeReply> DemoWorld::signUp(const RecordedRequest &request)
+{
+    const auto body = ordered_json::parse(request.body.toStdString(), nullptr, false);
+    if (!body.is_object() || !body.value("tcAccepted", false))
+        return jsonReply(422, {{"message", "invalid"}, {"errors", {{"tcAccepted", {"required"}}}}});
+    const auto email = body.value("email", "");
+    const auto password = body.value("password", "");
+    const auto name = body.value("displayName", "");
+    ordered_json errors = ordered_json::object();
+    if (email.find('@') == std::string::npos)
+        errors["email"] = {"The email must be a valid email address."};
+    if (password.size() < 8)
+        errors["password"] = {"The password must be at least 8 characters."};
+    if (!errors.empty())
+        return jsonReply(422, {{"message", "invalid"}, {"errors", errors}});
+    const auto lower = QString::fromStdString(email).toLower().toStdString();
+    for (const auto *account : accounts())
+        if (QString::fromStdString(account->email).toLower().toStdString() == lower)
+            return jsonReply(409, {{"error", "email_taken"}});
+    DemoAccount account{email, password, "user_demo_new_" + std::to_string(m_signedUp.size() + 1),
+                        name,  email,    ""};
+    m_identity.addUser(account.username, {account.password, account.userId, account.email});
+    m_signedUp.push_back(account);
+    return jsonReply(201, {{"id", account.userId}});
 }
 
 void DemoWorld::scriptCloudApi()
@@ -327,11 +378,17 @@ void DemoWorld::scriptCloudApi()
             return exchange(request);
         if (path == FakeCloudAuth::refreshPath) {
             // The refresh token names its account.
-            for (const auto *account : {&trainerAccount, &playerAccount})
-                if (request.body.contains(QByteArray::fromStdString(account->userId)))
-                    return jsonReply(200, sessionAnswer(*account));
+            for (const auto *account : accounts())
+                if (request.body.contains(
+                        QByteArray::fromStdString("demo_cloud_refresh_" + account->userId + "\"")))
+                    return jsonReply(200, sessionAnswer(*account, ++m_tokens));
             return jsonReply(401, {{"message", "expired"}});
         }
+        if (path == "/api/v1/auth/sign-up" && request.method == "POST")
+            return signUp(request);
+        // Whether or not an account has the address, the answer is the same.
+        if (path == "/api/v1/auth/forgot-password" && request.method == "POST")
+            return jsonReply(202, {{"message", "sent"}});
         const std::string videos = "/api/v1/videos/";
         if (path.rfind(videos, 0) == 0) {
             const auto rest = path.substr(videos.size());

@@ -105,6 +105,9 @@ private:
     std::optional<FakeReply> sharedSessionReply(const std::string &path) const;
     void serveVideos();
     std::optional<FakeReply> exchange(const RecordedRequest &request) const;
+    std::optional<FakeReply> signUp(const RecordedRequest &request);
+    /// The club's two accounts and those signed up since.
+    std::vector<const DemoAccount *> accounts() const;
 
     std::string m_fixturesDir;
     FakeCloudSyncServer m_sync;
@@ -112,6 +115,9 @@ private:
     FakeHttpPeer m_storage;
     FakeBox m_box{"box-demo-1"};
     std::size_t m_seeded = 0;
+    std::vector<DemoAccount> m_signedUp;
+    /// Serial numbers of the cloud's access tokens.
+    mutable int m_tokens = 0;
 };
 
 } // namespace zavro::test

@@ -15,6 +15,14 @@ Item {
         id: host
         location: root.location
     }
+    // The user menu's sign-in opens the account sheet.
+    Connections {
+        target: host
+        function onSignInRequested() {
+            if (App.accountSheets)
+                App.accountSheets.openSignIn();
+        }
+    }
     EntityPage {
         anchors.fill: parent
         host: host

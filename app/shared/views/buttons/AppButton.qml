@@ -2,17 +2,23 @@ import QtQuick
 import QtQuick.Controls
 import Zavro
 
-// A push button in the App's colours: "filled" (the main action), "tonal" (a tinted face) or
-// "outlined". While `busy` a small spinner stands in for its text.
+// A push button in the App's colours: "filled" (the main action), "tonal" (a tinted face),
+// "outlined" or "text" (no face until hovered). While `busy` a small spinner stands in for its
+// text.
 AbstractButton {
     id: root
 
     required property AppTheme theme
     property string variant: "filled"
     property bool busy: false
+    /// The face of a filled button (a destructive action takes the error colour).
+    property color fillColor: root.theme.primary
+    property color textColor: root.filled ? "white" : (root.textual ? root.theme.primary
+                                                                   : root.theme.onSurface)
 
     readonly property bool filled: root.variant === "filled"
     readonly property bool tonal: root.variant === "tonal"
+    readonly property bool textual: root.variant === "text"
 
     implicitHeight: 44
     implicitWidth: Math.max(96, label.implicitWidth + 36)
@@ -21,11 +27,12 @@ AbstractButton {
 
     background: Rectangle {
         radius: root.height / 2
-        color: root.filled ? (root.pressed ? Qt.darker(root.theme.primary, 1.15) : root.theme.primary)
+        color: root.filled ? (root.pressed ? Qt.darker(root.fillColor, 1.15) : root.fillColor)
              : root.tonal ? Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b,
                                     (root.theme.dark ? 0.1 : 0) + (root.pressed ? 0.28 : (root.hovered ? 0.2 : 0.14)))
-             : (root.pressed ? root.theme.surfaceVariant : "transparent")
-        border.width: root.filled || root.tonal ? 0 : 1.5
+             : (root.pressed || (root.textual && root.hovered) ? root.theme.surfaceVariant
+                                                               : "transparent")
+        border.width: root.filled || root.tonal || root.textual ? 0 : 1.5
         border.color: root.theme.outline
     }
     contentItem: Item {
@@ -40,7 +47,7 @@ AbstractButton {
             elide: Text.ElideRight
             font.pixelSize: 15
             font.weight: Font.DemiBold
-            color: root.filled ? "white" : root.theme.onSurface
+            color: root.textColor
         }
         BusyIndicator {
             anchors.centerIn: parent

@@ -1,5 +1,6 @@
-#include "app/shared/services/invitation_deep_link_coordinator.h"
+#include "app/features/membership/invitation_deep_link_coordinator.h"
 
+#include "app/features/login/account_sheet_opener.h"
 #include "app/shared/l10n/app_localizations.h"
 #include "data/services/remote/http_client.h"
 #include "domain/features/account/server_repo.h"
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <exception>
 #include <typeinfo>
@@ -34,7 +36,24 @@ bool saysAlreadyRedeemed(const QByteArray &body)
            status->get_ref<const std::string &>() == "already_redeemed";
 }
 
+QCoro::Task<bool> signUpThrough(std::shared_ptr<AccountSheetOpener> opener)
+{
+    if (!opener)
+        co_return false;
+    auto showing = opener->show(AccountMode::signUp);
+    const bool signedIn = co_await std::move(showing);
+    co_return signedIn;
+}
+
 } // namespace
+
+std::function<QCoro::Task<bool>()>
+invitationSignUp(std::function<std::shared_ptr<AccountSheetOpener>()> opener)
+{
+    return [opener = std::move(opener)]() -> QCoro::Task<bool> {
+        return signUpThrough(opener ? opener() : nullptr);
+    };
+}
 
 InvitationDeepLinkCoordinator::InvitationDeepLinkCoordinator(InvitationDeepLinkServices services,
                                                              std::shared_ptr<HttpClient> http)
@@ -156,7 +175,10 @@ QCoro::Task<InvitationAcceptance> InvitationDeepLinkCoordinator::accept(std::str
     }
     HttpRequest request;
     request.method = HttpMethod::Post;
-    request.url = "/api/v1/invitations/" + invitationToken + "/accept";
+    // Encoded all the same, so that no later change of the pattern can open the path.
+    request.url = "/api/v1/invitations/" +
+                  QUrl::toPercentEncoding(QString::fromStdString(invitationToken)).toStdString() +
+                  "/accept";
     request.headers.emplace_back("Authorization", "Bearer " + accessToken);
     const auto alive = m_alive;
     HttpOutcome outcome;

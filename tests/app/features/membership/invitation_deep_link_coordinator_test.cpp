@@ -1,9 +1,12 @@
-#include "app/shared/services/invitation_deep_link_coordinator.h"
+#include "app/features/membership/invitation_deep_link_coordinator.h"
 
 #include "tests/fakes/fake_http_peer.h"
+#include "tests/fakes/fake_server_repo.h"
 #include "tests/support/run_task.h"
 
+#include "app/features/login/account_sheet_opener.h"
 #include "app/shared/l10n/app_localizations.h"
+#include "core/log/log_hub.h"
 #include "data/services/remote/http_client.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +39,7 @@ struct Invitations
         InvitationDeepLinkServices services;
         services.currentAuthState = [this] { return authState; };
         services.showSignUp = showSignUp;
+        services.server = server;
         services.refreshMembership = [this]() -> QCoro::Task<> {
             ++refreshes;
             if (refreshFails)
@@ -53,6 +57,7 @@ struct Invitations
     std::shared_ptr<HttpClient> http;
     std::optional<AuthState> authState = signedIn("access-1");
     std::function<QCoro::Task<bool>()> showSignUp;
+    std::shared_ptr<ServerRepo> server;
     bool refreshFails = false;
     int refreshes = 0;
     int wentHome = 0;
@@ -139,6 +144,57 @@ TEST(InvitationDeepLinkCoordinator, ASignedOutUserIsOfferedSignUpFirst)
     runTask(f.coordinator()->handle(invitation));
     EXPECT_EQ(f.snackBars, std::vector<std::string>{"Beitritt fehlgeschlagen."});
     EXPECT_EQ(f.cloud.totalRequests(), 0);
+}
+
+/// The login views' side of the account sheet: records the tab asked for and signs the user in.
+class RecordingAccountSheet final : public AccountSheetOpener
+{
+public:
+    explicit RecordingAccountSheet(FakeServerRepo &server) : m_server(server) {}
+    QCoro::Task<bool> show(AccountMode initialMode) override
+    {
+        modes.push_back(initialMode);
+        ServerAuthSession session;
+        session.token = "access-2";
+        session.userId = "u2";
+        m_server.storedSession = session;
+        co_return true;
+    }
+    std::vector<AccountMode> modes;
+
+private:
+    FakeServerRepo &m_server;
+};
+
+TEST(InvitationDeepLinkCoordinator, ASignedOutUserSignsUpInTheAccountSheetAndJoins)
+{
+    Invitations f;
+    f.authState.reset();
+    auto server = std::make_shared<FakeServerRepo>();
+    f.server = server;
+    auto sheet = std::make_shared<RecordingAccountSheet>(*server);
+    f.showSignUp = invitationSignUp([sheet] { return sheet; });
+    f.cloud.scriptJson(acceptPath, 200, "{}");
+    std::string logText;
+    auto logs = LogHub::instance().records().listen(
+        [&logText](const LogRecord &record) { logText += record.message + '\n'; });
+    runTask(f.coordinator()->handle(invitation));
+    EXPECT_EQ(sheet->modes, std::vector<AccountMode>{AccountMode::signUp});
+    ASSERT_EQ(f.cloud.requestCount(acceptPath), 1);
+    EXPECT_EQ(f.cloud.requests().front().headers.at("authorization"), "Bearer access-2");
+    EXPECT_EQ(f.snackBars, std::vector<std::string>{"Du bist der Mannschaft beigetreten."});
+    EXPECT_EQ(f.wentHome, 1);
+    // Neither the invitation nor the access token reaches a log.
+    EXPECT_EQ(logText.find(invitation), std::string::npos) << logText;
+    EXPECT_EQ(logText.find("access-2"), std::string::npos) << logText;
+
+    // Without an opener (the login views not there) the invitation is dropped quietly.
+    Invitations without;
+    without.authState.reset();
+    without.showSignUp = invitationSignUp([] { return std::shared_ptr<AccountSheetOpener>(); });
+    runTask(without.coordinator()->handle(invitation));
+    EXPECT_EQ(without.cloud.totalRequests(), 0);
+    EXPECT_TRUE(without.snackBars.empty());
 }
 
 TEST(InvitationDeepLinkCoordinator, RefusesATokenThatIsNoPathSegment)

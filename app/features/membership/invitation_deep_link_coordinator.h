@@ -12,6 +12,7 @@
 
 namespace zavro {
 
+class AccountSheetOpener;
 class AppLocalizations;
 class HttpClient;
 class ServerRepo;
@@ -40,6 +41,11 @@ struct InvitationDeepLinkServices
     /// Whether the root view is still there: without it nothing more is shown or done.
     std::function<bool()> live;
 };
+
+/// The `showSignUp` of the App: the account sheet on its sign-up tab through the opener of the
+/// moment (looked up at each invitation, as the login views may come later); false without one.
+std::function<QCoro::Task<bool>()>
+invitationSignUp(std::function<std::shared_ptr<AccountSheetOpener>()> opener);
 
 /// Makes the user who opens an invitation link a member of the inviting team: makes sure an
 /// account is signed in (offering sign-up), accepts the invitation at the cloud API, refreshes

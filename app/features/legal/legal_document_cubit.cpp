@@ -1,0 +1,142 @@
+#include "app/features/legal/legal_document_cubit.h"
+
+#include "app/features/legal/legal_documents_api.h"
+#include "app/shared/l10n/language_change_watch.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFont>
+#include <QLocale>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <chrono>
+
+namespace zavro {
+
+bool isOpenableLegalLink(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return !url.host().isEmpty();
+    return scheme == QLatin1String("mailto") && !url.path().isEmpty();
+}
+
+LegalDocumentCubit::LegalDocumentCubit(LegalDocumentType type, std::string language,
+                                       std::shared_ptr<LegalDocumentsApi> api, Launcher launcher,
+                                       QObject *parent)
+    : Cubit(LegalDocumentState{}, parent), m_type(type), m_language(std::move(language)),
+      m_api(std::move(api)), m_launcher(std::move(launcher))
+{
+    if (!m_launcher)
+        m_launcher = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    m_languageWatch = std::make_unique<LanguageChangeWatch>([this] { Q_EMIT stateChanged(); });
+}
+
+LegalDocumentCubit::~LegalDocumentCubit() = default;
+
+QString LegalDocumentCubit::status() const
+{
+    switch (state().status) {
+    case LegalDocumentState::Status::loading: return QStringLiteral("loading");
+    case LegalDocumentState::Status::loaded: return QStringLiteral("loaded");
+    case LegalDocumentState::Status::error: return QStringLiteral("error");
+    }
+    return {};
+}
+
+QString LegalDocumentCubit::effectiveText() const
+{
+    const auto &document = state().document;
+    if (!document || !document->effectiveFrom)
+        return {};
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        document->effectiveFrom->time_since_epoch())
+                        .count();
+    const QDate day = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().date();
+    const bool english = m_language == "en";
+    // Day, full month name and year, as the UI language writes them.
+    const QString date =
+        english ? QLocale(QLocale::English).toString(day, QStringLiteral("MMMM d, yyyy"))
+                : QLocale(QLocale::German).toString(day, QStringLiteral("d. MMMM yyyy"));
+    return tr("As of: %1").arg(date);
+}
+
+QString LegalDocumentCubit::markdown() const
+{
+    const auto &document = state().document;
+    return document ? QString::fromStdString(document->markdown) : QString();
+}
+
+QString LegalDocumentCubit::bodyHtml(const QColor &linkColor) const
+{
+    const auto &document = state().document;
+    if (!document)
+        return {};
+    QTextDocument text;
+    // The page's body size; headings scale from it.
+    QFont font;
+    font.setPixelSize(15);
+    text.setDefaultFont(font);
+    text.setMarkdown(QString::fromStdString(document->markdown),
+                     QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                     QTextDocument::MarkdownNoHTML));
+    // Rich text in a Text item keeps the document's own link colour; the theme's goes in here.
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isAnchor())
+                continue;
+            QTextCursor cursor(&text);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            QTextCharFormat format;
+            format.setForeground(linkColor);
+            cursor.mergeCharFormat(format);
+        }
+    }
+    return text.toHtml();
+}
+
+void LegalDocumentCubit::load()
+{
+    tasks().start(fetch());
+}
+
+QCoro::Task<> LegalDocumentCubit::fetch()
+{
+    QPointer self(this);
+    const int generation = ++m_generation;
+    setState(LegalDocumentState{});
+    auto api = m_api;
+    auto fetching = api->fetchActive(m_language, m_type);
+    auto document = co_await std::move(fetching);
+    // A later load replaces this one; a closed page drops it.
+    if (!self || isClosed() || generation != m_generation)
+        co_return;
+    if (document)
+        setState(LegalDocumentState{LegalDocumentState::Status::loaded, document.value()});
+    else
+        setState(LegalDocumentState{LegalDocumentState::Status::error, std::nullopt});
+}
+
+void LegalDocumentCubit::openLink(const QString &link)
+{
+    const QUrl url(link, QUrl::StrictMode);
+    if (!isOpenableLegalLink(url)) {
+        logger().info("a link of the legal text was not opened (scheme \"" +
+                      url.scheme().left(16).toStdString() + "\")");
+        return;
+    }
+    if (!m_launcher(url))
+        logger().info("a link of the legal text could not be opened");
+}
+
+} // namespace zavro
+
+#include "moc_legal_document_cubit.cpp"

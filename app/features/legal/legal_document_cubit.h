@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/features/legal/legal_document.h"
+#include "core/state/cubit.h"
+
+#include <QColor>
+#include <QString>
+#include <QUrl>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zavro {
+
+class LanguageChangeWatch;
+class LegalDocumentsApi;
+
+struct LegalDocumentState
+{
+    enum class Status { loading, loaded, error };
+    Status status = Status::loading;
+    /// Set while loaded.
+    std::optional<LegalDocument> document;
+
+    bool operator==(const LegalDocumentState &) const = default;
+};
+
+/// One legal text for its page: fetched on `load()`, never cached, every failure one error
+/// state with a retry. Main thread only; owned by the page's host.
+class LegalDocumentCubit : public Cubit<LegalDocumentState>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("created by the legal document page's host")
+    /// "loading", "loaded" or "error".
+    Q_PROPERTY(QString status READ status NOTIFY stateChanged)
+    Q_PROPERTY(QString title READ title NOTIFY stateChanged)
+    /// "As of: <date>" when the version names the day it took effect, else empty.
+    Q_PROPERTY(QString effectiveText READ effectiveText NOTIFY stateChanged)
+    Q_PROPERTY(QString markdown READ markdown NOTIFY stateChanged)
+public:
+    /// Opens an address in the system's handler.
+    using Launcher = std::function<bool(const QUrl &)>;
+
+    /// `language` is "de" or "en"; the launcher defaults to the desktop's.
+    LegalDocumentCubit(LegalDocumentType type, std::string language,
+                       std::shared_ptr<LegalDocumentsApi> api, Launcher launcher = {},
+                       QObject *parent = nullptr);
+    ~LegalDocumentCubit() override;
+
+    LegalDocumentType type() const { return m_type; }
+    QString status() const;
+    QString title() const { return legalDocumentTitle(m_type); }
+    QString effectiveText() const;
+    QString markdown() const;
+
+    /// The loaded text as rich text for the page: the Markdown read without its raw HTML (the
+    /// server's text starts no image loads and no markup of its own), links in `linkColor`.
+    Q_INVOKABLE QString bodyHtml(const QColor &linkColor) const;
+    /// Fetches the document again, showing the spinner meanwhile.
+    Q_INVOKABLE void load();
+    /// A link tapped in the text. Only https and mailto addresses are opened: the text comes
+    /// from the server, and any other scheme (file, a custom handler) would let it start
+    /// programs on this machine.
+    Q_INVOKABLE void openLink(const QString &link);
+
+private:
+    QCoro::Task<> fetch();
+
+    LegalDocumentType m_type;
+    std::string m_language;
+    std::shared_ptr<LegalDocumentsApi> m_api;
+    Launcher m_launcher;
+    std::unique_ptr<LanguageChangeWatch> m_languageWatch;
+    int m_generation = 0;
+};
+
+/// Whether a link in server text may be opened: an https address with a host, or mailto.
+bool isOpenableLegalLink(const QUrl &url);
+
+} // namespace zavro

@@ -1,0 +1,90 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The list of the legal documents; a row opens its document.
+Item {
+    id: root
+    objectName: "legal.documents.page"
+
+    required property AppTheme theme
+    property AppRouterController router: null
+
+    function iconOf(slug: string): int {
+        switch (slug) {
+        case "imprint": return 0xF0991;      // office building
+        case "privacy": return 0xF099D;      // shield with a lock
+        case "terms": return 0xF0219;        // document
+        case "dpa": return 0xF1218;          // handshake
+        case "subprocessors": return 0xF015F; // cloud
+        case "withdrawal": return 0xF054C;   // undo arrow
+        case "cookies": return 0xF0198;      // cookie
+        }
+        return 0;
+    }
+
+    LegalDocumentsCatalog {
+        id: catalog
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: root.theme.background
+    }
+    LegalPageBar {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        z: 1
+        theme: root.theme
+        router: root.router
+        backKey: "legal.documents.back_button"
+        title: qsTr("Legal documents")
+    }
+    ListView {
+        anchors.top: bar.bottom
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(720, parent.width)
+        topMargin: 8
+        clip: true
+        model: catalog.entries
+        delegate: ItemDelegate {
+            id: row
+            required property var modelData
+            objectName: "legal.documents.entry." + row.modelData.slug
+            width: ListView.view.width
+            height: 56
+            leftPadding: 16
+            rightPadding: 16
+            onClicked: if (root.router) root.router.push("/settings/legal/" + row.modelData.slug)
+            background: Rectangle {
+                color: row.down ? root.theme.surfaceVariant
+                                : (row.hovered ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                                                         root.theme.primary.b, 0.06) : "transparent")
+            }
+            contentItem: RowLayout {
+                spacing: 16
+                MdiIcon {
+                    codePoint: root.iconOf(row.modelData.slug)
+                    size: 22
+                    color: root.theme.onSurfaceVariant
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: row.modelData.title
+                    font.pixelSize: 15
+                    color: root.theme.onSurface
+                    elide: Text.ElideRight
+                }
+                MdiIcon {
+                    codePoint: 0xF0142
+                    size: 20
+                    color: root.theme.onSurfaceVariant
+                }
+            }
+        }
+    }
+}

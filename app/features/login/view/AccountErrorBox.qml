@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// A failure's text, centred in an error-coloured box; hidden while there is none.
+Rectangle {
+    id: root
+
+    required property AppTheme theme
+    property string text: ""
+
+    visible: root.text.length > 0
+    radius: 10
+    color: root.theme.errorContainer
+    implicitHeight: label.implicitHeight + 20
+    Layout.fillWidth: true
+
+    Label {
+        id: label
+        anchors.fill: parent
+        anchors.margins: 10
+        text: root.text
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        color: root.theme.onErrorContainer
+    }
+}

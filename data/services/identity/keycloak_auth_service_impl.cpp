@@ -1,0 +1,278 @@
+#include "data/services/identity/keycloak_auth_service_impl.h"
+
+#include "core/log/zavro_logger.h"
+#include "core/result/failure.h"
+#include "data/services/remote/http_client.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QUrl>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <stdexcept>
+#include <typeinfo>
+#include <utility>
+
+namespace zavro {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+enum class Operation { signIn, signUp, reset };
+
+const ZavroLogger &serviceLog()
+{
+    static const ZavroLogger logger("KeycloakAuthService");
+    return logger;
+}
+
+/// Connection, send and receive time-outs, connection errors and bad certificates: the server
+/// could not be reached. Cancellation, error answers and unknown errors are not.
+bool isNetworkFailure(TransportErrorKind kind)
+{
+    switch (kind) {
+    case TransportErrorKind::connectionTimeout:
+    case TransportErrorKind::sendTimeout:
+    case TransportErrorKind::receiveTimeout:
+    case TransportErrorKind::connectionError:
+    case TransportErrorKind::badCertificate: return true;
+    case TransportErrorKind::badResponse:
+    case TransportErrorKind::cancel:
+    case TransportErrorKind::unknown: return false;
+    }
+    return false;
+}
+
+Json parseBody(const QByteArray &body)
+{
+    return Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+}
+
+std::optional<std::string> textMember(const Json &object, const char *key)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
+/// The body's "errors" object: each field whose value is a list keeps the list's texts in their
+/// order; other values and elements are dropped.
+std::map<std::string, std::vector<std::string>> fieldErrorsOf(const Json &body)
+{
+    std::map<std::string, std::vector<std::string>> fields;
+    const auto errors = body.find("errors");
+    if (errors == body.end() || !errors->is_object())
+        return fields;
+    for (const auto &[field, messages] : errors->items()) {
+        if (!messages.is_array())
+            continue;
+        auto &texts = fields[field];
+        for (const auto &message : messages)
+            if (message.is_string())
+                texts.push_back(message.get<std::string>());
+    }
+    return fields;
+}
+
+/// The failure of an error answer or transport error, by the table of each operation.
+Failure failureOf(Operation operation, const HttpError &error)
+{
+    if (isNetworkFailure(error.kind))
+        return Failure::keycloakUnreachable();
+    const HttpResponse *response = error.response ? &*error.response : nullptr;
+    const Json body = response ? parseBody(response->body) : Json(nullptr);
+    const int status = response ? response->status : 0;
+    if (operation == Operation::signIn) {
+        if (status == 401 ||
+            textMember(body, "error") == std::optional<std::string>("invalid_grant"))
+            return Failure::invalidCredentials();
+        Json support = Json::object();
+        support["status"] = response ? Json(status) : Json(nullptr);
+        const auto code = textMember(body, "error");
+        support["error"] = code ? Json(*code) : Json(nullptr);
+        return Failure::make(FailureKind::Unknown, std::nullopt, {}, support);
+    }
+    if (operation == Operation::signUp && status == 409)
+        return Failure::emailTaken();
+    if (status == 422 && body.is_object())
+        return Failure::validation(fieldErrorsOf(body));
+    if (status == 503)
+        return Failure::keycloakUnreachable();
+    if (status == 429)
+        return Failure::rateLimited();
+    Json support = Json::object();
+    support["status"] = response ? Json(status) : Json(nullptr);
+    if (!response)
+        support["data"] = nullptr;
+    else if (!body.is_discarded())
+        support["data"] = body;
+    else
+        support["data"] = response->body.toStdString();
+    return Failure::make(FailureKind::Unknown, std::nullopt, {}, support);
+}
+
+void logTransportError(const char *operation, const HttpError &error, const Failure &failure,
+                       bool namesKind)
+{
+    const std::string status =
+        error.response ? std::to_string(error.response->status) : std::string("none");
+    std::string message = std::string(operation) + " failed (status=" + status;
+    if (namesKind)
+        message += ", kind=" + std::string(transportErrorKindName(error.kind));
+    message += ") → " + std::string(failure.kindName());
+    serviceLog().warning(message, ErrorInfo("HttpError", error.toString()));
+}
+
+QByteArray formField(const char *name, const std::string &value)
+{
+    return QByteArray(name) + '=' + QUrl::toPercentEncoding(QString::fromStdString(value));
+}
+
+std::string trimmedLowerCase(const std::string &text)
+{
+    const auto first =
+        std::find_if_not(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), [](unsigned char c) {
+                          return std::isspace(c);
+                      }).base();
+    std::string result = first < last ? std::string(first, last) : std::string();
+    // Lower-casing through Qt keeps non-ASCII letters of an address intact.
+    return QString::fromStdString(result).toLower().toStdString();
+}
+
+/// Anything thrown that is not a transport error: logged and handed back with its type.
+Failure unexpected(const char *operation, const std::exception &error)
+{
+    serviceLog().error(std::string(operation) + " unexpected error", ErrorInfo(error));
+    Json support = Json::object();
+    support["error"] = typeid(error).name();
+    return Failure::make(FailureKind::Unknown, std::nullopt, {}, support);
+}
+
+} // namespace
+
+KeycloakAuthServiceImpl::KeycloakAuthServiceImpl(AppConfig config,
+                                                 std::shared_ptr<TimerSource> timers)
+    : m_config(std::move(config))
+{
+    HttpClientOptions options;
+    options.timeouts.connect = connectTimeout;
+    options.timeouts.send = sendTimeout;
+    options.timeouts.receive = receiveTimeout;
+    auto client = HttpClient::create(std::move(options), std::move(timers));
+    // Without a base URL there is nothing to validate: the creation cannot fail.
+    if (client)
+        m_http = std::move(client).value();
+}
+
+KeycloakAuthServiceImpl::~KeycloakAuthServiceImpl() = default;
+
+QCoro::Task<Result<std::string>> KeycloakAuthServiceImpl::loginWithPassword(std::string email,
+                                                                            std::string password)
+{
+    const std::string tokenUrl = m_config.keycloakTokenUrl();
+    serviceLog().debug("loginWithPassword url=" + tokenUrl + " clientId=" + m_config.clientId +
+                       " emailLen=" + std::to_string(email.size()) +
+                       " passwordLen=" + std::to_string(password.size()));
+    HttpRequest request;
+    request.method = HttpMethod::Post;
+    request.url = tokenUrl;
+    request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    request.headers.emplace_back("Accept", "application/json");
+    request.body = formField("grant_type", "password") + '&' +
+                   formField("client_id", m_config.clientId) + '&' + formField("username", email) +
+                   '&' + formField("password", password) + '&' +
+                   formField("scope", "openid profile email");
+    try {
+        auto http = m_http;
+        auto sending = http->send(std::move(request));
+        HttpOutcome outcome = co_await std::move(sending);
+        if (const auto *error = std::get_if<HttpError>(&outcome)) {
+            const Failure failure = failureOf(Operation::signIn, *error);
+            logTransportError("loginWithPassword", *error, failure, true);
+            co_return failure;
+        }
+        const auto &response = std::get<HttpResponse>(outcome);
+        const auto token = textMember(parseBody(response.body), "access_token");
+        if (!token || token->empty()) {
+            serviceLog().warning("loginWithPassword response had no access_token (status=" +
+                                 std::to_string(response.status) + ")");
+            co_return Failure::unknown();
+        }
+        serviceLog().debug("loginWithPassword success (tokenLen=" + std::to_string(token->size()) +
+                           ")");
+        co_return std::string(*token);
+    } catch (const std::exception &error) {
+        const Failure failure = unexpected("loginWithPassword", error);
+        co_return failure;
+    }
+}
+
+QCoro::Task<Result<std::string>> KeycloakAuthServiceImpl::signUpAndLogin(std::string displayName,
+                                                                         std::string email,
+                                                                         std::string language,
+                                                                         std::string password)
+{
+    Json body = Json::object();
+    body["email"] = email;
+    body["password"] = password;
+    body["displayName"] = displayName;
+    body["locale"] = language;
+    body["tcAccepted"] = true;
+    HttpRequest request;
+    request.method = HttpMethod::Post;
+    request.url = m_config.apiBaseUrl + "/api/v1/auth/sign-up";
+    request.headers.emplace_back("Content-Type", "application/json");
+    request.headers.emplace_back("Accept", "application/json");
+    request.body = QByteArray::fromStdString(body.dump());
+    try {
+        auto http = m_http;
+        auto sending = http->send(std::move(request));
+        HttpOutcome outcome = co_await std::move(sending);
+        if (const auto *error = std::get_if<HttpError>(&outcome)) {
+            const Failure failure = failureOf(Operation::signUp, *error);
+            logTransportError("signUpAndLogin", *error, failure, false);
+            co_return failure;
+        }
+    } catch (const std::exception &error) {
+        const Failure failure = unexpected("signUpAndLogin", error);
+        co_return failure;
+    }
+    auto signingIn = loginWithPassword(std::move(email), std::move(password));
+    auto signedIn = co_await std::move(signingIn);
+    co_return signedIn;
+}
+
+QCoro::Task<Result<void>> KeycloakAuthServiceImpl::requestPasswordReset(std::string email)
+{
+    Json body = Json::object();
+    body["email"] = trimmedLowerCase(email);
+    HttpRequest request;
+    request.method = HttpMethod::Post;
+    request.url = m_config.apiBaseUrl + "/api/v1/auth/forgot-password";
+    request.headers.emplace_back("Content-Type", "application/json");
+    request.headers.emplace_back("Accept", "application/json");
+    request.body = QByteArray::fromStdString(body.dump());
+    try {
+        auto http = m_http;
+        auto sending = http->send(std::move(request));
+        HttpOutcome outcome = co_await std::move(sending);
+        if (const auto *error = std::get_if<HttpError>(&outcome)) {
+            const Failure failure = failureOf(Operation::reset, *error);
+            logTransportError("requestPasswordReset", *error, failure, false);
+            co_return failure;
+        }
+    } catch (const std::exception &error) {
+        const Failure failure = unexpected("requestPasswordReset", error);
+        co_return failure;
+    }
+    co_return Result<void>{};
+}
+
+} // namespace zavro
