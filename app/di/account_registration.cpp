@@ -63,12 +63,36 @@ template <typename T> std::shared_ptr<T> optionalService(ServiceLocator &locator
     }
 }
 
-Result<void> deleteAllMediaOf(const std::weak_ptr<SegmentDownloadService> &downloader)
+/// The locator as the membership refresh reaches it: its media and roster services are looked
+/// up when a refresh needs them, so that nothing starts them early (a downloader started at
+/// start-up writes to the database of a test that never downloads), and a refresh that runs on
+/// after the locator went finds nothing instead of reading a dead locator.
+struct AccountUpkeepAnchor
 {
-    const auto target = downloader.lock();
-    if (!target)
+    ServiceLocator *locator = nullptr;
+};
+
+std::weak_ptr<AccountUpkeepAnchor> upkeepAnchorOf(ServiceLocator &locator)
+{
+    if (!locator.isRegistered<AccountUpkeepAnchor>())
+        locator.registerSingleton<AccountUpkeepAnchor>(
+            std::make_shared<AccountUpkeepAnchor>(AccountUpkeepAnchor{&locator}),
+            [](AccountUpkeepAnchor &anchor) { anchor.locator = nullptr; });
+    return locator.get<AccountUpkeepAnchor>();
+}
+
+template <typename T>
+std::shared_ptr<T> upkeepService(const std::weak_ptr<AccountUpkeepAnchor> &anchor)
+{
+    const auto held = anchor.lock();
+    return held && held->locator ? optionalService<T>(*held->locator) : nullptr;
+}
+
+Result<void> deleteAllMediaOf(const std::shared_ptr<SegmentDownloadService> &downloader)
+{
+    if (!downloader)
         return Result<void>{};
-    return target->deleteAllMedia();
+    return downloader->deleteAllMedia();
 }
 
 QCoro::Task<> refreshRosterOf(std::shared_ptr<MyRosterSlotsRepositoryImpl> roster)
@@ -230,15 +254,13 @@ void startAccountUpkeep(ServiceLocator &locator)
     }
     if (!locator.isRegistered<MembershipRefreshCoordinator>()) {
         MembershipRefreshCoordinator::Operations operations;
-        operations.deleteAllMedia =
-            [downloader = std::weak_ptr(optionalService<SegmentDownloadService>(locator))] {
-                return deleteAllMediaOf(downloader);
-            };
-        operations.refreshRosterSlots =
-            [roster = std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
-                 optionalService<MyRosterSlotsRepository>(locator))] {
-                return refreshRosterOf(roster);
-            };
+        operations.deleteAllMedia = [anchor = upkeepAnchorOf(locator)] {
+            return deleteAllMediaOf(upkeepService<SegmentDownloadService>(anchor));
+        };
+        operations.refreshRosterSlots = [anchor = upkeepAnchorOf(locator)] {
+            return refreshRosterOf(std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
+                upkeepService<MyRosterSlotsRepository>(anchor)));
+        };
         locator.registerSingleton(
             std::make_shared<MembershipRefreshCoordinator>(auth, server, std::move(operations)));
     }
