@@ -8,6 +8,7 @@
 #include "app/di/absent_services.h"
 #include "app/features/box/box_page_route.h"
 #include "app/features/box/zavro_box_bloc.h"
+#include "app/features/changelog/whats_new_coordinator.h"
 #include "app/routing/app_router.h"
 #include "app/routing/app_router_controller.h"
 #include "app/routing/route_redirect.h"
@@ -328,7 +329,9 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
         [bloc = p.appBloc.get()] { return bloc->running(); },
         map(p.appBloc->states(), [](const AppState &state) { return isAppRunning(state); }),
         p.hooks.releaseFirstFrame,
-        {},
+        [coordinator = locator.getIfRegistered<WhatsNewCoordinator>()] {
+            return markWhatsNewEntryReady(coordinator);
+        },
         timers,
     });
 
