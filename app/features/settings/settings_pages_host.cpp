@@ -60,14 +60,12 @@ void SettingsPagesHost::componentComplete()
 
 void SettingsPagesHost::release()
 {
-    // The views let go of the containers first, then they close.
     auto budget = std::move(m_budget);
     auto storage = std::move(m_storage);
     auto about = std::move(m_about);
     auto updates = std::move(m_updates);
     auto diagnostics = std::move(m_diagnostics);
     auto check = std::move(m_updateCheck);
-    Q_EMIT containersChanged();
     if (budget)
         budget->close();
     if (storage)
@@ -82,18 +80,21 @@ void SettingsPagesHost::rebuild()
 {
     if (!m_complete || !m_locator)
         return;
+    // A page's containers are made when its route first shows and kept while the settings area
+    // is open: a page that goes is removed later than its route changes, and its bindings must
+    // never read a container that is gone.
     const bool data = m_routeName == QLatin1String("SettingsDataRoute");
     const bool storage = m_routeName == QLatin1String("StorageRoute");
     const bool about = m_routeName == QLatin1String("SettingsAboutRoute");
-    if (data == static_cast<bool>(m_budget) && storage == static_cast<bool>(m_storage) &&
-        about == static_cast<bool>(m_about))
+    const bool missing =
+        (data && !m_budget) || (storage && !m_storage) || (about && !m_about && m_app);
+    if (!missing)
         return;
-    release();
-    if (data)
+    if (data && !m_budget)
         m_budget = createBudget(*m_locator, m_timers);
-    if (storage)
+    if (storage && !m_storage)
         m_storage = std::make_unique<StorageCubit>(StorageServices::from(*m_locator));
-    if (about && m_app) {
+    if (about && !m_about && m_app) {
         m_about = std::make_unique<AboutPageModel>(AboutPageServices::from(*m_app));
         m_updates =
             std::make_unique<AppUpdateCubit>(optionalService<AppUpdateService>(*m_locator),

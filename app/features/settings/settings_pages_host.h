@@ -25,9 +25,9 @@ class StorageBudgetCubit;
 class StorageCubit;
 class TimerSource;
 
-/// The state containers of the settings pages for QML: built from the App's services for the
-/// route the page host shows, and closed when that route goes. Main thread only; owned by the
-/// route view.
+/// The state containers of the settings pages for QML: built from the App's services when the
+/// route of their page first shows, and closed with the settings area. Main thread only; owned
+/// by the route view.
 class SettingsPagesHost : public QObject, public QQmlParserStatus
 {
     Q_OBJECT

@@ -80,14 +80,21 @@ void StorageBudgetCubit::refresh(std::string reason)
 
 void StorageBudgetCubit::open()
 {
-    if (m_tick || isClosed())
+    if (isClosed() || (m_tick && m_tick->isActive()))
         return;
-    m_tick = m_timers->createTimer([this] {
-        refresh("settings_tick");
-        armTick();
-    });
+    if (!m_tick)
+        m_tick = m_timers->createTimer([this] {
+            refresh("settings_tick");
+            armTick();
+        });
     refresh("settings_open");
     armTick();
+}
+
+void StorageBudgetCubit::pause()
+{
+    if (m_tick)
+        m_tick->stop();
 }
 
 void StorageBudgetCubit::armTick()

@@ -78,6 +78,8 @@ public:
     void refresh(std::string reason);
     /// The section opened: one refresh now, then one every 5 s until close().
     Q_INVOKABLE void open();
+    /// The section closed: no more refreshes until it opens again.
+    Q_INVOKABLE void pause();
     void close() override;
 
     /// The slider over the current budget for `storedGb`; `dragging` says whether `dragGb`

@@ -71,6 +71,7 @@ ThemedDialog {
                 lineHeight: 1.2
                 color: root.theme.onSurface
                 linkColor: root.theme.primary
+                palette.link: root.theme.primary
                 onLinkActivated: link => root.dialog.openLink(link)
             }
         }

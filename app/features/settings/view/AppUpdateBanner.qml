@@ -60,6 +60,7 @@ Rectangle {
             visible: root.cubit.notes.length > 0
             text: root.cubit.notes
             textFormat: Text.MarkdownText
+            palette.link: root.theme.primary
             font.pixelSize: 13
             color: root.theme.onSurfaceVariant
             wrapMode: Text.WordWrap

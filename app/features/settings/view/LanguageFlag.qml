@@ -40,6 +40,7 @@ Item {
 
         // English: the blue field with the white and red saltires and crosses.
         Item {
+            id: union
             visible: root.code !== "de"
             anchors.fill: parent
             readonly property real diagonal: Math.sqrt(width * width + height * height)
@@ -49,10 +50,10 @@ Item {
                 Rectangle {
                     required property int index
                     anchors.centerIn: parent
-                    width: parent.diagonal
-                    height: parent.height * 0.2
+                    width: union.diagonal
+                    height: union.height * 0.2
                     color: "white"
-                    rotation: index === 0 ? parent.angle : -parent.angle
+                    rotation: index === 0 ? union.angle : -union.angle
                     Rectangle {
                         anchors.centerIn: parent
                         width: parent.width

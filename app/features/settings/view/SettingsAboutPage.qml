@@ -29,8 +29,10 @@ SettingsScaffold {
         Layout.bottomMargin: 8
         spacing: 6
         Image {
-            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
+            Layout.preferredHeight: 56
             Layout.topMargin: 8
+            horizontalAlignment: Image.AlignHCenter
             source: "qrc:/assets/logo.svg"
             cache: false
             sourceSize.height: 56

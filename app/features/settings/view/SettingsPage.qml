@@ -61,7 +61,8 @@ SettingsScaffold {
         theme: root.theme
         codePoint: 0xF0B58
         title: qsTr("Manage teams")
-        subtitle: root.settings.hiddenTeams > 0 ? qsTr("%n hidden", "", root.settings.hiddenTeams)
+        subtitle: root.settings && root.settings.hiddenTeams > 0
+                  ? qsTr("%n hidden", "", root.settings.hiddenTeams)
                                                 : ""
         onClicked: root.router.push("/settings/entities")
     }

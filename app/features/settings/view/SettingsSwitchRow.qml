@@ -24,6 +24,8 @@ ItemDelegate {
     signal changedTo(bool value)
 
     Layout.fillWidth: true
+    // The column decides the width; long subtitles wrap instead of widening the row.
+    implicitWidth: 120
     leftPadding: 16
     rightPadding: 16
     topPadding: 12

@@ -16,6 +16,8 @@ ItemDelegate {
     property bool chevron: true
 
     Layout.fillWidth: true
+    // The column decides the width; long subtitles wrap instead of widening the row.
+    implicitWidth: 120
     leftPadding: 16
     rightPadding: 12
     topPadding: 12

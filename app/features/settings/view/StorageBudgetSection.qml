@@ -26,6 +26,7 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 0
     Component.onCompleted: root.cubit.open()
+    Component.onDestruction: root.cubit.pause()
 
     SettingsCard {
         theme: root.theme

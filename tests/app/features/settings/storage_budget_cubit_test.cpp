@@ -79,9 +79,17 @@ TEST(StorageBudgetCubit, RefreshesWhenOpenedAndEveryFiveSecondsUntilClosed)
     EXPECT_EQ(repository->reasons,
               (std::vector<std::string>{"settings_open", "settings_tick", "settings_tick"}));
 
-    cubit.close();
+    // Closed with its section, reopened with it.
+    cubit.pause();
     timers->advance(20s);
     EXPECT_EQ(repository->reasons.size(), 3u);
+    cubit.open();
+    timers->advance(5s);
+    EXPECT_EQ(repository->reasons.size(), 5u);
+
+    cubit.close();
+    timers->advance(20s);
+    EXPECT_EQ(repository->reasons.size(), 5u);
 }
 
 TEST(StorageBudgetCubit, StartsFromTheCurrentBudgetAndMarksABudgetOverItsCap)
