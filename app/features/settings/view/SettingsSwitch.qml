@@ -9,6 +9,9 @@ Switch {
     required property AppTheme theme
 
     padding: 0
+    // The indicator is the whole switch: without a label the style would make it 0 wide.
+    implicitWidth: 44
+    implicitHeight: 24
     indicator: Rectangle {
         implicitWidth: 44
         implicitHeight: 24

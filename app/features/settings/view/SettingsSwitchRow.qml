@@ -51,6 +51,8 @@ ItemDelegate {
         }
         ColumnLayout {
             Layout.fillWidth: true
+            // Grows from here to the room left beside the icon and the switch; the texts wrap.
+            Layout.preferredWidth: 100
             spacing: 3
             RowLayout {
                 Layout.fillWidth: true

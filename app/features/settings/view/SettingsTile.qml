@@ -42,6 +42,8 @@ ItemDelegate {
         }
         ColumnLayout {
             Layout.fillWidth: true
+            // Grows from here to the room left beside the icon and the switch; the texts wrap.
+            Layout.preferredWidth: 100
             spacing: 2
             Label {
                 Layout.fillWidth: true
