@@ -10,6 +10,10 @@ Item {
     objectName: "app.root"
 
     readonly property App app: App
+    // The routes of the settings area, shown by their own route views.
+    readonly property var settingsRoutes: ["SettingsRoute", "SettingsAppearanceRoute",
+        "SettingsNotificationsRoute", "SettingsDataRoute", "SettingsFeaturesRoute", "StorageRoute",
+        "SettingsAboutRoute", "EntityManagementRoute"]
     readonly property AppRouterController router: root.app.router
     readonly property AppTheme theme: AppTheme {
         dark: root.app.dark
@@ -177,6 +181,19 @@ Item {
                     }
                 }
 
+                // The settings hub and its pages.
+                Repeater {
+                    model: !root.router.showsUnknownLocation
+                           && root.settingsRoutes.indexOf(root.router.routeName) >= 0 ? 1 : 0
+                    SettingsRouteView {
+                        width: parent ? parent.width : 0
+                        height: parent ? parent.height : 0
+                        routeName: root.router.routeName
+                        theme: root.theme
+                        router: root.router
+                    }
+                }
+
                 RoutePlaceholderPage {
                     anchors.fill: parent
                     visible: !root.router.showsUnknownLocation
@@ -191,6 +208,7 @@ Item {
                              && root.router.routeName !== "RecorderSetupRoute"
                              && root.router.routeName !== "LegalDocumentsRoute"
                              && root.router.routeName !== "LegalDocumentRoute"
+                             && root.settingsRoutes.indexOf(root.router.routeName) < 0
                     background: Rectangle {
                         color: root.theme.vignetteInner
                     }
@@ -268,6 +286,21 @@ Item {
     AppMessageDialog {
         dialogs: root.app.dialogs
         theme: root.theme
+    }
+    // The release notes of a new version, once, over the first screen.
+    WhatsNewDialogHost {
+        id: whatsNew
+    }
+    Item {
+        anchors.fill: parent
+        Repeater {
+            model: whatsNew.model !== null ? 1 : 0
+            WhatsNewDialog {
+                dialog: whatsNew.model
+                language: root.app.language
+                theme: root.theme
+            }
+        }
     }
     // The one admin sign-in of the window: the status button's, and the home page's through
     // the sign-in opener; a sign-in opens the box page.

@@ -14,6 +14,7 @@
 #include "app/features/login/parked_account_dialogs.h"
 #include "app/features/membership/invitation_deep_link_coordinator.h"
 #include "app/features/membership/membership_refresh_coordinator.h"
+#include "app/features/changelog/whats_new_coordinator.h"
 #include "app/routing/app_router.h"
 #include "app/routing/app_router_controller.h"
 #include "app/routing/route_redirect.h"
@@ -347,7 +348,9 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
         [bloc = p.appBloc.get()] { return bloc->running(); },
         map(p.appBloc->states(), [](const AppState &state) { return isAppRunning(state); }),
         p.hooks.releaseFirstFrame,
-        {},
+        [coordinator = locator.getIfRegistered<WhatsNewCoordinator>()] {
+            return markWhatsNewEntryReady(coordinator);
+        },
         timers,
     });
 

@@ -3,6 +3,7 @@
 #include "app/di/cloud_registration.h"
 #include "app/di/sharing_registration.h"
 #include "app/di/sport_engine_registration.h"
+#include "app/features/changelog/whats_new_coordinator.h"
 #include "app/shared/notices/notices_registration.h"
 #include "app/shared/services/app_announcer.h"
 #include "app/shared/settings/settings_registration.h"
@@ -27,6 +28,8 @@ QCoro::Task<Result<void>> initAppInjections(ServiceLocator &locator)
     initSettings(locator);
     registerStorageBudgetNotices(locator);
     registerAppUpdateService(locator);
+    // The release notes of this version load now and show once the first screen is visible.
+    registerWhatsNew(locator);
     // The media server plays video that is not on this device over mobile data only while the
     // settings allow it.
     if (auto server =

@@ -330,6 +330,76 @@
     </message>
 </context>
 <context>
+    <name>AppUpdateBanner</name>
+    <message>
+        <source>Update available</source>
+        <translation>Update verfügbar</translation>
+    </message>
+    <message>
+        <source>Version %1 is ready to install.</source>
+        <translation>Version %1 steht zur Installation bereit.</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Jetzt aktualisieren</translation>
+    </message>
+</context>
+<context>
+    <name>AppUpdateCheckDialog</name>
+    <message>
+        <source>Check for updates</source>
+        <translation>Nach Updates suchen</translation>
+    </message>
+    <message>
+        <source>Update available</source>
+        <translation>Update verfügbar</translation>
+    </message>
+    <message>
+        <source>Check failed</source>
+        <translation>Suche fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>You&apos;re up to date</source>
+        <translation>Alles aktuell</translation>
+    </message>
+    <message>
+        <source>Checking for updates …</source>
+        <translation>Suche nach Updates …</translation>
+    </message>
+    <message>
+        <source>Version %1 is ready to install.</source>
+        <translation>Version %1 steht zur Installation bereit.</translation>
+    </message>
+    <message>
+        <source>We couldn&apos;t reach the update server. Check your internet connection and try again.</source>
+        <translation>Wir konnten den Update-Server nicht erreichen. Prüfe deine Internetverbindung und versuch es noch einmal.</translation>
+    </message>
+    <message>
+        <source>You&apos;re running Zavro %1 — the latest version.</source>
+        <translation>Du nutzt Zavro %1 — das ist die neueste Version.</translation>
+    </message>
+    <message>
+        <source>Zavro downloads the update itself, verifies its signature and restarts afterwards.</source>
+        <translation>Zavro lädt das Update selbst, prüft die Signatur und startet danach neu.</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Später</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Jetzt aktualisieren</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+</context>
+<context>
     <name>AthletePickerSheet</name>
     <message>
         <source>No squad available for this team.</source>
@@ -910,6 +980,45 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>DesktopDiagnosticsSection</name>
+    <message>
+        <source>Diagnostics</source>
+        <translation>Diagnose</translation>
+    </message>
+    <message>
+        <source>Logs are saved automatically for up to 7 days, using at most 100 MB. Older logs may be removed earlier when the limit is reached.</source>
+        <translation>Logs werden automatisch bis zu 7 Tage gespeichert und belegen höchstens 100 MB. Bei Erreichen der Grenze werden ältere Logs früher gelöscht.</translation>
+    </message>
+    <message>
+        <source>Some logs could not be saved or read. You can try exporting the available files or opening the log folder.</source>
+        <translation>Einige Logs konnten nicht gespeichert oder gelesen werden. Du kannst den Export vorhandener Dateien versuchen oder den Log-Ordner öffnen.</translation>
+    </message>
+    <message>
+        <source>No saved logs yet.</source>
+        <translation>Noch keine gespeicherten Logs.</translation>
+    </message>
+    <message>
+        <source>%1 MB · %2 to %3 (UTC)</source>
+        <translation>%1 MB · %2 bis %3 (UTC)</translation>
+    </message>
+    <message>
+        <source>Save diagnostics…</source>
+        <translation>Diagnose speichern…</translation>
+    </message>
+    <message>
+        <source>Open log folder</source>
+        <translation>Log-Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>Diagnostics saved: %1</source>
+        <translation>Diagnose gespeichert: %1</translation>
+    </message>
+    <message>
+        <source>The action could not be completed. Check the destination and available disk space.</source>
+        <translation>Die Aktion konnte nicht abgeschlossen werden. Prüfe den Zielordner und den freien Speicherplatz.</translation>
+    </message>
+</context>
+<context>
     <name>DiskNearFullDialog</name>
     <message>
         <source>Storage full</source>
@@ -1006,6 +1115,40 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>My scenes</source>
         <translation>Meine Szenen</translation>
+    </message>
+</context>
+<context>
+    <name>EntityManagementCard</name>
+    <message>
+        <source>Cloud sync</source>
+        <translation>Cloud-Sync</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Ausblenden</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>EntityManagementPage</name>
+    <message>
+        <source>Manage teams</source>
+        <translation>Mannschaften verwalten</translation>
+    </message>
+    <message>
+        <source>No teams stored yet. Connect to a box to get started.</source>
+        <translation>Du hast noch keine Mannschaften gespeichert. Verbinde dich mit einer Box, um loszulegen.</translation>
+    </message>
+    <message>
+        <source>Visible (%1)</source>
+        <translation>Sichtbar (%1)</translation>
+    </message>
+    <message>
+        <source>Hidden (%1)</source>
+        <translation>Ausgeblendet (%1)</translation>
     </message>
 </context>
 <context>
@@ -1706,6 +1849,20 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>LocalSessionTile</name>
+    <message numerus="yes">
+        <source>%n video(s)</source>
+        <translation>
+            <numerusform>%n Video</numerusform>
+            <numerusform>%n Videos</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+</context>
+<context>
     <name>LogoutConfirmDialog</name>
     <message>
         <source>Logout</source>
@@ -2048,6 +2205,17 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</source>
         <translation>Eine Kategorie muss aktiv bleiben. Über „Alle Kategorien“ hebst du den Fokus ganz auf.</translation>
+    </message>
+</context>
+<context>
+    <name>OpenSourceLicensesDialog</name>
+    <message>
+        <source>Open source licenses</source>
+        <translation>Open-Source-Bibliotheken</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
     </message>
 </context>
 <context>
@@ -3000,6 +3168,286 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>SettingsAboutPage</name>
+    <message>
+        <source>About</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Recorder version %1</source>
+        <translation>Recorder-Version %1</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Nach Updates suchen</translation>
+    </message>
+    <message>
+        <source>Automatic updates</source>
+        <translation>Automatische Updates</translation>
+    </message>
+    <message>
+        <source>Check for new versions regularly and let you know as soon as one is ready.</source>
+        <translation>Regelmäßig nach neuen Versionen suchen und Bescheid sagen, sobald eine bereitsteht.</translation>
+    </message>
+    <message>
+        <source>Open source licenses</source>
+        <translation>Open-Source-Bibliotheken</translation>
+    </message>
+    <message>
+        <source>Diagnostics</source>
+        <translation>Diagnose</translation>
+    </message>
+    <message>
+        <source>Show Logs</source>
+        <translation>Logs anzeigen</translation>
+    </message>
+    <message>
+        <source>Share Database</source>
+        <translation>Datenbank teilen</translation>
+    </message>
+    <message>
+        <source>Sharing could not be opened.</source>
+        <translation>Teilen konnte nicht geöffnet werden.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsAppearancePage</name>
+    <message>
+        <source>Appearance</source>
+        <translation>Erscheinungsbild</translation>
+    </message>
+    <message>
+        <source>Theme</source>
+        <translation>Design</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>Hell</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Dunkel</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDataPage</name>
+    <message>
+        <source>Data usage</source>
+        <translation>Datennutzung</translation>
+    </message>
+    <message>
+        <source>Playback on mobile data</source>
+        <translation>Wiedergabe über Mobilfunk</translation>
+    </message>
+    <message>
+        <source>Watch videos and livestreams without Wi-Fi. Uses mobile data.</source>
+        <translation>Videos und Livestreams auch ohne WLAN ansehen. Verbraucht mobiles Datenvolumen.</translation>
+    </message>
+    <message>
+        <source>Downloads on mobile data</source>
+        <translation>Downloads über Mobilfunk</translation>
+    </message>
+    <message>
+        <source>Download recordings without Wi-Fi. Can use a lot of mobile data.</source>
+        <translation>Aufnahmen auch ohne WLAN auf dein Gerät laden. Kann viel Datenvolumen verbrauchen.</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Downloads</translation>
+    </message>
+    <message>
+        <source>Auto-download</source>
+        <translation>Auto-Download</translation>
+    </message>
+    <message>
+        <source>Pull new recordings onto your device. Otherwise they stream from the cloud on demand.</source>
+        <translation>Neue Aufnahmen direkt auf dein Gerät laden. Sonst werden sie bei Bedarf aus der Cloud gestreamt.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsFeaturesPage</name>
+    <message>
+        <source>Features</source>
+        <translation>Funktionen</translation>
+    </message>
+    <message>
+        <source>Session statistics</source>
+        <translation>Session-Statistik</translation>
+    </message>
+    <message>
+        <source>Tactics boards</source>
+        <translation>Taktiktafeln</translation>
+    </message>
+    <message>
+        <source>Presentation</source>
+        <translation>Präsentation</translation>
+    </message>
+    <message>
+        <source>Intercom</source>
+        <translation>Funk</translation>
+    </message>
+    <message>
+        <source>New video architecture</source>
+        <translation>Neue Video-Architektur</translation>
+    </message>
+    <message>
+        <source>Shows how often each tag was used.</source>
+        <translation>Zeigt, wie oft welche Tags vergeben wurden.</translation>
+    </message>
+    <message>
+        <source>Whiteboard with draggable tokens on a pitch.</source>
+        <translation>Whiteboard mit verschiebbaren Figuren auf einem Spielfeld.</translation>
+    </message>
+    <message>
+        <source>Mirrors the video to a second display.</source>
+        <translation>Überträgt das Video auf ein zweites Display.</translation>
+    </message>
+    <message>
+        <source>Voice channels over the box Wi-Fi, tied to a session.</source>
+        <translation>Sprechkanäle über das Box-WLAN, an eine Session gebunden.</translation>
+    </message>
+    <message>
+        <source>Internal dual operation for robust per-segment playback.</source>
+        <translation>Interner Doppelbetrieb für robuste segmentweise Wiedergabe.</translation>
+    </message>
+    <message>
+        <source>In a session</source>
+        <translation>In der Session</translation>
+    </message>
+    <message>
+        <source>Team</source>
+        <translation>Mannschaft</translation>
+    </message>
+    <message>
+        <source>Personal</source>
+        <translation>Persönlich</translation>
+    </message>
+    <message>
+        <source>Diagnostics</source>
+        <translation>Diagnose</translation>
+    </message>
+    <message>
+        <source>Switch off what you don&apos;t need — disabled features disappear from the app entirely. This device only.</source>
+        <translation>Schalte aus, was du nicht brauchst — ausgeschaltete Funktionen verschwinden komplett aus der App. Nur auf diesem Gerät.</translation>
+    </message>
+    <message>
+        <source>Experimental</source>
+        <translation>Experimentell</translation>
+    </message>
+    <message>
+        <source>Reset to defaults</source>
+        <translation>Auf Standard zurücksetzen</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsNotificationsPage</name>
+    <message>
+        <source>Notifications</source>
+        <translation>Benachrichtigungen</translation>
+    </message>
+    <message>
+        <source>In-app notifications</source>
+        <translation>In-App-Benachrichtigungen</translation>
+    </message>
+    <message>
+        <source>Show scene and sync events as notifications</source>
+        <translation>Szenen- und Sync-Ereignisse als Benachrichtigung anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Präferenzen</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Erscheinungsbild</translation>
+    </message>
+    <message>
+        <source>Notifications</source>
+        <translation>Benachrichtigungen</translation>
+    </message>
+    <message>
+        <source>Data usage</source>
+        <translation>Datennutzung</translation>
+    </message>
+    <message>
+        <source>Mobile data and auto-download</source>
+        <translation>Mobilfunk und Auto-Download</translation>
+    </message>
+    <message>
+        <source>Features</source>
+        <translation>Funktionen</translation>
+    </message>
+    <message>
+        <source>Hide features you don&apos;t need</source>
+        <translation>Nicht benötigte Funktionen ausblenden</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>Inhalte</translation>
+    </message>
+    <message>
+        <source>Manage teams</source>
+        <translation>Mannschaften verwalten</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hidden</source>
+        <translation>
+            <numerusform>%n ausgeblendet</numerusform>
+            <numerusform>%n ausgeblendet</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Local storage</source>
+        <translation>Lokaler Speicher</translation>
+    </message>
+    <message>
+        <source>Manage downloaded recordings and free up space.</source>
+        <translation>Heruntergeladene Aufnahmen verwalten und Platz freigeben.</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Sonstiges</translation>
+    </message>
+    <message>
+        <source>Legal documents</source>
+        <translation>Rechtliche Dokumente</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Version, diagnostics and more</source>
+        <translation>Version, Diagnose und mehr</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsScaffold</name>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+</context>
+<context>
     <name>SetupDirectInput</name>
     <message>
         <source>Welcome to Zavro!</source>
@@ -3397,6 +3845,73 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>StorageBudgetSection</name>
+    <message>
+        <source>Storage</source>
+        <translation>Speicher</translation>
+    </message>
+    <message>
+        <source>Checking storage…</source>
+        <translation>Speicher wird geprüft…</translation>
+    </message>
+    <message>
+        <source>%1 of %2 used</source>
+        <translation>%1 von %2 belegt</translation>
+    </message>
+    <message>
+        <source>%1 used</source>
+        <translation>%1 belegt</translation>
+    </message>
+    <message>
+        <source>You&apos;re over the limit — clean up sessions or raise the cap.</source>
+        <translation>Du bist über dem Limit — räume Sessions auf oder erhöhe den Cap.</translation>
+    </message>
+    <message>
+        <source>Videos</source>
+        <translation>Videos</translation>
+    </message>
+    <message>
+        <source>Database</source>
+        <translation>Datenbank</translation>
+    </message>
+    <message>
+        <source>Cache</source>
+        <translation>Cache</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Logs</translation>
+    </message>
+    <message>
+        <source>Free on device: %1</source>
+        <translation>Frei auf dem Gerät: %1</translation>
+    </message>
+    <message>
+        <source>Free on device: unknown</source>
+        <translation>Frei auf dem Gerät: nicht bekannt</translation>
+    </message>
+    <message>
+        <source>Storage limit</source>
+        <translation>Speicherlimit</translation>
+    </message>
+    <message>
+        <source>At least 2 GB</source>
+        <translation>Mindestens 2 GB</translation>
+    </message>
+    <message>
+        <source>When limit is reached</source>
+        <translation>Wenn Limit erreicht</translation>
+    </message>
+    <message>
+        <source>Ask me</source>
+        <translation>Nachfragen</translation>
+    </message>
+    <message>
+        <source>Auto-delete oldest sessions</source>
+        <translation>Älteste Sessions automatisch löschen</translation>
+    </message>
+</context>
+<context>
     <name>StorageBudgetSheet</name>
     <message>
         <source>Storage full</source>
@@ -3417,6 +3932,84 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Delete selection &amp; download</source>
         <translation>Auswahl löschen &amp; laden</translation>
+    </message>
+</context>
+<context>
+    <name>StorageConfirmDialog</name>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>StoragePage</name>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Local storage</source>
+        <translation>Lokaler Speicher</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>No recordings stored locally</source>
+        <translation>Keine Aufnahmen lokal</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n recording(s)</source>
+        <translation>
+            <numerusform>%n Aufnahme</numerusform>
+            <numerusform>%n Aufnahmen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No attributed recordings — but %1 of orphaned data in the cache. Tap &quot;Delete all&quot; to reclaim space.</source>
+        <translation>Keine zugeordneten Aufnahmen — aber %1 verwaiste Daten im Cache. Tippe auf „Alles löschen“, um Platz freizugeben.</translation>
+    </message>
+    <message>
+        <source>No local recordings.
+Mark a session for download or enable auto-download.</source>
+        <translation>Keine lokalen Aufnahmen.
+Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
+    </message>
+    <message>
+        <source>%1 of orphaned data without session attribution. Cleared by &quot;Delete all&quot;.</source>
+        <translation>%1 verwaiste Daten ohne Session-Zuordnung. Werden bei „Alles löschen“ entfernt.</translation>
+    </message>
+    <message>
+        <source>Delete all</source>
+        <translation>Alles löschen</translation>
+    </message>
+    <message>
+        <source>Delete recording?</source>
+        <translation>Aufnahme löschen?</translation>
+    </message>
+    <message>
+        <source>“%1” and %2 of local data will be deleted. If the recording is still on the recorder or in the cloud it can be re-downloaded later.</source>
+        <translation>„%1“ und %2 lokaler Daten werden gelöscht. Wenn die Aufnahme noch im Recorder oder in der Cloud verfügbar ist, kann sie später erneut geladen werden.</translation>
+    </message>
+    <message>
+        <source>Delete all local recordings?</source>
+        <translation>Alle lokalen Aufnahmen löschen?</translation>
+    </message>
+    <message>
+        <source>Delete permanently</source>
+        <translation>Endgültig löschen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n recording(s) totaling %1 will be deleted. Recordings still available elsewhere can be re-downloaded — recordings only on an unreachable recorder will no longer play.</source>
+        <translation>
+            <numerusform>%n Aufnahme mit insgesamt %1 werden gelöscht. Verfügbare Aufnahmen können bei Bedarf neu geladen werden — Aufnahmen, die nur auf einem nicht erreichbaren Recorder liegen, sind danach nicht mehr abspielbar.</numerusform>
+            <numerusform>%n Aufnahmen mit insgesamt %1 werden gelöscht. Verfügbare Aufnahmen können bei Bedarf neu geladen werden — Aufnahmen, die nur auf einem nicht erreichbaren Recorder liegen, sind danach nicht mehr abspielbar.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3819,6 +4412,17 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>The voice channels of this session are not available on this device yet.</source>
         <translation>Die Sprachkanäle dieser Session sind auf diesem Gerät noch nicht verfügbar.</translation>
+    </message>
+</context>
+<context>
+    <name>WhatsNewDialog</name>
+    <message>
+        <source>New in Zavro %1</source>
+        <translation>Neu in Zavro %1</translation>
+    </message>
+    <message>
+        <source>Let’s go</source>
+        <translation>Los geht’s</translation>
     </message>
 </context>
 <context>

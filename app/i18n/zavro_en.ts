@@ -330,6 +330,76 @@
     </message>
 </context>
 <context>
+    <name>AppUpdateBanner</name>
+    <message>
+        <source>Update available</source>
+        <translation>Update available</translation>
+    </message>
+    <message>
+        <source>Version %1 is ready to install.</source>
+        <translation>Version %1 is ready to install.</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Update now</translation>
+    </message>
+</context>
+<context>
+    <name>AppUpdateCheckDialog</name>
+    <message>
+        <source>Check for updates</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>Update available</source>
+        <translation>Update available</translation>
+    </message>
+    <message>
+        <source>Check failed</source>
+        <translation>Check failed</translation>
+    </message>
+    <message>
+        <source>You&apos;re up to date</source>
+        <translation>You&apos;re up to date</translation>
+    </message>
+    <message>
+        <source>Checking for updates …</source>
+        <translation>Checking for updates …</translation>
+    </message>
+    <message>
+        <source>Version %1 is ready to install.</source>
+        <translation>Version %1 is ready to install.</translation>
+    </message>
+    <message>
+        <source>We couldn&apos;t reach the update server. Check your internet connection and try again.</source>
+        <translation>We couldn&apos;t reach the update server. Check your internet connection and try again.</translation>
+    </message>
+    <message>
+        <source>You&apos;re running Zavro %1 — the latest version.</source>
+        <translation>You&apos;re running Zavro %1 — the latest version.</translation>
+    </message>
+    <message>
+        <source>Zavro downloads the update itself, verifies its signature and restarts afterwards.</source>
+        <translation>Zavro downloads the update itself, verifies its signature and restarts afterwards.</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Update now</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Try again</translation>
+    </message>
+</context>
+<context>
     <name>AthletePickerSheet</name>
     <message>
         <source>No squad available for this team.</source>
@@ -910,6 +980,45 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>DesktopDiagnosticsSection</name>
+    <message>
+        <source>Diagnostics</source>
+        <translation>Diagnostics</translation>
+    </message>
+    <message>
+        <source>Logs are saved automatically for up to 7 days, using at most 100 MB. Older logs may be removed earlier when the limit is reached.</source>
+        <translation>Logs are saved automatically for up to 7 days, using at most 100 MB. Older logs may be removed earlier when the limit is reached.</translation>
+    </message>
+    <message>
+        <source>Some logs could not be saved or read. You can try exporting the available files or opening the log folder.</source>
+        <translation>Some logs could not be saved or read. You can try exporting the available files or opening the log folder.</translation>
+    </message>
+    <message>
+        <source>No saved logs yet.</source>
+        <translation>No saved logs yet.</translation>
+    </message>
+    <message>
+        <source>%1 MB · %2 to %3 (UTC)</source>
+        <translation>%1 MB · %2 to %3 (UTC)</translation>
+    </message>
+    <message>
+        <source>Save diagnostics…</source>
+        <translation>Save diagnostics…</translation>
+    </message>
+    <message>
+        <source>Open log folder</source>
+        <translation>Open log folder</translation>
+    </message>
+    <message>
+        <source>Diagnostics saved: %1</source>
+        <translation>Diagnostics saved: %1</translation>
+    </message>
+    <message>
+        <source>The action could not be completed. Check the destination and available disk space.</source>
+        <translation>The action could not be completed. Check the destination and available disk space.</translation>
+    </message>
+</context>
+<context>
     <name>DiskNearFullDialog</name>
     <message>
         <source>Storage full</source>
@@ -1006,6 +1115,40 @@ scene collections.</translation>
     <message>
         <source>My scenes</source>
         <translation>My scenes</translation>
+    </message>
+</context>
+<context>
+    <name>EntityManagementCard</name>
+    <message>
+        <source>Cloud sync</source>
+        <translation>Cloud sync</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Show</translation>
+    </message>
+</context>
+<context>
+    <name>EntityManagementPage</name>
+    <message>
+        <source>Manage teams</source>
+        <translation>Manage teams</translation>
+    </message>
+    <message>
+        <source>No teams stored yet. Connect to a box to get started.</source>
+        <translation>No teams stored yet. Connect to a box to get started.</translation>
+    </message>
+    <message>
+        <source>Visible (%1)</source>
+        <translation>Visible (%1)</translation>
+    </message>
+    <message>
+        <source>Hidden (%1)</source>
+        <translation>Hidden (%1)</translation>
     </message>
 </context>
 <context>
@@ -1706,6 +1849,20 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>LocalSessionTile</name>
+    <message numerus="yes">
+        <source>%n video(s)</source>
+        <translation>
+            <numerusform>%n video</numerusform>
+            <numerusform>%n videos</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
     <name>LogoutConfirmDialog</name>
     <message>
         <source>Logout</source>
@@ -2048,6 +2205,17 @@ scene collections.</translation>
     <message>
         <source>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</source>
         <translation>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</translation>
+    </message>
+</context>
+<context>
+    <name>OpenSourceLicensesDialog</name>
+    <message>
+        <source>Open source licenses</source>
+        <translation>Open source licenses</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>
@@ -3000,6 +3168,286 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>SettingsAboutPage</name>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Recorder version %1</source>
+        <translation>Recorder version %1</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>Automatic updates</source>
+        <translation>Automatic updates</translation>
+    </message>
+    <message>
+        <source>Check for new versions regularly and let you know as soon as one is ready.</source>
+        <translation>Check for new versions regularly and let you know as soon as one is ready.</translation>
+    </message>
+    <message>
+        <source>Open source licenses</source>
+        <translation>Open source licenses</translation>
+    </message>
+    <message>
+        <source>Diagnostics</source>
+        <translation>Diagnostics</translation>
+    </message>
+    <message>
+        <source>Show Logs</source>
+        <translation>Show Logs</translation>
+    </message>
+    <message>
+        <source>Share Database</source>
+        <translation>Share Database</translation>
+    </message>
+    <message>
+        <source>Sharing could not be opened.</source>
+        <translation>Sharing could not be opened.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsAppearancePage</name>
+    <message>
+        <source>Appearance</source>
+        <translation>Appearance</translation>
+    </message>
+    <message>
+        <source>Theme</source>
+        <translation>Theme</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDataPage</name>
+    <message>
+        <source>Data usage</source>
+        <translation>Data usage</translation>
+    </message>
+    <message>
+        <source>Playback on mobile data</source>
+        <translation>Playback on mobile data</translation>
+    </message>
+    <message>
+        <source>Watch videos and livestreams without Wi-Fi. Uses mobile data.</source>
+        <translation>Watch videos and livestreams without Wi-Fi. Uses mobile data.</translation>
+    </message>
+    <message>
+        <source>Downloads on mobile data</source>
+        <translation>Downloads on mobile data</translation>
+    </message>
+    <message>
+        <source>Download recordings without Wi-Fi. Can use a lot of mobile data.</source>
+        <translation>Download recordings without Wi-Fi. Can use a lot of mobile data.</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Downloads</translation>
+    </message>
+    <message>
+        <source>Auto-download</source>
+        <translation>Auto-download</translation>
+    </message>
+    <message>
+        <source>Pull new recordings onto your device. Otherwise they stream from the cloud on demand.</source>
+        <translation>Pull new recordings onto your device. Otherwise they stream from the cloud on demand.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsFeaturesPage</name>
+    <message>
+        <source>Features</source>
+        <translation>Features</translation>
+    </message>
+    <message>
+        <source>Session statistics</source>
+        <translation>Session statistics</translation>
+    </message>
+    <message>
+        <source>Tactics boards</source>
+        <translation>Tactics boards</translation>
+    </message>
+    <message>
+        <source>Presentation</source>
+        <translation>Presentation</translation>
+    </message>
+    <message>
+        <source>Intercom</source>
+        <translation>Intercom</translation>
+    </message>
+    <message>
+        <source>New video architecture</source>
+        <translation>New video architecture</translation>
+    </message>
+    <message>
+        <source>Shows how often each tag was used.</source>
+        <translation>Shows how often each tag was used.</translation>
+    </message>
+    <message>
+        <source>Whiteboard with draggable tokens on a pitch.</source>
+        <translation>Whiteboard with draggable tokens on a pitch.</translation>
+    </message>
+    <message>
+        <source>Mirrors the video to a second display.</source>
+        <translation>Mirrors the video to a second display.</translation>
+    </message>
+    <message>
+        <source>Voice channels over the box Wi-Fi, tied to a session.</source>
+        <translation>Voice channels over the box Wi-Fi, tied to a session.</translation>
+    </message>
+    <message>
+        <source>Internal dual operation for robust per-segment playback.</source>
+        <translation>Internal dual operation for robust per-segment playback.</translation>
+    </message>
+    <message>
+        <source>In a session</source>
+        <translation>In a session</translation>
+    </message>
+    <message>
+        <source>Team</source>
+        <translation>Team</translation>
+    </message>
+    <message>
+        <source>Personal</source>
+        <translation>Personal</translation>
+    </message>
+    <message>
+        <source>Diagnostics</source>
+        <translation>Diagnostics</translation>
+    </message>
+    <message>
+        <source>Switch off what you don&apos;t need — disabled features disappear from the app entirely. This device only.</source>
+        <translation>Switch off what you don&apos;t need — disabled features disappear from the app entirely. This device only.</translation>
+    </message>
+    <message>
+        <source>Experimental</source>
+        <translation>Experimental</translation>
+    </message>
+    <message>
+        <source>Reset to defaults</source>
+        <translation>Reset to defaults</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsNotificationsPage</name>
+    <message>
+        <source>Notifications</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>In-app notifications</source>
+        <translation>In-app notifications</translation>
+    </message>
+    <message>
+        <source>Show scene and sync events as notifications</source>
+        <translation>Show scene and sync events as notifications</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Appearance</translation>
+    </message>
+    <message>
+        <source>Notifications</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>Data usage</source>
+        <translation>Data usage</translation>
+    </message>
+    <message>
+        <source>Mobile data and auto-download</source>
+        <translation>Mobile data and auto-download</translation>
+    </message>
+    <message>
+        <source>Features</source>
+        <translation>Features</translation>
+    </message>
+    <message>
+        <source>Hide features you don&apos;t need</source>
+        <translation>Hide features you don&apos;t need</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>Content</translation>
+    </message>
+    <message>
+        <source>Manage teams</source>
+        <translation>Manage teams</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hidden</source>
+        <translation>
+            <numerusform>%n hidden</numerusform>
+            <numerusform>%n hidden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Local storage</source>
+        <translation>Local storage</translation>
+    </message>
+    <message>
+        <source>Manage downloaded recordings and free up space.</source>
+        <translation>Manage downloaded recordings and free up space.</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>Legal documents</source>
+        <translation>Legal documents</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Version, diagnostics and more</source>
+        <translation>Version, diagnostics and more</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsScaffold</name>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
     <name>SetupDirectInput</name>
     <message>
         <source>Welcome to Zavro!</source>
@@ -3397,6 +3845,73 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>StorageBudgetSection</name>
+    <message>
+        <source>Storage</source>
+        <translation>Storage</translation>
+    </message>
+    <message>
+        <source>Checking storage…</source>
+        <translation>Checking storage…</translation>
+    </message>
+    <message>
+        <source>%1 of %2 used</source>
+        <translation>%1 of %2 used</translation>
+    </message>
+    <message>
+        <source>%1 used</source>
+        <translation>%1 used</translation>
+    </message>
+    <message>
+        <source>You&apos;re over the limit — clean up sessions or raise the cap.</source>
+        <translation>You&apos;re over the limit — clean up sessions or raise the cap.</translation>
+    </message>
+    <message>
+        <source>Videos</source>
+        <translation>Videos</translation>
+    </message>
+    <message>
+        <source>Database</source>
+        <translation>Database</translation>
+    </message>
+    <message>
+        <source>Cache</source>
+        <translation>Cache</translation>
+    </message>
+    <message>
+        <source>Logs</source>
+        <translation>Logs</translation>
+    </message>
+    <message>
+        <source>Free on device: %1</source>
+        <translation>Free on device: %1</translation>
+    </message>
+    <message>
+        <source>Free on device: unknown</source>
+        <translation>Free on device: unknown</translation>
+    </message>
+    <message>
+        <source>Storage limit</source>
+        <translation>Storage limit</translation>
+    </message>
+    <message>
+        <source>At least 2 GB</source>
+        <translation>At least 2 GB</translation>
+    </message>
+    <message>
+        <source>When limit is reached</source>
+        <translation>When limit is reached</translation>
+    </message>
+    <message>
+        <source>Ask me</source>
+        <translation>Ask me</translation>
+    </message>
+    <message>
+        <source>Auto-delete oldest sessions</source>
+        <translation>Auto-delete oldest sessions</translation>
+    </message>
+</context>
+<context>
     <name>StorageBudgetSheet</name>
     <message>
         <source>Storage full</source>
@@ -3417,6 +3932,84 @@ scene collections.</translation>
     <message>
         <source>Delete selection &amp; download</source>
         <translation>Delete selection &amp; download</translation>
+    </message>
+</context>
+<context>
+    <name>StorageConfirmDialog</name>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>StoragePage</name>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Local storage</source>
+        <translation>Local storage</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>No recordings stored locally</source>
+        <translation>No recordings stored locally</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n recording(s)</source>
+        <translation>
+            <numerusform>%n recording</numerusform>
+            <numerusform>%n recordings</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No attributed recordings — but %1 of orphaned data in the cache. Tap &quot;Delete all&quot; to reclaim space.</source>
+        <translation>No attributed recordings — but %1 of orphaned data in the cache. Tap &quot;Delete all&quot; to reclaim space.</translation>
+    </message>
+    <message>
+        <source>No local recordings.
+Mark a session for download or enable auto-download.</source>
+        <translation>No local recordings.
+Mark a session for download or enable auto-download.</translation>
+    </message>
+    <message>
+        <source>%1 of orphaned data without session attribution. Cleared by &quot;Delete all&quot;.</source>
+        <translation>%1 of orphaned data without session attribution. Cleared by &quot;Delete all&quot;.</translation>
+    </message>
+    <message>
+        <source>Delete all</source>
+        <translation>Delete all</translation>
+    </message>
+    <message>
+        <source>Delete recording?</source>
+        <translation>Delete recording?</translation>
+    </message>
+    <message>
+        <source>“%1” and %2 of local data will be deleted. If the recording is still on the recorder or in the cloud it can be re-downloaded later.</source>
+        <translation>“%1” and %2 of local data will be deleted. If the recording is still on the recorder or in the cloud it can be re-downloaded later.</translation>
+    </message>
+    <message>
+        <source>Delete all local recordings?</source>
+        <translation>Delete all local recordings?</translation>
+    </message>
+    <message>
+        <source>Delete permanently</source>
+        <translation>Delete permanently</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n recording(s) totaling %1 will be deleted. Recordings still available elsewhere can be re-downloaded — recordings only on an unreachable recorder will no longer play.</source>
+        <translation>
+            <numerusform>%n recording totaling %1 will be deleted. Recordings still available elsewhere can be re-downloaded — recordings only on an unreachable recorder will no longer play.</numerusform>
+            <numerusform>%n recordings totaling %1 will be deleted. Recordings still available elsewhere can be re-downloaded — recordings only on an unreachable recorder will no longer play.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3819,6 +4412,17 @@ scene collections.</translation>
     <message>
         <source>The voice channels of this session are not available on this device yet.</source>
         <translation>The voice channels of this session are not available on this device yet.</translation>
+    </message>
+</context>
+<context>
+    <name>WhatsNewDialog</name>
+    <message>
+        <source>New in Zavro %1</source>
+        <translation>New in Zavro %1</translation>
+    </message>
+    <message>
+        <source>Let’s go</source>
+        <translation>Let’s go</translation>
     </message>
 </context>
 <context>

@@ -25,7 +25,7 @@ std::vector<AppFeatureDefinition> catalogue()
         {AppFeature::ExternalPresentation, AppFeatureStage::Stable, AppFeatureCategory::Session, 30,
          true, true, std::set<P>{P::Ios, P::Android, P::Macos, P::Windows}},
         {AppFeature::VoiceChannels, AppFeatureStage::Experimental, AppFeatureCategory::Session, 40,
-         false, true, std::set<P>{P::Ios, P::Android}},
+         false, true, std::set<P>{P::Ios, P::Android, P::Macos}},
         {AppFeature::PlaybackV2, AppFeatureStage::Experimental, AppFeatureCategory::Diagnostics, 10,
          false, false, std::nullopt},
     };

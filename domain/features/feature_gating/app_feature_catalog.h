@@ -18,7 +18,7 @@ enum class AppFeature {
 };
 enum class AppFeatureStage { Stable, Experimental, Internal };
 /// In the order the features page lists them.
-enum class AppFeatureCategory { Session, Diagnostics };
+enum class AppFeatureCategory { Session, Team, Personal, Diagnostics };
 enum class AppFeaturePlatform { Ios, Android, Macos, Windows };
 enum class FeatureUnavailableReason {
     InternalOnly,

@@ -548,3 +548,40 @@ TEST_F(AppRootViewTest, APagePushedOverTheBoxPageTakesItDownUntilItIsPoppedAgain
     EXPECT_FALSE(m_app->boxPageOpen());
     EXPECT_FALSE(shows("box.info_page"));
 }
+
+TEST_F(AppRootViewTest, EveryPageOfTheSettingsOpensFromTheHubAndGoesBackToIt)
+{
+    becomeReady();
+    m_app->router()->push(QStringLiteral("/settings"));
+    ASSERT_TRUE(runUntil([&] { return shows("settings.hub"); }));
+    EXPECT_FALSE(shows("routing.placeholder_page"));
+    const std::pair<const char *, const char *> pages[] = {
+        {"settings.hub.appearance_tile", "settings.appearance"},
+        {"settings.hub.notifications_tile", "settings.notifications"},
+        {"settings.hub.data_tile", "settings.data"},
+        {"settings.hub.features_tile", "settings.features"},
+        {"settings.hub.entities_tile", "recorder_entity_setup.management"},
+        {"settings.hub.storage_tile", "storage.page"},
+        {"settings.hub.about_tile", "settings.about"},
+    };
+    for (const auto &[tile, page] : pages) {
+        SCOPED_TRACE(tile);
+        // The hub scrolls: the last tiles lie below a small window's edge.
+        auto *list = item("settings.page.list");
+        auto *target = item(tile);
+        ASSERT_TRUE(list && target);
+        auto *content = qvariant_cast<QQuickItem *>(list->property("contentItem"));
+        const double top = target->mapToItem(content, QPointF(0, 0)).y();
+        const double most = list->property("contentHeight").toDouble() - list->height();
+        list->setProperty("contentY", std::clamp(top - 16, 0.0, std::max(0.0, most)));
+        QTest::qWait(50);
+        tapWhenShown(*m_window, QString::fromLatin1(tile));
+        ASSERT_TRUE(runUntil([&] { return shows(page); }));
+        m_app->router()->pop();
+        ASSERT_TRUE(runUntil([&] { return shows("settings.hub"); }));
+    }
+    // The theme switch reaches the whole App at once.
+    tapWhenShown(*m_window, "settings.hub.appearance_tile");
+    tapWhenShown(*m_window, "settings.appearance.theme.light");
+    EXPECT_TRUE(runUntil([&] { return !m_app->dark(); }));
+}

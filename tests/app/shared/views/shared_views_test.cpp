@@ -122,7 +122,7 @@ TEST(FeatureGate, FollowsTheFeatureAsItsSettingChanges)
     FeatureGate stats(features, AppFeature::SessionStats);
     FeatureGate voice(features, AppFeature::VoiceChannels);
     EXPECT_TRUE(stats.isAvailable());
-    EXPECT_FALSE(voice.isAvailable()); // not offered on this platform
+    EXPECT_FALSE(voice.isAvailable()); // off until the user switches it on
     QSignalSpy changed(&stats, &FeatureGate::availableChanged);
     AppSettings off;
     off.featureOverrides = {{"sessionStats", false}};

@@ -9,8 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -165,4 +167,23 @@ TEST(DiskScanner, TheFreeSpaceIsNoneWhenTheProbeCannotTell)
     const auto free = runTask(real.freeDiskBytes());
     ASSERT_TRUE(free);
     EXPECT_GT(*free, 0);
+}
+
+TEST(DiskScanner, WalksOffTheCallingThread)
+{
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    writeFile(root / "media_downloads" / "m" / "HlsH264" / "0.ts", 188);
+    const auto caller = std::this_thread::get_id();
+    std::vector<std::thread::id> walkers;
+    std::mutex guard;
+    DiskScanner scanner(root, {}, [&](const fs::path &) {
+        const std::lock_guard lock(guard);
+        walkers.push_back(std::this_thread::get_id());
+        return std::error_code{};
+    });
+    EXPECT_EQ(runTask(scanner.scan()).downloadsBytes, 188);
+    ASSERT_FALSE(walkers.empty());
+    for (const auto &walker : walkers)
+        EXPECT_NE(walker, caller);
 }

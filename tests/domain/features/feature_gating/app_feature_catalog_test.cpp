@@ -24,9 +24,10 @@ TEST(AppFeatureCatalog, DecidesAvailabilityByStageKillSwitchPlatformThenTheUsers
         FeatureAvailability expected;
     };
     const Case cases[] = {
-        // Voice channels are offered only on phones; this client counts as macOS.
-        {AppFeature::VoiceChannels, false, std::nullopt, unavailable(R::UnsupportedPlatform)},
-        {AppFeature::VoiceChannels, false, true, unavailable(R::UnsupportedPlatform)},
+        // Voice channels are offered on phones and on this desktop client (which counts as
+        // macOS), off until the user switches them on.
+        {AppFeature::VoiceChannels, false, std::nullopt, unavailable(R::UserDisabled)},
+        {AppFeature::VoiceChannels, false, true, FeatureAvailability::available()},
         {AppFeature::PlaybackV2, false, std::nullopt, unavailable(R::UserDisabled)},
         {AppFeature::PlaybackV2, false, true, FeatureAvailability::available()},
         {AppFeature::TacticsBoards, false, false, unavailable(R::UserDisabled)},

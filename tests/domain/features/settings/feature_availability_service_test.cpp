@@ -20,13 +20,12 @@ AppSettings withOverrides(std::vector<std::pair<std::string, bool>> overrides)
 
 } // namespace
 
-TEST(FeatureAvailabilityService, AnUnsupportedPlatformWinsOverTheUsersOverride)
+TEST(FeatureAvailabilityService, TheUsersOverridesSwitchFeaturesOnUntilTheyAreReset)
 {
     auto settings = std::make_shared<FakeSettingsRepo>();
     settings->settings.add(withOverrides({{"voiceChannels", true}, {"playbackV2", true}}));
     FeatureAvailabilityServiceImpl service(settings);
-    EXPECT_EQ(service.availability(AppFeature::VoiceChannels),
-              FeatureAvailability::unavailable(FeatureUnavailableReason::UnsupportedPlatform));
+    EXPECT_TRUE(service.isAvailable(AppFeature::VoiceChannels));
     EXPECT_TRUE(service.isAvailable(AppFeature::PlaybackV2));
 
     ASSERT_TRUE(runTask(ResetFeatureOverridesUseCase(settings).call()).ok());
@@ -64,5 +63,6 @@ TEST(FeatureAvailabilityService, ListsTheSwitchableFeaturesEvenWhileSwitchedOff)
     for (const auto &definition : service.toggleableFeatures())
         listed.push_back(definition.feature);
     EXPECT_EQ(listed, (std::vector<AppFeature>{AppFeature::SessionStats, AppFeature::TacticsBoards,
-                                               AppFeature::ExternalPresentation}));
+                                               AppFeature::ExternalPresentation,
+                                               AppFeature::VoiceChannels}));
 }

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "domain/features/changelog/changelog_entry.h"
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QUrl>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zavro {
+
+/// The release notes dialog as the root view shows it: the what's-new coordinator's presenter
+/// opens it with the notes and waits until it is closed. Without a root view attached nothing
+/// can be shown. Main thread only; one per engine, in the service locator.
+class WhatsNewDialogModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("registered with the app services")
+    Q_PROPERTY(bool shown READ shown NOTIFY changed)
+    Q_PROPERTY(QString version READ version NOTIFY changed)
+    Q_PROPERTY(QString bodyDe READ bodyDe NOTIFY changed)
+    Q_PROPERTY(QString bodyEn READ bodyEn NOTIFY changed)
+public:
+    /// Opens an address in the system's handler; false when it could not.
+    using UrlOpener = std::function<bool(const QUrl &url)>;
+
+    explicit WhatsNewDialogModel(UrlOpener openUrl = {}, QObject *parent = nullptr);
+    ~WhatsNewDialogModel() override;
+
+    bool shown() const { return m_shown; }
+    QString version() const { return m_version; }
+    QString bodyDe() const;
+    QString bodyEn() const;
+
+    /// A view that can show the dialog comes or goes.
+    void attachView(bool attached);
+    bool hasView() const { return m_views > 0; }
+    /// Opens the dialog and ends when it is closed: true; false at once without a view, or
+    /// when the view went before the dialog was closed.
+    QCoro::Task<bool> present(ChangelogEntry entry, std::string version);
+    /// The dialog was closed, in any way.
+    Q_INVOKABLE void close();
+    /// A link tapped in the notes: opened only when it is an https address with a host; any
+    /// other target is ignored. False when nothing was opened.
+    Q_INVOKABLE bool openLink(const QString &link);
+
+Q_SIGNALS:
+    void changed();
+    void closed(bool shown);
+
+private:
+    UrlOpener m_openUrl;
+    int m_views = 0;
+    bool m_shown = false;
+    QString m_version;
+    std::optional<ChangelogEntry> m_entry;
+};
+
+/// The root view's handle on the registered dialog model: takes it from the App's services and
+/// tells it that a view is there while this lives.
+class WhatsNewDialogHost : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(zavro::WhatsNewDialogModel *model READ model NOTIFY modelChanged)
+public:
+    explicit WhatsNewDialogHost(QObject *parent = nullptr);
+    ~WhatsNewDialogHost() override;
+    WhatsNewDialogModel *model() const { return m_model.get(); }
+    void classBegin() override {}
+    void componentComplete() override;
+
+Q_SIGNALS:
+    void modelChanged();
+
+private:
+    std::shared_ptr<WhatsNewDialogModel> m_model;
+};
+
+} // namespace zavro

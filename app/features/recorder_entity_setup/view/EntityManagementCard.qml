@@ -1,0 +1,89 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// One team with a decision on this device: its name, where it was first seen (a box or the
+// cloud) and the button that hides or shows it.
+Rectangle {
+    id: root
+
+    required property AppTheme theme
+    required property var row
+    required property bool shown
+
+    signal toggled
+
+    implicitHeight: 68
+    radius: 12
+    color: root.theme.surface
+    border.width: 1
+    border.color: root.theme.cardBorder
+    clip: true
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 8
+        spacing: 12
+        MdiIcon {
+            codePoint: 0xF0B58
+            size: 24
+            color: root.shown ? root.theme.primary : root.theme.onSurfaceVariant
+            opacity: root.shown ? 1 : 0.7
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                Layout.fillWidth: true
+                text: root.row.title
+                font.pixelSize: 16
+                font.weight: Font.Medium
+                color: root.theme.onSurface
+                elide: Text.ElideRight
+                opacity: root.shown ? 1 : 0.75
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                MdiIcon {
+                    codePoint: root.row.origin === "cloud" ? 0xF0163 : 0xF0814
+                    size: 14
+                    color: root.theme.onSurfaceVariant
+                }
+                Label {
+                    objectName: "recorder_entity_setup.management.origin." + root.row.id
+                    Layout.fillWidth: true
+                    text: root.row.origin === "cloud" && root.row.originLabel.length === 0
+                          ? qsTr("Cloud sync") : root.row.originLabel
+                    font.pixelSize: 13
+                    color: root.theme.onSurfaceVariant
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+        }
+        Button {
+            objectName: "recorder_entity_setup.management.toggle." + root.row.id
+            flat: true
+            hoverEnabled: true
+            onClicked: root.toggled()
+            background: Rectangle {
+                radius: 8
+                color: parent.hovered ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                                                root.theme.primary.b, 0.1)
+                                      : "transparent"
+            }
+            contentItem: Label {
+                text: root.shown ? qsTr("Hide") : qsTr("Show")
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: root.theme.primary
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
+}

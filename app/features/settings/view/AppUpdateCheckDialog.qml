@@ -1,0 +1,147 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The update check on demand: checking, an available release with its notes, a failed check
+// with its retry, or up to date. A tap outside does not close it.
+ThemedDialog {
+    id: root
+    objectName: "settings.about.update_check_dialog"
+
+    required property AppUpdateCubit cubit
+    required property string appVersion
+
+    signal installRequested
+
+    readonly property string view: !root.cubit.loaded ? "checking"
+                                   : root.cubit.available ? "available"
+                                   : root.cubit.checkFailed ? "failed" : "current"
+
+    closePolicy: Popup.CloseOnEscape
+    title: root.view === "checking" ? qsTr("Check for updates")
+         : root.view === "available" ? qsTr("Update available")
+         : root.view === "failed" ? qsTr("Check failed") : qsTr("You're up to date")
+
+    contentItem: ColumnLayout {
+        spacing: 12
+        MdiIcon {
+            Layout.alignment: Qt.AlignHCenter
+            visible: root.view !== "checking"
+            codePoint: root.view === "available" ? 0xF06B0
+                     : root.view === "failed" ? 0xF0164 : 0xF05E0
+            size: 36
+            color: root.view === "failed" ? root.theme.error : root.theme.primary
+        }
+        RowLayout {
+            visible: root.view === "checking"
+            spacing: 10
+            BusyIndicator {
+                implicitWidth: 24
+                implicitHeight: 24
+                running: parent.visible
+                palette.dark: root.theme.primary
+                palette.text: root.theme.primary
+            }
+            Label {
+                text: qsTr("Checking for updates …")
+                color: root.theme.onSurface
+            }
+        }
+        Flickable {
+            visible: root.view !== "checking"
+            Layout.fillWidth: true
+            Layout.maximumWidth: 380
+            Layout.preferredHeight: Math.min(column.implicitHeight, 320)
+            contentHeight: column.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ColumnLayout {
+                id: column
+                width: parent.width
+                spacing: 10
+                Label {
+                    objectName: "settings.about.update_check_dialog.body"
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    color: root.theme.onSurface
+                    text: root.view === "available"
+                          ? qsTr("Version %1 is ready to install.").arg(root.cubit.releaseVersion)
+                          : root.view === "failed"
+                            ? qsTr("We couldn't reach the update server. Check your internet connection and try again.")
+                            : qsTr("You're running Zavro %1 — the latest version.").arg(root.appVersion)
+                }
+                Label {
+                    Layout.fillWidth: true
+                    visible: root.view === "available" && root.cubit.notes.length > 0
+                    text: root.cubit.notes
+                    textFormat: Text.MarkdownText
+                    wrapMode: Text.WordWrap
+                    font.pixelSize: 13
+                    color: root.theme.onSurfaceVariant
+                }
+                RowLayout {
+                    visible: root.view === "available"
+                    Layout.fillWidth: true
+                    spacing: 8
+                    MdiIcon {
+                        Layout.alignment: Qt.AlignTop
+                        codePoint: 0xF02FD
+                        size: 16
+                        color: root.theme.onSurfaceVariant
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: qsTr("Zavro downloads the update itself, verifies its signature and restarts afterwards.")
+                        wrapMode: Text.WordWrap
+                        font.pixelSize: 12
+                        color: root.theme.onSurfaceVariant
+                    }
+                }
+            }
+        }
+    }
+    footer: Item {
+        implicitHeight: root.view === "checking" ? 24 : 72
+        RowLayout {
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            AppButton {
+                objectName: "settings.about.update_check_dialog.later"
+                visible: root.view === "available"
+                theme: root.theme
+                variant: "outlined"
+                text: qsTr("Later")
+                onClicked: root.close()
+            }
+            AppButton {
+                objectName: "settings.about.update_check_dialog.install"
+                visible: root.view === "available"
+                theme: root.theme
+                text: qsTr("Update now")
+                onClicked: {
+                    root.installRequested();
+                    root.close();
+                }
+            }
+            AppButton {
+                objectName: "settings.about.update_check_dialog.close"
+                visible: root.view === "failed" || root.view === "current"
+                theme: root.theme
+                variant: root.view === "failed" ? "outlined" : "filled"
+                text: qsTr("Close")
+                onClicked: root.close()
+            }
+            AppButton {
+                objectName: "settings.about.update_check_dialog.retry"
+                visible: root.view === "failed"
+                theme: root.theme
+                text: qsTr("Try again")
+                onClicked: root.cubit.checkNow(true)
+            }
+        }
+    }
+}

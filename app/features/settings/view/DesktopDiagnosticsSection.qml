@@ -1,0 +1,110 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// How much diagnostic logging the app keeps, the state of the log, the saved archive and the
+// log folder with its path.
+ColumnLayout {
+    id: root
+    objectName: "settings.about.diagnostics"
+
+    required property DiagnosticsSectionModel section
+    required property AppTheme theme
+
+    Layout.fillWidth: true
+    spacing: 0
+    Component.onCompleted: root.section.refresh()
+
+    SettingsDivider {
+        theme: root.theme
+    }
+    SettingsSectionHeader {
+        theme: root.theme
+        text: qsTr("Diagnostics")
+    }
+    Label {
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        text: qsTr("Logs are saved automatically for up to 7 days, using at most 100 MB. Older logs may be removed earlier when the limit is reached.")
+        font.pixelSize: 13
+        color: root.theme.onSurfaceVariant
+        wrapMode: Text.WordWrap
+    }
+    Label {
+        objectName: "settings.about.diagnostics_status"
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        Layout.topMargin: 8
+        text: root.section.statusKind === "failed"
+              ? qsTr("Some logs could not be saved or read. You can try exporting the available files or opening the log folder.")
+              : root.section.statusKind === "pending" ? "…"
+              : root.section.statusKind === "empty" ? qsTr("No saved logs yet.")
+              : qsTr("%1 MB · %2 to %3 (UTC)").arg(root.section.megabytes).arg(root.section.fromDate).arg(root.section.toDate)
+        font.pixelSize: 13
+        color: root.section.statusKind === "failed" ? root.theme.error : root.theme.onSurface
+        wrapMode: Text.WordWrap
+    }
+    SettingsTile {
+        objectName: "settings.about.save_diagnostics"
+        Layout.topMargin: 4
+        theme: root.theme
+        codePoint: root.section.busy ? 0 : 0xF0818
+        title: qsTr("Save diagnostics…")
+        chevron: false
+        enabled: !root.section.busy
+        onClicked: root.section.startSave()
+        BusyIndicator {
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            width: 24
+            height: 24
+            visible: root.section.busy
+            running: visible
+            palette.dark: root.theme.primary
+            palette.text: root.theme.primary
+        }
+    }
+    SettingsTile {
+        objectName: "settings.about.open_log_directory"
+        theme: root.theme
+        codePoint: 0xF0DCF
+        title: qsTr("Open log folder")
+        chevron: false
+        onClicked: root.section.startOpenFolder()
+    }
+    TextEdit {
+        objectName: "settings.about.log_directory"
+        Layout.fillWidth: true
+        Layout.leftMargin: 56
+        Layout.rightMargin: 16
+        readOnly: true
+        selectByMouse: true
+        text: root.section.directory
+        font.pixelSize: 12
+        font.family: "monospace"
+        color: root.theme.onSurfaceVariant
+        selectionColor: root.theme.primary
+        wrapMode: TextEdit.WrapAnywhere
+    }
+    TextEdit {
+        objectName: "settings.about.diagnostics_message"
+        visible: root.section.messageKind.length > 0
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        Layout.topMargin: 8
+        readOnly: true
+        selectByMouse: true
+        text: root.section.messageKind === "saved"
+              ? qsTr("Diagnostics saved: %1").arg(root.section.savedPath)
+              : qsTr("The action could not be completed. Check the destination and available disk space.")
+        font.pixelSize: 13
+        color: root.section.messageKind === "saved" ? root.theme.onSurface : root.theme.error
+        selectionColor: root.theme.primary
+        wrapMode: TextEdit.Wrap
+    }
+}

@@ -1,0 +1,166 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// What is installed and whether a newer release exists: the versions, the update banner, the
+// update check and the automatic checks, the licences, the diagnostics and, for those who may,
+// the developer entries.
+SettingsScaffold {
+    id: root
+    objectName: "settings.about"
+
+    required property SettingsController settings
+    required property AboutPageModel about
+    required property AppUpdateCubit updates
+    /// The diagnostics section shows only with its model.
+    property DiagnosticsSectionModel diagnostics: null
+    /// Builds the check dialog's own container; the dialog closes it when it closes.
+    property var createUpdateCheck: null
+
+    signal logsRequested
+
+    title: qsTr("About")
+    Component.onCompleted: root.updates.checkNow(false)
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        Layout.bottomMargin: 8
+        spacing: 6
+        Image {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 56
+            Layout.topMargin: 8
+            horizontalAlignment: Image.AlignHCenter
+            source: "qrc:/assets/logo.svg"
+            cache: false
+            sourceSize.height: 56
+            height: 56
+            fillMode: Image.PreserveAspectFit
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Zavro"
+            font.pixelSize: 26
+            font.weight: Font.Bold
+            color: root.theme.onSurface
+        }
+        Label {
+            objectName: "settings.about.app_version"
+            Layout.alignment: Qt.AlignHCenter
+            text: qsTr("Version %1").arg(root.about.appVersion)
+            font.pixelSize: 14
+            color: root.theme.onSurfaceVariant
+        }
+        Label {
+            objectName: "settings.about.recorder_version"
+            Layout.alignment: Qt.AlignHCenter
+            visible: root.about.recorderVersion.length > 0
+            text: qsTr("Recorder version %1").arg(root.about.recorderVersion)
+            font.pixelSize: 14
+            color: root.theme.onSurfaceVariant
+        }
+    }
+
+    AppUpdateBanner {
+        cubit: root.updates
+        theme: root.theme
+        onUpdateRequested: root.about.openUpdateFlow()
+    }
+    SettingsDivider {
+        theme: root.theme
+    }
+
+    SettingsTile {
+        objectName: "settings.about.check_for_updates_tile"
+        visible: root.updates.updateChecksActive
+        theme: root.theme
+        codePoint: 0xF06B0
+        title: qsTr("Check for updates")
+        onClicked: {
+            if (root.createUpdateCheck) {
+                checkDialog.cubit = root.createUpdateCheck();
+                checkDialog.open();
+            }
+        }
+    }
+    SettingsSwitchRow {
+        switchKey: "settings.about.automatic_updates_toggle"
+        visible: root.updates.updateChecksActive
+        theme: root.theme
+        codePoint: 0xF06B0
+        title: qsTr("Automatic updates")
+        subtitle: qsTr("Check for new versions regularly and let you know as soon as one is ready.")
+        value: root.settings.automaticUpdateChecks
+        onChangedTo: value => root.settings.setAutomaticUpdateChecks(value)
+    }
+    SettingsTile {
+        objectName: "settings.about.licenses_tile"
+        theme: root.theme
+        codePoint: 0xF09EE
+        title: qsTr("Open source licenses")
+        onClicked: licenses.open()
+    }
+
+    Repeater {
+        model: root.about.showsDiagnostics && root.diagnostics !== null ? 1 : 0
+        DesktopDiagnosticsSection {
+            section: root.diagnostics
+            theme: root.theme
+        }
+    }
+
+    ColumnLayout {
+        objectName: "settings.about.developer"
+        visible: root.about.showsDeveloperEntries
+        Layout.fillWidth: true
+        spacing: 0
+        SettingsDivider {
+            theme: root.theme
+        }
+        SettingsSectionHeader {
+            theme: root.theme
+            text: qsTr("Diagnostics")
+        }
+        SettingsTile {
+            objectName: "settings.about.git_revision_tile"
+            theme: root.theme
+            codePoint: 0xF062C
+            title: "Git revision"
+            subtitle: root.about.gitRevision
+            chevron: false
+            hoverEnabled: false
+        }
+        SettingsTile {
+            objectName: "settings.about.show_logs_tile"
+            theme: root.theme
+            codePoint: 0xF0EAF
+            title: qsTr("Show Logs")
+            onClicked: root.router.push("/log-info")
+        }
+        SettingsTile {
+            objectName: "settings.about.share_database_tile"
+            theme: root.theme
+            codePoint: 0xF162C
+            title: qsTr("Share Database")
+            subtitle: root.about.shareFailure.length > 0 ? qsTr("Sharing could not be opened.") : ""
+            onClicked: root.about.shareDatabase()
+        }
+    }
+
+    Item {
+        AppUpdateCheckDialog {
+            id: checkDialog
+            cubit: root.updates
+            appVersion: root.about.appVersion
+            theme: root.theme
+            onInstallRequested: root.about.openUpdateFlow()
+        }
+        OpenSourceLicensesDialog {
+            id: licenses
+            appVersion: root.about.appVersion
+            theme: root.theme
+        }
+    }
+}

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// A rounded panel in the surface container colour with a title in the primary colour over its
+// content.
+Rectangle {
+    id: root
+
+    required property AppTheme theme
+    required property string title
+    default property alias content: body.data
+
+    Layout.fillWidth: true
+    Layout.leftMargin: 16
+    Layout.rightMargin: 16
+    implicitHeight: body.implicitHeight + 32
+    radius: 12
+    color: root.theme.surfaceVariant
+    border.width: 1
+    border.color: root.theme.cardBorder
+
+    ColumnLayout {
+        id: body
+        x: 16
+        y: 16
+        width: parent.width - 32
+        spacing: 10
+
+        Label {
+            Layout.fillWidth: true
+            text: root.title
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            color: root.theme.primary
+        }
+    }
+}

@@ -1,0 +1,18 @@
+import QtQuick
+import QtQuick.Layouts
+import Zavro
+
+// The thin line between two sections of a settings page.
+Rectangle {
+    id: root
+
+    required property AppTheme theme
+
+    Layout.fillWidth: true
+    Layout.topMargin: 8
+    Layout.bottomMargin: 8
+    Layout.leftMargin: 16
+    Layout.rightMargin: 16
+    implicitHeight: 1
+    color: root.theme.divider
+}

@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The switch of a settings row, drawn in the theme's colours.
+Switch {
+    id: root
+
+    required property AppTheme theme
+
+    padding: 0
+    // The indicator is the whole switch: without a label the style would make it 0 wide.
+    implicitWidth: 44
+    implicitHeight: 24
+    indicator: Rectangle {
+        implicitWidth: 44
+        implicitHeight: 24
+        x: root.leftPadding
+        anchors.verticalCenter: parent.verticalCenter
+        radius: height / 2
+        color: root.checked ? root.theme.primary : root.theme.surfaceVariant
+        border.width: root.checked ? 0 : 1
+        border.color: root.theme.outline
+        opacity: root.enabled ? 1 : 0.5
+        Behavior on color {
+            ColorAnimation {
+                duration: 150
+            }
+        }
+        Rectangle {
+            width: 18
+            height: 18
+            radius: 9
+            anchors.verticalCenter: parent.verticalCenter
+            x: root.checked ? parent.width - width - 3 : 3
+            color: root.checked ? "white" : root.theme.onSurfaceVariant
+            Behavior on x {
+                NumberAnimation {
+                    duration: 150
+                    easing.type: Easing.OutCubic
+                }
+            }
+        }
+    }
+    contentItem: Item {}
+}

@@ -1,0 +1,72 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// One row that leads somewhere: an icon, the title with an optional subtitle, and a chevron. It
+// is always tappable.
+ItemDelegate {
+    id: root
+
+    required property AppTheme theme
+    required property string title
+    property string subtitle
+    property int codePoint: 0
+    property bool chevron: true
+
+    Layout.fillWidth: true
+    // The column decides the width; long subtitles wrap instead of widening the row.
+    implicitWidth: 120
+    leftPadding: 16
+    rightPadding: 12
+    topPadding: 12
+    bottomPadding: 12
+    hoverEnabled: true
+
+    background: Rectangle {
+        radius: 10
+        color: root.down ? Qt.rgba(root.theme.onSurface.r, root.theme.onSurface.g,
+                                   root.theme.onSurface.b, 0.12)
+                         : root.hovered ? Qt.rgba(root.theme.onSurface.r, root.theme.onSurface.g,
+                                                  root.theme.onSurface.b, 0.06)
+                                        : "transparent"
+    }
+    contentItem: RowLayout {
+        spacing: 16
+        MdiIcon {
+            visible: root.codePoint > 0
+            codePoint: root.codePoint
+            size: 24
+            color: root.theme.onSurfaceVariant
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            // Grows from here to the room left beside the icon and the switch; the texts wrap.
+            Layout.preferredWidth: 100
+            spacing: 2
+            Label {
+                Layout.fillWidth: true
+                text: root.title
+                font.pixelSize: 16
+                color: root.theme.onSurface
+                elide: Text.ElideRight
+            }
+            Label {
+                objectName: root.objectName.length > 0 ? root.objectName + ".subtitle" : ""
+                Layout.fillWidth: true
+                visible: root.subtitle.length > 0
+                text: root.subtitle
+                font.pixelSize: 13
+                color: root.theme.onSurfaceVariant
+                wrapMode: Text.WordWrap
+            }
+        }
+        MdiIcon {
+            visible: root.chevron
+            codePoint: 0xF0142
+            size: 22
+            color: root.theme.onSurfaceVariant
+        }
+    }
+}

@@ -1,0 +1,69 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// One session with local data: complete or still downloading, its title, date, size and number
+// of videos, and the delete button.
+ItemDelegate {
+    id: root
+
+    required property AppTheme theme
+    required property var row
+    required property string dateText
+    /// While a deletion runs the button does nothing.
+    property bool busy: false
+
+    signal deleteRequested(string sessionId)
+
+    leftPadding: 16
+    rightPadding: 8
+    topPadding: 10
+    bottomPadding: 10
+    hoverEnabled: true
+    background: Rectangle {
+        color: root.hovered ? Qt.rgba(root.theme.onSurface.r, root.theme.onSurface.g,
+                                      root.theme.onSurface.b, 0.04)
+                            : "transparent"
+    }
+    contentItem: RowLayout {
+        spacing: 16
+        MdiIcon {
+            codePoint: root.row.complete ? 0xF05E0 : 0xF01DA
+            size: 28
+            color: root.row.complete ? root.theme.primary : root.theme.tertiary
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                Layout.fillWidth: true
+                text: root.row.title
+                font.pixelSize: 16
+                color: root.theme.onSurface
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Label {
+                Layout.fillWidth: true
+                text: root.dateText + " · " + root.row.sizeText + " · "
+                      + qsTr("%n video(s)", "", root.row.mediaCount)
+                font.pixelSize: 13
+                color: root.theme.onSurfaceVariant
+                elide: Text.ElideRight
+            }
+        }
+        ToolButton {
+            objectName: "storage.session_tile.delete_button." + root.row.id
+            ToolTip.visible: hovered
+            ToolTip.text: qsTr("Delete")
+            onClicked: if (!root.busy) root.deleteRequested(root.row.id)
+            contentItem: MdiIcon {
+                codePoint: 0xF09E7
+                size: 22
+                color: root.theme.error
+            }
+        }
+    }
+}

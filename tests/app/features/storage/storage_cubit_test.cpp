@@ -1,0 +1,122 @@
+#include "app/features/storage/storage_cubit.h"
+
+#include "app/shared/views/lists/keyed_rows_model.h"
+#include "tests/fakes/fake_local_storage.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+using namespace zavro;
+using namespace zavro::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+LocalSessionEntry entry(const std::string &id, std::int64_t bytes)
+{
+    return LocalSessionEntry{.sessionId = id,
+                             .title = "Game " + id,
+                             .mediaCount = 1,
+                             .totalBytes = bytes,
+                             .isComplete = true};
+}
+
+const StorageData *loadedData(const StorageCubit &cubit)
+{
+    const auto *loaded = std::get_if<LoadableLoaded<StorageData>>(&cubit.state());
+    return loaded ? &loaded->data : nullptr;
+}
+
+} // namespace
+
+TEST(StorageData, OrphanedBytesAreWhatNoEntryAccountsForAndNeverNegative)
+{
+    struct Case
+    {
+        std::vector<LocalSessionEntry> entries;
+        std::int64_t total;
+        std::int64_t orphans;
+    };
+    const Case cases[] = {
+        {{}, 0, 0},
+        {{}, 5000, 5000},
+        {{entry("a", 1000), entry("b", 2000)}, 3500, 500},
+        {{entry("a", 1000), entry("b", 2000)}, 3000, 0},
+        // The entries claim more than the folder holds (files went meanwhile).
+        {{entry("a", 4000)}, 3000, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ((StorageData{c.entries, c.total}).orphanBytes(), c.orphans) << c.total;
+}
+
+TEST(StorageCubit, CombinesTheListWithTheTotalAndShowsAStreamFailure)
+{
+    auto storage = std::make_shared<FakeLocalStorage>();
+    storage->entries = {entry("a", 1024), entry("b", 2048)};
+    storage->total = 4096;
+    StorageCubit cubit(storage->services());
+    EXPECT_TRUE(cubit.loading());
+    cubit.start();
+    cubit.start();
+    ASSERT_TRUE(runUntil([&] { return cubit.loaded(); }));
+    EXPECT_EQ(storage->watches, 1);
+    EXPECT_EQ(*loadedData(cubit), (StorageData{storage->entries, 4096}));
+    EXPECT_EQ(cubit.totalText(), "4.0 KB");
+    EXPECT_EQ(cubit.orphanText(), "1.0 KB");
+    EXPECT_EQ(cubit.entries()->count(), 2);
+
+    storage->publish(Failure::unknown("disk gone"));
+    EXPECT_TRUE(cubit.failed());
+    EXPECT_EQ(cubit.failureText(), "disk gone");
+}
+
+TEST(StorageCubit, AFailingTotalCountsAsNothingSoNothingCanBeDeletedAtOnce)
+{
+    auto storage = std::make_shared<FakeLocalStorage>();
+    storage->entries = {entry("a", 1024)};
+    storage->totalFails = true;
+    StorageCubit cubit(storage->services());
+    cubit.start();
+    ASSERT_TRUE(runUntil([&] { return cubit.loaded(); }));
+    EXPECT_EQ(loadedData(cubit)->totalBytes, 0);
+    EXPECT_FALSE(cubit.hasTotal());
+    EXPECT_EQ(cubit.orphanText(), "");
+}
+
+TEST(StorageCubit, IgnoresADeletionWhileOneRunsAndRereadsTheListAfterwards)
+{
+    auto storage = std::make_shared<FakeLocalStorage>();
+    storage->entries = {entry("a", 1000), entry("b", 2000)};
+    storage->total = 3000;
+    StorageCubit cubit(storage->services());
+    cubit.start();
+    ASSERT_TRUE(runUntil([&] { return cubit.loaded(); }));
+
+    storage->hold();
+    cubit.removeSession("a");
+    EXPECT_TRUE(cubit.mutating());
+    cubit.removeAll();
+    cubit.removeSession("b");
+    storage->release();
+    ASSERT_TRUE(runUntil([&] { return !cubit.mutating(); }));
+    EXPECT_EQ(storage->deleted, std::vector<std::string>{"a"});
+    EXPECT_EQ(storage->deleteAllCalls, 0);
+    // The deletion emitted nothing: the page read the list afresh.
+    EXPECT_EQ(*loadedData(cubit), (StorageData{{entry("b", 2000)}, 2000}));
+
+    auto all = cubit.deleteAll();
+    runTask(std::move(all));
+    EXPECT_EQ(storage->deleteAllCalls, 1);
+    EXPECT_EQ(*loadedData(cubit), (StorageData{{}, 0}));
+    EXPECT_FALSE(cubit.mutating());
+}
+
+TEST(StorageCubit, NothingIsDeletedBeforeTheListIsLoaded)
+{
+    auto storage = std::make_shared<FakeLocalStorage>();
+    StorageCubit cubit(storage->services());
+    auto task = cubit.deleteAll();
+    runTask(std::move(task));
+    EXPECT_EQ(storage->deleteAllCalls, 0);
+    EXPECT_TRUE(cubit.loading());
+}
