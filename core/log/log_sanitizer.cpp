@@ -22,30 +22,34 @@ using Json = nlohmann::ordered_json;
 // practice but keeps a pathological text from looping.
 constexpr int maxSanitizeRuns = 8;
 
+// The patterns are never destroyed: a worker thread that logs while the process exits
+// must not meet a destroyed expression.
+
 const QRegularExpression &ansiPattern()
 {
-    static const QRegularExpression pattern = ecmaPattern(R"re(\x1B\[[0-?]*[ -/]*[@-~])re");
+    static const QRegularExpression &pattern =
+        *new QRegularExpression(ecmaPattern(R"re(\x1B\[[0-?]*[ -/]*[@-~])re"));
     return pattern;
 }
 
 const QRegularExpression &urlPattern()
 {
-    static const QRegularExpression pattern =
-        ecmaPattern(R"re((?:https?|rtsp|wss?)://[^\s<>"']+)re");
+    static const QRegularExpression &pattern =
+        *new QRegularExpression(ecmaPattern(R"re((?:https?|rtsp|wss?)://[^\s<>"']+)re"));
     return pattern;
 }
 
 const QRegularExpression &queryPattern()
 {
-    static const QRegularExpression pattern =
-        ecmaPattern(R"re(([?&][A-Za-z0-9_%.-]+=)[^&\s\x22\x27]+)re");
+    static const QRegularExpression &pattern =
+        *new QRegularExpression(ecmaPattern(R"re(([?&][A-Za-z0-9_%.-]+=)[^&\s\x22\x27]+)re"));
     return pattern;
 }
 
 const QRegularExpression &bearerPattern()
 {
-    static const QRegularExpression pattern =
-        SecretRedactor::schemeCredentialPattern(R"re(^\s,"\x27})re", false);
+    static const QRegularExpression &pattern = *new QRegularExpression(
+        SecretRedactor::schemeCredentialPattern(R"re(^\s,"\x27})re", false));
     return pattern;
 }
 
@@ -53,18 +57,18 @@ const QRegularExpression &bearerPattern()
 // and one whose quote is never closed; the words are the shared rule set's.
 const QRegularExpression &credentialsPattern()
 {
-    static const QRegularExpression pattern = ecmaPattern(
+    static const QRegularExpression &pattern = *new QRegularExpression(ecmaPattern(
         R"re(((?:["']?)(?:)re" + std::string(SecretRedactor::secretKeyWords()) +
             R"re(|sdp|candidate|payload)(?:["']?)\s*[:=]\s*)(?:"[^"\r\n]*"|'[^'\r\n]*'|[^\s,}\r\n]+))re",
-        true);
+        true));
     return pattern;
 }
 
 // Context keys are judged strictly: a secret's word anywhere in the key.
 const QRegularExpression &sensitiveKeyPattern()
 {
-    static const QRegularExpression pattern =
-        ecmaPattern(std::string(SecretRedactor::secretKeyWords()) + "|sdp|candidate|payload", true);
+    static const QRegularExpression &pattern = *new QRegularExpression(ecmaPattern(
+        std::string(SecretRedactor::secretKeyWords()) + "|sdp|candidate|payload", true));
     return pattern;
 }
 

@@ -36,16 +36,19 @@ std::string bracketValue()
     return level + R"re(|[\[{][^\r\n]*)re";
 }
 
+// The patterns are never destroyed: a worker thread that logs while the process exits
+// must not meet a destroyed expression.
+
 // Key/value pairs: optional escaped or plain quote, the key, the separator, the value (group 5
 // when it is a list or map). The value keeps its quoting so that a JSON text stays valid JSON.
 const QRegularExpression &pairPattern()
 {
-    static const QRegularExpression pattern = ecmaPattern(
+    static const QRegularExpression &pattern = *new QRegularExpression(ecmaPattern(
         R"re((?<![A-Za-z0-9_-])(\\?["']?)([A-Za-z0-9_-]*(?:)re" + std::string(keyWords) +
             R"re()|sdp|candidate|payload)(\\?["']?\s*[:=]\s*)((?!\[REDACTED\])()re" +
             bracketValue() + ")|" + std::string(quotedValue) +
             R"re(|(?:Bearer|Basic)\s+[^\s,;"'}\\]+|[^\s,;&}"'\\]+))re",
-        true);
+        true));
     return pattern;
 }
 
@@ -53,18 +56,18 @@ const QRegularExpression &pairPattern()
 // parameters (Digest, AWS signatures): an unquoted value is masked to the end of its line.
 const QRegularExpression &authorizationPattern()
 {
-    static const QRegularExpression pattern = ecmaPattern(
+    static const QRegularExpression &pattern = *new QRegularExpression(ecmaPattern(
         R"re((?<![A-Za-z0-9_-])(\\?["']?[A-Za-z0-9_-]*authorization\\?["']?\s*[:=][ \t]*)[^\s"'\\][^\r\n]*)re",
-        true);
+        true));
     return pattern;
 }
 
 // A cookie header holds many cookies, each a secret: everything after "Cookie:" goes.
 const QRegularExpression &cookieHeaderPattern()
 {
-    static const QRegularExpression pattern = ecmaPattern(
+    static const QRegularExpression &pattern = *new QRegularExpression(ecmaPattern(
         R"re((?<![A-Za-z0-9_-])(\\?["']?[A-Za-z0-9_-]*cookie\\?["']?[ \t]*:[ \t]*)[^\s"'\\][^\r\n]*)re",
-        true);
+        true));
     return pattern;
 }
 
@@ -72,42 +75,43 @@ const QRegularExpression &cookieHeaderPattern()
 // masked to the end of the text.
 const QRegularExpression &privateKeyPattern()
 {
-    static const QRegularExpression pattern = [] {
+    static const QRegularExpression &pattern = *new QRegularExpression([] {
         QRegularExpression expression(
             QStringLiteral("(-----BEGIN [A-Z0-9 ]*PRIVATE KEY[A-Z ]*-----)(?s:.*?)"
                            "(-----END [A-Z0-9 ]*PRIVATE KEY[A-Z ]*-----|\\z)"));
         expression.optimize();
         return expression;
-    }();
+    }());
     return pattern;
 }
 
 // Scheme, then user info (a name and password, or a token standing in for the name).
 const QRegularExpression &userInfoPattern()
 {
-    static const QRegularExpression pattern =
-        ecmaPattern(R"re(\b([a-z][a-z0-9+.-]*://)[^/?#\s"'<>\\]+@)re", true);
+    static const QRegularExpression &pattern = *new QRegularExpression(
+        ecmaPattern(R"re(\b([a-z][a-z0-9+.-]*://)[^/?#\s"'<>\\]+@)re", true));
     return pattern;
 }
 
 // Credentials that are already masked are skipped, so a second pass changes nothing.
 const QRegularExpression &bearerPattern()
 {
-    static const QRegularExpression pattern =
-        SecretRedactor::schemeCredentialPattern(R"re(^\s,;"'}\\)re", true);
+    static const QRegularExpression &pattern =
+        *new QRegularExpression(SecretRedactor::schemeCredentialPattern(R"re(^\s,;"'}\\)re", true));
     return pattern;
 }
 
 const QRegularExpression &headerSchemePattern()
 {
-    static const QRegularExpression pattern = ecmaPattern(R"re(^(Bearer|Basic)\s)re", true);
+    static const QRegularExpression &pattern =
+        *new QRegularExpression(ecmaPattern(R"re(^(Bearer|Basic)\s)re", true));
     return pattern;
 }
 
 const QRegularExpression &tokenPathPattern()
 {
-    static const QRegularExpression pattern = ecmaPattern(
-        R"re(/(session-shares|share-status|share-snapshot|share-notify|share-cache|claim|inv)/[A-Za-z0-9_\-]{16,}|/api/(links)/[A-Za-z0-9_\-]{4,})re");
+    static const QRegularExpression &pattern = *new QRegularExpression(ecmaPattern(
+        R"re(/(session-shares|share-status|share-snapshot|share-notify|share-cache|claim|inv)/[A-Za-z0-9_\-]{16,}|/api/(links)/[A-Za-z0-9_\-]{4,})re"));
     return pattern;
 }
 
@@ -115,9 +119,9 @@ const QRegularExpression &tokenPathPattern()
 // rules never disagree about where a masked value ends.
 const QRegularExpression &tokenQueryPattern()
 {
-    static const QRegularExpression pattern = ecmaPattern(
+    static const QRegularExpression &pattern = *new QRegularExpression(ecmaPattern(
         R"re(([?&](?:grant|share|token|code|sig|signature|expires|x-amz-[a-z0-9-]+)=)[^&\s"'\\#},;]+)re",
-        true);
+        true));
     return pattern;
 }
 
@@ -271,8 +275,8 @@ std::string SecretRedactor::text(std::string_view input)
 
 const QRegularExpression &SecretRedactor::jwtPattern()
 {
-    static const QRegularExpression pattern =
-        ecmaPattern(R"re(\beyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+)re");
+    static const QRegularExpression &pattern = *new QRegularExpression(
+        ecmaPattern(R"re(\beyJ[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+\.[A-Za-z0-9_-]+)re"));
     return pattern;
 }
 
