@@ -71,9 +71,8 @@ SessionShareRegistrar::SessionShareRegistrar(
         m_seams.now = [] { return std::chrono::system_clock::now(); };
     if (!m_seams.jitter)
         m_seams.jitter = QRandomGenerator::global();
-    auto triggers = outboxDrainTriggers(*m_timers, connectivity, m_alive, [this] { drainSoon(); });
-    m_retry = std::move(triggers.retry);
-    m_connectivity = std::move(triggers.connectivity);
+    m_retry = outboxRetryTimer(*m_timers, m_alive, [this] { drainSoon(); });
+    m_connectivity = drainOnConnectivity(connectivity, m_alive, [this] { drainSoon(); });
 }
 
 SessionShareRegistrar::~SessionShareRegistrar()

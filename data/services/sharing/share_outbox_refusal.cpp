@@ -24,24 +24,26 @@ std::string maskedShareCode(std::string_view code)
     return std::string(code.substr(0, 2)) + "\u2026";
 }
 
-OutboxDrainTriggers
-outboxDrainTriggers(TimerSource &timers,
-                    const std::optional<Stream<Result<ConnectivityStatus>>> &connectivity,
-                    std::weak_ptr<bool> alive, std::function<void()> drain)
+std::unique_ptr<OneShotTimer> outboxRetryTimer(TimerSource &timers, std::weak_ptr<bool> alive,
+                                               std::function<void()> drain)
 {
-    OutboxDrainTriggers triggers;
-    triggers.retry = timers.createTimer([alive, drain] {
+    return timers.createTimer([alive = std::move(alive), drain = std::move(drain)] {
         if (alive.lock())
             drain();
     });
-    if (connectivity) {
-        triggers.connectivity =
-            connectivity->listen([alive, drain](const Result<ConnectivityStatus> &status) {
-                if (alive.lock() && status.ok() && *status != ConnectivityStatus::Offline)
-                    drain();
-            });
-    }
-    return triggers;
+}
+
+Subscription
+drainOnConnectivity(const std::optional<Stream<Result<ConnectivityStatus>>> &connectivity,
+                    std::weak_ptr<bool> alive, std::function<void()> drain)
+{
+    if (!connectivity)
+        return {};
+    return connectivity->listen([alive = std::move(alive), drain = std::move(drain)](
+                                    const Result<ConnectivityStatus> &status) {
+        if (alive.lock() && status.ok() && *status != ConnectivityStatus::Offline)
+            drain();
+    });
 }
 
 } // namespace zavro

@@ -27,16 +27,13 @@ class OneShotTimer;
 class TimerSource;
 
 /// What drains an outbox besides an enqueue: its retry timer, and every report of a connection
-/// that is not offline. Both call `drain` only while `alive` still exists; the owner keeps both
-/// and cancels the subscription before it goes.
-struct OutboxDrainTriggers
-{
-    std::unique_ptr<OneShotTimer> retry;
-    Subscription connectivity;
-};
-OutboxDrainTriggers
-outboxDrainTriggers(TimerSource &timers,
-                    const std::optional<Stream<Result<ConnectivityStatus>>> &connectivity,
+/// that is not offline. Both call `drain` only while `alive` still exists. Make the timer
+/// first: a connectivity stream that replays its value drains at once, and the drain arms the
+/// timer.
+std::unique_ptr<OneShotTimer> outboxRetryTimer(TimerSource &timers, std::weak_ptr<bool> alive,
+                                               std::function<void()> drain);
+Subscription
+drainOnConnectivity(const std::optional<Stream<Result<ConnectivityStatus>>> &connectivity,
                     std::weak_ptr<bool> alive, std::function<void()> drain);
 
 } // namespace zavro

@@ -15,9 +15,8 @@ ShortLinkRegistrar::ShortLinkRegistrar(
     std::optional<Stream<Result<ConnectivityStatus>>> connectivity)
     : m_outbox(std::move(outbox)), m_links(std::move(links)), m_timers(std::move(timers))
 {
-    auto triggers = outboxDrainTriggers(*m_timers, connectivity, m_alive, [this] { drainSoon(); });
-    m_retry = std::move(triggers.retry);
-    m_connectivity = std::move(triggers.connectivity);
+    m_retry = outboxRetryTimer(*m_timers, m_alive, [this] { drainSoon(); });
+    m_connectivity = drainOnConnectivity(connectivity, m_alive, [this] { drainSoon(); });
 }
 
 ShortLinkRegistrar::~ShortLinkRegistrar()
