@@ -381,6 +381,22 @@ TEST_F(EntityPageViewTest, SearchAndFiltersNarrowTheGridAndTheBadgeCountsThem)
     EXPECT_TRUE(shows("entity.grid.session_card.s2"));
 }
 
+TEST_F(EntityPageViewTest, ASessionOutsideTheRelevanceWindowShowsInGreyOnceAsked)
+{
+    auto old = sessionOf("s4", "Friendly", "game", 30h);
+    old.hasMedia = false;
+    old.videoIntervals.clear();
+    m_sessions.add(Result<std::vector<EntitySceneContainer>>(
+        std::vector<EntitySceneContainer>{sessionOf("s1", "Cup final", "game", 30h), old}));
+    for (bool dark : {false, true}) {
+        show("de", dark);
+        EXPECT_FALSE(shows("entity.grid.session_card.s4"));
+        m_host->toggleShowIrrelevant();
+        ASSERT_TRUE(runUntil([&] { return shows("entity.grid.session_card.s4"); }));
+        shoot("entity_page_irrelevant_session", "de", dark);
+    }
+}
+
 TEST_F(EntityPageViewTest, ATapOnASessionOpensItsWorkspace)
 {
     show("en", false);

@@ -218,13 +218,17 @@ TEST(SessionCardModel, TitleBandRelevanceAndWorkspaceLocation)
     session.startTime = now - 30h;
     SessionCardModel grey("team 1", session, gameConfig(), services);
     EXPECT_EQ(grey.title(), "Tigers");
-    EXPECT_EQ(grey.bandColor(), QColor::fromRgba(0xFF1565C0));
+    // Outside the relevance window the band is the grey of the type's colour.
+    EXPECT_EQ(grey.bandColor(), QColor(87, 87, 87));
     EXPECT_EQ(grey.titleColor(), QColor(Qt::white));
     EXPECT_FALSE(grey.relevant());
     EXPECT_TRUE(grey.longPressEnabled());
     EXPECT_EQ(grey.workspaceLocation(), "/home/scene-container/session%3Ateam%25201%3As1");
 
     session.hasMedia = true;
+    SessionCardModel relevant("team 1", session, gameConfig(), services);
+    EXPECT_TRUE(relevant.relevant());
+    EXPECT_EQ(relevant.bandColor(), QColor::fromRgba(0xFF1565C0));
     SessionCardModel coloured("entity_inbox_local", session, std::nullopt, services);
     EXPECT_TRUE(coloured.relevant());
     EXPECT_FALSE(coloured.bandColor().isValid());

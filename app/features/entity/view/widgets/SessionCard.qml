@@ -68,7 +68,8 @@ ActionCard {
                 objectName: "entity.session_card.default_picture"
                 anchors.fill: parent
                 visible: root.card.showsDefaultPicture
-                source: "qrc:/assets/soccer_field.svg"
+                source: root.card.relevant ? "qrc:/assets/soccer_field.svg"
+                                           : "qrc:/assets/soccer_field_grey.svg"
                 fillMode: Image.PreserveAspectCrop
                 cache: false
                 sourceSize.width: Math.max(1, pictureArea.width)
@@ -135,12 +136,13 @@ ActionCard {
             font.weight: Font.DemiBold
         }
     }
-    // Outside the relevance window the card is drawn dimmed towards grey.
+    // Outside the relevance window the card is grey: the band and the default picture come in
+    // grey; a fetched picture, which cannot be recoloured here, is dimmed instead.
     Rectangle {
         objectName: "entity.session_card.irrelevant_layer"
         anchors.fill: parent
         radius: 10
-        visible: !root.card.relevant
+        visible: !root.card.relevant && !root.card.showsDefaultPicture
         color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b,
                        root.theme.dark ? 0.45 : 0.35)
     }

@@ -17,6 +17,15 @@ namespace zavro {
 
 namespace {
 
+/// The colour as a "saturation" blend with a black layer paints it: its grey of the same
+/// luminosity (the compositing luminosity, 0.3 R + 0.59 G + 0.11 B), alpha kept.
+QColor withoutSaturation(const QColor &colour)
+{
+    const int grey =
+        qBound(0, qRound(0.3 * colour.red() + 0.59 * colour.green() + 0.11 * colour.blue()), 255);
+    return QColor(grey, grey, grey, colour.alpha());
+}
+
 using namespace std::chrono_literals;
 
 constexpr std::chrono::milliseconds badgeTick = 30s;
@@ -153,12 +162,16 @@ const AppLocalizations &SessionCardModel::texts() const
 
 QColor SessionCardModel::bandColor() const
 {
-    return m_config ? argb(m_config->color) : QColor();
+    if (!m_config)
+        return QColor();
+    const QColor colour = argb(m_config->color);
+    return relevant() ? colour : withoutSaturation(colour);
 }
 
 QColor SessionCardModel::titleColor() const
 {
-    return m_config ? calculateTextColor(argb(m_config->color)) : QColor();
+    const QColor band = bandColor();
+    return band.isValid() ? calculateTextColor(band) : QColor();
 }
 
 QString SessionCardModel::startText() const

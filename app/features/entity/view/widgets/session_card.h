@@ -107,9 +107,10 @@ class SessionCardModel : public QObject
     Q_PROPERTY(QString sessionId READ sessionId CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString sessionName READ sessionName CONSTANT)
-    /// Invalid without a type configuration: the view takes its surface colour.
-    Q_PROPERTY(QColor bandColor READ bandColor CONSTANT)
-    Q_PROPERTY(QColor titleColor READ titleColor CONSTANT)
+    /// Invalid without a type configuration: the view takes its surface colour. Grey, as the
+    /// whole card, while the session is not relevant.
+    Q_PROPERTY(QColor bandColor READ bandColor NOTIFY textsChanged)
+    Q_PROPERTY(QColor titleColor READ titleColor NOTIFY textsChanged)
     Q_PROPERTY(QString startText READ startText NOTIFY textsChanged)
     Q_PROPERTY(QString badgeText READ badgeText NOTIFY textsChanged)
     Q_PROPERTY(bool relevant READ relevant NOTIFY textsChanged)
