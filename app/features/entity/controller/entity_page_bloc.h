@@ -10,6 +10,7 @@
 #include "core/stream/stream.h"
 #include "domain/features/downloads/download_engine_use_cases.h"
 #include "domain/features/permissions/permission_context.h"
+#include "domain/models/scene_container/scene_container_ref.h"
 
 #include <QCoro/QCoroTask>
 
@@ -114,8 +115,6 @@ class EntityPageBloc : public Bloc<EntityPageEvent, EntityPageState>
 public:
     /// An automatic download needs this much room by the storage budget (5 GiB).
     static constexpr std::int64_t autoDownloadRequiredBytes = 5368709120;
-    /// The inbox of shared sessions, the one page with the shared-with-me card.
-    static constexpr const char *inboxEntityId = "entity_inbox_local";
 
     EntityPageBloc(std::string entityId, EntityPageServices services, QObject *parent = nullptr);
     ~EntityPageBloc() override;

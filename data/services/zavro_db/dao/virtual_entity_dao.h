@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/models/scene_container/scene_container_ref.h"
+
 #include "core/result/result.h"
 #include "data/services/zavro_db/column_slot.h"
 #include "data/services/zavro_db/db_value_codec.h"
@@ -19,8 +21,7 @@ class DbExecutor;
 
 const TableDescription &virtualEntityTableDescription();
 
-/// The entity of what others shared with the user.
-inline constexpr std::string_view inboxEntityId = "entity_inbox_local";
+/// The entity of what others shared with the user is `inboxEntityId`.
 inline constexpr std::string_view inboxEntityKind = "inbox";
 /// Shown in this language whatever the interface language.
 inline constexpr std::string_view inboxEntityDisplayName = "Geteilt mit mir";
