@@ -4,6 +4,7 @@
 #include "data/services/zavro_db/dao/saved_shared_scene_dao.h"
 
 #include "core/json/bounded_json.h"
+#include "core/json/json_members.h"
 #include "core/time/iso_time.h"
 
 #include <nlohmann/json.hpp>
@@ -17,46 +18,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using TimePoint = std::chrono::system_clock::time_point;
-
-const Json *member(const Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
-Result<std::optional<std::string>> text(const Json &object, const char *key)
-{
-    const auto *value = member(object, key);
-    if (!value)
-        return std::optional<std::string>{};
-    if (!value->is_string())
-        return Failure::decoding(std::string{"stored "} + key + " is not a text");
-    return std::optional<std::string>{value->get<std::string>()};
-}
-
-std::optional<double> realOf(const Json &object, const char *key)
-{
-    const auto *value = member(object, key);
-    if (!value || !value->is_number())
-        return std::nullopt;
-    const double number = value->get<double>();
-    return std::isfinite(number) ? std::optional<double>{number} : std::nullopt;
-}
-
-std::optional<std::int64_t> integerOf(const Json &object, const char *key)
-{
-    const auto *value = member(object, key);
-    if (!value || !value->is_number())
-        return std::nullopt;
-    if (value->is_number_integer() && !value->is_number_unsigned())
-        return value->get<std::int64_t>();
-    const double number = value->get<double>();
-    if (!std::isfinite(number) || std::abs(number) > 9.2e18)
-        return std::nullopt;
-    return static_cast<std::int64_t>(std::trunc(number));
-}
 
 std::optional<TimePoint> timeOf(const std::string &text)
 {
@@ -98,7 +59,7 @@ Result<Json> arrayOf(std::string_view text, const char *column)
 
 #define TRY_OPTIONAL_TEXT(target, object, key)                                                     \
     do {                                                                                           \
-        auto value_ = text(object, key);                                                           \
+        auto value_ = jsonOptionalText(object, key, "stored ");                                    \
         if (!value_)                                                                               \
             return value_.failure();                                                               \
         target = *value_;                                                                          \
@@ -190,19 +151,19 @@ Result<std::vector<ImportedSessionVideo>> InboxStoredForms::readVideos(std::stri
         std::optional<std::string> startedAt;
         TRY_OPTIONAL_TEXT(startedAt, item, "startedAt");
         video.startedAt = timeOf(startedAt.value_or("1970-01-01T00:00:00Z")).value_or(TimePoint{});
-        video.durationSeconds = integerOf(item, "durationSeconds");
+        video.durationSeconds = jsonTruncatedInteger(item, "durationSeconds");
         std::optional<std::string> status;
         TRY_OPTIONAL_TEXT(status, item, "status");
         video.status = importedSessionVideoStatusFromWire(status.value_or("pending"));
         TRY_OPTIONAL_TEXT(video.hlsUrl, item, "hlsUrl");
         TRY_OPTIONAL_TEXT(video.metadataUrl, item, "metadataUrl");
-        video.timelineScale = realOf(item, "timelineScale").value_or(1.0);
+        video.timelineScale = jsonFiniteNumber(item, "timelineScale").value_or(1.0);
         std::optional<std::string> timelineStatus;
         TRY_OPTIONAL_TEXT(timelineStatus, item, "timelineStatus");
         video.timelineStatus = timelineStatus.value_or("confirmed");
         TRY_OPTIONAL_TEXT(video.timelineSource, item, "timelineSource");
-        video.timelineConfidence = realOf(item, "timelineConfidence");
-        if (const auto *preview = member(item, "previewTimeline"))
+        video.timelineConfidence = jsonFiniteNumber(item, "timelineConfidence");
+        if (const auto *preview = jsonMember(item, "previewTimeline"))
             video.previewTimeline = VideoPreviewTimelineSet::fromWire(*preview);
         videos.push_back(std::move(video));
     }

@@ -1,6 +1,7 @@
 #include "data/services/remote/responses/session_share_answers.h"
 
 #include "core/json/bounded_json.h"
+#include "core/json/json_members.h"
 #include "core/time/iso_time.h"
 
 #include <nlohmann/json.hpp>
@@ -19,20 +20,10 @@ const Json &emptyObject()
     return value;
 }
 
-const Json *member(const Json &object, const char *key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
 /// *text of*: the text form, "" when absent.
 std::string textOf(const Json &object, const char *key)
 {
-    const auto *value = member(object, key);
+    const auto *value = jsonMember(object, key);
     if (!value)
         return {};
     if (value->is_string())
@@ -40,44 +31,9 @@ std::string textOf(const Json &object, const char *key)
     return BoundedJson::dump(*value);
 }
 
-/// *text*: a text or absent; anything else fails.
-Result<std::optional<std::string>> text(const Json &object, const char *key)
-{
-    const auto *value = member(object, key);
-    if (!value)
-        return std::optional<std::string>{};
-    if (!value->is_string())
-        return Failure::decoding(std::string{key} + " is not a text");
-    return std::optional<std::string>{value->get<std::string>()};
-}
-
-std::optional<double> realOf(const Json &object, const char *key)
-{
-    const auto *value = member(object, key);
-    if (!value || !value->is_number())
-        return std::nullopt;
-    const double number = value->get<double>();
-    if (!std::isfinite(number))
-        return std::nullopt;
-    return number;
-}
-
-std::optional<std::int64_t> integerOf(const Json &object, const char *key)
-{
-    const auto *value = member(object, key);
-    if (!value || !value->is_number())
-        return std::nullopt;
-    if (value->is_number_integer() && !value->is_number_unsigned())
-        return value->get<std::int64_t>();
-    const double number = value->get<double>();
-    if (!std::isfinite(number) || std::abs(number) > 9.2e18)
-        return std::nullopt;
-    return static_cast<std::int64_t>(std::trunc(number));
-}
-
 std::optional<ShareTime> dateOf(const Json &object, const char *key)
 {
-    const auto *value = member(object, key);
+    const auto *value = jsonMember(object, key);
     if (!value || !value->is_string())
         return std::nullopt;
     if (const auto time = parseIsoTime(value->get_ref<const std::string &>()))
@@ -87,19 +43,19 @@ std::optional<ShareTime> dateOf(const Json &object, const char *key)
 
 const Json &objectOf(const Json &object, const char *key)
 {
-    const auto *value = member(object, key);
+    const auto *value = jsonMember(object, key);
     return value && value->is_object() ? *value : emptyObject();
 }
 
 const Json &envelopeOf(const Json &answer)
 {
-    const auto *data = member(answer, "data");
+    const auto *data = jsonMember(answer, "data");
     return data && data->is_object() ? *data : answer;
 }
 
 #define TRY_TEXT(target, object, key, fallback)                                                    \
     do {                                                                                           \
-        auto value_ = text(object, key);                                                           \
+        auto value_ = jsonOptionalText(object, key);                                               \
         if (!value_)                                                                               \
             return value_.failure();                                                               \
         target = value_->value_or(fallback);                                                       \
@@ -107,7 +63,7 @@ const Json &envelopeOf(const Json &answer)
 
 #define TRY_OPTIONAL_TEXT(target, object, key)                                                     \
     do {                                                                                           \
-        auto value_ = text(object, key);                                                           \
+        auto value_ = jsonOptionalText(object, key);                                               \
         if (!value_)                                                                               \
             return value_.failure();                                                               \
         target = *value_;                                                                          \
@@ -115,7 +71,7 @@ const Json &envelopeOf(const Json &answer)
 
 Result<SessionShareAudience> audienceOf(const Json &object)
 {
-    auto wire = text(object, "audience");
+    auto wire = jsonOptionalText(object, "audience");
     if (!wire)
         return wire.failure();
     if (!*wire)
@@ -128,7 +84,7 @@ Result<SessionShareAudience> audienceOf(const Json &object)
 Result<std::vector<SharedSessionVideo>> videosOf(const Json &object, const char *key)
 {
     std::vector<SharedSessionVideo> videos;
-    const auto *list = member(object, key);
+    const auto *list = jsonMember(object, key);
     if (!list || !list->is_array())
         return videos;
     for (const auto &element : *list) {
@@ -137,15 +93,15 @@ Result<std::vector<SharedSessionVideo>> videosOf(const Json &object, const char 
         SharedSessionVideo video;
         video.id = textOf(element, "id");
         TRY_TEXT(video.state, element, "state", std::string{"uploading"});
-        video.uploadProgress = realOf(element, "upload_progress");
+        video.uploadProgress = jsonFiniteNumber(element, "upload_progress");
         TRY_OPTIONAL_TEXT(video.hlsUrl, element, "hls_url");
         video.startedAt = dateOf(element, "started_at");
-        video.durationMs = integerOf(element, "duration_ms");
-        video.timelineScale = realOf(element, "timeline_scale").value_or(1.0);
+        video.durationMs = jsonTruncatedInteger(element, "duration_ms");
+        video.timelineScale = jsonFiniteNumber(element, "timeline_scale").value_or(1.0);
         TRY_TEXT(video.timelineStatus, element, "timeline_status", std::string{"confirmed"});
         TRY_OPTIONAL_TEXT(video.timelineSource, element, "timeline_source");
-        video.timelineConfidence = realOf(element, "timeline_confidence");
-        if (const auto *timeline = member(element, "preview_timeline");
+        video.timelineConfidence = jsonFiniteNumber(element, "timeline_confidence");
+        if (const auto *timeline = jsonMember(element, "preview_timeline");
             timeline && timeline->is_object())
             video.previewTimeline = BoundedJson::dump(*timeline);
         videos.push_back(std::move(video));
@@ -156,7 +112,7 @@ Result<std::vector<SharedSessionVideo>> videosOf(const Json &object, const char 
 Result<std::vector<ImportedSessionEvent>> eventsOf(const Json &object)
 {
     std::vector<ImportedSessionEvent> events;
-    const auto *list = member(object, "events");
+    const auto *list = jsonMember(object, "events");
     if (!list || !list->is_array())
         return events;
     for (const auto &element : *list) {
@@ -179,11 +135,11 @@ Result<std::vector<ImportedSessionEvent>> eventsOf(const Json &object)
 
 Result<std::optional<AcceptPreview>> previewOf(const Json &object)
 {
-    const auto *value = member(object, "accept_preview");
+    const auto *value = jsonMember(object, "accept_preview");
     if (!value || !value->is_object())
         return std::optional<AcceptPreview>{};
-    const auto estimated = realOf(*value, "estimated_hours");
-    const auto reserved = realOf(*value, "reserved_hours");
+    const auto estimated = jsonFiniteNumber(*value, "estimated_hours");
+    const auto reserved = jsonFiniteNumber(*value, "reserved_hours");
     if (!estimated || !reserved)
         return std::optional<AcceptPreview>{};
     AcceptPreview preview;
@@ -196,7 +152,7 @@ Result<std::optional<AcceptPreview>> previewOf(const Json &object)
 
 bool textEquals(const Json &object, const char *key, std::string_view expected)
 {
-    const auto *value = member(object, key);
+    const auto *value = jsonMember(object, key);
     return value && value->is_string() && value->get_ref<const std::string &>() == expected;
 }
 
@@ -205,7 +161,7 @@ bool textEquals(const Json &object, const char *key, std::string_view expected)
 Result<SharedSessionResolveOutcome> SessionShareAnswers::resolve(const Json &answer)
 {
     const auto &envelope = envelopeOf(answer);
-    if (textEquals(envelope, "status", "claimed") && !member(envelope, "session"))
+    if (textEquals(envelope, "status", "claimed") && !jsonMember(envelope, "session"))
         return SharedSessionResolveOutcome{SharedSessionClaimed{}};
     const auto &session = objectOf(envelope, "session");
     const auto &creator = objectOf(envelope, "creator");
@@ -216,7 +172,7 @@ Result<SharedSessionResolveOutcome> SessionShareAnswers::resolve(const Json &ans
     if (!audience)
         return audience.failure();
     snapshot.audience = *audience;
-    snapshot.revision = integerOf(envelope, "revision").value_or(0);
+    snapshot.revision = jsonTruncatedInteger(envelope, "revision").value_or(0);
     TRY_TEXT(snapshot.sessionTitle, session, "title", std::string{});
     TRY_TEXT(snapshot.sessionState, session, "state", std::string{"scheduled"});
     snapshot.startsAt = dateOf(session, "starts_at");
@@ -234,7 +190,8 @@ Result<SharedSessionResolveOutcome> SessionShareAnswers::resolve(const Json &ans
     if (!events)
         return events.failure();
     snapshot.events = std::move(events).value();
-    if (const auto *context = member(envelope, "member_context"); context && context->is_object()) {
+    if (const auto *context = jsonMember(envelope, "member_context");
+        context && context->is_object()) {
         TRY_OPTIONAL_TEXT(snapshot.memberOrgId, *context, "org_id");
         TRY_OPTIONAL_TEXT(snapshot.memberSessionId, *context, "session_id");
         TRY_OPTIONAL_TEXT(snapshot.memberEntityId, *context, "entity_id");
@@ -249,21 +206,22 @@ Result<SharedSessionResolveOutcome> SessionShareAnswers::resolve(const Json &ans
 Result<SharedShareStatus> SessionShareAnswers::status(const Json &answer)
 {
     SharedShareStatus status;
-    if (const auto *claimedData = member(answer, "data");
+    if (const auto *claimedData = jsonMember(answer, "data");
         claimedData && claimedData->is_object() && textEquals(*claimedData, "status", "claimed")) {
         status.claimed = true;
         return status;
     }
     // The cloud sends the members at the top level or inside "data"; the top level wins, so
     // revisions and final states are seen in both forms and polling ends.
-    const auto *data = member(answer, "data");
+    const auto *data = jsonMember(answer, "data");
     const auto &inner = data && data->is_object() ? *data : emptyObject();
     const auto from = [&](const char *key) -> const Json & {
-        return member(answer, key) ? answer : inner;
+        return jsonMember(answer, key) ? answer : inner;
     };
-    if (const auto *session = member(from("session"), "session"); session && session->is_object())
+    if (const auto *session = jsonMember(from("session"), "session");
+        session && session->is_object())
         TRY_OPTIONAL_TEXT(status.sessionState, *session, "state");
-    status.revision = integerOf(from("revision"), "revision");
+    status.revision = jsonTruncatedInteger(from("revision"), "revision");
     auto videos = videosOf(from("videos"), "videos");
     if (!videos)
         return videos.failure();
@@ -276,7 +234,7 @@ Result<SessionShareCreateOutcome> SessionShareAnswers::created(const Json &answe
     SessionShareCreated created;
     created.id = textOf(answer, "id");
     TRY_OPTIONAL_TEXT(created.url, answer, "url");
-    const auto *registered = member(answer, "link_registered");
+    const auto *registered = jsonMember(answer, "link_registered");
     created.linkRegistered = registered && registered->is_boolean() && registered->get<bool>();
     return SessionShareCreateOutcome{std::move(created)};
 }
@@ -293,7 +251,7 @@ std::optional<SessionShareCreateOutcome> SessionShareAnswers::createConflict(con
 Result<std::vector<SessionShareInfo>> SessionShareAnswers::shares(const Json &answer)
 {
     std::vector<SessionShareInfo> shares;
-    const auto *list = member(answer, "data");
+    const auto *list = jsonMember(answer, "data");
     if (!list || !list->is_array())
         return shares;
     for (const auto &element : *list) {
@@ -306,14 +264,15 @@ Result<std::vector<SessionShareInfo>> SessionShareAnswers::shares(const Json &an
             return audience.failure();
         info.audience = *audience;
         TRY_TEXT(info.status, element, "status", std::string{"active"});
-        info.resolveCount = integerOf(element, "resolve_count").value_or(0);
+        info.resolveCount = jsonTruncatedInteger(element, "resolve_count").value_or(0);
         TRY_OPTIONAL_TEXT(info.shortCode, element, "short_code");
         TRY_OPTIONAL_TEXT(info.url, element, "url");
         TRY_OPTIONAL_TEXT(info.linkRegistrationStatus, element, "link_registration_status");
         TRY_OPTIONAL_TEXT(info.suspendReason, element, "suspend_reason");
         info.expiresAt = dateOf(element, "expires_at");
         info.createdAt = dateOf(element, "created_at");
-        if (const auto *claimed = member(element, "claimed_by"); claimed && claimed->is_object())
+        if (const auto *claimed = jsonMember(element, "claimed_by");
+            claimed && claimed->is_object())
             TRY_OPTIONAL_TEXT(info.claimedByOrgName, *claimed, "org_name");
         shares.push_back(std::move(info));
     }
@@ -323,7 +282,7 @@ Result<std::vector<SessionShareInfo>> SessionShareAnswers::shares(const Json &an
 Result<std::vector<SessionLinkReports>> SessionShareAnswers::snapshotReports(const Json &answer)
 {
     std::vector<SessionLinkReports> links;
-    const auto *list = member(answer, "data");
+    const auto *list = jsonMember(answer, "data");
     if (!list || !list->is_array())
         return links;
     for (const auto &element : *list) {
@@ -333,7 +292,7 @@ Result<std::vector<SessionLinkReports>> SessionShareAnswers::snapshotReports(con
         link.linkId = textOf(element, "link_id");
         TRY_TEXT(link.direction, element, "direction", std::string{"outgoing"});
         TRY_TEXT(link.linkStatus, element, "link_status", std::string{"active"});
-        if (const auto *reports = member(element, "reports"); reports && reports->is_array()) {
+        if (const auto *reports = jsonMember(element, "reports"); reports && reports->is_array()) {
             for (const auto &entry : *reports) {
                 if (!entry.is_object())
                     continue;
@@ -341,9 +300,10 @@ Result<std::vector<SessionLinkReports>> SessionShareAnswers::snapshotReports(con
                 TRY_TEXT(report.trigger, entry, "trigger", std::string{});
                 TRY_TEXT(report.status, entry, "status", std::string{});
                 TRY_TEXT(report.reducerCheck, entry, "reducer_check", std::string{"pending"});
-                report.consideredCount = integerOf(entry, "considered_count").value_or(0);
-                report.copiedCount = integerOf(entry, "copied_count").value_or(0);
-                report.skippedCount = integerOf(entry, "skipped_count").value_or(0);
+                report.consideredCount =
+                    jsonTruncatedInteger(entry, "considered_count").value_or(0);
+                report.copiedCount = jsonTruncatedInteger(entry, "copied_count").value_or(0);
+                report.skippedCount = jsonTruncatedInteger(entry, "skipped_count").value_or(0);
                 report.runAt = dateOf(entry, "run_at");
                 link.reports.push_back(std::move(report));
             }
@@ -366,14 +326,14 @@ Result<AcceptShareOutcome> SessionShareAnswers::accepted(const Json &answer)
     accepted.linkId = textOf(data, "id");
     TRY_TEXT(accepted.status, data, "status", std::string{"active"});
     accepted.targetSessionId = textOf(data, "target_session_id");
-    accepted.reservedHours = realOf(data, "reserved_hours").value_or(0.0);
+    accepted.reservedHours = jsonFiniteNumber(data, "reserved_hours").value_or(0.0);
     return AcceptShareOutcome{std::move(accepted)};
 }
 
 AcceptShareOutcome SessionShareAnswers::acceptError(int status, const Json &answer)
 {
     // A wrongly typed "error" reads as no code: an error answer always becomes an outcome.
-    const auto code = text(answer, "error").valueOrNull().value_or(std::nullopt);
+    const auto code = jsonOptionalText(answer, "error").valueOrNull().value_or(std::nullopt);
     const auto is = [&](std::initializer_list<std::string_view> codes) {
         if (!code)
             return false;
@@ -384,8 +344,9 @@ AcceptShareOutcome SessionShareAnswers::acceptError(int status, const Json &answ
         return false;
     };
     if (is({"quota_insufficient"}))
-        return AcceptShareQuotaInsufficient{realOf(answer, "required_hours").value_or(0.0),
-                                            realOf(answer, "available_hours").value_or(0.0)};
+        return AcceptShareQuotaInsufficient{
+            jsonFiniteNumber(answer, "required_hours").value_or(0.0),
+            jsonFiniteNumber(answer, "available_hours").value_or(0.0)};
     if (is({"sport_mismatch"}))
         return AcceptShareSportMismatch{};
     if (is({"own_org"}))

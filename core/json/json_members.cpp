@@ -1,0 +1,53 @@
+#include "core/json/json_members.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace zavro {
+
+const nlohmann::ordered_json *jsonMember(const nlohmann::ordered_json &object, const char *key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+Result<std::optional<std::string>> jsonOptionalText(const nlohmann::ordered_json &object,
+                                                    const char *key, const char *what)
+{
+    const auto *value = jsonMember(object, key);
+    if (!value)
+        return std::optional<std::string>{};
+    if (!value->is_string())
+        return Failure::decoding(std::string{what} + key + " is not a text");
+    return std::optional<std::string>{value->get<std::string>()};
+}
+
+std::optional<double> jsonFiniteNumber(const nlohmann::ordered_json &object, const char *key)
+{
+    const auto *value = jsonMember(object, key);
+    if (!value || !value->is_number())
+        return std::nullopt;
+    const double number = value->get<double>();
+    return std::isfinite(number) ? std::optional<double>{number} : std::nullopt;
+}
+
+std::optional<std::int64_t> jsonTruncatedInteger(const nlohmann::ordered_json &object,
+                                                 const char *key)
+{
+    const auto *value = jsonMember(object, key);
+    if (!value || !value->is_number())
+        return std::nullopt;
+    if (value->is_number_integer() && !value->is_number_unsigned())
+        return value->get<std::int64_t>();
+    const double number = value->get<double>();
+    if (!std::isfinite(number) || std::abs(number) > 9.2e18)
+        return std::nullopt;
+    return static_cast<std::int64_t>(std::trunc(number));
+}
+
+} // namespace zavro

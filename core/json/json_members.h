@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/result/result.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zavro {
+
+// Readers of single members of a JSON object as the cloud's answers and our stored forms hold
+// them: absent and null are the same, and a value of another type is absent rather than an error
+// unless the reader says otherwise.
+
+/// The member at `key`; null when `object` is no object, or the member is absent or null.
+const nlohmann::ordered_json *jsonMember(const nlohmann::ordered_json &object, const char *key);
+/// A text, or none when absent; any other value fails, the message naming the key after
+/// `what` ("stored " gives "stored title is not a text").
+Result<std::optional<std::string>> jsonOptionalText(const nlohmann::ordered_json &object,
+                                                    const char *key, const char *what = "");
+/// A finite number; none for anything else.
+std::optional<double> jsonFiniteNumber(const nlohmann::ordered_json &object, const char *key);
+/// An integer, a fraction cut towards zero; none for anything else or past 64 bits.
+std::optional<std::int64_t> jsonTruncatedInteger(const nlohmann::ordered_json &object,
+                                                 const char *key);
+
+} // namespace zavro
