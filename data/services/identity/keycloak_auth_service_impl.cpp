@@ -155,6 +155,32 @@ Failure unexpected(const char *operation, const std::exception &error)
     return Failure::make(FailureKind::Unknown, std::nullopt, {}, support);
 }
 
+/// Posts `body` as JSON to the cloud's `url`: a transport or HTTP error becomes the operation's
+/// failure (logged without the body), an exception an unexpected one; any answer else is success.
+QCoro::Task<Result<void>> postAccountJson(std::shared_ptr<HttpClient> http, std::string url,
+                                          Json body, Operation operation, const char *name)
+{
+    HttpRequest request;
+    request.method = HttpMethod::Post;
+    request.url = std::move(url);
+    request.headers.emplace_back("Content-Type", "application/json");
+    request.headers.emplace_back("Accept", "application/json");
+    request.body = QByteArray::fromStdString(body.dump());
+    try {
+        auto sending = http->send(std::move(request));
+        HttpOutcome outcome = co_await std::move(sending);
+        if (const auto *error = std::get_if<HttpError>(&outcome)) {
+            const Failure failure = failureOf(operation, *error);
+            logTransportError(name, *error, failure, false);
+            co_return failure;
+        }
+    } catch (const std::exception &error) {
+        const Failure failure = unexpected(name, error);
+        co_return failure;
+    }
+    co_return Result<void>{};
+}
+
 } // namespace
 
 KeycloakAuthServiceImpl::KeycloakAuthServiceImpl(AppConfig config,
@@ -225,25 +251,11 @@ QCoro::Task<Result<std::string>> KeycloakAuthServiceImpl::signUpAndLogin(std::st
     body["displayName"] = displayName;
     body["locale"] = language;
     body["tcAccepted"] = true;
-    HttpRequest request;
-    request.method = HttpMethod::Post;
-    request.url = m_config.apiBaseUrl + "/api/v1/auth/sign-up";
-    request.headers.emplace_back("Content-Type", "application/json");
-    request.headers.emplace_back("Accept", "application/json");
-    request.body = QByteArray::fromStdString(body.dump());
-    try {
-        auto http = m_http;
-        auto sending = http->send(std::move(request));
-        HttpOutcome outcome = co_await std::move(sending);
-        if (const auto *error = std::get_if<HttpError>(&outcome)) {
-            const Failure failure = failureOf(Operation::signUp, *error);
-            logTransportError("signUpAndLogin", *error, failure, false);
-            co_return failure;
-        }
-    } catch (const std::exception &error) {
-        const Failure failure = unexpected("signUpAndLogin", error);
-        co_return failure;
-    }
+    auto posting = postAccountJson(m_http, m_config.apiBaseUrl + "/api/v1/auth/sign-up",
+                                   std::move(body), Operation::signUp, "signUpAndLogin");
+    const auto posted = co_await std::move(posting);
+    if (!posted)
+        co_return posted.failure();
     auto signingIn = loginWithPassword(std::move(email), std::move(password));
     auto signedIn = co_await std::move(signingIn);
     co_return signedIn;
@@ -253,26 +265,9 @@ QCoro::Task<Result<void>> KeycloakAuthServiceImpl::requestPasswordReset(std::str
 {
     Json body = Json::object();
     body["email"] = trimmedLowerCase(email);
-    HttpRequest request;
-    request.method = HttpMethod::Post;
-    request.url = m_config.apiBaseUrl + "/api/v1/auth/forgot-password";
-    request.headers.emplace_back("Content-Type", "application/json");
-    request.headers.emplace_back("Accept", "application/json");
-    request.body = QByteArray::fromStdString(body.dump());
-    try {
-        auto http = m_http;
-        auto sending = http->send(std::move(request));
-        HttpOutcome outcome = co_await std::move(sending);
-        if (const auto *error = std::get_if<HttpError>(&outcome)) {
-            const Failure failure = failureOf(Operation::reset, *error);
-            logTransportError("requestPasswordReset", *error, failure, false);
-            co_return failure;
-        }
-    } catch (const std::exception &error) {
-        const Failure failure = unexpected("requestPasswordReset", error);
-        co_return failure;
-    }
-    co_return Result<void>{};
+    auto posting = postAccountJson(m_http, m_config.apiBaseUrl + "/api/v1/auth/forgot-password",
+                                   std::move(body), Operation::reset, "requestPasswordReset");
+    co_return co_await std::move(posting);
 }
 
 } // namespace zavro
