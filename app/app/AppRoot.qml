@@ -166,6 +166,17 @@ Item {
                     }
                 }
 
+                // This run's log, from the about page.
+                Repeater {
+                    model: !root.router.showsUnknownLocation
+                           && root.router.routeName === "LogInfoRoute" ? 1 : 0
+                    LogInfoPage {
+                        width: parent ? parent.width : 0
+                        height: parent ? parent.height : 0
+                        router: root.router
+                    }
+                }
+
                 // The legal documents: their list and one document.
                 Repeater {
                     model: !root.router.showsUnknownLocation
@@ -207,6 +218,7 @@ Item {
                              && root.router.routeName !== "ShareLandingRoute"
                              && root.router.routeName !== "RecorderSetupRoute"
                              && root.router.routeName !== "LegalDocumentsRoute"
+                             && root.router.routeName !== "LogInfoRoute"
                              && root.router.routeName !== "LegalDocumentRoute"
                              && root.settingsRoutes.indexOf(root.router.routeName) < 0
                     background: Rectangle {

@@ -1863,6 +1863,13 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>LogInfoPage</name>
+    <message>
+        <source>No log entries yet</source>
+        <translation>Noch keine Log-Einträge</translation>
+    </message>
+</context>
+<context>
     <name>LogoutConfirmDialog</name>
     <message>
         <source>Logout</source>

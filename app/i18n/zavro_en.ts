@@ -1863,6 +1863,13 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>LogInfoPage</name>
+    <message>
+        <source>No log entries yet</source>
+        <translation>No log entries yet</translation>
+    </message>
+</context>
+<context>
     <name>LogoutConfirmDialog</name>
     <message>
         <source>Logout</source>

@@ -1,11 +1,14 @@
 #include "app/features/legal/legal_document_cubit.h"
 #include "app/features/legal/legal_documents_api.h"
+#include "app/features/legal/log_info_model.h"
 #include "app/routing/app_router_controller.h"
 #include "app/shared/l10n/app_translator.h"
+#include "core/log/log_hub.h"
 
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
+#include "tests/support/test_artifacts.h"
 #include "tests/support/test_window.h"
 
 #include <gtest/gtest.h>
@@ -173,4 +176,52 @@ TEST_F(LegalPagesViewTest, AnUnknownSlugShowsItsOwnPage)
     EXPECT_EQ(textOf(QStringLiteral("legal.document.unknown.text")),
               QStringLiteral("Unknown document: Imprint"));
     screenshot(QStringLiteral("legal_document_unknown_de_light"));
+}
+
+TEST_F(LegalPagesViewTest, TheLogInfoPageShowsThisRunsRedactedLogAndFollowsNewEntries)
+{
+    LogHub hub;
+    hub.setConsoleEnabled(false);
+    const auto record = [&hub](LogLevel level, std::string key, std::string message) {
+        LogRecord r;
+        r.level = level;
+        r.key = std::move(key);
+        r.message = std::move(message);
+        r.time = std::chrono::system_clock::now();
+        hub.handle(std::move(r));
+    };
+    record(LogLevel::Info, "SyncManager", "round finished in 120 ms");
+    record(LogLevel::Warning, "HttpClient", "GET /api/v1/me failed: token=abcdef0123456789secret");
+    LogInfoModel model(hub);
+    ASSERT_EQ(model.count(), 2);
+    const auto message = [&model](int row) {
+        return model.data(model.index(row), LogInfoModel::MessageRole).toString();
+    };
+    EXPECT_FALSE(message(1).contains("abcdef0123456789secret")) << "the hub's texts are redacted";
+    EXPECT_EQ(model.data(model.index(1), LogInfoModel::LevelRole).toString(), "warning");
+    EXPECT_EQ(model.data(model.index(0), LogInfoModel::SourceRole).toString(), "SyncManager");
+
+    ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage("de").ok());
+    m_window = createTestWindow(m_engine,
+                                {"log_info_view_test", 720, 400, "LogInfoModel model",
+                                 " LogInfoPage { anchors.fill: parent; model: host.model }"},
+                                {{"model", QVariant::fromValue(&model)}, {"dark", false}});
+    ASSERT_TRUE(m_window);
+    QTest::qWait(200);
+    EXPECT_FALSE(shows("log_info.empty_text"));
+    hub.handleError(ErrorInfo("StateError", "Bad state: no element"), std::string("#0 main"));
+    EXPECT_EQ(model.count(), 3);
+    EXPECT_TRUE(message(2).contains("StateError: Bad state: no element"));
+    QTest::qWait(200);
+    EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("log_info_de")));
+
+    LogHub empty;
+    LogInfoModel none(empty);
+    closeTestWindow(m_window);
+    m_window = createTestWindow(m_engine,
+                                {"log_info_view_test", 720, 400, "LogInfoModel model",
+                                 " LogInfoPage { anchors.fill: parent; model: host.model }"},
+                                {{"model", QVariant::fromValue(&none)}, {"dark", false}});
+    ASSERT_TRUE(m_window);
+    EXPECT_TRUE(shows("log_info.empty_text"));
 }

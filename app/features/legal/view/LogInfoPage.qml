@@ -1,0 +1,100 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The log of this run as the log hub holds it, newest at the bottom, in the dark scheme with
+// white text whatever the App's theme. It follows new entries while it is scrolled to the end.
+Item {
+    id: root
+
+    property AppRouterController router: null
+    property LogInfoModel model: LogInfoModel {}
+
+    objectName: "log_info.page"
+
+    AppTheme {
+        id: dark
+        dark: true
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: dark.background
+    }
+    LegalPageBar {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        theme: dark
+        router: root.router
+        title: "Log Info"
+        backKey: "log_info.back_button"
+    }
+    Label {
+        objectName: "log_info.empty_text"
+        anchors.centerIn: parent
+        visible: root.model !== null && root.model.count === 0
+        text: qsTr("No log entries yet")
+        color: "white"
+    }
+    ListView {
+        id: list
+        objectName: "log_info.list"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        clip: true
+        model: root.model
+        spacing: 2
+        property bool followsEnd: true
+        onMovementEnded: list.followsEnd = list.atYEnd
+        onCountChanged: if (list.followsEnd) Qt.callLater(list.positionViewAtEnd)
+        Component.onCompleted: list.positionViewAtEnd()
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: Column {
+            id: entry
+            required property string time
+            required property string level
+            required property string source
+            required property string message
+            width: ListView.view.width - 12
+            spacing: 0
+            Row {
+                spacing: 8
+                Label {
+                    text: entry.time
+                    color: "#B0B0B0"
+                    font.family: "monospace"
+                    font.pixelSize: 12
+                }
+                Label {
+                    text: entry.level.toUpperCase()
+                    color: entry.level === "error" || entry.level === "critical" ? "#FF8A80"
+                         : entry.level === "warning" ? "#FFD180" : "#B0B0B0"
+                    font.family: "monospace"
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                }
+                Label {
+                    text: entry.source
+                    color: "#80D8FF"
+                    font.family: "monospace"
+                    font.pixelSize: 12
+                }
+            }
+            Label {
+                width: entry.width
+                text: entry.message
+                color: "white"
+                font.family: "monospace"
+                font.pixelSize: 12
+                wrapMode: Text.WrapAnywhere
+                textFormat: Text.PlainText
+            }
+        }
+    }
+}
