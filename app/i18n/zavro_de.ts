@@ -2398,16 +2398,8 @@ Szenen-Sammlungen.</translation>
         <translation>Organisation konnte nicht entfernt werden.</translation>
     </message>
     <message>
-        <source>Clubs</source>
-        <translation>Vereine</translation>
-    </message>
-    <message>
         <source>Could not load organizations.</source>
         <translation>Organisationen konnten nicht geladen werden.</translation>
-    </message>
-    <message>
-        <source>No club linked yet.</source>
-        <translation>Noch kein Verein verknüpft.</translation>
     </message>
     <message>
         <source>Unnamed organization</source>
@@ -2416,10 +2408,6 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Remove</source>
         <translation>Entfernen</translation>
-    </message>
-    <message>
-        <source>Link club</source>
-        <translation>Verein verknüpfen</translation>
     </message>
     <message>
         <source>Link organization</source>
@@ -2444,6 +2432,14 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>%1 will be unlinked from this box. Members will not be able to record anymore.</source>
         <translation>%1 wird von dieser Box entfernt. Mitglieder können dann nicht mehr aufnehmen.</translation>
+    </message>
+    <message>
+        <source>No %1 linked yet.</source>
+        <translation>Noch kein/e %1 verknüpft.</translation>
+    </message>
+    <message>
+        <source>Link %1</source>
+        <translation>%1 verknüpfen</translation>
     </message>
 </context>
 <context>

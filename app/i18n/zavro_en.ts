@@ -2398,16 +2398,8 @@ scene collections.</translation>
         <translation>Could not remove organization.</translation>
     </message>
     <message>
-        <source>Clubs</source>
-        <translation>Clubs</translation>
-    </message>
-    <message>
         <source>Could not load organizations.</source>
         <translation>Could not load organizations.</translation>
-    </message>
-    <message>
-        <source>No club linked yet.</source>
-        <translation>No club linked yet.</translation>
     </message>
     <message>
         <source>Unnamed organization</source>
@@ -2416,10 +2408,6 @@ scene collections.</translation>
     <message>
         <source>Remove</source>
         <translation>Remove</translation>
-    </message>
-    <message>
-        <source>Link club</source>
-        <translation>Link club</translation>
     </message>
     <message>
         <source>Link organization</source>
@@ -2444,6 +2432,14 @@ scene collections.</translation>
     <message>
         <source>%1 will be unlinked from this box. Members will not be able to record anymore.</source>
         <translation>%1 will be unlinked from this box. Members will not be able to record anymore.</translation>
+    </message>
+    <message>
+        <source>No %1 linked yet.</source>
+        <translation>No %1 linked yet.</translation>
+    </message>
+    <message>
+        <source>Link %1</source>
+        <translation>Link %1</translation>
     </message>
 </context>
 <context>

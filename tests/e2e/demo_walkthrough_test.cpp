@@ -178,6 +178,13 @@ protected:
 
     void TearDown() override
     {
+        // The pages go before the window, with time for the renderer to free their textures:
+        // the walk leaves a playing workspace behind.
+        if (m_window) {
+            for (auto *child : m_window->contentItem()->childItems())
+                child->deleteLater();
+            QTest::qWait(600);
+        }
         closeTestWindow(m_window);
         if (m_app)
             m_app->dispose();
@@ -194,6 +201,17 @@ protected:
     }
 
     bool shows(const QString &key) const { return isShown(*m_window, key); }
+    /// Taps the field, empties it and types `text` into it key by key.
+    void type(const QString &key, const QString &text)
+    {
+        tapWhenShown(*m_window, key, std::chrono::seconds(5));
+        QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_window.get(), Qt::Key_Backspace);
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+        QTest::qWait(30);
+    }
     void screenshot(const QString &name)
     {
         QTest::qWait(300);
@@ -243,20 +261,26 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
         runUntil([&] { return m_world.box().peer().requestCount("/api/health") > 0; }, 10s));
     screenshot(QStringLiteral("01_home_signed_out"));
 
-    // Sign-in: the identity server's password grant for the demo trainer, exchanged at the cloud.
+    // Sign-in through the account sheet, as a coach does: a wrong password first, then the
+    // printed one. The sheet asks the identity server and exchanges its token at the cloud.
     const auto &trainer = DemoWorld::trainer();
-    EXPECT_EQ(FakeIdentityServer::passwordGrant(m_config.keycloakTokenUrl(), m_config.clientId,
-                                                trainer.username, "wrong"),
-              "");
-    const auto token = FakeIdentityServer::passwordGrant(
-        m_config.keycloakTokenUrl(), m_config.clientId, trainer.username, trainer.password);
-    ASSERT_FALSE(token.empty());
-    const auto session =
-        runTask((*m_locator.get<LoginServerUseCase>())({token, std::nullopt}), 10s);
-    ASSERT_TRUE(session) << session.failure().toString();
+    tapWhenShown(*m_window, QStringLiteral("home.no_entities_sign_in_button"), 5s);
+    ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("login.account_sheet")); }, 5s));
+    QTest::qWait(300);
+    type(QStringLiteral("login.account_sheet.email_field"), QString::fromStdString(trainer.email));
+    type(QStringLiteral("login.account_sheet.password_field"), QStringLiteral("wrong-password"));
+    screenshot(QStringLiteral("01b_sign_in"));
+    tapWhenShown(*m_window, QStringLiteral("login.account_sheet.submit_button"), 5s);
+    ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("login.account_sheet.error")); }, 10s))
+        << "a wrong password is refused in the sheet";
+    type(QStringLiteral("login.account_sheet.password_field"),
+         QString::fromStdString(trainer.password));
+    tapWhenShown(*m_window, QStringLiteral("login.account_sheet.submit_button"), 5s);
     const auto auth = m_locator.get<AuthStateRepository>();
     ASSERT_TRUE(runUntil(
-        [&] { return auth->current() && auth->current()->session.userId == trainer.userId; }, 10s));
+        [&] { return auth->current() && auth->current()->session.userId == trainer.userId; }, 15s));
+    EXPECT_TRUE(runUntil([&] { return !shows(QStringLiteral("login.account_sheet")); }, 5s))
+        << "the sheet closes once signed in";
 
     // Sync: the organisation's documents arrive in the database on disk.
     auto documents = m_locator.get<DocumentRepository>();

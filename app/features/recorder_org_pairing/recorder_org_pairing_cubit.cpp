@@ -2,6 +2,7 @@
 
 #include "app/app/app.h"
 #include "app/features/box/zavro_box_bloc.h"
+#include "app/shared/format/org_term.h"
 #include "core/async/task_set.h"
 #include "core/config/app_config.h"
 #include "core/locator/service_locator.h"
@@ -236,6 +237,16 @@ RecorderOrgPairingHost::~RecorderOrgPairingHost()
     *m_alive = false;
     if (m_cubit)
         m_cubit->close();
+}
+
+QString RecorderOrgPairingHost::orgWord() const
+{
+    return QString::fromStdString(OrgTerm::of(m_l10n.get()).organization);
+}
+
+QString RecorderOrgPairingHost::orgsWord() const
+{
+    return QString::fromStdString(OrgTerm::of(m_l10n.get()).organizations);
 }
 
 void RecorderOrgPairingHost::componentComplete()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shared/l10n/view_localizations.h"
 #include "core/async/task_set.h"
 #include "core/state/cubit.h"
 #include "data/services/remote/recorder/recorder_org_pairing_api.h"
@@ -87,18 +88,25 @@ class RecorderOrgPairingHost : public QObject, public QQmlParserStatus
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(zavro::RecorderOrgPairingCubit *cubit READ cubit NOTIFY cubitChanged)
+    /// The organisation words of the current language, singular and plural ("Verein", "Vereine").
+    Q_PROPERTY(QString orgWord READ orgWord NOTIFY wordsChanged)
+    Q_PROPERTY(QString orgsWord READ orgsWord NOTIFY wordsChanged)
 public:
     explicit RecorderOrgPairingHost(QObject *parent = nullptr);
     ~RecorderOrgPairingHost() override;
     RecorderOrgPairingCubit *cubit() const { return m_cubit.get(); }
+    QString orgWord() const;
+    QString orgsWord() const;
     void classBegin() override {}
     void componentComplete() override;
 
 Q_SIGNALS:
     void cubitChanged();
+    void wordsChanged();
 
 private:
     QCoro::Task<> build();
+    ViewLocalizations m_l10n{*this, [this] { Q_EMIT wordsChanged(); }};
     std::unique_ptr<RecorderOrgPairingCubit> m_cubit;
     TaskSet m_tasks;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

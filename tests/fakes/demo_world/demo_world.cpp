@@ -265,6 +265,13 @@ DemoWorld::DemoWorld(std::string fixturesDir) : m_fixturesDir(std::move(fixtures
     scriptCloudApi();
     serveVideos();
     seedOrganisation();
+    // Set up, with the demo club authorised; an administrator signs in with the printed password.
+    FakeBox::AdminState admin;
+    admin.name = "Demo box";
+    admin.email = trainerAccount.email;
+    admin.password = DemoIds::boxAdminPassword;
+    admin.orgs = {{DemoIds::org, "HSG Demo"}};
+    m_box.emulateAdminApi(std::move(admin));
     const auto camera = FakeBox::camera(1, "Tribüne", "rtsp://127.0.0.1:9/main");
     m_box.answerCameras(ordered_json::array({camera}));
     m_box.answerRecordings(ordered_json::array(
@@ -404,6 +411,8 @@ void DemoWorld::scriptCloudApi()
                                   {"expires_at", "2099-01-01T00:00:00Z"}});
             return jsonReply(404, {{"message", "no thumbnail"}});
         }
+        if (auto recorders = recorderReply(request))
+            return recorders;
         if (auto shared = sharedSessionReply(path))
             return shared;
         const std::string sportSessions = "/api/v1/sport-engine/sessions/";
@@ -434,6 +443,39 @@ void DemoWorld::scriptCloudApi()
             {"data",
              {{"id", sportModeId}, {"slug", "handball-7"}, {"spec", handball["definition"]}}}}
             .dump());
+}
+
+std::optional<FakeReply> DemoWorld::recorderReply(const RecordedRequest &request) const
+{
+    const auto path = request.path();
+    if (request.method != "POST")
+        return std::nullopt;
+    if (path == "/api/v1/recorders/authorize-org") {
+        const auto body = ordered_json::parse(request.body.toStdString(), nullptr, false);
+        if (!body.is_object() || body.value("code", "") != DemoIds::orgPairingCode)
+            return jsonReply(404, {{"error", "code_not_found"}});
+        return jsonReply(200, {{"org_id", "org_demo_partner"}, {"org_name", "TV Süd"}});
+    }
+    // A box set up directly is authorised for the demo club, signed by the cloud.
+    if (path == "/api/v1/recorders/direct-pair")
+        return jsonReply(200, {{"orgs",
+                                {{{"orgId", DemoIds::org},
+                                  {"orgName", "HSG Demo"},
+                                  {"dizuvorareUrl", m_sync.baseUrl()},
+                                  {"publicKey", "demo-public-key"},
+                                  {"signedAuthorization", "demo-signed-authorization"},
+                                  {"expiresAt", 4102444800}}}}});
+    if (path == "/api/v1/recorders/direct-pair/confirm")
+        return jsonReply(200, ordered_json::object());
+    return std::nullopt;
+}
+
+void DemoWorld::boxNeedsSetup()
+{
+    auto state = m_box.admin();
+    state.provisioned = false;
+    state.orgs.clear();
+    m_box.emulateAdminApi(std::move(state));
 }
 
 std::optional<FakeReply> DemoWorld::sharedSessionReply(const std::string &path) const
@@ -564,6 +606,8 @@ std::string DemoWorld::summary() const
     text +=
         "  trainer  " + trainerAccount.username + "  password " + trainerAccount.password + "\n";
     text += "  player   " + playerAccount.username + "  password " + playerAccount.password + "\n";
+    text += std::string("  box admin password ") + DemoIds::boxAdminPassword +
+            ", club pairing code " + DemoIds::orgPairingCode + "\n";
     text += std::string("A session shared by TV Süd: share token ") + DemoIds::sharedSessionToken +
             ", scenes of session " + DemoIds::foreignSession + "\n";
     return text;

@@ -56,6 +56,9 @@ struct DemoIds
     static constexpr const char *sharedSessionToken =
         "demoshare0123456789abcdefghijklmnopqrstuvwxyzAB";
     static constexpr const char *foreignSession = "session_demo_foreign";
+    /// The box's administrator password, and the pairing code that links a second club with it.
+    static constexpr const char *boxAdminPassword = "demo-box-admin";
+    static constexpr const char *orgPairingCode = "246810";
 };
 
 /// Every peer of the App on 127.0.0.1 in one process, loaded with a small demo organisation:
@@ -91,6 +94,8 @@ public:
     std::size_t seededChanges() const { return m_seeded; }
     /// The cloud (auth, sync and REST) out of reach (503) or back.
     void setCloudReachable(bool reachable);
+    /// The box as it comes out of its box: not provisioned, so the App offers its set-up.
+    void boxNeedsSetup();
 
     FakeHttpPeer &cloud() { return m_sync.peer(); }
     FakeCloudSyncServer &sync() { return m_sync; }
@@ -101,6 +106,8 @@ public:
 private:
     void seedOrganisation();
     void scriptCloudApi();
+    /// The cloud's recorder endpoints: pairing a club by code and a box's direct pairing.
+    std::optional<FakeReply> recorderReply(const RecordedRequest &request) const;
     /// The answers of the shared session's share and metadata endpoints; none for other paths.
     std::optional<FakeReply> sharedSessionReply(const std::string &path) const;
     void serveVideos();

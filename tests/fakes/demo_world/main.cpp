@@ -43,6 +43,10 @@ int main(int argc, char **argv)
         QStringLiteral("downloads"),
         QStringLiteral("Put the downloaded session's copy into the App's download folder <dir>."),
         QStringLiteral("dir"));
+    const QCommandLineOption setupOption(
+        QStringLiteral("box-needs-setup"),
+        QStringLiteral("Start the box unprovisioned, so the App offers its set-up."));
+    parser.addOption(setupOption);
     parser.addOption(settingsOption);
     parser.addOption(downloadsOption);
     parser.addOption(fixturesOption);
@@ -59,6 +63,8 @@ int main(int argc, char **argv)
 
     try {
         zavro::test::DemoWorld world(parser.value(fixturesOption).toStdString());
+        if (parser.isSet(setupOption))
+            world.boxNeedsSetup();
         if (parser.isSet(settingsOption)) {
             QString error;
             if (!world.writeSettings(parser.value(settingsOption), &error)) {

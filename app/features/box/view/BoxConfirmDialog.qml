@@ -3,12 +3,15 @@ import QtQuick.Controls
 import Zavro
 
 // A question with "Cancel" and a confirming button, keyed "<keyPrefix>_cancel_button" and
-// "<keyPrefix>_confirm_button"; a tap outside does not close it unless the page allows it.
+// "<keyPrefix>_confirm_button" unless the page names their keys; a tap outside does not close it
+// unless the page allows it.
 ThemedDialog {
     id: root
 
     property string text
     required property string keyPrefix
+    property string cancelKey: root.keyPrefix + "_cancel_button"
+    property string confirmKey: root.keyPrefix + "_confirm_button"
     required property string confirmText
     /// The confirming button is filled in the error colour.
     property bool danger: false
@@ -27,14 +30,14 @@ ThemedDialog {
     footer: DialogButtonBox {
         background: null
         Button {
-            objectName: root.keyPrefix + "_cancel_button"
+            objectName: root.cancelKey
             text: qsTr("Cancel")
             flat: true
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
         Button {
             id: confirm
-            objectName: root.keyPrefix + "_confirm_button"
+            objectName: root.confirmKey
             text: root.confirmText
             flat: !root.danger
             palette.buttonText: root.danger ? root.theme.onError : root.theme.primary

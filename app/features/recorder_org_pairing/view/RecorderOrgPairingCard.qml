@@ -10,7 +10,8 @@ Item {
     id: root
 
     required property AppTheme theme
-    readonly property RecorderOrgPairingCubit cubit: host.cubit
+    // The host builds it for the connected box; a test may hand in its own.
+    property RecorderOrgPairingCubit cubit: host.cubit
     property string notice
 
     objectName: "recorder_org_pairing.card"
@@ -29,12 +30,25 @@ Item {
         }
     }
 
-    ColumnLayout {
+    // Pulling the card down reloads the list, also after a failure.
+    Flickable {
+        id: flick
+        objectName: "recorder_org_pairing.flick"
         anchors.fill: parent
-        anchors.margins: 16
+        clip: true
+        contentWidth: width
+        contentHeight: Math.max(height + 1, column.implicitHeight + 32)
+        boundsBehavior: Flickable.DragOverBounds
+        onDragEnded: if (contentY < -60 && root.cubit !== null) root.cubit.reload()
+
+    ColumnLayout {
+        id: column
+        x: 16
+        y: 16
+        width: flick.width - 32
         spacing: 10
         Label {
-            text: qsTr("Clubs")
+            text: host.orgsWord
             color: root.theme.onSurface
             font.pixelSize: 16
             font.weight: Font.DemiBold
@@ -53,7 +67,7 @@ Item {
         }
         Label {
             visible: root.cubit !== null && root.cubit.phase === "loaded" && root.cubit.orgs.length === 0
-            text: qsTr("No club linked yet.")
+            text: qsTr("No %1 linked yet.").arg(host.orgWord)
             color: root.theme.onSurfaceVariant
             font.pixelSize: 12
         }
@@ -69,6 +83,7 @@ Item {
                     color: root.theme.primary
                 }
                 Label {
+                    objectName: "recorder_org_pairing.org_name." + row.modelData.orgId
                     Layout.fillWidth: true
                     text: row.modelData.name !== "" ? row.modelData.name : qsTr("Unnamed organization")
                     elide: Text.ElideRight
@@ -98,7 +113,8 @@ Item {
             theme: root.theme
             variant: root.cubit !== null && root.cubit.phase === "loaded" && root.cubit.orgs.length > 0
                      ? "outlined" : "filled"
-            text: qsTr("Link club")
+            text: qsTr("Link %1").arg(host.orgWord)
+            iconCodePoint: 0xF0432
             enabled: root.cubit !== null
             onClicked: {
                 codeField.text = "";
@@ -115,9 +131,7 @@ Item {
             color: root.theme.onSurfaceVariant
             font.pixelSize: 12
         }
-        Item {
-            Layout.fillHeight: true
-        }
+    }
     }
 
     ThemedDialog {
@@ -186,6 +200,8 @@ Item {
         property string label
         theme: root.theme
         keyPrefix: "recorder_org_pairing.remove_dialog"
+        cancelKey: "recorder_org_pairing.remove_dialog.cancel_button"
+        confirmKey: "recorder_org_pairing.remove_dialog.confirm_button"
         title: qsTr("Remove organization?")
         text: qsTr("%1 will be unlinked from this box. Members will not be able to record anymore.").arg(removeDialog.label)
         confirmText: qsTr("Remove")

@@ -4,7 +4,7 @@ import Zavro
 
 // A push button in the App's colours: "filled" (the main action), "tonal" (a tinted face),
 // "outlined" or "text" (no face until hovered). While `busy` a small spinner stands in for its
-// text.
+// text. An `iconCodePoint` puts that icon before the text.
 AbstractButton {
     id: root
 
@@ -15,13 +15,15 @@ AbstractButton {
     property color fillColor: root.theme.primary
     property color textColor: root.filled ? "white" : (root.textual ? root.theme.primary
                                                                    : root.theme.onSurface)
+    /// A Material Design icon before the text; 0 shows none.
+    property int iconCodePoint: 0
 
     readonly property bool filled: root.variant === "filled"
     readonly property bool tonal: root.variant === "tonal"
     readonly property bool textual: root.variant === "text"
 
     implicitHeight: 44
-    implicitWidth: Math.max(96, label.implicitWidth + 36)
+    implicitWidth: Math.max(96, face.implicitWidth + 36)
     hoverEnabled: true
     opacity: root.enabled ? 1 : 0.45
 
@@ -36,18 +38,31 @@ AbstractButton {
         border.color: root.theme.outline
     }
     contentItem: Item {
-        implicitWidth: label.implicitWidth
-        implicitHeight: label.implicitHeight
-        Label {
-            id: label
+        id: faceHost
+        implicitWidth: face.implicitWidth
+        implicitHeight: face.implicitHeight
+        Row {
+            id: face
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width)
+            spacing: 8
             visible: !root.busy
-            text: root.text
-            elide: Text.ElideRight
-            font.pixelSize: 15
-            font.weight: Font.DemiBold
-            color: root.textColor
+            MdiIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.iconCodePoint !== 0
+                codePoint: root.iconCodePoint
+                size: 18
+                color: root.textColor
+            }
+            Label {
+                id: label
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, faceHost.width - (root.iconCodePoint !== 0 ? 26 : 0))
+                text: root.text
+                elide: Text.ElideRight
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
+                color: root.textColor
+            }
         }
         BusyIndicator {
             anchors.centerIn: parent
