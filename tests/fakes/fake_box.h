@@ -220,9 +220,12 @@ public:
         int updateStarts = 0;
         std::optional<std::string> networkMode = std::string("glinet");
         /// The access point's read answer; `apReadStatus` other than 200 answers `apReadError`.
-        nlohmann::ordered_json ap = {{"ssid", "Zavro-Box"},   {"live_ssid", "Zavro-Box"},
-                                     {"guest_ssid", "Zavro-Box-Guest"}, {"managed", true},
-                                     {"mode", "glinet"},     {"channel", 6},
+        nlohmann::ordered_json ap = {{"ssid", "Zavro-Box"},
+                                     {"live_ssid", "Zavro-Box"},
+                                     {"guest_ssid", "Zavro-Box-Guest"},
+                                     {"managed", true},
+                                     {"mode", "glinet"},
+                                     {"channel", 6},
                                      {"state", {{"status", "applied"}, {"attempts", 1}}}};
         int apReadStatus = 200;
         nlohmann::ordered_json apReadError = nlohmann::ordered_json::object();
@@ -309,10 +312,27 @@ private:
             }
             if (!st.guestSsid)
                 return jsonReply(200, Json::object());
-            return jsonReply(200, {{"guest_wifi", {{"ssid", *st.guestSsid}, {"key", st.guestKey}}}});
+            return jsonReply(200,
+                             {{"guest_wifi", {{"ssid", *st.guestSsid}, {"key", st.guestKey}}}});
         }
-        if (path.rfind("/api/admin/", 0) != 0 || path == "/api/admin/login" ||
-            path == "/api/admin/reset-password")
+        static const char *const paths[] = {"/api/admin/info",
+                                            "/api/admin/config",
+                                            "/api/admin/password",
+                                            "/api/admin/settings/upload",
+                                            "/api/admin/settings/auto-update",
+                                            "/api/admin/update/start",
+                                            "/api/admin/network-mode",
+                                            "/api/admin/wifi",
+                                            "/api/admin/uplink/scan",
+                                            "/api/admin/uplink/saved",
+                                            "/api/admin/uplink/status",
+                                            "/api/admin/uplink/connect",
+                                            "/api/admin/uplink/connect-saved",
+                                            "/api/admin/uplink/forget-saved",
+                                            "/api/admin/uplink/power",
+                                            "/api/admin/guest-wifi/rotate"};
+        if (std::none_of(std::begin(paths), std::end(paths),
+                         [&](const char *known) { return path == known; }))
             return std::nullopt;
         if (!authorised(request))
             return jsonReply(401, {{"error", "unauthorized"}});

@@ -129,10 +129,10 @@ void BoxAutoUpdateCubit::showError(const char *id, const QString &message)
 {
     if (!m_notices)
         return;
-    m_notices->upsert(AppNoticeSpec::transient(
-        id, message.toStdString(),
-        TransientNoticeOptions{.variant = AppNoticeVariant::Error,
-                               .icon = AppNoticeIcon::ErrorOutline}));
+    m_notices->upsert(
+        AppNoticeSpec::transient(id, message.toStdString(),
+                                 TransientNoticeOptions{.variant = AppNoticeVariant::Error,
+                                                        .icon = AppNoticeIcon::ErrorOutline}));
 }
 
 bool BoxAutoUpdateCubit::showsHint() const

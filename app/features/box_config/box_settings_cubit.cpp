@@ -94,8 +94,8 @@ QCoro::Task<> BoxSettingsCubit::saveNameAndEmail(std::string name, std::string e
     auto next = state();
     next.saving = true;
     setState(next);
-    auto writing = m_link.api->updateAdminConfig(session->token, session->baseUrl,
-                                                 trimmed(email), trimmed(name));
+    auto writing = m_link.api->updateAdminConfig(session->token, session->baseUrl, trimmed(email),
+                                                 trimmed(name));
     const bool accepted = co_await std::move(writing);
     if (!*alive)
         co_return;
@@ -165,7 +165,7 @@ QCoro::Task<> BoxSettingsCubit::changePassword(QString current, QString next, QS
     auto disconnect = m_link.disconnectAdmin;
     auto api = m_link.api;
     auto changing = api->changeAdminPassword(session->token, session->baseUrl,
-                                                    current.toStdString(), next.toStdString());
+                                             current.toStdString(), next.toStdString());
     const auto answer = co_await std::move(changing);
     if (answer.success) {
         // Not bound to the page: a dropped token must not survive the page closing first.

@@ -19,7 +19,15 @@ namespace zavro {
 class BoxAutoUpdateCubit;
 
 /// Why the password dialog refuses, or what the box answered.
-enum class BoxPasswordProblem { none, tooShort, mismatch, blankEnds, notConnected, wrongCurrent, box };
+enum class BoxPasswordProblem {
+    none,
+    tooShort,
+    mismatch,
+    blankEnds,
+    notConnected,
+    wrongCurrent,
+    box
+};
 
 struct BoxSettingsState
 {

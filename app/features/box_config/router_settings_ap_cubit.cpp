@@ -172,7 +172,7 @@ QString RouterApWifiCubit::failure() const
     if (!information || !information->error)
         return information ? QString() : QStringLiteral("unreachable");
     return *information->error == "main_ap_ambiguous" ? QStringLiteral("ambiguous")
-                                                       : QStringLiteral("unreachable");
+                                                      : QStringLiteral("unreachable");
 }
 
 QString RouterApWifiCubit::loadedSsid() const
@@ -199,8 +199,7 @@ QString RouterApWifiCubit::stateReason() const
     const auto &information = state().information;
     if (!information || !information->state)
         return {};
-    return QString::fromStdString(
-        information->state->reason.value_or(information->state->status));
+    return QString::fromStdString(information->state->reason.value_or(information->state->status));
 }
 
 QString RouterApWifiCubit::resultStatus() const

@@ -62,8 +62,8 @@ void RouterSettingsController::close()
 {
     *m_alive = false;
     m_tasks.close();
-    for (auto *section : std::initializer_list<StateContainerBase *>{
-             m_uplink.get(), m_guest.get(), m_ap.get()})
+    for (auto *section :
+         std::initializer_list<StateContainerBase *>{m_uplink.get(), m_guest.get(), m_ap.get()})
         if (section)
             section->close();
 }

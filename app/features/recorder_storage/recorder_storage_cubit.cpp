@@ -119,13 +119,10 @@ RecorderStorageFigures RecorderStorageFigures::of(const RecorderStorageSummary &
     figures.ratio = summary.allocatedHours > 0 ? used / allocated : 0.0;
     figures.barFill = std::clamp(figures.ratio, 0.0, 1.0);
     const double percent = std::round(figures.ratio * 100.0);
-    figures.percent = std::isfinite(percent) ? static_cast<std::int64_t>(
-                                                   std::clamp(percent, -1e15, 1e15))
-                                             : 0;
+    figures.percent =
+        std::isfinite(percent) ? static_cast<std::int64_t>(std::clamp(percent, -1e15, 1e15)) : 0;
     figures.overQuota = used > allocated;
-    figures.accent = figures.overQuota         ? "error"
-                     : figures.barFill >= 0.85 ? "amber"
-                                               : "primary";
+    figures.accent = figures.overQuota ? "error" : figures.barFill >= 0.85 ? "amber" : "primary";
     figures.usedText = storageHoursOneDecimal(used) + " h";
     figures.bookedText = std::to_string(summary.allocatedHours) + " h";
     figures.freeText = storageHoursShortest(std::max(allocated - used, 0.0)) + " h";
@@ -135,8 +132,7 @@ RecorderStorageFigures RecorderStorageFigures::of(const RecorderStorageSummary &
 
 RecorderStorageCubit::RecorderStorageCubit(std::shared_ptr<RecorderStorageApi> api,
                                            std::string recorderId,
-                                           std::optional<std::string> recorderName,
-                                           QObject *parent)
+                                           std::optional<std::string> recorderName, QObject *parent)
     : Cubit(RecorderStorageInitial{}, parent), m_api(std::move(api)),
       m_recorderId(std::move(recorderId)), m_recorderName(std::move(recorderName))
 {}
@@ -180,7 +176,8 @@ QCoro::Task<RecorderPairingOutcome> RecorderStorageCubit::pair(std::string code)
     auto alive = m_alive;
     auto api = m_api;
     setState(RecorderStoragePairing{});
-    RecorderPairingOutcome outcome = RecorderPairingFailed{RecorderPairingFailureReason::unexpected};
+    RecorderPairingOutcome outcome =
+        RecorderPairingFailed{RecorderPairingFailureReason::unexpected};
     try {
         auto pairing = api->pair(code, m_recorderId, m_recorderName);
         outcome = co_await std::move(pairing);

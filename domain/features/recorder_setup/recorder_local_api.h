@@ -171,9 +171,10 @@ public:
     virtual QCoro::Task<std::optional<RecorderUplinkStatus>> uplinkStatus(std::string token,
                                                                           std::string baseUrl) = 0;
     /// The password goes only when not empty (an open network).
-    virtual QCoro::Task<RecorderNetworkActionResult>
-    connectUplink(std::string token, std::string baseUrl, std::string password,
-                  std::string ssid) = 0;
+    virtual QCoro::Task<RecorderNetworkActionResult> connectUplink(std::string token,
+                                                                   std::string baseUrl,
+                                                                   std::string password,
+                                                                   std::string ssid) = 0;
     virtual QCoro::Task<RecorderNetworkActionResult>
     connectSavedUplink(std::string token, std::string baseUrl, std::string ssid) = 0;
     virtual QCoro::Task<RecorderNetworkActionResult>

@@ -71,6 +71,9 @@ public:
     DemoWorld(const DemoWorld &) = delete;
     DemoWorld &operator=(const DemoWorld &) = delete;
 
+    /// The demo box's admin password.
+    static constexpr const char *boxAdminPassword = "demo-box-pw";
+
     static const DemoAccount &trainer();
     static const DemoAccount &player();
 
@@ -100,6 +103,7 @@ public:
 
 private:
     void seedOrganisation();
+    void serveBoxAdministration();
     void scriptCloudApi();
     /// The answers of the shared session's share and metadata endpoints; none for other paths.
     std::optional<FakeReply> sharedSessionReply(const std::string &path) const;

@@ -78,8 +78,7 @@ std::string Reply::describe() const
 
 QCoro::Task<Reply> exchange(std::string baseUrl, std::optional<std::string> token,
                             RequestMethod method, std::string path, std::optional<Json> body,
-                            HttpTimeouts limits, std::shared_ptr<TimerSource> timers,
-                            bool absolute)
+                            HttpTimeouts limits, std::shared_ptr<TimerSource> timers, bool absolute)
 {
     HttpClientOptions options;
     options.baseUrl = absolute ? std::string{} : std::move(baseUrl);

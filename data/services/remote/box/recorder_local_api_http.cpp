@@ -312,8 +312,9 @@ RecorderLocalApiHttp::changeAdminPassword(std::string token, std::string baseUrl
 {
     // The sign-in trims what is typed, so such a password could never be typed again.
     if (hasBlankEnds(newPassword)) {
-        logger().warning("changeAdminPassword failed",
-                         ErrorInfo("Validation", "the new password is empty or has spaces at its ends"));
+        logger().warning(
+            "changeAdminPassword failed",
+            ErrorInfo("Validation", "the new password is empty or has spaces at its ends"));
         co_return AdminPasswordChangeResult{"validation", false};
     }
     auto sending =

@@ -98,9 +98,8 @@ public:
     connectSavedUplink(std::string token, std::string baseUrl, std::string ssid) override;
     QCoro::Task<RecorderNetworkActionResult>
     forgetSavedUplink(std::string token, std::string baseUrl, std::string ssid) override;
-    QCoro::Task<RecorderNetworkActionResult> setUplinkEnabled(std::string token,
-                                                              std::string baseUrl,
-                                                              bool enabled) override;
+    QCoro::Task<RecorderNetworkActionResult>
+    setUplinkEnabled(std::string token, std::string baseUrl, bool enabled) override;
     QCoro::Task<std::optional<RecorderGuestWifi>> fetchGuestWifi(std::string baseUrl) override;
     QCoro::Task<bool> rotateGuestWifi(std::string token, std::string baseUrl) override;
 

@@ -159,8 +159,8 @@ RecorderLocalApiHttp::updateApWifi(std::string token, std::string baseUrl,
     const Reply reply = co_await std::move(sending);
     RecorderApWifiUpdateResult result;
     if (reply.httpFailure()) {
-        result.error = reply.errorCode().value_or(reply.status() == 422 ? "validation"
-                                                                        : "network_error");
+        result.error =
+            reply.errorCode().value_or(reply.status() == 422 ? "validation" : "network_error");
         logger().warning("updateApWifi failed: " + *result.error,
                          ErrorInfo("HttpError", reply.describe()));
         co_return result;
@@ -305,8 +305,7 @@ RecorderLocalApiHttp::fetchGuestWifi(std::string baseUrl)
             co_return std::nullopt;
         const auto ssid = guest->find("ssid");
         const auto key = guest->find("key");
-        if (ssid == guest->end() || !ssid->is_string() || key == guest->end() ||
-            !key->is_string())
+        if (ssid == guest->end() || !ssid->is_string() || key == guest->end() || !key->is_string())
             co_return std::nullopt;
         RecorderGuestWifi wifi{key->get<std::string>(), ssid->get<std::string>()};
         if (wifi.key.empty() || wifi.ssid.empty())

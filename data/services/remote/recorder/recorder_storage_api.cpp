@@ -92,8 +92,8 @@ RecorderStorageSummary RecorderStorageSummary::fromJson(const Json &json)
         for (const auto &source : *sources) {
             if (!source.is_object())
                 throw std::runtime_error("a source is not an object");
-            summary.sources.push_back({textOrNull(source, "user_name").value_or(""),
-                                       truncatedNumber(source, "hours")});
+            summary.sources.push_back(
+                {textOrNull(source, "user_name").value_or(""), truncatedNumber(source, "hours")});
         }
     }
     return summary;
@@ -126,18 +126,17 @@ RecorderStorageApi::fetchSummary(std::string recorderId)
     auto segment = encodePathSegment(recorderId, "recorder id");
     if (!segment)
         throw std::runtime_error("the recorder id is not a plain name");
-    auto sending =
-        ZavroRestApi::send(m_client, RequestMethod::GET,
-                           "/api/v1/recorders/" + segment.value() + "/storage-summary",
-                           std::nullopt, {}, std::nullopt);
+    auto sending = ZavroRestApi::send(m_client, RequestMethod::GET,
+                                      "/api/v1/recorders/" + segment.value() + "/storage-summary",
+                                      std::nullopt, {}, std::nullopt);
     const RestAnswer answer = co_await std::move(sending);
     if (answer.error) {
         const int status = statusOf(answer);
         if (status == 404)
             co_return std::nullopt;
-        throw std::runtime_error("the storage summary could not be read (status=" +
-                                 std::to_string(status) + ", type=" +
-                                 transportErrorKindName(answer.error->kind) + ")");
+        throw std::runtime_error(
+            "the storage summary could not be read (status=" + std::to_string(status) +
+            ", type=" + transportErrorKindName(answer.error->kind) + ")");
     }
     if (!answer.body)
         co_return std::nullopt;
@@ -146,9 +145,9 @@ RecorderStorageApi::fetchSummary(std::string recorderId)
     co_return RecorderStorageSummary::fromJson(*answer.body);
 }
 
-QCoro::Task<RecorderPairingOutcome> RecorderStorageApi::pair(std::string code,
-                                                             std::string recorderId,
-                                                             std::optional<std::string> recorderName)
+QCoro::Task<RecorderPairingOutcome>
+RecorderStorageApi::pair(std::string code, std::string recorderId,
+                         std::optional<std::string> recorderName)
 {
     Json body{{"code", code}, {"recorder_id", recorderId}};
     const auto name = trimmed(recorderName.value_or(""));
@@ -165,9 +164,8 @@ QCoro::Task<RecorderPairingOutcome> RecorderStorageApi::pair(std::string code,
         const auto reason = storagePairFailureReason(status, error);
         // The status and the code the cloud names; the body itself can echo what was sent.
         if (reason == RecorderPairingFailureReason::unexpected)
-            logger().error("Pair API returned " + std::to_string(status) +
-                           " with error: " + error.value_or("null") +
-                           " (recorderId=" + recorderId + ")");
+            logger().error("Pair API returned " + std::to_string(status) + " with error: " +
+                           error.value_or("null") + " (recorderId=" + recorderId + ")");
         co_return RecorderPairingFailed{reason};
     }
     if (answer.body) {

@@ -33,10 +33,7 @@ protected:
                 found = &request;
         return found;
     }
-    Json lastBody(const std::string &path)
-    {
-        return Json::parse(last(path)->body.toStdString());
-    }
+    Json lastBody(const std::string &path) { return Json::parse(last(path)->body.toStdString()); }
     /// A loopback address where nothing listens: the connection is refused.
     static std::string closedBaseUrl()
     {
@@ -67,8 +64,8 @@ TEST_F(RecorderLocalApiNetworkTest, TheAccessPointChangeLeavesOutWhatIsNotGiven)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sent);
-        const auto result = runTask(
-            m_api.updateApWifi(token, m_box.baseUrl(), c.channel, c.password, "Pitch"), 5s);
+        const auto result =
+            runTask(m_api.updateApWifi(token, m_box.baseUrl(), c.channel, c.password, "Pitch"), 5s);
         EXPECT_EQ(result, (RecorderApWifiUpdateResult{std::nullopt, "Pitch-Guest", true, "Pitch",
                                                       "applied"}));
         EXPECT_EQ(lastBody("/api/admin/wifi"), Json::parse(c.sent));
@@ -100,10 +97,10 @@ TEST_F(RecorderLocalApiNetworkTest, ARefusedAccessPointChangeNamesTheBoxesCodeOr
         EXPECT_EQ(result, (RecorderApWifiUpdateResult{c.error, std::nullopt, false, std::nullopt,
                                                       std::nullopt}));
     }
-    EXPECT_EQ(runTask(m_api.updateApWifi(token, closedBaseUrl(), std::nullopt, std::nullopt, "X"),
-                      5s)
-                  .error,
-              "network_error");
+    EXPECT_EQ(
+        runTask(m_api.updateApWifi(token, closedBaseUrl(), std::nullopt, std::nullopt, "X"), 5s)
+            .error,
+        "network_error");
     EXPECT_EQ(
         runTask(m_api.updateApWifi(token, "ftp://x", std::nullopt, std::nullopt, "X"), 5s).error,
         "unknown");
@@ -114,8 +111,9 @@ TEST_F(RecorderLocalApiNetworkTest, ReadsTheAccessPointStrictly)
     m_box.settings().ap = Json::parse(R"({"ssid": "A", "live_ssid": "B", "guest_ssid": "A-Guest",
         "managed": true, "mode": "internal", "channel": 6.7,
         "state": {"status": "reverted", "reason": "timeout", "attempts": 2}})");
-    RecorderApWifiSettings expected{6, std::nullopt, "A-Guest", "B", true, "internal", "A",
-                                    RecorderApWifiState{2, "timeout", "reverted"}};
+    RecorderApWifiSettings expected{
+        6,    std::nullopt, "A-Guest", "B",
+        true, "internal",   "A",       RecorderApWifiState{2, "timeout", "reverted"}};
     EXPECT_EQ(runTask(m_api.fetchApWifi(token, m_box.baseUrl()), 5s), expected);
 
     m_box.settings().ap = Json::parse(R"({"state": {"status": "pending"}})");
@@ -132,8 +130,7 @@ TEST_F(RecorderLocalApiNetworkTest, ReadsTheAccessPointStrictly)
     m_box.settings().apReadError = Json::parse(R"({"error": "main_ap_ambiguous"})");
     expected.error = "main_ap_ambiguous";
     EXPECT_EQ(runTask(m_api.fetchApWifi(token, m_box.baseUrl()), 5s), expected);
-    EXPECT_EQ(runTask(m_api.fetchApWifi("wrong-token", m_box.baseUrl()), 5s).error,
-              "unauthorized");
+    EXPECT_EQ(runTask(m_api.fetchApWifi("wrong-token", m_box.baseUrl()), 5s).error, "unauthorized");
 }
 
 TEST_F(RecorderLocalApiNetworkTest, ReadsTheUplinkScanSavedListAndStatus)
@@ -141,10 +138,10 @@ TEST_F(RecorderLocalApiNetworkTest, ReadsTheUplinkScanSavedListAndStatus)
     m_box.settings().scan = Json::parse(R"([{"ssid": "Club", "signal": 40},
         {"ssid": "Club", "signal": -70.9, "encrypted": true}, "junk", {"signal": 90}])");
     const auto scan = runTask(m_api.scanUplink(token, m_box.baseUrl()), 5s);
-    EXPECT_EQ(scan, (RecorderUplinkScanResult{
-                        std::nullopt,
-                        std::vector<RecorderUplinkNetwork>{
-                            {"Club", 40, false}, {"Club", -70, true}, {"", 90, false}}}));
+    EXPECT_EQ(scan,
+              (RecorderUplinkScanResult{
+                  std::nullopt, std::vector<RecorderUplinkNetwork>{
+                                    {"Club", 40, false}, {"Club", -70, true}, {"", 90, false}}}));
     m_box.peer().responder = {};
     m_box.peer().scriptJson("/api/admin/uplink/scan", 200, R"({"networks": "none"})");
     EXPECT_EQ(runTask(m_api.scanUplink(token, m_box.baseUrl()), 5s),
