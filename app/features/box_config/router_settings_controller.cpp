@@ -7,21 +7,10 @@
 #include "domain/features/recorder_setup/recorder_local_api.h"
 
 #include <QQmlEngine>
-#include <QTimer>
 
 namespace zavro {
 
 namespace {
-
-/// A section handed to QML stays C++'s; a replaced one goes after the view let go of it.
-template <typename T> void retire(std::unique_ptr<T> &section, QObject *context)
-{
-    if (!section)
-        return;
-    section->close();
-    std::shared_ptr<T> old(std::move(section));
-    QTimer::singleShot(0, context, [old] {});
-}
 
 template <typename T> void keepInCpp(const std::unique_ptr<T> &section)
 {
@@ -114,12 +103,20 @@ void RouterSettingsController::onUplinkState()
         return;
     m_exclusive = exclusive;
     if (exclusive) {
-        // The prompt fills the page: the other sections go, with what was typed into them.
-        retire(m_guest, this);
-        retire(m_ap, this);
+        // The prompt fills the page: the other sections go, with what was typed into them. The
+        // view lets go of them now; they stay until the prompt closes, so no binding of a view
+        // on its way out reads a section that is gone.
+        m_retired.clear();
+        for (auto *section : std::initializer_list<StateContainerBase *>{m_guest.get(), m_ap.get()})
+            if (section)
+                section->close();
         Q_EMIT changed();
         return;
     }
+    if (m_guest)
+        m_retired.push_back(std::move(m_guest));
+    if (m_ap)
+        m_retired.push_back(std::move(m_ap));
     buildSections();
 }
 

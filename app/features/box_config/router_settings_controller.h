@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 Q_MOC_INCLUDE("app/features/box_config/router_settings_ap_cubit.h")
 Q_MOC_INCLUDE("app/features/box_config/router_settings_guest_cubit.h")
@@ -19,6 +20,7 @@ Q_MOC_INCLUDE("app/features/box_config/uplink_wifi_cubit.h")
 namespace zavro {
 
 class RouterApWifiCubit;
+class StateContainerBase;
 class RouterGuestWifiCubit;
 class UplinkWifiCubit;
 
@@ -74,8 +76,8 @@ private:
     std::unique_ptr<UplinkWifiCubit> m_uplink;
     std::unique_ptr<RouterGuestWifiCubit> m_guest;
     std::unique_ptr<RouterApWifiCubit> m_ap;
-    // Sections replaced while the page lives go on the next turn of the loop, after the view
-    // has let go of them.
+    /// Sections replaced after a prompt, kept until the next prompt opens.
+    std::vector<std::unique_ptr<StateContainerBase>> m_retired;
     TaskSet m_tasks;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -18,15 +18,19 @@ Item {
     BoxSettingsHost {
         id: host
     }
+    // The fields take what the box holds once, when it has been read.
+    function fill() {
+        if (root.cubit === null || root.cubit.loading || filled.done)
+            return;
+        filled.done = true;
+        nameField.text = root.cubit.name;
+        emailField.text = root.cubit.email;
+    }
+    onCubitChanged: root.fill()
+    Component.onCompleted: root.fill()
     Connections {
         target: root.cubit
-        function onStateChanged() {
-            if (!root.cubit.loading && !filled.done) {
-                filled.done = true;
-                nameField.text = root.cubit.name;
-                emailField.text = root.cubit.email;
-            }
-        }
+        function onStateChanged() { root.fill() }
     }
     QtObject {
         id: filled

@@ -56,16 +56,17 @@ ColumnLayout {
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Refresh access code")
                     contentItem: MdiIcon {
+                        id: rotateIcon
                         codePoint: 0xF0450
                         size: 22
                         color: root.theme.onSurfaceVariant
-                        RotationAnimator on rotation {
+                        NumberAnimation on rotation {
                             from: 0
                             to: 360
                             duration: 900
                             loops: Animation.Infinite
                             running: root.cubit.rotating
-                            onRunningChanged: if (!running) parent.rotation = 0
+                            onRunningChanged: if (!running) rotateIcon.rotation = 0
                         }
                     }
                     onClicked: rotationDialog.open()

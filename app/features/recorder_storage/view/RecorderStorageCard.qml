@@ -156,10 +156,11 @@ Rectangle {
                         color: root.theme.onSurfaceVariant
                         font.pixelSize: 12
                     }
-                    Row {
+                    RowLayout {
                         spacing: 0
                         Label {
                             objectName: "recorder_storage.used_text"
+                            Layout.alignment: Qt.AlignBaseline
                             text: root.cubit.usedText
                             color: root.theme.onSurface
                             font.pixelSize: 24
@@ -167,7 +168,7 @@ Rectangle {
                         }
                         Label {
                             objectName: "recorder_storage.booked_text"
-                            anchors.baseline: parent.children[0].baseline
+                            Layout.alignment: Qt.AlignBaseline
                             text: "  / " + root.cubit.bookedText
                             color: root.theme.onSurfaceVariant
                             font.pixelSize: 14

@@ -220,13 +220,15 @@ TEST(RouterSettingsController, ThePromptHidesTheOtherSectionsAndTheyComeBackAnew
     EXPECT_EQ(page.mode(), "glinet");
     ASSERT_TRUE(runUntil([&] { return !page.uplink()->scanning(); }, 10s));
     const int apReads = link.box.peer().requestCount("/api/admin/wifi");
+    const auto *firstAp = page.ap();
     page.uplink()->openPrompt("Cafe");
     EXPECT_TRUE(page.exclusive());
-    EXPECT_EQ(page.ap(), nullptr);
-    EXPECT_EQ(page.guest(), nullptr);
+    EXPECT_TRUE(page.ap()->isClosed());
+    EXPECT_TRUE(page.guest()->isClosed());
     page.uplink()->cancelPrompt();
     EXPECT_FALSE(page.exclusive());
-    ASSERT_NE(page.ap(), nullptr);
+    ASSERT_NE(page.ap(), firstAp) << "created anew";
+    EXPECT_FALSE(page.ap()->isClosed());
     ASSERT_TRUE(runUntil([&] { return !page.ap()->loading(); }, 10s));
     EXPECT_EQ(link.box.peer().requestCount("/api/admin/wifi"), apReads + 1);
     page.close();
