@@ -59,7 +59,7 @@ Item {
             spacing: 8
 
             Label {
-                text: "Name"
+                text: qsTr("Name")
                 color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
             }

@@ -56,7 +56,6 @@ ColumnLayout {
                     ToolTip.visible: hovered
                     ToolTip.text: qsTr("Refresh access code")
                     contentItem: MdiIcon {
-                        id: rotateIcon
                         codePoint: 0xF0450
                         size: 22
                         color: root.theme.onSurfaceVariant
@@ -66,7 +65,7 @@ ColumnLayout {
                             duration: 900
                             loops: Animation.Infinite
                             running: root.cubit.rotating
-                            onRunningChanged: if (!running) rotateIcon.rotation = 0
+                            onRunningChanged: if (!running) target.rotation = 0
                         }
                     }
                     onClicked: rotationDialog.open()

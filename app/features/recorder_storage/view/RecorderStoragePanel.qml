@@ -35,12 +35,11 @@ Item {
         clip: true
         onDragEnded: if (contentY < -60 && root.host.cubit) root.host.cubit.reload()
 
-        Item {
+        Column {
             id: cardHolder
             x: 12
             y: 12
             width: flick.width - 24
-            height: childrenRect.height
             Repeater {
                 model: root.host.cubit !== null ? 1 : 0
                 RecorderStorageCard {
