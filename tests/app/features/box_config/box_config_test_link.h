@@ -40,7 +40,11 @@ struct BoxConfigTestLink
         made.baseUrl = [this]() -> std::optional<std::string> {
             return connected ? std::optional(box.baseUrl()) : std::nullopt;
         };
-        made.adminToken = [this]() -> QCoro::Task<std::optional<std::string>> { co_return token; };
+        made.adminToken = [this]() -> QCoro::Task<std::optional<std::string>> {
+            // A copy: QCoro moves from a member named in co_return.
+            std::optional<std::string> copy = token;
+            co_return copy;
+        };
         made.api = api;
         made.notices = notices;
         made.expectedDisconnect = expected;
