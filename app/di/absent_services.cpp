@@ -62,6 +62,7 @@ class AbsentExpectedDisconnect final : public ExpectedBoxDisconnectNotifier
 {
 public:
     bool isExpected() const override { return false; }
+    void expectDisconnect() override {}
     void clear() override {}
 };
 

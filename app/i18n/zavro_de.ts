@@ -512,6 +512,37 @@
     </message>
 </context>
 <context>
+    <name>BoxAutoUpdateSection</name>
+    <message>
+        <source>Software updates</source>
+        <translation>Software-Updates</translation>
+    </message>
+    <message>
+        <source>Automatic updates</source>
+        <translation>Automatische Updates</translation>
+    </message>
+    <message>
+        <source>When enabled, the Zavro Box installs new versions by itself. When disabled, it keeps checking and reports available updates here.</source>
+        <translation>Wenn aktiviert, installiert die Zavro Box neue Versionen selbst. Wenn deaktiviert, prüft sie weiter und meldet verfügbare Updates hier.</translation>
+    </message>
+    <message>
+        <source>Update available</source>
+        <translation>Update verfügbar</translation>
+    </message>
+    <message>
+        <source>Version %1 is available for this Zavro Box. The box restarts during installation.</source>
+        <translation>Version %1 ist für diese Zavro Box verfügbar. Die Box startet während der Installation neu.</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Jetzt aktualisieren</translation>
+    </message>
+    <message>
+        <source>Installing the update. The Zavro Box restarts during installation.</source>
+        <translation>Update wird installiert. Die Zavro Box startet dabei neu.</translation>
+    </message>
+</context>
+<context>
     <name>BoxCamerasMenu</name>
     <message>
         <source>This camera has been discovered but is not yet connected.</source>
@@ -646,10 +677,6 @@
         <translation>Box-Einstellungen</translation>
     </message>
     <message>
-        <source>Wifi</source>
-        <translation>WLAN</translation>
-    </message>
-    <message>
         <source>Not connected to Zavro Box</source>
         <translation>Nicht mit Zavro Box verbunden</translation>
     </message>
@@ -713,6 +740,10 @@
         <source>Sign out</source>
         <translation>Abmelden</translation>
     </message>
+    <message>
+        <source>Wifi settings</source>
+        <translation>WLAN-Einstellungen</translation>
+    </message>
 </context>
 <context>
     <name>BoxMainMenuRail</name>
@@ -761,6 +792,57 @@
     </message>
 </context>
 <context>
+    <name>BoxPasswordDialog</name>
+    <message>
+        <source>Change password</source>
+        <translation>Passwort ändern</translation>
+    </message>
+    <message>
+        <source>Current password</source>
+        <translation>Aktuelles Passwort</translation>
+    </message>
+    <message>
+        <source>New password (min. 4 characters)</source>
+        <translation>Neues Passwort (mind. 4 Zeichen)</translation>
+    </message>
+    <message>
+        <source>Repeat new password</source>
+        <translation>Neues Passwort wiederholen</translation>
+    </message>
+    <message>
+        <source>New password too short (min. 4 chars).</source>
+        <translation>Neues Passwort zu kurz (min. 4 Zeichen).</translation>
+    </message>
+    <message>
+        <source>Passwords do not match.</source>
+        <translation>Die Passwörter stimmen nicht überein.</translation>
+    </message>
+    <message>
+        <source>The new password must not begin or end with a space.</source>
+        <translation>Das neue Passwort darf nicht mit einem Leerzeichen beginnen oder enden.</translation>
+    </message>
+    <message>
+        <source>Not connected.</source>
+        <translation>Nicht verbunden.</translation>
+    </message>
+    <message>
+        <source>Current password is wrong.</source>
+        <translation>Aktuelles Passwort falsch.</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>Fehler: %1</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Ändern</translation>
+    </message>
+</context>
+<context>
     <name>BoxPlaceholderPanel</name>
     <message>
         <source>This part of the box administration is not in this version yet.</source>
@@ -803,6 +885,53 @@
     <message>
         <source>Not connected</source>
         <translation>Nicht verbunden</translation>
+    </message>
+</context>
+<context>
+    <name>BoxSettingsPage</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>e.g. Main Pitch</source>
+        <translation>z.B. Hauptplatz</translation>
+    </message>
+    <message>
+        <source>Admin email</source>
+        <translation>Admin-E-Mail</translation>
+    </message>
+    <message>
+        <source>Used for password resets.</source>
+        <translation>Wird für Passwort-Reset genutzt.</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Cloud upload</source>
+        <translation>Cloud-Upload</translation>
+    </message>
+    <message>
+        <source>Upload recordings to the cloud</source>
+        <translation>Aufnahmen in die Cloud hochladen</translation>
+    </message>
+    <message>
+        <source>When enabled, new recordings are uploaded to the cloud. Existing recordings are not affected.</source>
+        <translation>Wenn aktiviert, werden neue Aufnahmen in die Cloud hochgeladen. Bestehende Aufnahmen bleiben unberührt.</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>Passwort ändern</translation>
+    </message>
+    <message>
+        <source>All active admin tokens will be revoked — you need to log in again.</source>
+        <translation>Alle aktiven Admin-Tokens werden dabei widerrufen — du musst dich neu anmelden.</translation>
     </message>
 </context>
 <context>
@@ -2443,6 +2572,49 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>RecorderPairDialog</name>
+    <message>
+        <source>Redeem storage code</source>
+        <translation>Speichercode einlösen</translation>
+    </message>
+    <message>
+        <source>Enter the 6-digit pairing code.</source>
+        <translation>Gib den 6-stelligen Pairing-Code ein.</translation>
+    </message>
+    <message>
+        <source>This code does not exist.</source>
+        <translation>Dieser Code existiert nicht.</translation>
+    </message>
+    <message>
+        <source>This code has expired.</source>
+        <translation>Dieser Code ist abgelaufen.</translation>
+    </message>
+    <message>
+        <source>This code was already redeemed.</source>
+        <translation>Dieser Code wurde bereits eingelöst.</translation>
+    </message>
+    <message>
+        <source>Unexpected device error. Please contact support.</source>
+        <translation>Unerwarteter Gerätefehler. Bitte melde das dem Support.</translation>
+    </message>
+    <message>
+        <source>Too many attempts. Please wait a moment and try again.</source>
+        <translation>Zu viele Versuche. Bitte warte einen Moment und versuche es dann erneut.</translation>
+    </message>
+    <message>
+        <source>Cannot reach the server. Check your connection.</source>
+        <translation>Server nicht erreichbar. Prüfe deine Verbindung.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Redeem</source>
+        <translation>Einlösen</translation>
+    </message>
+</context>
+<context>
     <name>RecorderSetupPage</name>
     <message>
         <source>Set up Zavro box</source>
@@ -2487,6 +2659,60 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>An unknown error occurred.</source>
         <translation>Ein unbekannter Fehler ist aufgetreten.</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderStorageCard</name>
+    <message>
+        <source>Cloud storage</source>
+        <translation>Cloud-Speicher</translation>
+    </message>
+    <message>
+        <source>This recorder is not yet connected to cloud storage.</source>
+        <translation>Diese Box ist noch nicht mit Cloud-Speicher verbunden.</translation>
+    </message>
+    <message>
+        <source>Redeem storage code</source>
+        <translation>Speichercode einlösen</translation>
+    </message>
+    <message>
+        <source>Could not load storage information.</source>
+        <translation>Speicherinfo konnte nicht geladen werden.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Grace period until %1</source>
+        <translation>Kulanzfrist bis %1</translation>
+    </message>
+    <message>
+        <source>Used</source>
+        <translation>Verbraucht</translation>
+    </message>
+    <message>
+        <source>Free: %1</source>
+        <translation>Frei: %1</translation>
+    </message>
+    <message>
+        <source>Over quota</source>
+        <translation>Quota überschritten</translation>
+    </message>
+    <message>
+        <source>Storage sources</source>
+        <translation>Speicherquellen</translation>
+    </message>
+    <message>
+        <source>Redeem another code</source>
+        <translation>Weiteren Code einlösen</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderStoragePanel</name>
+    <message>
+        <source>Not connected</source>
+        <translation>Nicht verbunden</translation>
     </message>
 </context>
 <context>
@@ -2568,6 +2794,163 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>This page is still empty: %1</source>
         <translation>Diese Seite ist noch leer: %1</translation>
+    </message>
+</context>
+<context>
+    <name>RouterApWifiResult</name>
+    <message>
+        <source>The new wifi details are active.</source>
+        <translation>Die neuen WLAN-Daten sind aktiv.</translation>
+    </message>
+    <message>
+        <source>Configuration saved — please restart the box once.</source>
+        <translation>Konfiguration gespeichert — bitte die Box einmal neu starten.</translation>
+    </message>
+    <message>
+        <source>Change is being applied</source>
+        <translation>Änderung wird angewendet</translation>
+    </message>
+    <message>
+        <source>Box wifi</source>
+        <translation>Box-WLAN</translation>
+    </message>
+    <message>
+        <source>Guest wifi</source>
+        <translation>Gäste-WLAN</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Password remains unchanged</source>
+        <translation>Passwort bleibt unverändert</translation>
+    </message>
+    <message>
+        <source>Hide password</source>
+        <translation>Passwort verbergen</translation>
+    </message>
+    <message>
+        <source>Show password</source>
+        <translation>Passwort anzeigen</translation>
+    </message>
+    <message>
+        <source>Reconnect now in your device&apos;s wifi settings.</source>
+        <translation>Verbinde dich jetzt in den WLAN-Einstellungen deines Geräts neu.</translation>
+    </message>
+</context>
+<context>
+    <name>RouterApWifiSection</name>
+    <message>
+        <source>The box wifi cannot be determined automatically.</source>
+        <translation>Das Box-WLAN kann nicht automatisch bestimmt werden.</translation>
+    </message>
+    <message>
+        <source>The router is currently unreachable.</source>
+        <translation>Der Router ist derzeit nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Box wifi</source>
+        <translation>Box-WLAN</translation>
+    </message>
+    <message>
+        <source>Change the wifi name and password devices use to connect directly to the Zavro box.</source>
+        <translation>Ändere den WLAN-Namen und das Passwort, mit denen sich Geräte direkt mit der Zavro-Box verbinden.</translation>
+    </message>
+    <message>
+        <source>The last wifi change is still being applied.</source>
+        <translation>Die letzte WLAN-Änderung wird noch übernommen.</translation>
+    </message>
+    <message>
+        <source>The last wifi change could not be applied: %1</source>
+        <translation>Die letzte WLAN-Änderung konnte nicht angewendet werden: %1</translation>
+    </message>
+    <message>
+        <source>Wifi name (SSID)</source>
+        <translation>WLAN-Name (SSID)</translation>
+    </message>
+    <message>
+        <source>Use 1–32 characters: A–Z, a–z, 0–9, _ or -.</source>
+        <translation>Verwende 1–32 Zeichen: A–Z, a–z, 0–9, _ oder -.</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>Neues Passwort</translation>
+    </message>
+    <message>
+        <source>At least 12 characters. Leave empty to keep the current password.</source>
+        <translation>Mindestens 12 Zeichen. Leer lassen, um das aktuelle Passwort zu behalten.</translation>
+    </message>
+    <message>
+        <source>The guest wifi will be called “%1”.</source>
+        <translation>Das Gäste-WLAN heißt dann „%1“.</translation>
+    </message>
+    <message>
+        <source>The guest wifi name will use only the first 26 characters.</source>
+        <translation>Für das Gäste-WLAN wird der Name auf die ersten 26 Zeichen gekürzt.</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Save wifi settings</source>
+        <translation>WLAN-Einstellungen speichern</translation>
+    </message>
+    <message>
+        <source>Change box wifi?</source>
+        <translation>Box-WLAN ändern?</translation>
+    </message>
+    <message>
+        <source>All devices, including this app, will disconnect from the box wifi and must reconnect with the new details. Recording will continue.</source>
+        <translation>Alle Geräte inklusive dieser App werden vom Box-WLAN getrennt und müssen sich mit den neuen Daten neu verbinden. Die Aufnahme läuft weiter.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Apply change</source>
+        <translation>Änderung anwenden</translation>
+    </message>
+</context>
+<context>
+    <name>RouterGuestWifiCard</name>
+    <message>
+        <source>Guest WiFi</source>
+        <translation>Gast-WLAN</translation>
+    </message>
+    <message>
+        <source>Refresh access code</source>
+        <translation>Zugangscode erneuern</translation>
+    </message>
+    <message>
+        <source>Today&apos;s access code</source>
+        <translation>Zugangscode heute</translation>
+    </message>
+    <message>
+        <source>Guests reach the box over this (app + videos). The code rotates automatically every day.</source>
+        <translation>Gäste erreichen darüber die Box (App + Videos). Der Code wechselt täglich automatisch.</translation>
+    </message>
+    <message>
+        <source>Refresh guest WiFi code?</source>
+        <translation>Gast-WLAN-Code erneuern?</translation>
+    </message>
+    <message>
+        <source>The current access code will become invalid. Connected guests will be disconnected and must reconnect with the new code. Your connection to the box may also be interrupted briefly.</source>
+        <translation>Der bisherige Zugangscode wird ungültig. Verbundene Gäste werden getrennt und müssen sich mit dem neuen Code erneut verbinden. Auch deine Verbindung zur Box kann kurz unterbrochen werden.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Refresh code</source>
+        <translation>Code erneuern</translation>
     </message>
 </context>
 <context>
@@ -4376,6 +4759,134 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
     </message>
 </context>
 <context>
+    <name>UplinkForgetDialog</name>
+    <message>
+        <source>Are you sure?</source>
+        <translation>Bist du sicher?</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete &apos;%1&apos;?</source>
+        <translation>Möchtest du wirklich &apos;%1&apos; löschen?</translation>
+    </message>
+    <message>
+        <source>The Zavro box is currently connected to this network — it may lose its internet connection.</source>
+        <translation>Die Zavro-Box ist gerade mit diesem Netzwerk verbunden — sie kann dadurch die Internetverbindung verlieren.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+</context>
+<context>
+    <name>UplinkNetworkTile</name>
+    <message>
+        <source>Signal: %1</source>
+        <translation>Signal: %1</translation>
+    </message>
+    <message>
+        <source>Excellent</source>
+        <translation>Sehr gut</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>Gut</translation>
+    </message>
+    <message>
+        <source>Fair</source>
+        <translation>Mittel</translation>
+    </message>
+    <message>
+        <source>Weak</source>
+        <translation>Schwach</translation>
+    </message>
+    <message>
+        <source>Remove network</source>
+        <translation>Netzwerk entfernen</translation>
+    </message>
+</context>
+<context>
+    <name>UplinkPasswordPrompt</name>
+    <message>
+        <source>Connect to &quot;%1&quot;</source>
+        <translation>Mit „%1“ verbinden</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Pick another network</source>
+        <translation>Anderes Netzwerk wählen</translation>
+    </message>
+</context>
+<context>
+    <name>UplinkWifiSection</name>
+    <message>
+        <source>Connection to the Zavro box failed: no_recorder_session</source>
+        <translation>Verbindung zur Zavro-Box fehlgeschlagen: no_recorder_session</translation>
+    </message>
+    <message>
+        <source>Connection failed: %1</source>
+        <translation>Verbindung fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Internet connection</source>
+        <translation>Internet-Verbindung</translation>
+    </message>
+    <message>
+        <source>Choose the wifi network the Zavro box should connect to.</source>
+        <translation>Wähle das WLAN, mit dem sich die Zavro-Box verbinden soll.</translation>
+    </message>
+    <message>
+        <source>Wifi</source>
+        <translation>WLAN</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Verbunden</translation>
+    </message>
+    <message>
+        <source>Known networks</source>
+        <translation>Bekannte Netzwerke</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Gespeichert</translation>
+    </message>
+    <message>
+        <source>Other networks</source>
+        <translation>Andere Netzwerke</translation>
+    </message>
+    <message>
+        <source>Searching for networks …</source>
+        <translation>Suche nach Netzwerken …</translation>
+    </message>
+    <message>
+        <source>Network scan failed</source>
+        <translation>Netzwerksuche fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>No other networks found</source>
+        <translation>Keine weiteren Netzwerke gefunden</translation>
+    </message>
+</context>
+<context>
     <name>UserMenu</name>
     <message>
         <source>My profile</source>
@@ -4512,6 +5023,17 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
     </message>
 </context>
 <context>
+    <name>zavro::BoxAutoUpdateCubit</name>
+    <message>
+        <source>Could not save update setting.</source>
+        <translation>Update-Einstellung konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Could not start the update.</source>
+        <translation>Update konnte nicht gestartet werden.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::BoxPageController</name>
     <message>
         <source>Could not exclude recording.</source>
@@ -4532,6 +5054,25 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
     <message>
         <source>Could not delete the recording.</source>
         <translation>Aufnahme konnte nicht gelöscht werden.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::BoxSettingsCubit</name>
+    <message>
+        <source>Saved</source>
+        <translation>Gespeichert</translation>
+    </message>
+    <message>
+        <source>Save failed</source>
+        <translation>Speichern fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Could not save upload setting.</source>
+        <translation>Upload-Einstellung konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Password changed — please log in again.</source>
+        <translation>Passwort geändert — bitte neu anmelden.</translation>
     </message>
 </context>
 <context>
@@ -4825,6 +5366,13 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
     </message>
 </context>
 <context>
+    <name>zavro::RecorderStorageCubit</name>
+    <message>
+        <source>Success! Your recorder is now connected.</source>
+        <translation>Geschafft! Deine Box ist jetzt verbunden.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::RecordingDisruptionBanners</name>
     <message>
         <source>Wrong camera credentials</source>
@@ -4881,6 +5429,28 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
     <message>
         <source>Failed to stop the recording.</source>
         <translation>Die Aufnahme konnte nicht gestoppt werden.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::RouterApWifiCubit</name>
+    <message>
+        <source>The wifi details could not be changed: %1</source>
+        <translation>Die WLAN-Daten konnten nicht geändert werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::RouterGuestWifiCubit</name>
+    <message>
+        <source>The guest WiFi code could not be refreshed.</source>
+        <translation>Der Gast-WLAN-Code konnte nicht erneuert werden.</translation>
+    </message>
+    <message>
+        <source>The guest WiFi code was refreshed.</source>
+        <translation>Der Gast-WLAN-Code wurde erneuert.</translation>
+    </message>
+    <message>
+        <source>The refresh is taking longer than expected. The current code remains visible until the new one is active on the router.</source>
+        <translation>Die Erneuerung dauert länger als erwartet. Der bisherige Code bleibt sichtbar, bis der neue auf dem Router aktiv ist.</translation>
     </message>
 </context>
 <context>
@@ -5233,6 +5803,29 @@ Remove filters to show them.</source>
     <message>
         <source>Loading teams …</source>
         <translation>Teams werden geladen …</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::UplinkWifiCubit</name>
+    <message>
+        <source>Connected to &quot;%1&quot;.</source>
+        <translation>Mit „%1“ verbunden.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t remove: %1</source>
+        <translation>Entfernen fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Removed &quot;%1&quot;</source>
+        <translation>„%1“ entfernt</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t switch wifi: %1</source>
+        <translation>WLAN konnte nicht geschaltet werden: %1</translation>
+    </message>
+    <message>
+        <source>Wifi is on, but the box hasn&apos;t connected yet. Pull down to refresh.</source>
+        <translation>WLAN ist an, aber die Box hat sich noch nicht verbunden. Zieh die Liste nach unten, um sie zu aktualisieren.</translation>
     </message>
 </context>
 <context>

@@ -512,6 +512,37 @@
     </message>
 </context>
 <context>
+    <name>BoxAutoUpdateSection</name>
+    <message>
+        <source>Software updates</source>
+        <translation>Software updates</translation>
+    </message>
+    <message>
+        <source>Automatic updates</source>
+        <translation>Automatic updates</translation>
+    </message>
+    <message>
+        <source>When enabled, the Zavro Box installs new versions by itself. When disabled, it keeps checking and reports available updates here.</source>
+        <translation>When enabled, the Zavro Box installs new versions by itself. When disabled, it keeps checking and reports available updates here.</translation>
+    </message>
+    <message>
+        <source>Update available</source>
+        <translation>Update available</translation>
+    </message>
+    <message>
+        <source>Version %1 is available for this Zavro Box. The box restarts during installation.</source>
+        <translation>Version %1 is available for this Zavro Box. The box restarts during installation.</translation>
+    </message>
+    <message>
+        <source>Update now</source>
+        <translation>Update now</translation>
+    </message>
+    <message>
+        <source>Installing the update. The Zavro Box restarts during installation.</source>
+        <translation>Installing the update. The Zavro Box restarts during installation.</translation>
+    </message>
+</context>
+<context>
     <name>BoxCamerasMenu</name>
     <message>
         <source>This camera has been discovered but is not yet connected.</source>
@@ -646,10 +677,6 @@
         <translation>Box settings</translation>
     </message>
     <message>
-        <source>Wifi</source>
-        <translation>Wifi</translation>
-    </message>
-    <message>
         <source>Not connected to Zavro Box</source>
         <translation>Not connected to Zavro Box</translation>
     </message>
@@ -713,6 +740,10 @@
         <source>Sign out</source>
         <translation>Sign out</translation>
     </message>
+    <message>
+        <source>Wifi settings</source>
+        <translation>Wifi settings</translation>
+    </message>
 </context>
 <context>
     <name>BoxMainMenuRail</name>
@@ -761,6 +792,57 @@
     </message>
 </context>
 <context>
+    <name>BoxPasswordDialog</name>
+    <message>
+        <source>Change password</source>
+        <translation>Change password</translation>
+    </message>
+    <message>
+        <source>Current password</source>
+        <translation>Current password</translation>
+    </message>
+    <message>
+        <source>New password (min. 4 characters)</source>
+        <translation>New password (min. 4 characters)</translation>
+    </message>
+    <message>
+        <source>Repeat new password</source>
+        <translation>Repeat new password</translation>
+    </message>
+    <message>
+        <source>New password too short (min. 4 chars).</source>
+        <translation>New password too short (min. 4 chars).</translation>
+    </message>
+    <message>
+        <source>Passwords do not match.</source>
+        <translation>Passwords do not match.</translation>
+    </message>
+    <message>
+        <source>The new password must not begin or end with a space.</source>
+        <translation>The new password must not begin or end with a space.</translation>
+    </message>
+    <message>
+        <source>Not connected.</source>
+        <translation>Not connected.</translation>
+    </message>
+    <message>
+        <source>Current password is wrong.</source>
+        <translation>Current password is wrong.</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>Error: %1</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Change</translation>
+    </message>
+</context>
+<context>
     <name>BoxPlaceholderPanel</name>
     <message>
         <source>This part of the box administration is not in this version yet.</source>
@@ -803,6 +885,53 @@
     <message>
         <source>Not connected</source>
         <translation>Not connected</translation>
+    </message>
+</context>
+<context>
+    <name>BoxSettingsPage</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>e.g. Main Pitch</source>
+        <translation>e.g. Main Pitch</translation>
+    </message>
+    <message>
+        <source>Admin email</source>
+        <translation>Admin email</translation>
+    </message>
+    <message>
+        <source>Used for password resets.</source>
+        <translation>Used for password resets.</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Cloud upload</source>
+        <translation>Cloud upload</translation>
+    </message>
+    <message>
+        <source>Upload recordings to the cloud</source>
+        <translation>Upload recordings to the cloud</translation>
+    </message>
+    <message>
+        <source>When enabled, new recordings are uploaded to the cloud. Existing recordings are not affected.</source>
+        <translation>When enabled, new recordings are uploaded to the cloud. Existing recordings are not affected.</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Change password</source>
+        <translation>Change password</translation>
+    </message>
+    <message>
+        <source>All active admin tokens will be revoked — you need to log in again.</source>
+        <translation>All active admin tokens will be revoked — you need to log in again.</translation>
     </message>
 </context>
 <context>
@@ -2443,6 +2572,49 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>RecorderPairDialog</name>
+    <message>
+        <source>Redeem storage code</source>
+        <translation>Redeem storage code</translation>
+    </message>
+    <message>
+        <source>Enter the 6-digit pairing code.</source>
+        <translation>Enter the 6-digit pairing code.</translation>
+    </message>
+    <message>
+        <source>This code does not exist.</source>
+        <translation>This code does not exist.</translation>
+    </message>
+    <message>
+        <source>This code has expired.</source>
+        <translation>This code has expired.</translation>
+    </message>
+    <message>
+        <source>This code was already redeemed.</source>
+        <translation>This code was already redeemed.</translation>
+    </message>
+    <message>
+        <source>Unexpected device error. Please contact support.</source>
+        <translation>Unexpected device error. Please contact support.</translation>
+    </message>
+    <message>
+        <source>Too many attempts. Please wait a moment and try again.</source>
+        <translation>Too many attempts. Please wait a moment and try again.</translation>
+    </message>
+    <message>
+        <source>Cannot reach the server. Check your connection.</source>
+        <translation>Cannot reach the server. Check your connection.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Redeem</source>
+        <translation>Redeem</translation>
+    </message>
+</context>
+<context>
     <name>RecorderSetupPage</name>
     <message>
         <source>Set up Zavro box</source>
@@ -2487,6 +2659,60 @@ scene collections.</translation>
     <message>
         <source>An unknown error occurred.</source>
         <translation>An unknown error occurred.</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderStorageCard</name>
+    <message>
+        <source>Cloud storage</source>
+        <translation>Cloud storage</translation>
+    </message>
+    <message>
+        <source>This recorder is not yet connected to cloud storage.</source>
+        <translation>This recorder is not yet connected to cloud storage.</translation>
+    </message>
+    <message>
+        <source>Redeem storage code</source>
+        <translation>Redeem storage code</translation>
+    </message>
+    <message>
+        <source>Could not load storage information.</source>
+        <translation>Could not load storage information.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>Grace period until %1</source>
+        <translation>Grace period until %1</translation>
+    </message>
+    <message>
+        <source>Used</source>
+        <translation>Used</translation>
+    </message>
+    <message>
+        <source>Free: %1</source>
+        <translation>Free: %1</translation>
+    </message>
+    <message>
+        <source>Over quota</source>
+        <translation>Over quota</translation>
+    </message>
+    <message>
+        <source>Storage sources</source>
+        <translation>Storage sources</translation>
+    </message>
+    <message>
+        <source>Redeem another code</source>
+        <translation>Redeem another code</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderStoragePanel</name>
+    <message>
+        <source>Not connected</source>
+        <translation>Not connected</translation>
     </message>
 </context>
 <context>
@@ -2568,6 +2794,163 @@ scene collections.</translation>
     <message>
         <source>This page is still empty: %1</source>
         <translation>This page is still empty: %1</translation>
+    </message>
+</context>
+<context>
+    <name>RouterApWifiResult</name>
+    <message>
+        <source>The new wifi details are active.</source>
+        <translation>The new wifi details are active.</translation>
+    </message>
+    <message>
+        <source>Configuration saved — please restart the box once.</source>
+        <translation>Configuration saved — please restart the box once.</translation>
+    </message>
+    <message>
+        <source>Change is being applied</source>
+        <translation>Change is being applied</translation>
+    </message>
+    <message>
+        <source>Box wifi</source>
+        <translation>Box wifi</translation>
+    </message>
+    <message>
+        <source>Guest wifi</source>
+        <translation>Guest wifi</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Password remains unchanged</source>
+        <translation>Password remains unchanged</translation>
+    </message>
+    <message>
+        <source>Hide password</source>
+        <translation>Hide password</translation>
+    </message>
+    <message>
+        <source>Show password</source>
+        <translation>Show password</translation>
+    </message>
+    <message>
+        <source>Reconnect now in your device&apos;s wifi settings.</source>
+        <translation>Reconnect now in your device&apos;s wifi settings.</translation>
+    </message>
+</context>
+<context>
+    <name>RouterApWifiSection</name>
+    <message>
+        <source>The box wifi cannot be determined automatically.</source>
+        <translation>The box wifi cannot be determined automatically.</translation>
+    </message>
+    <message>
+        <source>The router is currently unreachable.</source>
+        <translation>The router is currently unreachable.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Box wifi</source>
+        <translation>Box wifi</translation>
+    </message>
+    <message>
+        <source>Change the wifi name and password devices use to connect directly to the Zavro box.</source>
+        <translation>Change the wifi name and password devices use to connect directly to the Zavro box.</translation>
+    </message>
+    <message>
+        <source>The last wifi change is still being applied.</source>
+        <translation>The last wifi change is still being applied.</translation>
+    </message>
+    <message>
+        <source>The last wifi change could not be applied: %1</source>
+        <translation>The last wifi change could not be applied: %1</translation>
+    </message>
+    <message>
+        <source>Wifi name (SSID)</source>
+        <translation>Wifi name (SSID)</translation>
+    </message>
+    <message>
+        <source>Use 1–32 characters: A–Z, a–z, 0–9, _ or -.</source>
+        <translation>Use 1–32 characters: A–Z, a–z, 0–9, _ or -.</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>New password</translation>
+    </message>
+    <message>
+        <source>At least 12 characters. Leave empty to keep the current password.</source>
+        <translation>At least 12 characters. Leave empty to keep the current password.</translation>
+    </message>
+    <message>
+        <source>The guest wifi will be called “%1”.</source>
+        <translation>The guest wifi will be called “%1”.</translation>
+    </message>
+    <message>
+        <source>The guest wifi name will use only the first 26 characters.</source>
+        <translation>The guest wifi name will use only the first 26 characters.</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>Save wifi settings</source>
+        <translation>Save wifi settings</translation>
+    </message>
+    <message>
+        <source>Change box wifi?</source>
+        <translation>Change box wifi?</translation>
+    </message>
+    <message>
+        <source>All devices, including this app, will disconnect from the box wifi and must reconnect with the new details. Recording will continue.</source>
+        <translation>All devices, including this app, will disconnect from the box wifi and must reconnect with the new details. Recording will continue.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Apply change</source>
+        <translation>Apply change</translation>
+    </message>
+</context>
+<context>
+    <name>RouterGuestWifiCard</name>
+    <message>
+        <source>Guest WiFi</source>
+        <translation>Guest WiFi</translation>
+    </message>
+    <message>
+        <source>Refresh access code</source>
+        <translation>Refresh access code</translation>
+    </message>
+    <message>
+        <source>Today&apos;s access code</source>
+        <translation>Today&apos;s access code</translation>
+    </message>
+    <message>
+        <source>Guests reach the box over this (app + videos). The code rotates automatically every day.</source>
+        <translation>Guests reach the box over this (app + videos). The code rotates automatically every day.</translation>
+    </message>
+    <message>
+        <source>Refresh guest WiFi code?</source>
+        <translation>Refresh guest WiFi code?</translation>
+    </message>
+    <message>
+        <source>The current access code will become invalid. Connected guests will be disconnected and must reconnect with the new code. Your connection to the box may also be interrupted briefly.</source>
+        <translation>The current access code will become invalid. Connected guests will be disconnected and must reconnect with the new code. Your connection to the box may also be interrupted briefly.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Refresh code</source>
+        <translation>Refresh code</translation>
     </message>
 </context>
 <context>
@@ -4376,6 +4759,134 @@ Mark a session for download or enable auto-download.</translation>
     </message>
 </context>
 <context>
+    <name>UplinkForgetDialog</name>
+    <message>
+        <source>Are you sure?</source>
+        <translation>Are you sure?</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete &apos;%1&apos;?</source>
+        <translation>Do you really want to delete &apos;%1&apos;?</translation>
+    </message>
+    <message>
+        <source>The Zavro box is currently connected to this network — it may lose its internet connection.</source>
+        <translation>The Zavro box is currently connected to this network — it may lose its internet connection.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Confirm</translation>
+    </message>
+</context>
+<context>
+    <name>UplinkNetworkTile</name>
+    <message>
+        <source>Signal: %1</source>
+        <translation>Signal: %1</translation>
+    </message>
+    <message>
+        <source>Excellent</source>
+        <translation>Excellent</translation>
+    </message>
+    <message>
+        <source>Good</source>
+        <translation>Good</translation>
+    </message>
+    <message>
+        <source>Fair</source>
+        <translation>Fair</translation>
+    </message>
+    <message>
+        <source>Weak</source>
+        <translation>Weak</translation>
+    </message>
+    <message>
+        <source>Remove network</source>
+        <translation>Remove network</translation>
+    </message>
+</context>
+<context>
+    <name>UplinkPasswordPrompt</name>
+    <message>
+        <source>Connect to &quot;%1&quot;</source>
+        <translation>Connect to &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>Pick another network</source>
+        <translation>Pick another network</translation>
+    </message>
+</context>
+<context>
+    <name>UplinkWifiSection</name>
+    <message>
+        <source>Connection to the Zavro box failed: no_recorder_session</source>
+        <translation>Connection to the Zavro box failed: no_recorder_session</translation>
+    </message>
+    <message>
+        <source>Connection failed: %1</source>
+        <translation>Connection failed: %1</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Internet connection</source>
+        <translation>Internet connection</translation>
+    </message>
+    <message>
+        <source>Choose the wifi network the Zavro box should connect to.</source>
+        <translation>Choose the wifi network the Zavro box should connect to.</translation>
+    </message>
+    <message>
+        <source>Wifi</source>
+        <translation>Wifi</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>Known networks</source>
+        <translation>Known networks</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>Other networks</source>
+        <translation>Other networks</translation>
+    </message>
+    <message>
+        <source>Searching for networks …</source>
+        <translation>Searching for networks …</translation>
+    </message>
+    <message>
+        <source>Network scan failed</source>
+        <translation>Network scan failed</translation>
+    </message>
+    <message>
+        <source>No other networks found</source>
+        <translation>No other networks found</translation>
+    </message>
+</context>
+<context>
     <name>UserMenu</name>
     <message>
         <source>My profile</source>
@@ -4512,6 +5023,17 @@ Mark a session for download or enable auto-download.</translation>
     </message>
 </context>
 <context>
+    <name>zavro::BoxAutoUpdateCubit</name>
+    <message>
+        <source>Could not save update setting.</source>
+        <translation>Could not save update setting.</translation>
+    </message>
+    <message>
+        <source>Could not start the update.</source>
+        <translation>Could not start the update.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::BoxPageController</name>
     <message>
         <source>Could not exclude recording.</source>
@@ -4532,6 +5054,25 @@ Mark a session for download or enable auto-download.</translation>
     <message>
         <source>Could not delete the recording.</source>
         <translation>Could not delete the recording.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::BoxSettingsCubit</name>
+    <message>
+        <source>Saved</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>Save failed</source>
+        <translation>Save failed</translation>
+    </message>
+    <message>
+        <source>Could not save upload setting.</source>
+        <translation>Could not save upload setting.</translation>
+    </message>
+    <message>
+        <source>Password changed — please log in again.</source>
+        <translation>Password changed — please log in again.</translation>
     </message>
 </context>
 <context>
@@ -4825,6 +5366,13 @@ Mark a session for download or enable auto-download.</translation>
     </message>
 </context>
 <context>
+    <name>zavro::RecorderStorageCubit</name>
+    <message>
+        <source>Success! Your recorder is now connected.</source>
+        <translation>Success! Your recorder is now connected.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::RecordingDisruptionBanners</name>
     <message>
         <source>Wrong camera credentials</source>
@@ -4881,6 +5429,28 @@ Mark a session for download or enable auto-download.</translation>
     <message>
         <source>Failed to stop the recording.</source>
         <translation>Failed to stop the recording.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::RouterApWifiCubit</name>
+    <message>
+        <source>The wifi details could not be changed: %1</source>
+        <translation>The wifi details could not be changed: %1</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::RouterGuestWifiCubit</name>
+    <message>
+        <source>The guest WiFi code could not be refreshed.</source>
+        <translation>The guest WiFi code could not be refreshed.</translation>
+    </message>
+    <message>
+        <source>The guest WiFi code was refreshed.</source>
+        <translation>The guest WiFi code was refreshed.</translation>
+    </message>
+    <message>
+        <source>The refresh is taking longer than expected. The current code remains visible until the new one is active on the router.</source>
+        <translation>The refresh is taking longer than expected. The current code remains visible until the new one is active on the router.</translation>
     </message>
 </context>
 <context>
@@ -5235,6 +5805,29 @@ Remove filters to show them.</translation>
     <message>
         <source>Loading teams …</source>
         <translation>Loading teams …</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::UplinkWifiCubit</name>
+    <message>
+        <source>Connected to &quot;%1&quot;.</source>
+        <translation>Connected to &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t remove: %1</source>
+        <translation>Couldn&apos;t remove: %1</translation>
+    </message>
+    <message>
+        <source>Removed &quot;%1&quot;</source>
+        <translation>Removed &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t switch wifi: %1</source>
+        <translation>Couldn&apos;t switch wifi: %1</translation>
+    </message>
+    <message>
+        <source>Wifi is on, but the box hasn&apos;t connected yet. Pull down to refresh.</source>
+        <translation>Wifi is on, but the box hasn&apos;t connected yet. Pull down to refresh.</translation>
     </message>
 </context>
 <context>

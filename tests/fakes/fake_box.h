@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -198,9 +199,281 @@ private:
                 orgs.push_back({{"org_id", id}, {"name", name}});
             return jsonReply(200, {{"orgs", orgs}});
         }
+        if (auto answer = administrationAnswer(request))
+            return answer;
         return std::nullopt;
     }
 
+public:
+    // The box's settings and networks as `emulateAdminApi` answers them: name, e-mail, upload
+    // and auto-update, the admin password, the access point, the uplink and the guest Wi-Fi.
+    // Every call under /api/admin needs the admin token; the guest Wi-Fi read needs none.
+    struct SettingsState
+    {
+        std::optional<bool> uploadEnabled = true;
+        /// The auto-update answer; none answers 404 (a box without the endpoint).
+        std::optional<nlohmann::ordered_json> autoUpdate =
+            nlohmann::ordered_json{{"enabled", true}, {"available_update", nullptr}};
+        /// Statuses the next auto-update changes and update starts get (200 when empty).
+        std::vector<int> autoUpdateChangeStatuses;
+        int updateStartStatus = 200;
+        int updateStarts = 0;
+        std::optional<std::string> networkMode = std::string("glinet");
+        /// The access point's read answer; `apReadStatus` other than 200 answers `apReadError`.
+        nlohmann::ordered_json ap = {{"ssid", "Zavro-Box"},
+                                     {"live_ssid", "Zavro-Box"},
+                                     {"guest_ssid", "Zavro-Box-Guest"},
+                                     {"managed", true},
+                                     {"mode", "glinet"},
+                                     {"channel", 6},
+                                     {"state", {{"status", "applied"}, {"attempts", 1}}}};
+        int apReadStatus = 200;
+        nlohmann::ordered_json apReadError = nlohmann::ordered_json::object();
+        /// Status and body of the access-point change; 200 applies it.
+        int apUpdateStatus = 200;
+        std::string apUpdateBody;
+        std::string apUpdateResultStatus = "applied";
+        std::optional<std::string> apPassword;
+        nlohmann::ordered_json scan = nlohmann::ordered_json::array();
+        int scanStatus = 200;
+        std::vector<std::pair<std::string, bool>> saved;
+        bool uplinkOnline = false;
+        std::optional<std::string> uplinkSsid;
+        std::string uplinkState = "idle";
+        /// After the radio is switched on, the status request of this number finds the uplink
+        /// joined to the first saved network; 0 never joins.
+        int joinAtStatusRequest = 1;
+        int statusRequestsSincePowerOn = 0;
+        bool joinPending = false;
+        bool powered = true;
+        /// The box's own refusal of a join ("wrong_password", ...); none joins.
+        std::optional<std::string> connectError;
+        std::optional<std::string> forgetError;
+        std::optional<std::string> powerError;
+        std::optional<std::string> guestSsid = std::string("Zavro-Box-Guest");
+        std::string guestKey = "48213377";
+        /// A rotation's new key shows from the guest read of this number after it on (1: at once).
+        int rotationVisibleAtRead = 1;
+        std::vector<std::string> rotationKeys = {"90517264"};
+        bool rotationFails = false;
+        int rotations = 0;
+        std::optional<std::string> pendingKey;
+        int readsSinceRotation = 0;
+    };
+    SettingsState &settings() { return m_settings; }
+
+private:
+    bool authorised(const RecordedRequest &request) const
+    {
+        const auto sent = request.headers.find("authorization");
+        return sent != request.headers.end() && sent->second == "Bearer " + m_admin.adminToken;
+    }
+    static FakeReply statusReply(int status, const std::string &body)
+    {
+        FakeReply reply{.status = status, .body = QByteArray::fromStdString(body)};
+        if (!body.empty())
+            reply.headers = {{"content-type", "application/json"}};
+        return reply;
+    }
+    static FakeReply refusal(const std::optional<std::string> &error)
+    {
+        return jsonReply(400, {{"error", error.value_or("refused")}});
+    }
+    nlohmann::ordered_json uplinkStatusJson() const
+    {
+        nlohmann::ordered_json status{{"online", m_settings.uplinkOnline},
+                                      {"state", m_settings.uplinkState}};
+        if (m_settings.uplinkSsid)
+            status["ssid"] = *m_settings.uplinkSsid;
+        return status;
+    }
+    void joinUplink(const std::string &ssid, bool encrypted)
+    {
+        auto &st = m_settings;
+        st.uplinkOnline = true;
+        st.uplinkSsid = ssid;
+        st.uplinkState = "connected";
+        const bool known = std::any_of(st.saved.begin(), st.saved.end(),
+                                       [&](const auto &entry) { return entry.first == ssid; });
+        if (!known)
+            st.saved.emplace_back(ssid, encrypted);
+    }
+    std::optional<FakeReply> administrationAnswer(const RecordedRequest &request)
+    {
+        using Json = nlohmann::ordered_json;
+        auto &st = m_settings;
+        const auto path = request.path();
+        const auto &method = request.method;
+        const auto body = Json::parse(request.body.toStdString(), nullptr, false);
+        if (path == "/api/guest-wifi" && method == "GET") {
+            if (st.pendingKey && ++st.readsSinceRotation >= st.rotationVisibleAtRead) {
+                st.guestKey = *st.pendingKey;
+                st.pendingKey.reset();
+            }
+            if (!st.guestSsid)
+                return jsonReply(200, Json::object());
+            return jsonReply(200,
+                             {{"guest_wifi", {{"ssid", *st.guestSsid}, {"key", st.guestKey}}}});
+        }
+        static const char *const paths[] = {"/api/admin/info",
+                                            "/api/admin/config",
+                                            "/api/admin/password",
+                                            "/api/admin/settings/upload",
+                                            "/api/admin/settings/auto-update",
+                                            "/api/admin/update/start",
+                                            "/api/admin/network-mode",
+                                            "/api/admin/wifi",
+                                            "/api/admin/uplink/scan",
+                                            "/api/admin/uplink/saved",
+                                            "/api/admin/uplink/status",
+                                            "/api/admin/uplink/connect",
+                                            "/api/admin/uplink/connect-saved",
+                                            "/api/admin/uplink/forget-saved",
+                                            "/api/admin/uplink/power",
+                                            "/api/admin/guest-wifi/rotate"};
+        if (std::none_of(std::begin(paths), std::end(paths),
+                         [&](const char *known) { return path == known; }))
+            return std::nullopt;
+        if (!authorised(request))
+            return jsonReply(401, {{"error", "unauthorized"}});
+        if (path == "/api/admin/info" && method == "GET")
+            return jsonReply(200, {{"name", m_admin.name},
+                                   {"email", m_admin.email},
+                                   {"node_id", m_recorderId},
+                                   {"version", m_version}});
+        if (path == "/api/admin/config" && method == "PATCH") {
+            m_admin.name = body.value("name", "");
+            m_admin.email = body.value("email", "");
+            return jsonReply(200, {{"ok", true}});
+        }
+        if (path == "/api/admin/password" && method == "POST") {
+            if (body.value("current_password", "") != m_admin.password)
+                return jsonReply(403, {{"error", "invalid_password"}});
+            m_admin.password = body.value("new_password", "");
+            return jsonReply(200, {{"ok", true}});
+        }
+        if (path == "/api/admin/settings/upload") {
+            if (method == "PATCH" && body.is_object() && body.contains("enabled"))
+                st.uploadEnabled = body["enabled"].get<bool>();
+            if (!st.uploadEnabled)
+                return jsonReply(200, Json::object());
+            return jsonReply(200, {{"enabled", *st.uploadEnabled}});
+        }
+        if (path == "/api/admin/settings/auto-update") {
+            if (!st.autoUpdate)
+                return jsonReply(404, {{"error", "not_found"}});
+            if (method == "PATCH") {
+                int status = 200;
+                if (!st.autoUpdateChangeStatuses.empty()) {
+                    status = st.autoUpdateChangeStatuses.front();
+                    st.autoUpdateChangeStatuses.erase(st.autoUpdateChangeStatuses.begin());
+                }
+                if (status != 200)
+                    return jsonReply(status, {{"error", "refused"}});
+                (*st.autoUpdate)["enabled"] = body.value("enabled", false);
+            }
+            return jsonReply(200, *st.autoUpdate);
+        }
+        if (path == "/api/admin/update/start" && method == "POST") {
+            ++st.updateStarts;
+            return jsonReply(st.updateStartStatus, Json::object());
+        }
+        if (path == "/api/admin/network-mode" && method == "GET") {
+            if (!st.networkMode)
+                return jsonReply(200, Json::object());
+            return jsonReply(200, {{"mode", *st.networkMode}});
+        }
+        if (path == "/api/admin/wifi" && method == "GET") {
+            if (st.apReadStatus != 200)
+                return jsonReply(st.apReadStatus, st.apReadError);
+            return jsonReply(200, st.ap);
+        }
+        if (path == "/api/admin/wifi" && method == "PATCH") {
+            if (st.apUpdateStatus != 200)
+                return statusReply(st.apUpdateStatus, st.apUpdateBody);
+            const std::string ssid = body.value("ssid", "");
+            st.ap["ssid"] = ssid;
+            st.ap["guest_ssid"] = ssid.substr(0, 26) + "-Guest";
+            if (body.contains("channel"))
+                st.ap["channel"] = body["channel"];
+            if (body.contains("password"))
+                st.apPassword = body.value("password", "");
+            return jsonReply(200, {{"ssid", ssid},
+                                   {"guest_ssid", st.ap["guest_ssid"]},
+                                   {"status", st.apUpdateResultStatus}});
+        }
+        if (path == "/api/admin/uplink/scan" && method == "GET") {
+            if (st.scanStatus != 200)
+                return jsonReply(st.scanStatus, {{"error", "scan_failed"}});
+            return jsonReply(200, {{"networks", st.scan}});
+        }
+        if (path == "/api/admin/uplink/saved" && method == "GET") {
+            Json saved = Json::array();
+            for (const auto &[ssid, encrypted] : st.saved)
+                saved.push_back({{"ssid", ssid}, {"encrypted", encrypted}});
+            return jsonReply(200, {{"networks", saved}});
+        }
+        if (path == "/api/admin/uplink/status" && method == "GET") {
+            ++st.statusRequestsSincePowerOn;
+            if (st.joinPending && !st.saved.empty() && st.joinAtStatusRequest > 0 &&
+                st.statusRequestsSincePowerOn == st.joinAtStatusRequest) {
+                st.joinPending = false;
+                joinUplink(st.saved.front().first, st.saved.front().second);
+            }
+            return jsonReply(200, uplinkStatusJson());
+        }
+        if (path == "/api/admin/uplink/connect" && method == "POST") {
+            if (st.connectError)
+                return refusal(st.connectError);
+            joinUplink(body.value("ssid", ""), body.contains("password"));
+            return jsonReply(200, {{"ok", true}});
+        }
+        if (path == "/api/admin/uplink/connect-saved" && method == "POST") {
+            if (st.connectError)
+                return refusal(st.connectError);
+            joinUplink(body.value("ssid", ""), false);
+            return jsonReply(200, {{"ok", true}});
+        }
+        if (path == "/api/admin/uplink/forget-saved" && method == "POST") {
+            if (st.forgetError)
+                return refusal(st.forgetError);
+            const std::string ssid = body.value("ssid", "");
+            std::erase_if(st.saved, [&](const auto &entry) { return entry.first == ssid; });
+            if (st.uplinkSsid == ssid) {
+                st.uplinkOnline = false;
+                st.uplinkSsid.reset();
+                st.uplinkState = "idle";
+            }
+            return jsonReply(200, {{"ok", true}});
+        }
+        if (path == "/api/admin/uplink/power" && method == "POST") {
+            if (st.powerError)
+                return refusal(st.powerError);
+            st.powered = body.value("enabled", false);
+            st.statusRequestsSincePowerOn = 0;
+            st.joinPending = st.powered;
+            if (!st.powered) {
+                st.uplinkOnline = false;
+                st.uplinkSsid.reset();
+                st.uplinkState = "idle";
+            }
+            return jsonReply(200, {{"ok", true}});
+        }
+        if (path == "/api/admin/guest-wifi/rotate" && method == "POST") {
+            ++st.rotations;
+            if (st.rotationFails)
+                return jsonReply(500, {{"error", "rotation_failed"}});
+            const auto index = static_cast<std::size_t>(st.rotations - 1);
+            st.pendingKey = index < st.rotationKeys.size()
+                                ? st.rotationKeys[index]
+                                : std::to_string(10000000 + st.rotations);
+            st.readsSinceRotation = 0;
+            return jsonReply(200, {{"ok", true}});
+        }
+        return std::nullopt;
+    }
+
+    SettingsState m_settings;
     AdminState m_admin;
     std::string m_recorderId;
     std::string m_version;

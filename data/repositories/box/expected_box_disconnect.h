@@ -21,7 +21,7 @@ public:
     ~ExpectedBoxDisconnect() override;
 
     /// Starts the expectation afresh, with a full window.
-    void expectDisconnect();
+    void expectDisconnect() override;
     bool isExpected() const override { return m_expected; }
     void clear() override;
 

@@ -9,6 +9,8 @@ class ExpectedBoxDisconnectNotifier
 public:
     virtual ~ExpectedBoxDisconnectNotifier() = default;
     virtual bool isExpected() const = 0;
+    /// Starts the expectation afresh with a full window (90 s), before the box's Wi-Fi changes.
+    virtual void expectDisconnect() = 0;
     /// Ends the expectation and its timer.
     virtual void clear() = 0;
 };

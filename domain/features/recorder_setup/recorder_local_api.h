@@ -1,11 +1,14 @@
 #pragma once
 
+#include "domain/features/recorder_setup/recorder_network.h"
+
 #include <QCoro/QCoroTask>
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace zavro {
 
@@ -123,6 +126,8 @@ public:
     virtual QCoro::Task<PasswordResetRequestResult> requestPasswordReset(std::string baseUrl) = 0;
     /// Only to a relay on the configured cloud or relay origin; false for any other address.
     virtual QCoro::Task<bool> relayPasswordReset(PasswordResetRelayResult reset) = 0;
+    /// A new password that is empty or has spaces at its ends is refused ("validation") without
+    /// a request: the sign-in trims.
     virtual QCoro::Task<AdminPasswordChangeResult> changeAdminPassword(std::string token,
                                                                        std::string baseUrl,
                                                                        std::string currentPassword,
@@ -149,6 +154,36 @@ public:
     setAutoUpdateEnabled(std::string token, std::string baseUrl, bool enabled) = 0;
     virtual QCoro::Task<RecorderUpdateStartOutcome> startUpdate(std::string token,
                                                                 std::string baseUrl) = 0;
+
+    // The box's networks: its access point, its uplink and its guest Wi-Fi. No key or password
+    // of these calls is ever logged or put into an error text.
+
+    virtual QCoro::Task<RecorderApWifiSettings> fetchApWifi(std::string token,
+                                                            std::string baseUrl) = 0;
+    /// The password goes only when given and not empty, the channel only when given.
+    virtual QCoro::Task<RecorderApWifiUpdateResult>
+    updateApWifi(std::string token, std::string baseUrl, std::optional<std::int64_t> channel,
+                 std::optional<std::string> password, std::string ssid) = 0;
+    virtual QCoro::Task<RecorderUplinkScanResult> scanUplink(std::string token,
+                                                             std::string baseUrl) = 0;
+    virtual QCoro::Task<std::optional<std::vector<RecorderSavedUplink>>>
+    savedUplinks(std::string token, std::string baseUrl) = 0;
+    virtual QCoro::Task<std::optional<RecorderUplinkStatus>> uplinkStatus(std::string token,
+                                                                          std::string baseUrl) = 0;
+    /// The password goes only when not empty (an open network).
+    virtual QCoro::Task<RecorderNetworkActionResult> connectUplink(std::string token,
+                                                                   std::string baseUrl,
+                                                                   std::string password,
+                                                                   std::string ssid) = 0;
+    virtual QCoro::Task<RecorderNetworkActionResult>
+    connectSavedUplink(std::string token, std::string baseUrl, std::string ssid) = 0;
+    virtual QCoro::Task<RecorderNetworkActionResult>
+    forgetSavedUplink(std::string token, std::string baseUrl, std::string ssid) = 0;
+    virtual QCoro::Task<RecorderNetworkActionResult>
+    setUplinkEnabled(std::string token, std::string baseUrl, bool enabled) = 0;
+    /// The one network call without the admin token: any device on the box's network may ask.
+    virtual QCoro::Task<std::optional<RecorderGuestWifi>> fetchGuestWifi(std::string baseUrl) = 0;
+    virtual QCoro::Task<bool> rotateGuestWifi(std::string token, std::string baseUrl) = 0;
 };
 
 } // namespace zavro

@@ -34,7 +34,13 @@ class FakeExpectedDisconnect : public ExpectedBoxDisconnectNotifier
 public:
     bool expected = false;
     int clears = 0;
+    int expects = 0;
     bool isExpected() const override { return expected; }
+    void expectDisconnect() override
+    {
+        expected = true;
+        ++expects;
+    }
     void clear() override
     {
         expected = false;

@@ -279,6 +279,34 @@ DemoWorld::DemoWorld(std::string fixturesDir) : m_fixturesDir(std::move(fixtures
                             isoTime(std::chrono::system_clock::now() - 5min), "live",
                             m_storage.baseUrl() + "/hls/live/playlist.m3u8",
                             m_storage.baseUrl() + "/hls/live/playlist.m3u8")}));
+    serveBoxAdministration();
+}
+
+void DemoWorld::serveBoxAdministration()
+{
+    // The box keeps its settings and networks, so that renaming it and a new guest code can be
+    // tried; the cloud keeps storage hours for it.
+    FakeBox::AdminState admin;
+    admin.password = boxAdminPassword;
+    admin.name = "Hauptplatz";
+    admin.email = "trainer@hsg-demo.example";
+    m_box.emulateAdminApi(admin);
+    auto &st = m_box.settings();
+    st.scan = ordered_json::parse(R"([{"ssid": "Vereinsheim", "signal": -52, "encrypted": true},
+        {"ssid": "Stadion-Gast", "signal": -68}, {"ssid": "Kiosk", "signal": -79,
+        "encrypted": true}])");
+    st.saved = {{"Vereinsheim", true}, {"Geschäftsstelle", true}};
+    st.uplinkOnline = true;
+    st.uplinkSsid = "Vereinsheim";
+    st.uplinkState = "connected";
+    st.rotationVisibleAtRead = 3;
+    st.autoUpdate = ordered_json::parse(R"({"enabled": false, "available_update":
+        {"version": "3.3.0", "bundle_sha": "5f1c0d", "detected_at": "2026-12-01T08:00:00Z"}})");
+    cloud().scriptJson("/api/v1/recorders/" + m_box.recorderId() + "/storage-summary", 200,
+                       R"({"allocated_hours": 20, "used_hours": 17.25,
+                       "sources": [{"user_name": "Tina Trainer", "hours": 15},
+                       {"user_name": "förderverein", "hours": 5}]})");
+    cloud().scriptJson("/api/v1/recorders/pair", 200, R"({"allocated_hours": 5})");
 }
 
 DemoWorld::~DemoWorld() = default;
@@ -600,7 +628,8 @@ std::string DemoWorld::summary() const
     text += "  identity server  " + m_identity.baseUrl() + "\n";
     text += "  cloud and sync   " + m_sync.baseUrl() + "\n";
     text += "  object storage   " + m_storage.baseUrl() + "\n";
-    text += "  recorder box     " + m_box.baseUrl() + " (" + m_box.recorderId() + ")\n";
+    text += "  recorder box     " + m_box.baseUrl() + " (" + m_box.recorderId() +
+            "), admin password " + boxAdminPassword + "\n";
     text += "Organisation HSG Demo: teams U17 and U19, three sessions, " +
             std::to_string(m_seeded) + " changes\n";
     text +=

@@ -74,6 +74,9 @@ public:
     DemoWorld(const DemoWorld &) = delete;
     DemoWorld &operator=(const DemoWorld &) = delete;
 
+    /// The demo box's admin password.
+    static constexpr const char *boxAdminPassword = "demo-box-pw";
+
     static const DemoAccount &trainer();
     static const DemoAccount &player();
 
@@ -105,6 +108,7 @@ public:
 
 private:
     void seedOrganisation();
+    void serveBoxAdministration();
     void scriptCloudApi();
     /// The cloud's recorder endpoints: pairing a club by code and a box's direct pairing.
     std::optional<FakeReply> recorderReply(const RecordedRequest &request) const;

@@ -59,10 +59,13 @@ Rectangle {
     }
     Component {
         id: storagePanel
-        BoxPlaceholderPanel {
+        MenuScaffold {
             title: qsTr("Cloud storage")
             theme: root.theme
-            connected: root.box.connected
+            RecorderStoragePanel {
+                anchors.fill: parent
+                theme: root.theme
+            }
         }
     }
     Component {
@@ -94,18 +97,24 @@ Rectangle {
     }
     Component {
         id: configPanel
-        BoxPlaceholderPanel {
+        MenuScaffold {
             title: qsTr("Box settings")
             theme: root.theme
-            connected: root.box.connected
+            BoxSettingsPage {
+                anchors.fill: parent
+                theme: root.theme
+            }
         }
     }
     Component {
         id: routerPanel
-        BoxPlaceholderPanel {
-            title: qsTr("Wifi")
+        MenuScaffold {
+            title: qsTr("Wifi settings")
             theme: root.theme
-            connected: root.box.connected
+            RouterSettingsPage {
+                anchors.fill: parent
+                theme: root.theme
+            }
         }
     }
 

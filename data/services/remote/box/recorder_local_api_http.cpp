@@ -4,6 +4,7 @@
 #include "core/async/timer_source.h"
 #include "core/log/zavro_logger.h"
 #include "core/time/iso_time.h"
+#include "data/services/remote/box/recorder_local_api_exchange.h"
 #include "data/services/remote/http_client.h"
 #include "data/services/remote/url_path_segment.h"
 #include "data/services/remote/zavro_rest_api.h"
@@ -29,45 +30,12 @@ const ZavroLogger &logger()
     return log;
 }
 
-/// A value of the answer holds another JSON type than the one it must have.
-class WrongType : public std::runtime_error
-{
-public:
-    explicit WrongType(const std::string &key) : std::runtime_error(key + " has the wrong type") {}
-};
-
-/// Absent and null are none; a text is the value; any other type fails the operation.
-std::optional<std::string> optionalText(const Json &object, const char *key)
-{
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null())
-        return std::nullopt;
-    if (!found->is_string())
-        throw WrongType(key);
-    return found->get<std::string>();
-}
-
-/// Absent and null are none; `true` is a boolean, 1 is not.
-std::optional<bool> optionalBool(const Json &object, const char *key)
-{
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null())
-        return std::nullopt;
-    if (!found->is_boolean())
-        throw WrongType(key);
-    return found->get<bool>();
-}
-
-HttpTimeouts timeouts(std::chrono::milliseconds connect,
-                      std::optional<std::chrono::milliseconds> receive,
-                      std::optional<std::chrono::milliseconds> send)
-{
-    HttpTimeouts t;
-    t.connect = connect;
-    t.receive = receive;
-    t.send = send;
-    return t;
-}
+using detail::exchange;
+using detail::optionalBool;
+using detail::optionalText;
+using detail::Reply;
+using detail::timeouts;
+using detail::WrongType;
 
 // The set-up calls bound every phase; the admin calls name only a connect time-out, and their
 // answers are bounded here too so that no call can wait for ever.
@@ -76,69 +44,11 @@ const HttpTimeouts adminTimeouts = timeouts(10s, 20s, 20s);
 const HttpTimeouts deleteTimeouts = timeouts(10s, 45s, 20s);
 const HttpTimeouts relayTimeouts = timeouts(15s, 20s, 20s);
 
-/// One exchange's outcome as the operations read it.
-struct Reply
+/// Empty, or white space at either end.
+bool hasBlankEnds(const std::string &password)
 {
-    /// The client could not be made for this base URL (not a box address): no request went out.
-    bool refused = false;
-    RestAnswer answer;
-
-    bool ok() const { return !refused && answer.response.has_value(); }
-    /// An answer with a status outside 2xx, or a transport failure.
-    bool httpFailure() const { return !refused && answer.error.has_value(); }
-    int status() const
-    {
-        if (answer.response)
-            return answer.response->status;
-        if (answer.error && answer.error->response)
-            return answer.error->response->status;
-        return 0;
-    }
-    /// A 2xx body that is not JSON fails like an unreadable answer.
-    bool unreadable() const { return ok() && answer.body && !answer.bodyIsJson; }
-    /// The answer object; an empty body counts as an empty object, any other JSON as a type error.
-    Json object() const
-    {
-        if (!answer.body)
-            return Json::object();
-        if (!answer.bodyIsJson || !answer.body->is_object())
-            throw WrongType("the answer");
-        return *answer.body;
-    }
-    /// Status and kind, never the body.
-    std::string describe() const
-    {
-        if (refused)
-            return "(not a box address)";
-        std::string text = "(status=" + std::to_string(status());
-        if (answer.error)
-            text += std::string(", type=") + transportErrorKindName(answer.error->kind);
-        return text + ")";
-    }
-};
-
-QCoro::Task<Reply> exchange(std::string baseUrl, std::optional<std::string> token,
-                            RequestMethod method, std::string path, std::optional<Json> body,
-                            HttpTimeouts limits, std::shared_ptr<TimerSource> timers,
-                            bool absolute = false)
-{
-    HttpClientOptions options;
-    options.baseUrl = absolute ? std::string{} : std::move(baseUrl);
-    options.allowsLocalNetworkHttp = !absolute;
-    options.defaultHeaders = {{"accept", "application/json"}, {"content-type", "application/json"}};
-    if (token)
-        options.defaultHeaders.push_back({"Authorization", "Bearer " + *token});
-    options.timeouts = limits;
-    auto client = HttpClient::create(std::move(options), std::move(timers));
-    Reply reply;
-    if (!client) {
-        reply.refused = true;
-        co_return reply;
-    }
-    auto sending = ZavroRestApi::send(std::move(client).value(), method, std::move(path),
-                                      std::move(body), {}, std::nullopt);
-    reply.answer = co_await std::move(sending);
-    co_return reply;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    return password.empty() || blank(password.front()) || blank(password.back());
 }
 
 /// "scheme://host[:port]" of an absolute URL; none for anything else.
@@ -286,8 +196,7 @@ RecorderLocalApiHttp::provisionRecorder(std::optional<std::string> email, std::s
 {
     // The sign-in trims what is typed, so a password with spaces at its ends could never be
     // typed again: refused before anything is sent.
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    if (password.empty() || blank(password.front()) || blank(password.back())) {
+    if (hasBlankEnds(password)) {
         logger().warning(
             "provisionRecorder failed",
             ErrorInfo("Validation", "the password is empty or has spaces at its ends"));
@@ -401,6 +310,13 @@ QCoro::Task<AdminPasswordChangeResult>
 RecorderLocalApiHttp::changeAdminPassword(std::string token, std::string baseUrl,
                                           std::string currentPassword, std::string newPassword)
 {
+    // The sign-in trims what is typed, so such a password could never be typed again.
+    if (hasBlankEnds(newPassword)) {
+        logger().warning(
+            "changeAdminPassword failed",
+            ErrorInfo("Validation", "the new password is empty or has spaces at its ends"));
+        co_return AdminPasswordChangeResult{"validation", false};
+    }
     auto sending =
         exchange(baseUrl, token, RequestMethod::POST, "/api/admin/password",
                  Json{{"current_password", currentPassword}, {"new_password", newPassword}},

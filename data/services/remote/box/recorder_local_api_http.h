@@ -78,6 +78,31 @@ public:
     QCoro::Task<RecorderUpdateStartOutcome> startUpdate(std::string token,
                                                         std::string baseUrl) override;
 
+    // The network calls, in recorder_local_api_http_network.cpp.
+    QCoro::Task<RecorderApWifiSettings> fetchApWifi(std::string token,
+                                                    std::string baseUrl) override;
+    QCoro::Task<RecorderApWifiUpdateResult> updateApWifi(std::string token, std::string baseUrl,
+                                                         std::optional<std::int64_t> channel,
+                                                         std::optional<std::string> password,
+                                                         std::string ssid) override;
+    QCoro::Task<RecorderUplinkScanResult> scanUplink(std::string token,
+                                                     std::string baseUrl) override;
+    QCoro::Task<std::optional<std::vector<RecorderSavedUplink>>>
+    savedUplinks(std::string token, std::string baseUrl) override;
+    QCoro::Task<std::optional<RecorderUplinkStatus>> uplinkStatus(std::string token,
+                                                                  std::string baseUrl) override;
+    QCoro::Task<RecorderNetworkActionResult> connectUplink(std::string token, std::string baseUrl,
+                                                           std::string password,
+                                                           std::string ssid) override;
+    QCoro::Task<RecorderNetworkActionResult>
+    connectSavedUplink(std::string token, std::string baseUrl, std::string ssid) override;
+    QCoro::Task<RecorderNetworkActionResult>
+    forgetSavedUplink(std::string token, std::string baseUrl, std::string ssid) override;
+    QCoro::Task<RecorderNetworkActionResult>
+    setUplinkEnabled(std::string token, std::string baseUrl, bool enabled) override;
+    QCoro::Task<std::optional<RecorderGuestWifi>> fetchGuestWifi(std::string baseUrl) override;
+    QCoro::Task<bool> rotateGuestWifi(std::string token, std::string baseUrl) override;
+
     /// Resolves a host name with the platform resolver, bounded to a few seconds; IPv4 first.
     static QCoro::Task<std::optional<std::string>> resolveWithPlatform(std::string host);
 

@@ -80,6 +80,7 @@ class ExpectedNever final : public ExpectedBoxDisconnectNotifier
 {
 public:
     bool isExpected() const override { return false; }
+    void expectDisconnect() override {}
     void clear() override {}
 };
 

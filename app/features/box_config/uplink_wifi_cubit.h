@@ -1,0 +1,138 @@
+#pragma once
+
+#include "app/features/box_config/box_admin_link.h"
+#include "core/state/cubit.h"
+#include "domain/features/recorder_setup/recorder_network.h"
+
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zavro {
+
+/// Why the uplink section shows its error view instead of its lists.
+struct UplinkWifiError
+{
+    /// No connected box, or no admin rights on it.
+    bool noSession = false;
+    /// The box's code of a failed join ("network_error", "unknown", or its own).
+    std::string code;
+    bool operator==(const UplinkWifiError &) const = default;
+};
+
+struct UplinkWifiState
+{
+    /// The last successful scan, one entry per SSID, strongest first.
+    std::vector<RecorderUplinkNetwork> networks;
+    std::optional<RecorderUplinkStatus> status;
+    /// In the box's order.
+    std::vector<RecorderSavedUplink> saved;
+    /// The network whose password prompt is open; the page shows nothing else meanwhile.
+    std::optional<RecorderUplinkNetwork> prompt;
+    std::optional<UplinkWifiError> error;
+    bool loading = true;
+    bool scanning = false;
+    std::optional<std::string> scanError;
+    /// A join, rejoin, forget or power change runs; every action waits for it.
+    bool busy = false;
+    std::optional<std::string> busySsid;
+    /// The switch position asked for while the power change runs.
+    std::optional<bool> pendingPower;
+
+    /// The status's SSID when it is not empty and the box is online or says "connected".
+    std::optional<std::string> connectedSsid() const;
+    bool switchValue() const;
+    bool switchEnabled() const;
+    /// Saved networks but the connected one, in the box's order.
+    std::vector<RecorderSavedUplink> known() const;
+    /// Scanned networks neither saved nor connected, in scan order.
+    std::vector<RecorderUplinkNetwork> others() const;
+    bool operator==(const UplinkWifiState &) const = default;
+};
+
+/// The uplink Wi-Fi the box's travel router joins: the joined network, the saved ones and a scan
+/// for others, joining with a password, rejoining, forgetting and the radio switch. Every call
+/// goes to the connected box with its admin token, looked up afresh each time; passwords are
+/// passed on as typed and never kept or logged. Main thread only; owned by the router page.
+class UplinkWifiCubit : public Cubit<UplinkWifiState>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("built by the router settings page")
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    Q_PROPERTY(bool scanning READ scanning NOTIFY stateChanged)
+    Q_PROPERTY(bool scanFailed READ scanFailed NOTIFY stateChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
+    Q_PROPERTY(QString busySsid READ busySsid NOTIFY stateChanged)
+    Q_PROPERTY(bool powerPending READ powerPending NOTIFY stateChanged)
+    Q_PROPERTY(bool switchValue READ switchValue NOTIFY stateChanged)
+    Q_PROPERTY(bool switchEnabled READ switchEnabled NOTIFY stateChanged)
+    /// "", "no_session" or "join".
+    Q_PROPERTY(QString errorKind READ errorKind NOTIFY stateChanged)
+    Q_PROPERTY(QString errorCode READ errorCode NOTIFY stateChanged)
+    Q_PROPERTY(bool promptOpen READ promptOpen NOTIFY stateChanged)
+    Q_PROPERTY(QString promptSsid READ promptSsid NOTIFY stateChanged)
+    Q_PROPERTY(QString connectedSsid READ connectedSsid NOTIFY stateChanged)
+    /// {ssid, seen, signal, level, encrypted}; `level` is "excellent", "good", "fair" or "weak".
+    Q_PROPERTY(QVariantMap connectedRow READ connectedRow NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList knownRows READ knownRows NOTIFY stateChanged)
+    Q_PROPERTY(QVariantList otherRows READ otherRows NOTIFY stateChanged)
+public:
+    explicit UplinkWifiCubit(BoxAdminLink link, QObject *parent = nullptr);
+    ~UplinkWifiCubit() override;
+
+    /// Status and saved list first (the known networks show meanwhile), then the scan.
+    QCoro::Task<> scan();
+    QCoro::Task<> joinPrompted(std::string password);
+    QCoro::Task<> connectSaved(std::string ssid);
+    /// After the user confirmed. `warnDisconnect` marks the connected network's removal.
+    QCoro::Task<> forgetSaved(std::string ssid, bool warnDisconnect);
+    QCoro::Task<> setPower(bool enabled);
+
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void openPrompt(const QString &ssid);
+    Q_INVOKABLE void cancelPrompt();
+    Q_INVOKABLE void join(const QString &password);
+    Q_INVOKABLE void rejoin(const QString &ssid);
+    Q_INVOKABLE void forget(const QString &ssid, bool warnDisconnect);
+    Q_INVOKABLE void switchPower(bool enabled);
+
+    void close() override;
+
+    bool loading() const { return state().loading; }
+    bool scanning() const { return state().scanning; }
+    bool scanFailed() const { return state().scanError.has_value(); }
+    bool busy() const { return state().busy; }
+    QString busySsid() const;
+    bool powerPending() const { return state().pendingPower.has_value(); }
+    bool switchValue() const { return state().switchValue(); }
+    bool switchEnabled() const { return state().switchEnabled(); }
+    QString errorKind() const;
+    QString errorCode() const;
+    bool promptOpen() const { return state().prompt.has_value(); }
+    QString promptSsid() const;
+    QString connectedSsid() const;
+    QVariantMap connectedRow() const;
+    QVariantList knownRows() const;
+    QVariantList otherRows() const;
+
+private:
+    QCoro::Task<> refreshStatus(BoxAdminSession session);
+    /// Polls the status until the uplink has joined; false after 15 answers without a join.
+    QCoro::Task<bool> awaitJoined();
+    void notify(const QString &text);
+    std::optional<RecorderUplinkNetwork> scanned(const std::string &ssid) const;
+    QVariantMap row(const std::string &ssid, bool encrypted) const;
+
+    BoxAdminLink m_link;
+    BoxConfigPauses m_pauses;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace zavro

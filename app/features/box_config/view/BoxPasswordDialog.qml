@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The change of the box's admin password: the current one and the new one twice. A change the
+// box took closes it; every admin token is gone then, this App's too.
+ThemedDialog {
+    id: root
+
+    required property BoxSettingsCubit cubit
+
+    title: qsTr("Change password")
+    closePolicy: root.cubit !== null && root.cubit.passwordBusy ? Popup.NoAutoClose
+                                                                 : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onOpened: {
+        current.text = "";
+        fresh.text = "";
+        repeat.text = "";
+    }
+    onClosed: if (root.cubit) root.cubit.closePasswordDialog()
+
+    Connections {
+        target: root.cubit
+        function onStateChanged() {
+            if (!root.cubit.passwordDialogOpen && root.opened)
+                root.close();
+        }
+    }
+
+    ColumnLayout {
+        objectName: "box_config.password_dialog.body"
+        width: parent ? parent.width : implicitWidth
+        spacing: 10
+        AppTextField {
+            id: current
+            objectName: "box_config.password_dialog.current_field"
+            Layout.fillWidth: true
+            theme: root.theme
+            placeholderText: qsTr("Current password")
+            echoMode: TextInput.Password
+            passwordCharacter: "•"
+        }
+        AppTextField {
+            id: fresh
+            objectName: "box_config.password_dialog.new_field"
+            Layout.fillWidth: true
+            theme: root.theme
+            placeholderText: qsTr("New password (min. 4 characters)")
+            echoMode: TextInput.Password
+            passwordCharacter: "•"
+        }
+        AppTextField {
+            id: repeat
+            objectName: "box_config.password_dialog.repeat_field"
+            Layout.fillWidth: true
+            theme: root.theme
+            placeholderText: qsTr("Repeat new password")
+            echoMode: TextInput.Password
+            passwordCharacter: "•"
+        }
+        Label {
+            objectName: "box_config.password_dialog.error_text"
+            Layout.fillWidth: true
+            visible: text !== ""
+            wrapMode: Text.WordWrap
+            color: root.theme.error
+            text: {
+                const problem = root.cubit !== null ? root.cubit.passwordProblem : "";
+                if (problem === "too_short") return qsTr("New password too short (min. 4 chars).");
+                if (problem === "mismatch") return qsTr("Passwords do not match.");
+                if (problem === "blank_ends") return qsTr("The new password must not begin or end with a space.");
+                if (problem === "not_connected") return qsTr("Not connected.");
+                if (problem === "wrong_current") return qsTr("Current password is wrong.");
+                if (problem === "box") return qsTr("Error: %1").arg(root.cubit.passwordErrorCode);
+                return "";
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        background: null
+        Button {
+            objectName: "box_config.password_dialog.cancel_button"
+            text: qsTr("Cancel")
+            flat: true
+            enabled: root.cubit === null || !root.cubit.passwordBusy
+            onClicked: root.close()
+        }
+        Button {
+            objectName: "box_config.password_dialog.confirm_button"
+            text: qsTr("Change")
+            flat: true
+            enabled: root.cubit !== null && !root.cubit.passwordBusy
+            onClicked: root.cubit.submitPassword(current.text, fresh.text, repeat.text)
+        }
+    }
+}

@@ -1,0 +1,271 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The box's own access point: the form for its name, a new password and (on a box with its own
+// access point) the channel; after a change the new details to reconnect with.
+ColumnLayout {
+    id: root
+
+    required property AppTheme theme
+    required property RouterApWifiCubit cubit
+
+    objectName: "router_config.ap"
+    spacing: 10
+    Component.onCompleted: if (!root.cubit.loading) ssidField.text = root.cubit.loadedSsid
+
+    Connections {
+        target: root.cubit
+        function onStateChanged() {
+            if (!root.cubit.loading && ssidField.text === "" && !ssidField.activeFocus)
+                ssidField.text = root.cubit.loadedSsid;
+        }
+    }
+
+    BusyIndicator {
+        Layout.alignment: Qt.AlignHCenter
+        visible: root.cubit.loading
+        running: visible
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        visible: root.cubit.failure !== ""
+        spacing: 10
+        MdiIcon {
+            Layout.alignment: Qt.AlignHCenter
+            codePoint: 0xF05AA
+            size: 36
+            color: root.theme.error
+        }
+        Label {
+            objectName: "box_config.ap.error_text"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: root.theme.onSurface
+            text: root.cubit.failure === "ambiguous"
+                  ? qsTr("The box wifi cannot be determined automatically.")
+                  : qsTr("The router is currently unreachable.")
+        }
+        AppButton {
+            objectName: "box_config.ap.retry_button"
+            Layout.alignment: Qt.AlignHCenter
+            theme: root.theme
+            text: qsTr("Try again")
+            onClicked: root.cubit.reload()
+        }
+    }
+
+    RouterApWifiResult {
+        Layout.fillWidth: true
+        visible: root.cubit.hasResult
+        theme: root.theme
+        cubit: root.cubit
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        visible: !root.cubit.loading && root.cubit.failure === "" && !root.cubit.hasResult
+        spacing: 10
+
+        Label {
+            Layout.fillWidth: true
+            text: qsTr("Box wifi")
+            color: root.theme.onSurface
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+        }
+        Label {
+            Layout.fillWidth: true
+            text: qsTr("Change the wifi name and password devices use to connect directly to the Zavro box.")
+            wrapMode: Text.WordWrap
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 13
+        }
+        Rectangle {
+            objectName: "box_config.ap.state_banner"
+            Layout.fillWidth: true
+            visible: root.cubit.stateMessage !== ""
+            implicitHeight: bannerRow.implicitHeight + 16
+            radius: 10
+            color: root.theme.errorContainer
+            RowLayout {
+                id: bannerRow
+                anchors.fill: parent
+                anchors.margins: 8
+                spacing: 8
+                MdiIcon {
+                    codePoint: 0xF0026
+                    size: 20
+                    color: root.theme.onErrorContainer
+                }
+                Label {
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    color: root.theme.onErrorContainer
+                    font.pixelSize: 12
+                    text: root.cubit.stateMessage === "pending"
+                          ? qsTr("The last wifi change is still being applied.")
+                          : qsTr("The last wifi change could not be applied: %1").arg(root.cubit.stateReason)
+                }
+                ToolButton {
+                    objectName: "box_config.ap.state_refresh_button"
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("Try again")
+                    contentItem: MdiIcon {
+                        codePoint: 0xF0450
+                        size: 20
+                        color: root.theme.onErrorContainer
+                    }
+                    onClicked: root.cubit.reload()
+                }
+            }
+        }
+        Label {
+            text: qsTr("Wifi name (SSID)")
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 12
+        }
+        AppTextField {
+            id: ssidField
+            objectName: "box_config.ap.ssid_field"
+            Layout.fillWidth: true
+            theme: root.theme
+            maximumLength: 32
+            enabled: !root.cubit.saving
+        }
+        Label {
+            Layout.fillWidth: true
+            visible: root.cubit.ssidRefused
+            text: qsTr("Use 1–32 characters: A–Z, a–z, 0–9, _ or -.")
+            wrapMode: Text.WordWrap
+            color: root.theme.error
+            font.pixelSize: 12
+        }
+        Label {
+            Layout.alignment: Qt.AlignRight
+            text: ssidField.length + "/32"
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 11
+        }
+        Label {
+            text: qsTr("New password")
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 12
+        }
+        AppTextField {
+            id: passwordField
+            objectName: "box_config.ap.password_field"
+            Layout.fillWidth: true
+            theme: root.theme
+            echoMode: TextInput.Password
+            passwordCharacter: "•"
+            enabled: !root.cubit.saving
+        }
+        Label {
+            Layout.fillWidth: true
+            text: qsTr("At least 12 characters. Leave empty to keep the current password.")
+            wrapMode: Text.WordWrap
+            color: root.cubit.passwordRefused ? root.theme.error : root.theme.onSurfaceVariant
+            font.pixelSize: 12
+        }
+        Label {
+            objectName: "box_config.ap.guest_preview"
+            Layout.fillWidth: true
+            visible: root.cubit.mode === "glinet"
+            text: qsTr("The guest wifi will be called “%1”.").arg(root.cubit.guestPreview(ssidField.text))
+            wrapMode: Text.WordWrap
+            color: root.theme.onSurface
+            font.pixelSize: 13
+        }
+        Label {
+            objectName: "box_config.ap.guest_cut_note"
+            Layout.fillWidth: true
+            visible: root.cubit.mode === "glinet" && root.cubit.guestNameCut(ssidField.text)
+            text: qsTr("The guest wifi name will use only the first 26 characters.")
+            wrapMode: Text.WordWrap
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 11
+        }
+        Label {
+            visible: root.cubit.mode === "internal"
+            text: qsTr("Channel")
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 12
+        }
+        Row {
+            objectName: "box_config.router.internal.channel_segments"
+            visible: root.cubit.mode === "internal"
+            spacing: 0
+            Repeater {
+                model: [1, 6, 11]
+                AbstractButton {
+                    id: segment
+                    required property int modelData
+                    objectName: "box_config.router.internal.channel_segments." + segment.modelData
+                    width: 64
+                    height: 36
+                    checked: root.cubit.shownChannel === segment.modelData
+                    onClicked: root.cubit.chooseChannel(segment.modelData)
+                    background: Rectangle {
+                        color: segment.checked ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                                                         root.theme.primary.b, 0.18)
+                                               : "transparent"
+                        border.color: root.theme.outline
+                        radius: 6
+                    }
+                    contentItem: Label {
+                        text: segment.modelData
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        color: segment.checked ? root.theme.primary : root.theme.onSurface
+                        font.weight: segment.checked ? Font.DemiBold : Font.Normal
+                    }
+                }
+            }
+        }
+        AppButton {
+            objectName: "box_config.ap.save_button"
+            Layout.fillWidth: true
+            Layout.topMargin: 6
+            theme: root.theme
+            text: qsTr("Save wifi settings")
+            busy: root.cubit.saving
+            enabled: !root.cubit.saving
+            onClicked: if (root.cubit.check(ssidField.text, passwordField.text)) changeDialog.open()
+        }
+    }
+
+    ThemedDialog {
+        id: changeDialog
+        theme: root.theme
+        title: qsTr("Change box wifi?")
+        closePolicy: Popup.CloseOnEscape
+        Label {
+            objectName: "box_config.ap.confirm_dialog_body"
+            width: parent ? parent.width : implicitWidth
+            text: qsTr("All devices, including this app, will disconnect from the box wifi and must reconnect with the new details. Recording will continue.")
+            wrapMode: Text.WordWrap
+            color: root.theme.onSurface
+        }
+        footer: DialogButtonBox {
+            background: null
+            Button {
+                objectName: "box_config.ap.confirm_dialog_cancel"
+                text: qsTr("Cancel")
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "box_config.ap.confirm_dialog_confirm"
+                text: qsTr("Apply change")
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: root.cubit.apply(ssidField.text, passwordField.text)
+    }
+}

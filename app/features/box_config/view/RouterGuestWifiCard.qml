@@ -1,0 +1,129 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The guest Wi-Fi: its name and today's access code, with a fresh code on request. Takes no room
+// until the box named its guest network.
+ColumnLayout {
+    id: root
+
+    required property AppTheme theme
+    required property RouterGuestWifiCubit cubit
+
+    objectName: "router_config.guest"
+    visible: root.cubit.known
+    spacing: 8
+
+    Label {
+        text: qsTr("Guest WiFi")
+        color: root.theme.onSurface
+        font.pixelSize: 16
+        font.weight: Font.DemiBold
+    }
+    Rectangle {
+        objectName: "box_config.router.guest_wifi_card"
+        Layout.fillWidth: true
+        implicitHeight: content.implicitHeight + 24
+        radius: 12
+        color: root.theme.surfaceVariant
+        border.color: root.theme.cardBorder
+        ColumnLayout {
+            id: content
+            anchors.fill: parent
+            anchors.margins: 12
+            spacing: 6
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                MdiIcon {
+                    codePoint: 0xF0003
+                    size: 22
+                    color: root.theme.primary
+                }
+                Label {
+                    objectName: "box_config.router.guest_wifi_ssid"
+                    Layout.fillWidth: true
+                    text: root.cubit.ssid
+                    elide: Text.ElideRight
+                    color: root.theme.onSurface
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                }
+                ToolButton {
+                    objectName: "box_config.router.guest_wifi_rotate_button"
+                    enabled: !root.cubit.rotating
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("Refresh access code")
+                    contentItem: MdiIcon {
+                        codePoint: 0xF0450
+                        size: 22
+                        color: root.theme.onSurfaceVariant
+                        NumberAnimation on rotation {
+                            from: 0
+                            to: 360
+                            duration: 900
+                            loops: Animation.Infinite
+                            running: root.cubit.rotating
+                            onRunningChanged: if (!running) target.rotation = 0
+                        }
+                    }
+                    onClicked: rotationDialog.open()
+                }
+            }
+            Label {
+                text: qsTr("Today's access code")
+                color: root.theme.onSurfaceVariant
+                font.pixelSize: 12
+            }
+            TextEdit {
+                objectName: "box_config.router.guest_wifi_key"
+                Layout.fillWidth: true
+                readOnly: true
+                selectByMouse: true
+                text: root.cubit.key
+                color: root.theme.onSurface
+                font.pixelSize: 26
+                font.family: "monospace"
+                font.letterSpacing: 2
+            }
+            Label {
+                Layout.fillWidth: true
+                text: qsTr("Guests reach the box over this (app + videos). The code rotates automatically every day.")
+                wrapMode: Text.WordWrap
+                color: root.theme.onSurfaceVariant
+                font.pixelSize: 12
+            }
+        }
+    }
+
+    ThemedDialog {
+        id: rotationDialog
+        theme: root.theme
+        title: qsTr("Refresh guest WiFi code?")
+        closePolicy: Popup.CloseOnEscape
+        Label {
+            objectName: "box_config.router.guest_wifi_rotate_dialog_body"
+            width: parent ? parent.width : implicitWidth
+            text: qsTr("The current access code will become invalid. Connected guests will be disconnected and must reconnect with the new code. Your connection to the box may also be interrupted briefly.")
+            wrapMode: Text.WordWrap
+            color: root.theme.onSurface
+        }
+        footer: DialogButtonBox {
+            background: null
+            Button {
+                objectName: "box_config.router.guest_wifi_rotate_cancel_button"
+                text: qsTr("Cancel")
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "box_config.router.guest_wifi_rotate_confirm_button"
+                text: qsTr("Refresh code")
+                flat: true
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: root.cubit.refreshCode()
+    }
+}

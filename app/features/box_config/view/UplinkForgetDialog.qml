@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The question before a saved uplink network is removed; for the joined one it warns that the
+// box may lose its internet connection.
+ThemedDialog {
+    id: root
+
+    property string ssid
+    property bool connected: false
+
+    signal confirmed(string ssid, bool connected)
+
+    function ask(ssid, connected) {
+        root.ssid = ssid;
+        root.connected = connected;
+        root.open();
+    }
+
+    title: qsTr("Are you sure?")
+    closePolicy: Popup.CloseOnEscape
+
+    ColumnLayout {
+        objectName: "box_config.router.glinet.forget_dialog.body"
+        width: parent ? parent.width : implicitWidth
+        spacing: 8
+        Label {
+            Layout.fillWidth: true
+            text: qsTr("Do you really want to delete '%1'?").arg(root.ssid)
+            wrapMode: Text.WordWrap
+            color: root.theme.onSurface
+        }
+        Label {
+            Layout.fillWidth: true
+            visible: root.connected
+            text: qsTr("The Zavro box is currently connected to this network — it may lose its internet connection.")
+            wrapMode: Text.WordWrap
+            color: root.theme.error
+            font.pixelSize: 12
+        }
+    }
+
+    footer: DialogButtonBox {
+        background: null
+        Button {
+            objectName: "session.deletion_dialog.cancel_button"
+            text: qsTr("Cancel")
+            flat: true
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+        Button {
+            objectName: "session.deletion_dialog.confirm_button"
+            text: qsTr("Confirm")
+            flat: true
+            palette.buttonText: root.theme.error
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
+    onAccepted: root.confirmed(root.ssid, root.connected)
+}

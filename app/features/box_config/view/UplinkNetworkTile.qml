@@ -1,0 +1,109 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// One network of the uplink section: its signal, name and state, a lock for encrypted ones and,
+// for saved networks, the remove button. Its key ends in the SSID.
+ItemDelegate {
+    id: root
+
+    required property AppTheme theme
+    required property string ssid
+    required property bool seen
+    required property string level
+    property bool encrypted: false
+    property bool connected: false
+    property bool removable: false
+    property bool working: false
+    /// What the subtitle says when the scan did not see the network.
+    property string unseenText
+    property bool busy: false
+
+    signal removeAsked()
+
+    objectName: "box_config.router.glinet.network_tile." + root.ssid
+    Layout.fillWidth: true
+    leftPadding: 12
+    rightPadding: 4
+    topPadding: 6
+    bottomPadding: 6
+    hoverEnabled: true
+    background: Rectangle {
+        radius: 10
+        color: root.connected ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                                        root.theme.primary.b, 0.08)
+             : root.hovered && root.enabled ? root.theme.surfaceVariant : "transparent"
+    }
+    contentItem: RowLayout {
+        spacing: 12
+        WifiSignalIcon {
+            visible: root.seen
+            level: root.level === "excellent" ? 0 : root.level === "good" ? 1
+                 : root.level === "fair" ? 2 : 3
+            color: root.connected ? root.theme.primary : root.theme.onSurfaceVariant
+        }
+        MdiIcon {
+            visible: !root.seen
+            codePoint: 0xF05A9
+            size: 24
+            color: root.connected ? root.theme.primary : root.theme.onSurfaceVariant
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 1
+            Label {
+                Layout.fillWidth: true
+                text: root.ssid
+                elide: Text.ElideRight
+                color: root.connected ? root.theme.primary : root.theme.onSurface
+                font.pixelSize: 14
+                font.weight: root.connected ? Font.DemiBold : Font.Normal
+            }
+            Label {
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: root.seen ? qsTr("Signal: %1").arg(root.level === "excellent" ? qsTr("Excellent")
+                                                      : root.level === "good" ? qsTr("Good")
+                                                      : root.level === "fair" ? qsTr("Fair")
+                                                      : qsTr("Weak"))
+                                : root.unseenText
+                elide: Text.ElideRight
+                color: root.theme.onSurfaceVariant
+                font.pixelSize: 12
+            }
+        }
+        BusyIndicator {
+            Layout.preferredWidth: 22
+            Layout.preferredHeight: 22
+            visible: root.working
+            running: root.working
+        }
+        MdiIcon {
+            visible: !root.working && root.connected
+            codePoint: 0xF05E0
+            size: 20
+            color: root.theme.primary
+        }
+        MdiIcon {
+            visible: !root.working && !root.connected && root.encrypted
+            codePoint: 0xF033E
+            size: 16
+            color: root.theme.onSurfaceVariant
+        }
+        ToolButton {
+            objectName: "box_config.router.glinet.forget_button." + root.ssid
+            visible: root.removable && !root.working
+            enabled: !root.busy
+            ToolTip.visible: hovered
+            ToolTip.text: qsTr("Remove network")
+            contentItem: MdiIcon {
+                codePoint: 0xF01B4
+                size: 20
+                color: root.theme.onSurfaceVariant
+            }
+            onClicked: root.removeAsked()
+        }
+    }
+}

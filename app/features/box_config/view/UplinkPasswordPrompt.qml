@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The password of a network the box's uplink is to join; it opens for open networks too, where
+// an empty password is simply not sent.
+ColumnLayout {
+    id: root
+
+    required property AppTheme theme
+    required property UplinkWifiCubit cubit
+
+    spacing: 14
+
+    Label {
+        Layout.fillWidth: true
+        text: qsTr("Connect to \"%1\"").arg(root.cubit.promptSsid)
+        wrapMode: Text.WordWrap
+        color: root.theme.onSurface
+        font.pixelSize: 17
+        font.weight: Font.DemiBold
+    }
+    AppTextField {
+        id: password
+        objectName: "box_config.router.glinet.password_prompt.password_field"
+        Layout.fillWidth: true
+        theme: root.theme
+        placeholderText: qsTr("Password")
+        echoMode: TextInput.Password
+        passwordCharacter: "•"
+        focus: true
+        enabled: !root.cubit.busy
+        Component.onCompleted: forceActiveFocus()
+        onAccepted: root.cubit.join(text)
+    }
+    AppButton {
+        objectName: "box_config.router.glinet.password_prompt.connect_button"
+        Layout.fillWidth: true
+        theme: root.theme
+        text: qsTr("Connect")
+        busy: root.cubit.busy
+        enabled: !root.cubit.busy
+        onClicked: root.cubit.join(password.text)
+    }
+    AppButton {
+        objectName: "box_config.router.glinet.password_prompt.cancel_button"
+        Layout.fillWidth: true
+        theme: root.theme
+        variant: "text"
+        text: qsTr("Pick another network")
+        enabled: !root.cubit.busy
+        onClicked: root.cubit.cancelPrompt()
+    }
+}

@@ -1,0 +1,231 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The uplink of the box's travel router: the switch, the joined network, the saved ones and the
+// others of the last scan; a tap on another network opens its password prompt instead.
+ColumnLayout {
+    id: root
+
+    required property AppTheme theme
+    required property UplinkWifiCubit cubit
+
+    objectName: "router_config.glinet"
+    spacing: 4
+
+    BusyIndicator {
+        Layout.alignment: Qt.AlignHCenter
+        Layout.topMargin: 24
+        visible: root.cubit.loading
+        running: visible
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        Layout.topMargin: 16
+        visible: !root.cubit.loading && root.cubit.errorKind !== ""
+        spacing: 12
+        MdiIcon {
+            Layout.alignment: Qt.AlignHCenter
+            codePoint: 0xF0028
+            size: 40
+            color: root.theme.error
+        }
+        Label {
+            objectName: "box_config.router.glinet.error_text"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: root.theme.onSurface
+            text: root.cubit.errorKind === "no_session"
+                  ? qsTr("Connection to the Zavro box failed: no_recorder_session")
+                  : qsTr("Connection failed: %1").arg(root.cubit.errorCode)
+        }
+        AppButton {
+            objectName: "box_config.router.glinet.retry_button"
+            Layout.alignment: Qt.AlignHCenter
+            theme: root.theme
+            text: qsTr("Try again")
+            onClicked: root.cubit.refresh()
+        }
+    }
+
+    UplinkPasswordPrompt {
+        Layout.fillWidth: true
+        visible: !root.cubit.loading && root.cubit.errorKind === "" && root.cubit.promptOpen
+        theme: root.theme
+        cubit: root.cubit
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        visible: !root.cubit.loading && root.cubit.errorKind === "" && !root.cubit.promptOpen
+        spacing: 4
+
+        Label {
+            Layout.fillWidth: true
+            text: qsTr("Internet connection")
+            color: root.theme.onSurface
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+        }
+        Label {
+            Layout.fillWidth: true
+            text: qsTr("Choose the wifi network the Zavro box should connect to.")
+            wrapMode: Text.WordWrap
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 13
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            spacing: 12
+            BusyIndicator {
+                Layout.preferredWidth: 24
+                Layout.preferredHeight: 24
+                visible: root.cubit.busy && root.cubit.powerPending
+                running: visible
+            }
+            MdiIcon {
+                visible: !(root.cubit.busy && root.cubit.powerPending)
+                codePoint: 0xF05A9
+                size: 24
+                color: root.theme.onSurfaceVariant
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Label {
+                    text: qsTr("Wifi")
+                    color: root.theme.onSurface
+                    font.pixelSize: 14
+                }
+                Label {
+                    visible: !root.cubit.switchValue
+                    text: qsTr("Off")
+                    color: root.theme.onSurfaceVariant
+                    font.pixelSize: 12
+                }
+            }
+            SettingsSwitch {
+                objectName: "box_config.router.glinet.wifi_toggle"
+                theme: root.theme
+                checked: root.cubit.switchValue
+                enabled: root.cubit.switchEnabled
+                // The cubit decides; the switch shows what it says.
+                onToggled: {
+                    const wanted = checked;
+                    checked = Qt.binding(() => root.cubit.switchValue);
+                    root.cubit.switchPower(wanted);
+                }
+            }
+        }
+
+        BoxConfigSectionHeader {
+            visible: root.cubit.connectedSsid !== ""
+            theme: root.theme
+            heading: qsTr("Connected")
+        }
+        Repeater {
+            model: root.cubit.connectedSsid !== "" ? [root.cubit.connectedRow] : []
+            UplinkNetworkTile {
+                required property var modelData
+                theme: root.theme
+                ssid: modelData.ssid
+                seen: modelData.seen
+                level: modelData.level
+                connected: true
+                removable: true
+                busy: root.cubit.busy
+                working: root.cubit.busySsid === modelData.ssid
+                onRemoveAsked: forgetDialog.ask(modelData.ssid, true)
+            }
+        }
+
+        BoxConfigSectionHeader {
+            visible: root.cubit.knownRows.length > 0
+            theme: root.theme
+            heading: qsTr("Known networks")
+        }
+        Repeater {
+            model: root.cubit.knownRows
+            UplinkNetworkTile {
+                required property var modelData
+                theme: root.theme
+                ssid: modelData.ssid
+                seen: modelData.seen
+                level: modelData.level
+                encrypted: modelData.encrypted
+                unseenText: qsTr("Saved")
+                removable: true
+                busy: root.cubit.busy
+                enabled: !root.cubit.busy
+                working: root.cubit.busySsid === modelData.ssid
+                onClicked: root.cubit.rejoin(modelData.ssid)
+                onRemoveAsked: forgetDialog.ask(modelData.ssid, false)
+            }
+        }
+
+        BoxConfigSectionHeader {
+            theme: root.theme
+            heading: qsTr("Other networks")
+        }
+        RowLayout {
+            visible: root.cubit.scanning
+            spacing: 8
+            BusyIndicator {
+                Layout.preferredWidth: 20
+                Layout.preferredHeight: 20
+                running: parent.visible
+            }
+            Label {
+                text: qsTr("Searching for networks …")
+                color: root.theme.onSurfaceVariant
+                font.pixelSize: 13
+            }
+        }
+        RowLayout {
+            visible: !root.cubit.scanning && root.cubit.scanFailed
+            Label {
+                Layout.fillWidth: true
+                text: qsTr("Network scan failed")
+                color: root.theme.error
+                font.pixelSize: 13
+            }
+            AppButton {
+                objectName: "box_config.router.glinet.retry_button"
+                theme: root.theme
+                variant: "text"
+                text: qsTr("Try again")
+                onClicked: root.cubit.refresh()
+            }
+        }
+        Label {
+            visible: !root.cubit.scanning && !root.cubit.scanFailed && root.cubit.otherRows.length === 0
+            text: qsTr("No other networks found")
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 13
+        }
+        Repeater {
+            model: !root.cubit.scanning && !root.cubit.scanFailed ? root.cubit.otherRows : []
+            UplinkNetworkTile {
+                required property var modelData
+                theme: root.theme
+                ssid: modelData.ssid
+                seen: true
+                level: modelData.level
+                encrypted: modelData.encrypted
+                enabled: !root.cubit.busy
+                onClicked: root.cubit.openPrompt(modelData.ssid)
+            }
+        }
+    }
+
+    UplinkForgetDialog {
+        id: forgetDialog
+        theme: root.theme
+        onConfirmed: (ssid, connected) => root.cubit.forget(ssid, connected)
+    }
+}

@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The redemption of a 6-digit storage code for the connected box. A refusal stays inside the
+// dialog, with the code kept to correct it.
+ThemedDialog {
+    id: root
+
+    required property RecorderStorageCubit cubit
+    property string code
+
+    function show() {
+        root.code = "";
+        root.cubit.resetDialog();
+        root.open();
+    }
+
+    objectName: "recorder_storage.pair_dialog"
+    title: qsTr("Redeem storage code")
+    closePolicy: root.cubit.submitting ? Popup.NoAutoClose
+                                       : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    Connections {
+        target: root.cubit
+        function onRedeemed() {
+            if (!root.opened)
+                return;
+            root.close();
+            root.cubit.announceRedeemed();
+        }
+    }
+
+    ColumnLayout {
+        objectName: "recorder_storage.pair_dialog.body"
+        width: parent ? parent.width : implicitWidth
+        spacing: 14
+        Label {
+            Layout.fillWidth: true
+            text: qsTr("Enter the 6-digit pairing code.")
+            wrapMode: Text.WordWrap
+            color: root.theme.onSurface
+        }
+        RecorderCodeInput {
+            Layout.fillWidth: true
+            theme: root.theme
+            cubit: root.cubit
+            code: root.code
+            enabled: !root.cubit.submitting
+            hasError: root.cubit.pairFailure !== ""
+            onEdited: text => root.code = text
+            onSubmitted: root.cubit.redeem(root.code)
+        }
+        Label {
+            objectName: "recorder-pair-error"
+            Layout.fillWidth: true
+            visible: root.cubit.pairFailure !== ""
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: root.theme.error
+            text: {
+                const reason = root.cubit.pairFailure;
+                if (reason === "code_not_found") return qsTr("This code does not exist.");
+                if (reason === "code_expired") return qsTr("This code has expired.");
+                if (reason === "code_already_used") return qsTr("This code was already redeemed.");
+                if (reason === "unexpected") return qsTr("Unexpected device error. Please contact support.");
+                if (reason === "rate_limited") return qsTr("Too many attempts. Please wait a moment and try again.");
+                if (reason === "network") return qsTr("Cannot reach the server. Check your connection.");
+                return "";
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        background: null
+        Button {
+            objectName: "recorder_storage.pair_dialog.cancel_button"
+            text: qsTr("Cancel")
+            flat: true
+            enabled: !root.cubit.submitting
+            onClicked: root.close()
+        }
+        AppButton {
+            objectName: "recorder_storage.pair_dialog.submit_button"
+            theme: root.theme
+            text: qsTr("Redeem")
+            busy: root.cubit.submitting
+            enabled: root.cubit.canSubmit(root.code)
+            onClicked: root.cubit.redeem(root.code)
+        }
+    }
+}

@@ -1,0 +1,306 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The cloud storage of the connected box: used and free hours, the quota, a grace period, who
+// contributed hours, and the redemption of a storage code.
+Rectangle {
+    id: root
+
+    required property AppTheme theme
+    required property RecorderStorageCubit cubit
+    readonly property color accentColor: root.cubit.accent === "error" ? root.theme.error
+                                       : root.cubit.accent === "amber" ? root.theme.warning
+                                       : root.theme.primary
+
+    objectName: "recorder_storage.card"
+    implicitHeight: column.implicitHeight + 32
+    radius: 16
+    color: root.theme.surface
+    border.color: root.theme.cardBorder
+
+    ColumnLayout {
+        id: column
+        x: 16
+        y: 16
+        width: root.width - 32
+        spacing: 12
+
+        RowLayout {
+            spacing: 10
+            Rectangle {
+                implicitWidth: 32
+                implicitHeight: 32
+                radius: 8
+                color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.14)
+                MdiIcon {
+                    anchors.centerIn: parent
+                    codePoint: 0xF0163
+                    size: 20
+                    color: root.theme.primary
+                }
+            }
+            Label {
+                text: qsTr("Cloud storage")
+                color: root.theme.onSurface
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+            }
+        }
+
+        BusyIndicator {
+            Layout.alignment: Qt.AlignHCenter
+            visible: root.cubit.phase === "loading"
+            running: visible
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: root.cubit.phase === "unknown"
+            spacing: 12
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                MdiIcon {
+                    codePoint: 0xF033A
+                    size: 20
+                    color: root.theme.onSurfaceVariant
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTr("This recorder is not yet connected to cloud storage.")
+                    wrapMode: Text.WordWrap
+                    color: root.theme.onSurface
+                }
+            }
+            AppButton {
+                objectName: "recorder_storage.pair_button"
+                Layout.fillWidth: true
+                implicitHeight: 48
+                theme: root.theme
+                text: qsTr("Redeem storage code")
+                onClicked: pairDialog.show()
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: root.cubit.phase === "error"
+            spacing: 12
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                MdiIcon {
+                    codePoint: 0xF0028
+                    size: 20
+                    color: root.theme.error
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTr("Could not load storage information.")
+                    wrapMode: Text.WordWrap
+                    color: root.theme.onSurface
+                }
+            }
+            AppButton {
+                objectName: "recorder_storage.retry_button"
+                Layout.fillWidth: true
+                implicitHeight: 48
+                theme: root.theme
+                variant: "outlined"
+                text: qsTr("Retry")
+                onClicked: root.cubit.reload()
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: root.cubit.phase === "loaded"
+            spacing: 12
+
+            Rectangle {
+                objectName: "recorder-storage-grace-banner"
+                Layout.fillWidth: true
+                visible: root.cubit.graceEndsAt !== ""
+                implicitHeight: graceRow.implicitHeight + 16
+                radius: 10
+                color: root.theme.errorContainer
+                RowLayout {
+                    id: graceRow
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    spacing: 8
+                    MdiIcon {
+                        codePoint: 0xF0026
+                        size: 18
+                        color: root.theme.onErrorContainer
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: qsTr("Grace period until %1").arg(root.cubit.graceEndsAt)
+                        wrapMode: Text.WordWrap
+                        color: root.theme.onErrorContainer
+                        font.pixelSize: 12
+                    }
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        text: qsTr("Used")
+                        color: root.theme.onSurfaceVariant
+                        font.pixelSize: 12
+                    }
+                    RowLayout {
+                        spacing: 0
+                        Label {
+                            objectName: "recorder_storage.used_text"
+                            Layout.alignment: Qt.AlignBaseline
+                            text: root.cubit.usedText
+                            color: root.theme.onSurface
+                            font.pixelSize: 24
+                            font.bold: true
+                        }
+                        Label {
+                            objectName: "recorder_storage.booked_text"
+                            Layout.alignment: Qt.AlignBaseline
+                            text: "  / " + root.cubit.bookedText
+                            color: root.theme.onSurfaceVariant
+                            font.pixelSize: 14
+                        }
+                    }
+                }
+                Rectangle {
+                    implicitWidth: percent.implicitWidth + 20
+                    implicitHeight: percent.implicitHeight + 8
+                    radius: height / 2
+                    color: Qt.rgba(root.accentColor.r, root.accentColor.g, root.accentColor.b, 0.16)
+                    Label {
+                        id: percent
+                        objectName: "recorder_storage.percent_badge"
+                        anchors.centerIn: parent
+                        text: root.cubit.percentText
+                        color: root.accentColor
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                    }
+                }
+            }
+            Rectangle {
+                objectName: "recorder_storage.bar"
+                Layout.fillWidth: true
+                implicitHeight: 10
+                radius: 5
+                color: Qt.rgba(root.theme.surfaceVariant.r, root.theme.surfaceVariant.g,
+                               root.theme.surfaceVariant.b, 0.5)
+                border.color: root.theme.cardBorder
+                Rectangle {
+                    width: parent.width * root.cubit.barFill
+                    height: parent.height
+                    radius: 5
+                    color: root.accentColor
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                MdiIcon {
+                    codePoint: root.cubit.overQuota ? 0xF0028 : 0xF05E0
+                    size: 18
+                    color: root.cubit.overQuota ? root.theme.error : root.theme.primary
+                }
+                Label {
+                    objectName: "recorder_storage.free_text"
+                    Layout.fillWidth: true
+                    text: qsTr("Free: %1").arg(root.cubit.freeText)
+                    color: root.theme.onSurface
+                    font.pixelSize: 13
+                }
+                Rectangle {
+                    objectName: "recorder-storage-overage-badge"
+                    visible: root.cubit.overQuota
+                    implicitWidth: overLabel.implicitWidth + 16
+                    implicitHeight: overLabel.implicitHeight + 6
+                    radius: height / 2
+                    color: root.theme.error
+                    Label {
+                        id: overLabel
+                        anchors.centerIn: parent
+                        text: qsTr("Over quota")
+                        color: root.theme.onError
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                    }
+                }
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                visible: root.cubit.sources.length > 0
+                implicitHeight: 1
+                color: root.theme.divider
+            }
+            Label {
+                visible: root.cubit.sources.length > 0
+                text: qsTr("Storage sources")
+                color: root.theme.onSurfaceVariant
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+            }
+            Repeater {
+                model: root.cubit.sources
+                RowLayout {
+                    id: source
+                    required property var modelData
+                    Layout.fillWidth: true
+                    spacing: 10
+                    Rectangle {
+                        implicitWidth: 28
+                        implicitHeight: 28
+                        radius: 14
+                        color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.18)
+                        Label {
+                            anchors.centerIn: parent
+                            text: source.modelData.initial
+                            color: root.theme.primary
+                            font.pixelSize: 13
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: source.modelData.name
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: root.theme.onSurface
+                        font.pixelSize: 13
+                    }
+                    Label {
+                        text: source.modelData.hoursText
+                        color: root.theme.onSurfaceVariant
+                        font.pixelSize: 13
+                    }
+                }
+            }
+            AppButton {
+                objectName: "recorder_storage.add_more_button"
+                Layout.fillWidth: true
+                implicitHeight: 48
+                theme: root.theme
+                variant: "tonal"
+                text: qsTr("Redeem another code")
+                onClicked: pairDialog.show()
+            }
+        }
+    }
+
+    RecorderPairDialog {
+        id: pairDialog
+        theme: root.theme
+        cubit: root.cubit
+    }
+}

@@ -1,0 +1,53 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The box page's storage panel: the card of the connected box, pulled down to refresh.
+Item {
+    id: root
+
+    required property AppTheme theme
+    /// Built from the App's box state unless a test hands one in.
+    property RecorderStorageHost host: ownHost
+
+    objectName: "recorder_storage.panel"
+
+    RecorderStorageHost {
+        id: ownHost
+    }
+
+    Label {
+        anchors.centerIn: parent
+        visible: root.host.cubit === null
+        text: qsTr("Not connected")
+        color: root.theme.onSurfaceVariant
+        font.pixelSize: 12
+    }
+
+    Flickable {
+        id: flick
+        objectName: "recorder_storage.scroll"
+        anchors.fill: parent
+        visible: root.host.cubit !== null
+        contentHeight: cardHolder.height + 24
+        boundsBehavior: Flickable.DragOverBounds
+        clip: true
+        onDragEnded: if (contentY < -60 && root.host.cubit) root.host.cubit.reload()
+
+        Column {
+            id: cardHolder
+            x: 12
+            y: 12
+            width: flick.width - 24
+            Repeater {
+                model: root.host.cubit !== null ? 1 : 0
+                RecorderStorageCard {
+                    width: cardHolder.width
+                    theme: root.theme
+                    cubit: root.host.cubit
+                }
+            }
+        }
+    }
+}
