@@ -41,6 +41,7 @@ enum class AppNoticeIcon {
     Storage,
     Warning,
     CheckCircle,
+    MovieFilter,
 };
 
 /// The optional parts of a transient notice; see `AppNoticeSpec::transient`.
