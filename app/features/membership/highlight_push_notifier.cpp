@@ -10,6 +10,14 @@
 
 namespace zavro {
 
+namespace {
+
+constexpr const char *watchText = QT_TRANSLATE_NOOP("HighlightNotices", "Watch");
+constexpr const char *taggedText =
+    QT_TRANSLATE_NOOP("HighlightNotices", "🎯 You have been tagged in a new highlight");
+
+} // namespace
+
 HighlightPushNotifier::HighlightPushNotifier(std::shared_ptr<RootViewLocalizations> rootView,
                                              std::shared_ptr<AppNoticeCenter> notices)
     : m_rootView(std::move(rootView)), m_notices(std::move(notices))
@@ -32,20 +40,13 @@ void HighlightPushNotifier::onSceneTagged(std::optional<std::string> rosterSlotI
     const auto id = "scene-tagged-" + (sceneId ? *sceneId : rosterSlotId.value_or("latest"));
     TransientNoticeOptions options;
     options.variant = AppNoticeVariant::Info;
-    options.icon = AppNoticeIcon::MovieFilter;
+    options.icon = AppNoticeIcon::VideoCamera;
     options.duration = duration;
-    options.actionLabel =
-        l10n->translate("HighlightNotices", QT_TRANSLATE_NOOP("HighlightNotices", "Watch"))
-            .toStdString();
+    options.actionLabel = l10n->translate("HighlightNotices", watchText).toStdString();
     options.actionKey = "membership.highlight_notice.watch_button";
     options.onAction = [go = m_go, sceneId] { go(MyHighlightsRoute{sceneId}.location()); };
     m_notices->upsert(AppNoticeSpec::transient(
-        id,
-        l10n->translate(
-                "HighlightNotices",
-                QT_TRANSLATE_NOOP("HighlightNotices", "🎯 You have been tagged in a new highlight"))
-            .toStdString(),
-        std::move(options)));
+        id, l10n->translate("HighlightNotices", taggedText).toStdString(), std::move(options)));
 }
 
 } // namespace zavro

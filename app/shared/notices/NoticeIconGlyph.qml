@@ -216,24 +216,6 @@ Canvas {
             ctx.lineTo(16.5, 9);
             ctx.stroke();
             break;
-        case 19: // movie filter: a film frame with a spark
-            ctx.strokeRect(3.5, 4.5, 17, 15);
-            for (const x of [3.5, 17.5]) {
-                for (const y of [6.5, 11, 15.5])
-                    ctx.fillRect(x + 0.5, y, 2, 2);
-            }
-            ctx.beginPath();
-            ctx.moveTo(12, 8);
-            ctx.lineTo(13.2, 10.8);
-            ctx.lineTo(16, 12);
-            ctx.lineTo(13.2, 13.2);
-            ctx.lineTo(12, 16);
-            ctx.lineTo(10.8, 13.2);
-            ctx.lineTo(8, 12);
-            ctx.lineTo(10.8, 10.8);
-            ctx.closePath();
-            ctx.fill();
-            break;
         default:
             break;
         }

@@ -41,7 +41,6 @@ enum class AppNoticeIcon {
     Storage,
     Warning,
     CheckCircle,
-    MovieFilter,
 };
 
 /// The optional parts of a transient notice; see `AppNoticeSpec::transient`.

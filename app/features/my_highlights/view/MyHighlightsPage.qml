@@ -102,28 +102,25 @@ Item {
             }
         }
 
+        Label {
+            objectName: "my_highlights.count"
+            x: Math.max(24, (parent.width - Math.min(parent.width - 48, 680)) / 2)
+            y: 20
+            visible: list.visible
+            text: qsTr("%n highlight(s)", "", root.cubit.count)
+            color: root.theme.onSurface
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+        }
         ListView {
             id: list
             objectName: "my_highlights.list"
             anchors.fill: parent
-            anchors.topMargin: 8
+            anchors.topMargin: 60
             visible: !root.cubit.loading && root.cubit.count > 0
             clip: true
             spacing: 10
             model: root.cubit.items
-            header: Item {
-                width: list.width
-                height: 50
-                Label {
-                    objectName: "my_highlights.count"
-                    x: Math.max(24, (list.width - Math.min(list.width - 48, 680)) / 2)
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("%n highlight(s)", "", root.cubit.count)
-                    color: root.theme.onSurface
-                    font.pixelSize: 18
-                    font.weight: Font.DemiBold
-                }
-            }
             delegate: Rectangle {
                 id: card
                 required property var modelData

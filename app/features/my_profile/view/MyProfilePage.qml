@@ -157,28 +157,27 @@ Item {
             }
         }
 
+        Label {
+            id: heading
+            objectName: "my_profile.heading"
+            x: Math.max(24, (parent.width - Math.min(parent.width - 48, 680)) / 2)
+            y: 20
+            visible: list.visible
+            text: qsTr("My teams")
+            color: root.theme.onSurface
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+        }
         ListView {
             id: list
             objectName: "my_profile.list"
             anchors.fill: parent
-            anchors.topMargin: 8
+            anchors.topMargin: 60
             visible: root.kind === "loaded" && root.cubit.slotTiles.length > 0
             clip: true
             spacing: 12
             boundsBehavior: Flickable.DragOverBounds
             model: root.cubit.slotTiles
-            header: Item {
-                width: list.width
-                height: 52
-                Label {
-                    x: Math.max(24, (list.width - Math.min(list.width - 48, 680)) / 2)
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("My teams")
-                    color: root.theme.onSurface
-                    font.pixelSize: 18
-                    font.weight: Font.DemiBold
-                }
-            }
             delegate: MyProfileSlotTile {
                 x: Math.max(24, (list.width - width) / 2)
                 width: Math.min(list.width - 48, 680)

@@ -212,7 +212,7 @@ TEST(HighlightPushNotifier, ShowsTheTaggedSceneForSixSecondsAndLeadsToTheHighlig
         EXPECT_EQ(shown.back().message, "🎯 Du wurdest in einem neuen Highlight getaggt");
         EXPECT_EQ(shown.back().actionLabel, "Anschauen");
         EXPECT_EQ(shown.back().duration, std::chrono::milliseconds(6000));
-        EXPECT_EQ(shown.back().icon, AppNoticeIcon::MovieFilter);
+        EXPECT_EQ(shown.back().icon, AppNoticeIcon::VideoCamera);
     }
     // A second event for the same scene replaces its notice.
     notifier.onSceneTagged("s9", "scene_1");
