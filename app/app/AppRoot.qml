@@ -177,6 +177,39 @@ Item {
                     }
                 }
 
+                // A claim link's landing page, the user's roster slots and his highlights.
+                Repeater {
+                    model: !root.router.showsUnknownLocation
+                           && root.router.routeName === "RosterClaimRoute" ? 1 : 0
+                    RosterClaimRouteView {
+                        width: parent ? parent.width : 0
+                        height: parent ? parent.height : 0
+                        location: root.router.location
+                        theme: root.theme
+                    }
+                }
+                Repeater {
+                    model: !root.router.showsUnknownLocation
+                           && root.router.routeName === "MyProfileRoute" ? 1 : 0
+                    MyProfileRouteView {
+                        width: parent ? parent.width : 0
+                        height: parent ? parent.height : 0
+                        theme: root.theme
+                        router: root.router
+                    }
+                }
+                Repeater {
+                    model: !root.router.showsUnknownLocation
+                           && root.router.routeName === "MyHighlightsRoute" ? 1 : 0
+                    MyHighlightsRouteView {
+                        width: parent ? parent.width : 0
+                        height: parent ? parent.height : 0
+                        location: root.router.location
+                        theme: root.theme
+                        router: root.router
+                    }
+                }
+
                 // The legal documents: their list and one document.
                 Repeater {
                     model: !root.router.showsUnknownLocation
@@ -220,6 +253,9 @@ Item {
                              && root.router.routeName !== "LegalDocumentsRoute"
                              && root.router.routeName !== "LogInfoRoute"
                              && root.router.routeName !== "LegalDocumentRoute"
+                             && root.router.routeName !== "RosterClaimRoute"
+                             && root.router.routeName !== "MyProfileRoute"
+                             && root.router.routeName !== "MyHighlightsRoute"
                              && root.settingsRoutes.indexOf(root.router.routeName) < 0
                     background: Rectangle {
                         color: root.theme.vignetteInner

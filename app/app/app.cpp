@@ -12,6 +12,7 @@
 #include "app/features/login/account_sheet_opener.h"
 #include "app/features/login/account_sheets.h"
 #include "app/features/login/parked_account_dialogs.h"
+#include "app/features/membership/highlight_push_notifier.h"
 #include "app/features/membership/invitation_deep_link_coordinator.h"
 #include "app/features/membership/membership_refresh_coordinator.h"
 #include "app/features/sharing/share_token_beacon.h"
@@ -412,6 +413,13 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
 
     startDeepLinks();
     startNoticePublishers();
+    // A tagged scene's notice opens the highlights through this root view's router.
+    if (auto highlights = p.locator.getIfRegistered<HighlightPushNotifier>()) {
+        highlights->setNavigator([parts = m_parts.get()](std::string location) {
+            if (!parts->disposed)
+                parts->router->go(QString::fromStdString(location));
+        });
+    }
     // The shares in the inbox are followed while the window is shown.
     if (auto inbox = p.locator.getIfRegistered<ShareInboxRefreshLoop>())
         inbox->start();
@@ -767,6 +775,8 @@ void App::dispose()
     if (p.accountSheets)
         p.accountSheets->dismissAccountSheet();
     p.tasks->close();
+    if (auto highlights = p.locator.getIfRegistered<HighlightPushNotifier>())
+        highlights->setNavigator({});
     p.rootView->detach();
     p.tokens.cancel();
     p.settingsSubscription.cancel();

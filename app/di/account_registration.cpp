@@ -4,8 +4,12 @@
 #include "app/di/register_unless_present.h"
 #include "app/di/shared_ownership.h"
 #include "app/features/login/jwt_refresh_scheduler.h"
+#include "app/features/membership/highlight_push_notifier.h"
 #include "app/features/membership/membership_refresh_coordinator.h"
 #include "app/features/membership/permission_rejection_refresher.h"
+#include "app/features/membership/user_channel_subscriber.h"
+#include "app/shared/notices/app_notice_center.h"
+#include "app/shared/notices/root_view_localizations.h"
 #include "core/async/timer_source.h"
 #include "core/config/app_config.h"
 #include "core/config/base_globals.h"
@@ -22,6 +26,7 @@
 #include "data/services/identity/keycloak_auth_service_impl.h"
 #include "data/services/media_server/cloud_grant_registry.h"
 #include "data/services/media_server/playback_account_boundary.h"
+#include "data/services/push/sync_channel_subscribers.h"
 #include "data/services/remote/zavro_server_connection.h"
 #include "data/services/zavro_db/account_local_state_store.h"
 #include "data/services/zavro_db/dao/server_dao.h"
@@ -32,6 +37,7 @@
 #include "domain/features/account/session_expired_notifier.h"
 #include "domain/features/account/video_thumbnail_resolver_impl.h"
 #include "domain/features/downloads/segment_download_service.h"
+#include "domain/features/online/online_state_repository.h"
 #include "domain/features/roster/my_roster_slots_repository_impl.h"
 #include "domain/features/sync/rejected_local_changes_repository.h"
 #include "domain/features/sync/sync_authorization_refresh_notifier.h"
@@ -282,6 +288,35 @@ void startAccountUpkeep(ServiceLocator &locator)
             rejected ? rejected->call() : Stream<std::vector<RejectedLocalDocument>>());
         refresher->start();
         locator.registerSingleton(refresher);
+    }
+    if (!locator.isRegistered<HighlightPushNotifier>())
+        locator.registerSingleton(
+            std::make_shared<HighlightPushNotifier>(optionalService<RootViewLocalizations>(locator),
+                                                    optionalService<AppNoticeCenter>(locator)));
+    // The user's private channel: membership changes and tagged scenes.
+    const auto channels = optionalService<ReverbPushChannelFactory>(locator);
+    if (channels && !locator.isRegistered<UserChannelSubscriber>()) {
+        const std::weak_ptr<MembershipRefreshCoordinator> coordinator =
+            locator.get<MembershipRefreshCoordinator>();
+        const std::weak_ptr<HighlightPushNotifier> notifier = locator.get<HighlightPushNotifier>();
+        UserChannelActions actions;
+        actions.refreshNow = [coordinator](std::string reason) {
+            if (const auto target = coordinator.lock())
+                target->refreshNow(std::move(reason));
+        };
+        actions.refreshAfterReconnect = [coordinator](std::string reason) {
+            if (const auto target = coordinator.lock())
+                target->refreshAfterReconnect(std::move(reason));
+        };
+        actions.onSceneTagged = [notifier](std::optional<std::string> slot,
+                                           std::optional<std::string> scene) {
+            if (const auto target = notifier.lock())
+                target->onSceneTagged(std::move(slot), std::move(scene));
+        };
+        auto subscriber = std::make_shared<UserChannelSubscriber>(
+            auth, channels, std::move(actions), optionalService<OnlineStateRepository>(locator));
+        subscriber->start();
+        locator.registerSingleton(subscriber);
     }
 }
 

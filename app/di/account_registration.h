@@ -16,7 +16,8 @@ void registerAccount(ServiceLocator &locator);
 
 /// Creates the account's upkeep once the stored session is read: the token refresh scheduler
 /// (started), the membership refresh coordinator and the permission-rejection refresher
-/// (started) over the sync engine's refusal streams. Needs the account session repository;
+/// (started) over the sync engine's refusal streams, the highlight notifier and, with a push
+/// channel factory, the user channel subscriber (started). Needs the account session repository;
 /// without it nothing is created.
 void startAccountUpkeep(ServiceLocator &locator);
 

@@ -1661,6 +1661,17 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>HighlightNotices</name>
+    <message>
+        <source>Watch</source>
+        <translation>Anschauen</translation>
+    </message>
+    <message>
+        <source>🎯 You have been tagged in a new highlight</source>
+        <translation>🎯 Du wurdest in einem neuen Highlight getaggt</translation>
+    </message>
+</context>
+<context>
     <name>HomePage</name>
     <message>
         <source>New Zavro box found</source>
@@ -1799,6 +1810,29 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Joining failed.</source>
         <translation>Beitritt fehlgeschlagen.</translation>
+    </message>
+</context>
+<context>
+    <name>InviteCodeSheet</name>
+    <message>
+        <source>Enter invitation code</source>
+        <translation>Einladungscode eingeben</translation>
+    </message>
+    <message>
+        <source>Got an 8-character code from your coach? Enter it here — you can also paste the whole link.</source>
+        <translation>Du hast einen 8-stelligen Code von deinem Trainer bekommen? Gib ihn hier ein — du kannst auch den ganzen Link einfügen.</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
@@ -2128,6 +2162,109 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Next month</source>
         <translation>Nächster Monat</translation>
+    </message>
+</context>
+<context>
+    <name>MyHighlightsPage</name>
+    <message>
+        <source>My highlights</source>
+        <translation>Meine Highlights</translation>
+    </message>
+    <message>
+        <source>No scenes you are tagged in yet.</source>
+        <translation>Noch keine Szenen, in denen du getaggt bist.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n highlight(s)</source>
+        <translation>
+            <numerusform>%n Highlight</numerusform>
+            <numerusform>%n Highlights</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>en_US</source>
+        <translation>de_DE</translation>
+    </message>
+    <message>
+        <source>MMM d, yyyy HH:mm</source>
+        <translation>d. MMM yyyy, HH:mm</translation>
+    </message>
+</context>
+<context>
+    <name>MyProfilePage</name>
+    <message>
+        <source>My profile</source>
+        <translation>Mein Profil</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>We could not reach the server. Check your connection and try again.</source>
+        <translation>Wir konnten den Server nicht erreichen. Prüfe deine Internetverbindung und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>We could not complete your join. Try again or contact support.</source>
+        <translation>Wir konnten deinen Beitritt nicht abschließen. Versuche es erneut oder kontaktiere den Support.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>You are not linked to any team yet. Tap an invitation link from your coach.</source>
+        <translation>Du bist aktuell in keiner Mannschaft als Spieler verknüpft. Tippe auf einen Einladungslink deines Trainers.</translation>
+    </message>
+    <message>
+        <source>My teams</source>
+        <translation>Meine Mannschaften</translation>
+    </message>
+</context>
+<context>
+    <name>MyProfileSlotTile</name>
+    <message>
+        <source>Rejected</source>
+        <translation>Abgelehnt</translation>
+    </message>
+    <message>
+        <source>Waiting for approval</source>
+        <translation>Wartet auf Freigabe</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Unlink</source>
+        <translation>Verknüpfung aufheben</translation>
+    </message>
+    <message>
+        <source>Your coach rejected this entry. Talk to him if that was a mistake.</source>
+        <translation>Dein Trainer hat diesen Eintrag abgelehnt. Sprich ihn an, wenn das ein Versehen war.</translation>
+    </message>
+    <message>
+        <source>Your coach still has to approve you. Your highlights from this team will appear automatically once he does.</source>
+        <translation>Dein Trainer muss dich noch freigeben. Deine Highlights aus dieser Mannschaft erscheinen automatisch, sobald das passiert ist.</translation>
+    </message>
+</context>
+<context>
+    <name>MyProfileUnlinkSheet</name>
+    <message>
+        <source>Really unlink?</source>
+        <translation>Verknüpfung wirklich aufheben?</translation>
+    </message>
+    <message>
+        <source>You will no longer appear as a player in %1 and lose access to your highlights from this team.</source>
+        <translation>Du bist dann nicht mehr als Spieler in %1 eingetragen und siehst deine Highlights aus dieser Mannschaft nicht mehr.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Unlink</source>
+        <translation>Aufheben</translation>
     </message>
 </context>
 <context>
@@ -2787,6 +2924,202 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Logs</source>
         <translation>Logs</translation>
+    </message>
+</context>
+<context>
+    <name>RosterClaimLandingPage</name>
+    <message>
+        <source>Join the squad</source>
+        <translation>Spieler beitreten</translation>
+    </message>
+    <message>
+        <source>Join %1</source>
+        <translation>Tritt %1 bei</translation>
+    </message>
+    <message>
+        <source>Sign in or create an account to pick your slot in the squad.</source>
+        <translation>Logge dich ein oder erstelle einen Account, um deinen Slot in der Mannschaft zu wählen.</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Anmelden</translation>
+    </message>
+    <message>
+        <source>Your approval was requested</source>
+        <translation>Deine Freigabe wurde angefragt</translation>
+    </message>
+    <message>
+        <source>You are now #%1 in %2</source>
+        <translation>Du bist jetzt #%1 in %2</translation>
+    </message>
+    <message>
+        <source>You are now part of %1</source>
+        <translation>Du bist jetzt im Kader von %1</translation>
+    </message>
+    <message>
+        <source>You will see team content and highlights after your coach approves you.</source>
+        <translation>Du siehst Mannschaftsinhalte und Highlights, sobald dein Trainer dich freigegeben hat.</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Invalid link</source>
+        <translation>Link ungültig</translation>
+    </message>
+    <message>
+        <source>Slot no longer available</source>
+        <translation>Slot nicht mehr verfügbar</translation>
+    </message>
+    <message>
+        <source>Connection error</source>
+        <translation>Verbindungsfehler</translation>
+    </message>
+    <message>
+        <source>Not signed in</source>
+        <translation>Nicht angemeldet</translation>
+    </message>
+    <message>
+        <source>Something went wrong</source>
+        <translation>Da ging etwas schief</translation>
+    </message>
+    <message>
+        <source>This invitation link has expired or was revoked. Ask your coach for a new one.</source>
+        <translation>Dieser Einladungslink ist abgelaufen oder wurde widerrufen. Bitte deinen Trainer um einen neuen.</translation>
+    </message>
+    <message>
+        <source>This slot does not exist anymore.</source>
+        <translation>Dieser Slot existiert nicht mehr.</translation>
+    </message>
+    <message>
+        <source>We could not reach the server. Check your connection and try again.</source>
+        <translation>Wir konnten den Server nicht erreichen. Prüfe deine Internetverbindung und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Please sign in to pick your slot.</source>
+        <translation>Bitte melde dich an, um deinen Slot zu wählen.</translation>
+    </message>
+    <message>
+        <source>We could not complete your join. Try again or contact support.</source>
+        <translation>Wir konnten deinen Beitritt nicht abschließen. Versuche es erneut oder kontaktiere den Support.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+</context>
+<context>
+    <name>RosterClaimSelfRegisterBody</name>
+    <message>
+        <source>This team does not allow players to add themselves. Ask your coach to put you on the squad.</source>
+        <translation>Diese Mannschaft erlaubt keine Selbstanlage. Bitte deinen Trainer, dich in den Kader aufzunehmen.</translation>
+    </message>
+    <message>
+        <source>We could not reach the server. Check your connection and try again.</source>
+        <translation>Wir konnten den Server nicht erreichen. Prüfe deine Internetverbindung und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>Please sign in to pick your slot.</source>
+        <translation>Bitte melde dich an, um deinen Slot zu wählen.</translation>
+    </message>
+    <message>
+        <source>That did not work. Please try again.</source>
+        <translation>Das hat nicht geklappt. Versuche es noch einmal.</translation>
+    </message>
+    <message>
+        <source>Become part of %1</source>
+        <translation>Werde Teil von %1</translation>
+    </message>
+    <message>
+        <source>Your name</source>
+        <translation>Dein Name</translation>
+    </message>
+    <message>
+        <source>Please enter your name.</source>
+        <translation>Bitte gib deinen Namen ein.</translation>
+    </message>
+    <message>
+        <source>Shirt number (optional)</source>
+        <translation>Trikotnummer (optional)</translation>
+    </message>
+    <message>
+        <source>Already taken: %1</source>
+        <translation>Schon vergeben: %1</translation>
+    </message>
+    <message>
+        <source>#%1 is already taken in this team. You can continue anyway — your coach will sort it out.</source>
+        <translation>#%1 ist in dieser Mannschaft schon vergeben. Du kannst trotzdem weitermachen — dein Trainer klärt das.</translation>
+    </message>
+    <message>
+        <source>Position (optional)</source>
+        <translation>Position (optional)</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Anmelden</translation>
+    </message>
+    <message>
+        <source>Add me</source>
+        <translation>Eintragen</translation>
+    </message>
+    <message>
+        <source>Back to the list</source>
+        <translation>Zurück zur Liste</translation>
+    </message>
+</context>
+<context>
+    <name>RosterClaimSlotPickBody</name>
+    <message>
+        <source>No squad has been set up for this team yet. Add yourself as the first player.</source>
+        <translation>Für diese Mannschaft wurde noch kein Kader angelegt. Trag dich als erster Spieler ein.</translation>
+    </message>
+    <message>
+        <source>Not on the list yet? No stress — add yourself in a few taps. You will join the team immediately.</source>
+        <translation>Du stehst noch nicht in der Liste? Kein Stress — trag dich kurz selbst ein. Du wirst sofort ins Team aufgenommen.</translation>
+    </message>
+    <message>
+        <source>Not on the list yet? No stress — add yourself in a few taps. Your coach will approve you afterwards.</source>
+        <translation>Du stehst noch nicht in der Liste? Kein Stress — trag dich kurz selbst ein. Dein Trainer gibt dich anschließend frei.</translation>
+    </message>
+    <message>
+        <source>Your coach has not added you to the squad yet? Then add yourself here.</source>
+        <translation>Dein Trainer hat dich noch nicht im Kader angelegt? Dann trag dich hier selbst ein.</translation>
+    </message>
+    <message>
+        <source>Join as the first player</source>
+        <translation>Als erster Spieler eintragen</translation>
+    </message>
+    <message>
+        <source>Join the team</source>
+        <translation>Jetzt ins Team</translation>
+    </message>
+    <message>
+        <source>I am not on the list — add myself</source>
+        <translation>Ich bin nicht dabei — selbst eintragen</translation>
+    </message>
+    <message>
+        <source>Pick your slot in %1</source>
+        <translation>Wähle deinen Slot in %1</translation>
+    </message>
+    <message>
+        <source>Become part of %1</source>
+        <translation>Werde Teil von %1</translation>
+    </message>
+    <message>
+        <source>Done in under a minute</source>
+        <translation>In weniger als einer Minute erledigt</translation>
+    </message>
+    <message>
+        <source>There are no free slots in %1 right now. Ask your coach.</source>
+        <translation>In %1 sind aktuell keine Slots mehr frei. Sprich deinen Trainer an.</translation>
+    </message>
+</context>
+<context>
+    <name>RosterClaimSlotTile</name>
+    <message>
+        <source>Player</source>
+        <translation>Spieler</translation>
     </message>
 </context>
 <context>
@@ -5235,6 +5568,21 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
     <message>
         <source>Game end</source>
         <translation>Spielende</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::InviteCodeForm</name>
+    <message>
+        <source>The code is 8 characters long (letters and digits).</source>
+        <translation>Der Code besteht aus 8 Zeichen (Buchstaben und Ziffern).</translation>
+    </message>
+    <message>
+        <source>We could not reach the server. Check your connection and try again.</source>
+        <translation>Wir konnten den Server nicht erreichen. Prüfe deine Internetverbindung und versuche es erneut.</translation>
+    </message>
+    <message>
+        <source>This invitation link has expired or was revoked. Ask your coach for a new one.</source>
+        <translation>Dieser Einladungslink ist abgelaufen oder wurde widerrufen. Bitte deinen Trainer um einen neuen.</translation>
     </message>
 </context>
 <context>

@@ -1661,6 +1661,17 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>HighlightNotices</name>
+    <message>
+        <source>Watch</source>
+        <translation>Watch</translation>
+    </message>
+    <message>
+        <source>🎯 You have been tagged in a new highlight</source>
+        <translation>🎯 You have been tagged in a new highlight</translation>
+    </message>
+</context>
+<context>
     <name>HomePage</name>
     <message>
         <source>New Zavro box found</source>
@@ -1799,6 +1810,29 @@ scene collections.</translation>
     <message>
         <source>Joining failed.</source>
         <translation>Joining failed.</translation>
+    </message>
+</context>
+<context>
+    <name>InviteCodeSheet</name>
+    <message>
+        <source>Enter invitation code</source>
+        <translation>Enter invitation code</translation>
+    </message>
+    <message>
+        <source>Got an 8-character code from your coach? Enter it here — you can also paste the whole link.</source>
+        <translation>Got an 8-character code from your coach? Enter it here — you can also paste the whole link.</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -2128,6 +2162,109 @@ scene collections.</translation>
     <message>
         <source>Next month</source>
         <translation>Next month</translation>
+    </message>
+</context>
+<context>
+    <name>MyHighlightsPage</name>
+    <message>
+        <source>My highlights</source>
+        <translation>My highlights</translation>
+    </message>
+    <message>
+        <source>No scenes you are tagged in yet.</source>
+        <translation>No scenes you are tagged in yet.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n highlight(s)</source>
+        <translation>
+            <numerusform>%n highlight</numerusform>
+            <numerusform>%n highlights</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>en_US</source>
+        <translation>en_US</translation>
+    </message>
+    <message>
+        <source>MMM d, yyyy HH:mm</source>
+        <translation>MMM d, yyyy HH:mm</translation>
+    </message>
+</context>
+<context>
+    <name>MyProfilePage</name>
+    <message>
+        <source>My profile</source>
+        <translation>My profile</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>We could not reach the server. Check your connection and try again.</source>
+        <translation>We could not reach the server. Check your connection and try again.</translation>
+    </message>
+    <message>
+        <source>We could not complete your join. Try again or contact support.</source>
+        <translation>We could not complete your join. Try again or contact support.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>You are not linked to any team yet. Tap an invitation link from your coach.</source>
+        <translation>You are not linked to any team yet. Tap an invitation link from your coach.</translation>
+    </message>
+    <message>
+        <source>My teams</source>
+        <translation>My teams</translation>
+    </message>
+</context>
+<context>
+    <name>MyProfileSlotTile</name>
+    <message>
+        <source>Rejected</source>
+        <translation>Rejected</translation>
+    </message>
+    <message>
+        <source>Waiting for approval</source>
+        <translation>Waiting for approval</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Unlink</source>
+        <translation>Unlink</translation>
+    </message>
+    <message>
+        <source>Your coach rejected this entry. Talk to him if that was a mistake.</source>
+        <translation>Your coach rejected this entry. Talk to him if that was a mistake.</translation>
+    </message>
+    <message>
+        <source>Your coach still has to approve you. Your highlights from this team will appear automatically once he does.</source>
+        <translation>Your coach still has to approve you. Your highlights from this team will appear automatically once he does.</translation>
+    </message>
+</context>
+<context>
+    <name>MyProfileUnlinkSheet</name>
+    <message>
+        <source>Really unlink?</source>
+        <translation>Really unlink?</translation>
+    </message>
+    <message>
+        <source>You will no longer appear as a player in %1 and lose access to your highlights from this team.</source>
+        <translation>You will no longer appear as a player in %1 and lose access to your highlights from this team.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Unlink</source>
+        <translation>Unlink</translation>
     </message>
 </context>
 <context>
@@ -2787,6 +2924,202 @@ scene collections.</translation>
     <message>
         <source>Logs</source>
         <translation>Logs</translation>
+    </message>
+</context>
+<context>
+    <name>RosterClaimLandingPage</name>
+    <message>
+        <source>Join the squad</source>
+        <translation>Join the squad</translation>
+    </message>
+    <message>
+        <source>Join %1</source>
+        <translation>Join %1</translation>
+    </message>
+    <message>
+        <source>Sign in or create an account to pick your slot in the squad.</source>
+        <translation>Sign in or create an account to pick your slot in the squad.</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Sign in</translation>
+    </message>
+    <message>
+        <source>Your approval was requested</source>
+        <translation>Your approval was requested</translation>
+    </message>
+    <message>
+        <source>You are now #%1 in %2</source>
+        <translation>You are now #%1 in %2</translation>
+    </message>
+    <message>
+        <source>You are now part of %1</source>
+        <translation>You are now part of %1</translation>
+    </message>
+    <message>
+        <source>You will see team content and highlights after your coach approves you.</source>
+        <translation>You will see team content and highlights after your coach approves you.</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>Invalid link</source>
+        <translation>Invalid link</translation>
+    </message>
+    <message>
+        <source>Slot no longer available</source>
+        <translation>Slot no longer available</translation>
+    </message>
+    <message>
+        <source>Connection error</source>
+        <translation>Connection error</translation>
+    </message>
+    <message>
+        <source>Not signed in</source>
+        <translation>Not signed in</translation>
+    </message>
+    <message>
+        <source>Something went wrong</source>
+        <translation>Something went wrong</translation>
+    </message>
+    <message>
+        <source>This invitation link has expired or was revoked. Ask your coach for a new one.</source>
+        <translation>This invitation link has expired or was revoked. Ask your coach for a new one.</translation>
+    </message>
+    <message>
+        <source>This slot does not exist anymore.</source>
+        <translation>This slot does not exist anymore.</translation>
+    </message>
+    <message>
+        <source>We could not reach the server. Check your connection and try again.</source>
+        <translation>We could not reach the server. Check your connection and try again.</translation>
+    </message>
+    <message>
+        <source>Please sign in to pick your slot.</source>
+        <translation>Please sign in to pick your slot.</translation>
+    </message>
+    <message>
+        <source>We could not complete your join. Try again or contact support.</source>
+        <translation>We could not complete your join. Try again or contact support.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Try again</translation>
+    </message>
+</context>
+<context>
+    <name>RosterClaimSelfRegisterBody</name>
+    <message>
+        <source>This team does not allow players to add themselves. Ask your coach to put you on the squad.</source>
+        <translation>This team does not allow players to add themselves. Ask your coach to put you on the squad.</translation>
+    </message>
+    <message>
+        <source>We could not reach the server. Check your connection and try again.</source>
+        <translation>We could not reach the server. Check your connection and try again.</translation>
+    </message>
+    <message>
+        <source>Please sign in to pick your slot.</source>
+        <translation>Please sign in to pick your slot.</translation>
+    </message>
+    <message>
+        <source>That did not work. Please try again.</source>
+        <translation>That did not work. Please try again.</translation>
+    </message>
+    <message>
+        <source>Become part of %1</source>
+        <translation>Become part of %1</translation>
+    </message>
+    <message>
+        <source>Your name</source>
+        <translation>Your name</translation>
+    </message>
+    <message>
+        <source>Please enter your name.</source>
+        <translation>Please enter your name.</translation>
+    </message>
+    <message>
+        <source>Shirt number (optional)</source>
+        <translation>Shirt number (optional)</translation>
+    </message>
+    <message>
+        <source>Already taken: %1</source>
+        <translation>Already taken: %1</translation>
+    </message>
+    <message>
+        <source>#%1 is already taken in this team. You can continue anyway — your coach will sort it out.</source>
+        <translation>#%1 is already taken in this team. You can continue anyway — your coach will sort it out.</translation>
+    </message>
+    <message>
+        <source>Position (optional)</source>
+        <translation>Position (optional)</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Sign in</translation>
+    </message>
+    <message>
+        <source>Add me</source>
+        <translation>Add me</translation>
+    </message>
+    <message>
+        <source>Back to the list</source>
+        <translation>Back to the list</translation>
+    </message>
+</context>
+<context>
+    <name>RosterClaimSlotPickBody</name>
+    <message>
+        <source>No squad has been set up for this team yet. Add yourself as the first player.</source>
+        <translation>No squad has been set up for this team yet. Add yourself as the first player.</translation>
+    </message>
+    <message>
+        <source>Not on the list yet? No stress — add yourself in a few taps. You will join the team immediately.</source>
+        <translation>Not on the list yet? No stress — add yourself in a few taps. You will join the team immediately.</translation>
+    </message>
+    <message>
+        <source>Not on the list yet? No stress — add yourself in a few taps. Your coach will approve you afterwards.</source>
+        <translation>Not on the list yet? No stress — add yourself in a few taps. Your coach will approve you afterwards.</translation>
+    </message>
+    <message>
+        <source>Your coach has not added you to the squad yet? Then add yourself here.</source>
+        <translation>Your coach has not added you to the squad yet? Then add yourself here.</translation>
+    </message>
+    <message>
+        <source>Join as the first player</source>
+        <translation>Join as the first player</translation>
+    </message>
+    <message>
+        <source>Join the team</source>
+        <translation>Join the team</translation>
+    </message>
+    <message>
+        <source>I am not on the list — add myself</source>
+        <translation>I am not on the list — add myself</translation>
+    </message>
+    <message>
+        <source>Pick your slot in %1</source>
+        <translation>Pick your slot in %1</translation>
+    </message>
+    <message>
+        <source>Become part of %1</source>
+        <translation>Become part of %1</translation>
+    </message>
+    <message>
+        <source>Done in under a minute</source>
+        <translation>Done in under a minute</translation>
+    </message>
+    <message>
+        <source>There are no free slots in %1 right now. Ask your coach.</source>
+        <translation>There are no free slots in %1 right now. Ask your coach.</translation>
+    </message>
+</context>
+<context>
+    <name>RosterClaimSlotTile</name>
+    <message>
+        <source>Player</source>
+        <translation>Player</translation>
     </message>
 </context>
 <context>
@@ -5235,6 +5568,21 @@ Mark a session for download or enable auto-download.</translation>
     <message>
         <source>Game end</source>
         <translation>Game end</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::InviteCodeForm</name>
+    <message>
+        <source>The code is 8 characters long (letters and digits).</source>
+        <translation>The code is 8 characters long (letters and digits).</translation>
+    </message>
+    <message>
+        <source>We could not reach the server. Check your connection and try again.</source>
+        <translation>We could not reach the server. Check your connection and try again.</translation>
+    </message>
+    <message>
+        <source>This invitation link has expired or was revoked. Ask your coach for a new one.</source>
+        <translation>This invitation link has expired or was revoked. Ask your coach for a new one.</translation>
     </message>
 </context>
 <context>

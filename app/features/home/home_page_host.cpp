@@ -31,12 +31,7 @@ const ZavroLogger &hostLog()
 
 bool hasPending(const std::optional<MyRosterSnapshot> &snapshot)
 {
-    if (!snapshot)
-        return false;
-    for (const auto &slot : snapshot->slots)
-        if (slot.approval == MyRosterSlot::Approval::pendingApproval)
-            return true;
-    return false;
+    return snapshot && snapshot->hasPendingSlots();
 }
 
 std::optional<HomeParkedAccount> homeParked(const std::optional<ParkedAccount> &parked)
@@ -52,8 +47,10 @@ class StandInHomeActions final : public HomeActions
 {
 public:
     StandInHomeActions(std::shared_ptr<LogoutServerUseCase> logout,
-                       std::shared_ptr<BoxAdminSignInOpener> adminSignIn, AccountSheets *sheets)
-        : m_logout(std::move(logout)), m_adminSignIn(std::move(adminSignIn)), m_sheets(sheets)
+                       std::shared_ptr<BoxAdminSignInOpener> adminSignIn, AccountSheets *sheets,
+                       std::function<void()> openInviteCode)
+        : m_logout(std::move(logout)), m_adminSignIn(std::move(adminSignIn)), m_sheets(sheets),
+          m_openInviteCode(std::move(openInviteCode))
     {}
     void openSignIn() override
     {
@@ -64,7 +61,10 @@ public:
     }
     void openInviteCode() override
     {
-        hostLog().info("The invitation code sheet is not available yet");
+        if (m_openInviteCode)
+            m_openInviteCode();
+        else
+            hostLog().info("The invitation code sheet is not available yet");
     }
     void chooseTeams() override { hostLog().info("The team choice is not available yet"); }
     QCoro::Task<bool> confirmDiscard(std::string label, std::int64_t unsyncedChanges) override
@@ -95,6 +95,7 @@ private:
     std::shared_ptr<LogoutServerUseCase> m_logout;
     std::shared_ptr<BoxAdminSignInOpener> m_adminSignIn;
     QPointer<AccountSheets> m_sheets;
+    std::function<void()> m_openInviteCode;
 };
 
 } // namespace
@@ -109,13 +110,18 @@ void HomePageHost::componentComplete()
     auto *app = engine ? App::of(*engine) : nullptr;
     if (!app)
         return;
-    m_cubit = create(app->locator(), app->appBloc(), app->timers(), app->accountSheets());
+    m_cubit = create(app->locator(), app->appBloc(), app->timers(), app->accountSheets(),
+                     [self = QPointer<HomePageHost>(this)] {
+                         if (self)
+                             Q_EMIT self->inviteCodeRequested();
+                     });
     Q_EMIT cubitChanged();
 }
 
 std::unique_ptr<HomePageCubit> HomePageHost::create(ServiceLocator &locator, QObject *appBloc,
                                                     std::shared_ptr<TimerSource> timers,
-                                                    AccountSheets *sheets)
+                                                    AccountSheets *sheets,
+                                                    std::function<void()> openInviteCode)
 {
     HomePageSources sources;
     if (auto *bloc = qobject_cast<AppBloc *>(appBloc)) {
@@ -139,7 +145,7 @@ std::unique_ptr<HomePageCubit> HomePageHost::create(ServiceLocator &locator, QOb
     if (!sources.actions)
         sources.actions = std::make_shared<StandInHomeActions>(
             locator.getIfRegistered<LogoutServerUseCase>(),
-            locator.getIfRegistered<BoxAdminSignInOpener>(), sheets);
+            locator.getIfRegistered<BoxAdminSignInOpener>(), sheets, std::move(openInviteCode));
     if (timers)
         sources.timers = std::move(timers);
     return std::make_unique<HomePageCubit>(std::move(sources));

@@ -4,6 +4,7 @@
 #include <QQmlParserStatus>
 #include <QtQmlIntegration/qqmlintegration.h>
 
+#include <functional>
 #include <memory>
 
 namespace zavro {
@@ -37,10 +38,13 @@ public:
     /// without them).
     static std::unique_ptr<HomePageCubit> create(ServiceLocator &locator, QObject *appBloc,
                                                  std::shared_ptr<TimerSource> timers = {},
-                                                 AccountSheets *sheets = nullptr);
+                                                 AccountSheets *sheets = nullptr,
+                                                 std::function<void()> openInviteCode = {});
 
 Q_SIGNALS:
     void cubitChanged();
+    /// The home page asks for the invitation code sheet, which its route view holds.
+    void inviteCodeRequested();
 
 private:
     std::unique_ptr<HomePageCubit> m_cubit;

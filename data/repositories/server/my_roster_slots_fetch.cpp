@@ -66,13 +66,22 @@ Result<MyRosterSnapshot> myRosterSnapshotFrom(const nlohmann::ordered_json &answ
         MyRosterSlot slot;
         slot.id = textOf(item, "id");
         slot.entityId = textOf(item, "entityId");
-        const auto approval = item.find("approvalState");
-        if (approval != item.end() && approval->is_string()) {
-            if (*approval == "pending_approval")
-                slot.approval = MyRosterSlot::Approval::pendingApproval;
-            else if (*approval == "rejected")
-                slot.approval = MyRosterSlot::Approval::rejected;
+        slot.orgId = textOf(item, "orgId");
+        for (auto [key, field] :
+             {std::pair{"entityName", &slot.entityName}, std::pair{"orgName", &slot.orgName},
+              std::pair{"number", &slot.number}, std::pair{"position", &slot.position}}) {
+            const auto it = item.find(key);
+            if (it == item.end() || it->is_null())
+                continue;
+            if (!it->is_string())
+                return Failure::decoding(std::string("a roster slot's ") + key + " is not a text");
+            *field = it->get<std::string>();
         }
+        const auto approval = item.find("approvalState");
+        slot.approvalState =
+            rosterSlotApprovalStateFromWire(approval != item.end() && approval->is_string()
+                                                ? std::optional(approval->get<std::string>())
+                                                : std::nullopt);
         snapshot.slots.push_back(std::move(slot));
     }
     return snapshot;

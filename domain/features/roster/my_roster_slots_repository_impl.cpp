@@ -9,16 +9,6 @@
 
 namespace zavro {
 
-std::set<std::string> MyRosterSnapshot::slotIds() const
-{
-    std::set<std::string> ids;
-    for (const auto &slot : slots) {
-        if (slot.approval == MyRosterSlot::Approval::approved)
-            ids.insert(slot.id);
-    }
-    return ids;
-}
-
 MyRosterSlotsRepositoryImpl::MyRosterSlotsRepositoryImpl(std::shared_ptr<AuthStateRepository> auth,
                                                          FetchSlots fetch)
     : m_auth(std::move(auth)), m_fetch(std::move(fetch))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/features/roster/my_roster_slots_repository.h"
+#include "domain/features/roster/my_roster_snapshot.h"
 
 #include "core/async/task_set.h"
 #include "core/log/zavro_logger.h"
@@ -16,25 +17,6 @@ namespace zavro {
 
 class AuthStateRepository;
 template <typename T> class SharedOutcome;
-
-/// One roster slot the user is linked to, as far as the slot set needs it.
-struct MyRosterSlot
-{
-    enum class Approval { approved, pendingApproval, rejected };
-    std::string id;
-    std::string entityId;
-    Approval approval = Approval::approved;
-    bool operator==(const MyRosterSlot &) const = default;
-};
-
-/// The roster slots the cloud links the user to, in the server's order.
-struct MyRosterSnapshot
-{
-    std::vector<MyRosterSlot> slots;
-    /// The ids of the approved slots: pending and rejected links do not make scenes the user's.
-    std::set<std::string> slotIds() const;
-    bool operator==(const MyRosterSnapshot &) const = default;
-};
 
 /// Keeps the signed-in user's roster slots: none while not yet known after a sign-in, empty when
 /// signed out, refreshed from the cloud at sign-in and whenever someone asks. A refresh asked for

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -265,13 +266,6 @@ DemoWorld::DemoWorld(std::string fixturesDir) : m_fixturesDir(std::move(fixtures
     scriptCloudApi();
     serveVideos();
     seedOrganisation();
-    // Set up, with the demo club authorised; an administrator signs in with the printed password.
-    FakeBox::AdminState admin;
-    admin.name = "Demo box";
-    admin.email = trainerAccount.email;
-    admin.password = DemoIds::boxAdminPassword;
-    admin.orgs = {{DemoIds::org, "HSG Demo"}};
-    m_box.emulateAdminApi(std::move(admin));
     const auto camera = FakeBox::camera(1, "Tribüne", "rtsp://127.0.0.1:9/main");
     m_box.answerCameras(ordered_json::array({camera}));
     m_box.answerRecordings(ordered_json::array(
@@ -290,6 +284,7 @@ void DemoWorld::serveBoxAdministration()
     admin.password = boxAdminPassword;
     admin.name = "Hauptplatz";
     admin.email = "trainer@hsg-demo.example";
+    admin.orgs = {{DemoIds::org, "HSG Demo"}};
     m_box.emulateAdminApi(admin);
     auto &st = m_box.settings();
     st.scan = ordered_json::parse(R"([{"ssid": "Vereinsheim", "signal": -52, "encrypted": true},
@@ -443,6 +438,8 @@ void DemoWorld::scriptCloudApi()
             return recorders;
         if (auto shared = sharedSessionReply(path))
             return shared;
+        if (auto roster = rosterReply(request))
+            return roster;
         const std::string sportSessions = "/api/v1/sport-engine/sessions/";
         if (path.rfind(sportSessions, 0) == 0)
             return jsonReply(200, {{"data", ordered_json::object()}});
@@ -459,7 +456,6 @@ void DemoWorld::scriptCloudApi()
     peer.scriptJson("/api/v1/devices", 200, "{}");
     peer.scriptJson("/api/v1/users/me/membership-summary", 200,
                     ordered_json{{"data", {{"has_memberships", true}}}}.dump());
-    peer.scriptJson("/api/v1/persons/me/roster-slots", 200, R"({"data":[]})");
     peer.scriptJson("/api/v1/sessions/upload-progress", 200, R"({"data":{}})");
     const auto handball = ordered_json::parse(
         readFile(m_fixturesDir + "/sport_engine/golden/handball.json"), nullptr, false);
@@ -504,6 +500,120 @@ void DemoWorld::boxNeedsSetup()
     state.provisioned = false;
     state.orgs.clear();
     m_box.emulateAdminApi(std::move(state));
+}
+
+/// The user a bearer token of this world names ("sub" of its payload); empty for another.
+static std::string bearerUser(const RecordedRequest &request)
+{
+    const auto header = request.headers.find("authorization");
+    if (header == request.headers.end() || header->second.rfind("Bearer ", 0) != 0)
+        return {};
+    const auto token = header->second.substr(7);
+    const auto first = token.find('.');
+    const auto second = token.find('.', first + 1);
+    if (first == std::string::npos || second == std::string::npos)
+        return {};
+    const auto payload = QByteArray::fromBase64(
+        QByteArray::fromStdString(token.substr(first + 1, second - first - 1)),
+        QByteArray::Base64UrlEncoding);
+    const auto json = ordered_json::parse(payload.toStdString(), nullptr, false);
+    return json.is_object() && json.contains("sub") && json["sub"].is_string()
+               ? json["sub"].get<std::string>()
+               : std::string();
+}
+
+std::optional<FakeReply> DemoWorld::rosterReply(const RecordedRequest &request)
+{
+    const auto path = request.path();
+    const std::string claim = std::string("/api/v1/claim/") + DemoIds::claimToken;
+    const auto user = bearerUser(request);
+    if (path == std::string("/api/links/") + DemoIds::inviteCode)
+        return jsonReply(200, {{"code", DemoIds::inviteCode},
+                               {"long_url", m_sync.baseUrl() + "/claim/" + DemoIds::claimToken}});
+    if (path == "/api/v1/persons/me/roster-slots") {
+        if (user.empty())
+            return jsonReply(401, {{"message", "unauthenticated"}});
+        auto slots = ordered_json::array();
+        for (const auto &slot : m_claimedSlots[user])
+            slots.push_back(slot);
+        return jsonReply(200, {{"data", slots}});
+    }
+    const std::string unlink = "/api/v1/roster-slots/";
+    if (path.rfind(unlink, 0) == 0 && path.ends_with("/unlink") && request.method == "POST") {
+        const auto id = path.substr(unlink.size(), path.size() - unlink.size() - 7);
+        auto &mine = m_claimedSlots[user];
+        const auto before = mine.size();
+        std::erase_if(mine, [&](const ordered_json &slot) { return slot["id"] == id; });
+        return before == mine.size() ? jsonReply(404, {{"message", "no such slot"}})
+                                     : jsonReply(200, {{"data", ordered_json::object()}});
+    }
+    if (path.rfind("/api/v1/claim/", 0) != 0)
+        return std::nullopt;
+    if (path.rfind(claim, 0) != 0)
+        return jsonReply(404, {{"message", "unknown claim token"}});
+    // The two free places of the U19 roster; a claimed one leaves the list.
+    const ordered_json free = ordered_json::array(
+        {{{"id", "slot_demo_u19_4"}, {"name", "Mia"}, {"number", "4"}, {"position", "Rückraum"}},
+         {{"id", "slot_demo_u19_9"}, {"number", "9"}, {"position", "Kreis"}}});
+    if (path == claim && request.method == "GET") {
+        auto unclaimed = ordered_json::array();
+        for (const auto &slot : free) {
+            bool taken = false;
+            for (const auto &[holder, slots] : m_claimedSlots)
+                for (const auto &held : slots)
+                    taken = taken || held["id"] == slot["id"];
+            if (!taken)
+                unclaimed.push_back(slot);
+        }
+        return jsonReply(200, {{"data",
+                                {{"org", {{"id", DemoIds::club}, {"name", "HSG Demo"}}},
+                                 {"entity", {{"id", DemoIds::secondTeam}, {"name", "U19"}}},
+                                 {"unclaimedSlots", unclaimed},
+                                 {"rosterSlotCount", 6},
+                                 {"selfRegistration", "approval"},
+                                 {"takenNumbers", {"1", "4", "9", "11"}}}}});
+    }
+    if (user.empty())
+        return jsonReply(401, {{"message", "unauthenticated"}});
+    const auto body = ordered_json::parse(request.body.toStdString(), nullptr, false);
+    if (!body.is_object())
+        return jsonReply(422, {{"message", "no body"}});
+    ordered_json slot = {{"entityId", DemoIds::secondTeam},
+                         {"orgId", DemoIds::org},
+                         {"entityName", "U19"},
+                         {"orgName", "HSG Demo"},
+                         {"approvalState", "pending_approval"}};
+    if (path == claim + "/select-slot" && request.method == "POST") {
+        const auto id = body.value("roster_slot_id", std::string());
+        const auto picked = std::find_if(free.begin(), free.end(),
+                                         [&](const ordered_json &s) { return s["id"] == id; });
+        if (picked == free.end())
+            return jsonReply(404, {{"message", "no such slot"}});
+        for (const auto &[holder, slots] : m_claimedSlots)
+            for (const auto &held : slots)
+                if (held["id"] == id)
+                    return jsonReply(409, {{"message", "already claimed"}});
+        slot["id"] = id;
+        slot["number"] = (*picked)["number"];
+        slot["position"] = (*picked)["position"];
+    } else if (path == claim + "/self-register" && request.method == "POST") {
+        slot["id"] = "slot_demo_u19_new_" + std::to_string(m_claimedSlots[user].size() + 1);
+        if (body.contains("number"))
+            slot["number"] = body["number"];
+        if (body.contains("position"))
+            slot["position"] = body["position"];
+    } else {
+        return jsonReply(404, {{"message", "no such endpoint"}});
+    }
+    m_claimedSlots[user].push_back(slot);
+    return jsonReply(request.method == "POST" && path.ends_with("/self-register") ? 201 : 200,
+                     {{"data",
+                       {{"rosterSlotId", slot["id"]},
+                        {"entityId", DemoIds::secondTeam},
+                        {"personId", "person_" + user},
+                        {"number", slot.value("number", ordered_json())},
+                        {"position", slot.value("position", ordered_json())},
+                        {"approvalState", "pending_approval"}}}});
 }
 
 std::optional<FakeReply> DemoWorld::sharedSessionReply(const std::string &path) const
@@ -635,10 +745,11 @@ std::string DemoWorld::summary() const
     text +=
         "  trainer  " + trainerAccount.username + "  password " + trainerAccount.password + "\n";
     text += "  player   " + playerAccount.username + "  password " + playerAccount.password + "\n";
-    text += std::string("  box admin password ") + DemoIds::boxAdminPassword +
-            ", club pairing code " + DemoIds::orgPairingCode + "\n";
+    text += std::string("  club pairing code ") + DemoIds::orgPairingCode + "\n";
     text += std::string("A session shared by TV Süd: share token ") + DemoIds::sharedSessionToken +
             ", scenes of session " + DemoIds::foreignSession + "\n";
+    text += "Join the U19 roster: " + m_sync.baseUrl() + "/claim/" + DemoIds::claimToken +
+            " or the invitation code " + DemoIds::inviteCode + "\n";
     return text;
 }
 

@@ -56,9 +56,11 @@ struct DemoIds
     static constexpr const char *sharedSessionToken =
         "demoshare0123456789abcdefghijklmnopqrstuvwxyzAB";
     static constexpr const char *foreignSession = "session_demo_foreign";
-    /// The box's administrator password, and the pairing code that links a second club with it.
-    static constexpr const char *boxAdminPassword = "demo-box-admin";
+    /// The pairing code that links a second club with the box.
     static constexpr const char *orgPairingCode = "246810";
+    /// The coach's claim link for the U19 roster, and the invitation code that stands for it.
+    static constexpr const char *claimToken = "democlaimU19abcdefghijklmnop0123456789";
+    static constexpr const char *inviteCode = "DEMOU19X";
 };
 
 /// Every peer of the App on 127.0.0.1 in one process, loaded with a small demo organisation:
@@ -114,6 +116,9 @@ private:
     std::optional<FakeReply> recorderReply(const RecordedRequest &request) const;
     /// The answers of the shared session's share and metadata endpoints; none for other paths.
     std::optional<FakeReply> sharedSessionReply(const std::string &path) const;
+    /// The answers of the roster claim, roster slot and invitation code endpoints; none for
+    /// other paths.
+    std::optional<FakeReply> rosterReply(const RecordedRequest &request);
     void serveVideos();
     std::optional<FakeReply> exchange(const RecordedRequest &request) const;
     std::optional<FakeReply> signUp(const RecordedRequest &request);
@@ -129,6 +134,8 @@ private:
     std::vector<DemoAccount> m_signedUp;
     /// Serial numbers of the cloud's access tokens.
     mutable int m_tokens = 0;
+    /// The roster slots each user claimed through the claim link, waiting for the coach.
+    std::map<std::string, std::vector<nlohmann::ordered_json>> m_claimedSlots;
 };
 
 } // namespace zavro::test

@@ -15,6 +15,7 @@ Item {
 
     HomePageHost {
         id: host
+        onInviteCodeRequested: inviteCode.open()
     }
     Repeater {
         model: host.cubit !== null ? 1 : 0
@@ -26,5 +27,11 @@ Item {
             router: root.router
             onBoxPageRequested: root.boxPageRequested()
         }
+    }
+    // The invitation code sheet of the empty home page.
+    InviteCodeSheet {
+        id: inviteCode
+        theme: root.theme
+        router: root.router
     }
 }

@@ -7,7 +7,28 @@
 namespace zavro::test {
 namespace {
 
-using Approval = MyRosterSlot::Approval;
+using Approval = RosterSlotApprovalState;
+
+MyRosterSlot slot(std::string id, std::string entity, Approval state)
+{
+    MyRosterSlot out;
+    out.id = std::move(id);
+    out.entityId = std::move(entity);
+    out.approvalState = state;
+    return out;
+}
+
+MyRosterSlot described(std::string id, std::string org, std::optional<std::string> entityName,
+                       std::optional<std::string> number)
+{
+    MyRosterSlot out = slot(std::move(id), "t9", Approval::approved);
+    out.orgId = std::move(org);
+    out.entityName = std::move(entityName);
+    out.orgName = "Club";
+    out.number = std::move(number);
+    out.position = "Tor";
+    return out;
+}
 
 TEST(MyRosterSnapshotFrom, ReadsTheSlotItemsAndTheirApprovalAndRefusesAnotherShape)
 {
@@ -20,11 +41,16 @@ TEST(MyRosterSnapshotFrom, ReadsTheSlotItemsAndTheirApprovalAndRefusesAnotherSha
         {R"({})", std::vector<MyRosterSlot>{}},
         {R"({"data":null})", std::vector<MyRosterSlot>{}},
         {R"({"data":[{"id":17,"entityId":"t1"},"x",3,{"entityId":"t2","approvalState":"rejected"}]})",
-         std::vector<MyRosterSlot>{{"17", "t1", Approval::approved},
-                                   {"", "t2", Approval::rejected}}},
+         std::vector<MyRosterSlot>{slot("17", "t1", Approval::approved),
+                                   slot("", "t2", Approval::rejected)}},
         {R"({"data":[{"id":"a","approvalState":"pending_approval"},{"id":"b","approvalState":"Pending_Approval"}]})",
-         std::vector<MyRosterSlot>{{"a", "", Approval::pendingApproval},
-                                   {"b", "", Approval::approved}}},
+         std::vector<MyRosterSlot>{slot("a", "", Approval::pendingApproval),
+                                   slot("b", "", Approval::approved)}},
+        {R"({"data":[{"id":"c","entityId":"t9","orgId":4,"entityName":"A-Jugend","orgName":"Club","number":"7","position":"Tor"},{"id":"d","entityId":"t9","orgId":"o","entityName":null,"orgName":"Club","position":"Tor"}]})",
+         std::vector<MyRosterSlot>{described("c", "4", "A-Jugend", "7"),
+                                   described("d", "o", std::nullopt, std::nullopt)}},
+        // The shirt number travels as text: a number there is another shape.
+        {R"({"data":[{"id":"e","number":7}]})", std::nullopt},
         {R"({"data":{"id":"a"}})", std::nullopt},
         {R"([])", std::nullopt},
     };
@@ -33,10 +59,13 @@ TEST(MyRosterSnapshotFrom, ReadsTheSlotItemsAndTheirApprovalAndRefusesAnotherSha
         const auto snapshot = myRosterSnapshotFrom(nlohmann::ordered_json::parse(c.answer));
         EXPECT_EQ(snapshot.ok() ? std::optional(snapshot.value().slots) : std::nullopt, c.slots);
     }
-    const MyRosterSnapshot twice{{{"s", "t1", Approval::approved},
-                                  {"s", "t2", Approval::approved},
-                                  {"p", "t3", Approval::pendingApproval}}};
+    const MyRosterSnapshot twice{{slot("s", "t1", Approval::approved),
+                                  slot("s", "t2", Approval::approved),
+                                  slot("p", "t3", Approval::pendingApproval)}};
     EXPECT_EQ(twice.slotIds(), std::set<std::string>{"s"});
+    EXPECT_EQ(twice.approvedSlots().size(), 2u);
+    EXPECT_TRUE(twice.hasPendingSlots());
+    EXPECT_FALSE(MyRosterSnapshot{}.hasPendingSlots());
 }
 
 class MyRosterSlotsFetchTest : public ServerRepoTest

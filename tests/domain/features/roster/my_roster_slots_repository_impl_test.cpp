@@ -27,9 +27,16 @@ ServerAuthSession user(const std::string &id)
 
 MyRosterSnapshot twoSlots()
 {
-    return MyRosterSnapshot{{{"s1", "team_1", MyRosterSlot::Approval::approved},
-                             {"s2", "team_2", MyRosterSlot::Approval::pendingApproval},
-                             {"s3", "team_3", MyRosterSlot::Approval::rejected}}};
+    const auto slot = [](std::string id, std::string entity, RosterSlotApprovalState state) {
+        MyRosterSlot out;
+        out.id = std::move(id);
+        out.entityId = std::move(entity);
+        out.approvalState = state;
+        return out;
+    };
+    return MyRosterSnapshot{{slot("s1", "team_1", RosterSlotApprovalState::approved),
+                             slot("s2", "team_2", RosterSlotApprovalState::pendingApproval),
+                             slot("s3", "team_3", RosterSlotApprovalState::rejected)}};
 }
 
 /// A cloud whose answers the test releases one fetch at a time.
@@ -101,7 +108,10 @@ TEST_F(MyRosterSlotsRepositoryTest, ARefreshAskedForDuringAnotherWaitsForOneMore
     // Two callers while the first fetch runs share one more fetch after it.
     QCoro::connect(m_repo.refresh(), &context, [&] { ++laterDone; });
     QCoro::connect(m_repo.refresh(), &context, [&] { ++laterDone; });
-    MyRosterSnapshot before{{{"old", "team_1", MyRosterSlot::Approval::approved}}};
+    MyRosterSnapshot before;
+    before.slots.emplace_back();
+    before.slots.back().id = "old";
+    before.slots.back().entityId = "team_1";
     m_cloud.answer(0, before);
     ASSERT_TRUE(runUntil([&] { return firstDone == 1; }));
     ASSERT_EQ(m_cloud.gates.size(), 2u);

@@ -1,0 +1,198 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The scenes the user is tagged in, newest first; the one a notice led here to is emphasised.
+Item {
+    id: root
+
+    required property MyHighlightsCubit cubit
+    required property string emphasisedScene
+    required property AppTheme theme
+    required property AppRouterController router
+
+    objectName: "my_highlights.page"
+
+    Rectangle {
+        anchors.fill: parent
+        color: root.theme.background
+    }
+
+    Rectangle {
+        id: bar
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 56
+        color: root.theme.surface
+
+        AbstractButton {
+            objectName: "my_highlights.back_button"
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: parent.left
+            anchors.leftMargin: 8
+            width: 40
+            height: 40
+            hoverEnabled: true
+            background: Rectangle {
+                radius: 20
+                color: parent.hovered ? root.theme.surfaceVariant : "transparent"
+            }
+            contentItem: MdiIcon {
+                codePoint: 0xF004D // arrow-left
+                size: 22
+                color: root.theme.onSurface
+            }
+            onClicked: root.router.go("/home")
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: parent.left
+            anchors.leftMargin: 60
+            text: qsTr("My highlights")
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+            color: root.theme.onSurface
+        }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: root.theme.divider
+        }
+    }
+
+    Item {
+        id: body
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        BusyIndicator {
+            objectName: "my_highlights.loading"
+            anchors.centerIn: parent
+            visible: root.cubit.loading
+            running: visible
+            palette.dark: root.theme.primary
+            palette.text: root.theme.primary
+        }
+
+        ColumnLayout {
+            objectName: "my_highlights.empty"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 440)
+            visible: !root.cubit.loading && root.cubit.count === 0
+            spacing: 14
+            MdiIcon {
+                Layout.alignment: Qt.AlignHCenter
+                codePoint: 0xF022F // film
+                size: 56
+                color: root.theme.mutedIcon
+            }
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: qsTr("No scenes you are tagged in yet.")
+                color: root.theme.onSurfaceVariant
+                font.pixelSize: 15
+            }
+        }
+
+        Label {
+            objectName: "my_highlights.count"
+            x: Math.max(24, (parent.width - Math.min(parent.width - 48, 680)) / 2)
+            y: 20
+            visible: list.visible
+            text: qsTr("%n highlight(s)", "", root.cubit.count)
+            color: root.theme.onSurface
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+        }
+        ListView {
+            id: list
+            objectName: "my_highlights.list"
+            anchors.fill: parent
+            anchors.topMargin: 60
+            visible: !root.cubit.loading && root.cubit.count > 0
+            clip: true
+            spacing: 10
+            model: root.cubit.items
+            delegate: Rectangle {
+                id: card
+                required property var modelData
+                readonly property bool emphasised: modelData.sceneId === root.emphasisedScene
+                objectName: "my_highlights.item." + modelData.sceneId
+                x: Math.max(24, (list.width - width) / 2)
+                width: Math.min(list.width - 48, 680)
+                height: 72
+                radius: 14
+                color: card.emphasised
+                       ? Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b,
+                                 root.theme.dark ? 0.28 : 0.16)
+                       : root.theme.surface
+                border.width: 1
+                border.color: card.emphasised ? root.theme.primary : root.theme.cardBorder
+
+                MdiIcon {
+                    id: play
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    codePoint: 0xF040C // play-circle
+                    size: 32
+                    color: root.theme.primary
+                }
+                Column {
+                    anchors.left: play.right
+                    anchors.leftMargin: 14
+                    anchors.right: avatar.visible ? avatar.left : parent.right
+                    anchors.rightMargin: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 3
+                    Label {
+                        width: parent.width
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        text: card.modelData.title.length > 0 ? card.modelData.title : "—"
+                        color: root.theme.onSurface
+                        font.pixelSize: 16
+                        font.weight: Font.DemiBold
+                    }
+                    Label {
+                        width: parent.width
+                        elide: Text.ElideRight
+                        text: (card.modelData.entityName.length > 0
+                               ? card.modelData.entityName + " · " : "")
+                              + card.modelData.time.toLocaleString(Qt.locale(qsTr("en_US")),
+                                                                   qsTr("MMM d, yyyy HH:mm"))
+                        color: root.theme.onSurfaceVariant
+                        font.pixelSize: 13
+                    }
+                }
+                Rectangle {
+                    id: avatar
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: card.modelData.number.length > 0
+                    width: 36
+                    height: 36
+                    radius: 18
+                    color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b,
+                                   0.15)
+                    Label {
+                        anchors.centerIn: parent
+                        text: card.modelData.number
+                        color: root.theme.primary
+                        font.pixelSize: 14
+                        font.weight: Font.Bold
+                    }
+                }
+            }
+        }
+    }
+}

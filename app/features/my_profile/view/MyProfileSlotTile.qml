@@ -1,0 +1,148 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// One team the user is linked to: shirt number (or a person), team, approval, club and position,
+// an explanation while the coach has not approved, and the way to undo the link.
+Rectangle {
+    id: root
+
+    required property var modelData
+    required property AppTheme theme
+    readonly property string slotId: root.modelData.slotId
+    readonly property string approval: root.modelData.approvalState
+    readonly property bool approved: root.approval === "approved"
+    readonly property bool rejected: root.approval === "rejected"
+    readonly property bool unlinking: root.modelData.unlinking
+    signal unlinkRequested(string slotId, string teamName)
+
+    objectName: "my_profile.slot_tile." + root.slotId
+    implicitHeight: column.implicitHeight + 32
+    radius: 16
+    color: root.theme.surface
+    border.width: 1
+    border.color: root.theme.cardBorder
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 16
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 14
+
+            Rectangle {
+                Layout.alignment: Qt.AlignTop
+                width: 48
+                height: 48
+                radius: 24
+                color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b,
+                               0.15)
+                Label {
+                    anchors.centerIn: parent
+                    visible: root.modelData.number.length > 0
+                    text: root.modelData.number
+                    color: root.theme.primary
+                    font.pixelSize: 18
+                    font.weight: Font.Bold
+                }
+                MdiIcon {
+                    anchors.centerIn: parent
+                    visible: root.modelData.number.length === 0
+                    codePoint: 0xF0004 // account
+                    size: 26
+                    color: root.theme.primary
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 3
+                Label {
+                    objectName: "my_profile.slot_tile.title." + root.slotId
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                    text: root.modelData.entityName.length > 0 ? root.modelData.entityName : "—"
+                    color: root.theme.onSurface
+                    font.pixelSize: 17
+                    font.weight: Font.DemiBold
+                }
+                Row {
+                    visible: !root.approved
+                    spacing: 5
+                    MdiIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        codePoint: root.rejected ? 0xF0376 /* minus-circle */
+                                                 : 0xF051F /* timer-sand */
+                        size: 15
+                        color: root.rejected ? root.theme.error : root.theme.tertiary
+                    }
+                    Label {
+                        objectName: "my_profile.slot_tile.badge." + root.slotId
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.rejected ? qsTr("Rejected") : qsTr("Waiting for approval")
+                        color: root.rejected ? root.theme.error : root.theme.tertiary
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                    }
+                }
+                Label {
+                    Layout.fillWidth: true
+                    visible: root.modelData.orgName.length > 0
+                    elide: Text.ElideRight
+                    text: root.modelData.orgName
+                    color: root.theme.onSurfaceVariant
+                    font.pixelSize: 13
+                }
+                Label {
+                    objectName: "my_profile.slot_tile.position." + root.slotId
+                    Layout.fillWidth: true
+                    visible: root.modelData.position.length > 0
+                    elide: Text.ElideRight
+                    text: qsTr("Position") + ": " + root.modelData.position
+                    color: root.theme.onSurfaceVariant
+                    font.pixelSize: 13
+                }
+            }
+            AppButton {
+                objectName: "my_profile.slot_tile.unlink_button." + root.slotId
+                Layout.alignment: Qt.AlignTop
+                theme: root.theme
+                variant: "text"
+                textColor: root.theme.error
+                enabled: !root.unlinking
+                busy: root.unlinking
+                text: qsTr("Unlink")
+                onClicked: root.unlinkRequested(root.slotId, root.modelData.entityName)
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            visible: !root.approved
+            implicitHeight: explanation.implicitHeight + 20
+            radius: 10
+            readonly property color tint: root.rejected ? root.theme.error : root.theme.tertiary
+            color: Qt.rgba(tint.r, tint.g, tint.b, 0.1)
+            Label {
+                id: explanation
+                objectName: "my_profile.slot_tile.explanation." + root.slotId
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.margins: 10
+                wrapMode: Text.WordWrap
+                text: root.rejected
+                      ? qsTr("Your coach rejected this entry. Talk to him if that was a mistake.")
+                      : qsTr("Your coach still has to approve you. Your highlights from this team will appear automatically once he does.")
+                color: root.theme.onSurface
+                font.pixelSize: 13
+            }
+        }
+    }
+}

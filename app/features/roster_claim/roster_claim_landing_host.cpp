@@ -1,0 +1,262 @@
+#include "app/features/roster_claim/roster_claim_landing_host.h"
+
+#include "app/app/app.h"
+#include "app/features/login/account_sheet_opener.h"
+#include "app/features/membership/membership_refresh_coordinator.h"
+#include "app/routing/app_route.h"
+#include "app/routing/app_router_controller.h"
+#include "core/config/app_config.h"
+#include "core/locator/service_locator.h"
+#include "core/log/zavro_logger.h"
+#include "data/services/remote/http_client.h"
+#include "data/services/roster/my_profile_api.h"
+#include "data/services/roster/roster_claim_api.h"
+#include "domain/features/account/auth_state_repository.h"
+#include "domain/features/account/server_repo.h"
+#include "domain/features/roster/my_roster_slots_repository_impl.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+#include <QTimer>
+
+#include <exception>
+
+namespace zavro {
+
+namespace {
+
+const ZavroLogger &hostLog()
+{
+    static const ZavroLogger log("RosterClaimLandingPage");
+    return log;
+}
+
+template <typename T> std::shared_ptr<T> optionalService(ServiceLocator &locator)
+{
+    try {
+        return locator.getIfRegistered<T>();
+    } catch (const std::exception &error) {
+        hostLog().warning("A service of the roster claim is missing", error);
+        return nullptr;
+    }
+}
+
+QCoro::Task<std::optional<std::set<std::string>>>
+claimedEntityIdsOf(std::shared_ptr<MyProfileApi> profile)
+{
+    auto asking = profile->mySlots();
+    const auto result = co_await std::move(asking);
+    if (const auto *ok = std::get_if<ClaimApiOk<MyRosterSnapshot>>(&result))
+        co_return completedRosterClaimEntityIds(ok->value);
+    co_return std::nullopt;
+}
+
+QCoro::Task<> refreshMembershipOf(std::shared_ptr<MembershipRefreshCoordinator> coordinator)
+{
+    if (!coordinator)
+        co_return;
+    auto refreshing = coordinator->refreshImmediately("roster_claim_succeeded");
+    co_await std::move(refreshing);
+}
+
+QCoro::Task<> refreshRosterOf(std::shared_ptr<MyRosterSlotsRepositoryImpl> roster)
+{
+    if (!roster)
+        co_return;
+    auto refreshing = roster->refresh();
+    co_await std::move(refreshing);
+}
+
+QCoro::Task<bool> signUpThrough(std::shared_ptr<AccountSheetOpener> opener)
+{
+    if (!opener)
+        co_return false;
+    auto showing = opener->show(AccountMode::signUp);
+    const bool signedIn = co_await std::move(showing);
+    co_return signedIn;
+}
+
+} // namespace
+
+RosterClaimLandingHost::RosterClaimLandingHost(QObject *parent) : QObject(parent) {}
+
+RosterClaimLandingHost::RosterClaimLandingHost(RosterClaimLandingServices services,
+                                               std::string token, QObject *parent)
+    : QObject(parent)
+{
+    m_complete = true;
+    build(std::move(services), std::move(token));
+}
+
+RosterClaimLandingHost::~RosterClaimLandingHost()
+{
+    *m_alive = false;
+    m_states = Subscription();
+    if (m_cubit)
+        m_cubit->close();
+}
+
+void RosterClaimLandingHost::setLocation(const QString &location)
+{
+    if (location == m_location)
+        return;
+    m_location = location;
+    Q_EMIT locationChanged();
+    if (m_complete && !m_cubit)
+        componentComplete();
+}
+
+void RosterClaimLandingHost::componentComplete()
+{
+    m_complete = true;
+    if (m_cubit)
+        return;
+    const auto match = matchRouteLocation(m_location.toStdString());
+    if (!match.ok())
+        return;
+    const auto *route = std::get_if<RosterClaimRoute>(&match.value().route);
+    auto *engine = qmlEngine(this);
+    auto *app = engine ? App::of(*engine) : nullptr;
+    if (!route || !app)
+        return;
+    build(servicesFrom(app->locator(), app->router()), route->token);
+}
+
+RosterClaimLandingServices RosterClaimLandingHost::servicesFrom(ServiceLocator &locator,
+                                                                AppRouterController *router)
+{
+    RosterClaimLandingServices services;
+    const auto config = locator.getIfRegistered<AppConfig>();
+    const auto server = optionalService<ServerRepo>(locator);
+    const auto auth = optionalService<AuthStateRepository>(locator);
+    auto http = rosterApiHttpClient(config ? config->apiBaseUrl : AppConfig{}.apiBaseUrl);
+    if (!http) {
+        hostLog().warning("The roster claim has no client for the cloud", http.failure());
+        return services;
+    }
+    const auto tokens = storedAccessTokenOf(server);
+    services.api = std::make_shared<RosterClaimApi>(http.value(), tokens);
+    auto profile = std::make_shared<MyProfileApi>(tokens, http.value());
+    services.collaborators.isAuthenticated = [auth] { return auth && auth->current(); };
+    services.collaborators.loadClaimedEntityIds = [profile] { return claimedEntityIdsOf(profile); };
+    services.collaborators.onApprovedClaim =
+        [coordinator = optionalService<MembershipRefreshCoordinator>(locator)] {
+            return refreshMembershipOf(coordinator);
+        };
+    services.refreshRosterSlots = [roster = std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
+                                       optionalService<MyRosterSlotsRepository>(locator))] {
+        return refreshRosterOf(roster);
+    };
+    services.promptSignIn = [&locator] {
+        return signUpThrough(optionalService<AccountSheetOpener>(locator));
+    };
+    const QPointer<AppRouterController> routes(router);
+    services.go = [routes](QString location) {
+        if (routes)
+            routes->go(location);
+    };
+    services.close = [routes] {
+        if (!routes)
+            return;
+        if (routes->depth() > 1)
+            routes->pop();
+        else
+            routes->go(QStringLiteral("/home"));
+    };
+    services.userName = [auth]() -> std::optional<std::string> {
+        const auto state = auth ? auth->current() : std::nullopt;
+        if (!state)
+            return std::nullopt;
+        const auto name = QString::fromStdString(state->session.name).trimmed();
+        if (name.isEmpty())
+            return std::nullopt;
+        return name.toStdString();
+    };
+    return services;
+}
+
+void RosterClaimLandingHost::build(RosterClaimLandingServices services, std::string token)
+{
+    m_services = std::move(services);
+    if (!m_services.api)
+        return;
+    m_cubit = std::make_unique<RosterClaimCubit>(m_services.api, std::move(token),
+                                                 m_services.collaborators);
+    QQmlEngine::setObjectOwnership(m_cubit.get(), QQmlEngine::CppOwnership);
+    m_states = m_cubit->states().listen([this](const RosterClaimState &state) { onState(state); });
+    Q_EMIT cubitChanged();
+    m_tasks.start(m_cubit->start());
+}
+
+void RosterClaimLandingHost::onState(const RosterClaimState &state)
+{
+    if (std::holds_alternative<RosterClaimSuccess>(state)) {
+        m_tasks.start(refreshSlots());
+    } else if (std::holds_alternative<RosterClaimAlreadyJoined>(state)) {
+        goHome();
+    } else if (std::holds_alternative<RosterClaimNeedsAuth>(state)) {
+        // Once the page has shown the sign-in body, on the next turn of the loop.
+        QTimer::singleShot(0, this, [this] {
+            if (m_cubit && std::holds_alternative<RosterClaimNeedsAuth>(m_cubit->state()))
+                signIn();
+        });
+    }
+}
+
+QCoro::Task<> RosterClaimLandingHost::refreshSlots()
+{
+    if (!m_services.refreshRosterSlots)
+        co_return;
+    auto refresh = m_services.refreshRosterSlots;
+    auto refreshing = refresh();
+    co_await std::move(refreshing);
+}
+
+QCoro::Task<> RosterClaimLandingHost::promptSignIn()
+{
+    const auto alive = m_alive;
+    m_prompting = true;
+    bool signedIn = false;
+    if (m_services.promptSignIn) {
+        auto prompt = m_services.promptSignIn;
+        auto showing = prompt();
+        signedIn = co_await std::move(showing);
+    }
+    if (!*alive)
+        co_return;
+    m_prompting = false;
+    if (!signedIn || !m_cubit)
+        co_return;
+    auto marking = m_cubit->markAuthenticated();
+    co_await std::move(marking);
+}
+
+void RosterClaimLandingHost::signIn()
+{
+    // One sheet at a time: a second tap while it is open adds nothing.
+    if (m_prompting)
+        return;
+    m_tasks.start(promptSignIn());
+}
+
+void RosterClaimLandingHost::close()
+{
+    if (m_services.close)
+        m_services.close();
+}
+
+void RosterClaimLandingHost::goHome()
+{
+    if (m_services.go)
+        m_services.go(QStringLiteral("/home"));
+}
+
+QString RosterClaimLandingHost::userName() const
+{
+    const auto name = m_services.userName ? m_services.userName() : std::nullopt;
+    return name ? QString::fromStdString(*name) : QString();
+}
+
+} // namespace zavro
+
+#include "moc_roster_claim_landing_host.cpp"

@@ -1,0 +1,55 @@
+import QtQuick
+import Zavro
+
+// The rounded card of the invitation and the self-registration form: a soft gradient with two
+// blurred glows behind its content.
+Item {
+    id: root
+
+    required property AppTheme theme
+    default property alias content: inner.data
+    property real padding: 28
+
+    implicitWidth: inner.childrenRect.width + 2 * root.padding
+    implicitHeight: inner.childrenRect.height + 2 * root.padding
+
+    Rectangle {
+        id: face
+        anchors.fill: parent
+        radius: 24
+        clip: true
+        border.width: 1
+        border.color: root.theme.cardBorder
+        gradient: Gradient {
+            GradientStop {
+                position: 0
+                color: root.theme.surface
+            }
+            GradientStop {
+                position: 1
+                color: Qt.tint(root.theme.surface, Qt.rgba(root.theme.primary.r,
+                                                            root.theme.primary.g,
+                                                            root.theme.primary.b, 0.08))
+            }
+        }
+        // The glows: large, faint circles at two corners (no blur effect module on this Qt).
+        Repeater {
+            model: [{"x": -0.25, "y": -0.3, "tint": 0.10}, {"x": 0.7, "y": 0.65, "tint": 0.07}]
+            Rectangle {
+                required property var modelData
+                x: face.width * modelData.x
+                y: face.height * modelData.y
+                width: Math.max(face.width, face.height) * 0.6
+                height: width
+                radius: width / 2
+                color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b,
+                               modelData.tint)
+            }
+        }
+    }
+    Item {
+        id: inner
+        anchors.fill: parent
+        anchors.margins: root.padding
+    }
+}

@@ -1,0 +1,30 @@
+import QtQuick
+import Zavro
+
+// The large rounded tile with an icon at the top of the claim cards.
+Rectangle {
+    id: root
+
+    required property AppTheme theme
+    required property int codePoint
+
+    width: 76
+    height: 76
+    radius: 22
+    gradient: Gradient {
+        GradientStop {
+            position: 0
+            color: root.theme.primary
+        }
+        GradientStop {
+            position: 1
+            color: Qt.darker(root.theme.primary, 1.3)
+        }
+    }
+    MdiIcon {
+        anchors.centerIn: parent
+        codePoint: root.codePoint
+        size: 40
+        color: "white"
+    }
+}

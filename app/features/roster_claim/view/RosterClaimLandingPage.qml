@@ -1,0 +1,177 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// Where a claim link lands: the team's free slots to pick from, self registration where the
+// team allows it, and what came of the claim. The bodies follow the claim container's state.
+Item {
+    id: root
+
+    required property RosterClaimLandingHost host
+    required property AppTheme theme
+    readonly property RosterClaimCubit cubit: root.host.cubit
+    readonly property string kind: root.cubit ? root.cubit.kind : "loading"
+
+    objectName: "roster_claim.page"
+
+    VignetteBackground {
+        anchors.fill: parent
+        theme: root.theme
+    }
+
+    Rectangle {
+        id: bar
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 56
+        color: root.theme.surface
+
+        AbstractButton {
+            objectName: "roster_claim.close_button"
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: parent.left
+            anchors.leftMargin: 8
+            width: 40
+            height: 40
+            hoverEnabled: true
+            background: Rectangle {
+                radius: 20
+                color: parent.hovered ? root.theme.surfaceVariant : "transparent"
+            }
+            contentItem: MdiIcon {
+                codePoint: 0xF0156 // close
+                size: 22
+                color: root.theme.onSurface
+            }
+            onClicked: root.host.close()
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: parent.left
+            anchors.leftMargin: 60
+            text: qsTr("Join the squad")
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+            color: root.theme.onSurface
+        }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: root.theme.divider
+        }
+    }
+
+    Item {
+        id: body
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        BusyIndicator {
+            objectName: "roster_claim.loading"
+            anchors.centerIn: parent
+            visible: root.kind === "loading" || root.kind === "alreadyJoined"
+            running: visible
+            palette.dark: root.theme.primary
+            palette.text: root.theme.primary
+        }
+
+        Repeater {
+            model: root.kind === "needsAuth" ? 1 : 0
+            RosterClaimNoticeBody {
+                objectName: "roster_claim.needs_auth"
+                width: body.width
+                height: body.height
+                theme: root.theme
+                codePoint: 0xF0009 // account-circle
+                accent: root.theme.primary
+                headline: qsTr("Join %1").arg(root.cubit.teamName)
+                message: qsTr("Sign in or create an account to pick your slot in the squad.")
+                buttonKey: "roster_claim.sign_in_button"
+                buttonText: qsTr("Sign in")
+                onActivated: root.host.signIn()
+            }
+        }
+
+        Repeater {
+            model: root.kind === "ready" || root.kind === "submitting" ? 1 : 0
+            RosterClaimSlotPickBody {
+                width: body.width
+                height: body.height
+                cubit: root.cubit
+                theme: root.theme
+            }
+        }
+
+        Repeater {
+            model: root.kind === "selfRegister" ? 1 : 0
+            RosterClaimSelfRegisterBody {
+                width: body.width
+                height: body.height
+                cubit: root.cubit
+                host: root.host
+                theme: root.theme
+            }
+        }
+
+        Repeater {
+            model: root.kind === "success" ? 1 : 0
+            RosterClaimNoticeBody {
+                objectName: "roster_claim.success"
+                width: body.width
+                height: body.height
+                theme: root.theme
+                codePoint: root.cubit.successPending ? 0xF051F /* timer-sand */
+                                                     : 0xF05E0 /* check-circle */
+                accent: root.cubit.successPending ? root.theme.tertiary
+                                                  : root.theme.successOutline
+                headline: root.cubit.successPending
+                          ? qsTr("Your approval was requested")
+                          : (root.cubit.successNumber.length > 0
+                             ? qsTr("You are now #%1 in %2").arg(root.cubit.successNumber)
+                                   .arg(root.cubit.teamName)
+                             : qsTr("You are now part of %1").arg(root.cubit.teamName))
+                message: root.cubit.successPending
+                         ? qsTr("You will see team content and highlights after your coach approves you.")
+                         : root.cubit.orgName
+                buttonKey: "roster_claim.continue_button"
+                buttonText: qsTr("Continue")
+                onActivated: root.host.goHome()
+            }
+        }
+
+        Repeater {
+            model: root.kind === "error" ? 1 : 0
+            RosterClaimNoticeBody {
+                readonly property string reason: root.cubit.reason
+                readonly property bool retries: reason === "network" || reason === "unknown"
+                objectName: "roster_claim.error." + reason
+                width: body.width
+                height: body.height
+                theme: root.theme
+                codePoint: 0xF0028 // alert-circle
+                accent: root.theme.error
+                headline: reason === "tokenInvalid" ? qsTr("Invalid link")
+                        : reason === "slotNotFound" ? qsTr("Slot no longer available")
+                        : reason === "network" ? qsTr("Connection error")
+                        : reason === "notAuthenticated" ? qsTr("Not signed in")
+                        : qsTr("Something went wrong")
+                message: reason === "tokenInvalid"
+                         ? qsTr("This invitation link has expired or was revoked. Ask your coach for a new one.")
+                         : reason === "slotNotFound" ? qsTr("This slot does not exist anymore.")
+                         : reason === "network"
+                           ? qsTr("We could not reach the server. Check your connection and try again.")
+                         : reason === "notAuthenticated" ? qsTr("Please sign in to pick your slot.")
+                         : qsTr("We could not complete your join. Try again or contact support.")
+                buttonKey: retries ? "roster_claim.retry_button" : "roster_claim.continue_button"
+                buttonText: retries ? qsTr("Try again") : qsTr("Continue")
+                onActivated: retries ? root.cubit.retryClaim() : root.host.goHome()
+            }
+        }
+    }
+}

@@ -1,0 +1,209 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The free slots of the team to pick from; without free slots the invitation to add oneself,
+// or the word that the squad is full.
+Item {
+    id: root
+
+    required property RosterClaimCubit cubit
+    required property AppTheme theme
+    readonly property string layout: root.cubit.slotPickLayout
+    readonly property string hint: root.cubit.selfRegisterHint
+    readonly property bool claiming: root.cubit.selectedSlotId.length > 0
+
+    objectName: "roster_claim.slot_pick." + root.layout
+
+    function hintText() {
+        if (root.hint === "firstPlayer")
+            return qsTr("No squad has been set up for this team yet. Add yourself as the first player.");
+        if (root.hint === "joinsAtOnce")
+            return qsTr("Not on the list yet? No stress — add yourself in a few taps. You will join the team immediately.");
+        if (root.hint === "coachApproves")
+            return qsTr("Not on the list yet? No stress — add yourself in a few taps. Your coach will approve you afterwards.");
+        return qsTr("Your coach has not added you to the squad yet? Then add yourself here.");
+    }
+    function buttonText() {
+        if (root.hint === "firstPlayer")
+            return qsTr("Join as the first player");
+        if (root.hint === "joinsAtOnce" || root.hint === "coachApproves")
+            return qsTr("Join the team");
+        return qsTr("I am not on the list — add myself");
+    }
+
+    // Free slots: the list, and below it the way to add oneself.
+    Flickable {
+        anchors.fill: parent
+        visible: root.layout === "list"
+        contentHeight: list.implicitHeight + 48
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: list
+            x: Math.max(24, (parent.width - width) / 2)
+            y: 24
+            width: Math.min(root.width - 48, 640)
+            spacing: 10
+
+            Label {
+                objectName: "roster_claim.slot_pick.title"
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                text: qsTr("Pick your slot in %1").arg(root.cubit.teamName)
+                color: root.theme.onSurface
+                font.pixelSize: 22
+                font.weight: Font.DemiBold
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.bottomMargin: 8
+                text: root.cubit.orgName
+                elide: Text.ElideRight
+                color: root.theme.onSurfaceVariant
+                font.pixelSize: 13
+            }
+            Repeater {
+                model: root.cubit.freeSlots
+                RosterClaimSlotTile {
+                    Layout.fillWidth: true
+                    theme: root.theme
+                    claiming: root.claiming
+                    claimedId: root.cubit.selectedSlotId
+                    onPicked: slotId => root.cubit.pickSlot(slotId)
+                }
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.topMargin: 14
+                Layout.bottomMargin: 6
+                visible: root.cubit.selfRegistrationAllowed
+                height: 1
+                color: root.theme.divider
+            }
+            Label {
+                Layout.fillWidth: true
+                visible: root.cubit.selfRegistrationAllowed
+                wrapMode: Text.WordWrap
+                text: root.hintText()
+                color: root.theme.onSurfaceVariant
+                font.pixelSize: 14
+            }
+            AppButton {
+                objectName: "roster_claim.self_register.cta"
+                Layout.alignment: Qt.AlignLeft
+                visible: root.cubit.selfRegistrationAllowed
+                enabled: !root.claiming
+                theme: root.theme
+                variant: "outlined"
+                text: root.buttonText()
+                onClicked: root.cubit.beginSelfRegister()
+            }
+        }
+    }
+
+    // No free slot, but the team takes new players.
+    Flickable {
+        anchors.fill: parent
+        visible: root.layout === "invitation"
+        contentHeight: Math.max(height, card.height + 48)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        RosterClaimCard {
+            id: card
+            objectName: "roster_claim.invitation"
+            theme: root.theme
+            width: Math.min(root.width - 48, 520)
+            height: invitation.implicitHeight + 2 * padding
+            x: (root.width - width) / 2
+            y: Math.max(24, (root.height - height) / 2)
+
+            ColumnLayout {
+                id: invitation
+                width: card.width - 2 * card.padding
+                spacing: 14
+
+                RosterClaimHeroIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                    theme: root.theme
+                    codePoint: 0xF0849 // account-group
+                }
+                RosterClaimOrgBadge {
+                    Layout.alignment: Qt.AlignHCenter
+                    maxWidth: invitation.width
+                    theme: root.theme
+                    name: root.cubit.orgName
+                }
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: qsTr("Become part of %1").arg(root.cubit.teamName)
+                    color: root.theme.onSurface
+                    font.pixelSize: 22
+                    font.weight: Font.DemiBold
+                }
+                Label {
+                    objectName: "roster_claim.self_register.hint"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: root.hintText()
+                    color: root.theme.onSurfaceVariant
+                    font.pixelSize: 15
+                }
+                AppButton {
+                    objectName: "roster_claim.self_register.cta"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 6
+                    Layout.minimumWidth: 240
+                    theme: root.theme
+                    text: root.buttonText() + "  →"
+                    onClicked: root.cubit.beginSelfRegister()
+                }
+                Row {
+                    Layout.alignment: Qt.AlignHCenter
+                    spacing: 6
+                    MdiIcon {
+                        codePoint: 0xF140B // lightning-bolt
+                        size: 16
+                        color: root.theme.tertiary
+                    }
+                    Label {
+                        text: qsTr("Done in under a minute")
+                        color: root.theme.onSurfaceVariant
+                        font.pixelSize: 13
+                    }
+                }
+            }
+        }
+    }
+
+    // No free slot and no self registration.
+    ColumnLayout {
+        objectName: "roster_claim.slot_pick.full"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 440)
+        visible: root.layout === "closed"
+        spacing: 14
+        MdiIcon {
+            Layout.alignment: Qt.AlignHCenter
+            codePoint: 0xF0687 // inbox
+            size: 56
+            color: root.theme.mutedIcon
+        }
+        Label {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: qsTr("There are no free slots in %1 right now. Ask your coach.")
+                      .arg(root.cubit.teamName)
+            color: root.theme.onSurface
+            font.pixelSize: 16
+        }
+    }
+}

@@ -1,0 +1,105 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// One free slot: its shirt number (or a person), the player's name and position. While a slot is
+// being claimed every tile is disabled and the others fade.
+AbstractButton {
+    id: root
+
+    required property var modelData
+    required property AppTheme theme
+    required property bool claiming
+    required property string claimedId
+    readonly property string slotId: root.modelData.slotId
+    readonly property bool isClaimed: root.claiming && root.claimedId === root.slotId
+    signal picked(string slotId)
+
+    objectName: "roster_claim.slot_pick.tile." + root.slotId
+    implicitHeight: 68
+    enabled: !root.claiming
+    hoverEnabled: true
+    opacity: root.claiming && !root.isClaimed ? 0.5 : 1
+
+    background: Rectangle {
+        radius: 14
+        color: root.hovered ? root.theme.surfaceVariant : root.theme.surface
+        border.width: 1
+        border.color: root.isClaimed ? root.theme.primary : root.theme.cardBorder
+    }
+    contentItem: Item {
+        Rectangle {
+            id: badge
+            anchors.left: parent.left
+            anchors.leftMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            width: 40
+            height: 40
+            radius: 20
+            color: Qt.rgba(root.theme.primary.r, root.theme.primary.g, root.theme.primary.b, 0.15)
+            Label {
+                anchors.centerIn: parent
+                visible: root.modelData.number.length > 0
+                text: root.modelData.number
+                color: root.theme.primary
+                font.pixelSize: 16
+                font.weight: Font.Bold
+            }
+            MdiIcon {
+                anchors.centerIn: parent
+                visible: root.modelData.number.length === 0
+                codePoint: 0xF0004 // account
+                size: 22
+                color: root.theme.primary
+            }
+        }
+        Column {
+            anchors.left: badge.right
+            anchors.leftMargin: 14
+            anchors.right: trailing.left
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            Label {
+                width: parent.width
+                elide: Text.ElideRight
+                text: root.modelData.name.length > 0 ? root.modelData.name : qsTr("Player")
+                color: root.theme.onSurface
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+            }
+            Label {
+                width: parent.width
+                visible: root.modelData.position.length > 0
+                elide: Text.ElideRight
+                text: root.modelData.position
+                color: root.theme.onSurfaceVariant
+                font.pixelSize: 13
+            }
+        }
+        Item {
+            id: trailing
+            anchors.right: parent.right
+            anchors.rightMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            width: 24
+            height: 24
+            BusyIndicator {
+                anchors.fill: parent
+                visible: root.isClaimed
+                running: visible
+                palette.dark: root.theme.primary
+                palette.text: root.theme.primary
+            }
+            MdiIcon {
+                anchors.centerIn: parent
+                visible: !root.isClaimed
+                codePoint: 0xF0142 // chevron-right
+                size: 24
+                color: root.theme.mutedIcon
+            }
+        }
+    }
+    onClicked: root.picked(root.slotId)
+}
