@@ -99,6 +99,16 @@ struct RecorderAutoUpdateSettings
 
 enum class RecorderUpdateStartOutcome { started, alreadyRunning, failed };
 
+// ---- guest Wi-Fi read for the offline opponent code (minimal; box administration may widen it)
+/// The box's guest Wi-Fi as it hands it out without authorisation.
+struct RecorderGuestWifi
+{
+    std::string ssid;
+    std::string key;
+    bool operator==(const RecorderGuestWifi &) const = default;
+};
+// ---- end guest Wi-Fi
+
 /// The box's set-up and administration API on the local network. Every call builds its own
 /// client for the box base URL it is given (scheme, host and port, without "/api"), so an admin
 /// token goes to that box only. No call throws: each logs its failure (status and kind, never a
@@ -149,6 +159,16 @@ public:
     setAutoUpdateEnabled(std::string token, std::string baseUrl, bool enabled) = 0;
     virtual QCoro::Task<RecorderUpdateStartOutcome> startUpdate(std::string token,
                                                                 std::string baseUrl) = 0;
+
+    // ---- guest Wi-Fi read for the offline opponent code (minimal; see RecorderGuestWifi)
+    /// GET /api/guest-wifi without authorisation: the name and key when both are non-empty; none
+    /// otherwise and on any error. A client without the call answers none.
+    virtual QCoro::Task<std::optional<RecorderGuestWifi>> fetchGuestWifi(std::string baseUrl)
+    {
+        (void)baseUrl;
+        co_return std::nullopt;
+    }
+    // ---- end guest Wi-Fi
 };
 
 } // namespace zavro

@@ -11,6 +11,8 @@ AbstractButton {
     required property AppTheme theme
     property string variant: "filled"
     property bool busy: false
+    /// An icon before the text; 0 shows none.
+    property int codePoint: 0
     /// The face of a filled button (a destructive action takes the error colour).
     property color fillColor: root.theme.primary
     property color textColor: root.filled ? "white" : (root.textual ? root.theme.primary
@@ -36,12 +38,21 @@ AbstractButton {
         border.color: root.theme.outline
     }
     contentItem: Item {
-        implicitWidth: label.implicitWidth
+        implicitWidth: label.implicitWidth + (root.codePoint !== 0 ? 26 : 0)
         implicitHeight: label.implicitHeight
+        MdiIcon {
+            visible: root.codePoint !== 0 && !root.busy
+            anchors.verticalCenter: parent.verticalCenter
+            x: label.x - 26
+            codePoint: root.codePoint
+            size: 18
+            color: root.textColor
+        }
         Label {
             id: label
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width)
+            anchors.horizontalCenterOffset: root.codePoint !== 0 ? 13 : 0
+            width: Math.min(implicitWidth, parent.width - (root.codePoint !== 0 ? 26 : 0))
             visible: !root.busy
             text: root.text
             elide: Text.ElideRight

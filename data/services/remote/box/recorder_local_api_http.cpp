@@ -615,4 +615,30 @@ QCoro::Task<RecorderUpdateStartOutcome> RecorderLocalApiHttp::startUpdate(std::s
     co_return RecorderUpdateStartOutcome::failed;
 }
 
+// ---- guest Wi-Fi read for the offline opponent code (minimal)
+QCoro::Task<std::optional<RecorderGuestWifi>>
+RecorderLocalApiHttp::fetchGuestWifi(std::string baseUrl)
+{
+    auto sending = exchange(baseUrl, std::nullopt, RequestMethod::GET, "/api/guest-wifi",
+                            std::nullopt, setupTimeouts, m_options.timers);
+    const Reply reply = co_await std::move(sending);
+    try {
+        if (!reply.ok() || reply.unreadable())
+            throw std::runtime_error("no usable answer " + reply.describe());
+        const Json answer = reply.object();
+        const auto guest = answer.find("guest_wifi");
+        if (guest == answer.end() || !guest->is_object())
+            co_return std::nullopt;
+        auto ssid = optionalText(*guest, "ssid").value_or("");
+        auto key = optionalText(*guest, "key").value_or("");
+        if (ssid.empty() || key.empty())
+            co_return std::nullopt;
+        co_return RecorderGuestWifi{std::move(ssid), std::move(key)};
+    } catch (const std::exception &e) {
+        logger().info("fetchGuestWifi failed", ErrorInfo(e));
+        co_return std::nullopt;
+    }
+}
+// ---- end guest Wi-Fi
+
 } // namespace zavro

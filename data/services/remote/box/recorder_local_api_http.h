@@ -77,6 +77,9 @@ public:
     setAutoUpdateEnabled(std::string token, std::string baseUrl, bool enabled) override;
     QCoro::Task<RecorderUpdateStartOutcome> startUpdate(std::string token,
                                                         std::string baseUrl) override;
+    // ---- guest Wi-Fi read for the offline opponent code (minimal)
+    QCoro::Task<std::optional<RecorderGuestWifi>> fetchGuestWifi(std::string baseUrl) override;
+    // ---- end guest Wi-Fi
 
     /// Resolves a host name with the platform resolver, bounded to a few seconds; IPv4 first.
     static QCoro::Task<std::optional<std::string>> resolveWithPlatform(std::string host);
