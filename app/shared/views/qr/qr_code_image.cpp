@@ -1,5 +1,7 @@
 #include "app/shared/views/qr/qr_code_image.h"
 
+// ZXing 1.4 gives UTF-8 texts only with this set.
+#define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
 #include <qrencode.h>
 
@@ -48,7 +50,7 @@ std::vector<std::string> readQrCodeTexts(const unsigned char *grey, int width, i
     for (const auto &result : ZXing::ReadBarcodes(view, hints)) {
         if (!result.isValid())
             continue;
-        auto text = result.utf8();
+        auto text = result.text();
         if (!text.empty())
             texts.push_back(std::move(text));
     }
