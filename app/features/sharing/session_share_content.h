@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/sharing/scanner/qr_scanner.h"
+#include "app/features/sharing/qr_scanner.h"
 #include "app/features/sharing/session_share_sheet_cubit.h"
 
 #include "core/log/zavro_logger.h"

@@ -310,8 +310,9 @@ TEST_F(SessionShareContentViewTest, TheGuestJoinSheetScansAndShowsTheNetworkToJo
 
     // No box answers at the code's address and this desktop cannot join Wi-Fi networks.
     auto *join = theirs->guestJoin()->cubit();
-    const OpponentLocalPayload payload{"Zavro-Guest-7", "guest-key-1", "127.0.0.1:1", "session_1",
-                                       "T", std::string("Derby"), std::nullopt};
+    const OpponentLocalPayload payload{"Zavro-Guest-7", "guest-key-1", "127.0.0.1:1",
+                                       "session_1",     "T",           std::string("Derby"),
+                                       std::nullopt};
     ASSERT_TRUE(join->onScanned(payload.encode()));
     QTest::qWait(200);
     EXPECT_FALSE(theirs->guestJoin()->scanner()->running());

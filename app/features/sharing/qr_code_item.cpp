@@ -1,4 +1,4 @@
-#include "app/shared/views/qr/qr_code_item.h"
+#include "app/features/sharing/qr_code_item.h"
 
 #include "app/shared/views/qr/qr_code_image.h"
 

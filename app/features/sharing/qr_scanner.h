@@ -15,6 +15,8 @@
 
 namespace zavro {
 
+class QrCameraPipeline;
+
 /// Where the scanner takes its pictures from: the first camera, or (in tests and demos) a
 /// GStreamer source description such as "filesrc location=code.png ! pngdec ! imagefreeze".
 struct QrScannerSource
@@ -44,7 +46,7 @@ public:
     /// Starts the pipeline; false (logged) without a camera or GStreamer.
     bool start();
     void stop();
-    bool running() const { return m_pipeline != nullptr; }
+    bool running() const { return bool(m_pipeline); }
     bool hasFrame() const { return !m_frame.isNull(); }
     const QImage &frame() const { return m_frame; }
 
@@ -53,14 +55,13 @@ Q_SIGNALS:
     void frameChanged();
 
 private:
-    struct Pipeline;
     void onGreyFrame(QByteArray bytes, int width, int height, int stride);
     void onPreviewFrame(QImage image);
     void deliver(const std::vector<std::string> &texts);
 
     QrScannerSource m_source;
     Handler m_handler;
-    Pipeline *m_pipeline = nullptr;
+    std::unique_ptr<QrCameraPipeline> m_pipeline;
     bool m_decoding = false;
     QImage m_frame;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
