@@ -62,6 +62,7 @@ QCoro::Task<Result<void>> initAppInjections(ServiceLocator &locator)
     registerSportEngine(locator);
     startAppUpdateWatcher(locator);
     startSharing(locator);
+    co_await bootstrapGuestLiveRefs(locator);
     if (const auto config = locator.getIfRegistered<AppConfig>();
         config && !locator.isRegistered<AppAnnouncer>()) {
         auto announcer = std::make_shared<AppAnnouncer>(config);

@@ -130,6 +130,12 @@ void registerHostServices(ServiceLocator &locator, MethodChannelRegistry &toHost
             return std::make_shared<PlatformWifiJoinService>(
                 toHost.channel(PlatformWifiJoinService::channelName));
         });
+    // The guest join reaches the same service through its domain interface.
+    if (!locator.isRegistered<WifiJoinService>())
+        locator.registerLazySingleton<WifiJoinService>([&locator] {
+            return std::static_pointer_cast<WifiJoinService>(
+                locator.get<PlatformWifiJoinService>());
+        });
 }
 
 } // namespace zavro

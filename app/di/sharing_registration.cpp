@@ -10,6 +10,7 @@
 #include "core/config/base_globals.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/secure_store.h"
+#include "data/repositories/sharing/guest_live_ref_repository_impl.h"
 #include "data/repositories/sharing/link_service_repo_impl.h"
 #include "data/repositories/sharing/session_share_repo_impl.h"
 #include "data/services/inbox/http_hls_playlist_fetcher.h"
@@ -18,11 +19,13 @@
 #include "data/services/sharing/session_share_registrar.h"
 #include "data/services/sharing/share_signing_key_bootstrapper.h"
 #include "data/services/sharing/short_link_registrar.h"
+#include "data/services/zavro_db/dao/guest_live_ref_dao.h"
 #include "data/services/zavro_db/dao/pending_session_share_dao.h"
 #include "data/services/zavro_db/dao/pending_short_link_dao.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/crdt/document_repository.h"
 #include "domain/features/account/auth_state_repository.h"
+#include "domain/features/box/guest_box_registry.h"
 #include "domain/features/box/watch_connectivity_status_use_case.h"
 #include "domain/features/inbox/hls_mode_probe.h"
 #include "domain/features/inbox/session_metadata.h"
@@ -30,14 +33,45 @@
 #include "domain/features/sharing/build_opponent_share_use_case.h"
 #include "domain/features/sharing/create_session_share_use_case.h"
 #include "domain/features/sharing/create_share_link_use_case_impl.h"
+#include "domain/features/sharing/guest_live_ref_service.h"
 #include "domain/features/sharing/inbox_repo.h"
+#include "domain/features/sharing/join_guest_box_use_case.h"
 #include "domain/features/sharing/resolve_org_for_session_use_case.h"
 #include "domain/features/sharing/share_code_generator.h"
 #include "domain/features/sharing/share_urls.h"
+#include "domain/features/sharing/wifi_join_service.h"
 
 namespace zavro {
 
 namespace {
+
+/// The platform's Wi-Fi join service, looked up at each call: the host registers it once the
+/// start-up has run, after the guest services that use it were made.
+class LocatedWifiJoinService final : public WifiJoinService
+{
+public:
+    explicit LocatedWifiJoinService(ServiceLocator &locator) : m_locator(locator) {}
+
+    QCoro::Task<WifiJoinResult> join(std::string ssid, std::string passphrase) override
+    {
+        auto service = m_locator.getIfRegistered<WifiJoinService>();
+        if (!service)
+            co_return WifiJoinResult{WifiJoinOutcome::unsupported, std::nullopt};
+        auto joining = service->join(std::move(ssid), std::move(passphrase));
+        co_return co_await std::move(joining);
+    }
+    QCoro::Task<> leave(std::string ssid) override
+    {
+        auto service = m_locator.getIfRegistered<WifiJoinService>();
+        if (!service)
+            co_return;
+        auto leaving = service->leave(std::move(ssid));
+        co_await std::move(leaving);
+    }
+
+private:
+    ServiceLocator &m_locator;
+};
 
 std::optional<Stream<Result<ConnectivityStatus>>> connectivityOf(ServiceLocator &locator)
 {
@@ -54,6 +88,11 @@ void registerSharingServices(ServiceLocator &locator)
         locator, [] { return std::make_shared<HttpHlsPlaylistFetcher>(); });
     registerUnlessPresent<ShareTokenBeacon, ShareTokenBeacon>(
         locator, [] { return std::make_shared<ShareTokenBeacon>(); });
+    if (locator.isRegistered<GuestLiveRefDao>() && !locator.isRegistered<GuestLiveRefRepository>())
+        locator.registerLazySingleton<GuestLiveRefRepository>([&locator] {
+            return std::make_shared<GuestLiveRefRepositoryImpl>(locator.get<GuestLiveRefDao>(),
+                                                                locator.get<SecureStore>());
+        });
     const auto config = locator.getIfRegistered<AppConfig>();
     if (!config)
         return;
@@ -138,6 +177,21 @@ QCoro::Task<> initSharing(ServiceLocator &locator)
                     locator.get<ShareSigningKeyStore>(), LongUrlBuilder(config->landingBaseUrl),
                     OpponentShareTokenBuilder(config->opponentTokenPurpose));
             });
+    if (locator.isRegistered<GuestLiveRefRepository>()) {
+        registerUnlessPresent<GuestLiveRefService, GuestLiveRefService>(locator, [&locator] {
+            return std::make_shared<GuestLiveRefService>(
+                locator.get<GuestLiveRefRepository>(), locator.getIfRegistered<GuestBoxRegistry>(),
+                std::make_shared<LocatedWifiJoinService>(locator));
+        });
+        if (!locator.isRegistered<JoinGuestBoxUseCase>())
+            locator.registerFactory<JoinGuestBoxUseCase>([&locator] {
+                return std::make_shared<JoinGuestBoxUseCase>(
+                    std::make_shared<LocatedWifiJoinService>(locator),
+                    locator.getIfRegistered<GuestBoxResolver>(),
+                    locator.get<GuestLiveRefRepository>(),
+                    locator.getIfRegistered<GuestBoxRegistry>());
+            });
+    }
     // A factory: each lookup reads the account's memberships as they are at that moment.
     if (locator.isRegistered<DocumentRepository>() && locator.isRegistered<AuthStateRepository>() &&
         !locator.isRegistered<ResolveOrgForSessionUseCase>())
@@ -166,6 +220,18 @@ void startSharing(ServiceLocator &locator)
         locator.get<ShareSigningKeyStore>());
     bootstrapper->start();
     locator.registerSingleton(std::move(bootstrapper));
+}
+
+QCoro::Task<> bootstrapGuestLiveRefs(ServiceLocator &locator)
+{
+    auto service = locator.getIfRegistered<GuestLiveRefService>();
+    if (!service)
+        co_return;
+    auto booting = service->bootstrap();
+    const auto booted = co_await std::move(booting);
+    if (!booted)
+        ZavroLogger("GuestLiveRefService")
+            .warning("restoring borrowed guest streams failed", booted.failure());
 }
 
 void drainSessionShareOutbox(ServiceLocator &locator)

@@ -23,6 +23,10 @@ QCoro::Task<> initSharing(ServiceLocator &locator);
 /// signing-key bootstrapper is created, registered and started.
 void startSharing(ServiceLocator &locator);
 
+/// Prunes the borrowed guest streams older than a day and marks the boxes of the rest as
+/// borrowed, so discovery never takes them for the own box.
+QCoro::Task<> bootstrapGuestLiveRefs(ServiceLocator &locator);
+
 /// The end of the start-up: the session share outbox is worked off once, without waiting.
 void drainSessionShareOutbox(ServiceLocator &locator);
 

@@ -1510,6 +1510,88 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>GuestJoinSheet</name>
+    <message>
+        <source>Connect live from the pitch</source>
+        <translation>Live vom Platz verbinden</translation>
+    </message>
+    <message>
+        <source>Scan the code from the opposing coach&apos;s app.</source>
+        <translation>Scanne den Code aus der App des gegnerischen Trainers.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>This code comes from a newer version of Zavro. Please update the app.</source>
+        <translation>Dieser Code stammt aus einer neueren Zavro-Version. Bitte aktualisiere die App.</translation>
+    </message>
+    <message>
+        <source>The code could not be read.</source>
+        <translation>Der Code konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Watch live</source>
+        <translation>Live ansehen</translation>
+    </message>
+    <message>
+        <source>Zavro connects you to the WiFi of the opposing Zavro Box. Your internet stays untouched.</source>
+        <translation>Zavro verbindet dich mit dem WLAN der gegnerischen Zavro Box. Dein Internet bleibt davon unberührt.</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Verbinden</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>Verbinde…</translation>
+    </message>
+    <message>
+        <source>Please connect manually</source>
+        <translation>Bitte manuell verbinden</translation>
+    </message>
+    <message>
+        <source>Open the WiFi settings and join this network. Zavro keeps looking for the box.</source>
+        <translation>Öffne die WLAN-Einstellungen und verbinde dich mit diesem Netz. Zavro sucht weiter nach der Box.</translation>
+    </message>
+    <message>
+        <source>WiFi</source>
+        <translation>WLAN</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>The code has expired — please scan again.</source>
+        <translation>Der Code ist abgelaufen — bitte neu scannen.</translation>
+    </message>
+    <message>
+        <source>Connected to the WiFi, but the box does not answer.</source>
+        <translation>Mit dem WLAN verbunden, aber die Box antwortet nicht.</translation>
+    </message>
+</context>
+<context>
+    <name>GuestLiveTiles</name>
+    <message>
+        <source>Live from the pitch</source>
+        <translation>Live vom Platz</translation>
+    </message>
+    <message>
+        <source>Guest</source>
+        <translation>Gast</translation>
+    </message>
+    <message>
+        <source>Remove live connection</source>
+        <translation>Live-Verbindung entfernen</translation>
+    </message>
+</context>
+<context>
     <name>HandballActionPicker</name>
     <message>
         <source>Record shot · %1 %2</source>
@@ -3702,6 +3784,97 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
+    <name>SessionShareContent</name>
+    <message>
+        <source>No Zavro Box connected. Connect to the box at the pitch to show this code.</source>
+        <translation>Keine Zavro Box verbunden. Verbinde dich mit der Box am Platz, um diesen Code zu zeigen.</translation>
+    </message>
+    <message>
+        <source>This box has no guest WiFi yet. Use „Without app“ in the meantime.</source>
+        <translation>Diese Box hat noch kein Gast-WLAN. Nutze so lange „Ohne App“.</translation>
+    </message>
+    <message>
+        <source>This device needs to be online once before it can create opponent codes.</source>
+        <translation>Dieses Gerät braucht einmal Internet, bevor es Gegner-Codes erzeugen kann.</translation>
+    </message>
+    <message>
+        <source>Could not create link</source>
+        <translation>Link konnte nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>Share session</source>
+        <translation>Session teilen</translation>
+    </message>
+    <message>
+        <source>Opponent coach</source>
+        <translation>Gegner-Trainer</translation>
+    </message>
+    <message>
+        <source>Viewers</source>
+        <translation>Zuschauer</translation>
+    </message>
+    <message>
+        <source>With Zavro app</source>
+        <translation>Mit Zavro-App</translation>
+    </message>
+    <message>
+        <source>Without app</source>
+        <translation>Ohne App</translation>
+    </message>
+    <message>
+        <source>Scan opponent code</source>
+        <translation>Gegner-Code scannen</translation>
+    </message>
+    <message>
+        <source>The opposing coach scans from their own session — and sees the match live straight away, with no internet at all.</source>
+        <translation>Der gegnerische Trainer scannt aus seiner eigenen Session — und sieht das Spiel sofort live, auch ganz ohne Internet.</translation>
+    </message>
+    <message>
+        <source>The opposing team&apos;s coach can claim the match for their team.</source>
+        <translation>Der Trainer der Gegner-Mannschaft kann das Spiel für sein Team übernehmen.</translation>
+    </message>
+    <message>
+        <source>Parents and fans can watch the video — no account needed.</source>
+        <translation>Eltern und Fans können das Video ansehen — ohne Account.</translation>
+    </message>
+    <message>
+        <source>Creating link…</source>
+        <translation>Link wird erstellt…</translation>
+    </message>
+    <message>
+        <source>Activation failed</source>
+        <translation>Aktivierung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Activating …</source>
+        <translation>Wird aktiviert …</translation>
+    </message>
+    <message>
+        <source>Revoked</source>
+        <translation>Widerrufen</translation>
+    </message>
+    <message>
+        <source>Preparing the code…</source>
+        <translation>Code wird vorbereitet…</translation>
+    </message>
+    <message>
+        <source>Readable only by the Zavro app. Hold the code into the other coach&apos;s app.</source>
+        <translation>Nur von der Zavro-App lesbar. Halte den Code direkt in die App des anderen Trainers.</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Teilen</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Manage shared links</source>
+        <translation>Geteilte Links verwalten</translation>
+    </message>
+</context>
+<context>
     <name>SessionShareManagementSheet</name>
     <message>
         <source>Share with opponent coach</source>
@@ -3790,6 +3963,17 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>SessionShareQrCode</name>
+    <message>
+        <source>Enlarge QR code</source>
+        <translation>QR-Code vergrößern</translation>
+    </message>
+    <message>
+        <source>Close QR code</source>
+        <translation>QR-Code schließen</translation>
     </message>
 </context>
 <context>
@@ -4331,10 +4515,6 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Share</source>
         <translation>Teilen</translation>
-    </message>
-    <message>
-        <source>Sharing sessions by link is not available on this device yet.</source>
-        <translation>Das Teilen von Sessions per Link ist auf diesem Gerät noch nicht verfügbar.</translation>
     </message>
     <message>
         <source>Release to the team</source>
@@ -6025,6 +6205,17 @@ Remove filters to show them.</source>
     <message>
         <source>The event could not be deleted.</source>
         <translation>Das Ereignis konnte nicht gelöscht werden.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SessionShareContentModel</name>
+    <message>
+        <source>Link copied</source>
+        <translation>Link kopiert</translation>
+    </message>
+    <message>
+        <source>Could not open sharing.</source>
+        <translation>Teilen konnte nicht geöffnet werden.</translation>
     </message>
 </context>
 <context>

@@ -1510,6 +1510,88 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>GuestJoinSheet</name>
+    <message>
+        <source>Connect live from the pitch</source>
+        <translation>Connect live from the pitch</translation>
+    </message>
+    <message>
+        <source>Scan the code from the opposing coach&apos;s app.</source>
+        <translation>Scan the code from the opposing coach&apos;s app.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>This code comes from a newer version of Zavro. Please update the app.</source>
+        <translation>This code comes from a newer version of Zavro. Please update the app.</translation>
+    </message>
+    <message>
+        <source>The code could not be read.</source>
+        <translation>The code could not be read.</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Watch live</source>
+        <translation>Watch live</translation>
+    </message>
+    <message>
+        <source>Zavro connects you to the WiFi of the opposing Zavro Box. Your internet stays untouched.</source>
+        <translation>Zavro connects you to the WiFi of the opposing Zavro Box. Your internet stays untouched.</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>Please connect manually</source>
+        <translation>Please connect manually</translation>
+    </message>
+    <message>
+        <source>Open the WiFi settings and join this network. Zavro keeps looking for the box.</source>
+        <translation>Open the WiFi settings and join this network. Zavro keeps looking for the box.</translation>
+    </message>
+    <message>
+        <source>WiFi</source>
+        <translation>WiFi</translation>
+    </message>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>The code has expired — please scan again.</source>
+        <translation>The code has expired — please scan again.</translation>
+    </message>
+    <message>
+        <source>Connected to the WiFi, but the box does not answer.</source>
+        <translation>Connected to the WiFi, but the box does not answer.</translation>
+    </message>
+</context>
+<context>
+    <name>GuestLiveTiles</name>
+    <message>
+        <source>Live from the pitch</source>
+        <translation>Live from the pitch</translation>
+    </message>
+    <message>
+        <source>Guest</source>
+        <translation>Guest</translation>
+    </message>
+    <message>
+        <source>Remove live connection</source>
+        <translation>Remove live connection</translation>
+    </message>
+</context>
+<context>
     <name>HandballActionPicker</name>
     <message>
         <source>Record shot · %1 %2</source>
@@ -3702,6 +3784,97 @@ scene collections.</translation>
     </message>
 </context>
 <context>
+    <name>SessionShareContent</name>
+    <message>
+        <source>No Zavro Box connected. Connect to the box at the pitch to show this code.</source>
+        <translation>No Zavro Box connected. Connect to the box at the pitch to show this code.</translation>
+    </message>
+    <message>
+        <source>This box has no guest WiFi yet. Use „Without app“ in the meantime.</source>
+        <translation>This box has no guest WiFi yet. Use „Without app“ in the meantime.</translation>
+    </message>
+    <message>
+        <source>This device needs to be online once before it can create opponent codes.</source>
+        <translation>This device needs to be online once before it can create opponent codes.</translation>
+    </message>
+    <message>
+        <source>Could not create link</source>
+        <translation>Could not create link</translation>
+    </message>
+    <message>
+        <source>Share session</source>
+        <translation>Share session</translation>
+    </message>
+    <message>
+        <source>Opponent coach</source>
+        <translation>Opponent coach</translation>
+    </message>
+    <message>
+        <source>Viewers</source>
+        <translation>Viewers</translation>
+    </message>
+    <message>
+        <source>With Zavro app</source>
+        <translation>With Zavro app</translation>
+    </message>
+    <message>
+        <source>Without app</source>
+        <translation>Without app</translation>
+    </message>
+    <message>
+        <source>Scan opponent code</source>
+        <translation>Scan opponent code</translation>
+    </message>
+    <message>
+        <source>The opposing coach scans from their own session — and sees the match live straight away, with no internet at all.</source>
+        <translation>The opposing coach scans from their own session — and sees the match live straight away, with no internet at all.</translation>
+    </message>
+    <message>
+        <source>The opposing team&apos;s coach can claim the match for their team.</source>
+        <translation>The opposing team&apos;s coach can claim the match for their team.</translation>
+    </message>
+    <message>
+        <source>Parents and fans can watch the video — no account needed.</source>
+        <translation>Parents and fans can watch the video — no account needed.</translation>
+    </message>
+    <message>
+        <source>Creating link…</source>
+        <translation>Creating link…</translation>
+    </message>
+    <message>
+        <source>Activation failed</source>
+        <translation>Activation failed</translation>
+    </message>
+    <message>
+        <source>Activating …</source>
+        <translation>Activating …</translation>
+    </message>
+    <message>
+        <source>Revoked</source>
+        <translation>Revoked</translation>
+    </message>
+    <message>
+        <source>Preparing the code…</source>
+        <translation>Preparing the code…</translation>
+    </message>
+    <message>
+        <source>Readable only by the Zavro app. Hold the code into the other coach&apos;s app.</source>
+        <translation>Readable only by the Zavro app. Hold the code into the other coach&apos;s app.</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Manage shared links</source>
+        <translation>Manage shared links</translation>
+    </message>
+</context>
+<context>
     <name>SessionShareManagementSheet</name>
     <message>
         <source>Share with opponent coach</source>
@@ -3790,6 +3963,17 @@ scene collections.</translation>
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SessionShareQrCode</name>
+    <message>
+        <source>Enlarge QR code</source>
+        <translation>Enlarge QR code</translation>
+    </message>
+    <message>
+        <source>Close QR code</source>
+        <translation>Close QR code</translation>
     </message>
 </context>
 <context>
@@ -4331,10 +4515,6 @@ scene collections.</translation>
     <message>
         <source>Share</source>
         <translation>Share</translation>
-    </message>
-    <message>
-        <source>Sharing sessions by link is not available on this device yet.</source>
-        <translation>Sharing sessions by link is not available on this device yet.</translation>
     </message>
     <message>
         <source>Release to the team</source>
@@ -6027,6 +6207,17 @@ Remove filters to show them.</translation>
     <message>
         <source>The event could not be deleted.</source>
         <translation>The event could not be deleted.</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::SessionShareContentModel</name>
+    <message>
+        <source>Link copied</source>
+        <translation>Link copied</translation>
+    </message>
+    <message>
+        <source>Could not open sharing.</source>
+        <translation>Could not open sharing.</translation>
     </message>
 </context>
 <context>

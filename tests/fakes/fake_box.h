@@ -47,6 +47,15 @@ public:
     {
         m_peer.scriptJson("/api/recordings", 200, recordings.dump());
     }
+    /// GET /api/guest-wifi answers this guest Wi-Fi (without authorisation, as the box does);
+    /// unscripted, the box has none (404).
+    void answerGuestWifi(std::string ssid, std::string key)
+    {
+        m_peer.scriptJson("/api/guest-wifi", 200,
+                          nlohmann::ordered_json{
+                              {"guest_wifi", {{"ssid", std::move(ssid)}, {"key", std::move(key)}}}}
+                              .dump());
+    }
     /// As a guest box: every request without this "X-Guest-Key" is answered 401.
     void requireGuestKey(std::string key)
     {

@@ -120,8 +120,26 @@ public:
         m_rows = rows;
         m_subject.add(std::move(rows));
     }
+    /// Stored shares, in the order they came.
+    std::vector<PendingSessionShare> enqueued;
+    /// The next enqueues wait until `releaseEnqueue`.
+    void holdEnqueue()
+    {
+        m_gate = std::make_shared<QPromise<void>>();
+        m_gate->start();
+    }
+    void releaseEnqueue()
+    {
+        if (auto gate = std::exchange(m_gate, nullptr))
+            gate->finish();
+    }
     QCoro::Task<Result<void>> enqueue(PendingSessionShare share) override
     {
+        enqueued.push_back(share);
+        if (auto gate = m_gate) {
+            auto future = gate->future();
+            co_await future;
+        }
         auto rows = m_rows;
         rows.insert(rows.begin(), std::move(share));
         publish(std::move(rows));
@@ -134,6 +152,7 @@ public:
     }
 
 private:
+    std::shared_ptr<QPromise<void>> m_gate;
     std::vector<PendingSessionShare> m_rows;
     BehaviorSubject<std::vector<PendingSessionShare>> m_subject{std::vector<PendingSessionShare>{}};
 };

@@ -2,6 +2,7 @@
 
 #include "app/app/app.h"
 #include "app/di/shell_registration.h"
+#include "app/features/sharing/session_share_content.h"
 #include "app/routing/app_route.h"
 #include "app/shared/format/text_color.h"
 #include "app/shared/l10n/app_localizations.h"
@@ -152,6 +153,12 @@ EntityPageHostServices EntityPageHostServices::from(ServiceLocator &locator)
         QCoro::connect(showSessionDownloadDialog(host, SessionDownloadDialogServices::from(*l),
                                                  std::move(entityId), std::move(sessionId), dark),
                        host, [] {});
+    };
+
+    actions.openShareSheet = [l](QQuickItem *host, std::string sessionId, bool dark) {
+        if (host)
+            QCoro::connect(showSessionShareSheet(host, *l, std::move(sessionId), dark), host,
+                           [] {});
     };
 
     auto &cards = s.cards;

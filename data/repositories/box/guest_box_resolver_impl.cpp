@@ -16,7 +16,6 @@ namespace zavro {
 
 namespace {
 
-constexpr const char *notRecordingType = "GuestBoxNotRecording";
 constexpr const char *noUsablePlaylist = "recording carries no usable playlist URL";
 
 const ZavroLogger &logger()
@@ -79,17 +78,6 @@ std::string trimmed(const std::string &text)
 
 } // namespace
 
-std::optional<GuestBoxNotRecording> guestBoxNotRecordingOf(const Failure &failure)
-{
-    const auto *data = failure.supportData();
-    if (!data || !data->is_object() || data->value("type", "") != notRecordingType)
-        return std::nullopt;
-    const auto recorder = data->find("recorder");
-    if (recorder == data->end() || !recorder->is_string())
-        return std::nullopt;
-    return GuestBoxNotRecording{recorder->get<std::string>()};
-}
-
 GuestBoxResolverImpl::GuestBoxResolverImpl(std::shared_ptr<const BaseGlobals> globals,
                                            std::shared_ptr<TimerSource> timers)
     : m_globals(std::move(globals)), m_timers(std::move(timers))
@@ -146,8 +134,7 @@ GuestBoxResolverImpl::resolve(std::string boxHost, std::string boxSessionId, std
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const auto *a, const auto *b) { return a->startTime > b->startTime; });
     if (candidates.empty()) {
-        const auto recorder = info.value().nodeId;
-        nlohmann::ordered_json support = {{"type", notRecordingType}, {"recorder", recorder}};
+        const auto support = guestBoxNotRecordingDetails({info.value().nodeId});
         co_return Failure::notFound("no recording for that session yet").withSupportData(support);
     }
     const auto live = std::find_if(candidates.begin(), candidates.end(),
@@ -160,6 +147,7 @@ GuestBoxResolverImpl::resolve(std::string boxHost, std::string boxSessionId, std
         co_return Failure::decoding(noUsablePlaylist);
 
     GuestLiveStream stream;
+    stream.recorderId = info.value().nodeId;
     stream.recordingId = chosen.uuid;
     stream.name = chosen.camera.name;
     stream.isLive = chosen.type == RecordingType::Live;

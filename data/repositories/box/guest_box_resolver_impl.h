@@ -11,19 +11,6 @@ namespace zavro {
 class BaseGlobals;
 class TimerSource;
 
-/// What a not-found failure of the resolver carries: the guest box answered, but records no
-/// usable recording of that session yet.
-struct GuestBoxNotRecording
-{
-    /// The guest box's node id, from its own answer.
-    std::string recorder;
-    bool operator==(const GuestBoxNotRecording &) const = default;
-    std::string toString() const { return "GuestBoxNotRecording(" + recorder + ")"; }
-};
-
-/// The `GuestBoxNotRecording` a resolver failure carries, or none.
-std::optional<GuestBoxNotRecording> guestBoxNotRecordingOf(const Failure &failure);
-
 /// Resolves a borrowed stream against the opposing team's box: asks it who it is and what it
 /// records, with the guest key in "X-Guest-Key", through a client made for that one call. The
 /// invitation's scheme is kept (an https box stays https), no redirect is followed, and a

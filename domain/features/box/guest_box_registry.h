@@ -16,13 +16,21 @@ public:
     {
         return !recorderId.empty() && m_ids.count(recorderId) > 0;
     }
-    void add(const std::string &recorderId)
+    /// Adds a non-empty id.
+    void remember(const std::string &recorderId)
     {
         if (!recorderId.empty())
             m_ids.insert(recorderId);
     }
-    void remove(const std::string &recorderId) { m_ids.erase(recorderId); }
-    void replaceAll(std::set<std::string> recorderIds) { m_ids = std::move(recorderIds); }
+    void forget(const std::string &recorderId) { m_ids.erase(recorderId); }
+    /// Clears the set and adds every non-empty id.
+    template <typename Ids> void replaceAll(const Ids &recorderIds)
+    {
+        m_ids.clear();
+        for (const auto &id : recorderIds)
+            remember(id);
+    }
+    std::size_t size() const { return m_ids.size(); }
 
 private:
     std::set<std::string> m_ids;

@@ -63,7 +63,7 @@ TEST_F(BoxRegistrationTest, TheStoresShareTheAppsDatabaseAndSecureStoreAndGuestB
     ASSERT_TRUE(runTask(lastUrl->write("http://192.168.8.20")).ok());
     EXPECT_EQ(runTask(lastUrl->read()).value(), std::optional<std::string>("http://192.168.8.20"));
 
-    m_locator.get<GuestBoxRegistry>()->add("guest-box");
+    m_locator.get<GuestBoxRegistry>()->remember("guest-box");
     const auto trust = m_locator.get<TrustedRecorderStore>();
     EXPECT_FALSE(runTask(trust->pin("guest-box", {})).ok());
     EXPECT_TRUE(runTask(m_locator.get<RecordingRepo>()->getAllRecordings()).ok());

@@ -114,7 +114,7 @@ Item {
             variant: root.cubit !== null && root.cubit.phase === "loaded" && root.cubit.orgs.length > 0
                      ? "outlined" : "filled"
             text: qsTr("Link %1").arg(host.orgWord)
-            iconCodePoint: 0xF0432
+            codePoint: 0xF0432
             enabled: root.cubit !== null
             onClicked: {
                 codeField.text = "";

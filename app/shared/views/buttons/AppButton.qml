@@ -4,26 +4,26 @@ import Zavro
 
 // A push button in the App's colours: "filled" (the main action), "tonal" (a tinted face),
 // "outlined" or "text" (no face until hovered). While `busy` a small spinner stands in for its
-// text. An `iconCodePoint` puts that icon before the text.
+// text.
 AbstractButton {
     id: root
 
     required property AppTheme theme
     property string variant: "filled"
     property bool busy: false
+    /// An icon before the text; 0 shows none.
+    property int codePoint: 0
     /// The face of a filled button (a destructive action takes the error colour).
     property color fillColor: root.theme.primary
     property color textColor: root.filled ? "white" : (root.textual ? root.theme.primary
                                                                    : root.theme.onSurface)
-    /// A Material Design icon before the text; 0 shows none.
-    property int iconCodePoint: 0
 
     readonly property bool filled: root.variant === "filled"
     readonly property bool tonal: root.variant === "tonal"
     readonly property bool textual: root.variant === "text"
 
     implicitHeight: 44
-    implicitWidth: Math.max(96, face.implicitWidth + 36)
+    implicitWidth: Math.max(96, label.implicitWidth + 36)
     hoverEnabled: true
     opacity: root.enabled ? 1 : 0.45
 
@@ -38,31 +38,27 @@ AbstractButton {
         border.color: root.theme.outline
     }
     contentItem: Item {
-        id: faceHost
-        implicitWidth: face.implicitWidth
-        implicitHeight: face.implicitHeight
-        Row {
-            id: face
+        implicitWidth: label.implicitWidth + (root.codePoint !== 0 ? 26 : 0)
+        implicitHeight: label.implicitHeight
+        MdiIcon {
+            visible: root.codePoint !== 0 && !root.busy
+            anchors.verticalCenter: parent.verticalCenter
+            x: label.x - 26
+            codePoint: root.codePoint
+            size: 18
+            color: root.textColor
+        }
+        Label {
+            id: label
             anchors.centerIn: parent
-            spacing: 8
+            anchors.horizontalCenterOffset: root.codePoint !== 0 ? 13 : 0
+            width: Math.min(implicitWidth, parent.width - (root.codePoint !== 0 ? 26 : 0))
             visible: !root.busy
-            MdiIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                visible: root.iconCodePoint !== 0
-                codePoint: root.iconCodePoint
-                size: 18
-                color: root.textColor
-            }
-            Label {
-                id: label
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, faceHost.width - (root.iconCodePoint !== 0 ? 26 : 0))
-                text: root.text
-                elide: Text.ElideRight
-                font.pixelSize: 15
-                font.weight: Font.DemiBold
-                color: root.textColor
-            }
+            text: root.text
+            elide: Text.ElideRight
+            font.pixelSize: 15
+            font.weight: Font.DemiBold
+            color: root.textColor
         }
         BusyIndicator {
             anchors.centerIn: parent

@@ -531,4 +531,5 @@ QCoro::Task<RecorderUpdateStartOutcome> RecorderLocalApiHttp::startUpdate(std::s
     co_return RecorderUpdateStartOutcome::failed;
 }
 
+
 } // namespace zavro

@@ -62,7 +62,7 @@ protected:
         s.schedule = m_schedule;
         s.noticeSteps = {m_cancel, m_commit};
         s.notices = m_centre;
-        s.openShareSheet = [this](std::string id) { m_shared.push_back(id); };
+        s.openShareSheet = [this](QQuickItem *, std::string id, bool) { m_shared.push_back(id); };
         s.localizations = [this]() -> const AppLocalizations & { return *m_english; };
         return s;
     }

@@ -87,7 +87,7 @@ protected:
         services.schedule = m_schedule;
         services.noticeSteps = {m_cancel, m_commit};
         services.notices = m_centre;
-        services.openShareSheet = [](std::string) {};
+        services.openShareSheet = [](QQuickItem *, std::string, bool) {};
         m_actions =
             std::make_unique<SessionActionsModel>(team, session, "Cup final", recording, services);
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());

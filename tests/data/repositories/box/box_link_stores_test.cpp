@@ -197,7 +197,7 @@ TEST_F(BoxLinkStoresTest, ARowThatNoLongerDecodesFailsTheReadAsUnknown)
 TEST_F(BoxLinkStoresTest, TrustSurvivesARestartAndRefusesBorrowedGuestBoxes)
 {
     GuestBoxRegistry guests;
-    guests.add("guest-box");
+    guests.remember("guest-box");
     const TrustedRecorder record{RecorderVerification::Pairing, "http://192.168.8.20",
                                  "en0=192.168.8.20"};
     {

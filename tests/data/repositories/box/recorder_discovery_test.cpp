@@ -314,7 +314,7 @@ TEST(RecorderDiscovery, ABorrowedGuestBoxIsNoBoxAndIsNotRemembered)
     const std::string url = "http://192.168.8.70";
     DiscoveryHarness h({url});
     h.net->up(url, "guest-box");
-    h.guests->add("guest-box");
+    h.guests->remember("guest-box");
     h.watch();
     ASSERT_TRUE(h.advanceUntilEvents(1));
     EXPECT_EQ(h.events[0], (DiscoveryRoundResult{std::nullopt, none}));

@@ -31,7 +31,7 @@ EntityBottomSheet {
             theme: root.theme
             codePoint: 0xF1514 // share-variant-outline
             title: qsTr("Share session")
-            onClicked: root.model.share()
+            onClicked: root.model.share(root.parent, root.theme.dark)
         }
         SessionActionTile {
             objectName: "entity.session_actions.manage_downloads_tile"

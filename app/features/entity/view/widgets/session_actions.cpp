@@ -149,12 +149,12 @@ const AppLocalizations &SessionActionsModel::texts() const
     return m_services.localizations ? m_services.localizations() : fallbackTexts();
 }
 
-void SessionActionsModel::share()
+void SessionActionsModel::share(QQuickItem *host, bool dark)
 {
     if (!canShare() || m_outcome)
         return;
     finish(Outcome::Closed);
-    m_services.openShareSheet(m_sessionId);
+    m_services.openShareSheet(host, m_sessionId, dark);
 }
 
 void SessionActionsModel::manageDownloads(QQuickItem *host, bool dark)

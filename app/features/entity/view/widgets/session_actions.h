@@ -61,8 +61,8 @@ struct SessionActionsServices
     std::shared_ptr<ScheduleSessionDeletionUseCase> schedule;
     SessionDeletedNoticeSteps noticeSteps;
     std::shared_ptr<AppNoticeCenter> notices;
-    /// Opens the share sheet of a session (the sharing feature's).
-    std::function<void(std::string sessionId)> openShareSheet;
+    /// Opens the share sheet of a session (the sharing feature's) over `host`.
+    std::function<void(QQuickItem *host, std::string sessionId, bool dark)> openShareSheet;
     /// Opens the session's download dialog over `host`.
     std::function<void(QQuickItem *host, std::string entityId, std::string sessionId, bool dark)>
         openDownloadDialog;
@@ -100,8 +100,8 @@ public:
     bool recording() const { return m_recording; }
     bool deleting() const { return m_deleting; }
 
-    /// Closes the sheet, then opens the share sheet.
-    Q_INVOKABLE void share();
+    /// Closes the sheet, then opens the share sheet over `host`.
+    Q_INVOKABLE void share(QQuickItem *host = nullptr, bool dark = false);
     /// Closes the sheet, then opens the download dialog over `host`.
     Q_INVOKABLE void manageDownloads(QQuickItem *host, bool dark);
     /// The user confirmed the delete dialog: schedules the deletion and reports the outcome.

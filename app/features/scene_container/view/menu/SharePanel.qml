@@ -25,27 +25,19 @@ MenuScaffold {
             width: parent.width
             spacing: 8
 
-            Column {
+            SessionShareContentHost {
+                id: shareHost
+                // Another session gets a new content and state.
+                sessionId: root.menu.mayShare ? root.menu.sessionId : ""
+                sessionPage: root.menu.sessionPage
+            }
+            SessionShareContent {
                 objectName: "scene_container.share.session_content"
-                visible: root.menu.mayShare
+                visible: root.menu.mayShare && shareHost.model !== null
                 width: parent.width
-                spacing: 6
                 topPadding: 8
-                bottomPadding: 8
-                MdiIcon {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    codePoint: 0xF0497
-                    size: 32
-                    color: root.theme.mutedIcon
-                }
-                Label {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                    text: qsTr("Sharing sessions by link is not available on this device yet.")
-                    font.pixelSize: 12
-                    color: root.theme.onSurfaceVariant
-                }
+                theme: root.theme
+                model: shareHost.model
             }
             MenuPanelSeparator {
                 visible: root.menu.mayShare && root.menu.mayRelease

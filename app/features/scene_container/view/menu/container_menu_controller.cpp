@@ -505,6 +505,17 @@ void ContainerMenuController::talkEnd()
         m_channel->releaseTalk();
 }
 
+QString ContainerMenuController::sessionId() const
+{
+    const auto *session = m_in.ref.as<SessionContainerRef>();
+    return session ? QString::fromStdString(session->sessionId) : QString();
+}
+
+QObject *ContainerMenuController::sessionPageObject() const
+{
+    return m_in.sessionPage ? static_cast<QObject *>(m_in.sessionPage()) : nullptr;
+}
+
 } // namespace zavro
 
 #include "moc_container_menu_controller.cpp"

@@ -77,6 +77,10 @@ class ContainerMenuController : public QObject
     Q_PROPERTY(zavro::SessionDownloadDialogModel *download READ download NOTIFY changed)
     /// "channels", "active" or "" (the panel closes itself).
     Q_PROPERTY(QString voicePanel READ voicePanel NOTIFY changed)
+    /// The session the workspace shows; empty for other containers.
+    Q_PROPERTY(QString sessionId READ sessionId CONSTANT)
+    /// The session page while one exists (the share panel's guest tiles play through it).
+    Q_PROPERTY(QObject *sessionPage READ sessionPageObject NOTIFY changed)
     Q_MOC_INCLUDE("app/features/scene_container/view/menu/scene_menu_controller.h")
     Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
     Q_MOC_INCLUDE("app/features/scene_container/view/menu/media_menu_controller.h")
@@ -102,6 +106,8 @@ public:
     bool mayRelease() const { return m_mayRelease; }
     QString voicePanel() const;
     SessionDownloadDialogModel *download() const { return m_download.get(); }
+    QString sessionId() const;
+    QObject *sessionPageObject() const;
 
     /// Re-reads every input; the page calls it on each change.
     void refresh();

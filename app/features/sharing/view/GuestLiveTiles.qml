@@ -1,0 +1,114 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The borrowed live streams of a session, one card each: a tap plays it where a workspace can,
+// the broken-link button removes it. Nothing shows while there is none.
+Column {
+    id: root
+
+    required property AppTheme theme
+    property GuestLiveCubit cubit: null
+    property bool canPlay: false
+
+    signal play(string tileId)
+
+    spacing: 8
+    visible: root.cubit !== null && root.cubit.tiles.length > 0
+
+    Repeater {
+        model: root.cubit ? root.cubit.tiles : []
+
+        Rectangle {
+            id: tile
+            required property var modelData
+            objectName: "sharing.guest.live_tile"
+            width: root.width
+            height: 64
+            radius: 12
+            color: tap.containsMouse && root.canPlay ? root.theme.surfaceVariant : root.theme.surface
+            border.color: root.theme.cardBorder
+            border.width: 1
+
+            MouseArea {
+                id: tap
+                anchors.fill: parent
+                enabled: root.canPlay
+                hoverEnabled: true
+                cursorShape: root.canPlay ? Qt.PointingHandCursor : Qt.ArrowCursor
+                onClicked: root.play(tile.modelData.id)
+            }
+            MdiIcon {
+                id: icon
+                anchors.left: parent.left
+                anchors.leftMargin: 14
+                anchors.verticalCenter: parent.verticalCenter
+                codePoint: 0xF1720 // broadcast
+                size: 26
+                color: root.theme.primary
+            }
+            Column {
+                anchors.left: icon.right
+                anchors.leftMargin: 12
+                anchors.right: remove.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                Row {
+                    width: parent.width
+                    spacing: 8
+                    Label {
+                        id: title
+                        width: Math.min(implicitWidth, parent.width - badge.width - 8)
+                        text: tile.modelData.title.length > 0 ? tile.modelData.title
+                                                              : qsTr("Live from the pitch")
+                        elide: Text.ElideRight
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                        color: root.theme.onSurface
+                    }
+                    Rectangle {
+                        id: badge
+                        anchors.verticalCenter: title.verticalCenter
+                        width: badgeLabel.implicitWidth + 12
+                        height: 18
+                        radius: 9
+                        color: Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                                       root.theme.primary.b, 0.15)
+                        Label {
+                            id: badgeLabel
+                            anchors.centerIn: parent
+                            text: qsTr("Guest")
+                            font.pixelSize: 11
+                            font.weight: Font.DemiBold
+                            color: root.theme.primary
+                        }
+                    }
+                }
+                Label {
+                    text: qsTr("Live from the pitch")
+                    font.pixelSize: 12
+                    color: root.theme.onSurfaceVariant
+                }
+            }
+            ToolButton {
+                id: remove
+                objectName: "sharing.guest.live_remove_button"
+                anchors.right: parent.right
+                anchors.rightMargin: 6
+                anchors.verticalCenter: parent.verticalCenter
+                width: 40
+                height: 40
+                onClicked: root.cubit.removeTile(tile.modelData.id)
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Remove live connection")
+                contentItem: MdiIcon {
+                    codePoint: 0xF0338 // link-off
+                    size: 20
+                    color: root.theme.onSurfaceVariant
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,447 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The share content of one session: who to share with (the opposing coach, with or without this
+// app at the pitch, or viewers), the link's QR code with its badge, share and copy, or the
+// offline code for the opposing coach's app; the scan button, the session's borrowed live
+// streams and the way to the shared links. Children given to it (the workspace's release
+// switches) stand between the code and the actions.
+Column {
+    id: root
+
+    required property AppTheme theme
+    property SessionShareContentModel model: null
+    property bool showTitle: false
+    default property alias releaseControls: releaseSlot.data
+
+    readonly property SessionShareSheetCubit cubit: root.model ? root.model.cubit : null
+    readonly property bool opponentSelected: root.cubit ? root.cubit.selected === "opponent" : true
+    readonly property bool offlineShown: root.cubit ? root.cubit.offlineCodeShown : false
+    readonly property string status: root.cubit ? root.cubit.shareStatus : "none"
+
+    function blockerText(blocker) {
+        switch (blocker) {
+        case "box_not_connected":
+            return qsTr("No Zavro Box connected. Connect to the box at the pitch to show this code.");
+        case "no_guest_wifi":
+            return qsTr("This box has no guest WiFi yet. Use „Without app“ in the meantime.");
+        case "no_signing_key":
+            return qsTr("This device needs to be online once before it can create opponent codes.");
+        default:
+            return qsTr("Could not create link");
+        }
+    }
+
+    objectName: "sharing.session_share.content"
+    spacing: 14
+    width: parent ? Math.min(480, parent.width) : 480
+
+    Label {
+        visible: root.showTitle
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        text: qsTr("Share session")
+        font.pixelSize: 20
+        font.weight: Font.DemiBold
+        color: root.theme.onSurface
+    }
+
+    // Who to share with.
+    Rectangle {
+        width: parent.width
+        height: audiences.implicitHeight + 8
+        radius: 14
+        color: "transparent"
+        border.color: root.theme.outline
+        border.width: 1
+        Column {
+            id: audiences
+            x: 4
+            y: 4
+            width: parent.width - 8
+            spacing: 4
+            Repeater {
+                model: [
+                    { key: "opponent", label: qsTr("Opponent coach"), icon: 0xF0013 },
+                    { key: "viewer", label: qsTr("Viewers"), icon: 0xF06D0 }
+                ]
+                Rectangle {
+                    id: option
+                    required property var modelData
+                    readonly property bool chosen: root.cubit !== null
+                                                   && root.cubit.selected === option.modelData.key
+                    objectName: "sharing.session_share." + option.modelData.key + "_segment"
+                    width: audiences.width
+                    height: 48
+                    radius: 10
+                    color: option.chosen ? root.theme.primary
+                                         : (optionTap.containsMouse ? root.theme.surfaceVariant
+                                                                    : "transparent")
+                    Behavior on color {
+                        ColorAnimation {
+                            duration: 200
+                        }
+                    }
+                    MouseArea {
+                        id: optionTap
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: root.cubit.selectAudience(option.modelData.key)
+                    }
+                    MdiIcon {
+                        id: optionIcon
+                        anchors.left: parent.left
+                        anchors.leftMargin: 14
+                        anchors.verticalCenter: parent.verticalCenter
+                        codePoint: option.modelData.icon
+                        size: 22
+                        color: option.chosen ? "white" : root.theme.onSurfaceVariant
+                    }
+                    Label {
+                        anchors.left: optionIcon.right
+                        anchors.leftMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: option.modelData.label
+                        font.pixelSize: 15
+                        font.weight: option.chosen ? Font.Bold : Font.Normal
+                        color: option.chosen ? "white" : root.theme.onSurface
+                    }
+                    MdiIcon {
+                        visible: option.chosen
+                        anchors.right: parent.right
+                        anchors.rightMargin: 14
+                        anchors.verticalCenter: parent.verticalCenter
+                        codePoint: 0xF012C // check
+                        size: 20
+                        color: "white"
+                    }
+                }
+            }
+        }
+    }
+
+    // With or without this app at the pitch, and the scanner for the other coach's code.
+    Column {
+        visible: root.opponentSelected
+        width: parent.width
+        spacing: 10
+        Row {
+            width: parent.width
+            spacing: 8
+            Repeater {
+                model: [
+                    { key: "with_app", label: qsTr("With Zavro app") },
+                    { key: "without_app", label: qsTr("Without app") }
+                ]
+                Rectangle {
+                    id: chip
+                    required property var modelData
+                    readonly property bool chosen: root.cubit !== null
+                                                   && root.cubit.opponentMode === chip.modelData.key
+                    objectName: "sharing.session_share.mode_" + chip.modelData.key + "_segment"
+                    width: (parent.width - 8) / 2
+                    height: 38
+                    radius: 19
+                    color: chip.chosen ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                                                 root.theme.primary.b, 0.16)
+                                       : "transparent"
+                    border.width: chip.chosen ? 0 : 1
+                    border.color: root.theme.outline
+                    Behavior on color {
+                        ColorAnimation {
+                            duration: 200
+                        }
+                    }
+                    Label {
+                        anchors.centerIn: parent
+                        text: chip.modelData.label
+                        font.pixelSize: 14
+                        font.weight: chip.chosen ? Font.Bold : Font.Normal
+                        color: chip.chosen ? root.theme.primary : root.theme.onSurface
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: root.cubit.selectMode(chip.modelData.key)
+                    }
+                }
+            }
+        }
+        AppButton {
+            objectName: "sharing.guest.scan_button"
+            theme: root.theme
+            variant: "outlined"
+            width: parent.width
+            codePoint: 0xF0433 // qrcode-scan
+            text: qsTr("Scan opponent code")
+            onClicked: {
+                root.model.openGuestJoin();
+                guestJoin.open();
+            }
+        }
+    }
+
+    Label {
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+        font.pixelSize: 12
+        color: root.theme.onSurfaceVariant
+        text: root.offlineShown
+              ? qsTr("The opposing coach scans from their own session — and sees the match live straight away, with no internet at all.")
+              : (root.opponentSelected
+                 ? qsTr("The opposing team's coach can claim the match for their team.")
+                 : qsTr("Parents and fans can watch the video — no account needed."))
+    }
+
+    // The body of what is selected; its height follows the body shown.
+    Item {
+        id: body
+        width: parent.width
+        height: root.offlineShown ? localBody.height : slotBody.height
+        clip: true
+        Behavior on height {
+            NumberAnimation {
+                duration: 200
+                easing.type: Easing.OutCubic
+            }
+        }
+
+        // The link of the selected audience.
+        Item {
+            id: slotBody
+            readonly property string phase: root.cubit ? root.cubit.slotPhase : "idle"
+            visible: !root.offlineShown
+            width: parent.width
+            height: slotBody.phase === "idle" ? 0
+                    : (slotBody.phase === "ready" ? readyBody.implicitHeight : 204)
+
+            Column {
+                visible: slotBody.phase === "creating"
+                anchors.centerIn: parent
+                spacing: 10
+                BusyIndicator {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    running: parent.visible
+                    palette.dark: root.theme.primary
+                    palette.text: root.theme.primary
+                }
+                Label {
+                    text: qsTr("Creating link…")
+                    font.pixelSize: 12
+                    color: root.theme.onSurfaceVariant
+                }
+            }
+            Column {
+                objectName: "sharing.session_share.create_failed"
+                visible: slotBody.phase === "failed"
+                anchors.centerIn: parent
+                spacing: 8
+                MdiIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    codePoint: 0xF05D6 // alert-circle-outline
+                    size: 36
+                    color: root.theme.error
+                }
+                Label {
+                    text: qsTr("Could not create link")
+                    color: root.theme.onSurface
+                }
+            }
+            Column {
+                id: readyBody
+                visible: slotBody.phase === "ready"
+                width: parent.width
+                spacing: 10
+                SessionShareQrCode {
+                    objectName: "sharing.session_share.url_qr"
+                    visible: root.status === "none" || root.status === "pending"
+                             || root.status === "registered"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    theme: root.theme
+                    text: root.cubit ? root.cubit.slotUrl : ""
+                }
+                Label {
+                    visible: root.status === "failed"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: qsTr("Could not create link")
+                    color: root.theme.onSurface
+                }
+                Rectangle {
+                    id: badge
+                    readonly property color tint: root.status === "failed" ? root.theme.error
+                                                  : (root.status === "pending" ? root.theme.tertiary
+                                                                               : root.theme.onSurfaceVariant)
+                    objectName: "sharing.session_share.status_badge"
+                    visible: root.status === "pending" || root.status === "failed"
+                             || root.status === "revoked"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: badgeRow.implicitWidth + 20
+                    height: 28
+                    radius: 14
+                    color: Qt.rgba(badge.tint.r, badge.tint.g, badge.tint.b, 0.14)
+                    Row {
+                        id: badgeRow
+                        anchors.centerIn: parent
+                        spacing: 6
+                        MdiIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            codePoint: root.status === "failed" ? 0xF05D6
+                                       : (root.status === "pending" ? 0xF0B7E : 0xF0338)
+                            size: 16
+                            color: badge.tint
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: root.status === "failed" ? qsTr("Activation failed")
+                                  : (root.status === "pending" ? qsTr("Activating …")
+                                                               : qsTr("Revoked"))
+                            font.pixelSize: 12
+                            font.weight: Font.DemiBold
+                            color: badge.tint
+                        }
+                    }
+                }
+            }
+        }
+
+        // The offline code for the opposing coach's app.
+        Item {
+            id: localBody
+            readonly property string phase: root.cubit ? root.cubit.localPhase : "idle"
+            visible: root.offlineShown
+            width: parent.width
+            height: localBody.phase === "ready" ? localReady.implicitHeight : 204
+
+            Column {
+                visible: localBody.phase === "idle" || localBody.phase === "creating"
+                anchors.centerIn: parent
+                spacing: 10
+                BusyIndicator {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    running: parent.visible
+                    palette.dark: root.theme.primary
+                    palette.text: root.theme.primary
+                }
+                Label {
+                    text: qsTr("Preparing the code…")
+                    font.pixelSize: 12
+                    color: root.theme.onSurfaceVariant
+                }
+            }
+            Column {
+                objectName: "sharing.session_share.local_blocked." + (root.cubit ? root.cubit.localBlocker
+                                                                                  : "unknown")
+                visible: localBody.phase === "failed"
+                anchors.centerIn: parent
+                width: parent.width - 32
+                spacing: 10
+                MdiIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    codePoint: 0xF02FD // information-outline
+                    size: 36
+                    color: root.theme.onSurfaceVariant
+                }
+                Label {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: root.blockerText(root.cubit ? root.cubit.localBlocker : "unknown")
+                    color: root.theme.onSurface
+                }
+            }
+            Column {
+                id: localReady
+                visible: localBody.phase === "ready"
+                width: parent.width
+                spacing: 10
+                SessionShareQrCode {
+                    objectName: "sharing.session_share.local_qr"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    theme: root.theme
+                    text: root.cubit ? root.cubit.localText : ""
+                }
+                Label {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: qsTr("Readable only by the Zavro app. Hold the code into the other coach's app.")
+                    font.pixelSize: 12
+                    color: root.theme.onSurfaceVariant
+                }
+            }
+        }
+    }
+
+    Column {
+        id: releaseSlot
+        width: parent.width
+        spacing: 6
+        visible: children.length > 0
+    }
+
+    Column {
+        visible: !root.offlineShown
+        width: parent.width
+        spacing: 8
+        AppButton {
+            objectName: "sharing.session_share.system_share_button"
+            theme: root.theme
+            width: parent.width
+            enabled: root.cubit ? root.cubit.actionsEnabled : false
+            codePoint: 0xF0497 // share-variant
+            text: qsTr("Share")
+            onClicked: root.model.shareLink(root.cubit.slotUrl)
+        }
+        AppButton {
+            objectName: "sharing.session_share.copy_button"
+            theme: root.theme
+            variant: "outlined"
+            width: parent.width
+            enabled: root.cubit ? root.cubit.actionsEnabled : false
+            codePoint: 0xF018F // content-copy
+            text: qsTr("Copy")
+            onClicked: root.model.copyLink(root.cubit.slotUrl)
+        }
+    }
+
+    GuestLiveTiles {
+        width: parent.width
+        theme: root.theme
+        cubit: root.model ? root.model.guestLive : null
+        canPlay: root.model ? root.model.canPlayGuest : false
+        onPlay: tileId => root.model.playGuest(tileId)
+    }
+
+    AppButton {
+        objectName: "sharing.session_share.manage_button"
+        anchors.horizontalCenter: parent.horizontalCenter
+        theme: root.theme
+        variant: "text"
+        codePoint: 0xF0339 // link-variant
+        text: qsTr("Manage shared links")
+        onClicked: {
+            root.model.openManagement();
+            management.show();
+        }
+    }
+
+    SessionShareManagementSheet {
+        id: management
+        width: 0
+        height: 0
+        theme: root.theme
+        cubit: root.model ? root.model.management : null
+    }
+
+    GuestJoinSheet {
+        id: guestJoin
+        theme: root.theme
+        model: root.model ? root.model.guestJoin : null
+        onDismissed: if (root.model) root.model.closeGuestJoin()
+    }
+}

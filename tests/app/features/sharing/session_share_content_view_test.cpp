@@ -1,0 +1,331 @@
+#include "app/features/sharing/guest_join_cubit.h"
+#include "app/features/sharing/guest_live_cubit.h"
+#include "app/features/sharing/session_share_content.h"
+#include "app/shared/l10n/app_translator.h"
+#include "app/shared/views/qr/qr_code_image.h"
+#include "data/repositories/box/guest_box_resolver_impl.h"
+#include "data/services/remote/box/recorder_local_api_http.h"
+#include "domain/features/box/guest_box_registry.h"
+#include "domain/features/sharing/create_session_share_use_case.h"
+#include "domain/features/sharing/guest_live_ref_service.h"
+#include "domain/features/sharing/join_guest_box_use_case.h"
+
+#include "tests/fakes/fake_box.h"
+#include "tests/fakes/fake_guest_live.h"
+#include "tests/fakes/fake_session_share_repo.h"
+#include "tests/fakes/fake_sharing_services.h"
+#include "tests/support/quick_items.h"
+#include "tests/support/run_task.h"
+#include "tests/support/test_artifacts.h"
+#include "tests/support/test_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zavro;
+using namespace zavro::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char *shortBase = "https://go.zavro.example";
+
+/// One device's sharing services: the account and signing key of the opposing-coach world, a
+/// session share outbox, the box link and box API, and borrowed streams in memory.
+struct Device
+{
+    OpponentShareWorld world;
+    std::shared_ptr<FakeSessionShareOutbox> outbox = std::make_shared<FakeSessionShareOutbox>();
+    std::shared_ptr<FakeBoxLinkStatus> box = std::make_shared<FakeBoxLinkStatus>();
+    std::shared_ptr<RecorderLocalApiHttp> api = std::make_shared<RecorderLocalApiHttp>();
+    std::shared_ptr<FakeGuestLiveRefRepository> refs =
+        std::make_shared<FakeGuestLiveRefRepository>();
+    std::shared_ptr<GuestBoxRegistry> registry = std::make_shared<GuestBoxRegistry>();
+    std::shared_ptr<FakeWifiJoinService> wifi = std::make_shared<FakeWifiJoinService>();
+    std::shared_ptr<GuestLiveRefService> guestLive =
+        std::make_shared<GuestLiveRefService>(refs, registry, wifi);
+    std::vector<QString> shared;
+
+    SessionShareContentServices services(QrScannerSource scanner = {})
+    {
+        SessionShareContentServices s;
+        s.sheet = [this] {
+            SessionShareSheetServices sheet;
+            sheet.createShare = std::make_shared<CreateSessionShareUseCase>(
+                SessionShareTokenGenerator(), ShareCodeGenerator(), outbox);
+            sheet.outbox = outbox;
+            sheet.shortUrls = ShortUrlBuilder(shortBase);
+            sheet.opponentShare = world.opponentShare;
+            sheet.resolveOrg = world.resolveOrg;
+            sheet.localSource = world.source(box, api);
+            return sheet;
+        };
+        s.guestLive = guestLive;
+        s.join = [this] {
+            return std::make_shared<JoinGuestBoxUseCase>(
+                wifi, std::make_shared<GuestBoxResolverImpl>(), refs, registry);
+        };
+        s.outbox = outbox;
+        s.scannerSource = std::move(scanner);
+        return s;
+    }
+};
+
+class SessionShareContentViewTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+        m_box.answerGuestWifi("Zavro-Guest-7", "guest-key-1");
+    }
+    void TearDown() override
+    {
+        closeTestWindow(m_window);
+        m_model.reset();
+    }
+
+    void show(SessionShareContentModel *model, const char *language, bool dark)
+    {
+        closeTestWindow(m_window);
+        ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
+        m_window = createTestWindow(
+            m_engine,
+            {"session_share_content_view_test", 560, 860, "SessionShareContentModel model",
+             " Rectangle { anchors.fill: parent; color: host.theme.surface }\n"
+             " SessionShareContent { x: 40; y: 24; width: 480; theme: host.theme;"
+             " model: host.model; showTitle: true }"},
+            {{"model", QVariant::fromValue(model)}, {"dark", dark}});
+        ASSERT_TRUE(m_window);
+        QTest::qWait(350);
+    }
+    bool shows(const QString &key) const { return isShown(*m_window, key); }
+    void click(const QString &key)
+    {
+        auto *target = findItem(*m_window, key);
+        ASSERT_TRUE(target && target->isVisible()) << key.toStdString();
+        clickCentre(*m_window, *target);
+        QTest::qWait(300);
+    }
+    void shoot(const QString &name) { EXPECT_TRUE(saveScreenshot(*m_window, name)); }
+    /// The texts the QR code under `key` reads as, from what the window shows.
+    std::vector<std::string> decodeShown(const QString &key)
+    {
+        auto *item = findItem(*m_window, key);
+        if (!item)
+            return {};
+        const QImage shot = m_window->grabWindow();
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const qreal dpr = shot.devicePixelRatio();
+        return readQrCodeTexts(
+            shot.copy(QRectF(box.x() * dpr, box.y() * dpr, box.width() * dpr, box.height() * dpr)
+                          .toAlignedRect()));
+    }
+
+    QQmlEngine m_engine;
+    FakeBox m_box{"box-opp-1"};
+    Device m_device;
+    std::unique_ptr<SessionShareContentModel> m_model;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+TEST_F(SessionShareContentViewTest, ShowsTheThreeAudiencesAndCopiesTheExactUrl)
+{
+    m_device.box->connectTo(m_box.baseUrl());
+    m_model = std::make_unique<SessionShareContentModel>("session_1", m_device.services());
+    auto *cubit = m_model->cubit();
+    ASSERT_TRUE(runUntil([&] { return cubit->slotPhase() == "ready"; }));
+    for (const bool dark : {false, true}) {
+        show(m_model.get(), "de", dark);
+        const QString theme = dark ? "dark" : "light";
+        ASSERT_TRUE(shows("sharing.session_share.url_qr"));
+        EXPECT_FALSE(shows("sharing.session_share.status_badge"));
+        EXPECT_TRUE(shows("sharing.guest.scan_button"));
+        EXPECT_TRUE(findItem(*m_window, "sharing.session_share.copy_button")->isEnabled());
+        EXPECT_EQ(decodeShown("sharing.session_share.url_qr"),
+                  std::vector<std::string>{cubit->slotUrl().toStdString()});
+        shoot("session_share_opponent_link_de_" + theme);
+
+        click("sharing.session_share.mode_with_app_segment");
+        ASSERT_TRUE(runUntil([&] { return cubit->localPhase() == "ready"; }));
+        QTest::qWait(300);
+        ASSERT_TRUE(shows("sharing.session_share.local_qr"));
+        EXPECT_FALSE(shows("sharing.session_share.copy_button"));
+        EXPECT_TRUE(shows("sharing.guest.scan_button"));
+        EXPECT_EQ(decodeShown("sharing.session_share.local_qr"),
+                  std::vector<std::string>{cubit->localText().toStdString()});
+        shoot("session_share_opponent_offline_de_" + theme);
+
+        click("sharing.session_share.viewer_segment");
+        ASSERT_TRUE(runUntil([&] { return cubit->slotPhase() == "ready"; }));
+        QTest::qWait(300);
+        EXPECT_TRUE(shows("sharing.session_share.status_badge")) << "a pending share activates";
+        EXPECT_FALSE(shows("sharing.guest.scan_button"));
+        shoot("session_share_viewer_de_" + theme);
+
+        click("sharing.session_share.opponent_segment");
+        click("sharing.session_share.mode_without_app_segment");
+    }
+    EXPECT_EQ(m_device.outbox->enqueued.size(), 1u) << "one share per sheet";
+
+    // Copy puts exactly the slot's URL on the clipboard: the short URL for viewers...
+    click("sharing.session_share.viewer_segment");
+    click("sharing.session_share.copy_button");
+    const auto viewerUrl = QString::fromLatin1(shortBase) + "/" +
+                           QString::fromStdString(m_device.outbox->enqueued.at(0).shortCode);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), viewerUrl);
+    // ...the signed long URL for the opposing coach.
+    click("sharing.session_share.opponent_segment");
+    click("sharing.session_share.copy_button");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              *cubit->state().opponent.shortUrl);
+
+    // A revoked share loses its code and its actions.
+    auto revoked = m_device.outbox->enqueued.at(0);
+    revoked.status = SessionShareOutboxStatus::Revoked;
+    m_device.outbox->publish({revoked});
+    click("sharing.session_share.viewer_segment");
+    EXPECT_FALSE(shows("sharing.session_share.url_qr"));
+    EXPECT_FALSE(findItem(*m_window, "sharing.session_share.copy_button")->isEnabled());
+    shoot("session_share_viewer_revoked_de_light");
+}
+
+TEST_F(SessionShareContentViewTest, ABlockedOfflineCodeSaysWhyAndSharingReportsItCannotOpen)
+{
+    m_model = std::make_unique<SessionShareContentModel>("session_1", m_device.services());
+    show(m_model.get(), "en", false);
+    click("sharing.session_share.mode_with_app_segment");
+    ASSERT_TRUE(
+        runUntil([&] { return shows("sharing.session_share.local_blocked.box_not_connected"); }));
+    shoot("session_share_offline_blocked_en_light");
+    // This desktop has no system share sheet: the notice says so, nothing else changes.
+    click("sharing.session_share.mode_without_app_segment");
+    ASSERT_TRUE(runUntil([&] { return m_model->cubit()->actionsEnabled(); }));
+    click("sharing.session_share.system_share_button");
+    EXPECT_TRUE(shows("sharing.session_share.url_qr"));
+}
+
+TEST_F(SessionShareContentViewTest, TheScannerPipelineReadsAStillPictureOfTheCode)
+{
+    const OpponentLocalPayload payload{"S", "K",          "10.0.0.5:8080", "session_1",
+                                       "T", std::nullopt, std::nullopt};
+    QTemporaryDir dir;
+    const auto path = dir.filePath("code.png");
+    ASSERT_TRUE(qrCodeImage(payload.encode(), 6, 4).save(path));
+    QrScanner scanner(
+        QrScannerSource{"filesrc location=" + path.toStdString() + " ! pngdec ! imagefreeze"});
+    std::vector<std::string> seen;
+    scanner.setHandler([&](const std::string &text) {
+        seen.push_back(text);
+        return true;
+    });
+    ASSERT_TRUE(scanner.start());
+    ASSERT_TRUE(runUntil([&] { return !seen.empty() && scanner.hasFrame(); }, 10s));
+    scanner.stop();
+    EXPECT_EQ(seen.front(), payload.encode());
+}
+
+TEST_F(SessionShareContentViewTest, ASecondDeviceScansTheShownCodeJoinsTheBoxAndListsTheStream)
+{
+    // The sharing coach's laptop shows the offline code of its box.
+    const auto camera = FakeBox::camera(1, "Main", "rtsp://127.0.0.1/cam");
+    m_box.answerRecordings(nlohmann::ordered_json::array(
+        {FakeBox::recording("rec-1", camera, "session_1", "2026-05-02T15:30:00Z", "live",
+                            m_box.baseUrl() + "/hls/live.m3u8", "")}));
+    m_device.box->connectTo(m_box.baseUrl());
+    m_model = std::make_unique<SessionShareContentModel>("session_1", m_device.services());
+    show(m_model.get(), "de", false);
+    click("sharing.session_share.mode_with_app_segment");
+    ASSERT_TRUE(runUntil([&] { return m_model->cubit()->localPhase() == "ready"; }));
+    QTest::qWait(300);
+    auto *qr = findItem(*m_window, "sharing.session_share.local_qr");
+    ASSERT_TRUE(qr);
+    const QImage shot = m_window->grabWindow();
+    const QRectF box = qr->mapRectToScene(QRectF(0, 0, qr->width(), qr->height()));
+    QTemporaryDir dir;
+    const auto picture = dir.filePath("shown_code.png");
+    ASSERT_TRUE(shot.copy(box.toAlignedRect()).scaled(408, 408).save(picture));
+    closeTestWindow(m_window);
+    const auto keyOfTheBox = m_model->cubit()->state().local.payload->key;
+    m_box.requireGuestKey(keyOfTheBox);
+
+    // The opposing coach's laptop scans that picture from its own session.
+    Device opponent;
+    auto theirs = std::make_unique<SessionShareContentModel>(
+        "session_theirs",
+        opponent.services(QrScannerSource{"filesrc location=" + picture.toStdString() +
+                                          " ! pngdec ! imagefreeze"}));
+    show(theirs.get(), "de", false);
+    click("sharing.guest.scan_button");
+    ASSERT_TRUE(theirs->guestJoin());
+    auto *join = theirs->guestJoin()->cubit();
+    ASSERT_TRUE(runUntil([&] { return join->step() == "confirming"; }, 10s));
+    QTest::qWait(300);
+    EXPECT_TRUE(shows("sharing.guest.scan_confirm_button"));
+    shoot("guest_join_confirm_de_light");
+    click("sharing.guest.scan_confirm_button");
+    ASSERT_TRUE(runUntil([&] { return theirs->guestJoin() == nullptr; }, 10s));
+    ASSERT_TRUE(runUntil([&] { return shows("sharing.guest.live_tile"); }));
+    shoot("guest_live_tile_de_light");
+
+    ASSERT_EQ(opponent.refs->refs.size(), 1u);
+    const auto &ref = opponent.refs->refs[0];
+    EXPECT_EQ(ref.ownSessionId, "session_theirs");
+    EXPECT_EQ(ref.boxSessionId, "session_1");
+    EXPECT_EQ(ref.boxNodeId, std::optional<std::string>("box-opp-1"));
+    EXPECT_TRUE(opponent.registry->isBorrowed("box-opp-1"));
+    EXPECT_EQ(opponent.wifi->joins.size(), 1u);
+    // The borrowed box never saw the account's token.
+    for (const auto &request : m_box.peer().requests())
+        EXPECT_EQ(request.headers.count("authorization"), 0u) << request.target;
+
+    click("sharing.guest.live_remove_button");
+    ASSERT_TRUE(runUntil([&] { return opponent.refs->refs.empty(); }));
+    EXPECT_FALSE(opponent.registry->isBorrowed("box-opp-1"));
+    closeTestWindow(m_window);
+}
+
+TEST_F(SessionShareContentViewTest, TheGuestJoinSheetScansAndShowsTheNetworkToJoinByHand)
+{
+    Device opponent;
+    auto theirs = std::make_unique<SessionShareContentModel>(
+        "session_theirs",
+        opponent.services(QrScannerSource{"videotestsrc pattern=smpte ! video/x-raw,width=640,"
+                                          "height=480,framerate=10/1"}));
+    show(theirs.get(), "de", true);
+    click("sharing.guest.scan_button");
+    ASSERT_TRUE(theirs->guestJoin());
+    ASSERT_TRUE(runUntil([&] { return theirs->guestJoin()->scanner()->hasFrame(); }, 10s));
+    QTest::qWait(200);
+    EXPECT_TRUE(shows("sharing.guest.scan_cancel_button"));
+    shoot("guest_join_scanner_de_dark");
+
+    // No box answers at the code's address and this desktop cannot join Wi-Fi networks.
+    auto *join = theirs->guestJoin()->cubit();
+    const OpponentLocalPayload payload{"Zavro-Guest-7", "guest-key-1", "127.0.0.1:1",
+                                       "session_1",     "T",           std::string("Derby"),
+                                       std::nullopt};
+    ASSERT_TRUE(join->onScanned(payload.encode()));
+    QTest::qWait(200);
+    EXPECT_FALSE(theirs->guestJoin()->scanner()->running());
+    click("sharing.guest.scan_confirm_button");
+    ASSERT_TRUE(runUntil([&] { return join->step() == "manual_wifi"; }, 20s));
+    QTest::qWait(300);
+    EXPECT_TRUE(shows("sharing.guest.manual_wifi_name"));
+    EXPECT_TRUE(shows("sharing.guest.manual_wifi_key"));
+    shoot("guest_join_manual_wifi_de_dark");
+    click("sharing.guest.manual_retry_button");
+    ASSERT_TRUE(runUntil([&] { return join->step() == "manual_wifi"; }, 20s));
+    EXPECT_EQ(opponent.wifi->joins.size(), 2u);
+    EXPECT_TRUE(opponent.refs->refs.empty());
+}
+
+} // namespace
