@@ -14,6 +14,7 @@
 #include "app/features/login/parked_account_dialogs.h"
 #include "app/features/membership/invitation_deep_link_coordinator.h"
 #include "app/features/membership/membership_refresh_coordinator.h"
+#include "app/features/recorder_entity_setup/recorder_entity_setup_sheet.h"
 #include "app/features/sharing/share_token_beacon.h"
 #include "app/routing/app_router.h"
 #include "app/routing/app_router_controller.h"
@@ -71,6 +72,8 @@
 #include <QPalette>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 namespace zavro {
 
@@ -180,6 +183,8 @@ struct App::Parts
     // Shared so that an update action left in the notice centre can tell that the App is gone.
     std::shared_ptr<TaskSet> tasks = std::make_shared<TaskSet>();
     Subscription updateAnnouncements;
+    // Shows the team set-up sheet of a connected box for the coordinator's offers.
+    std::unique_ptr<RecorderEntitySetupShell> entitySetupShell;
     bool disposed = false;
 };
 
@@ -376,6 +381,7 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     }
 
     startAccountSheets();
+    startEntitySetupSheet();
 
     p.wireOutdatedGate = std::make_unique<WireOutdatedGate>(sync->dizuvorareConnectionState(),
                                                             p.hooks.openUpdateFlow);
@@ -719,6 +725,44 @@ void App::startAccountSheets()
     }
 }
 
+namespace {
+
+/// The visible window that shows this engine's pages.
+QQuickItem *windowContentOf(QQmlEngine *engine)
+{
+    for (auto *window : QGuiApplication::topLevelWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (!quick || !quick->isVisible())
+            continue;
+        for (auto *child : quick->contentItem()->childItems())
+            if (qmlEngine(child) == engine)
+                return quick->contentItem();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void App::startEntitySetupSheet()
+{
+    auto &p = *m_parts;
+    std::shared_ptr<RecorderEntitySetupCoordinator> coordinator;
+    try {
+        coordinator = p.locator.getIfRegistered<RecorderEntitySetupCoordinator>();
+    } catch (const std::exception &e) {
+        appLog().warning("The team set-up is not available", ErrorInfo(e));
+    }
+    if (!coordinator)
+        return;
+    QPointer<QQmlEngine> engine = qobject_cast<QQmlEngine *>(parent());
+    p.entitySetupShell = std::make_unique<RecorderEntitySetupShell>(
+        std::move(coordinator), [engine, self = QPointer<App>(this)](RecorderEntitySetupTrigger trigger) {
+            const bool dark = self && self->dark();
+            return showRecorderEntitySetupSheet(engine, windowContentOf(engine),
+                                                std::move(trigger), dark);
+        });
+}
+
 AccountSheets *App::accountSheets() const
 {
     return m_parts->accountSheets.get();
@@ -753,6 +797,7 @@ void App::dispose()
     if (p.disposed)
         return;
     p.disposed = true;
+    p.entitySetupShell.reset();
     if (p.noticePublishers)
         p.noticePublishers->dispose();
     if (p.budgetExceeded)

@@ -160,6 +160,7 @@ private:
     void startInvitations(const AppConfig &config);
     void startNoticePublishers();
     void startAccountSheets();
+    void startEntitySetupSheet();
     void applyLanguage();
 
     struct Parts;

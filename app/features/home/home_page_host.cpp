@@ -4,6 +4,8 @@
 #include "app/app/app_bloc.h"
 #include "app/features/box_auth/box_admin_auth_controller.h"
 #include "app/features/home/home_actions.h"
+#include "app/features/recorder_entity_setup/recorder_entity_setup_coordinator.h"
+#include "core/async/task_set.h"
 #include "app/features/home/home_page_cubit.h"
 #include "app/features/login/account_sheets.h"
 #include "app/features/login/parked_account_dialogs.h"
@@ -52,9 +54,12 @@ class StandInHomeActions final : public HomeActions
 {
 public:
     StandInHomeActions(std::shared_ptr<LogoutServerUseCase> logout,
-                       std::shared_ptr<BoxAdminSignInOpener> adminSignIn, AccountSheets *sheets)
-        : m_logout(std::move(logout)), m_adminSignIn(std::move(adminSignIn)), m_sheets(sheets)
+                       std::shared_ptr<BoxAdminSignInOpener> adminSignIn, AccountSheets *sheets,
+                       std::shared_ptr<RecorderEntitySetupCoordinator> teamSetup)
+        : m_logout(std::move(logout)), m_adminSignIn(std::move(adminSignIn)), m_sheets(sheets),
+          m_teamSetup(std::move(teamSetup))
     {}
+    ~StandInHomeActions() override { m_tasks.close(); }
     void openSignIn() override
     {
         if (m_sheets)
@@ -66,7 +71,13 @@ public:
     {
         hostLog().info("The invitation code sheet is not available yet");
     }
-    void chooseTeams() override { hostLog().info("The team choice is not available yet"); }
+    void chooseTeams() override
+    {
+        if (m_teamSetup)
+            m_tasks.start(m_teamSetup->triggerManually());
+        else
+            hostLog().info("The team choice is not available yet");
+    }
     QCoro::Task<bool> confirmDiscard(std::string label, std::int64_t unsyncedChanges) override
     {
         if (!m_sheets)
@@ -95,7 +106,18 @@ private:
     std::shared_ptr<LogoutServerUseCase> m_logout;
     std::shared_ptr<BoxAdminSignInOpener> m_adminSignIn;
     QPointer<AccountSheets> m_sheets;
+    std::shared_ptr<RecorderEntitySetupCoordinator> m_teamSetup;
+    TaskSet m_tasks;
 };
+
+std::shared_ptr<RecorderEntitySetupCoordinator> teamSetupOf(ServiceLocator &locator)
+{
+    try {
+        return locator.getIfRegistered<RecorderEntitySetupCoordinator>();
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
 
 } // namespace
 
@@ -139,7 +161,7 @@ std::unique_ptr<HomePageCubit> HomePageHost::create(ServiceLocator &locator, QOb
     if (!sources.actions)
         sources.actions = std::make_shared<StandInHomeActions>(
             locator.getIfRegistered<LogoutServerUseCase>(),
-            locator.getIfRegistered<BoxAdminSignInOpener>(), sheets);
+            locator.getIfRegistered<BoxAdminSignInOpener>(), sheets, teamSetupOf(locator));
     if (timers)
         sources.timers = std::move(timers);
     return std::make_unique<HomePageCubit>(std::move(sources));

@@ -91,6 +91,11 @@ public:
     std::size_t seededChanges() const { return m_seeded; }
     /// The cloud (auth, sync and REST) out of reach (503) or back.
     void setCloudReachable(bool reachable);
+    /// The box announces a team of its own (offered by the team sheet when the App connects),
+    /// answers its admin sign-in with `boxAdminPassword`, and has two remote controls plugged
+    /// in, one of them not set up yet, with a few actions to bind.
+    void equipBoxWithTeamsAndRemotes();
+    static constexpr const char *boxAdminPassword = "demo-box-admin";
 
     FakeHttpPeer &cloud() { return m_sync.peer(); }
     FakeCloudSyncServer &sync() { return m_sync; }
@@ -99,6 +104,7 @@ public:
     FakeBox &box() { return m_box; }
 
 private:
+    bool m_boxEquipped = false;
     void seedOrganisation();
     void scriptCloudApi();
     /// The answers of the shared session's share and metadata endpoints; none for other paths.

@@ -59,6 +59,8 @@ int main(int argc, char **argv)
 
     try {
         zavro::test::DemoWorld world(parser.value(fixturesOption).toStdString());
+        // Only the program: the walkthrough tests keep the box without teams or remotes.
+        world.equipBoxWithTeamsAndRemotes();
         if (parser.isSet(settingsOption)) {
             QString error;
             if (!world.writeSettings(parser.value(settingsOption), &error)) {
