@@ -49,9 +49,9 @@ std::string devicesAnswer()
     for (int s = 0; s < 2; ++s)
         scopes["orgs"].push_back({{"id", "org-" + std::to_string(s)}, {"name", "Verein"}});
     for (int s = 0; s < 4; ++s)
-        scopes["entities"].push_back(
-            {{"id", "team-" + std::to_string(s)}, {"name", "U1" + std::to_string(s)},
-             {"org_id", "org-0"}});
+        scopes["entities"].push_back({{"id", "team-" + std::to_string(s)},
+                                      {"name", "U1" + std::to_string(s)},
+                                      {"org_id", "org-0"}});
     Json devices = Json::array();
     for (int d = 0; d < 20; ++d) {
         const std::string key = "usb:046d:c52b:port-" + std::to_string(d);

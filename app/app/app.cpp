@@ -756,10 +756,11 @@ void App::startEntitySetupSheet()
         return;
     QPointer<QQmlEngine> engine = qobject_cast<QQmlEngine *>(parent());
     p.entitySetupShell = std::make_unique<RecorderEntitySetupShell>(
-        std::move(coordinator), [engine, self = QPointer<App>(this)](RecorderEntitySetupTrigger trigger) {
+        std::move(coordinator),
+        [engine, self = QPointer<App>(this)](RecorderEntitySetupTrigger trigger) {
             const bool dark = self && self->dark();
-            return showRecorderEntitySetupSheet(engine, windowContentOf(engine),
-                                                std::move(trigger), dark);
+            return showRecorderEntitySetupSheet(engine, windowContentOf(engine), std::move(trigger),
+                                                dark);
         });
 }
 

@@ -5,16 +5,16 @@
 #include "core/config/app_config.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/key_value_store.h"
-#include "data/repositories/crdt/crdt_document_repository.h"
-#include "domain/features/account/auth_state_repository.h"
-#include "domain/features/box/watch_box_discovery_status_use_case.h"
-#include "domain/features/entity_hub/entity_visibility_repository.h"
 #include "core/platform/secure_store.h"
 #include "data/repositories/box/box_discovery_source.h"
+#include "data/repositories/crdt/crdt_document_repository.h"
 #include "data/services/remote/box/recorder_local_api_http.h"
 #include "data/services/remote/recorder/recorder_setup_api.h"
 #include "data/services/remote/router/glinet_api.h"
+#include "domain/features/account/auth_state_repository.h"
 #include "domain/features/box/recorder_health.h"
+#include "domain/features/box/watch_box_discovery_status_use_case.h"
+#include "domain/features/entity_hub/entity_visibility_repository.h"
 
 namespace zavro {
 
@@ -69,7 +69,8 @@ void registerRecorderSetup(ServiceLocator &locator)
             Stream<BoxDiscoveryStatus> status;
             if (auto discovery = locator.getIfRegistered<WatchBoxDiscoveryStatusUseCase>())
                 status = discovery->call();
-            std::weak_ptr<AuthStateRepository> auth = locator.getIfRegistered<AuthStateRepository>();
+            std::weak_ptr<AuthStateRepository> auth =
+                locator.getIfRegistered<AuthStateRepository>();
             auto userId = [auth]() -> std::optional<std::string> {
                 const auto repository = auth.lock();
                 const auto current = repository ? repository->current() : std::nullopt;
@@ -79,8 +80,7 @@ void registerRecorderSetup(ServiceLocator &locator)
             };
             return std::make_shared<RecorderEntitySetupCoordinator>(
                 std::move(status), std::move(userId),
-                std::static_pointer_cast<DocumentRepository>(
-                    locator.get<CrdtDocumentRepository>()),
+                std::static_pointer_cast<DocumentRepository>(locator.get<CrdtDocumentRepository>()),
                 locator.get<EntityVisibilityRepository>(),
                 std::make_shared<RecorderSetupMemory>(locator.getIfRegistered<KeyValueStore>()));
         });

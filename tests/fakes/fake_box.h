@@ -236,8 +236,8 @@ public:
     {
         m_input = std::move(state);
         auto before = m_peer.responder;
-        m_peer.responder = [this, before](const RecordedRequest &request)
-            -> std::optional<FakeReply> {
+        m_peer.responder = [this,
+                            before](const RecordedRequest &request) -> std::optional<FakeReply> {
             if (auto answer = inputAnswer(request)) {
                 if (m_input.failing.contains(request.path()))
                     answer = FakeReply{.status = 503};
@@ -267,7 +267,9 @@ public:
             list.push_back({{"button_key", deviceKey + "/btn/" + std::to_string(n)},
                             {"name", "Taste " + std::to_string(n)},
                             {"bindings", nlohmann::ordered_json::array()}});
-        return {{"device_key", deviceKey}, {"name", std::move(name)}, {"online", online},
+        return {{"device_key", deviceKey},
+                {"name", std::move(name)},
+                {"online", online},
                 {"buttons", std::move(list)}};
     }
 

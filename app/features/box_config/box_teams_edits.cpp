@@ -21,8 +21,8 @@ bool isDeleted(const CrdtDocument &document)
 } // namespace
 
 CrdtDocument savedTeamDocument(const std::optional<CrdtDocument> &stored, const std::string &id,
-                               const std::string &name,
-                               const std::optional<std::string> &shortName, const Hlc &stamp)
+                               const std::string &name, const std::optional<std::string> &shortName,
+                               const Hlc &stamp)
 {
     CrdtMeta meta;
     meta.createdAt = stored ? stored->meta.createdAt : stamp;

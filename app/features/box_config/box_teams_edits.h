@@ -22,8 +22,8 @@ struct BoxTeamView
 /// The club document after a save: "name" and "short_name" (no value when none) and the
 /// "deleted" flag cleared, all with `stamp`; every other part and the creation stamp kept.
 CrdtDocument savedTeamDocument(const std::optional<CrdtDocument> &stored, const std::string &id,
-                               const std::string &name,
-                               const std::optional<std::string> &shortName, const Hlc &stamp);
+                               const std::string &name, const std::optional<std::string> &shortName,
+                               const Hlc &stamp);
 /// The stored club with its "deleted" flag set at `stamp`; none without a stored document.
 std::optional<CrdtDocument> deletedTeamDocument(const std::optional<CrdtDocument> &stored,
                                                 const Hlc &stamp);

@@ -106,10 +106,10 @@ void BoxTeamsModel::attach(BoxTeamsServices services)
             });
     }
     m_boxSubscription = m_services.boxStatus.listen([this](const BoxDiscoveryStatus &status) {
-            const auto *connected = std::get_if<BoxDiscoveryConnected>(&status);
-            m_boxId = connected ? std::optional(connected->recorderId) : std::nullopt;
-            publish();
-        });
+        const auto *connected = std::get_if<BoxDiscoveryConnected>(&status);
+        m_boxId = connected ? std::optional(connected->recorderId) : std::nullopt;
+        publish();
+    });
     m_documentsSubscription = m_services.documents->watchDocumentsByType("entity").listen(
         [this](const std::vector<CrdtDocument> &documents) {
             m_documents = documents;
@@ -222,10 +222,9 @@ QCoro::Task<bool> BoxTeamsModel::saveTeam(std::string id, std::string name, std:
         co_return false;
     }
     const Hlc stamp = clock->next();
-    auto document = savedTeamDocument(*stored, id, cleanName,
-                                      cleanShort.empty() ? std::nullopt
-                                                         : std::optional<std::string>(cleanShort),
-                                      stamp);
+    auto document = savedTeamDocument(
+        *stored, id, cleanName,
+        cleanShort.empty() ? std::nullopt : std::optional<std::string>(cleanShort), stamp);
     const bool created = !stored->has_value();
     auto writing = documents->upsertDocument(std::move(document));
     const auto written = co_await std::move(writing);
@@ -273,30 +272,33 @@ void BoxTeamsModel::openTeam(const QString &id)
     Q_EMIT sessionsChanged();
     if (m_openedId.empty() || !m_services.sessions)
         return;
-    m_sessionsSubscription = m_services.sessions->call(m_openedId).listen(
-        [this](const Result<std::vector<SessionV2>> &result) {
-            std::vector<SessionV2> sessions;
-            if (result)
-                sessions = result.value();
-            std::stable_sort(sessions.begin(), sessions.end(),
-                             [](const SessionV2 &a, const SessionV2 &b) {
-                                 return a.scheduledStart > b.scheduledStart;
-                             });
-            const AppLocalizations *l10n = nullptr;
-            if (auto *engine = qmlEngine(this))
-                l10n = &AppTranslator::of(*engine).localizations();
-            m_sessionRows.clear();
-            for (const auto &session : sessions) {
-                const QString start =
-                    l10n ? QString::fromStdString(formatStartTime(*l10n, session.scheduledStart))
-                         : QString();
-                m_sessionRows.push_back(QVariantMap{{"id", QString::fromStdString(session.id)},
-                                                    {"title", QString::fromStdString(session.title)},
-                                                    {"start", start}});
-            }
-            m_sessionsLoaded = true;
-            Q_EMIT sessionsChanged();
-        });
+    m_sessionsSubscription =
+        m_services.sessions->call(m_openedId)
+            .listen([this](const Result<std::vector<SessionV2>> &result) {
+                std::vector<SessionV2> sessions;
+                if (result)
+                    sessions = result.value();
+                std::stable_sort(sessions.begin(), sessions.end(),
+                                 [](const SessionV2 &a, const SessionV2 &b) {
+                                     return a.scheduledStart > b.scheduledStart;
+                                 });
+                const AppLocalizations *l10n = nullptr;
+                if (auto *engine = qmlEngine(this))
+                    l10n = &AppTranslator::of(*engine).localizations();
+                m_sessionRows.clear();
+                for (const auto &session : sessions) {
+                    const QString start =
+                        l10n
+                            ? QString::fromStdString(formatStartTime(*l10n, session.scheduledStart))
+                            : QString();
+                    m_sessionRows.push_back(
+                        QVariantMap{{"id", QString::fromStdString(session.id)},
+                                    {"title", QString::fromStdString(session.title)},
+                                    {"start", start}});
+                }
+                m_sessionsLoaded = true;
+                Q_EMIT sessionsChanged();
+            });
 }
 
 } // namespace zavro

@@ -87,8 +87,7 @@ public:
     Q_INVOKABLE void openTeam(const QString &id);
 
     QCoro::Task<bool> createTeam(std::string name, std::string shortName);
-    QCoro::Task<bool> saveTeam(std::string id, std::string name, std::string shortName,
-                               bool isNew);
+    QCoro::Task<bool> saveTeam(std::string id, std::string name, std::string shortName, bool isNew);
     QCoro::Task<bool> deleteTeam(std::string id);
 
 Q_SIGNALS:

@@ -326,11 +326,9 @@ QCoro::Task<std::optional<std::string>> BoxInputCubit::forget(std::string device
     co_return co_await std::move(running);
 }
 
-QCoro::Task<std::optional<std::string>> BoxInputCubit::bind(std::string actionId,
-                                                            std::string buttonKey,
-                                                            std::string gesture,
-                                                            nlohmann::ordered_json params,
-                                                            std::string scope)
+QCoro::Task<std::optional<std::string>>
+BoxInputCubit::bind(std::string actionId, std::string buttonKey, std::string gesture,
+                    nlohmann::ordered_json params, std::string scope)
 {
     auto change = m_api->putInputBinding(m_token, m_baseUrl, buttonKey, gesture, scope, actionId,
                                          std::move(params));

@@ -47,8 +47,7 @@ const RecorderInputAction *BoxInputData::actionById(const std::string &id) const
     return nullptr;
 }
 
-std::vector<RecorderInputProfile>
-BoxInputData::profilesFor(const RecorderInputDevice &device) const
+std::vector<RecorderInputProfile> BoxInputData::profilesFor(const RecorderInputDevice &device) const
 {
     std::vector<RecorderInputProfile> supported;
     for (const auto &profile : profiles)
@@ -96,8 +95,7 @@ BoxInputData::adoptionCandidateFor(const RecorderInputDevice &device) const
     return candidate;
 }
 
-std::optional<std::set<std::string>>
-BoxInputData::entityIdsForScope(const std::string &scope) const
+std::optional<std::set<std::string>> BoxInputData::entityIdsForScope(const std::string &scope) const
 {
     if (scope.rfind("entity:", 0) == 0)
         return std::set<std::string>{scope.substr(7)};

@@ -386,8 +386,9 @@ QVariantList BoxInputPageModel::matrix() const
                                         {"bound", binding != nullptr},
                                         {"disabled", disabled}});
         }
-        rows.push_back(QVariantMap{
-            {"buttonKey", q(button.buttonKey)}, {"label", q(buttonLabel(button))}, {"cells", cells}});
+        rows.push_back(QVariantMap{{"buttonKey", q(button.buttonKey)},
+                                   {"label", q(buttonLabel(button))},
+                                   {"cells", cells}});
     }
     return rows;
 }
@@ -648,10 +649,10 @@ void BoxInputPageModel::bind(const QString &actionId, const QString &buttonKey,
     const auto shown = shownScope();
     if (!action || !shown)
         return;
-    const auto params = action->params.empty()
-                            ? Json::object()
-                            : sanitizedParamValues(*action, jsonOf(values),
-                                                   current->entityIdsForScope(*shown));
+    const auto params =
+        action->params.empty()
+            ? Json::object()
+            : sanitizedParamValues(*action, jsonOf(values), current->entityIdsForScope(*shown));
     m_tasks->start(
         runBind(actionId.toStdString(), buttonKey.toStdString(), gesture.toStdString(), params));
 }

@@ -130,8 +130,8 @@ public:
                                       const QString &value, bool selected) const;
     /// Binds with the cleaned values (an action without parameters with none). Emits `bindDone`
     /// with the box's code or "".
-    Q_INVOKABLE void bind(const QString &actionId, const QString &buttonKey,
-                          const QString &gesture, const QVariant &values);
+    Q_INVOKABLE void bind(const QString &actionId, const QString &buttonKey, const QString &gesture,
+                          const QVariant &values);
     /// Emits `unbindDone`.
     Q_INVOKABLE void unbind(const QString &buttonKey, const QString &gesture);
     Q_INVOKABLE void showNotice(const QString &text);

@@ -284,8 +284,7 @@ QCoro::Task<> RecorderEntitySetupCoordinator::triggerManually()
     const auto candidates = co_await std::move(finding);
     if (!*alive || !candidates || candidates->empty())
         co_return;
-    offer({RecorderEntitySetupTrigger::Kind::FirstConnect, box.recorderId, box.name,
-           *candidates});
+    offer({RecorderEntitySetupTrigger::Kind::FirstConnect, box.recorderId, box.name, *candidates});
 }
 
 } // namespace zavro

@@ -164,9 +164,8 @@ RecorderEntitySetupShell::RecorderEntitySetupShell(
     std::shared_ptr<RecorderEntitySetupCoordinator> coordinator, Show show)
     : m_coordinator(std::move(coordinator)), m_show(std::move(show))
 {
-    m_triggers = m_coordinator->triggers().listen([this](const RecorderEntitySetupTrigger &t) {
-        m_tasks.start(handle(t));
-    });
+    m_triggers = m_coordinator->triggers().listen(
+        [this](const RecorderEntitySetupTrigger &t) { m_tasks.start(handle(t)); });
 }
 
 RecorderEntitySetupShell::~RecorderEntitySetupShell()
@@ -203,5 +202,5 @@ QCoro::Task<> RecorderEntitySetupShell::handle(RecorderEntitySetupTrigger trigge
 
 } // namespace zavro
 
-#include "recorder_entity_setup_sheet.moc"
 #include "moc_recorder_entity_setup_sheet.cpp"
+#include "recorder_entity_setup_sheet.moc"

@@ -166,12 +166,14 @@ public:
     setInputDeviceName(std::string token, std::string baseUrl, std::string deviceKey,
                        std::optional<std::string> name) = 0;
     /// Accepted only when the box says the profile was "synced".
-    virtual QCoro::Task<RecorderInputWriteResult>
-    setInputDeviceProfile(std::string token, std::string baseUrl, std::string deviceKey,
-                          std::string profileId) = 0;
-    virtual QCoro::Task<RecorderInputWriteResult>
-    adoptInputDevice(std::string token, std::string baseUrl, std::string deviceKey,
-                     std::string sourceDeviceKey) = 0;
+    virtual QCoro::Task<RecorderInputWriteResult> setInputDeviceProfile(std::string token,
+                                                                        std::string baseUrl,
+                                                                        std::string deviceKey,
+                                                                        std::string profileId) = 0;
+    virtual QCoro::Task<RecorderInputWriteResult> adoptInputDevice(std::string token,
+                                                                   std::string baseUrl,
+                                                                   std::string deviceKey,
+                                                                   std::string sourceDeviceKey) = 0;
     virtual QCoro::Task<RecorderInputWriteResult>
     forgetInputDevice(std::string token, std::string baseUrl, std::string deviceKey) = 0;
     virtual QCoro::Task<RecorderInputWriteResult>

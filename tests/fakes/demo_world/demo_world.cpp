@@ -307,14 +307,16 @@ void DemoWorld::equipBoxWithTeamsAndRemotes()
     auto presenter = FakeBox::inputDevice("usb:046d:c538:1-1.2", "Logitech R400", true, 4);
     presenter["profile_id"] = "presenter";
     presenter["custom_name"] = "Bank Heim";
-    presenter["buttons"][0]["bindings"].push_back(
-        {{"gesture", "single"}, {"action_id", "goal_home"}, {"scope", std::string("org:") + DemoIds::org}});
+    presenter["buttons"][0]["bindings"].push_back({{"gesture", "single"},
+                                                   {"action_id", "goal_home"},
+                                                   {"scope", std::string("org:") + DemoIds::org}});
     input.devices = ordered_json::array(
         {presenter, FakeBox::inputDevice("usb:1209:f001:1-1.3", "USB Footswitch", true, 2)});
-    input.scopes = {{"orgs", ordered_json::array({{{"id", DemoIds::org}, {"name", "Demo-Verein"}}})},
-                    {"entities", ordered_json::array({{{"id", DemoIds::firstTeam},
-                                                       {"name", "U17"},
-                                                       {"org_id", DemoIds::org}}})}};
+    input.scopes = {
+        {"orgs", ordered_json::array({{{"id", DemoIds::org}, {"name", "Demo-Verein"}}})},
+        {"entities",
+         ordered_json::array(
+             {{{"id", DemoIds::firstTeam}, {"name", "U17"}, {"org_id", DemoIds::org}}})}};
     input.activeScope = {{"scope", std::string("org:") + DemoIds::org}, {"source", "last_used"}};
     m_box.emulateInputApi(std::move(input));
     m_boxEquipped = true;

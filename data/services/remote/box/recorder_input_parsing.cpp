@@ -139,8 +139,7 @@ std::optional<RecorderInputProfile> readProfile(const Json &entry)
     auto pid = requiredText(entry, "pid", false);
     if (!id || !name || !vid || !pid)
         return std::nullopt;
-    return RecorderInputProfile{std::move(*id), std::move(*name), std::move(*vid),
-                                std::move(*pid)};
+    return RecorderInputProfile{std::move(*id), std::move(*name), std::move(*vid), std::move(*pid)};
 }
 
 std::optional<RecorderInputActionEntityOptions> readEntityOptions(const Json &entry)
@@ -303,8 +302,7 @@ std::optional<RecorderInputLearnEvent> readLearnEvent(const Json &entry)
     return event;
 }
 
-template <typename T, typename Read>
-std::optional<T> guarded(const Json &answer, Read &&read)
+template <typename T, typename Read> std::optional<T> guarded(const Json &answer, Read &&read)
 {
     if (!answer.is_object())
         return std::nullopt;

@@ -85,10 +85,9 @@ public:
     fetchInputActions(std::string token, std::string baseUrl) override;
     QCoro::Task<std::optional<RecorderInputDevicesSnapshot>>
     fetchInputDevices(std::string token, std::string baseUrl) override;
-    QCoro::Task<RecorderInputWriteResult> setInputDeviceName(std::string token,
-                                                             std::string baseUrl,
-                                                             std::string deviceKey,
-                                                             std::optional<std::string> name) override;
+    QCoro::Task<RecorderInputWriteResult>
+    setInputDeviceName(std::string token, std::string baseUrl, std::string deviceKey,
+                       std::optional<std::string> name) override;
     QCoro::Task<RecorderInputWriteResult> setInputDeviceProfile(std::string token,
                                                                 std::string baseUrl,
                                                                 std::string deviceKey,

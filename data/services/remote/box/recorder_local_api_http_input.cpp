@@ -129,8 +129,8 @@ RecorderInputWriteResult writeResult(const InputReply &reply, const char *operat
         return {std::nullopt, true};
     if (reply.error) {
         auto code = reply.errorCode();
-        inputLogger().warning(std::string(operation) + " rejected: " +
-                              (code ? *code : reply.describe()));
+        inputLogger().warning(std::string(operation) +
+                              " rejected: " + (code ? *code : reply.describe()));
         return {std::move(code), false};
     }
     inputLogger().warning(std::string(operation) + " failed",
@@ -196,9 +196,9 @@ RecorderLocalApiHttp::setInputDeviceName(std::string token, std::string baseUrl,
     Json body{{"device_key", deviceKey}, {"name", nullptr}};
     if (name)
         body["name"] = *name;
-    auto sending = inputExchange(std::move(baseUrl), std::move(token), HttpMethod::Put,
-                                 "/api/admin/input/devices/name", std::move(body),
-                                 m_options.timers);
+    auto sending =
+        inputExchange(std::move(baseUrl), std::move(token), HttpMethod::Put,
+                      "/api/admin/input/devices/name", std::move(body), m_options.timers);
     const InputReply reply = co_await std::move(sending);
     co_return writeResult(reply, "setInputDeviceName");
 }
@@ -208,9 +208,9 @@ RecorderLocalApiHttp::setInputDeviceProfile(std::string token, std::string baseU
                                             std::string deviceKey, std::string profileId)
 {
     Json body{{"device_key", deviceKey}, {"profile_id", profileId}};
-    auto sending = inputExchange(std::move(baseUrl), std::move(token), HttpMethod::Put,
-                                 "/api/admin/input/devices/profile", std::move(body),
-                                 m_options.timers);
+    auto sending =
+        inputExchange(std::move(baseUrl), std::move(token), HttpMethod::Put,
+                      "/api/admin/input/devices/profile", std::move(body), m_options.timers);
     const InputReply reply = co_await std::move(sending);
     if (reply.ok()) {
         // The box confirms that the remote took the model; an answer without it did not.
@@ -233,16 +233,16 @@ RecorderLocalApiHttp::adoptInputDevice(std::string token, std::string baseUrl,
                                        std::string deviceKey, std::string sourceDeviceKey)
 {
     Json body{{"device_key", deviceKey}, {"source_device_key", sourceDeviceKey}};
-    auto sending = inputExchange(std::move(baseUrl), std::move(token), HttpMethod::Post,
-                                 "/api/admin/input/devices/adopt", std::move(body),
-                                 m_options.timers);
+    auto sending =
+        inputExchange(std::move(baseUrl), std::move(token), HttpMethod::Post,
+                      "/api/admin/input/devices/adopt", std::move(body), m_options.timers);
     const InputReply reply = co_await std::move(sending);
     co_return writeResult(reply, "adoptInputDevice");
 }
 
-QCoro::Task<RecorderInputWriteResult>
-RecorderLocalApiHttp::forgetInputDevice(std::string token, std::string baseUrl,
-                                        std::string deviceKey)
+QCoro::Task<RecorderInputWriteResult> RecorderLocalApiHttp::forgetInputDevice(std::string token,
+                                                                              std::string baseUrl,
+                                                                              std::string deviceKey)
 {
     Json body{{"device_key", deviceKey}};
     auto sending = inputExchange(std::move(baseUrl), std::move(token), HttpMethod::Delete,
@@ -252,9 +252,9 @@ RecorderLocalApiHttp::forgetInputDevice(std::string token, std::string baseUrl,
 }
 
 QCoro::Task<RecorderInputWriteResult>
-RecorderLocalApiHttp::putInputBinding(std::string token, std::string baseUrl,
-                                      std::string buttonKey, std::string gesture,
-                                      std::string scope, std::string actionId, Json params)
+RecorderLocalApiHttp::putInputBinding(std::string token, std::string baseUrl, std::string buttonKey,
+                                      std::string gesture, std::string scope, std::string actionId,
+                                      Json params)
 {
     if (!params.is_object())
         params = Json::object();
@@ -305,10 +305,9 @@ QCoro::Task<std::optional<RecorderInputLearnEvents>>
 RecorderLocalApiHttp::fetchInputLearnEvents(std::string token, std::string baseUrl,
                                             std::int64_t cursor)
 {
-    auto sending =
-        inputExchange(std::move(baseUrl), std::move(token), HttpMethod::Get,
-                      "/api/admin/input/learn/events?since=" + std::to_string(cursor),
-                      std::nullopt, m_options.timers);
+    auto sending = inputExchange(std::move(baseUrl), std::move(token), HttpMethod::Get,
+                                 "/api/admin/input/learn/events?since=" + std::to_string(cursor),
+                                 std::nullopt, m_options.timers);
     const InputReply reply = co_await std::move(sending);
     auto events = readAnswer<RecorderInputLearnEvents>(reply, "fetchInputLearnEvents",
                                                        parseRecorderInputLearnEvents);

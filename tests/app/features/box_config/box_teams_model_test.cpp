@@ -138,8 +138,8 @@ TEST_F(BoxTeamsModelTest, AnEditKeepsIdCreationClockAndOtherFields)
     const auto id = m_visibility->recorded[0].entityId;
     // Another writer adds a field of its own.
     auto before = *stored(id);
-    before.fields.set("sportSlug", LwwRegister{JsonValue(nlohmann::ordered_json("volleyball")),
-                                               m_clock.next()});
+    before.fields.set("sportSlug",
+                      LwwRegister{JsonValue(nlohmann::ordered_json("volleyball")), m_clock.next()});
     ASSERT_TRUE(runTask(m_documents.upsertDocument(before), 5s));
     ASSERT_TRUE(runUntil([&] { return model.teamViews().size() == 1; }, 5s));
 

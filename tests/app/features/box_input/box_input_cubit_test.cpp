@@ -225,8 +225,8 @@ TEST_F(BoxInputCubitTest, ChangesReloadOnlyWhenAcceptedAndPassRefusalCodesOn)
 {
     runTask(m_cubit->start(), 10s);
     const int loads = requests("/api/admin/input/actions");
-    EXPECT_EQ(runTask(m_cubit->bind("unknown", "usb:046d:c52b:1/btn/1", "single",
-                                    Json::object(), "org:o1"),
+    EXPECT_EQ(runTask(m_cubit->bind("unknown", "usb:046d:c52b:1/btn/1", "single", Json::object(),
+                                    "org:o1"),
                       10s),
               "unknown_action");
     EXPECT_EQ(requests("/api/admin/input/actions"), loads);
@@ -330,8 +330,8 @@ TEST(BoxInputDataTest, InitialScopeTable)
          RecorderInputActiveScope{"entity:gone", "live"}, bound("entity:t2"), "entity:t2"},
         {"bound organisation", scopes, std::nullopt, bound("org:o1"), "org:o1"},
         {"no bindings: first team", scopes, std::nullopt, device("k"), "entity:t1"},
-        {"no teams: first organisation", RecorderInputScopes{{{"o1", "Club"}}, {}},
-         std::nullopt, device("k"), "org:o1"},
+        {"no teams: first organisation", RecorderInputScopes{{{"o1", "Club"}}, {}}, std::nullopt,
+         device("k"), "org:o1"},
         {"no scope at all", RecorderInputScopes{}, std::nullopt, bound("org:o1"), std::nullopt},
     };
     for (const auto &c : cases) {

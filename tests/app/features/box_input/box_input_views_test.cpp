@@ -61,9 +61,9 @@ protected:
         bank["buttons"][2]["supports_hold"] = false;
         bank["buttons"][0]["bindings"].push_back(
             {{"gesture", "single"}, {"action_id", "goal_home"}, {"scope", "org:o1"}});
-        state.devices = Json::array({bank, FakeBox::inputDevice("usb:046d:c538:2", "Logitech R400",
-                                                                true, 3),
-                                     FakeBox::inputDevice("usb:1209:0001:9", "Pad", false, 2)});
+        state.devices =
+            Json::array({bank, FakeBox::inputDevice("usb:046d:c538:2", "Logitech R400", true, 3),
+                         FakeBox::inputDevice("usb:1209:0001:9", "Pad", false, 2)});
         state.scopes = Json::parse(R"({"orgs": [{"id": "o1", "name": "Demo-Verein"}],
             "entities": [{"id": "t1", "name": "U17", "org_id": "o1"}]})");
         state.activeScope = Json::parse(R"({"scope": "org:o1", "source": "recording"})");
@@ -108,8 +108,7 @@ protected:
     }
     const RecorderInputDevice *device(const std::string &key)
     {
-        const auto *loaded =
-            std::get_if<LoadableLoaded<BoxInputData>>(&m_input->cubit()->state());
+        const auto *loaded = std::get_if<LoadableLoaded<BoxInputData>>(&m_input->cubit()->state());
         return loaded ? loaded->data.deviceByKey(key) : nullptr;
     }
     void waitClosed(const QString &key)
@@ -196,7 +195,8 @@ TEST_F(BoxInputViewTest, ARemoteIsNamedAndAButtonBoundByTheKeys)
             return b && b->actionId == "mark_scene";
         },
         5s));
-    const auto params = device("usb:046d:c538:1")->buttons[0].bindingFor("single", "org:o1")->params;
+    const auto params =
+        device("usb:046d:c538:1")->buttons[0].bindingFor("single", "org:o1")->params;
     EXPECT_EQ(params, Json::parse(R"({"pre_roll_s": 10, "tags": ["a", "c"]})"));
 
     // A hold cell of a button that never reports a hold does not react.
@@ -211,10 +211,11 @@ TEST_F(BoxInputViewTest, TheTeamSheetAnswersWithTheTickedTeams)
         SCOPED_TRACE(language);
         closeTestWindow(m_window);
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        m_window = createTestWindow(m_engine,
-                                    {"team_sheet_view_test", 700, 560, "bool unused",
-                                     " Rectangle { anchors.fill: parent; color: host.theme.background }"},
-                                    {{"unused", true}});
+        m_window =
+            createTestWindow(m_engine,
+                             {"team_sheet_view_test", 700, 560, "bool unused",
+                              " Rectangle { anchors.fill: parent; color: host.theme.background }"},
+                             {{"unused", true}});
         ASSERT_TRUE(m_window);
         RecorderEntitySetupTrigger trigger;
         trigger.kind = RecorderEntitySetupTrigger::Kind::FirstConnect;

@@ -162,14 +162,26 @@ TEST_F(RecorderEntitySetupCoordinatorTest, TheTriggerKindFollowsTheBoxAndTheReme
     };
     const Case cases[] = {
         {"new box, nothing remembered", false, "user-1", nullptr, Kind::FirstConnect, {"t1", "t2"}},
-        {"new box, nobody signed in", false, std::nullopt, nullptr, Kind::FirstConnect,
+        {"new box, nobody signed in",
+         false,
+         std::nullopt,
+         nullptr,
+         Kind::FirstConnect,
          {"t1", "t2"}},
         {"known box", true, "user-1", nullptr, Kind::NewEntities, {"t1", "t2"}},
-        {"an answer for another team of the box", false, "user-1", R"({"old": "hidden"})",
-         Kind::NewEntities, {"t1", "t2"}},
+        {"an answer for another team of the box",
+         false,
+         "user-1",
+         R"({"old": "hidden"})",
+         Kind::NewEntities,
+         {"t1", "t2"}},
         {"one team remembered", false, "user-1", R"({"t1": "hidden"})", Kind::NewEntities, {"t2"}},
-        {"every team remembered: no sheet", false, "user-1",
-         R"({"t1": "hidden", "t2": "Visible"})", std::nullopt, {}},
+        {"every team remembered: no sheet",
+         false,
+         "user-1",
+         R"({"t1": "hidden", "t2": "Visible"})",
+         std::nullopt,
+         {}},
         {"unreadable memory", false, "user-1", R"(["t1"])", Kind::FirstConnect, {"t1", "t2"}},
     };
     for (const auto &c : cases) {
@@ -212,9 +224,8 @@ TEST_F(RecorderEntitySetupCoordinatorTest, AnswersBecomeDecisionsAndAreRemembere
                                R"({"other": "hidden"})"),
             5s);
     runTask(m_coordinator->recordAnswer(m_triggers[0], {"t2"}), 5s);
-    EXPECT_EQ(m_visibility->decisions,
-              (std::map<std::string, std::string>{
-                  {"t1", "hidden"}, {"t2", "visible"}, {"t3", "hidden"}}));
+    EXPECT_EQ(m_visibility->decisions, (std::map<std::string, std::string>{
+                                           {"t1", "hidden"}, {"t2", "visible"}, {"t3", "hidden"}}));
     EXPECT_EQ(m_visibility->recorded.at(0).recorderId, "box-1");
     EXPECT_EQ(m_visibility->recordDecisionsCalls, 1);
     const auto remembered = m_memory->read("box-1", "user-1");

@@ -50,8 +50,7 @@ TEST_F(RecorderLocalApiInputTest, ProfilesSkipIncompleteEntriesAndSendTheAdminTo
     ASSERT_EQ(profiles->size(), 2u);
     EXPECT_EQ((*profiles)[0], (RecorderInputProfile{"p1", "Clicker", "046d", "c52b"}));
     EXPECT_EQ((*profiles)[1].profileId, "p3");
-    EXPECT_EQ(last("/api/admin/input/profiles")->headers.at("authorization"),
-              "Bearer admin-token");
+    EXPECT_EQ(last("/api/admin/input/profiles")->headers.at("authorization"), "Bearer admin-token");
 
     // An answer without the list is an empty list; a failing box gives none.
     m_box.peer().scriptJson("/api/admin/input/profiles", 200, "{}");
@@ -215,9 +214,9 @@ TEST_F(RecorderLocalApiInputTest, DeviceProfileNeedsTheSyncConfirmation)
     };
     for (const auto &c : cases) {
         m_box.peer().scriptJson("/api/admin/input/devices/profile", c.status, c.body);
-        EXPECT_EQ(runTask(m_api.setInputDeviceProfile(m_token, m_box.baseUrl(), "usb:1:2", "p1"),
-                          5s),
-                  c.expected)
+        EXPECT_EQ(
+            runTask(m_api.setInputDeviceProfile(m_token, m_box.baseUrl(), "usb:1:2", "p1"), 5s),
+            c.expected)
             << c.status << " " << c.body;
     }
     const auto *sent = last("/api/admin/input/devices/profile");
@@ -239,8 +238,8 @@ TEST_F(RecorderLocalApiInputTest, WritesSendTheirBodiesAndPassRefusalCodesOn)
               Json::parse(R"({"device_key": "usb:1:2:3", "name": "Bank"})"));
 
     const auto params = Json::parse(R"({"title": "Tor"})");
-    EXPECT_TRUE(runTask(m_api.putInputBinding(m_token, base, "usb:1:2:3/btn/1", "single",
-                                              "org:o1", "goal", params),
+    EXPECT_TRUE(runTask(m_api.putInputBinding(m_token, base, "usb:1:2:3/btn/1", "single", "org:o1",
+                                              "goal", params),
                         5s)
                     .ok);
     EXPECT_EQ(lastBody("/api/admin/input/bindings"),
@@ -262,7 +261,8 @@ TEST_F(RecorderLocalApiInputTest, WritesSendTheirBodiesAndPassRefusalCodesOn)
                               "scope": "org:o1"})"));
 
     EXPECT_TRUE(runTask(m_api.setInputLearnMode(m_token, base, true), 5s));
-    EXPECT_EQ(lastBody("/api/admin/input/learn"), Json::parse(R"({"enabled": true, "ttl_s": 120})"));
+    EXPECT_EQ(lastBody("/api/admin/input/learn"),
+              Json::parse(R"({"enabled": true, "ttl_s": 120})"));
     EXPECT_TRUE(runTask(m_api.setInputLearnMode(m_token, base, false), 5s));
     EXPECT_EQ(lastBody("/api/admin/input/learn"), Json::parse(R"({"enabled": false})"));
 
