@@ -754,13 +754,13 @@ void App::startEntitySetupSheet()
     }
     if (!coordinator)
         return;
-    QPointer<QQmlEngine> engine = qobject_cast<QQmlEngine *>(parent());
+    // The engine is the App's parent, set once the App runs: looked up at each offer.
     p.entitySetupShell = std::make_unique<RecorderEntitySetupShell>(
-        std::move(coordinator),
-        [engine, self = QPointer<App>(this)](RecorderEntitySetupTrigger trigger) {
+        std::move(coordinator), [self = QPointer<App>(this)](RecorderEntitySetupTrigger trigger) {
+            auto *engine = self ? qobject_cast<QQmlEngine *>(self->parent()) : nullptr;
             const bool dark = self && self->dark();
-            return showRecorderEntitySetupSheet(engine, windowContentOf(engine), std::move(trigger),
-                                                dark);
+            return showRecorderEntitySetupSheet(engine, engine ? windowContentOf(engine) : nullptr,
+                                                std::move(trigger), dark);
         });
 }
 

@@ -377,49 +377,36 @@ MenuScaffold {
                 color: root.theme.onSurfaceVariant
             }
             Repeater {
-                model: root.model.scopeOrgs.concat([{ "header": true }]).concat(root.model.scopeTeams)
-                delegate: ItemDelegate {
-                    id: scopeRow
+                model: root.model.scopeOrgs
+                delegate: BoxInputScopeRow {
                     required property var modelData
-                    required property int index
                     Layout.fillWidth: true
-                    objectName: scopeRow.modelData.header ? "" : "box_input.scope." + scopeRow.modelData.scope
-                    enabled: !scopeRow.modelData.header
-                    implicitHeight: scopeRow.modelData.header ? (root.model.scopeTeams.length > 0 ? 28 : 0) : 40
-                    visible: !scopeRow.modelData.header || root.model.scopeTeams.length > 0
-                    onClicked: {
-                        root.model.chooseScope(scopeRow.modelData.scope);
+                    theme: root.theme
+                    row: modelData
+                    onChosen: scope => {
+                        root.model.chooseScope(scope);
                         scopeSheet.close();
                     }
-                    contentItem: RowLayout {
-                        spacing: 8
-                        Label {
-                            visible: scopeRow.modelData.header === true
-                            text: qsTr("Teams")
-                            font.pixelSize: 12
-                            font.weight: Font.DemiBold
-                            color: root.theme.onSurfaceVariant
-                        }
-                        MdiIcon {
-                            visible: !scopeRow.modelData.header
-                            codePoint: 0xF012C
-                            size: 18
-                            color: root.theme.primary
-                            opacity: scopeRow.modelData.current ? 1 : 0
-                        }
-                        Label {
-                            visible: !scopeRow.modelData.header
-                            text: scopeRow.modelData.name || ""
-                            color: root.theme.onSurface
-                        }
-                        Rectangle {
-                            visible: !scopeRow.modelData.header && scopeRow.modelData.bound === true
-                            implicitWidth: 6
-                            implicitHeight: 6
-                            radius: 3
-                            color: root.theme.primary
-                        }
-                        Item { Layout.fillWidth: true }
+                }
+            }
+            Label {
+                Layout.topMargin: 6
+                visible: root.model.scopeTeams.length > 0
+                text: qsTr("Teams")
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                color: root.theme.onSurfaceVariant
+            }
+            Repeater {
+                model: root.model.scopeTeams
+                delegate: BoxInputScopeRow {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    theme: root.theme
+                    row: modelData
+                    onChosen: scope => {
+                        root.model.chooseScope(scope);
+                        scopeSheet.close();
                     }
                 }
             }
