@@ -84,6 +84,20 @@ constexpr const char *sessionExpiredNoticeId = "session-expired";
 constexpr const char *updateNoticeId = "app-update";
 constexpr std::chrono::milliseconds updateNoticeDuration{8000};
 
+/// The visible window that shows this engine's pages.
+QQuickItem *windowContentOf(QQmlEngine *engine)
+{
+    for (auto *window : QGuiApplication::topLevelWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (!quick || !quick->isVisible())
+            continue;
+        for (auto *child : quick->contentItem()->childItems())
+            if (qmlEngine(child) == engine)
+                return quick->contentItem();
+    }
+    return nullptr;
+}
+
 const ZavroLogger &appLog()
 {
     static const ZavroLogger log{"App"};
@@ -381,7 +395,26 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     }
 
     startAccountSheets();
-    startEntitySetupSheet();
+    // The team set-up sheet of a connected box, for the coordinator's offers.
+    [&] {
+        std::shared_ptr<RecorderEntitySetupCoordinator> coordinator;
+        try {
+            coordinator = p.locator.getIfRegistered<RecorderEntitySetupCoordinator>();
+        } catch (const std::exception &e) {
+            appLog().warning("The team set-up is not available", ErrorInfo(e));
+        }
+        if (!coordinator)
+            return;
+        // The engine is the App's parent, set once the App runs: looked up at each offer.
+        p.entitySetupShell = std::make_unique<RecorderEntitySetupShell>(
+            std::move(coordinator),
+            [self = QPointer<App>(this)](RecorderEntitySetupTrigger trigger) {
+                auto *engine = self ? qobject_cast<QQmlEngine *>(self->parent()) : nullptr;
+                const bool dark = self && self->dark();
+                return showRecorderEntitySetupSheet(
+                    engine, engine ? windowContentOf(engine) : nullptr, std::move(trigger), dark);
+            });
+    }();
 
     p.wireOutdatedGate = std::make_unique<WireOutdatedGate>(sync->dizuvorareConnectionState(),
                                                             p.hooks.openUpdateFlow);
@@ -723,45 +756,6 @@ void App::startAccountSheets()
                 open->openSignIn();
         };
     }
-}
-
-namespace {
-
-/// The visible window that shows this engine's pages.
-QQuickItem *windowContentOf(QQmlEngine *engine)
-{
-    for (auto *window : QGuiApplication::topLevelWindows()) {
-        auto *quick = qobject_cast<QQuickWindow *>(window);
-        if (!quick || !quick->isVisible())
-            continue;
-        for (auto *child : quick->contentItem()->childItems())
-            if (qmlEngine(child) == engine)
-                return quick->contentItem();
-    }
-    return nullptr;
-}
-
-} // namespace
-
-void App::startEntitySetupSheet()
-{
-    auto &p = *m_parts;
-    std::shared_ptr<RecorderEntitySetupCoordinator> coordinator;
-    try {
-        coordinator = p.locator.getIfRegistered<RecorderEntitySetupCoordinator>();
-    } catch (const std::exception &e) {
-        appLog().warning("The team set-up is not available", ErrorInfo(e));
-    }
-    if (!coordinator)
-        return;
-    // The engine is the App's parent, set once the App runs: looked up at each offer.
-    p.entitySetupShell = std::make_unique<RecorderEntitySetupShell>(
-        std::move(coordinator), [self = QPointer<App>(this)](RecorderEntitySetupTrigger trigger) {
-            auto *engine = self ? qobject_cast<QQmlEngine *>(self->parent()) : nullptr;
-            const bool dark = self && self->dark();
-            return showRecorderEntitySetupSheet(engine, engine ? windowContentOf(engine) : nullptr,
-                                                std::move(trigger), dark);
-        });
 }
 
 AccountSheets *App::accountSheets() const

@@ -160,7 +160,6 @@ private:
     void startInvitations(const AppConfig &config);
     void startNoticePublishers();
     void startAccountSheets();
-    void startEntitySetupSheet();
     void applyLanguage();
 
     struct Parts;

@@ -283,7 +283,7 @@ void BoxTeamsModel::openTeam(const QString &id)
                                      return a.scheduledStart > b.scheduledStart;
                                  });
                 const AppLocalizations *l10n = nullptr;
-                if (auto *engine = qmlEngine(this))
+                if (auto *engine = qobject_cast<QQmlEngine *>(qjsEngine(this)))
                     l10n = &AppTranslator::of(*engine).localizations();
                 m_sessionRows.clear();
                 for (const auto &session : sessions) {

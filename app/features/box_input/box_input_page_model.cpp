@@ -202,7 +202,8 @@ const RecorderInputDevice *BoxInputPageModel::selectedDevice() const
 
 std::string BoxInputPageModel::language() const
 {
-    if (auto *engine = qmlEngine(this))
+    // Also a model made in C++ reaches the engine once QML has read it.
+    if (auto *engine = qobject_cast<QQmlEngine *>(qjsEngine(this)))
         return AppTranslator::of(*engine).language();
     return "de";
 }

@@ -42,11 +42,11 @@ protected:
     }
 
     /// Lets answers on loopback arrive: real waits, since the virtual clock moves only the polls.
-    static void settle(int turns = 5)
+    static void settle(int turns = 10)
     {
         for (int i = 0; i < turns; ++i) {
             QEventLoop loop;
-            QTimer::singleShot(10ms, &loop, &QEventLoop::quit);
+            QTimer::singleShot(20ms, &loop, &QEventLoop::quit);
             loop.exec();
         }
     }
@@ -92,6 +92,8 @@ TEST_F(BoxInputCubitTest, AFailedFirstLoadStartsNoPollAndALaterStartStartsExactl
     runTask(m_cubit->start(), 10s);
     const int loaded = requests(devicesPath);
     tick(2s);
+    ASSERT_TRUE(runUntil([&] { return requests(devicesPath) >= loaded + 1; }, 10s));
+    settle();
     EXPECT_EQ(requests(devicesPath), loaded + 1) << "one poll per tick, not one per start";
 }
 
@@ -102,6 +104,7 @@ TEST_F(BoxInputCubitTest, ThePollNeverOverlapsAndAnAnswerAfterCloseIsDropped)
     const int loaded = requests(devicesPath);
     m_box.input().held.insert(devicesPath);
     tick(2s);
+    ASSERT_TRUE(runUntil([&] { return requests(devicesPath) == loaded + 1; }, 10s));
     tick(2s);
     tick(2s);
     EXPECT_EQ(requests(devicesPath), loaded + 1) << "ticks are skipped while a poll is out";
@@ -121,8 +124,7 @@ TEST_F(BoxInputCubitTest, ThePollRefreshesDevicesButNotActionsOrProfiles)
     m_box.input().activeScope = Json::parse(R"({"scope": "org:o1", "source": "live"})");
     const int actions = requests("/api/admin/input/actions");
     tick(2s);
-    ASSERT_TRUE(data());
-    EXPECT_EQ(data()->devices.size(), 3u);
+    ASSERT_TRUE(runUntil([&] { return data() && data()->devices.size() == 3u; }, 10s));
     ASSERT_TRUE(data()->activeScope);
     EXPECT_EQ(requests("/api/admin/input/actions"), actions);
 }
@@ -200,6 +202,7 @@ TEST_F(BoxInputCubitTest, TheLearnCursorOnlyMovesForwardAndLateAnswersOfAnEarlie
     m_box.input().learnEvents = Json::parse(R"([
         {"cursor": 9, "device_key": "usb:046d:c52b:1", "button_key": "b"}])");
     tick(700ms);
+    ASSERT_TRUE(runUntil([&] { return requests(learnEventsPath) == 2; }, 10s));
     tick(700ms);
     EXPECT_EQ(requests(learnEventsPath), 2) << "no second learn poll while one is out";
     m_box.input().held.clear();

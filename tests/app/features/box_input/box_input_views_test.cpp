@@ -239,4 +239,72 @@ TEST_F(BoxInputViewTest, TheTeamSheetAnswersWithTheTickedTeams)
     }
 }
 
+TEST_F(BoxInputViewTest, TheTeamsPanelCreatesAClubByItsKeys)
+{
+    QTemporaryDir dir;
+    ZavroDb db{dir.filePath("zavro_db.sqlite").toStdString(), appSchemaMigration()};
+    CrdtDao dao{db};
+    auto documents = std::make_shared<CrdtDocumentRepositoryImpl>(dao);
+    documents->setLocalChangeHandlers(
+        [](const CommittedLocalWrite &, std::vector<ChangeEntry>) -> QCoro::Task<Result<void>> {
+            co_return Result<void>{};
+        },
+        [] {
+            return LocalPersist(
+                [](LocalWriteTransaction &transaction, const std::vector<ChangeEntry> &changes) {
+                    return transaction.appendLocalChanges(changes, "org-1");
+                });
+        });
+    auto visibility = std::make_shared<FakeEntityVisibilityRepository>(std::set<std::string>{});
+    BehaviorSubject<BoxDiscoveryStatus> box{BoxDiscoveryUnknown{}};
+    BoxDiscoveryConnected connected;
+    connected.recorderId = "box-1";
+    box.add(connected);
+    auto context = PermissionContext::empty();
+    context.userId = "user-1";
+    context.boxAdminFor = {"box-1"};
+    context.connectedRecorderIds = {"box-1"};
+    BoxTeamsServices services;
+    services.documents = documents;
+    services.clock = std::make_shared<HlcClock>(HlcClock::create("node-v").value());
+    services.visibility = visibility;
+    services.permissions = std::make_shared<PermissionServiceImpl>();
+    services.permissionContext = std::make_shared<FixedPermissionContextSource>(context);
+    services.boxStatus = box.stream();
+    m_teams = std::make_unique<BoxTeamsModel>(std::move(services));
+    ASSERT_TRUE(runTask(m_teams->createTeam("HSG Demo", "HSG"), 5s));
+    ASSERT_TRUE(runTask(m_teams->createTeam("alpha Juniors", ""), 5s));
+
+    for (const char *language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        closeTestWindow(m_window);
+        ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
+        m_window = createTestWindow(
+            m_engine,
+            {"box_teams_view_test", 420, 560, "BoxTeamsModel teams",
+             " Rectangle { anchors.fill: parent; color: host.theme.background;"
+             " BoxTeamsPanel { anchors.fill: parent; theme: host.theme; model: host.teams } }"},
+            {{"teams", QVariant::fromValue(m_teams.get())}});
+        ASSERT_TRUE(m_window);
+        ASSERT_TRUE(runUntil([&] { return shows("recorder_setup.entities_menu.list"); }, 5s));
+        QTest::qWait(200);
+        shoot("teams", language);
+        click("recorder_setup.entities_menu.create_button");
+        ASSERT_TRUE(
+            runUntil([&] { return shows("recorder_setup.entities_create_dialog.body"); }, 5s));
+        item("recorder_setup.entities_create_dialog.name_field")->setProperty("text", "  Zebras ");
+        QTest::qWait(100);
+        shoot("teams_create", language);
+        click("recorder_setup.entities_create_dialog.confirm_button");
+        waitClosed("recorder_setup.entities_create_dialog.body");
+        ASSERT_TRUE(runUntil([&] { return m_teams->teamViews().size() == 3; }, 5s));
+        EXPECT_EQ(m_teams->teamViews()[2].name, "Zebras");
+        ASSERT_TRUE(runTask(m_teams->deleteTeam(m_teams->teamViews()[2].id), 5s));
+        ASSERT_TRUE(runUntil([&] { return m_teams->teamViews().size() == 2; }, 5s));
+    }
+    closeTestWindow(m_window);
+    m_teams.reset();
+    (void)runTask(documents->getDocument("none"), 5s);
+}
+
 } // namespace
