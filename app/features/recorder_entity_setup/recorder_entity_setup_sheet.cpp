@@ -46,8 +46,11 @@ bool RecorderEntitySetupSheetModel::firstConnect() const
 
 QString RecorderEntitySetupSheetModel::boxName() const
 {
-    return m_trigger.recorderName.empty() ? QStringLiteral("Box")
-                                          : QString::fromStdString(m_trigger.recorderName);
+    // A name of blanks reads as no name: the box's fallback name stands in.
+    const auto name = QString::fromStdString(m_trigger.recorderName).trimmed();
+    if (!name.isEmpty())
+        return QString::fromStdString(m_trigger.recorderName);
+    return QString::fromStdString(fallbackRecorderName(m_trigger.recorderId));
 }
 
 QVariantList RecorderEntitySetupSheetModel::candidates() const

@@ -30,7 +30,7 @@ class RecorderEntitySetupSheetModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made for each offer by the app shell")
     Q_PROPERTY(bool firstConnect READ firstConnect CONSTANT)
-    /// The box name as reported, or "Box" when it is empty.
+    /// The box name as reported, or the fallback name ("Box " and the id's end) when it is blank.
     Q_PROPERTY(QString boxName READ boxName CONSTANT)
     /// Maps "id" and "name", in the box's order.
     Q_PROPERTY(QVariantList candidates READ candidates CONSTANT)

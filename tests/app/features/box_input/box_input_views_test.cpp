@@ -239,6 +239,31 @@ TEST_F(BoxInputViewTest, TheTeamSheetAnswersWithTheTickedTeams)
     }
 }
 
+TEST(RecorderEntitySetupSheetModelTest, StartsAllTickedAndShowsABlankNameAsTheFallback)
+{
+    RecorderEntitySetupTrigger trigger;
+    trigger.kind = RecorderEntitySetupTrigger::Kind::NewEntities;
+    trigger.recorderId = "0123456789abcdef";
+    trigger.recorderName = "   ";
+    trigger.entities = {{"t1", "U17"}, {"t2", "U19"}};
+    RecorderEntitySetupSheetModel model(trigger);
+    EXPECT_EQ(model.boxName(), "Box abcdef");
+    EXPECT_EQ(model.selectedIds(), (QStringList{"t1", "t2"}));
+    model.selectNone();
+    model.setSelected("t2", true);
+    model.dismiss();
+    ASSERT_TRUE(model.answer());
+    EXPECT_TRUE(model.answer()->empty()) << "\"Don't show\" hides every offered team";
+    model.apply();
+    EXPECT_TRUE(model.answer()->empty()) << "the first answer stands";
+
+    trigger.kind = RecorderEntitySetupTrigger::Kind::FirstConnect;
+    trigger.recorderName = "";
+    RecorderEntitySetupSheetModel first(trigger);
+    first.dismiss();
+    EXPECT_FALSE(first.answer()) << "a first connection closes only by Apply";
+}
+
 TEST_F(BoxInputViewTest, TheTeamsPanelCreatesAClubByItsKeys)
 {
     QTemporaryDir dir;
