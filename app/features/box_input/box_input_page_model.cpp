@@ -11,6 +11,7 @@
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
 #include "domain/features/recorder_setup/recorder_local_api.h"
 
+#include <QJSValue>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -40,8 +41,11 @@ QString q(const std::string &text)
     return QString::fromStdString(text);
 }
 
-Json jsonOf(const QVariant &value)
+Json jsonOf(const QVariant &given)
 {
+    // A JavaScript object from the view arrives wrapped as a QJSValue.
+    const QVariant value =
+        given.canConvert<QJSValue>() ? given.value<QJSValue>().toVariant() : given;
     const QJsonArray wrapped{QJsonValue::fromVariant(value)};
     const auto text = QJsonDocument(wrapped).toJson(QJsonDocument::Compact).toStdString();
     const auto parsed = Json::parse(text, nullptr, false);

@@ -19,7 +19,7 @@ MenuScaffold {
         icon: 0xF0415
         tooltip: qsTr("Create")
         visible: root.model.canCreate
-        onClicked: editDialog.openFor("", "", "")
+        onActivated: editDialog.openFor("", "", "")
     }
 
     BusyIndicator {
@@ -127,7 +127,7 @@ MenuScaffold {
                             theme: root.theme
                             icon: 0xF01D9
                             visible: tile.modelData.canEdit
-                            onClicked: actionsMenu.popup()
+                            onActivated: actionsMenu.popup()
                             Menu {
                                 id: actionsMenu
                                 MenuItem {

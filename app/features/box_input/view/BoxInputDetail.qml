@@ -46,7 +46,7 @@ Flickable {
                 objectName: "box_input.detail.back"
                 theme: root.theme
                 icon: 0xF004D
-                onClicked: root.model.back()
+                onActivated: root.model.back()
             }
             Label {
                 Layout.fillWidth: true
@@ -61,7 +61,7 @@ Flickable {
                 theme: root.theme
                 icon: 0xF03EB
                 tooltip: qsTr("Rename")
-                onClicked: root.renameRequested(root.displayName)
+                onActivated: root.renameRequested(root.displayName)
             }
             Rectangle {
                 implicitWidth: Math.min(modelLabel.implicitWidth + 16, 140)
@@ -76,7 +76,7 @@ Flickable {
                     verticalAlignment: Text.AlignVCenter
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
-                    text: root.model.detail.modelName
+                    text: root.model.detail.modelName || ""
                     font.pixelSize: 11
                     color: root.theme.onSurface
                 }

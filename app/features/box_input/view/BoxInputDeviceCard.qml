@@ -108,7 +108,7 @@ Rectangle {
                 theme: root.theme
                 icon: 0xF01B4
                 tooltip: qsTr("Remove")
-                onClicked: root.forgetRequested(root.displayName)
+                onActivated: root.forgetRequested(root.displayName)
             }
             MdiIcon {
                 visible: root.row.setUp

@@ -147,7 +147,7 @@ MenuScaffold {
                         objectName: "box_input.identify_banner.close"
                         theme: root.theme
                         icon: 0xF0156
-                        onClicked: root.model.stopLearnMode()
+                        onActivated: root.model.stopLearnMode()
                     }
                 }
             }

@@ -30,6 +30,14 @@ template <typename T> std::shared_ptr<T> borrowed(T &object)
     return std::shared_ptr<T>(&object, [](T *) {});
 }
 
+/// A flag of the first listed club, read from a copy of the rows.
+bool flag(const BoxTeamsModel &model, const char *key)
+{
+    const QVariantList rows = model.teams();
+    const QVariantMap first = rows.value(0).toMap();
+    return first.value(QString::fromLatin1(key)).toBool();
+}
+
 class BoxTeamsModelTest : public testing::Test
 {
 protected:
@@ -160,18 +168,20 @@ TEST_F(BoxTeamsModelTest, ListsVisibleClubsByNameAndNeverDeletesTheLastOne)
     ASSERT_TRUE(runUntil([&] { return model.teamViews().size() == 1; }, 5s));
     const auto beta = model.teamViews()[0].id;
     EXPECT_FALSE(runTask(model.deleteTeam(beta), 5s)) << "the last club stays";
-    EXPECT_FALSE(model.teams()[0].toMap()["canDelete"].toBool());
+    EXPECT_FALSE(flag(model, "canDelete"));
 
     ASSERT_TRUE(runTask(model.createTeam("Alpha", ""), 5s));
     ASSERT_TRUE(runTask(model.createTeam("Hidden", ""), 5s));
     m_visibility->decide(m_visibility->recorded[2].entityId, "hidden");
     ASSERT_TRUE(runUntil([&] { return model.teamViews().size() == 2; }, 5s));
     EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "beta"}));
-    EXPECT_TRUE(model.teams()[0].toMap()["canDelete"].toBool());
+    EXPECT_TRUE(flag(model, "canDelete"));
 
     ASSERT_TRUE(runTask(model.deleteTeam(beta), 5s));
     ASSERT_TRUE(runUntil([&] { return model.teamViews().size() == 1; }, 5s));
-    const auto *deleted = stored(beta)->flags.find("deleted");
+    const auto gone = stored(beta);
+    ASSERT_TRUE(gone);
+    const auto *deleted = gone->flags.find("deleted");
     ASSERT_TRUE(deleted);
     EXPECT_TRUE(deleted->value);
     EXPECT_FALSE(runTask(model.deleteTeam("missing"), 5s));
@@ -190,7 +200,7 @@ TEST_F(BoxTeamsModelTest, WithoutConsentNothingIsOfferedOrWritten)
     auto &model = open(guest);
     ASSERT_TRUE(runUntil([&] { return model.teamViews().size() == 2; }, 5s));
     EXPECT_FALSE(model.canCreate());
-    EXPECT_FALSE(model.teams()[0].toMap()["canEdit"].toBool());
+    EXPECT_FALSE(flag(model, "canEdit"));
     EXPECT_FALSE(runTask(model.createTeam("Gamma", ""), 5s));
     EXPECT_FALSE(runTask(model.saveTeam(alpha, "Renamed", "", false), 5s));
     EXPECT_FALSE(runTask(model.deleteTeam(alpha), 5s));

@@ -2,6 +2,7 @@
 #include "app/features/box_input/box_input_page_model.h"
 #include "app/features/recorder_entity_setup/recorder_entity_setup_sheet.h"
 #include "app/shared/l10n/app_translator.h"
+#include "core/async/timer_source.h"
 #include "crdt/clock/hlc_clock.h"
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/repositories/crdt/local_write_transaction.h"

@@ -190,8 +190,8 @@ TEST_F(RecorderEntitySetupCoordinatorTest, TheTriggerKindFollowsTheBoxAndTheReme
             visibility->knownRecorderNames["box-1"] = "Halle";
         auto store = std::make_shared<InMemoryKeyValueStore>();
         if (c.remembered)
-            runTask(store->setString(RecorderSetupMemory::keyFor("user-1", "box-1"), c.remembered),
-                    5s);
+            (void)runTask(
+                store->setString(RecorderSetupMemory::keyFor("user-1", "box-1"), c.remembered), 5s);
         BehaviorSubject<BoxDiscoveryStatus> status{BoxDiscoveryUnknown{}};
         auto user = c.user;
         RecorderEntitySetupCoordinator coordinator(
@@ -220,9 +220,9 @@ TEST_F(RecorderEntitySetupCoordinatorTest, AnswersBecomeDecisionsAndAreRemembere
     EXPECT_EQ(m_visibility->knownRecorderNames.at("box-1"), "Box box-1");
     ASSERT_EQ(m_triggers.size(), 1u);
     EXPECT_EQ(m_triggers[0].recorderName, "   ") << "the sheet gets the name as reported";
-    runTask(m_store->setString(RecorderSetupMemory::keyFor("user-1", "box-1"),
-                               R"({"other": "hidden"})"),
-            5s);
+    (void)runTask(m_store->setString(RecorderSetupMemory::keyFor("user-1", "box-1"),
+                                     R"({"other": "hidden"})"),
+                  5s);
     runTask(m_coordinator->recordAnswer(m_triggers[0], {"t2"}), 5s);
     EXPECT_EQ(m_visibility->decisions, (std::map<std::string, std::string>{
                                            {"t1", "hidden"}, {"t2", "visible"}, {"t3", "hidden"}}));
@@ -281,11 +281,11 @@ TEST(RecorderEntitySetupNamesTest, MemoryReadsOnlyTextObjectsAndOnlyExactHidden)
             warnings.push_back(record.message);
     });
     for (const char *bad : {R"(["a"])", R"({"a": 1})", "not json"}) {
-        runTask(store->setString(key, bad), 5s);
+        (void)runTask(store->setString(key, bad), 5s);
         EXPECT_TRUE(memory.read("b", "u").empty()) << bad;
     }
     EXPECT_EQ(warnings.size(), 3u);
-    runTask(store->setString(key, R"({"a": "hidden", "b": "HIDDEN", "c": ""})"), 5s);
+    (void)runTask(store->setString(key, R"({"a": "hidden", "b": "HIDDEN", "c": ""})"), 5s);
     const auto read = memory.read("b", "u");
     EXPECT_EQ(read.at("a"), EntityVisibilityStatus::Hidden);
     EXPECT_EQ(read.at("b"), EntityVisibilityStatus::Visible);
