@@ -15,6 +15,7 @@
 #include "app/features/membership/highlight_push_notifier.h"
 #include "app/features/membership/invitation_deep_link_coordinator.h"
 #include "app/features/membership/membership_refresh_coordinator.h"
+#include "app/features/recorder_entity_setup/recorder_entity_setup_sheet.h"
 #include "app/features/sharing/share_token_beacon.h"
 #include "app/routing/app_router.h"
 #include "app/routing/app_router_controller.h"
@@ -72,6 +73,8 @@
 #include <QPalette>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 namespace zavro {
 
@@ -81,6 +84,20 @@ constexpr const char *appProperty = "_zavroApp";
 constexpr const char *sessionExpiredNoticeId = "session-expired";
 constexpr const char *updateNoticeId = "app-update";
 constexpr std::chrono::milliseconds updateNoticeDuration{8000};
+
+/// The visible window that shows this engine's pages.
+QQuickItem *windowContentOf(QQmlEngine *engine)
+{
+    for (auto *window : QGuiApplication::topLevelWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (!quick || !quick->isVisible())
+            continue;
+        for (auto *child : quick->contentItem()->childItems())
+            if (qmlEngine(child) == engine)
+                return quick->contentItem();
+    }
+    return nullptr;
+}
 
 const ZavroLogger &appLog()
 {
@@ -181,6 +198,8 @@ struct App::Parts
     // Shared so that an update action left in the notice centre can tell that the App is gone.
     std::shared_ptr<TaskSet> tasks = std::make_shared<TaskSet>();
     Subscription updateAnnouncements;
+    // Shows the team set-up sheet of a connected box for the coordinator's offers.
+    std::unique_ptr<RecorderEntitySetupShell> entitySetupShell;
     bool disposed = false;
 };
 
@@ -377,6 +396,26 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     }
 
     startAccountSheets();
+    // The team set-up sheet of a connected box, for the coordinator's offers.
+    [&] {
+        std::shared_ptr<RecorderEntitySetupCoordinator> coordinator;
+        try {
+            coordinator = p.locator.getIfRegistered<RecorderEntitySetupCoordinator>();
+        } catch (const std::exception &e) {
+            appLog().warning("The team set-up is not available", ErrorInfo(e));
+        }
+        if (!coordinator)
+            return;
+        // The engine is the App's parent, set once the App runs: looked up at each offer.
+        p.entitySetupShell = std::make_unique<RecorderEntitySetupShell>(
+            std::move(coordinator),
+            [self = QPointer<App>(this)](RecorderEntitySetupTrigger trigger) {
+                auto *engine = self ? qobject_cast<QQmlEngine *>(self->parent()) : nullptr;
+                const bool dark = self && self->dark();
+                return showRecorderEntitySetupSheet(
+                    engine, engine ? windowContentOf(engine) : nullptr, std::move(trigger), dark);
+            });
+    }();
 
     p.wireOutdatedGate = std::make_unique<WireOutdatedGate>(sync->dizuvorareConnectionState(),
                                                             p.hooks.openUpdateFlow);
@@ -761,6 +800,7 @@ void App::dispose()
     if (p.disposed)
         return;
     p.disposed = true;
+    p.entitySetupShell.reset();
     if (p.noticePublishers)
         p.noticePublishers->dispose();
     if (p.budgetExceeded)

@@ -1,14 +1,20 @@
 #include "app/di/recorder_setup_registration.h"
 
 #include "app/features/box_auth/box_admin_auth_controller.h"
+#include "app/features/recorder_entity_setup/recorder_entity_setup_coordinator.h"
 #include "core/config/app_config.h"
 #include "core/locator/service_locator.h"
+#include "core/platform/key_value_store.h"
 #include "core/platform/secure_store.h"
 #include "data/repositories/box/box_discovery_source.h"
+#include "data/repositories/crdt/crdt_document_repository.h"
 #include "data/services/remote/box/recorder_local_api_http.h"
 #include "data/services/remote/recorder/recorder_setup_api.h"
 #include "data/services/remote/router/glinet_api.h"
+#include "domain/features/account/auth_state_repository.h"
 #include "domain/features/box/recorder_health.h"
+#include "domain/features/box/watch_box_discovery_status_use_case.h"
+#include "domain/features/entity_hub/entity_visibility_repository.h"
 
 namespace zavro {
 
@@ -57,6 +63,27 @@ void registerRecorderSetup(ServiceLocator &locator)
     // The window's admin sign-in dialog answers what the pages ask of this opener.
     if (!locator.isRegistered<BoxAdminSignInOpener>())
         locator.registerSingleton(std::make_shared<BoxAdminSignInOpener>());
+    // Asks for the teams of a connected box; the app shell shows its sheet.
+    if (!locator.isRegistered<RecorderEntitySetupCoordinator>())
+        locator.registerLazySingleton<RecorderEntitySetupCoordinator>([&locator] {
+            Stream<BoxDiscoveryStatus> status;
+            if (auto discovery = locator.getIfRegistered<WatchBoxDiscoveryStatusUseCase>())
+                status = discovery->call();
+            std::weak_ptr<AuthStateRepository> auth =
+                locator.getIfRegistered<AuthStateRepository>();
+            auto userId = [auth]() -> std::optional<std::string> {
+                const auto repository = auth.lock();
+                const auto current = repository ? repository->current() : std::nullopt;
+                if (!current)
+                    return std::nullopt;
+                return current->session.userId;
+            };
+            return std::make_shared<RecorderEntitySetupCoordinator>(
+                std::move(status), std::move(userId),
+                std::static_pointer_cast<DocumentRepository>(locator.get<CrdtDocumentRepository>()),
+                locator.get<EntityVisibilityRepository>(),
+                std::make_shared<RecorderSetupMemory>(locator.getIfRegistered<KeyValueStore>()));
+        });
     if (!locator.isRegistered<RecorderSetupApi>())
         locator.registerLazySingleton<RecorderSetupApi>([settings] {
             return std::make_shared<RecorderSetupApi>(settings.recorderCloudBaseUrl);

@@ -665,14 +665,6 @@
         <translation>Organisationen</translation>
     </message>
     <message>
-        <source>Teams</source>
-        <translation>Teams</translation>
-    </message>
-    <message>
-        <source>Remote control</source>
-        <translation>Fernbedienung</translation>
-    </message>
-    <message>
         <source>Box settings</source>
         <translation>Box-Einstellungen</translation>
     </message>
@@ -743,6 +735,286 @@
     <message>
         <source>Wifi settings</source>
         <translation>WLAN-Einstellungen</translation>
+    </message>
+</context>
+<context>
+    <name>BoxInputDetail</name>
+    <message>
+        <source>Remote control %1</source>
+        <translation>Fernbedienung %1</translation>
+    </message>
+    <message>
+        <source>Single</source>
+        <translation>Einfach</translation>
+    </message>
+    <message>
+        <source>Double</source>
+        <translation>Doppelt</translation>
+    </message>
+    <message>
+        <source>Triple</source>
+        <translation>Dreifach</translation>
+    </message>
+    <message>
+        <source>Hold</source>
+        <translation>Halten</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Bindings for</source>
+        <translation>Belegung für</translation>
+    </message>
+    <message>
+        <source>The box does not know any teams yet — pair it with an organization first.</source>
+        <translation>Die Box kennt noch keine Mannschaften — verbinde sie zuerst mit einer Organisation.</translation>
+    </message>
+    <message>
+        <source>The organization bindings act as the default for every team without its own.</source>
+        <translation>Die Organisations-Belegung gilt als Standard für alle Mannschaften ohne eigene Belegung.</translation>
+    </message>
+    <message>
+        <source>Change model</source>
+        <translation>Modell ändern</translation>
+    </message>
+</context>
+<context>
+    <name>BoxInputDeviceCard</name>
+    <message>
+        <source>Remote control %1</source>
+        <translation>Fernbedienung %1</translation>
+    </message>
+    <message>
+        <source>unreachable</source>
+        <translation>nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <translation>verbunden</translation>
+    </message>
+    <message>
+        <source>Bindings: </source>
+        <translation>Belegungen: </translation>
+    </message>
+    <message>
+        <source>No bindings</source>
+        <translation>Keine Belegung</translation>
+    </message>
+    <message>
+        <source>Not set up</source>
+        <translation>Nicht eingerichtet</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Same remote on a different USB port? The box sees it as a new device there.</source>
+        <translation>Gleiche Fernbedienung an einem anderen USB-Port? Die Box erkennt sie dort als neues Gerät.</translation>
+    </message>
+    <message>
+        <source>Take over bindings from &quot;%1&quot;</source>
+        <translation>Belegung von „%1&quot; übernehmen</translation>
+    </message>
+    <message>
+        <source>Set up</source>
+        <translation>Einrichten</translation>
+    </message>
+</context>
+<context>
+    <name>BoxInputPanel</name>
+    <message>
+        <source>Remote control</source>
+        <translation>Fernbedienung</translation>
+    </message>
+    <message>
+        <source>The model could not be assigned.</source>
+        <translation>Das Modell konnte nicht zugeordnet werden.</translation>
+    </message>
+    <message>
+        <source>This button never reports a hold — it always sends the same short pulse.</source>
+        <translation>Diese Taste meldet kein Halten — sie sendet immer denselben kurzen Impuls.</translation>
+    </message>
+    <message>
+        <source>The box does not know this action.</source>
+        <translation>Die Box kennt diese Aktion nicht.</translation>
+    </message>
+    <message>
+        <source>Binding could not be saved</source>
+        <translation>Belegung konnte nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>Takeover failed</source>
+        <translation>Übernahme fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Unplug the remote control first to remove it.</source>
+        <translation>Zum Entfernen die Fernbedienung zuerst ausstecken.</translation>
+    </message>
+    <message>
+        <source>Removing failed</source>
+        <translation>Entfernen fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Zavro Box unreachable</source>
+        <translation>Zavro Box nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Erneut versuchen</translation>
+    </message>
+    <message>
+        <source>Now press a button on the %1.</source>
+        <translation>Drück jetzt eine Taste auf der %1.</translation>
+    </message>
+    <message>
+        <source>Waiting for a button press…</source>
+        <translation>Warte auf Tastendruck…</translation>
+    </message>
+    <message>
+        <source>Active bindings: </source>
+        <translation>Aktive Belegung: </translation>
+    </message>
+    <message>
+        <source>recording running</source>
+        <translation>Aufnahme läuft</translation>
+    </message>
+    <message>
+        <source>session live</source>
+        <translation>Session live</translation>
+    </message>
+    <message>
+        <source>last used</source>
+        <translation>zuletzt genutzt</translation>
+    </message>
+    <message>
+        <source>No remote control attached</source>
+        <translation>Keine Fernbedienung angeschlossen</translation>
+    </message>
+    <message>
+        <source>Plug a remote into the Zavro Box — it will show up here automatically.</source>
+        <translation>Steck eine Fernbedienung an die Zavro Box — sie erscheint hier automatisch.</translation>
+    </message>
+    <message>
+        <source>Set up remote control</source>
+        <translation>Fernbedienung einrichten</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>Modell</translation>
+    </message>
+    <message>
+        <source>Your model is missing? Contact us — we will add it in an update.</source>
+        <translation>Dein Modell ist nicht dabei? Melde dich bei uns — wir ergänzen es per Update.</translation>
+    </message>
+    <message>
+        <source>Organization</source>
+        <translation>Organisation</translation>
+    </message>
+    <message>
+        <source>Teams</source>
+        <translation>Mannschaften</translation>
+    </message>
+    <message>
+        <source>Choose action</source>
+        <translation>Aktion wählen</translation>
+    </message>
+    <message>
+        <source>Remove binding</source>
+        <translation>Belegung entfernen</translation>
+    </message>
+    <message>
+        <source>This action takes effect immediately and does not ask.</source>
+        <translation>Diese Aktion greift sofort und fragt nicht nach.</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Remove remote control?</source>
+        <translation>Fernbedienung entfernen?</translation>
+    </message>
+    <message>
+        <source>Bindings, model choice and name of &quot;%1&quot; will be deleted from the box.</source>
+        <translation>Belegungen, Modellwahl und Name von „%1&quot; werden von der Box gelöscht.</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+</context>
+<context>
+    <name>BoxInputParamsSheet</name>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Pre-roll</source>
+        <translation>Vorlauf</translation>
+    </message>
+    <message>
+        <source>Post-roll</source>
+        <translation>Nachlauf</translation>
+    </message>
+    <message>
+        <source>Visibility</source>
+        <translation>Sichtbarkeit</translation>
+    </message>
+    <message>
+        <source>Star</source>
+        <translation>Stern</translation>
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation>Kamera</translation>
+    </message>
+    <message>
+        <source>Public</source>
+        <translation>Öffentlich</translation>
+    </message>
+    <message>
+        <source>Team</source>
+        <translation>Mannschaft</translation>
+    </message>
+    <message>
+        <source>Trainers only</source>
+        <translation>Nur Trainer</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Privat</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>Eigenschaften</translation>
+    </message>
+    <message>
+        <source>No tags available</source>
+        <translation>Keine Tags vorhanden</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
     </message>
 </context>
 <context>
@@ -967,6 +1239,73 @@
     <message>
         <source>Searching for recorder…</source>
         <translation>Suche nach Recorder…</translation>
+    </message>
+</context>
+<context>
+    <name>BoxTeamsPanel</name>
+    <message>
+        <source>Create</source>
+        <translation>Anlegen</translation>
+    </message>
+    <message>
+        <source>No clubs</source>
+        <translation>Keine Vereine</translation>
+    </message>
+    <message>
+        <source>Create your first club to record sessions.</source>
+        <translation>Lege deinen ersten Verein an, um Sessions aufnehmen zu können.</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>No sessions.</source>
+        <translation>Keine Sessions.</translation>
+    </message>
+    <message>
+        <source>Create new club</source>
+        <translation>Neuen Verein anlegen</translation>
+    </message>
+    <message>
+        <source>Edit club</source>
+        <translation>Verein bearbeiten</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>e.g. FC Sample</source>
+        <translation>z.B. FC Musterstadt</translation>
+    </message>
+    <message>
+        <source>Short name (optional)</source>
+        <translation>Kurzname (optional)</translation>
+    </message>
+    <message>
+        <source>e.g. FCS</source>
+        <translation>z.B. FCM</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Delete club?</source>
+        <translation>Verein löschen?</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete &quot;%1&quot;?</source>
+        <translation>Möchtest du „%1&quot; wirklich löschen?</translation>
     </message>
 </context>
 <context>
@@ -2698,6 +3037,49 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Shared by %1</source>
         <translation>Geteilt von %1</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderEntitySetupSheet</name>
+    <message>
+        <source>Connected to &quot;%1&quot;</source>
+        <translation>Mit „%1&quot; verbunden</translation>
+    </message>
+    <message>
+        <source>New team on &quot;%1&quot;</source>
+        <translation>Neue Mannschaft auf „%1&quot;</translation>
+    </message>
+    <message>
+        <source>One team found — do you want to use it?</source>
+        <translation>Eine Mannschaft gefunden — willst du sie nutzen?</translation>
+    </message>
+    <message>
+        <source>%1 teams found — which ones do you want to use in the app?</source>
+        <translation>%1 Mannschaften gefunden — welche willst du in der App nutzen?</translation>
+    </message>
+    <message>
+        <source>One new team has appeared.</source>
+        <translation>Eine neue Mannschaft ist hinzugekommen.</translation>
+    </message>
+    <message>
+        <source>%1 new teams have appeared.</source>
+        <translation>%1 neue Mannschaften sind hinzugekommen.</translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation>Alle auswählen</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Don&apos;t show</source>
+        <translation>Nicht anzeigen</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Übernehmen</translation>
     </message>
 </context>
 <context>

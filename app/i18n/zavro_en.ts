@@ -665,14 +665,6 @@
         <translation>Organizations</translation>
     </message>
     <message>
-        <source>Teams</source>
-        <translation>Teams</translation>
-    </message>
-    <message>
-        <source>Remote control</source>
-        <translation>Remote control</translation>
-    </message>
-    <message>
         <source>Box settings</source>
         <translation>Box settings</translation>
     </message>
@@ -743,6 +735,286 @@
     <message>
         <source>Wifi settings</source>
         <translation>Wifi settings</translation>
+    </message>
+</context>
+<context>
+    <name>BoxInputDetail</name>
+    <message>
+        <source>Remote control %1</source>
+        <translation>Remote control %1</translation>
+    </message>
+    <message>
+        <source>Single</source>
+        <translation>Single</translation>
+    </message>
+    <message>
+        <source>Double</source>
+        <translation>Double</translation>
+    </message>
+    <message>
+        <source>Triple</source>
+        <translation>Triple</translation>
+    </message>
+    <message>
+        <source>Hold</source>
+        <translation>Hold</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>Bindings for</source>
+        <translation>Bindings for</translation>
+    </message>
+    <message>
+        <source>The box does not know any teams yet — pair it with an organization first.</source>
+        <translation>The box does not know any teams yet — pair it with an organization first.</translation>
+    </message>
+    <message>
+        <source>The organization bindings act as the default for every team without its own.</source>
+        <translation>The organization bindings act as the default for every team without its own.</translation>
+    </message>
+    <message>
+        <source>Change model</source>
+        <translation>Change model</translation>
+    </message>
+</context>
+<context>
+    <name>BoxInputDeviceCard</name>
+    <message>
+        <source>Remote control %1</source>
+        <translation>Remote control %1</translation>
+    </message>
+    <message>
+        <source>unreachable</source>
+        <translation>unreachable</translation>
+    </message>
+    <message>
+        <source>connected</source>
+        <translation>connected</translation>
+    </message>
+    <message>
+        <source>Bindings: </source>
+        <translation>Bindings: </translation>
+    </message>
+    <message>
+        <source>No bindings</source>
+        <translation>No bindings</translation>
+    </message>
+    <message>
+        <source>Not set up</source>
+        <translation>Not set up</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Same remote on a different USB port? The box sees it as a new device there.</source>
+        <translation>Same remote on a different USB port? The box sees it as a new device there.</translation>
+    </message>
+    <message>
+        <source>Take over bindings from &quot;%1&quot;</source>
+        <translation>Take over bindings from &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Set up</source>
+        <translation>Set up</translation>
+    </message>
+</context>
+<context>
+    <name>BoxInputPanel</name>
+    <message>
+        <source>Remote control</source>
+        <translation>Remote control</translation>
+    </message>
+    <message>
+        <source>The model could not be assigned.</source>
+        <translation>The model could not be assigned.</translation>
+    </message>
+    <message>
+        <source>This button never reports a hold — it always sends the same short pulse.</source>
+        <translation>This button never reports a hold — it always sends the same short pulse.</translation>
+    </message>
+    <message>
+        <source>The box does not know this action.</source>
+        <translation>The box does not know this action.</translation>
+    </message>
+    <message>
+        <source>Binding could not be saved</source>
+        <translation>Binding could not be saved</translation>
+    </message>
+    <message>
+        <source>Takeover failed</source>
+        <translation>Takeover failed</translation>
+    </message>
+    <message>
+        <source>Unplug the remote control first to remove it.</source>
+        <translation>Unplug the remote control first to remove it.</translation>
+    </message>
+    <message>
+        <source>Removing failed</source>
+        <translation>Removing failed</translation>
+    </message>
+    <message>
+        <source>Zavro Box unreachable</source>
+        <translation>Zavro Box unreachable</translation>
+    </message>
+    <message>
+        <source>Try again</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Now press a button on the %1.</source>
+        <translation>Now press a button on the %1.</translation>
+    </message>
+    <message>
+        <source>Waiting for a button press…</source>
+        <translation>Waiting for a button press…</translation>
+    </message>
+    <message>
+        <source>Active bindings: </source>
+        <translation>Active bindings: </translation>
+    </message>
+    <message>
+        <source>recording running</source>
+        <translation>recording running</translation>
+    </message>
+    <message>
+        <source>session live</source>
+        <translation>session live</translation>
+    </message>
+    <message>
+        <source>last used</source>
+        <translation>last used</translation>
+    </message>
+    <message>
+        <source>No remote control attached</source>
+        <translation>No remote control attached</translation>
+    </message>
+    <message>
+        <source>Plug a remote into the Zavro Box — it will show up here automatically.</source>
+        <translation>Plug a remote into the Zavro Box — it will show up here automatically.</translation>
+    </message>
+    <message>
+        <source>Set up remote control</source>
+        <translation>Set up remote control</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>Your model is missing? Contact us — we will add it in an update.</source>
+        <translation>Your model is missing? Contact us — we will add it in an update.</translation>
+    </message>
+    <message>
+        <source>Organization</source>
+        <translation>Organization</translation>
+    </message>
+    <message>
+        <source>Teams</source>
+        <translation>Teams</translation>
+    </message>
+    <message>
+        <source>Choose action</source>
+        <translation>Choose action</translation>
+    </message>
+    <message>
+        <source>Remove binding</source>
+        <translation>Remove binding</translation>
+    </message>
+    <message>
+        <source>This action takes effect immediately and does not ask.</source>
+        <translation>This action takes effect immediately and does not ask.</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Remove remote control?</source>
+        <translation>Remove remote control?</translation>
+    </message>
+    <message>
+        <source>Bindings, model choice and name of &quot;%1&quot; will be deleted from the box.</source>
+        <translation>Bindings, model choice and name of &quot;%1&quot; will be deleted from the box.</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+</context>
+<context>
+    <name>BoxInputParamsSheet</name>
+    <message>
+        <source>Title</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Pre-roll</source>
+        <translation>Pre-roll</translation>
+    </message>
+    <message>
+        <source>Post-roll</source>
+        <translation>Post-roll</translation>
+    </message>
+    <message>
+        <source>Visibility</source>
+        <translation>Visibility</translation>
+    </message>
+    <message>
+        <source>Star</source>
+        <translation>Star</translation>
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>Public</source>
+        <translation>Public</translation>
+    </message>
+    <message>
+        <source>Team</source>
+        <translation>Team</translation>
+    </message>
+    <message>
+        <source>Trainers only</source>
+        <translation>Trainers only</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>Private</translation>
+    </message>
+    <message>
+        <source>Properties</source>
+        <translation>Properties</translation>
+    </message>
+    <message>
+        <source>No tags available</source>
+        <translation>No tags available</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
     </message>
 </context>
 <context>
@@ -967,6 +1239,73 @@
     <message>
         <source>Searching for recorder…</source>
         <translation>Searching for recorder…</translation>
+    </message>
+</context>
+<context>
+    <name>BoxTeamsPanel</name>
+    <message>
+        <source>Create</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>No clubs</source>
+        <translation>No clubs</translation>
+    </message>
+    <message>
+        <source>Create your first club to record sessions.</source>
+        <translation>Create your first club to record sessions.</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>No sessions.</source>
+        <translation>No sessions.</translation>
+    </message>
+    <message>
+        <source>Create new club</source>
+        <translation>Create new club</translation>
+    </message>
+    <message>
+        <source>Edit club</source>
+        <translation>Edit club</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>e.g. FC Sample</source>
+        <translation>e.g. FC Sample</translation>
+    </message>
+    <message>
+        <source>Short name (optional)</source>
+        <translation>Short name (optional)</translation>
+    </message>
+    <message>
+        <source>e.g. FCS</source>
+        <translation>e.g. FCS</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Delete club?</source>
+        <translation>Delete club?</translation>
+    </message>
+    <message>
+        <source>Do you really want to delete &quot;%1&quot;?</source>
+        <translation>Do you really want to delete &quot;%1&quot;?</translation>
     </message>
 </context>
 <context>
@@ -2698,6 +3037,49 @@ scene collections.</translation>
     <message>
         <source>Shared by %1</source>
         <translation>Shared by %1</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderEntitySetupSheet</name>
+    <message>
+        <source>Connected to &quot;%1&quot;</source>
+        <translation>Connected to &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>New team on &quot;%1&quot;</source>
+        <translation>New team on &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>One team found — do you want to use it?</source>
+        <translation>One team found — do you want to use it?</translation>
+    </message>
+    <message>
+        <source>%1 teams found — which ones do you want to use in the app?</source>
+        <translation>%1 teams found — which ones do you want to use in the app?</translation>
+    </message>
+    <message>
+        <source>One new team has appeared.</source>
+        <translation>One new team has appeared.</translation>
+    </message>
+    <message>
+        <source>%1 new teams have appeared.</source>
+        <translation>%1 new teams have appeared.</translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>Don&apos;t show</source>
+        <translation>Don&apos;t show</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
     </message>
 </context>
 <context>

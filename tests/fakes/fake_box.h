@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -487,6 +488,205 @@ private:
     std::string m_recorderId;
     std::string m_version;
     FakeHttpPeer m_peer;
+
+    // ---- Remote controls: the admin input API ----
+public:
+    /// What the box's admin input API keeps while `emulateInputApi` answers for it; devices,
+    /// scopes and the active scope are in the box's wire format.
+    struct InputState
+    {
+        nlohmann::ordered_json profiles = nlohmann::ordered_json::array();
+        nlohmann::ordered_json actions = nlohmann::ordered_json::array();
+        nlohmann::ordered_json devices = nlohmann::ordered_json::array();
+        nlohmann::ordered_json scopes = {{"orgs", nlohmann::ordered_json::array()},
+                                         {"entities", nlohmann::ordered_json::array()}};
+        nlohmann::ordered_json activeScope;
+        /// The "synced" flag of a model assignment's answer.
+        bool profileSyncs = true;
+        bool learnEnabled = false;
+        nlohmann::ordered_json learnEvents = nlohmann::ordered_json::array();
+        std::int64_t nextCursor = 1;
+        /// Paths whose answers wait for `peer().releaseHeld()`.
+        std::set<std::string> held;
+        /// Paths answered 503 without a body, as a box that cannot serve them.
+        std::set<std::string> failing;
+    };
+    /// Answers the admin input paths from `input()` (profiles, actions, devices with names,
+    /// models, take-over and removal, bindings and the learn mode); every other request goes on
+    /// to what answered before.
+    void emulateInputApi(InputState state)
+    {
+        m_input = std::move(state);
+        auto before = m_peer.responder;
+        m_peer.responder = [this,
+                            before](const RecordedRequest &request) -> std::optional<FakeReply> {
+            if (auto answer = inputAnswer(request)) {
+                if (m_input.failing.contains(request.path()))
+                    answer = FakeReply{.status = 503};
+                answer->hold = m_input.held.contains(request.path());
+                return answer;
+            }
+            return before ? before(request) : std::nullopt;
+        };
+    }
+    InputState &input() { return m_input; }
+    /// A button press on a remote, as the learn mode reports it while it is on.
+    void pressButton(const std::string &deviceKey, const std::string &buttonKey)
+    {
+        if (!m_input.learnEnabled)
+            return;
+        m_input.learnEvents.push_back({{"cursor", m_input.nextCursor++},
+                                       {"device_key", deviceKey},
+                                       {"button_key", buttonKey},
+                                       {"gesture", "single"}});
+    }
+    /// A remote in the box's wire format: `buttons` keys "<deviceKey>/btn/<n>", none bound.
+    static nlohmann::ordered_json inputDevice(const std::string &deviceKey, std::string name,
+                                              bool online, int buttons = 4)
+    {
+        auto list = nlohmann::ordered_json::array();
+        for (int n = 1; n <= buttons; ++n)
+            list.push_back({{"button_key", deviceKey + "/btn/" + std::to_string(n)},
+                            {"name", "Taste " + std::to_string(n)},
+                            {"bindings", nlohmann::ordered_json::array()}});
+        return {{"device_key", deviceKey},
+                {"name", std::move(name)},
+                {"online", online},
+                {"buttons", std::move(list)}};
+    }
+
+private:
+    nlohmann::ordered_json *inputDeviceByKey(const std::string &key)
+    {
+        for (auto &device : m_input.devices)
+            if (device.value("device_key", "") == key)
+                return &device;
+        return nullptr;
+    }
+    nlohmann::ordered_json *inputButtonByKey(const std::string &key)
+    {
+        for (auto &device : m_input.devices)
+            for (auto &button : device["buttons"])
+                if (button.value("button_key", "") == key)
+                    return &button;
+        return nullptr;
+    }
+    std::optional<FakeReply> inputAnswer(const RecordedRequest &request)
+    {
+        using Json = nlohmann::ordered_json;
+        const auto path = request.path();
+        if (path.rfind("/api/admin/input/", 0) != 0)
+            return std::nullopt;
+        const auto body = Json::parse(request.body.toStdString(), nullptr, false);
+        const auto text = [&](const char *key) {
+            return body.is_object() && body.contains(key) && body[key].is_string()
+                       ? body[key].get<std::string>()
+                       : std::string{};
+        };
+        const auto &method = request.method;
+        if (path == "/api/admin/input/profiles" && method == "GET")
+            return jsonReply(200, {{"profiles", m_input.profiles}});
+        if (path == "/api/admin/input/actions" && method == "GET")
+            return jsonReply(200, {{"actions", m_input.actions}});
+        if (path == "/api/admin/input/devices" && method == "GET") {
+            Json answer{{"devices", m_input.devices}, {"scopes", m_input.scopes}};
+            if (!m_input.activeScope.is_null())
+                answer["active_scope"] = m_input.activeScope;
+            return jsonReply(200, answer);
+        }
+        if (path == "/api/admin/input/devices/name" && method == "PUT") {
+            auto *device = inputDeviceByKey(text("device_key"));
+            if (!device)
+                return jsonReply(404, {{"error", "unknown_device"}});
+            (*device)["custom_name"] = text("name");
+            return jsonReply(200, {{"ok", true}});
+        }
+        if (path == "/api/admin/input/devices/profile" && method == "PUT") {
+            auto *device = inputDeviceByKey(text("device_key"));
+            if (!device)
+                return jsonReply(404, {{"error", "unknown_device"}});
+            if (m_input.profileSyncs)
+                (*device)["profile_id"] = text("profile_id");
+            return jsonReply(200, {{"synced", m_input.profileSyncs}});
+        }
+        if (path == "/api/admin/input/devices/adopt" && method == "POST") {
+            auto *device = inputDeviceByKey(text("device_key"));
+            auto *source = inputDeviceByKey(text("source_device_key"));
+            if (!device || !source)
+                return jsonReply(404, {{"error", "unknown_device"}});
+            Json adopted = *source;
+            adopted["device_key"] = text("device_key");
+            adopted["online"] = (*device)["online"];
+            *device = adopted;
+            const auto sourceKey = text("source_device_key");
+            for (auto it = m_input.devices.begin(); it != m_input.devices.end(); ++it)
+                if (it->value("device_key", "") == sourceKey) {
+                    m_input.devices.erase(it);
+                    break;
+                }
+            return jsonReply(200, {{"ok", true}});
+        }
+        if (path == "/api/admin/input/devices" && method == "DELETE") {
+            const auto key = text("device_key");
+            for (auto it = m_input.devices.begin(); it != m_input.devices.end(); ++it)
+                if (it->value("device_key", "") == key) {
+                    if (it->value("online", false))
+                        return jsonReply(409, {{"error", "device_online"}});
+                    m_input.devices.erase(it);
+                    return jsonReply(200, {{"ok", true}});
+                }
+            return jsonReply(404, {{"error", "unknown_device"}});
+        }
+        if (path == "/api/admin/input/bindings" && (method == "PUT" || method == "DELETE")) {
+            auto *button = inputButtonByKey(text("button_key"));
+            if (!button)
+                return jsonReply(404, {{"error", "unknown_button"}});
+            const auto gesture = text("gesture");
+            const auto scope = text("scope");
+            auto &bindings = (*button)["bindings"];
+            for (auto it = bindings.begin(); it != bindings.end(); ++it)
+                if (it->value("gesture", "") == gesture && it->value("scope", "") == scope) {
+                    bindings.erase(it);
+                    break;
+                }
+            if (method == "DELETE")
+                return jsonReply(200, {{"ok", true}});
+            if (gesture == "hold" && button->contains("supports_hold") &&
+                (*button)["supports_hold"] == false)
+                return jsonReply(422, {{"error", "hold_unsupported"}});
+            bool known = false;
+            for (const auto &action : m_input.actions)
+                known = known || action.value("id", "") == text("action_id");
+            if (!known)
+                return jsonReply(422, {{"error", "unknown_action"}});
+            bindings.push_back({{"gesture", gesture},
+                                {"action_id", text("action_id")},
+                                {"scope", scope},
+                                {"params", body.value("params", Json::object())},
+                                {"enabled", true}});
+            return jsonReply(200, {{"ok", true}});
+        }
+        if (path == "/api/admin/input/learn" && method == "POST") {
+            m_input.learnEnabled = body.is_object() && body.value("enabled", false);
+            if (m_input.learnEnabled)
+                m_input.learnEvents = Json::array();
+            return jsonReply(200, {{"enabled", m_input.learnEnabled}});
+        }
+        if (path == "/api/admin/input/learn/events" && method == "GET") {
+            const auto query = request.target.substr(request.target.find('?') + 1);
+            std::int64_t since = 0;
+            if (query.rfind("since=", 0) == 0)
+                since = std::stoll(query.substr(6));
+            Json events = Json::array();
+            for (const auto &event : m_input.learnEvents)
+                if (event.value("cursor", std::int64_t{0}) > since)
+                    events.push_back(event);
+            return jsonReply(200, {{"enabled", m_input.learnEnabled}, {"events", events}});
+        }
+        return jsonReply(404, {{"error", "not_found"}});
+    }
+
+    InputState m_input;
 };
 
 } // namespace zavro::test

@@ -70,8 +70,49 @@ public:
         publish();
     }
 
+    QCoro::Task<Result<void>> recordDecisions(std::vector<EntityDecision> list) override
+    {
+        ++recordDecisionsCalls;
+        for (const auto &decision : list) {
+            decisions[decision.entityId] = entityVisibilityStatusWord(decision.status);
+            names[decision.entityId] = decision.displayName;
+            recorded.push_back(decision);
+        }
+        if (!list.empty())
+            publish();
+        co_return Result<void>{};
+    }
+    QCoro::Task<Result<void>> setStatus(std::string entityId,
+                                        EntityVisibilityStatus status) override
+    {
+        if (decisions.contains(entityId)) {
+            decisions[entityId] = entityVisibilityStatusWord(status);
+            publish();
+        }
+        co_return Result<void>{};
+    }
+    QCoro::Task<Result<RecorderConnectResult>>
+    recordRecorderConnect(std::string recorderId, std::string displayName,
+                          std::vector<std::string> entityIds) override
+    {
+        RecorderConnectResult result;
+        result.isNewRecorder = !knownRecorderNames.contains(recorderId);
+        for (const auto &id : entityIds)
+            if (!decisions.contains(id))
+                result.undecidedEntityIds.push_back(id);
+        knownRecorderNames[recorderId] = std::move(displayName);
+        ++recordConnectCalls;
+        co_return result;
+    }
+
     std::map<std::string, std::string> decisions;
     std::map<std::string, std::string> names;
+    /// Every decision `recordDecisions` stored, in order.
+    std::vector<EntityDecision> recorded;
+    /// The display name each box was last recorded with.
+    std::map<std::string, std::string> knownRecorderNames;
+    int recordConnectCalls = 0;
+    int recordDecisionsCalls = 0;
 
 private:
     void publish()

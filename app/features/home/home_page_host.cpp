@@ -7,6 +7,8 @@
 #include "app/features/home/home_page_cubit.h"
 #include "app/features/login/account_sheets.h"
 #include "app/features/login/parked_account_dialogs.h"
+#include "app/features/recorder_entity_setup/recorder_entity_setup_coordinator.h"
+#include "core/async/task_set.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
 #include "core/stream/stream_combinators.h"
@@ -48,10 +50,12 @@ class StandInHomeActions final : public HomeActions
 public:
     StandInHomeActions(std::shared_ptr<LogoutServerUseCase> logout,
                        std::shared_ptr<BoxAdminSignInOpener> adminSignIn, AccountSheets *sheets,
-                       std::function<void()> openInviteCode)
+                       std::function<void()> openInviteCode,
+                       std::shared_ptr<RecorderEntitySetupCoordinator> teamSetup)
         : m_logout(std::move(logout)), m_adminSignIn(std::move(adminSignIn)), m_sheets(sheets),
-          m_openInviteCode(std::move(openInviteCode))
+          m_openInviteCode(std::move(openInviteCode)), m_teamSetup(std::move(teamSetup))
     {}
+    ~StandInHomeActions() override { m_tasks.close(); }
     void openSignIn() override
     {
         if (m_sheets)
@@ -66,7 +70,13 @@ public:
         else
             hostLog().info("The invitation code sheet is not available yet");
     }
-    void chooseTeams() override { hostLog().info("The team choice is not available yet"); }
+    void chooseTeams() override
+    {
+        if (m_teamSetup)
+            m_tasks.start(m_teamSetup->triggerManually());
+        else
+            hostLog().info("The team choice is not available yet");
+    }
     QCoro::Task<bool> confirmDiscard(std::string label, std::int64_t unsyncedChanges) override
     {
         if (!m_sheets)
@@ -96,7 +106,18 @@ private:
     std::shared_ptr<BoxAdminSignInOpener> m_adminSignIn;
     QPointer<AccountSheets> m_sheets;
     std::function<void()> m_openInviteCode;
+    std::shared_ptr<RecorderEntitySetupCoordinator> m_teamSetup;
+    TaskSet m_tasks;
 };
+
+std::shared_ptr<RecorderEntitySetupCoordinator> teamSetupOf(ServiceLocator &locator)
+{
+    try {
+        return locator.getIfRegistered<RecorderEntitySetupCoordinator>();
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
 
 } // namespace
 
@@ -145,7 +166,8 @@ std::unique_ptr<HomePageCubit> HomePageHost::create(ServiceLocator &locator, QOb
     if (!sources.actions)
         sources.actions = std::make_shared<StandInHomeActions>(
             locator.getIfRegistered<LogoutServerUseCase>(),
-            locator.getIfRegistered<BoxAdminSignInOpener>(), sheets, std::move(openInviteCode));
+            locator.getIfRegistered<BoxAdminSignInOpener>(), sheets, std::move(openInviteCode),
+            teamSetupOf(locator));
     if (timers)
         sources.timers = std::move(timers);
     return std::make_unique<HomePageCubit>(std::move(sources));

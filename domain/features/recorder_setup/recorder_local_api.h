@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/features/recorder_setup/recorder_network.h"
+#include "domain/features/recorder_setup/recorder_input_records.h"
 
 #include <QCoro/QCoroTask>
 
@@ -184,6 +185,41 @@ public:
     /// The one network call without the admin token: any device on the box's network may ask.
     virtual QCoro::Task<std::optional<RecorderGuestWifi>> fetchGuestWifi(std::string baseUrl) = 0;
     virtual QCoro::Task<bool> rotateGuestWifi(std::string token, std::string baseUrl) = 0;
+    // ---- Remote controls (the box's admin input API) ----
+    // Reads give none on any failure; writes answer `ok` with the box's "error" code of a
+    // refusal; a strict key of the wrong type fails the whole read.
+
+    virtual QCoro::Task<std::optional<std::vector<RecorderInputProfile>>>
+    fetchInputProfiles(std::string token, std::string baseUrl) = 0;
+    virtual QCoro::Task<std::optional<std::vector<RecorderInputAction>>>
+    fetchInputActions(std::string token, std::string baseUrl) = 0;
+    virtual QCoro::Task<std::optional<RecorderInputDevicesSnapshot>>
+    fetchInputDevices(std::string token, std::string baseUrl) = 0;
+    virtual QCoro::Task<RecorderInputWriteResult>
+    setInputDeviceName(std::string token, std::string baseUrl, std::string deviceKey,
+                       std::optional<std::string> name) = 0;
+    /// Accepted only when the box says the profile was "synced".
+    virtual QCoro::Task<RecorderInputWriteResult> setInputDeviceProfile(std::string token,
+                                                                        std::string baseUrl,
+                                                                        std::string deviceKey,
+                                                                        std::string profileId) = 0;
+    virtual QCoro::Task<RecorderInputWriteResult> adoptInputDevice(std::string token,
+                                                                   std::string baseUrl,
+                                                                   std::string deviceKey,
+                                                                   std::string sourceDeviceKey) = 0;
+    virtual QCoro::Task<RecorderInputWriteResult>
+    forgetInputDevice(std::string token, std::string baseUrl, std::string deviceKey) = 0;
+    virtual QCoro::Task<RecorderInputWriteResult>
+    putInputBinding(std::string token, std::string baseUrl, std::string buttonKey,
+                    std::string gesture, std::string scope, std::string actionId,
+                    nlohmann::ordered_json params) = 0;
+    virtual QCoro::Task<bool> deleteInputBinding(std::string token, std::string baseUrl,
+                                                 std::string buttonKey, std::string gesture,
+                                                 std::string scope) = 0;
+    virtual QCoro::Task<bool> setInputLearnMode(std::string token, std::string baseUrl,
+                                                bool enabled, int ttlS = 120) = 0;
+    virtual QCoro::Task<std::optional<RecorderInputLearnEvents>>
+    fetchInputLearnEvents(std::string token, std::string baseUrl, std::int64_t cursor) = 0;
 };
 
 } // namespace zavro

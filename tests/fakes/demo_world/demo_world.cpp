@@ -306,6 +306,52 @@ void DemoWorld::serveBoxAdministration()
 
 DemoWorld::~DemoWorld() = default;
 
+void DemoWorld::equipBoxWithTeamsAndRemotes()
+{
+    // The administration the world already serves, under the box's own name.
+    auto admin = m_box.admin();
+    admin.name = "Halle Demo";
+    m_box.emulateAdminApi(admin);
+    auto health = m_box.health();
+    health["name"] = "Halle Demo";
+    health["entities"] = ordered_json::array(
+        {{{"id", DemoIds::firstTeam}, {"name", "U17"}},
+         {{"id", "team_demo_box_guests"}, {"name", "Gastmannschaft"}, {"short_name", "Gast"}}});
+    m_box.answerHealth(health);
+
+    FakeBox::InputState input;
+    input.profiles = ordered_json::parse(R"([
+        {"profile_id": "presenter", "name": "Presenter R400", "vid": "046d", "pid": "c538"},
+        {"profile_id": "footswitch", "name": "Fußschalter", "vid": "1209", "pid": "f001"}])");
+    input.actions = ordered_json::parse(R"([
+        {"id": "mark_scene", "labels": {"de": "Szene markieren", "en": "Mark scene"},
+         "descriptions": {"de": "Setzt eine Szene mit Vor- und Nachlauf",
+                          "en": "Sets a scene with pre- and post-roll"},
+         "params": [{"key": "pre_roll_s", "type": "int", "min": 0, "max": 30, "default": 10},
+                    {"key": "post_roll_s", "type": "int", "min": 0, "max": 30, "default": 5},
+                    {"key": "favorite", "type": "bool", "default": false}]},
+        {"id": "goal_home", "labels": {"de": "Tor Heim", "en": "Home goal"}},
+        {"id": "goal_away", "labels": {"de": "Tor Gast", "en": "Away goal"}},
+        {"id": "stop_recording", "labels": {"de": "Aufnahme stoppen", "en": "Stop recording"},
+         "confirm_hint": "destructive"}])");
+    auto presenter = FakeBox::inputDevice("usb:046d:c538:1-1.2", "Logitech R400", true, 4);
+    presenter["profile_id"] = "presenter";
+    presenter["custom_name"] = "Bank Heim";
+    presenter["buttons"][0]["bindings"].push_back({{"gesture", "single"},
+                                                   {"action_id", "goal_home"},
+                                                   {"scope", std::string("org:") + DemoIds::org}});
+    input.devices = ordered_json::array(
+        {presenter, FakeBox::inputDevice("usb:1209:f001:1-1.3", "USB Footswitch", true, 2)});
+    input.scopes = {
+        {"orgs", ordered_json::array({{{"id", DemoIds::org}, {"name", "Demo-Verein"}}})},
+        {"entities",
+         ordered_json::array(
+             {{{"id", DemoIds::firstTeam}, {"name", "U17"}, {"org_id", DemoIds::org}}})}};
+    input.activeScope = {{"scope", std::string("org:") + DemoIds::org}, {"source", "last_used"}};
+    m_box.emulateInputApi(std::move(input));
+    m_boxEquipped = true;
+}
+
 const DemoAccount &DemoWorld::trainer()
 {
     return trainerAccount;
@@ -750,6 +796,9 @@ std::string DemoWorld::summary() const
             ", scenes of session " + DemoIds::foreignSession + "\n";
     text += "Join the U19 roster: " + m_sync.baseUrl() + "/claim/" + DemoIds::claimToken +
             " or the invitation code " + DemoIds::inviteCode + "\n";
+    if (m_boxEquipped)
+        text += std::string("Box \"Halle Demo\": admin password ") + boxAdminPassword +
+                ", two remote controls plugged in\n";
     return text;
 }
 

@@ -101,6 +101,10 @@ public:
     void setCloudReachable(bool reachable);
     /// The box as it comes out of its box: not provisioned, so the App offers its set-up.
     void boxNeedsSetup();
+    /// The box announces a team of its own (offered by the team sheet when the App connects),
+    /// answers its admin sign-in with `boxAdminPassword`, and has two remote controls plugged
+    /// in, one of them not set up yet, with a few actions to bind.
+    void equipBoxWithTeamsAndRemotes();
 
     FakeHttpPeer &cloud() { return m_sync.peer(); }
     FakeCloudSyncServer &sync() { return m_sync; }
@@ -109,6 +113,7 @@ public:
     FakeBox &box() { return m_box; }
 
 private:
+    bool m_boxEquipped = false;
     void seedOrganisation();
     void serveBoxAdministration();
     void scriptCloudApi();

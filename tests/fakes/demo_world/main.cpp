@@ -65,6 +65,8 @@ int main(int argc, char **argv)
         zavro::test::DemoWorld world(parser.value(fixturesOption).toStdString());
         if (parser.isSet(setupOption))
             world.boxNeedsSetup();
+        // Only the program: the walkthrough tests keep the box without teams or remotes.
+        world.equipBoxWithTeamsAndRemotes();
         if (parser.isSet(settingsOption)) {
             QString error;
             if (!world.writeSettings(parser.value(settingsOption), &error)) {

@@ -81,18 +81,14 @@ Rectangle {
     }
     Component {
         id: entitiesPanel
-        BoxPlaceholderPanel {
-            title: qsTr("Teams")
+        BoxTeamsPanel {
             theme: root.theme
-            connected: root.box.connected
         }
     }
     Component {
         id: inputPanel
-        BoxPlaceholderPanel {
-            title: qsTr("Remote control")
+        BoxInputPanel {
             theme: root.theme
-            connected: root.box.connected
         }
     }
     Component {

@@ -102,6 +102,37 @@ public:
     setUplinkEnabled(std::string token, std::string baseUrl, bool enabled) override;
     QCoro::Task<std::optional<RecorderGuestWifi>> fetchGuestWifi(std::string baseUrl) override;
     QCoro::Task<bool> rotateGuestWifi(std::string token, std::string baseUrl) override;
+    // ---- Remote controls (recorder_local_api_http_input.cpp) ----
+    QCoro::Task<std::optional<std::vector<RecorderInputProfile>>>
+    fetchInputProfiles(std::string token, std::string baseUrl) override;
+    QCoro::Task<std::optional<std::vector<RecorderInputAction>>>
+    fetchInputActions(std::string token, std::string baseUrl) override;
+    QCoro::Task<std::optional<RecorderInputDevicesSnapshot>>
+    fetchInputDevices(std::string token, std::string baseUrl) override;
+    QCoro::Task<RecorderInputWriteResult>
+    setInputDeviceName(std::string token, std::string baseUrl, std::string deviceKey,
+                       std::optional<std::string> name) override;
+    QCoro::Task<RecorderInputWriteResult> setInputDeviceProfile(std::string token,
+                                                                std::string baseUrl,
+                                                                std::string deviceKey,
+                                                                std::string profileId) override;
+    QCoro::Task<RecorderInputWriteResult> adoptInputDevice(std::string token, std::string baseUrl,
+                                                           std::string deviceKey,
+                                                           std::string sourceDeviceKey) override;
+    QCoro::Task<RecorderInputWriteResult> forgetInputDevice(std::string token, std::string baseUrl,
+                                                            std::string deviceKey) override;
+    QCoro::Task<RecorderInputWriteResult> putInputBinding(std::string token, std::string baseUrl,
+                                                          std::string buttonKey,
+                                                          std::string gesture, std::string scope,
+                                                          std::string actionId,
+                                                          nlohmann::ordered_json params) override;
+    QCoro::Task<bool> deleteInputBinding(std::string token, std::string baseUrl,
+                                         std::string buttonKey, std::string gesture,
+                                         std::string scope) override;
+    QCoro::Task<bool> setInputLearnMode(std::string token, std::string baseUrl, bool enabled,
+                                        int ttlS = 120) override;
+    QCoro::Task<std::optional<RecorderInputLearnEvents>>
+    fetchInputLearnEvents(std::string token, std::string baseUrl, std::int64_t cursor) override;
 
     /// Resolves a host name with the platform resolver, bounded to a few seconds; IPv4 first.
     static QCoro::Task<std::optional<std::string>> resolveWithPlatform(std::string host);

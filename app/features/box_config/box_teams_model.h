@@ -1,0 +1,121 @@
+#pragma once
+
+#include "app/features/box_config/box_teams_edits.h"
+#include "core/stream/stream.h"
+#include "domain/features/box/box_discovery_status.h"
+#include "domain/features/permissions/permission_context.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QVariantList>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zavro {
+
+class DocumentRepository;
+class EntityVisibilityRepository;
+class HlcClock;
+class PermissionContextSource;
+class PermissionService;
+class ServiceLocator;
+class TaskSet;
+class WatchSessionsUseCase;
+
+struct BoxTeamsServices
+{
+    std::shared_ptr<DocumentRepository> documents;
+    std::shared_ptr<HlcClock> clock;
+    std::shared_ptr<EntityVisibilityRepository> visibility;
+    std::shared_ptr<WatchSessionsUseCase> sessions;
+    std::shared_ptr<PermissionService> permissions;
+    std::shared_ptr<PermissionContextSource> permissionContext;
+    /// The box link status, for the connected box whose admin may manage every club.
+    Stream<BoxDiscoveryStatus> boxStatus;
+
+    static BoxTeamsServices from(ServiceLocator &locator);
+};
+
+/// The box menu's clubs: the club documents that are not deleted and shown on this device,
+/// sorted by name, with create, rename and delete for users the permission service lets manage
+/// them (the box's admin, or the club's team admin). A club created here is shown on this device
+/// at once. The sessions of one opened club follow its live list. Created in QML it takes the
+/// App's services when complete. Main thread only.
+class BoxTeamsModel : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+    /// Maps "id", "name", "shortName", "initial", "canEdit", "canDelete".
+    Q_PROPERTY(QVariantList teams READ teams NOTIFY changed)
+    Q_PROPERTY(bool canCreate READ canCreate NOTIFY changed)
+    Q_PROPERTY(QString openedId READ openedId NOTIFY sessionsChanged)
+    Q_PROPERTY(bool sessionsLoaded READ sessionsLoaded NOTIFY sessionsChanged)
+    /// Maps "id", "title", "start" (text), newest first.
+    Q_PROPERTY(QVariantList sessions READ sessions NOTIFY sessionsChanged)
+public:
+    explicit BoxTeamsModel(QObject *parent = nullptr);
+    explicit BoxTeamsModel(BoxTeamsServices services, QObject *parent = nullptr);
+    ~BoxTeamsModel() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    bool loaded() const { return m_loaded; }
+    QVariantList teams() const;
+    bool canCreate() const;
+    QString openedId() const { return QString::fromStdString(m_openedId); }
+    bool sessionsLoaded() const { return m_sessionsLoaded; }
+    QVariantList sessions() const { return m_sessionRows; }
+    const std::vector<BoxTeamView> &teamViews() const { return m_teams; }
+    bool mayManage(const std::string &teamId) const;
+
+    /// A trimmed name that is empty saves nothing; an empty short name is none.
+    Q_INVOKABLE void create(const QString &name, const QString &shortName);
+    Q_INVOKABLE void rename(const QString &id, const QString &name, const QString &shortName);
+    /// Refused for the last listed club.
+    Q_INVOKABLE void remove(const QString &id);
+    /// Follows the sessions of this club; an empty id closes the list.
+    Q_INVOKABLE void openTeam(const QString &id);
+
+    QCoro::Task<bool> createTeam(std::string name, std::string shortName);
+    QCoro::Task<bool> saveTeam(std::string id, std::string name, std::string shortName, bool isNew);
+    QCoro::Task<bool> deleteTeam(std::string id);
+
+Q_SIGNALS:
+    void changed();
+    void sessionsChanged();
+
+private:
+    void attach(BoxTeamsServices services);
+    void publish();
+    bool isBoxAdmin() const;
+
+    BoxTeamsServices m_services;
+    bool m_loaded = false;
+    std::optional<std::vector<CrdtDocument>> m_documents;
+    std::optional<std::set<std::string>> m_visible;
+    std::vector<BoxTeamView> m_teams;
+    PermissionContext m_context;
+    std::optional<std::string> m_boxId;
+    std::string m_openedId;
+    bool m_sessionsLoaded = false;
+    QVariantList m_sessionRows;
+    Subscription m_documentsSubscription;
+    Subscription m_visibleSubscription;
+    Subscription m_contextSubscription;
+    Subscription m_boxSubscription;
+    Subscription m_sessionsSubscription;
+    std::unique_ptr<TaskSet> m_tasks;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace zavro

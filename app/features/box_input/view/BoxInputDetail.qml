@@ -1,0 +1,231 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The detail of one remote: its name and model, the scope whose bindings show, and the matrix
+// of its buttons against the four gestures; a cell opens the action picker.
+Flickable {
+    id: root
+
+    required property AppTheme theme
+    required property BoxInputPageModel model
+
+    signal renameRequested(string displayName)
+    signal changeModelRequested(string displayName)
+    signal scopeRequested()
+    signal cellTapped(string buttonKey, string gesture)
+
+    readonly property string displayName: root.model.detail.customName
+                                          ? root.model.detail.customName
+                                          : qsTr("Remote control %1").arg(root.model.detail.defaultIndex)
+    readonly property var gestureLabels: ({
+        "single": qsTr("Single"),
+        "double": qsTr("Double"),
+        "triple": qsTr("Triple"),
+        "hold": qsTr("Hold")
+    })
+
+    objectName: "box_input.detail"
+    contentHeight: column.implicitHeight + 24
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+
+    ColumnLayout {
+        id: column
+        x: 12
+        y: 12
+        width: root.width - 24
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            MenuIconButton {
+                objectName: "box_input.detail.back"
+                theme: root.theme
+                icon: 0xF004D
+                onActivated: root.model.back()
+            }
+            Label {
+                Layout.fillWidth: true
+                text: root.displayName
+                elide: Text.ElideRight
+                color: root.theme.onSurface
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+            }
+            MenuIconButton {
+                objectName: "box_input.detail.rename"
+                theme: root.theme
+                icon: 0xF03EB
+                tooltip: qsTr("Rename")
+                onActivated: root.renameRequested(root.displayName)
+            }
+            Rectangle {
+                implicitWidth: Math.min(modelLabel.implicitWidth + 16, 140)
+                implicitHeight: 24
+                radius: 12
+                color: root.theme.surfaceVariant
+                Label {
+                    id: modelLabel
+                    anchors.fill: parent
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 8
+                    verticalAlignment: Text.AlignVCenter
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                    text: root.model.detail.modelName || ""
+                    font.pixelSize: 11
+                    color: root.theme.onSurface
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "box_input.scope.selector"
+            Layout.fillWidth: true
+            implicitHeight: 44
+            radius: 10
+            color: root.theme.surface
+            border.color: root.theme.cardBorder
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 8
+                Label {
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                    color: root.theme.onSurface
+                    text: qsTr("Bindings for") + " " + (root.model.scope === "" ? "—" : root.model.scopeName)
+                }
+                MdiIcon {
+                    codePoint: 0xF035D
+                    size: 20
+                    color: root.model.scopesEmpty ? root.theme.mutedIcon : root.theme.onSurfaceVariant
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                enabled: !root.model.scopesEmpty
+                cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                onClicked: root.scopeRequested()
+            }
+        }
+
+        Label {
+            Layout.fillWidth: true
+            visible: root.model.scope === ""
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: root.theme.onSurfaceVariant
+            text: qsTr("The box does not know any teams yet — pair it with an organization first.")
+        }
+
+        GridLayout {
+            id: grid
+            Layout.fillWidth: true
+            visible: root.model.scope !== ""
+            columns: 5
+            columnSpacing: 6
+            rowSpacing: 6
+
+            Item { Layout.preferredHeight: 16 }
+            Repeater {
+                model: ["single", "double", "triple", "hold"]
+                delegate: Label {
+                    required property string modelData
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                    font.pixelSize: 11
+                    color: root.theme.onSurfaceVariant
+                    text: root.gestureLabels[modelData]
+                }
+            }
+            Repeater {
+                model: root.model.matrix
+                delegate: Label {
+                    id: buttonLabel
+                    required property var modelData
+                    required property int index
+                    Layout.row: buttonLabel.index + 1
+                    Layout.column: 0
+                    Layout.maximumWidth: 110
+                    elide: Text.ElideRight
+                    color: root.theme.onSurface
+                    font.pixelSize: 13
+                    text: buttonLabel.modelData.label
+                }
+            }
+            Repeater {
+                model: root.model.matrix.length * 4
+                delegate: Rectangle {
+                    id: cell
+                    required property int index
+                    readonly property var buttonRow: root.model.matrix[Math.floor(cell.index / 4)]
+                    readonly property var cellData: cell.buttonRow ? cell.buttonRow.cells[cell.index % 4] : null
+                    Layout.row: Math.floor(cell.index / 4) + 1
+                    Layout.column: cell.index % 4 + 1
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.preferredHeight: 44
+                    objectName: cell.cellData ? "box_input.binding." + cell.buttonRow.buttonKey + "." + cell.cellData.gesture : ""
+                    radius: 8
+                    color: !cell.cellData ? "transparent"
+                           : cell.cellData.disabled ? Qt.rgba(root.theme.surfaceVariant.r, root.theme.surfaceVariant.g,
+                                                          root.theme.surfaceVariant.b, 0.4)
+                           : cell.cellData.bound ? Qt.rgba(root.theme.primary.r, root.theme.primary.g,
+                                                       root.theme.primary.b, 0.16)
+                           : root.theme.surfaceVariant
+                    MdiIcon {
+                        anchors.centerIn: parent
+                        visible: cell.cellData !== null && cell.cellData.disabled
+                        codePoint: 0xF00AD
+                        size: 16
+                        color: root.theme.mutedIcon
+                    }
+                    Label {
+                        anchors.fill: parent
+                        anchors.margins: 4
+                        visible: cell.cellData !== null && !cell.cellData.disabled
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        font.pixelSize: 11
+                        color: cell.cellData && cell.cellData.bound ? root.theme.onSurface : root.theme.onSurfaceVariant
+                        text: cell.cellData ? cell.cellData.text : ""
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        enabled: cell.cellData !== null && !cell.cellData.disabled
+                        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        onClicked: root.cellTapped(cell.buttonRow.buttonKey, cell.cellData.gesture)
+                    }
+                }
+            }
+        }
+
+        Label {
+            Layout.fillWidth: true
+            visible: root.model.scope.startsWith("org:")
+            wrapMode: Text.WordWrap
+            font.pixelSize: 12
+            color: root.theme.onSurfaceVariant
+            text: qsTr("The organization bindings act as the default for every team without its own.")
+        }
+
+        AppButton {
+            objectName: "box_input.detail.change_model"
+            Layout.alignment: Qt.AlignLeft
+            theme: root.theme
+            variant: "outlined"
+            text: qsTr("Change model")
+            onClicked: root.changeModelRequested(root.displayName)
+        }
+    }
+}

@@ -1,0 +1,147 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// One remote control of the box: set up, it shows its model and the scopes it has bindings for
+// and opens its detail; not yet set up, its state and the "Set up" button, and for a remote
+// plugged into another port the button that takes over its old entry's bindings.
+Rectangle {
+    id: root
+
+    required property AppTheme theme
+    /// A row of `BoxInputPageModel.devices`.
+    required property var row
+
+    signal opened()
+    signal setUpRequested(string displayName)
+    signal adoptRequested()
+    signal forgetRequested(string displayName)
+
+    readonly property string displayName: root.row.customName !== ""
+                                          ? root.row.customName
+                                          : qsTr("Remote control %1").arg(root.row.defaultIndex)
+    readonly property string adoptName: root.row.adoptKey === "" ? ""
+                                        : (root.row.adoptCustomName !== ""
+                                           ? root.row.adoptCustomName
+                                           : qsTr("Remote control %1").arg(root.row.adoptIndex))
+
+    objectName: "box_input.device." + root.row.key
+    implicitHeight: layout.implicitHeight + 20
+    radius: 12
+    color: root.theme.surface
+    border.color: root.theme.cardBorder
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: root.row.setUp
+        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: root.opened()
+    }
+
+    ColumnLayout {
+        id: layout
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 10
+        anchors.leftMargin: 14
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            MdiIcon {
+                codePoint: 0xF0454
+                size: 26
+                color: root.row.online ? root.theme.primary : root.theme.onSurfaceVariant
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label {
+                    Layout.fillWidth: true
+                    text: root.displayName
+                    elide: Text.ElideRight
+                    color: root.theme.onSurface
+                    font.pixelSize: 15
+                    font.weight: Font.Medium
+                }
+                Label {
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                    color: root.theme.onSurfaceVariant
+                    font.pixelSize: 12
+                    text: root.row.setUp
+                          ? root.row.modelName + (root.row.online ? "" : " · " + qsTr("unreachable"))
+                          : root.row.name + " · " + (root.row.online ? qsTr("connected") : qsTr("unreachable"))
+                }
+                Label {
+                    Layout.fillWidth: true
+                    visible: root.row.setUp
+                    elide: Text.ElideRight
+                    color: root.theme.onSurfaceVariant
+                    font.pixelSize: 12
+                    text: root.row.boundScopes.length > 0
+                          ? qsTr("Bindings: ") + root.row.boundScopes.join(", ")
+                          : qsTr("No bindings")
+                }
+            }
+            Rectangle {
+                visible: !root.row.setUp && root.row.online
+                implicitWidth: chipLabel.implicitWidth + 16
+                implicitHeight: 24
+                radius: 12
+                color: Qt.rgba(root.theme.warning.r, root.theme.warning.g, root.theme.warning.b, 0.16)
+                Label {
+                    id: chipLabel
+                    anchors.centerIn: parent
+                    text: qsTr("Not set up")
+                    font.pixelSize: 11
+                    color: root.theme.onSurface
+                }
+            }
+            MenuIconButton {
+                objectName: "box_input.forget." + root.row.key
+                visible: !root.row.online
+                theme: root.theme
+                icon: 0xF01B4
+                tooltip: qsTr("Remove")
+                onActivated: root.forgetRequested(root.displayName)
+            }
+            MdiIcon {
+                visible: root.row.setUp
+                codePoint: 0xF0142
+                size: 20
+                color: root.theme.onSurfaceVariant
+            }
+        }
+        Label {
+            Layout.fillWidth: true
+            visible: !root.row.setUp && root.row.adoptKey !== ""
+            wrapMode: Text.WordWrap
+            font.pixelSize: 12
+            color: root.theme.onSurfaceVariant
+            text: qsTr("Same remote on a different USB port? The box sees it as a new device there.")
+        }
+        AppButton {
+            objectName: "box_input.adopt." + root.row.key
+            Layout.fillWidth: true
+            visible: !root.row.setUp && root.row.adoptKey !== ""
+            theme: root.theme
+            variant: "outlined"
+            text: qsTr("Take over bindings from \"%1\"").arg(root.adoptName)
+            onClicked: root.adoptRequested()
+        }
+        AppButton {
+            objectName: "box_input.setup." + root.row.key
+            Layout.alignment: Qt.AlignRight
+            visible: !root.row.setUp
+            theme: root.theme
+            variant: "tonal"
+            text: qsTr("Set up")
+            onClicked: root.setUpRequested(root.displayName)
+        }
+    }
+}

@@ -1,0 +1,656 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The box menu's "Remote control": the remotes the box knows with the scope it applies now,
+// the set-up of a new remote, taking over an old entry's bindings, removing unplugged remotes,
+// and the detail of one remote with its binding matrix and the action picker.
+MenuScaffold {
+    id: root
+
+    property BoxInputPageModel model: BoxInputPageModel {}
+
+    title: qsTr("Remote control")
+
+    function setupErrorText(code) {
+        return qsTr("The model could not be assigned.");
+    }
+    function bindErrorText(code) {
+        if (code === "hold_unsupported")
+            return qsTr("This button never reports a hold — it always sends the same short pulse.");
+        if (code === "unknown_action")
+            return qsTr("The box does not know this action.");
+        return qsTr("Binding could not be saved");
+    }
+
+    Connections {
+        target: root.model
+        function onSetUpDone(error, identifying) {
+            if (error !== "")
+                root.model.showNotice(root.setupErrorText(error));
+        }
+        function onAdoptDone(error) {
+            if (error !== "")
+                root.model.showNotice(qsTr("Takeover failed"));
+        }
+        function onForgetDone(error) {
+            if (error === "device_online")
+                root.model.showNotice(qsTr("Unplug the remote control first to remove it."));
+            else if (error !== "")
+                root.model.showNotice(qsTr("Removing failed"));
+        }
+        function onBindDone(error) {
+            if (error !== "")
+                root.model.showNotice(root.bindErrorText(error));
+        }
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: root.model.phase === "waiting" || root.model.phase === "loading"
+        running: visible
+        palette.dark: root.theme.primary
+        palette.text: root.theme.primary
+    }
+    Label {
+        objectName: "box_input.disconnected"
+        anchors.centerIn: parent
+        visible: root.model.phase === "disconnected"
+        text: qsTr("Zavro Box unreachable")
+        color: root.theme.onSurfaceVariant
+    }
+    ColumnLayout {
+        anchors.centerIn: parent
+        visible: root.model.phase === "failed"
+        spacing: 12
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: qsTr("Zavro Box unreachable")
+            color: root.theme.onSurfaceVariant
+        }
+        AppButton {
+            objectName: "box_input.retry"
+            Layout.alignment: Qt.AlignHCenter
+            theme: root.theme
+            variant: "outlined"
+            text: qsTr("Try again")
+            onClicked: root.model.retry()
+        }
+    }
+
+    Flickable {
+        objectName: "box_input.list"
+        anchors.fill: parent
+        visible: root.model.phase === "loaded" && !root.model.detailShown
+        contentHeight: list.implicitHeight + 24
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ColumnLayout {
+            id: list
+            x: 12
+            y: 12
+            width: parent.width - 24
+            spacing: 10
+
+            Rectangle {
+                objectName: "box_input.assignment_error"
+                Layout.fillWidth: true
+                visible: root.model.assignmentFailed
+                implicitHeight: 48
+                radius: 10
+                color: root.theme.errorContainer
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    spacing: 10
+                    MdiIcon { codePoint: 0xF0028; size: 20; color: root.theme.onErrorContainer }
+                    Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        text: qsTr("The model could not be assigned.")
+                        color: root.theme.onErrorContainer
+                    }
+                }
+            }
+            Rectangle {
+                objectName: "box_input.identify_banner"
+                Layout.fillWidth: true
+                visible: root.model.identifying
+                implicitHeight: 60
+                radius: 10
+                color: Qt.rgba(root.theme.secondary.r, root.theme.secondary.g, root.theme.secondary.b, 0.16)
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 4
+                    spacing: 10
+                    MdiIcon { codePoint: 0xF043E; size: 22; color: root.theme.secondary }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Label {
+                            Layout.fillWidth: true
+                            wrapMode: Text.WordWrap
+                            text: qsTr("Now press a button on the %1.").arg(root.model.identifyingProfileName)
+                            color: root.theme.onSurface
+                            font.weight: Font.Medium
+                        }
+                        Label {
+                            text: qsTr("Waiting for a button press…")
+                            color: root.theme.onSurfaceVariant
+                            font.pixelSize: 12
+                        }
+                    }
+                    MenuIconButton {
+                        objectName: "box_input.identify_banner.close"
+                        theme: root.theme
+                        icon: 0xF0156
+                        onActivated: root.model.stopLearnMode()
+                    }
+                }
+            }
+            RowLayout {
+                objectName: "box_input.active_scope"
+                Layout.fillWidth: true
+                visible: root.model.activeScope.name !== undefined
+                spacing: 8
+                Rectangle {
+                    visible: root.model.activeScope.source === "recording"
+                    implicitWidth: 10
+                    implicitHeight: 10
+                    radius: 5
+                    color: root.theme.error
+                }
+                MdiIcon {
+                    visible: root.model.activeScope.source !== "recording"
+                    codePoint: 0xF0849
+                    size: 16
+                    color: root.theme.onSurfaceVariant
+                }
+                Label {
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                    font.pixelSize: 12
+                    color: root.theme.onSurfaceVariant
+                    text: qsTr("Active bindings: ") + (root.model.activeScope.name || "") + " — "
+                          + (root.model.activeScope.source === "recording" ? qsTr("recording running")
+                             : root.model.activeScope.source === "live" ? qsTr("session live")
+                             : qsTr("last used"))
+                }
+            }
+            Repeater {
+                model: root.model.devices
+                delegate: BoxInputDeviceCard {
+                    id: card
+                    required property var modelData
+                    Layout.fillWidth: true
+                    theme: root.theme
+                    row: card.modelData
+                    onOpened: root.model.selectDevice(card.modelData.key)
+                    onSetUpRequested: displayName => setupSheet.openFor(card.modelData.key, card.modelData.name, displayName)
+                    onAdoptRequested: root.model.adopt(card.modelData.key, card.modelData.adoptKey)
+                    onForgetRequested: displayName => forgetDialog.openFor(card.modelData.key, displayName)
+                }
+            }
+            ColumnLayout {
+                objectName: "box_input.empty"
+                Layout.fillWidth: true
+                Layout.topMargin: 40
+                visible: root.model.devices.length === 0
+                spacing: 8
+                MdiIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                    codePoint: 0xF0454
+                    size: 40
+                    color: root.theme.onSurfaceVariant
+                }
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: qsTr("No remote control attached")
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: root.theme.onSurface
+                }
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: qsTr("Plug a remote into the Zavro Box — it will show up here automatically.")
+                    color: root.theme.onSurfaceVariant
+                }
+            }
+        }
+    }
+
+    BoxInputDetail {
+        anchors.fill: parent
+        visible: root.model.phase === "loaded" && root.model.detailShown
+        theme: root.theme
+        model: root.model
+        onRenameRequested: displayName => renameDialog.openFor(root.model.detail.key, displayName)
+        onChangeModelRequested: displayName => setupSheet.openFor(root.model.detail.key, root.model.detail.name, displayName)
+        onScopeRequested: scopeSheet.open()
+        onCellTapped: (buttonKey, gesture) => picker.openFor(buttonKey, gesture)
+    }
+
+    // The set-up of a remote: its name and the model among those the box offers for it.
+    Popup {
+        id: setupSheet
+        property string deviceKey: ""
+        property string boxName: ""
+        property string openedName: ""
+        property bool busy: false
+        property var profiles: []
+        function openFor(key, boxName, displayName) {
+            setupSheet.deviceKey = key;
+            setupSheet.boxName = boxName;
+            setupSheet.openedName = displayName;
+            setupSheet.busy = false;
+            setupSheet.profiles = root.model.profilesFor(key);
+            nameField.text = displayName;
+            setupSheet.open();
+        }
+        objectName: "box_input.setup_sheet"
+        parent: Overlay.overlay
+        modal: true
+        focus: true
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? parent.height - height : 0
+        width: parent ? Math.min(480, parent.width) : 480
+        padding: 20
+        palette.windowText: root.theme.onSurface
+        palette.text: root.theme.onSurface
+        palette.highlight: root.theme.primary
+        Overlay.modal: Rectangle {
+            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        }
+        background: Rectangle {
+            color: root.theme.surface
+            border.color: root.theme.outline
+            radius: 20
+        }
+        contentItem: ColumnLayout {
+            objectName: "box_input.setup_sheet.body"
+            spacing: 10
+            Label {
+                text: qsTr("Set up remote control")
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+                color: root.theme.onSurface
+            }
+            Label {
+                text: setupSheet.boxName
+                color: root.theme.onSurfaceVariant
+                font.pixelSize: 12
+            }
+            Label {
+                text: qsTr("Name")
+                color: root.theme.onSurfaceVariant
+                font.pixelSize: 12
+            }
+            AppTextField {
+                id: nameField
+                objectName: "box_input.setup.name_field"
+                Layout.fillWidth: true
+                theme: root.theme
+                maximumLength: 40
+            }
+            Label {
+                Layout.topMargin: 6
+                text: qsTr("Model")
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                color: root.theme.onSurfaceVariant
+            }
+            Repeater {
+                model: setupSheet.profiles
+                delegate: ItemDelegate {
+                    id: profileRow
+                    required property var modelData
+                    objectName: "box_input.profile." + profileRow.modelData.id
+                    Layout.fillWidth: true
+                    enabled: !setupSheet.busy
+                    onClicked: {
+                        setupSheet.busy = true;
+                        root.model.chooseProfile(setupSheet.deviceKey, profileRow.modelData.id,
+                                                 nameField.text, setupSheet.openedName);
+                        setupSheet.close();
+                    }
+                    contentItem: RowLayout {
+                        spacing: 10
+                        MdiIcon { codePoint: 0xF0454; size: 20; color: root.theme.primary }
+                        Label {
+                            Layout.fillWidth: true
+                            text: profileRow.modelData.name
+                            color: root.theme.onSurface
+                        }
+                        MdiIcon {
+                            visible: profileRow.modelData.current
+                            codePoint: 0xF012C
+                            size: 18
+                            color: root.theme.primary
+                        }
+                    }
+                }
+            }
+            Label {
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                font.pixelSize: 12
+                color: root.theme.onSurfaceVariant
+                text: qsTr("Your model is missing? Contact us — we will add it in an update.")
+            }
+        }
+    }
+
+    // Which scope's bindings the detail shows.
+    Popup {
+        id: scopeSheet
+        objectName: "box_input.scope_sheet"
+        parent: Overlay.overlay
+        modal: true
+        focus: true
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? parent.height - height : 0
+        width: parent ? Math.min(420, parent.width) : 420
+        padding: 16
+        Overlay.modal: Rectangle {
+            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        }
+        background: Rectangle {
+            color: root.theme.surface
+            border.color: root.theme.outline
+            radius: 20
+        }
+        contentItem: ColumnLayout {
+            objectName: "box_input.scope_sheet.body"
+            spacing: 2
+            Label {
+                visible: root.model.scopeOrgs.length > 0
+                text: qsTr("Organization")
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                color: root.theme.onSurfaceVariant
+            }
+            Repeater {
+                model: root.model.scopeOrgs
+                delegate: BoxInputScopeRow {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    theme: root.theme
+                    row: modelData
+                    onChosen: scope => {
+                        root.model.chooseScope(scope);
+                        scopeSheet.close();
+                    }
+                }
+            }
+            Label {
+                Layout.topMargin: 6
+                visible: root.model.scopeTeams.length > 0
+                text: qsTr("Teams")
+                font.pixelSize: 12
+                font.weight: Font.DemiBold
+                color: root.theme.onSurfaceVariant
+            }
+            Repeater {
+                model: root.model.scopeTeams
+                delegate: BoxInputScopeRow {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    theme: root.theme
+                    row: modelData
+                    onChosen: scope => {
+                        root.model.chooseScope(scope);
+                        scopeSheet.close();
+                    }
+                }
+            }
+        }
+    }
+
+    // The action picker of one cell.
+    Popup {
+        id: picker
+        property string buttonKey: ""
+        property string gesture: ""
+        property var content: ({})
+        function openFor(buttonKey, gesture) {
+            picker.buttonKey = buttonKey;
+            picker.gesture = gesture;
+            picker.content = root.model.picker(buttonKey, gesture);
+            picker.open();
+        }
+        function bindAction(row) {
+            if (row.hasParams)
+                paramsSheet.openFor(row.id, picker.buttonKey, picker.gesture);
+            else {
+                root.model.bind(row.id, picker.buttonKey, picker.gesture, {});
+                picker.close();
+            }
+        }
+        objectName: "box_input.action_picker"
+        parent: Overlay.overlay
+        modal: true
+        focus: true
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? parent.height - height : 0
+        width: parent ? Math.min(480, parent.width) : 480
+        height: parent ? Math.min(implicitHeight, parent.height - 24) : implicitHeight
+        padding: 16
+        Overlay.modal: Rectangle {
+            color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+        }
+        background: Rectangle {
+            color: root.theme.surface
+            border.color: root.theme.outline
+            radius: 20
+        }
+        contentItem: ColumnLayout {
+            objectName: "box_input.action_picker.body"
+            spacing: 4
+            Label {
+                text: qsTr("Choose action")
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+                color: root.theme.onSurface
+            }
+            Label {
+                Layout.fillWidth: true
+                elide: Text.ElideRight
+                color: root.theme.onSurfaceVariant
+                font.pixelSize: 12
+                text: (picker.content.scopeLabel || "") + "  ·  " + (picker.content.buttonName || "")
+                      + "  ·  " + picker.gesture
+            }
+            ListView {
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(contentHeight, 360)
+                clip: true
+                model: picker.content.rows || []
+                delegate: ItemDelegate {
+                    id: actionRow
+                    required property var modelData
+                    objectName: "box_input.action_picker." + actionRow.modelData.id
+                    width: ListView.view.width
+                    onClicked: {
+                        if (actionRow.modelData.destructive)
+                            confirmDialog.ask(actionRow.modelData);
+                        else
+                            picker.bindAction(actionRow.modelData);
+                    }
+                    contentItem: RowLayout {
+                        spacing: 8
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 1
+                            Label {
+                                Layout.fillWidth: true
+                                text: actionRow.modelData.label
+                                color: root.theme.onSurface
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                visible: text.length > 0
+                                text: actionRow.modelData.description
+                                color: root.theme.onSurfaceVariant
+                                font.pixelSize: 12
+                                elide: Text.ElideRight
+                            }
+                        }
+                        MdiIcon {
+                            visible: actionRow.modelData.checked || actionRow.modelData.destructive
+                            codePoint: actionRow.modelData.checked ? 0xF012C : 0xF0026
+                            size: 18
+                            color: actionRow.modelData.checked ? root.theme.primary : root.theme.warning
+                        }
+                    }
+                }
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                visible: picker.content.hasBinding === true
+                implicitHeight: 1
+                color: root.theme.divider
+            }
+            ItemDelegate {
+                objectName: "box_input.action_picker.clear"
+                Layout.fillWidth: true
+                visible: picker.content.hasBinding === true
+                onClicked: {
+                    root.model.unbind(picker.buttonKey, picker.gesture);
+                    picker.close();
+                }
+                contentItem: RowLayout {
+                    spacing: 8
+                    MdiIcon { codePoint: 0xF01B4; size: 18; color: root.theme.error }
+                    Label {
+                        text: qsTr("Remove binding")
+                        color: root.theme.error
+                    }
+                }
+            }
+        }
+    }
+
+    BoxInputParamsSheet {
+        id: paramsSheet
+        theme: root.theme
+        model: root.model
+        onSaved: picker.close()
+    }
+
+    ThemedDialog {
+        id: confirmDialog
+        property var row: ({})
+        function ask(row) {
+            confirmDialog.row = row;
+            confirmDialog.open();
+        }
+        theme: root.theme
+        title: confirmDialog.row.label || ""
+        standardButtons: Dialog.Cancel | Dialog.Ok
+        onAccepted: if (picker.visible) picker.bindAction(confirmDialog.row)
+        contentItem: Label {
+            objectName: "box_input.confirm_dialog.body"
+            wrapMode: Text.WordWrap
+            text: qsTr("This action takes effect immediately and does not ask.")
+            color: root.theme.onSurface
+        }
+    }
+
+    ThemedDialog {
+        id: renameDialog
+        property string deviceKey: ""
+        property string currentName: ""
+        function openFor(key, name) {
+            renameDialog.deviceKey = key;
+            renameDialog.currentName = name;
+            renameField.text = name;
+            renameDialog.open();
+            renameField.forceActiveFocus();
+        }
+        theme: root.theme
+        title: qsTr("Rename")
+        contentItem: ColumnLayout {
+            objectName: "box_input.rename_dialog.body"
+            spacing: 12
+            AppTextField {
+                id: renameField
+                objectName: "box_input.detail.rename_field"
+                Layout.fillWidth: true
+                theme: root.theme
+                maximumLength: 40
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                AppButton {
+                    theme: root.theme
+                    variant: "text"
+                    text: qsTr("Cancel")
+                    onClicked: renameDialog.close()
+                }
+                AppButton {
+                    objectName: "box_input.detail.rename_save"
+                    theme: root.theme
+                    text: qsTr("OK")
+                    onClicked: {
+                        root.model.rename(renameDialog.deviceKey, renameField.text, renameDialog.currentName);
+                        renameDialog.close();
+                    }
+                }
+            }
+        }
+    }
+
+    ThemedDialog {
+        id: forgetDialog
+        property string deviceKey: ""
+        property string displayName: ""
+        function openFor(key, name) {
+            forgetDialog.deviceKey = key;
+            forgetDialog.displayName = name;
+            forgetDialog.open();
+        }
+        theme: root.theme
+        title: qsTr("Remove remote control?")
+        contentItem: ColumnLayout {
+            objectName: "box_input.forget_dialog.body"
+            spacing: 12
+            Label {
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                color: root.theme.onSurface
+                text: qsTr("Bindings, model choice and name of \"%1\" will be deleted from the box.").arg(forgetDialog.displayName)
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                AppButton {
+                    theme: root.theme
+                    variant: "text"
+                    text: qsTr("Cancel")
+                    onClicked: forgetDialog.close()
+                }
+                AppButton {
+                    objectName: "box_input.forget.confirm"
+                    theme: root.theme
+                    fillColor: root.theme.error
+                    text: qsTr("Remove")
+                    onClicked: {
+                        root.model.forget(forgetDialog.deviceKey);
+                        forgetDialog.close();
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,157 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The sheet that asks which teams of a connected box this device uses: the box in the title,
+// every team as a ticked row, and "Apply" (a first connection has no other way out) or, for
+// teams that appeared later, "Don't show" too. Neither a tap outside nor Escape closes it.
+Popup {
+    id: root
+
+    required property RecorderEntitySetupSheetModel model
+    required property bool dark
+
+    readonly property AppTheme theme: AppTheme {
+        dark: root.dark
+    }
+
+    objectName: "recorder_entity_setup.sheet"
+    parent: Overlay.overlay
+    modal: true
+    focus: true
+    closePolicy: Popup.NoAutoClose
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height : 0
+    width: parent ? Math.min(560, parent.width) : 560
+    height: parent ? Math.min(implicitHeight, parent.height - 24) : implicitHeight
+    padding: 24
+    palette.windowText: root.theme.onSurface
+    palette.text: root.theme.onSurface
+    palette.base: root.theme.surfaceVariant
+    palette.button: root.theme.surface
+    palette.buttonText: root.theme.primary
+    palette.highlight: root.theme.primary
+
+    // Whatever held the keyboard focus before lets go of it.
+    onOpened: Qt.callLater(() => { if (root.visible) root.forceActiveFocus() })
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(root.theme.scrim.r, root.theme.scrim.g, root.theme.scrim.b, 0.5)
+    }
+    background: Rectangle {
+        color: root.theme.surface
+        border.color: root.theme.outline
+        radius: 20
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: root.theme.surface
+        }
+    }
+
+    contentItem: ColumnLayout {
+        objectName: "recorder_entity_setup.sheet.body"
+        spacing: 12
+
+        Label {
+            objectName: "recorder_entity_setup.sheet.title"
+            Layout.fillWidth: true
+            text: root.model.firstConnect ? qsTr("Connected to \"%1\"").arg(root.model.boxName)
+                                          : qsTr("New team on \"%1\"").arg(root.model.boxName)
+            color: root.theme.onSurface
+            font.pixelSize: 20
+            font.weight: Font.DemiBold
+            wrapMode: Text.WordWrap
+        }
+        Label {
+            objectName: "recorder_entity_setup.sheet.text"
+            Layout.fillWidth: true
+            color: root.theme.onSurfaceVariant
+            wrapMode: Text.WordWrap
+            text: root.model.firstConnect
+                  ? (root.model.count === 1 ? qsTr("One team found — do you want to use it?")
+                                            : qsTr("%1 teams found — which ones do you want to use in the app?").arg(root.model.count))
+                  : (root.model.count === 1 ? qsTr("One new team has appeared.")
+                                            : qsTr("%1 new teams have appeared.").arg(root.model.count))
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            visible: root.model.firstConnect && root.model.count > 1
+            spacing: 8
+            AppButton {
+                objectName: "recorder_entity_setup.sheet.select_all_button"
+                theme: root.theme
+                variant: "text"
+                text: qsTr("Select all")
+                onClicked: root.model.selectAll()
+            }
+            AppButton {
+                objectName: "recorder_entity_setup.sheet.select_none_button"
+                theme: root.theme
+                variant: "text"
+                text: qsTr("None")
+                onClicked: root.model.selectNone()
+            }
+            Item { Layout.fillWidth: true }
+        }
+        ListView {
+            Layout.fillWidth: true
+            Layout.preferredHeight: contentHeight
+            Layout.maximumHeight: 320
+            clip: true
+            interactive: contentHeight > height
+            model: root.model.candidates
+            delegate: ItemDelegate {
+                id: row
+                required property var modelData
+                readonly property bool ticked: root.model.selectedIds.indexOf(row.modelData.id) >= 0
+                objectName: "recorder_entity_setup.sheet.entity_checkbox." + row.modelData.id
+                width: ListView.view.width
+                implicitHeight: 44
+                padding: 4
+                onClicked: root.model.setSelected(row.modelData.id, !row.ticked)
+                contentItem: RowLayout {
+                    spacing: 8
+                    CheckBox {
+                        checked: row.ticked
+                        padding: 0
+                        onToggled: {
+                            checked = Qt.binding(() => row.ticked);
+                            root.model.setSelected(row.modelData.id, !row.ticked);
+                        }
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.modelData.name
+                        elide: Text.ElideRight
+                        color: root.theme.onSurface
+                    }
+                }
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            spacing: 12
+            Item { Layout.fillWidth: true }
+            AppButton {
+                objectName: "recorder_entity_setup.sheet.dismiss_button"
+                visible: !root.model.firstConnect
+                theme: root.theme
+                variant: "outlined"
+                text: qsTr("Don't show")
+                onClicked: root.model.dismiss()
+            }
+            AppButton {
+                objectName: "recorder_entity_setup.sheet.confirm_button"
+                theme: root.theme
+                text: qsTr("Apply")
+                onClicked: root.model.apply()
+            }
+        }
+    }
+}
