@@ -135,6 +135,69 @@
     </message>
 </context>
 <context>
+    <name>ActiveVoicePanel</name>
+    <message>
+        <source>Connecting…</source>
+        <translation>Verbinden…</translation>
+    </message>
+    <message>
+        <source>CONNECTED</source>
+        <translation>VERBUNDEN</translation>
+    </message>
+    <message>
+        <source>Disconnected — reconnecting…</source>
+        <translation>Verbindung getrennt — neu verbinden…</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>Verlassen</translation>
+    </message>
+    <message>
+        <source>%1 participants</source>
+        <translation>%1 Teilnehmer</translation>
+    </message>
+    <message>
+        <source>You</source>
+        <translation>Du</translation>
+    </message>
+    <message>
+        <source>speaking now</source>
+        <translation>sprichst gerade</translation>
+    </message>
+    <message>
+        <source>Listen only</source>
+        <translation>Nur zuhören</translation>
+    </message>
+    <message>
+        <source>%1 is speaking…</source>
+        <translation>%1 spricht…</translation>
+    </message>
+    <message>
+        <source>Microphone blocked — you can only listen</source>
+        <translation>Mikrofon nicht erlaubt — du kannst nur zuhören</translation>
+    </message>
+    <message>
+        <source>Open settings</source>
+        <translation>Einstellungen öffnen</translation>
+    </message>
+    <message>
+        <source>Allow</source>
+        <translation>Erlauben</translation>
+    </message>
+    <message>
+        <source>Hands-free on — tap to stop</source>
+        <translation>Dauersprechen aktiv — tippen zum Beenden</translation>
+    </message>
+    <message>
+        <source>**Release** to mute · **swipe ↑** to lock</source>
+        <translation>**Loslassen** = stumm · **↑ wischen** = Dauersprechen</translation>
+    </message>
+    <message>
+        <source>Lower video</source>
+        <translation>Video leiser</translation>
+    </message>
+</context>
+<context>
     <name>AddToCollectionSheet</name>
     <message>
         <source>Add to collection</source>
@@ -4407,6 +4470,68 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
     </message>
 </context>
 <context>
+    <name>VoiceChannelsPanel</name>
+    <message>
+        <source>Intercom</source>
+        <translation>Funk</translation>
+    </message>
+    <message>
+        <source>Zavro Box WiFi only · headphones recommended</source>
+        <translation>Nur im Zavro-Box-WLAN · Kopfhörer empfohlen</translation>
+    </message>
+    <message>
+        <source>Loading channels…</source>
+        <translation>Kanäle werden geladen…</translation>
+    </message>
+    <message>
+        <source>Could not load channels</source>
+        <translation>Kanäle konnten nicht geladen werden</translation>
+    </message>
+    <message>
+        <source>empty</source>
+        <translation>leer</translation>
+    </message>
+    <message>
+        <source>1 in channel</source>
+        <translation>1 im Kanal</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n in channel</source>
+        <translation>
+            <numerusform>%n im Kanal</numerusform>
+            <numerusform>%n im Kanal</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 is speaking…</source>
+        <translation>%1 spricht…</translation>
+    </message>
+    <message>
+        <source>Join</source>
+        <translation>Beitreten</translation>
+    </message>
+    <message>
+        <source>Create channel</source>
+        <translation>Kanal anlegen</translation>
+    </message>
+    <message>
+        <source>New channel</source>
+        <translation>Neuer Kanal</translation>
+    </message>
+    <message>
+        <source>Channel name</source>
+        <translation>Name des Kanals</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+</context>
+<context>
     <name>VoicePanel</name>
     <message>
         <source>Intercom</source>
@@ -5237,6 +5362,25 @@ Remove filters to show them.</source>
     <message>
         <source>Loading teams …</source>
         <translation>Teams werden geladen …</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::VoicePanelModel</name>
+    <message>
+        <source>Coach</source>
+        <translation>Trainer</translation>
+    </message>
+    <message>
+        <source>Intercom active</source>
+        <translation>Funk aktiv</translation>
+    </message>
+    <message>
+        <source>Channel &quot;%1&quot; is open</source>
+        <translation>Sprechkanal „%1“ ist offen</translation>
+    </message>
+    <message>
+        <source>Intercom</source>
+        <translation>Funk</translation>
     </message>
 </context>
 <context>

@@ -135,6 +135,69 @@
     </message>
 </context>
 <context>
+    <name>ActiveVoicePanel</name>
+    <message>
+        <source>Connecting…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>CONNECTED</source>
+        <translation>CONNECTED</translation>
+    </message>
+    <message>
+        <source>Disconnected — reconnecting…</source>
+        <translation>Disconnected — reconnecting…</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>Leave</translation>
+    </message>
+    <message>
+        <source>%1 participants</source>
+        <translation>%1 participants</translation>
+    </message>
+    <message>
+        <source>You</source>
+        <translation>You</translation>
+    </message>
+    <message>
+        <source>speaking now</source>
+        <translation>speaking now</translation>
+    </message>
+    <message>
+        <source>Listen only</source>
+        <translation>Listen only</translation>
+    </message>
+    <message>
+        <source>%1 is speaking…</source>
+        <translation>%1 is speaking…</translation>
+    </message>
+    <message>
+        <source>Microphone blocked — you can only listen</source>
+        <translation>Microphone blocked — you can only listen</translation>
+    </message>
+    <message>
+        <source>Open settings</source>
+        <translation>Open settings</translation>
+    </message>
+    <message>
+        <source>Allow</source>
+        <translation>Allow</translation>
+    </message>
+    <message>
+        <source>Hands-free on — tap to stop</source>
+        <translation>Hands-free on — tap to stop</translation>
+    </message>
+    <message>
+        <source>**Release** to mute · **swipe ↑** to lock</source>
+        <translation>**Release** to mute · **swipe ↑** to lock</translation>
+    </message>
+    <message>
+        <source>Lower video</source>
+        <translation>Lower video</translation>
+    </message>
+</context>
+<context>
     <name>AddToCollectionSheet</name>
     <message>
         <source>Add to collection</source>
@@ -4407,6 +4470,68 @@ Mark a session for download or enable auto-download.</translation>
     </message>
 </context>
 <context>
+    <name>VoiceChannelsPanel</name>
+    <message>
+        <source>Intercom</source>
+        <translation>Intercom</translation>
+    </message>
+    <message>
+        <source>Zavro Box WiFi only · headphones recommended</source>
+        <translation>Zavro Box WiFi only · headphones recommended</translation>
+    </message>
+    <message>
+        <source>Loading channels…</source>
+        <translation>Loading channels…</translation>
+    </message>
+    <message>
+        <source>Could not load channels</source>
+        <translation>Could not load channels</translation>
+    </message>
+    <message>
+        <source>empty</source>
+        <translation>empty</translation>
+    </message>
+    <message>
+        <source>1 in channel</source>
+        <translation>1 in channel</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n in channel</source>
+        <translation>
+            <numerusform>%n in channel</numerusform>
+            <numerusform>%n in channel</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 is speaking…</source>
+        <translation>%1 is speaking…</translation>
+    </message>
+    <message>
+        <source>Join</source>
+        <translation>Join</translation>
+    </message>
+    <message>
+        <source>Create channel</source>
+        <translation>Create channel</translation>
+    </message>
+    <message>
+        <source>New channel</source>
+        <translation>New channel</translation>
+    </message>
+    <message>
+        <source>Channel name</source>
+        <translation>Channel name</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
     <name>VoicePanel</name>
     <message>
         <source>Intercom</source>
@@ -5239,6 +5364,25 @@ Remove filters to show them.</translation>
     <message>
         <source>Loading teams …</source>
         <translation>Loading teams …</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::VoicePanelModel</name>
+    <message>
+        <source>Coach</source>
+        <translation>Coach</translation>
+    </message>
+    <message>
+        <source>Intercom active</source>
+        <translation>Intercom active</translation>
+    </message>
+    <message>
+        <source>Channel &quot;%1&quot; is open</source>
+        <translation>Channel "%1" is open</translation>
+    </message>
+    <message>
+        <source>Intercom</source>
+        <translation>Intercom</translation>
     </message>
 </context>
 <context>

@@ -170,8 +170,8 @@ public:
     {
         m_push = &push;
         auto previous = m_peer.responder;
-        m_peer.responder = [this, previous](const RecordedRequest &request)
-            -> std::optional<FakeReply> {
+        m_peer.responder = [this,
+                            previous](const RecordedRequest &request) -> std::optional<FakeReply> {
             if (request.path().rfind("/api/voice/", 0) == 0)
                 return voiceAnswer(request);
             return previous ? previous(request) : std::nullopt;
@@ -208,8 +208,10 @@ public:
                                {"role", "member"},
                                {"userId", "user-" + m.peerId},
                                {"listenOnly", m.listenOnly}});
-        return {{"channelId", channel.channelId}, {"name", channel.name},
-                {"isDefault", channel.isDefault}, {"rev", channel.rev},
+        return {{"channelId", channel.channelId},
+                {"name", channel.name},
+                {"isDefault", channel.isDefault},
+                {"rev", channel.rev},
                 {"members", members}};
     }
 
@@ -291,10 +293,9 @@ private:
     void sendRoster(const VoiceChannelState &channel)
     {
         auto json = voiceChannelJson(channel);
-        sendVoiceEvent(channel.sessionId, "voice:roster",
-                       {{"channelId", channel.channelId},
-                        {"rev", channel.rev},
-                        {"members", json["members"]}});
+        sendVoiceEvent(
+            channel.sessionId, "voice:roster",
+            {{"channelId", channel.channelId}, {"rev", channel.rev}, {"members", json["members"]}});
     }
     std::optional<FakeReply> voiceAnswer(const RecordedRequest &request)
     {
@@ -311,9 +312,9 @@ private:
         if (kind == "sessions" && action == "channels") {
             if (request.method == "POST") {
                 auto &created = addVoiceChannel(id, body.is_object() ? body.value("name", "") : "");
-                sendVoiceEvent(id, "voice:channel",
-                               {{"channelId", created.channelId}, {"name", created.name},
-                                {"closed", false}});
+                sendVoiceEvent(
+                    id, "voice:channel",
+                    {{"channelId", created.channelId}, {"name", created.name}, {"closed", false}});
                 return jsonReply(200, voiceChannelJson(created));
             }
             Json list = Json::array();
@@ -327,17 +328,16 @@ private:
             return jsonReply(404, {{"error", "unknown_channel"}});
         const auto header = request.headers.find("x-voice-member-token");
         const std::string token = header == request.headers.end() ? "" : header->second;
-        auto member = std::find_if(channel->members.begin(), channel->members.end(),
-                                   [&](const VoiceMemberState &m) {
-                                       return !token.empty() && m.token == token;
-                                   });
+        auto member = std::find_if(
+            channel->members.begin(), channel->members.end(),
+            [&](const VoiceMemberState &m) { return !token.empty() && m.token == token; });
         if (action == "join") {
             const bool listenOnly = body.is_object() && body.value("listenOnly", false);
             const std::string name = body.is_object() ? body.value("name", "") : "";
             if (member == channel->members.end()) {
                 const int n = m_voice.nextPeer++;
-                channel->members.push_back({"peer-" + std::to_string(n), name, listenOnly,
-                                            "token-" + std::to_string(n)});
+                channel->members.push_back(
+                    {"peer-" + std::to_string(n), name, listenOnly, "token-" + std::to_string(n)});
                 member = channel->members.end() - 1;
             } else {
                 member->listenOnly = listenOnly;

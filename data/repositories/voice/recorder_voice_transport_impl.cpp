@@ -25,8 +25,10 @@ Failure noConnection()
 RecorderVoiceTransportImpl::RecorderVoiceTransportImpl(
     Stream<std::shared_ptr<ZavroBoxConnection>> connections)
 {
-    m_connectionSub = connections.listen(
-        [this](const std::shared_ptr<ZavroBoxConnection> &connection) { onConnection(connection); });
+    m_connectionSub =
+        connections.listen([this](const std::shared_ptr<ZavroBoxConnection> &connection) {
+            onConnection(connection);
+        });
 }
 
 RecorderVoiceTransportImpl::~RecorderVoiceTransportImpl()
@@ -80,9 +82,8 @@ void RecorderVoiceTransportImpl::handleRawEvent(const PushEvent &event)
     if (event.data.is_object()) {
         object = event.data;
     } else if (event.data.is_string() && !event.data.get<std::string>().empty()) {
-        const auto decoded = safeCatch(
-            [&] { return Json::parse(event.data.get<std::string>()); }, m_logger,
-            "voice event payload is not JSON");
+        const auto decoded = safeCatch([&] { return Json::parse(event.data.get<std::string>()); },
+                                       m_logger, "voice event payload is not JSON");
         if (decoded && decoded->is_object())
             object = *decoded;
     }
@@ -130,8 +131,8 @@ RecorderVoiceTransportImpl::listChannels(std::string sessionId)
     co_return voiceChannelsFromWire(answer.value());
 }
 
-QCoro::Task<Result<VoiceChannelInfo>> RecorderVoiceTransportImpl::createChannel(std::string sessionId,
-                                                                                std::string name)
+QCoro::Task<Result<VoiceChannelInfo>>
+RecorderVoiceTransportImpl::createChannel(std::string sessionId, std::string name)
 {
     auto connection = connectionForCall();
     if (!connection)
@@ -185,15 +186,14 @@ QCoro::Task<Result<void>> RecorderVoiceTransportImpl::setSpeaking(std::string ch
     auto connection = connectionForCall();
     if (!connection)
         co_return noConnection();
-    auto call = connection->api().setVoiceSpeaking(std::move(channelId), std::move(memberToken),
-                                                   speaking);
+    auto call =
+        connection->api().setVoiceSpeaking(std::move(channelId), std::move(memberToken), speaking);
     co_return co_await std::move(call);
 }
 
-QCoro::Task<Result<void>> RecorderVoiceTransportImpl::sendSignal(std::string channelId,
-                                                                 VoiceSignalKind kind,
-                                                                 std::string memberToken,
-                                                                 std::string payload, std::string to)
+QCoro::Task<Result<void>>
+RecorderVoiceTransportImpl::sendSignal(std::string channelId, VoiceSignalKind kind,
+                                       std::string memberToken, std::string payload, std::string to)
 {
     auto connection = connectionForCall();
     if (!connection)

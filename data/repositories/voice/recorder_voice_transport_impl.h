@@ -28,8 +28,7 @@ public:
     Stream<bool> watchReady() override { return m_ready.stream(); }
     Stream<VoiceEvent> events(const std::string &sessionId) override;
 
-    QCoro::Task<Result<std::vector<VoiceChannelInfo>>>
-    listChannels(std::string sessionId) override;
+    QCoro::Task<Result<std::vector<VoiceChannelInfo>>> listChannels(std::string sessionId) override;
     QCoro::Task<Result<VoiceChannelInfo>> createChannel(std::string sessionId,
                                                         std::string name) override;
     QCoro::Task<Result<VoiceJoinResult>> join(std::string channelId, std::string displayName,

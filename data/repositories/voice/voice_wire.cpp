@@ -268,8 +268,8 @@ std::optional<VoiceIceCandidate> parseVoiceIce(const std::string &payload)
     const auto parsed = std::from_chars(begin, end, value);
     if (index.empty() || parsed.ec != std::errc() || parsed.ptr != end)
         return std::nullopt;
-    return VoiceIceCandidate{payload.substr(0, first), payload.substr(first + 1, second - first - 1),
-                             value};
+    return VoiceIceCandidate{payload.substr(0, first),
+                             payload.substr(first + 1, second - first - 1), value};
 }
 
 std::string normalizeSdp(std::string sdp)

@@ -35,8 +35,7 @@ public:
     join(std::string channelId, std::string displayName, bool listenOnly = false,
          std::optional<std::string> memberToken = std::nullopt) = 0;
     virtual QCoro::Task<Result<void>> leave(std::string channelId, std::string memberToken) = 0;
-    virtual QCoro::Task<Result<void>> heartbeat(std::string channelId,
-                                                std::string memberToken) = 0;
+    virtual QCoro::Task<Result<void>> heartbeat(std::string channelId, std::string memberToken) = 0;
     virtual QCoro::Task<Result<void>> setSpeaking(std::string channelId, std::string memberToken,
                                                   bool speaking) = 0;
     virtual QCoro::Task<Result<void>> sendSignal(std::string channelId, VoiceSignalKind kind,

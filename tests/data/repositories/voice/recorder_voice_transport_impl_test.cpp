@@ -118,9 +118,9 @@ TEST_F(VoiceTransportTest, RestCallsReachTheBoxWithTheirBodiesAndTheMemberToken)
     ASSERT_TRUE(runTask(m_transport->join("ch-1", "Ann", false, token)).ok());
     ASSERT_TRUE(runTask(m_transport->heartbeat("ch-1", token)).ok());
     ASSERT_TRUE(runTask(m_transport->setSpeaking("ch-1", token, true)).ok());
-    ASSERT_TRUE(runTask(m_transport->sendSignal("ch-1", VoiceSignalKind::Offer, token, "v=0\r\n",
-                                                "peer-9"))
-                    .ok());
+    ASSERT_TRUE(
+        runTask(m_transport->sendSignal("ch-1", VoiceSignalKind::Offer, token, "v=0\r\n", "peer-9"))
+            .ok());
     ASSERT_TRUE(runTask(m_transport->leave("ch-1", token)).ok());
 
     std::vector<std::string> seen;
@@ -132,17 +132,18 @@ TEST_F(VoiceTransportTest, RestCallsReachTheBoxWithTheirBodiesAndTheMemberToken)
                        (header == request.headers.end() ? "-" : header->second) + " " +
                        request.body.toStdString());
     }
-    EXPECT_EQ(seen,
-              (std::vector<std::string>{
-                  R"(POST /api/voice/sessions/s1/channels - {"name":"Bench"})",
-                  "GET /api/voice/sessions/s1/channels - ",
-                  R"(POST /api/voice/channels/ch-1/join - {"name":"Ann","listenOnly":true})",
-                  R"(POST /api/voice/channels/ch-1/join token-1 {"name":"Ann","listenOnly":false})",
-                  "POST /api/voice/channels/ch-1/heartbeat token-1 ",
-                  R"(POST /api/voice/channels/ch-1/speaking token-1 {"speaking":true})",
-                  R"(POST /api/voice/channels/ch-1/signal token-1 {"to":"peer-9","kind":"offer","payload":"v=0\r\n"})",
-                  "POST /api/voice/channels/ch-1/leave token-1 ",
-              }));
+    EXPECT_EQ(
+        seen,
+        (std::vector<std::string>{
+            R"(POST /api/voice/sessions/s1/channels - {"name":"Bench"})",
+            "GET /api/voice/sessions/s1/channels - ",
+            R"(POST /api/voice/channels/ch-1/join - {"name":"Ann","listenOnly":true})",
+            R"(POST /api/voice/channels/ch-1/join token-1 {"name":"Ann","listenOnly":false})",
+            "POST /api/voice/channels/ch-1/heartbeat token-1 ",
+            R"(POST /api/voice/channels/ch-1/speaking token-1 {"speaking":true})",
+            R"(POST /api/voice/channels/ch-1/signal token-1 {"to":"peer-9","kind":"offer","payload":"v=0\r\n"})",
+            "POST /api/voice/channels/ch-1/leave token-1 ",
+        }));
 
     // A refused call passes the box client's failure on.
     m_box.voice().refuseHeartbeats = true;
@@ -164,8 +165,8 @@ TEST_F(VoiceTransportTest, EventTableKeepsValidEventsAndDropsTheRest)
     sendRaw("signal", {{"channelId", "c"}});
     // Dropped as unparsable.
     sendRaw("voice:unknown", {{"channelId", "c"}});
-    sendRaw("voice:signal", {{"channelId", "c"}, {"kind", "hello"}, {"from", "a"}, {"to", "b"},
-                             {"payload", "x"}});
+    sendRaw("voice:signal",
+            {{"channelId", "c"}, {"kind", "hello"}, {"from", "a"}, {"to", "b"}, {"payload", "x"}});
     sendRaw("voice:signal", {{"channelId", "c"}, {"kind", "ice"}, {"from", "a"}, {"to", "b"}});
     sendRaw("voice:roster", {{"rev", 2}});
     sendRaw("voice:remote-ptt", {{"channelId", "c"}, {"targetPeerId", "p"}, {"action", "hold"}});
@@ -183,8 +184,9 @@ TEST_F(VoiceTransportTest, EventTableKeepsValidEventsAndDropsTheRest)
     // Kept, in order.
     sendRaw("voice:roster", {{"channelId", "c"}, {"rev", 4.9}, {"members", {member, "text"}}});
     sendRaw("voice:roster", Json(Json{{"channelId", "c"}}.dump()));
-    sendRaw("voice:signal", {{"channelId", "c"}, {"kind", "ice"}, {"from", "a"}, {"to", "b"},
-                             {"payload", "cand||0"}});
+    sendRaw(
+        "voice:signal",
+        {{"channelId", "c"}, {"kind", "ice"}, {"from", "a"}, {"to", "b"}, {"payload", "cand||0"}});
     sendRaw("voice:speaking", {{"channelId", "c"}, {"peerId", "p"}});
     sendRaw("voice:remote-ptt", {{"channelId", "c"}, {"targetPeerId", "p"}, {"action", "toggle"}});
     sendRaw("voice:channel", {{"channelId", "c"}});
@@ -214,10 +216,10 @@ TEST_F(VoiceTransportTest, OneEventSessionAtATimeAndALostConnectionEndsIt)
 {
     m_active.add(connect());
     int endedA = 0;
-    auto a1 = m_transport->events("s1").listen([](const VoiceEvent &) {}, nullptr,
-                                               [&] { ++endedA; });
-    auto a2 = m_transport->events("s1").listen([](const VoiceEvent &) {}, nullptr,
-                                               [&] { ++endedA; });
+    auto a1 =
+        m_transport->events("s1").listen([](const VoiceEvent &) {}, nullptr, [&] { ++endedA; });
+    auto a2 =
+        m_transport->events("s1").listen([](const VoiceEvent &) {}, nullptr, [&] { ++endedA; });
     EXPECT_EQ(endedA, 0);
     std::vector<VoiceEvent> got;
     bool endedB = false;
@@ -245,9 +247,8 @@ TEST(VoiceWire, RecordsReadTolerantListsAndFailOnWrongTypes)
 {
     EXPECT_TRUE(voiceChannelsFromWire(Json::object()).value().empty());
     EXPECT_TRUE(voiceChannelsFromWire(Json{{"channels", Json::object()}}).value().empty());
-    const auto channels = voiceChannelsFromWire(
-        Json{{"channels", {Json{{"channelId", "c"}, {"members", {"text", Json{{"peerId", "p"}}}}},
-                           3}}});
+    const auto channels = voiceChannelsFromWire(Json{
+        {"channels", {Json{{"channelId", "c"}, {"members", {"text", Json{{"peerId", "p"}}}}}, 3}}});
     ASSERT_TRUE(channels.ok());
     ASSERT_EQ(channels.value().size(), 1u);
     EXPECT_EQ(channels.value()[0].members, (std::vector<VoiceMember>{{"p", "", false}}));

@@ -17,6 +17,7 @@
 namespace zavro {
 
 class ActiveVoiceChannel;
+class VoicePanelModel;
 class ContainerReleaseController;
 class ContainerStatsCubit;
 class FeatureGate;
@@ -77,6 +78,7 @@ class ContainerMenuController : public QObject
     Q_PROPERTY(zavro::SessionDownloadDialogModel *download READ download NOTIFY changed)
     /// "channels", "active" or "" (the panel closes itself).
     Q_PROPERTY(QString voicePanel READ voicePanel NOTIFY changed)
+    Q_PROPERTY(zavro::VoicePanelModel *voice READ voice CONSTANT)
     Q_MOC_INCLUDE("app/features/scene_container/view/menu/scene_menu_controller.h")
     Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
     Q_MOC_INCLUDE("app/features/scene_container/view/menu/media_menu_controller.h")
@@ -84,6 +86,7 @@ class ContainerMenuController : public QObject
     Q_MOC_INCLUDE("app/features/scene_container/view/menu/container_release_controller.h")
     Q_MOC_INCLUDE("app/features/scene_container/controller/container_stats_cubit.h")
     Q_MOC_INCLUDE("app/shared/views/downloads/session_download_dialog_model.h")
+    Q_MOC_INCLUDE("app/features/voice/voice_panel_model.h")
 public:
     ContainerMenuController(ContainerMenuInputs inputs, ServiceLocator &locator,
                             QObject *parent = nullptr);
@@ -101,6 +104,7 @@ public:
     bool mayShare() const { return m_mayShare; }
     bool mayRelease() const { return m_mayRelease; }
     QString voicePanel() const;
+    VoicePanelModel *voice() const { return m_voiceModel.get(); }
     SessionDownloadDialogModel *download() const { return m_download.get(); }
 
     /// Re-reads every input; the page calls it on each change.
@@ -155,6 +159,7 @@ private:
     Subscription m_voiceChanges;
     Subscription m_channelState;
     std::shared_ptr<ActiveVoiceChannel> m_channel;
+    std::unique_ptr<VoicePanelModel> m_voiceModel;
     Subscription m_downloadProgress;
     std::optional<SessionDownloadProgress> m_latestDownload;
     std::unique_ptr<ViewLocalizations> m_l10n;
