@@ -81,7 +81,7 @@ public:
         if (callbacks.onConnectionState)
             callbacks.onConnectionState(VoicePeerState::Failed);
     }
-    void ice(VoiceIceState state)
+    void iceState(VoiceIceState state)
     {
         if (callbacks.onIceConnectionState)
             callbacks.onIceConnectionState(state);

@@ -228,11 +228,11 @@ TEST_F(VoiceEngineTest, RecoveryWaitsFiveHundredOrSevenHundredFiftyMilliseconds)
         sync(roster({"peer-a", "peer-b"}));
         auto first = m_stack.made[0];
         first->connect();
-        first->ice(VoiceIceState::Disconnected);
+        first->iceState(VoiceIceState::Disconnected);
         EXPECT_EQ(m_engine->connectedCount(), 0u);
         advance(c.wait - 1ms);
         if (c.reconnects)
-            first->ice(VoiceIceState::Connected);
+            first->iceState(VoiceIceState::Connected);
         advance(1ms);
         EXPECT_EQ(m_stack.made.size(), c.madeAfter);
         EXPECT_EQ(first->closed, !c.reconnects);
