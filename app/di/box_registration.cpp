@@ -20,6 +20,7 @@
 #include "data/repositories/box/recording_repo.h"
 #include "data/repositories/box/trusted_recorder_store.h"
 #include "data/repositories/online/online_state_repository_impl.h"
+#include "data/repositories/voice/recorder_voice_transport_impl.h"
 #include "data/services/dns_sd/announced_dns_sd_discovery.h"
 #include "data/services/dns_sd/dns_sd_recorder_scanner.h"
 #include "data/services/dns_sd/mdns_transport.h"
@@ -319,6 +320,8 @@ void registerBoxLink(ServiceLocator &locator)
         locator.registerLazySingleton<BoxRepo>(
             [&locator]() -> std::shared_ptr<BoxRepo> { return locator.get<BoxRepoImpl>(); });
     }
+    // Voice signalling rides on the link's active connection.
+    injectVoiceTransport(locator);
     registerBoxUseCase<ReestablishBoxConnectionUseCase, BoxReestablishConnection>(locator);
     registerBoxUseCase<ConnectToRecorderUseCase, BoxConnectToRecorder>(locator);
     registerBoxUseCase<DisconnectAdminUseCase, BoxDisconnectAdmin>(locator);

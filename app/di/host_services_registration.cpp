@@ -1,5 +1,6 @@
 #include "app/di/host_services_registration.h"
 
+#include "app/features/voice/voice_registration.h"
 #include "app/shared/channels/method_channel.h"
 #include "app/shared/presentation/active_playback_registry.h"
 #include "app/shared/presentation/handle_registry_mirror_gateway.h"
@@ -124,6 +125,7 @@ void registerHostServices(ServiceLocator &locator, MethodChannelRegistry &toHost
     registerCutouts(locator, toHost);
     registerPresentation(locator, toHost, fromHost);
     registerDiagnostics(locator);
+    registerVoice(locator, toHost);
     // This desktop's host answers no Wi-Fi calls: every join is unsupported.
     if (!locator.isRegistered<PlatformWifiJoinService>())
         locator.registerLazySingleton<PlatformWifiJoinService>([&toHost] {

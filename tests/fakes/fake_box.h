@@ -1,10 +1,12 @@
 #pragma once
 
 #include "tests/fakes/fake_http_peer.h"
+#include "tests/fakes/fake_push_server.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -142,6 +144,85 @@ public:
                 {"thumbnail", ""},
                 {"latency", 1.5},
                 {"video_format", "h264"}};
+    }
+
+    /// What the box's voice API keeps while `emulateVoice` answers for it.
+    struct VoiceMemberState
+    {
+        std::string peerId;
+        std::string name;
+        bool listenOnly = false;
+        std::string token;
+    };
+    struct VoiceChannelState
+    {
+        std::string sessionId;
+        std::string channelId;
+        std::string name;
+        bool isDefault = false;
+        std::int64_t rev = 0;
+        std::vector<VoiceMemberState> members;
+    };
+    struct VoiceState
+    {
+        std::vector<VoiceChannelState> channels;
+        /// Heartbeats are refused (401) while set: the box forgot the membership.
+        bool refuseHeartbeats = false;
+        /// Every signal relayed, as the box broadcast it.
+        std::vector<nlohmann::ordered_json> signals;
+        int nextPeer = 1;
+    };
+    /// Answers the voice API ("/api/voice/...") from `voice()` and broadcasts its events
+    /// ("voice:roster", "voice:speaking", "voice:signal", ...) on "voice.<sessionId>" of `push`
+    /// to every connection; a signal is relayed to all, as the box's public channel does. Other
+    /// paths go to the responder that was there before.
+    void emulateVoice(FakePushServer &push)
+    {
+        m_push = &push;
+        auto previous = m_peer.responder;
+        m_peer.responder = [this,
+                            previous](const RecordedRequest &request) -> std::optional<FakeReply> {
+            if (request.path().rfind("/api/voice/", 0) == 0)
+                return voiceAnswer(request);
+            return previous ? previous(request) : std::nullopt;
+        };
+    }
+    VoiceState &voice() { return m_voice; }
+    VoiceChannelState &addVoiceChannel(std::string sessionId, std::string name,
+                                       bool isDefault = false)
+    {
+        VoiceChannelState channel;
+        channel.sessionId = std::move(sessionId);
+        channel.channelId = "ch-" + std::to_string(m_voice.channels.size() + 1);
+        channel.name = std::move(name);
+        channel.isDefault = isDefault;
+        m_voice.channels.push_back(std::move(channel));
+        return m_voice.channels.back();
+    }
+    /// Sends one voice event of a session as the box would.
+    void sendVoiceEvent(const std::string &sessionId, const std::string &name,
+                        const nlohmann::ordered_json &data)
+    {
+        if (!m_push)
+            return;
+        const nlohmann::ordered_json frame{
+            {"event", name}, {"channel", "voice." + sessionId}, {"data", data.dump()}};
+        m_push->broadcastText(QString::fromStdString(frame.dump()));
+    }
+    static nlohmann::ordered_json voiceChannelJson(const VoiceChannelState &channel)
+    {
+        nlohmann::ordered_json members = nlohmann::ordered_json::array();
+        for (const auto &m : channel.members)
+            members.push_back({{"peerId", m.peerId},
+                               {"name", m.name},
+                               {"role", "member"},
+                               {"userId", "user-" + m.peerId},
+                               {"listenOnly", m.listenOnly}});
+        return {{"channelId", channel.channelId},
+                {"name", channel.name},
+                {"isDefault", channel.isDefault},
+                {"rev", channel.rev},
+                {"members", members}};
     }
 
     FakeHttpPeer &peer() { return m_peer; }
@@ -484,7 +565,111 @@ private:
     }
 
     SettingsState m_settings;
+    VoiceChannelState *voiceChannel(const std::string &channelId)
+    {
+        for (auto &channel : m_voice.channels)
+            if (channel.channelId == channelId)
+                return &channel;
+        return nullptr;
+    }
+    void sendRoster(const VoiceChannelState &channel)
+    {
+        auto json = voiceChannelJson(channel);
+        sendVoiceEvent(
+            channel.sessionId, "voice:roster",
+            {{"channelId", channel.channelId}, {"rev", channel.rev}, {"members", json["members"]}});
+    }
+    std::optional<FakeReply> voiceAnswer(const RecordedRequest &request)
+    {
+        using Json = nlohmann::ordered_json;
+        const auto body = Json::parse(request.body.toStdString(), nullptr, false);
+        const auto path = request.path().substr(std::string("/api/voice/").size());
+        const auto slash = path.find('/');
+        const auto second = path.find('/', slash + 1);
+        if (slash == std::string::npos || second == std::string::npos)
+            return jsonReply(404, {{"error", "not_found"}});
+        const auto kind = path.substr(0, slash);
+        const auto id = path.substr(slash + 1, second - slash - 1);
+        const auto action = path.substr(second + 1);
+        if (kind == "sessions" && action == "channels") {
+            if (request.method == "POST") {
+                auto &created = addVoiceChannel(id, body.is_object() ? body.value("name", "") : "");
+                sendVoiceEvent(
+                    id, "voice:channel",
+                    {{"channelId", created.channelId}, {"name", created.name}, {"closed", false}});
+                return jsonReply(200, voiceChannelJson(created));
+            }
+            Json list = Json::array();
+            for (const auto &channel : m_voice.channels)
+                if (channel.sessionId == id)
+                    list.push_back(voiceChannelJson(channel));
+            return jsonReply(200, {{"channels", list}});
+        }
+        auto *channel = kind == "channels" ? voiceChannel(id) : nullptr;
+        if (!channel)
+            return jsonReply(404, {{"error", "unknown_channel"}});
+        const auto header = request.headers.find("x-voice-member-token");
+        const std::string token = header == request.headers.end() ? "" : header->second;
+        auto member = std::find_if(
+            channel->members.begin(), channel->members.end(),
+            [&](const VoiceMemberState &m) { return !token.empty() && m.token == token; });
+        if (action == "join") {
+            const bool listenOnly = body.is_object() && body.value("listenOnly", false);
+            const std::string name = body.is_object() ? body.value("name", "") : "";
+            if (member == channel->members.end()) {
+                const int n = m_voice.nextPeer++;
+                channel->members.push_back(
+                    {"peer-" + std::to_string(n), name, listenOnly, "token-" + std::to_string(n)});
+                member = channel->members.end() - 1;
+            } else {
+                member->listenOnly = listenOnly;
+                member->name = name;
+            }
+            ++channel->rev;
+            const auto answer = voiceChannelJson(*channel);
+            Json joined{{"peerId", member->peerId},
+                        {"memberToken", member->token},
+                        {"members", answer["members"]},
+                        {"rev", channel->rev}};
+            sendRoster(*channel);
+            return jsonReply(200, joined);
+        }
+        if (member == channel->members.end())
+            return jsonReply(401, {{"error", "unknown_member"}});
+        if (action == "leave") {
+            channel->members.erase(member);
+            ++channel->rev;
+            sendRoster(*channel);
+            return jsonReply(200, Json::object());
+        }
+        if (action == "heartbeat") {
+            if (m_voice.refuseHeartbeats)
+                return jsonReply(401, {{"error", "unknown_member"}});
+            return jsonReply(200, Json::object());
+        }
+        if (action == "speaking") {
+            sendVoiceEvent(channel->sessionId, "voice:speaking",
+                           {{"channelId", channel->channelId},
+                            {"peerId", member->peerId},
+                            {"speaking", body.is_object() && body.value("speaking", false)}});
+            return jsonReply(200, Json::object());
+        }
+        if (action == "signal" && body.is_object()) {
+            Json signal{{"channelId", channel->channelId},
+                        {"kind", body.value("kind", "")},
+                        {"from", member->peerId},
+                        {"to", body.value("to", "")},
+                        {"payload", body.value("payload", "")}};
+            m_voice.signals.push_back(signal);
+            sendVoiceEvent(channel->sessionId, "voice:signal", signal);
+            return jsonReply(200, Json::object());
+        }
+        return jsonReply(404, {{"error", "not_found"}});
+    }
+
     AdminState m_admin;
+    VoiceState m_voice;
+    FakePushServer *m_push = nullptr;
     std::string m_recorderId;
     std::string m_version;
     FakeHttpPeer m_peer;

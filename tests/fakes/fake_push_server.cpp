@@ -101,6 +101,13 @@ void FakePushServer::sendText(const QString &text)
         m_connections.back().socket->sendTextMessage(text);
 }
 
+void FakePushServer::broadcastText(const QString &text)
+{
+    for (const auto &connection : m_connections)
+        if (connection.socket && connection.socket->isValid())
+            connection.socket->sendTextMessage(text);
+}
+
 void FakePushServer::closeLatest(int code)
 {
     if (!m_connections.empty() && m_connections.back().socket)

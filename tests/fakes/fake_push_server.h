@@ -58,6 +58,8 @@ public:
     std::vector<std::string> framesWithEvent(const std::string &event) const;
     /// Sends a text frame on the latest connection.
     void sendText(const QString &text);
+    /// Sends a text frame on every open connection.
+    void broadcastText(const QString &text);
     /// Closes the latest connection with `code`.
     void closeLatest(int code = 4200);
 

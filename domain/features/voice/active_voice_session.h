@@ -1,21 +1,54 @@
 #pragma once
 
+#include "domain/features/voice/voice_records.h"
+
+#include "core/result/failure.h"
 #include "core/stream/stream.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace zavro {
 
 enum class VoiceConnectionPhase { Joining, Connected, Reconnecting, Left };
 enum class PttState { Disabled, Idle, Holding, Locked };
+enum class MicPermission { Granted, Denied, PermanentlyDenied };
 
-/// What the workspace sees of the joined channel's state.
+/// The joined channel as the voice views and the workspace show it.
 struct ActiveVoiceState
 {
+    std::string channelId;
+    std::string channelName;
     VoiceConnectionPhase phase = VoiceConnectionPhase::Joining;
     PttState ptt = PttState::Disabled;
-    bool operator==(const ActiveVoiceState &) const = default;
+    MicPermission micPermission = MicPermission::Granted;
+    /// The user included.
+    std::vector<VoiceMember> members;
+    /// Only what the box reports; the user's own talking is `ptt`.
+    std::set<std::string> speakingPeers;
+    /// Smoothed incoming level per peer, 0 to 1.
+    std::map<std::string, double> incomingAudioLevels;
+    std::int64_t rev = 0;
+    std::optional<std::string> selfPeerId;
+    bool duckVideo = true;
+    /// Why the join failed.
+    std::optional<Failure> failure;
+
+    bool operator==(const ActiveVoiceState &other) const
+    {
+        const bool sameFailure = failure.has_value() == other.failure.has_value() &&
+                                 (!failure || failure->isSameAs(*other.failure));
+        return channelId == other.channelId && channelName == other.channelName &&
+               phase == other.phase && ptt == other.ptt && micPermission == other.micPermission &&
+               members == other.members && speakingPeers == other.speakingPeers &&
+               incomingAudioLevels == other.incomingAudioLevels && rev == other.rev &&
+               selfPeerId == other.selfPeerId && duckVideo == other.duckVideo && sameFailure;
+    }
 };
 
 /// The joined voice channel: its state and push to talk. Main thread only.

@@ -3,15 +3,33 @@ import QtQuick
 import QtQuick.Controls
 import Zavro
 
-// The intercom panel: the session's voice channels, or the joined channel. Both belong to the
-// voice feature; until it brings them the panel says what it would show.
-MenuScaffold {
+// The intercom panel: the session's voice channels, or the joined channel.
+Item {
     id: root
 
     required property ContainerMenuController menu
+    required property AppTheme theme
+    readonly property VoicePanelModel voice: root.menu ? root.menu.voice : null
 
     objectName: "scene_container.menu.voice"
-    title: qsTr("Intercom")
+
+    ActiveVoicePanel {
+        anchors.fill: parent
+        visible: root.voice !== null && root.voice.active !== null
+        cubit: root.voice ? root.voice.active : null
+        theme: root.theme
+    }
+    VoiceChannelsPanel {
+        anchors.fill: parent
+        visible: root.voice !== null && root.voice.active === null && root.voice.channels !== null
+        model: root.voice
+        theme: root.theme
+    }
+    MenuScaffold {
+        anchors.fill: parent
+        visible: root.voice === null || (root.voice.active === null && root.voice.channels === null)
+        title: qsTr("Intercom")
+        theme: root.theme
 
     Column {
         anchors.centerIn: parent
@@ -35,4 +53,5 @@ MenuScaffold {
             color: root.theme.onSurfaceVariant
         }
     }
+}
 }

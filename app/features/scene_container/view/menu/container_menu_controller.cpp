@@ -7,6 +7,7 @@
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/view/widgets/live_tagging_permission.h"
 #include "app/features/tactics/tactics_board_cubit.h"
+#include "app/features/voice/voice_panel_model.h"
 #include "app/shared/failures/failure_presentation.h"
 #include "app/shared/l10n/view_localizations.h"
 #include "app/shared/notices/app_notice_center.h"
@@ -115,6 +116,7 @@ ContainerMenuController::ContainerMenuController(ContainerMenuInputs inputs,
             }
         });
     }
+    m_voiceModel = std::make_unique<VoicePanelModel>(locator);
     if (auto voice = locator.getIfRegistered<ActiveVoiceSession>())
         m_voiceChanges = voice->watchChanges().listen([this](bool) { followVoice(); });
     if (m_in.menu)
@@ -142,6 +144,8 @@ void ContainerMenuController::close()
     m_voiceChanges.cancel();
     m_channelState.cancel();
     m_channel.reset();
+    if (m_voiceModel)
+        m_voiceModel->show(QString(), {}, {}, std::nullopt);
     m_downloadProgress.cancel();
     dropDownloadPanel();
     if (m_stats)
@@ -329,6 +333,14 @@ void ContainerMenuController::refresh()
     followSceneMenu(ready);
     followDownloadPanel(ready);
     closePanelsWithoutFeature();
+    if (m_voiceModel) {
+        // The channel list is loaded only while the voice menu shows it.
+        const auto *sessionRef = m_in.ref.as<SessionContainerRef>();
+        const bool shown = in.openIds.count(ids::voice) > 0;
+        m_voiceModel->show(shown ? voicePanel() : QString(),
+                           sessionRef ? sessionRef->sessionId : std::string(), m_in.ref.entityId(),
+                           in.voice.recorderId);
+    }
     Q_EMIT changed();
 }
 

@@ -17,6 +17,7 @@
 namespace zavro {
 
 class ActiveVoiceChannel;
+class VoicePanelModel;
 class ContainerReleaseController;
 class ContainerStatsCubit;
 class FeatureGate;
@@ -81,6 +82,7 @@ class ContainerMenuController : public QObject
     Q_PROPERTY(QString sessionId READ sessionId CONSTANT)
     /// The session page while one exists (the share panel's guest tiles play through it).
     Q_PROPERTY(QObject *sessionPage READ sessionPageObject NOTIFY changed)
+    Q_PROPERTY(zavro::VoicePanelModel *voice READ voice CONSTANT)
     Q_MOC_INCLUDE("app/features/scene_container/view/menu/scene_menu_controller.h")
     Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
     Q_MOC_INCLUDE("app/features/scene_container/view/menu/media_menu_controller.h")
@@ -88,6 +90,7 @@ class ContainerMenuController : public QObject
     Q_MOC_INCLUDE("app/features/scene_container/view/menu/container_release_controller.h")
     Q_MOC_INCLUDE("app/features/scene_container/controller/container_stats_cubit.h")
     Q_MOC_INCLUDE("app/shared/views/downloads/session_download_dialog_model.h")
+    Q_MOC_INCLUDE("app/features/voice/voice_panel_model.h")
 public:
     ContainerMenuController(ContainerMenuInputs inputs, ServiceLocator &locator,
                             QObject *parent = nullptr);
@@ -105,6 +108,7 @@ public:
     bool mayShare() const { return m_mayShare; }
     bool mayRelease() const { return m_mayRelease; }
     QString voicePanel() const;
+    VoicePanelModel *voice() const { return m_voiceModel.get(); }
     SessionDownloadDialogModel *download() const { return m_download.get(); }
     QString sessionId() const;
     QObject *sessionPageObject() const;
@@ -161,6 +165,7 @@ private:
     Subscription m_voiceChanges;
     Subscription m_channelState;
     std::shared_ptr<ActiveVoiceChannel> m_channel;
+    std::unique_ptr<VoicePanelModel> m_voiceModel;
     Subscription m_downloadProgress;
     std::optional<SessionDownloadProgress> m_latestDownload;
     std::unique_ptr<ViewLocalizations> m_l10n;

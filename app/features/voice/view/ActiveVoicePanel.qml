@@ -1,0 +1,247 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zavro
+
+// The joined channel: its phase, a tile per member with who speaks and how loud, push to talk
+// (or the request for the microphone), lowering the video and leaving. The voice session owns
+// the channel; this view only shows it and forwards the user's verbs.
+MenuScaffold {
+    id: root
+
+    required property ActiveVoiceCubit cubit
+    readonly property string ptt: root.cubit ? root.cubit.ptt : "disabled"
+    readonly property string phase: root.cubit ? root.cubit.phase : "left"
+    readonly property var members: root.cubit ? root.cubit.members : []
+
+    objectName: "voice.active_panel"
+    title: root.cubit ? root.cubit.channelName : ""
+
+    actions: Rectangle {
+        id: chip
+        readonly property color tone: root.phase === "connected" ? root.theme.successOutline
+                                      : root.phase === "left" ? root.theme.mutedIcon
+                                      : root.theme.warning
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        width: chipLabel.implicitWidth + 16
+        height: 22
+        radius: 11
+        color: Qt.rgba(chip.tone.r, chip.tone.g, chip.tone.b, 0.15)
+        Label {
+            id: chipLabel
+            objectName: "voice.active.phase_chip"
+            anchors.centerIn: parent
+            text: root.phase === "joining" ? qsTr("Connecting…")
+                : root.phase === "connected" ? qsTr("CONNECTED")
+                : root.phase === "reconnecting" ? qsTr("Disconnected — reconnecting…")
+                : qsTr("Leave")
+            font.pixelSize: 11
+            font.bold: true
+            color: chip.tone
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 10
+
+        Label {
+            objectName: "voice.active.participants"
+            text: qsTr("%1 participants").arg(root.members.length)
+            font.pixelSize: 12
+            color: root.theme.onSurfaceVariant
+        }
+
+        GridView {
+            id: grid
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            cellWidth: Math.floor(width / 2)
+            cellHeight: cellWidth
+            model: root.members
+            delegate: Item {
+                id: cell
+                required property var modelData
+                readonly property bool selfTalking: modelData.self && (root.ptt === "holding" || root.ptt === "locked")
+                width: grid.cellWidth
+                height: grid.cellHeight
+                Rectangle {
+                    objectName: "voice.active.member_card." + cell.modelData.peerId
+                    anchors.fill: parent
+                    anchors.margins: 4
+                    radius: 12
+                    color: root.theme.surfaceVariant
+                    border.width: cell.modelData.speaking ? 2 : 1
+                    border.color: cell.modelData.speaking ? root.theme.successOutline : root.theme.cardBorder
+                    Column {
+                        anchors.centerIn: parent
+                        width: parent.width - 16
+                        spacing: 6
+                        VoiceAvatar {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            theme: root.theme
+                            size: 46
+                            initials: cell.modelData.initials
+                            colorIndex: cell.modelData.colorIndex
+                            speaking: cell.modelData.speaking
+                        }
+                        Label {
+                            objectName: "voice.active.member_name." + cell.modelData.peerId
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            elide: Text.ElideRight
+                            text: cell.modelData.self ? qsTr("You") : cell.modelData.name
+                            font.pixelSize: 13
+                            font.bold: true
+                            color: root.theme.onSurface
+                        }
+                        Label {
+                            objectName: "voice.active.member_status." + cell.modelData.peerId
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            elide: Text.ElideRight
+                            visible: text.length > 0
+                            text: cell.selfTalking ? qsTr("speaking now")
+                                : cell.modelData.listenOnly ? qsTr("Listen only") : ""
+                            font.pixelSize: 11
+                            color: cell.selfTalking ? root.theme.successOutline : root.theme.onSurfaceVariant
+                        }
+                        Row {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            spacing: 6
+                            visible: !cell.modelData.self && !cell.modelData.listenOnly && cell.modelData.speaking
+                            Item {
+                                id: meter
+                                objectName: "voice.active.level." + cell.modelData.peerId
+                                readonly property real target: Math.sqrt(Math.max(0, Math.min(1, cell.modelData.level)))
+                                property real shown: meter.target
+                                Behavior on shown { NumberAnimation { duration: 140; easing.type: Easing.OutCubic } }
+                                readonly property var factors: [0.48, 1.0, 0.68, 0.86]
+                                width: 25
+                                height: 15
+                                Accessible.name: qsTr("%1 is speaking…").arg(cell.modelData.name)
+                                Accessible.description: Math.round(cell.modelData.level * 100) + "%"
+                                Repeater {
+                                    model: 4
+                                    delegate: Rectangle {
+                                        required property int index
+                                        x: index * 7
+                                        width: 4
+                                        height: Math.max(2, meter.shown * 15 * meter.factors[index])
+                                        anchors.bottom: parent.bottom
+                                        radius: 2
+                                        color: Qt.tint(Qt.rgba(root.theme.onSurfaceVariant.r, root.theme.onSurfaceVariant.g,
+                                                               root.theme.onSurfaceVariant.b, 0.35),
+                                                       Qt.rgba(root.theme.successOutline.r, root.theme.successOutline.g,
+                                                               root.theme.successOutline.b, meter.shown))
+                                    }
+                                }
+                            }
+                            Label {
+                                text: qsTr("%1 is speaking…").arg(cell.modelData.name)
+                                font.pixelSize: 11
+                                color: root.theme.successOutline
+                                elide: Text.ElideRight
+                                width: Math.min(implicitWidth, cell.width - 60)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "voice.active.mic_blocked_banner"
+            visible: root.ptt === "disabled"
+            Layout.fillWidth: true
+            implicitHeight: bannerRow.implicitHeight + 20
+            radius: 10
+            color: root.theme.errorContainer
+            RowLayout {
+                id: bannerRow
+                anchors.fill: parent
+                anchors.margins: 10
+                spacing: 8
+                MdiIcon {
+                    // microphone-off
+                    codePoint: 0xF036D
+                    size: 22
+                    color: root.theme.onErrorContainer
+                }
+                Label {
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    text: qsTr("Microphone blocked — you can only listen")
+                    font.pixelSize: 12
+                    color: root.theme.onErrorContainer
+                }
+                AppButton {
+                    objectName: "voice.active.mic_blocked_cta"
+                    theme: root.theme
+                    variant: "text"
+                    implicitHeight: 34
+                    text: root.cubit && root.cubit.micPermission === "permanentlyDenied"
+                          ? qsTr("Open settings") : qsTr("Allow")
+                    onClicked: {
+                        if (root.cubit.micPermission === "permanentlyDenied")
+                            root.cubit.openAppSettings()
+                        else
+                            root.cubit.retryMicPermission()
+                    }
+                }
+            }
+        }
+
+        ColumnLayout {
+            visible: root.ptt !== "disabled"
+            Layout.fillWidth: true
+            spacing: 6
+            PttButton {
+                Layout.alignment: Qt.AlignHCenter
+                theme: root.theme
+                ptt: root.ptt
+                onPressTalk: root.cubit.pressTalk()
+                onReleaseTalk: root.cubit.releaseTalk()
+                onLockTalk: root.cubit.lockTalk()
+                onUnlockTalk: root.cubit.unlockTalk()
+            }
+            Label {
+                objectName: "voice.active.ptt_hint"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: root.ptt === "locked" ? qsTr("Hands-free on — tap to stop")
+                    : qsTr("**Release** to mute · **swipe ↑** to lock").replace(/\*\*/g, "")
+                font.pixelSize: 12
+                color: root.theme.onSurfaceVariant
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            AppButton {
+                objectName: "voice.active.duck_toggle"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                theme: root.theme
+                variant: "outlined"
+                text: qsTr("Lower video")
+                onClicked: root.cubit.toggleDucking()
+            }
+            AppButton {
+                objectName: "voice.active.leave_button"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                theme: root.theme
+                variant: "outlined"
+                textColor: root.theme.error
+                text: qsTr("Leave")
+                onClicked: root.cubit.leaveChannel()
+            }
+        }
+    }
+}

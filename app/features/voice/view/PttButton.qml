@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// The round push-to-talk button: held it talks, pushed 48 px upwards it locks into hands-free
+// talking, and while locked a tap ends it.
+Item {
+    id: root
+
+    required property AppTheme theme
+    /// "idle", "holding" or "locked" ("disabled" never shows the button).
+    property string ptt: "idle"
+    readonly property bool talking: root.ptt === "holding" || root.ptt === "locked"
+    readonly property bool locked: root.ptt === "locked"
+
+    signal pressTalk()
+    signal releaseTalk()
+    signal lockTalk()
+    signal unlockTalk()
+
+    implicitWidth: 110
+    implicitHeight: 110
+
+    // The glow: wider and green while talking.
+    Rectangle {
+        anchors.centerIn: face
+        width: face.width + (root.talking ? 12 : 0) + (root.talking ? 26 : 18) / 2
+        height: width
+        radius: width / 2
+        color: root.talking ? Qt.rgba(0.38, 0.79, 0.41, 0.35) : Qt.rgba(0.11, 0.64, 0.86, 0.35)
+        Behavior on width { NumberAnimation { duration: 120 } }
+    }
+    Rectangle {
+        id: face
+        anchors.centerIn: parent
+        width: 110
+        height: 110
+        radius: 55
+        gradient: Gradient {
+            GradientStop { position: 0; color: root.talking ? "#62C968" : "#1BA2DC"; Behavior on color { ColorAnimation { duration: 120 } } }
+            GradientStop { position: 1; color: root.talking ? "#35803A" : "#0A6C99"; Behavior on color { ColorAnimation { duration: 120 } } }
+        }
+        MdiIcon {
+            anchors.centerIn: parent
+            // lock, microphone
+            codePoint: root.locked ? 0xF033E : 0xF036C
+            size: 44
+            color: "white"
+        }
+    }
+    MouseArea {
+        id: area
+        objectName: "voice.active.ptt_button"
+        anchors.fill: face
+        property real startY: 0
+        property bool tapUnlocks: false
+        preventStealing: true
+        onPressed: function (mouse) {
+            area.startY = mouse.y
+            area.tapUnlocks = root.locked
+            if (!area.tapUnlocks)
+                root.pressTalk()
+        }
+        onPositionChanged: function (mouse) {
+            if (!area.tapUnlocks && !root.locked && mouse.y - area.startY <= -48)
+                root.lockTalk()
+        }
+        onReleased: {
+            if (area.tapUnlocks)
+                root.unlockTalk()
+            else if (!root.locked)
+                root.releaseTalk()
+            area.tapUnlocks = false
+        }
+        onCanceled: {
+            if (!area.tapUnlocks && !root.locked)
+                root.releaseTalk()
+            area.tapUnlocks = false
+        }
+    }
+}

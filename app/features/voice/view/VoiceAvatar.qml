@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// A member's round avatar: initials on one of five colours picked by the member's peer id, with a
+// green ring while the member speaks.
+Rectangle {
+    id: root
+
+    required property AppTheme theme
+    property string initials: "?"
+    property int colorIndex: 0
+    property bool speaking: false
+    property real size: 46
+    // The avatar colours are the same in both themes.
+    readonly property var avatarColors: ["#0B6D97", "#2C8C6B", "#8C6B2C", "#5F5FA8", "#98547E"]
+
+    width: root.size
+    height: root.size
+    radius: root.size / 2
+    color: root.avatarColors[Math.abs(root.colorIndex) % 5]
+    border.width: root.speaking ? 2.5 : 2
+    border.color: root.speaking ? root.theme.successOutline : root.theme.surfaceVariant
+
+    Label {
+        anchors.centerIn: parent
+        text: root.initials
+        color: "white"
+        font.weight: Font.Bold
+        font.pixelSize: Math.max(1, root.size * 0.36)
+    }
+}

@@ -1,0 +1,19 @@
+#include "app/features/voice/voice_engine_factory.h"
+
+#include "app/features/voice/gst_peer_connection.h"
+#include "app/features/voice/web_rtc_voice_engine.h"
+
+namespace zavro {
+
+std::shared_ptr<WebRtcVoiceEngine> makeDesktopVoiceEngine()
+{
+    WebRtcVoiceEngineOptions options;
+    if (gstVoiceAvailable()) {
+        auto stack = std::make_shared<const GstVoiceOptions>();
+        options.peerConnectionFactory = gstPeerConnectionFactory(stack);
+        options.microphoneFactory = gstMicrophoneFactory(stack);
+    }
+    return WebRtcVoiceEngine::create(std::move(options));
+}
+
+} // namespace zavro

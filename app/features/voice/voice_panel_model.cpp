@@ -1,0 +1,126 @@
+#include "app/features/voice/voice_panel_model.h"
+
+#include "app/features/voice/active_voice_session_impl.h"
+
+#include "domain/features/account/auth_state_repository.h"
+#include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/permissions/permission_service.h"
+
+#include "core/async/task_set.h"
+#include "core/locator/service_locator.h"
+
+namespace zavro {
+
+namespace {
+
+template <typename T> std::shared_ptr<T> optionalService(ServiceLocator &locator)
+{
+    try {
+        return locator.getIfRegistered<T>();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+QCoro::Task<> startChannel(std::shared_ptr<ActiveVoiceSessionImpl> session, std::string channelId,
+                           std::string channelName, std::string displayName,
+                           VoiceServiceTexts texts, std::string sessionId)
+{
+    auto start = session->start(std::move(channelId), std::move(channelName),
+                                std::move(displayName), std::move(texts), std::move(sessionId));
+    (void)co_await std::move(start);
+}
+
+} // namespace
+
+VoicePanelModel::VoicePanelModel(ServiceLocator &locator, QObject *parent)
+    : QObject(parent), m_locator(locator), m_joins(std::make_unique<TaskSet>())
+{}
+
+VoicePanelModel::~VoicePanelModel()
+{
+    if (m_channels)
+        m_channels->close();
+}
+
+void VoicePanelModel::show(const QString &mode, const std::string &sessionId,
+                           const std::string &entityId,
+                           const std::optional<std::string> &recorderId)
+{
+    bool updated = false;
+    m_sessionId = sessionId;
+    const bool listShows = mode == QStringLiteral("channels");
+    if (!listShows || m_channelsSession != sessionId) {
+        if (m_channels) {
+            m_channels->close();
+            m_channels.reset();
+            m_channelsSession.clear();
+            updated = true;
+        }
+    }
+    if (listShows && !m_channels) {
+        if (auto transport = optionalService<RecorderVoiceTransport>(m_locator)) {
+            m_channels = std::make_unique<VoiceChannelsCubit>(sessionId, transport);
+            m_channelsSession = sessionId;
+            updated = true;
+        }
+    }
+    ActiveVoiceCubit *active = nullptr;
+    if (mode == QStringLiteral("active"))
+        if (auto session = optionalService<ActiveVoiceSessionImpl>(m_locator))
+            active = session->activeCubit().get();
+    if (active != m_active.data()) {
+        m_active = active;
+        updated = true;
+    }
+    bool canCreate = false;
+    auto contexts = optionalService<PermissionContextSource>(m_locator);
+    auto permissions = optionalService<PermissionService>(m_locator);
+    if (contexts && permissions)
+        canCreate = permissions
+                        ->decide(contexts->current(), Permission::CreateVoiceChannel,
+                                 SessionScope{entityId, recorderId})
+                        .isAllowed();
+    if (canCreate != m_canCreate) {
+        m_canCreate = canCreate;
+        updated = true;
+    }
+    if (updated)
+        Q_EMIT changed();
+}
+
+QString VoicePanelModel::joinDisplayName(const std::optional<AuthState> &auth)
+{
+    const auto name = auth ? QString::fromStdString(auth->session.name).trimmed() : QString();
+    return name.isEmpty() ? tr("Coach") : name;
+}
+
+VoiceServiceTexts VoicePanelModel::serviceTexts(const QString &channelName)
+{
+    return {tr("Intercom active").toStdString(),
+            tr("Channel \"%1\" is open").arg(channelName).toStdString(),
+            tr("Intercom").toStdString()};
+}
+
+void VoicePanelModel::join(const QString &channelId, const QString &channelName)
+{
+    auto session = optionalService<ActiveVoiceSessionImpl>(m_locator);
+    if (!session)
+        return;
+    std::optional<AuthState> auth;
+    if (auto repo = optionalService<AuthStateRepository>(m_locator))
+        auth = repo->current();
+    m_joins->start(startChannel(session, channelId.toStdString(), channelName.toStdString(),
+                                joinDisplayName(auth).toStdString(), serviceTexts(channelName),
+                                m_sessionId));
+}
+
+void VoicePanelModel::createChannel(const QString &name)
+{
+    if (m_channels)
+        m_channels->create(name);
+}
+
+} // namespace zavro
+
+#include "moc_voice_panel_model.cpp"

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/features/voice/active_voice_cubit.h"
+#include "app/features/voice/voice_channels_cubit.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zavro {
+
+class ServiceLocator;
+class TaskSet;
+struct AuthState;
+
+/// What the workspace's voice side menu shows: the session's channel list (with its own list
+/// state, made when the list shows and closed when it goes) or the active channel, and the
+/// verbs of both. Main thread only; owned by the workspace's menu.
+class VoicePanelModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the workspace menu")
+    Q_PROPERTY(zavro::VoiceChannelsCubit *channels READ channels NOTIFY changed)
+    Q_PROPERTY(zavro::ActiveVoiceCubit *active READ active NOTIFY changed)
+    Q_PROPERTY(bool canCreate READ canCreate NOTIFY changed)
+public:
+    explicit VoicePanelModel(ServiceLocator &locator, QObject *parent = nullptr);
+    ~VoicePanelModel() override;
+
+    /// `mode` "channels" or "active" (anything else shows nothing) for the session of `entityId`
+    /// on the box `recorderId`.
+    void show(const QString &mode, const std::string &sessionId, const std::string &entityId,
+              const std::optional<std::string> &recorderId);
+
+    VoiceChannelsCubit *channels() const { return m_channels.get(); }
+    ActiveVoiceCubit *active() const { return m_active.data(); }
+    bool canCreate() const { return m_canCreate; }
+
+    /// Starts the channel through the voice session, as the signed-in user.
+    Q_INVOKABLE void join(const QString &channelId, const QString &channelName);
+    /// A trimmed non-empty name creates the channel; the outcome is not shown.
+    Q_INVOKABLE void createChannel(const QString &name);
+
+    /// The account's name, trimmed; "Coach" in the current language when there is none.
+    static QString joinDisplayName(const std::optional<AuthState> &auth);
+    static VoiceServiceTexts serviceTexts(const QString &channelName);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    ServiceLocator &m_locator;
+    std::unique_ptr<VoiceChannelsCubit> m_channels;
+    std::string m_channelsSession;
+    QPointer<ActiveVoiceCubit> m_active;
+    std::string m_sessionId;
+    bool m_canCreate = false;
+    std::unique_ptr<TaskSet> m_joins;
+};
+
+} // namespace zavro

@@ -1,0 +1,788 @@
+#include "app/features/voice/web_rtc_voice_engine.h"
+
+#include "core/async/shared_outcome.h"
+#include "core/async/task_set.h"
+#include "core/async/timer_source.h"
+#include "core/async/uncaught_error.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace zavro {
+
+using Json = nlohmann::ordered_json;
+
+const char *voicePeerStateName(VoicePeerState state)
+{
+    switch (state) {
+    case VoicePeerState::New: return "new";
+    case VoicePeerState::Connecting: return "connecting";
+    case VoicePeerState::Connected: return "connected";
+    case VoicePeerState::Disconnected: return "disconnected";
+    case VoicePeerState::Failed: return "failed";
+    case VoicePeerState::Closed: return "closed";
+    }
+    return "new";
+}
+
+const char *voiceIceStateName(VoiceIceState state)
+{
+    switch (state) {
+    case VoiceIceState::New: return "new";
+    case VoiceIceState::Checking: return "checking";
+    case VoiceIceState::Connected: return "connected";
+    case VoiceIceState::Completed: return "completed";
+    case VoiceIceState::Disconnected: return "disconnected";
+    case VoiceIceState::Failed: return "failed";
+    case VoiceIceState::Closed: return "closed";
+    }
+    return "new";
+}
+
+namespace {
+
+constexpr std::size_t maxQueuedIce = 64;
+constexpr double risingFactor = 0.68;
+constexpr double fallingFactor = 0.28;
+constexpr double silenceFloor = 0.008;
+
+/// A number as it is, a text that reads fully as a decimal number, anything else absent.
+std::optional<double> toDouble(const Json &values, const char *key)
+{
+    const auto it = values.find(key);
+    if (it == values.end())
+        return std::nullopt;
+    std::optional<double> out;
+    if (it->is_number()) {
+        out = it->get<double>();
+    } else if (it->is_string()) {
+        const auto text = it->get<std::string>();
+        char *end = nullptr;
+        const double parsed = std::strtod(text.c_str(), &end);
+        if (!text.empty() && end == text.c_str() + text.size())
+            out = parsed;
+    }
+    if (out && !std::isfinite(*out))
+        return std::nullopt;
+    return out;
+}
+
+} // namespace
+
+std::shared_ptr<WebRtcVoiceEngine> WebRtcVoiceEngine::create(WebRtcVoiceEngineOptions options)
+{
+    return std::shared_ptr<WebRtcVoiceEngine>(new WebRtcVoiceEngine(std::move(options)));
+}
+
+WebRtcVoiceEngine::WebRtcVoiceEngine(WebRtcVoiceEngineOptions options)
+    : m_options(std::move(options)), m_tasks(std::make_unique<TaskSet>())
+{
+    if (!m_options.timers)
+        m_options.timers = qtTimerSource();
+}
+
+WebRtcVoiceEngine::~WebRtcVoiceEngine()
+{
+    if (!m_disposed)
+        dispose();
+}
+
+Json WebRtcVoiceEngine::peerConnectionConfig()
+{
+    return Json{{"iceServers", Json::array()}, {"sdpSemantics", "unified-plan"}};
+}
+
+Json WebRtcVoiceEngine::sdpConstraints()
+{
+    return Json{{"mandatory", {{"OfferToReceiveAudio", true}, {"OfferToReceiveVideo", false}}},
+                {"optional", Json::array()}};
+}
+
+Json WebRtcVoiceEngine::microphoneConstraints()
+{
+    return Json{
+        {"audio",
+         {{"echoCancellation", true}, {"noiseSuppression", true}, {"autoGainControl", true}}},
+        {"video", false}};
+}
+
+std::size_t WebRtcVoiceEngine::queuedIceCount(const std::string &peerId) const
+{
+    const auto it = m_pendingIce.find(peerId);
+    return it == m_pendingIce.end() ? 0 : it->second.size();
+}
+
+void WebRtcVoiceEngine::after(std::chrono::milliseconds delay, std::function<void()> action)
+{
+    if (m_disposed)
+        return;
+    const auto id = m_nextWatch++;
+    std::weak_ptr<WebRtcVoiceEngine> weak = weak_from_this();
+    auto timer = m_options.timers->createTimer([weak, id, action = std::move(action)] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        // The timer goes once this callback ends.
+        auto fired = self->m_watches.extract(id);
+        action();
+    });
+    timer->start(delay);
+    m_watches.emplace(id, std::move(timer));
+}
+
+QCoro::Task<> WebRtcVoiceEngine::sleep(std::chrono::milliseconds delay)
+{
+    auto woken = std::make_shared<SharedOutcome<bool>>();
+    m_sleepers.push_back(woken);
+    after(delay, [woken] { woken->complete(true); });
+    if (m_disposed)
+        woken->complete(false);
+    co_await SharedOutcome<bool>::wait(woken);
+    std::erase(m_sleepers, woken);
+}
+
+QCoro::Task<Result<void>> WebRtcVoiceEngine::enqueue(std::function<QCoro::Task<>()> operation)
+{
+    auto keep = shared_from_this();
+    auto previous = m_chainTail;
+    auto mine = std::make_shared<SharedOutcome<bool>>();
+    m_chainTail = mine;
+    if (previous && !previous->isDone())
+        co_await SharedOutcome<bool>::wait(previous);
+    Result<void> result;
+    try {
+        auto task = operation();
+        co_await std::move(task);
+    } catch (...) {
+        result = Failure::unknown(describeError(std::current_exception()).text);
+    }
+    mine->complete(true);
+    co_return result;
+}
+
+QCoro::Task<> WebRtcVoiceEngine::start(bool listenOnly, std::string selfPeerId,
+                                       VoiceSignalSender sender)
+{
+    auto keep = shared_from_this();
+    if (m_disposed)
+        co_return;
+    m_selfPeerId = std::move(selfPeerId);
+    m_sender = std::move(sender);
+    if (!m_levelTimer)
+        scheduleLevelPoll();
+    if (m_options.audioSessionConfigurator) {
+        try {
+            auto configure = m_options.audioSessionConfigurator();
+            co_await std::move(configure);
+        } catch (...) {
+            m_logger.warning("configuring voice audio session failed",
+                             describeError(std::current_exception()));
+        }
+    }
+    if (listenOnly) {
+        m_logger.info("starting voice engine in listen-only mode");
+        co_return;
+    }
+    Result<std::shared_ptr<VoiceMediaStream>> opened =
+        Failure::notAvailable("microphone", "no microphone facility");
+    if (m_options.microphoneFactory) {
+        try {
+            auto open = m_options.microphoneFactory(microphoneConstraints());
+            opened = co_await std::move(open);
+        } catch (...) {
+            opened = Failure::unknown(describeError(std::current_exception()).text);
+        }
+    }
+    if (m_disposed) {
+        if (opened && opened.value())
+            opened.value()->release();
+        co_return;
+    }
+    if (!opened || !opened.value()) {
+        m_logger.warning("microphone unavailable — continuing listen-only",
+                         opened ? ErrorInfo("Failure", "no stream") : ErrorInfo(opened.failure()));
+        m_localStream = nullptr;
+        co_return;
+    }
+    m_localStream = opened.value();
+    setMuted(true);
+}
+
+QCoro::Task<Result<void>> WebRtcVoiceEngine::syncPeers(std::vector<VoiceMember> members)
+{
+    auto keep = shared_from_this();
+    auto step = enqueue([this, members = std::move(members)] { return doSyncPeers(members); });
+    co_return co_await std::move(step);
+}
+
+QCoro::Task<Result<void>> WebRtcVoiceEngine::handleSignal(VoiceSignalEvent signal)
+{
+    auto keep = shared_from_this();
+    auto step = enqueue([this, signal = std::move(signal)] { return doHandleSignal(signal); });
+    co_return co_await std::move(step);
+}
+
+QCoro::Task<Result<void>> WebRtcVoiceEngine::dropAllPeers()
+{
+    auto keep = shared_from_this();
+    auto step = enqueue([this] { return doDropAllPeers(); });
+    co_return co_await std::move(step);
+}
+
+QCoro::Task<> WebRtcVoiceEngine::doSyncPeers(std::vector<VoiceMember> members)
+{
+    auto keep = shared_from_this();
+    if (m_disposed)
+        co_return;
+    std::vector<std::string> wanted;
+    for (const auto &member : members)
+        if (!member.peerId.empty() && member.peerId != m_selfPeerId &&
+            std::find(wanted.begin(), wanted.end(), member.peerId) == wanted.end())
+            wanted.push_back(member.peerId);
+    m_members = std::set<std::string>(wanted.begin(), wanted.end());
+    std::vector<std::string> current;
+    for (const auto &[peer, connection] : m_peers)
+        current.push_back(peer);
+    for (const auto &peer : current)
+        if (!m_members.count(peer))
+            dropPeer(peer);
+    for (const auto &peer : wanted) {
+        if (m_disposed)
+            co_return;
+        if (m_peers.count(peer))
+            continue;
+        auto connection = createPeer(peer);
+        if (offersTo(peer)) {
+            auto offer = offerTo(peer, connection);
+            co_await std::move(offer);
+        }
+    }
+}
+
+WebRtcVoiceEngine::Connection WebRtcVoiceEngine::createPeer(const std::string &peerId)
+{
+    if (!m_options.peerConnectionFactory)
+        throw std::runtime_error("no WebRTC stack");
+    auto connection = m_options.peerConnectionFactory(peerConnectionConfig());
+    if (!connection)
+        throw std::runtime_error("the WebRTC stack made no connection");
+    if (!m_localStream) {
+        connection->addReceiveOnlyAudio();
+    } else {
+        for (const auto &track : m_localStream->audioTracks())
+            connection->addTrack(track, m_localStream);
+    }
+    std::weak_ptr<WebRtcVoiceEngine> weakSelf = weak_from_this();
+    std::weak_ptr<VoicePeerConnection> weakConnection = connection;
+    VoicePeerCallbacks callbacks;
+    callbacks.onConnectionState = [weakSelf, weakConnection, peerId](VoicePeerState state) {
+        auto self = weakSelf.lock();
+        auto c = weakConnection.lock();
+        if (self && c)
+            self->onConnectionState(peerId, c, state);
+    };
+    callbacks.onIceConnectionState = [weakSelf, weakConnection, peerId](VoiceIceState state) {
+        auto self = weakSelf.lock();
+        auto c = weakConnection.lock();
+        if (self && c)
+            self->onIceState(peerId, c, state);
+    };
+    callbacks.onIceCandidate = [weakSelf, weakConnection,
+                                peerId](std::optional<VoiceIceCandidate> candidate) {
+        auto self = weakSelf.lock();
+        auto c = weakConnection.lock();
+        if (!self || !c || self->m_disposed || !candidate || candidate->candidate.empty())
+            return;
+        if (!self->holds(peerId, c))
+            return;
+        self->sendSignal(peerId, VoiceSignalKind::Ice, encodeVoiceIce(*candidate));
+    };
+    // The stack plays received audio itself.
+    callbacks.onTrack = [] {};
+    connection->setCallbacks(std::move(callbacks));
+    m_peers[peerId] = connection;
+    watchUnconnectedPeer(peerId, connection);
+    return connection;
+}
+
+QCoro::Task<> WebRtcVoiceEngine::offerTo(std::string peerId, Connection connection)
+{
+    auto keep = shared_from_this();
+    if (!m_offered.insert(peerId).second)
+        co_return;
+    std::optional<ErrorInfo> failed;
+    try {
+        auto create = connection->createOffer(sdpConstraints());
+        auto offer = co_await std::move(create);
+        if (!offer)
+            throw std::runtime_error(offer.failure().toString());
+        auto install = connection->setLocalDescription(offer.value());
+        auto installed = co_await std::move(install);
+        if (!installed)
+            throw std::runtime_error(installed.failure().toString());
+        if (m_disposed)
+            co_return;
+        m_pendingOffers[peerId] = connection;
+        watchUnansweredOffer(peerId, connection);
+        auto send = sendSignalAwaited(peerId, VoiceSignalKind::Offer, offer.value().sdp);
+        co_await std::move(send);
+    } catch (...) {
+        failed = describeError(std::current_exception());
+    }
+    if (failed) {
+        if (holds(peerId, connection))
+            m_offered.erase(peerId);
+        m_logger.warning("offer to " + peerId + " failed", *failed);
+    }
+}
+
+QCoro::Task<> WebRtcVoiceEngine::doHandleSignal(VoiceSignalEvent signal)
+{
+    auto keep = shared_from_this();
+    if (m_disposed || signal.to != m_selfPeerId)
+        co_return;
+    const std::string kind = voiceSignalKindName(signal.kind);
+    const std::string &from = signal.from;
+    // Only a member of the joined channel may reach this engine.
+    if (from.empty() || from == m_selfPeerId || !m_members.count(from)) {
+        m_logger.debug("discarding " + kind + " from non-member " + from);
+        co_return;
+    }
+    Connection connection;
+    if (const auto it = m_peers.find(from); it != m_peers.end())
+        connection = it->second;
+    if (!connection && signal.kind == VoiceSignalKind::Offer)
+        connection = createPeer(from);
+    if (!connection) {
+        m_logger.debug("discarding stale " + kind + " from " + from);
+        co_return;
+    }
+    std::optional<ErrorInfo> failed;
+    try {
+        if (signal.kind == VoiceSignalKind::Ice) {
+            const auto candidate = parseVoiceIce(signal.payload);
+            if (!candidate) {
+                m_logger.debug("discarding malformed ICE candidate");
+                co_return;
+            }
+            if (!m_remoteDescription.count(from)) {
+                queueIce(from, *candidate);
+                co_return;
+            }
+            auto add = connection->addIceCandidate(*candidate);
+            auto added = co_await std::move(add);
+            if (!added)
+                throw std::runtime_error(added.failure().toString());
+        } else if (signal.kind == VoiceSignalKind::Answer) {
+            VoiceSessionDescription answer{"answer", normalizeSdp(signal.payload)};
+            auto install = connection->setRemoteDescription(std::move(answer));
+            auto installed = co_await std::move(install);
+            if (!installed)
+                throw std::runtime_error(installed.failure().toString());
+            if (!holds(from, connection))
+                co_return;
+            if (const auto it = m_pendingOffers.find(from);
+                it != m_pendingOffers.end() && it->second == connection)
+                m_pendingOffers.erase(it);
+            m_remoteDescription.insert(from);
+            auto flush = flushPendingIce(from, connection);
+            co_await std::move(flush);
+        } else {
+            VoiceSessionDescription offer{"offer", normalizeSdp(signal.payload)};
+            auto install = connection->setRemoteDescription(std::move(offer));
+            auto installed = co_await std::move(install);
+            if (!installed)
+                throw std::runtime_error(installed.failure().toString());
+            if (!holds(from, connection))
+                co_return;
+            m_remoteDescription.insert(from);
+            auto flush = flushPendingIce(from, connection);
+            co_await std::move(flush);
+            auto create = connection->createAnswer(sdpConstraints());
+            auto answer = co_await std::move(create);
+            if (!answer)
+                throw std::runtime_error(answer.failure().toString());
+            auto local = connection->setLocalDescription(answer.value());
+            auto localSet = co_await std::move(local);
+            if (!localSet)
+                throw std::runtime_error(localSet.failure().toString());
+            auto send = sendSignalAwaited(from, VoiceSignalKind::Answer, answer.value().sdp);
+            co_await std::move(send);
+        }
+    } catch (...) {
+        failed = describeError(std::current_exception());
+    }
+    if (failed)
+        m_logger.warning("handling " + kind + " from " + from + " failed (payload " +
+                             std::to_string(signal.payload.size()) + " chars)",
+                         *failed);
+}
+
+void WebRtcVoiceEngine::queueIce(const std::string &peerId, VoiceIceCandidate candidate)
+{
+    auto &queue = m_pendingIce[peerId];
+    if (queue.size() >= maxQueuedIce)
+        queue.erase(queue.begin());
+    queue.push_back(std::move(candidate));
+    m_logger.debug("queued ICE from " + peerId + " until remote SDP is installed");
+}
+
+QCoro::Task<> WebRtcVoiceEngine::flushPendingIce(std::string peerId, Connection connection)
+{
+    auto keep = shared_from_this();
+    const auto it = m_pendingIce.find(peerId);
+    if (it == m_pendingIce.end())
+        co_return;
+    auto queued = std::move(it->second);
+    m_pendingIce.erase(it);
+    for (auto &candidate : queued) {
+        std::optional<ErrorInfo> failed;
+        try {
+            auto add = connection->addIceCandidate(candidate);
+            auto added = co_await std::move(add);
+            if (!added)
+                failed = ErrorInfo(added.failure());
+        } catch (...) {
+            failed = describeError(std::current_exception());
+        }
+        if (failed)
+            m_logger.warning("applying queued ICE from " + peerId + " failed", *failed);
+    }
+}
+
+bool WebRtcVoiceEngine::holds(const std::string &peerId, const Connection &connection) const
+{
+    const auto it = m_peers.find(peerId);
+    return it != m_peers.end() && it->second == connection;
+}
+
+void WebRtcVoiceEngine::markConnected(const std::string &peerId, const Connection &connection)
+{
+    if (!holds(peerId, connection))
+        return;
+    m_connected[peerId] = connection;
+    m_recovering.erase(peerId);
+}
+
+void WebRtcVoiceEngine::onConnectionState(const std::string &peerId, const Connection &connection,
+                                          VoicePeerState state)
+{
+    if (m_disposed)
+        return;
+    m_logger.info("peer " + peerId + " connection " + voicePeerStateName(state));
+    const auto connectedIt = m_connected.find(peerId);
+    const bool wasConnected = connectedIt != m_connected.end() && connectedIt->second == connection;
+    switch (state) {
+    case VoicePeerState::Connected: markConnected(peerId, connection); break;
+    case VoicePeerState::Failed:
+        if (wasConnected)
+            m_connected.erase(peerId);
+        m_tasks->start(recoverFailedPeer(peerId, connection));
+        break;
+    case VoicePeerState::Closed:
+        if (wasConnected)
+            m_connected.erase(peerId);
+        break;
+    default: break;
+    }
+}
+
+void WebRtcVoiceEngine::onIceState(const std::string &peerId, const Connection &connection,
+                                   VoiceIceState state)
+{
+    if (m_disposed)
+        return;
+    m_logger.info("peer " + peerId + " ICE " + voiceIceStateName(state));
+    const auto connectedIt = m_connected.find(peerId);
+    const bool wasConnected = connectedIt != m_connected.end() && connectedIt->second == connection;
+    switch (state) {
+    case VoiceIceState::Connected:
+    case VoiceIceState::Completed: markConnected(peerId, connection); break;
+    case VoiceIceState::Disconnected:
+        if (wasConnected)
+            m_connected.erase(peerId);
+        m_tasks->start(recoverFailedPeer(peerId, connection));
+        break;
+    default: break;
+    }
+}
+
+void WebRtcVoiceEngine::watchUnansweredOffer(const std::string &peerId,
+                                             const Connection &connection)
+{
+    std::weak_ptr<VoicePeerConnection> weak = connection;
+    after(m_options.offerAnswerTimeout, [this, peerId, weak] {
+        auto c = weak.lock();
+        if (m_disposed || !c)
+            return;
+        const auto pending = m_pendingOffers.find(peerId);
+        if (pending == m_pendingOffers.end() || pending->second != c || !holds(peerId, c))
+            return;
+        m_tasks->start(enqueue([this, peerId, weak] { return rebuildUnanswered(peerId, weak); }));
+    });
+}
+
+QCoro::Task<> WebRtcVoiceEngine::rebuildUnanswered(std::string peerId,
+                                                   std::weak_ptr<VoicePeerConnection> weak)
+{
+    auto keep = shared_from_this();
+    auto c = weak.lock();
+    if (m_disposed || !c)
+        co_return;
+    const auto pending = m_pendingOffers.find(peerId);
+    if (pending == m_pendingOffers.end() || pending->second != c || !holds(peerId, c))
+        co_return;
+    m_logger.info("rebuilding peer " + peerId + " after unanswered offer");
+    dropPeer(peerId);
+    auto fresh = createPeer(peerId);
+    auto offer = offerTo(peerId, fresh);
+    co_await std::move(offer);
+}
+
+void WebRtcVoiceEngine::watchUnconnectedPeer(const std::string &peerId,
+                                             const Connection &connection)
+{
+    std::weak_ptr<VoicePeerConnection> weak = connection;
+    after(m_options.connectionEstablishmentTimeout, [this, peerId, weak] {
+        auto c = weak.lock();
+        if (m_disposed || !c || !holds(peerId, c))
+            return;
+        const auto connected = m_connected.find(peerId);
+        if (connected != m_connected.end() && connected->second == c)
+            return;
+        m_logger.info("recovering peer " + peerId + " after connection timeout");
+        m_tasks->start(recoverFailedPeer(peerId, c));
+    });
+}
+
+QCoro::Task<> WebRtcVoiceEngine::recoverFailedPeer(std::string peerId, Connection connection)
+{
+    auto keep = shared_from_this();
+    if (m_disposed || m_recovering.count(peerId))
+        co_return;
+    m_recovering.insert(peerId);
+    if (!holds(peerId, connection)) {
+        m_recovering.erase(peerId);
+        co_return;
+    }
+    const bool offering = offersTo(peerId);
+    auto wait = sleep(offering ? m_options.failedPeerRecoveryDelay + m_options.failedPeerOfferDelay
+                               : m_options.failedPeerRecoveryDelay);
+    co_await std::move(wait);
+    std::weak_ptr<VoicePeerConnection> weak = connection;
+    connection.reset();
+    auto step =
+        enqueue([this, peerId, weak, offering] { return rebuildFailed(peerId, weak, offering); });
+    auto done = co_await std::move(step);
+    if (!done.ok())
+        m_logger.warning("recovering failed peer " + peerId + " failed", done.failure());
+    m_recovering.erase(peerId);
+}
+
+QCoro::Task<> WebRtcVoiceEngine::rebuildFailed(std::string peerId,
+                                               std::weak_ptr<VoicePeerConnection> weak,
+                                               bool offering)
+{
+    auto keep = shared_from_this();
+    auto c = weak.lock();
+    if (m_disposed || !c || !m_recovering.count(peerId) || !holds(peerId, c))
+        co_return;
+    dropPeer(peerId);
+    c.reset();
+    if (m_disposed || !offering)
+        co_return;
+    m_logger.info("rebuilding failed peer " + peerId);
+    auto fresh = createPeer(peerId);
+    auto offer = offerTo(peerId, fresh);
+    co_await std::move(offer);
+}
+
+void WebRtcVoiceEngine::dropPeer(const std::string &peerId)
+{
+    Connection removed;
+    if (const auto it = m_peers.find(peerId); it != m_peers.end()) {
+        removed = std::move(it->second);
+        m_peers.erase(it);
+    }
+    m_offered.erase(peerId);
+    m_pendingOffers.erase(peerId);
+    m_connected.erase(peerId);
+    m_pendingIce.erase(peerId);
+    m_remoteDescription.erase(peerId);
+    m_totals.erase(peerId);
+    m_smoothed.erase(peerId);
+    if (!m_levels.isClosed() && m_levels.value().count(peerId)) {
+        auto levels = m_levels.value();
+        levels.erase(peerId);
+        m_levels.add(levels);
+    }
+    if (removed) {
+        try {
+            removed->close();
+        } catch (...) {
+            m_logger.debug("closing peer " + peerId +
+                           " threw: " + describeError(std::current_exception()).text);
+        }
+    }
+}
+
+QCoro::Task<> WebRtcVoiceEngine::doDropAllPeers()
+{
+    std::vector<std::string> peers;
+    for (const auto &[peer, connection] : m_peers)
+        peers.push_back(peer);
+    for (const auto &peer : peers)
+        dropPeer(peer);
+    m_offered.clear();
+    m_recovering.clear();
+    co_return;
+}
+
+void WebRtcVoiceEngine::setMuted(bool muted)
+{
+    if (!m_localStream)
+        return;
+    for (const auto &track : m_localStream->audioTracks())
+        track->setEnabled(!muted);
+}
+
+void WebRtcVoiceEngine::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_levelTimer.reset();
+    std::vector<std::string> peers;
+    for (const auto &[peer, connection] : m_peers)
+        peers.push_back(peer);
+    for (const auto &peer : peers)
+        dropPeer(peer);
+    if (m_localStream) {
+        for (const auto &track : m_localStream->audioTracks())
+            track->stop();
+        m_localStream->release();
+        m_localStream = nullptr;
+    }
+    m_levels.close();
+    m_watches.clear();
+    // Waiting recoveries wake, find the engine disposed and end.
+    for (const auto &sleeper : std::vector(m_sleepers))
+        sleeper->complete(false);
+}
+
+void WebRtcVoiceEngine::scheduleLevelPoll()
+{
+    std::weak_ptr<WebRtcVoiceEngine> weak = weak_from_this();
+    m_levelTimer = m_options.timers->createTimer([weak] {
+        auto self = weak.lock();
+        if (!self || self->m_disposed)
+            return;
+        self->m_levelTimer->start(self->m_options.levelPollInterval);
+        self->m_tasks->start(self->pollIncomingAudioLevels());
+    });
+    m_levelTimer->start(m_options.levelPollInterval);
+}
+
+double WebRtcVoiceEngine::levelFromInboundStats(const std::string &peerId, const Json &values)
+{
+    const auto audioLevel = toDouble(values, "audioLevel");
+    const auto energy = toDouble(values, "totalAudioEnergy");
+    const auto duration = toDouble(values, "totalSamplesDuration");
+    double energyLevel = 0;
+    if (energy && duration) {
+        if (const auto previous = m_totals.find(peerId); previous != m_totals.end()) {
+            const double energyDelta = *energy - previous->second.totalAudioEnergy;
+            const double durationDelta = *duration - previous->second.totalSamplesDuration;
+            if (energyDelta > 0 && durationDelta > 0)
+                energyLevel = std::sqrt(energyDelta / durationDelta);
+        }
+        m_totals[peerId] = AudioTotals{*energy, *duration};
+    }
+    const double level = std::max(audioLevel.value_or(0.0), energyLevel);
+    return std::clamp(std::isfinite(level) ? level : 0.0, 0.0, 1.0);
+}
+
+QCoro::Task<> WebRtcVoiceEngine::pollIncomingAudioLevels()
+{
+    auto keep = shared_from_this();
+    if (m_disposed || m_pollBusy)
+        co_return;
+    m_pollBusy = true;
+    std::map<std::string, double> pass;
+    try {
+        const auto peers = m_peers;
+        for (const auto &[peerId, connection] : peers) {
+            std::vector<VoiceStatsReport> reports;
+            auto read = connection->getStats();
+            auto stats = co_await std::move(read);
+            if (m_disposed)
+                break;
+            if (stats)
+                reports = std::move(stats).value();
+            else
+                m_logger.warning("incoming audio level stats", stats.failure());
+            if (!holds(peerId, connection))
+                continue;
+            double raw = 0;
+            for (const auto &report : reports) {
+                if (report.type != "inbound-rtp" || !report.values.is_object())
+                    continue;
+                const auto kind = report.values.contains("kind") ? report.values.find("kind")
+                                                                 : report.values.find("mediaType");
+                if (kind == report.values.end() || !kind->is_string() || *kind != "audio")
+                    continue;
+                raw = std::max(raw, levelFromInboundStats(peerId, report.values));
+            }
+            const auto previousIt = m_smoothed.find(peerId);
+            const double previous = previousIt == m_smoothed.end() ? 0.0 : previousIt->second;
+            const double factor = raw >= previous ? risingFactor : fallingFactor;
+            double level = previous + (raw - previous) * factor;
+            if (level < silenceFloor)
+                level = 0;
+            if (level > 1)
+                level = 1;
+            m_smoothed[peerId] = level;
+            pass[peerId] = level;
+        }
+    } catch (...) {
+        m_logger.warning("incoming audio level poll failed",
+                         describeError(std::current_exception()));
+    }
+    m_pollBusy = false;
+    if (m_disposed || m_levels.isClosed())
+        co_return;
+    if (pass != m_levels.value())
+        m_levels.add(pass);
+}
+
+void WebRtcVoiceEngine::sendSignal(std::string to, VoiceSignalKind kind, std::string payload)
+{
+    m_tasks->start(sendSignalQuietly(std::move(to), kind, std::move(payload)));
+}
+
+QCoro::Task<> WebRtcVoiceEngine::sendSignalQuietly(std::string to, VoiceSignalKind kind,
+                                                   std::string payload)
+{
+    auto keep = shared_from_this();
+    try {
+        auto send = sendSignalAwaited(to, kind, std::move(payload));
+        co_await std::move(send);
+    } catch (...) {
+        m_logger.warning(std::string("sending ") + voiceSignalKindName(kind) + " to " + to +
+                             " failed",
+                         describeError(std::current_exception()));
+    }
+}
+
+QCoro::Task<> WebRtcVoiceEngine::sendSignalAwaited(std::string to, VoiceSignalKind kind,
+                                                   std::string payload)
+{
+    if (!m_sender)
+        throw std::runtime_error("no signal sender before start");
+    auto sender = m_sender;
+    auto send = sender(std::move(to), kind, std::move(payload));
+    co_await std::move(send);
+}
+
+} // namespace zavro
