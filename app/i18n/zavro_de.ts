@@ -118,7 +118,7 @@
         <translation>Zu viele Versuche. Bitte in ein paar Minuten erneut probieren.</translation>
     </message>
     <message>
-        <source>This email is already registered. Switch to "Sign in".</source>
+        <source>This email is already registered. Switch to &quot;Sign in&quot;.</source>
         <translation>Diese E-Mail ist bereits vergeben. Wechsle zu „Anmelden“.</translation>
     </message>
     <message>
@@ -132,6 +132,69 @@
     <message>
         <source>Sign-in failed.</source>
         <translation>Anmeldung fehlgeschlagen.</translation>
+    </message>
+</context>
+<context>
+    <name>ActiveVoicePanel</name>
+    <message>
+        <source>Connecting…</source>
+        <translation>Verbinden…</translation>
+    </message>
+    <message>
+        <source>CONNECTED</source>
+        <translation>VERBUNDEN</translation>
+    </message>
+    <message>
+        <source>Disconnected — reconnecting…</source>
+        <translation>Verbindung getrennt — neu verbinden…</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>Verlassen</translation>
+    </message>
+    <message>
+        <source>%1 participants</source>
+        <translation>%1 Teilnehmer</translation>
+    </message>
+    <message>
+        <source>You</source>
+        <translation>Du</translation>
+    </message>
+    <message>
+        <source>speaking now</source>
+        <translation>sprichst gerade</translation>
+    </message>
+    <message>
+        <source>Listen only</source>
+        <translation>Nur zuhören</translation>
+    </message>
+    <message>
+        <source>%1 is speaking…</source>
+        <translation>%1 spricht…</translation>
+    </message>
+    <message>
+        <source>Microphone blocked — you can only listen</source>
+        <translation>Mikrofon nicht erlaubt — du kannst nur zuhören</translation>
+    </message>
+    <message>
+        <source>Open settings</source>
+        <translation>Einstellungen öffnen</translation>
+    </message>
+    <message>
+        <source>Allow</source>
+        <translation>Erlauben</translation>
+    </message>
+    <message>
+        <source>Hands-free on — tap to stop</source>
+        <translation>Dauersprechen aktiv — tippen zum Beenden</translation>
+    </message>
+    <message>
+        <source>**Release** to mute · **swipe ↑** to lock</source>
+        <translation>**Loslassen** = stumm · **↑ wischen** = Dauersprechen</translation>
+    </message>
+    <message>
+        <source>Lower video</source>
+        <translation>Video leiser</translation>
     </message>
 </context>
 <context>
@@ -268,8 +331,8 @@
         <translation>Bist du sicher?</translation>
     </message>
     <message>
-        <source>Do you really want to delete '%1'?</source>
-        <translation>Möchtest du wirklich '%1' löschen?</translation>
+        <source>Do you really want to delete &apos;%1&apos;?</source>
+        <translation>Möchtest du wirklich &apos;%1&apos; löschen?</translation>
     </message>
     <message>
         <source>Stop Recording</source>
@@ -359,7 +422,7 @@
         <translation>Suche fehlgeschlagen</translation>
     </message>
     <message>
-        <source>You're up to date</source>
+        <source>You&apos;re up to date</source>
         <translation>Alles aktuell</translation>
     </message>
     <message>
@@ -371,11 +434,11 @@
         <translation>Version %1 steht zur Installation bereit.</translation>
     </message>
     <message>
-        <source>We couldn't reach the update server. Check your internet connection and try again.</source>
+        <source>We couldn&apos;t reach the update server. Check your internet connection and try again.</source>
         <translation>Wir konnten den Update-Server nicht erreichen. Prüfe deine Internetverbindung und versuch es noch einmal.</translation>
     </message>
     <message>
-        <source>You're running Zavro %1 — the latest version.</source>
+        <source>You&apos;re running Zavro %1 — the latest version.</source>
         <translation>Du nutzt Zavro %1 — das ist die neueste Version.</translation>
     </message>
     <message>
@@ -736,19 +799,7 @@
         <source>Wifi settings</source>
         <translation>WLAN-Einstellungen</translation>
     </message>
-<message>
-        <source>Teams</source>
-        <translation>Teams</translation>
-    </message>
-    <message>
-        <source>Remote control</source>
-        <translation>Fernbedienung</translation>
-    </message>
-    <message>
-        <source>Wifi</source>
-        <translation>WLAN</translation>
-    </message>
-    </context>
+</context>
 <context>
     <name>BoxInputDetail</name>
     <message>
@@ -827,8 +878,8 @@
         <translation>Gleiche Fernbedienung an einem anderen USB-Port? Die Box erkennt sie dort als neues Gerät.</translation>
     </message>
     <message>
-        <source>Take over bindings from "%1"</source>
-        <translation>Belegung von „%1" übernehmen</translation>
+        <source>Take over bindings from &quot;%1&quot;</source>
+        <translation>Belegung von „%1&quot; übernehmen</translation>
     </message>
     <message>
         <source>Set up</source>
@@ -962,8 +1013,8 @@
         <translation>Fernbedienung entfernen?</translation>
     </message>
     <message>
-        <source>Bindings, model choice and name of "%1" will be deleted from the box.</source>
-        <translation>Belegungen, Modellwahl und Name von „%1" werden von der Box gelöscht.</translation>
+        <source>Bindings, model choice and name of &quot;%1&quot; will be deleted from the box.</source>
+        <translation>Belegungen, Modellwahl und Name von „%1&quot; werden von der Box gelöscht.</translation>
     </message>
     <message>
         <source>Remove</source>
@@ -1237,7 +1288,7 @@
         <translation>Neue Zavro-Box gefunden — einrichten</translation>
     </message>
     <message>
-        <source>Another club's Zavro Box — no sync, searching for your box</source>
+        <source>Another club&apos;s Zavro Box — no sync, searching for your box</source>
         <translation>Fremde Zavro Box — kein Sync, suche eure Box</translation>
     </message>
     <message>
@@ -1316,8 +1367,8 @@
         <translation>Verein löschen?</translation>
     </message>
     <message>
-        <source>Do you really want to delete "%1"?</source>
-        <translation>Möchtest du „%1" wirklich löschen?</translation>
+        <source>Do you really want to delete &quot;%1&quot;?</source>
+        <translation>Möchtest du „%1&quot; wirklich löschen?</translation>
     </message>
 </context>
 <context>
@@ -1505,8 +1556,8 @@ Szenen-Sammlungen.</translation>
         <translation>Speicher voll</translation>
     </message>
     <message>
-        <source>Device storage is almost full. Use "Clear storage" or the system Settings to free space before downloading more videos.</source>
-        <translation>Der Gerätespeicher ist fast voll. Räume mit der „Speicher leeren"-Option oder über die System-Einstellungen auf, bevor du weitere Videos lädst.</translation>
+        <source>Device storage is almost full. Use &quot;Clear storage&quot; or the system Settings to free space before downloading more videos.</source>
+        <translation>Der Gerätespeicher ist fast voll. Räume mit der „Speicher leeren&quot;-Option oder über die System-Einstellungen auf, bevor du weitere Videos lädst.</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -1735,15 +1786,15 @@ Szenen-Sammlungen.</translation>
         <translation>Unbekannter Fehler</translation>
     </message>
     <message>
-        <source>Stream isn't starting yet.</source>
+        <source>Stream isn&apos;t starting yet.</source>
         <translation>Stream startet noch nicht.</translation>
     </message>
     <message>
-        <source>No connection — this video can't be loaded right now.</source>
+        <source>No connection — this video can&apos;t be loaded right now.</source>
         <translation>Keine Verbindung — das Video kann gerade nicht geladen werden.</translation>
     </message>
     <message>
-        <source>This recording isn't reachable.</source>
+        <source>This recording isn&apos;t reachable.</source>
         <translation>Diese Aufnahme ist nicht erreichbar.</translation>
     </message>
     <message>
@@ -1832,7 +1883,7 @@ Szenen-Sammlungen.</translation>
         <translation>Passwort zurücksetzen</translation>
     </message>
     <message>
-        <source>Enter your email address. If we have an account on file, we'll send you a link to choose a new password.</source>
+        <source>Enter your email address. If we have an account on file, we&apos;ll send you a link to choose a new password.</source>
         <translation>Gib deine E-Mail-Adresse ein. Falls bei uns ein Account dazu existiert, schicken wir dir gleich einen Link zum Setzen eines neuen Passworts.</translation>
     </message>
     <message>
@@ -1867,7 +1918,7 @@ Szenen-Sammlungen.</translation>
         <translation>Live vom Platz verbinden</translation>
     </message>
     <message>
-        <source>Scan the code from the opposing coach's app.</source>
+        <source>Scan the code from the opposing coach&apos;s app.</source>
         <translation>Scanne den Code aus der App des gegnerischen Trainers.</translation>
     </message>
     <message>
@@ -2123,7 +2174,7 @@ Szenen-Sammlungen.</translation>
         <translation>Box gefunden — Admin-Login benötigt</translation>
     </message>
     <message>
-        <source>This Zavro box doesn't know this account yet. Unlock with the admin password to manage recordings and cameras.</source>
+        <source>This Zavro box doesn&apos;t know this account yet. Unlock with the admin password to manage recordings and cameras.</source>
         <translation>Diese Zavro-Box kennt diesen Account noch nicht. Mit Admin-Passwort freischalten, um Aufnahmen und Kameras zu verwalten.</translation>
     </message>
     <message>
@@ -2171,7 +2222,7 @@ Szenen-Sammlungen.</translation>
         <translation>Deine Spiele werden geladen</translation>
     </message>
     <message>
-        <source>We're loading your clubs, teams, and games. This may take a moment.</source>
+        <source>We&apos;re loading your clubs, teams, and games. This may take a moment.</source>
         <translation>Wir laden deine Vereine, Teams und Spiele. Das kann einen Moment dauern.</translation>
     </message>
     <message>
@@ -2179,7 +2230,7 @@ Szenen-Sammlungen.</translation>
         <translation>Mannschaften wählen</translation>
     </message>
     <message>
-        <source>You're connected to your Zavro box. Pick the teams you'd like to see on this device.</source>
+        <source>You&apos;re connected to your Zavro box. Pick the teams you&apos;d like to see on this device.</source>
         <translation>Du bist mit deiner Zavro-Box verbunden. Wähle die Mannschaften, die du auf diesem Gerät sehen möchtest.</translation>
     </message>
     <message>
@@ -2338,8 +2389,8 @@ Szenen-Sammlungen.</translation>
         <translation>Session herunterladen?</translation>
     </message>
     <message>
-        <source>Do you want to automatically download media from the live session "%1"?</source>
-        <translation>Möchtest du Medien von der Live-Session "%1" automatisch herunterladen?</translation>
+        <source>Do you want to automatically download media from the live session &quot;%1&quot;?</source>
+        <translation>Möchtest du Medien von der Live-Session &quot;%1&quot; automatisch herunterladen?</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -2559,7 +2610,7 @@ Szenen-Sammlungen.</translation>
         <translation>Medien</translation>
     </message>
     <message>
-        <source>Don't upload videos</source>
+        <source>Don&apos;t upload videos</source>
         <translation>Videos nicht hochladen</translation>
     </message>
     <message>
@@ -2758,7 +2809,7 @@ Szenen-Sammlungen.</translation>
         <translation>Analyse-Vorlage</translation>
     </message>
     <message>
-        <source>An analysis records another team's match — state who is being analysed and who they are playing.</source>
+        <source>An analysis records another team&apos;s match — state who is being analysed and who they are playing.</source>
         <translation>Eine Analyse zeichnet ein fremdes Spiel auf — gib an, wer analysiert wird und gegen wen er spielt.</translation>
     </message>
     <message>
@@ -2909,7 +2960,7 @@ Szenen-Sammlungen.</translation>
         <translation>Mindestens eine Kategorie</translation>
     </message>
     <message>
-        <source>One category has to stay active. Use "All categories" to lift the focus entirely.</source>
+        <source>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</source>
         <translation>Eine Kategorie muss aktiv bleiben. Über „Alle Kategorien“ hebst du den Fokus ganz auf.</translation>
     </message>
 </context>
@@ -3054,12 +3105,12 @@ Szenen-Sammlungen.</translation>
 <context>
     <name>RecorderEntitySetupSheet</name>
     <message>
-        <source>Connected to "%1"</source>
-        <translation>Mit „%1" verbunden</translation>
+        <source>Connected to &quot;%1&quot;</source>
+        <translation>Mit „%1&quot; verbunden</translation>
     </message>
     <message>
-        <source>New team on "%1"</source>
-        <translation>Neue Mannschaft auf „%1"</translation>
+        <source>New team on &quot;%1&quot;</source>
+        <translation>Neue Mannschaft auf „%1&quot;</translation>
     </message>
     <message>
         <source>One team found — do you want to use it?</source>
@@ -3086,7 +3137,7 @@ Szenen-Sammlungen.</translation>
         <translation>Keine</translation>
     </message>
     <message>
-        <source>Don't show</source>
+        <source>Don&apos;t show</source>
         <translation>Nicht anzeigen</translation>
     </message>
     <message>
@@ -3183,19 +3234,7 @@ Szenen-Sammlungen.</translation>
         <source>Link %1</source>
         <translation>%1 verknüpfen</translation>
     </message>
-<message>
-        <source>Clubs</source>
-        <translation>Vereine</translation>
-    </message>
-    <message>
-        <source>No club linked yet.</source>
-        <translation>Noch kein Verein verknüpft.</translation>
-    </message>
-    <message>
-        <source>Link club</source>
-        <translation>Verein verknüpfen</translation>
-    </message>
-    </context>
+</context>
 <context>
     <name>RecorderPairDialog</name>
     <message>
@@ -3656,7 +3695,7 @@ Szenen-Sammlungen.</translation>
         <translation>Passwort anzeigen</translation>
     </message>
     <message>
-        <source>Reconnect now in your device's wifi settings.</source>
+        <source>Reconnect now in your device&apos;s wifi settings.</source>
         <translation>Verbinde dich jetzt in den WLAN-Einstellungen deines Geräts neu.</translation>
     </message>
 </context>
@@ -3750,7 +3789,7 @@ Szenen-Sammlungen.</translation>
         <translation>Zugangscode erneuern</translation>
     </message>
     <message>
-        <source>Today's access code</source>
+        <source>Today&apos;s access code</source>
         <translation>Zugangscode heute</translation>
     </message>
     <message>
@@ -3997,7 +4036,7 @@ Szenen-Sammlungen.</translation>
     </message>
     <message>
         <source>Session “%1” deleted</source>
-        <translation>Session „%1" gelöscht</translation>
+        <translation>Session „%1&quot; gelöscht</translation>
     </message>
 </context>
 <context>
@@ -4155,7 +4194,7 @@ Szenen-Sammlungen.</translation>
         <translation>Dieses Video ist nur über die Zavro Box abspielbar.</translation>
     </message>
     <message>
-        <source>Connect to the Box's WiFi to watch it.</source>
+        <source>Connect to the Box&apos;s WiFi to watch it.</source>
         <translation>Verbinde dich mit dem WLAN der Box, um es anzusehen.</translation>
     </message>
     <message>
@@ -4236,7 +4275,7 @@ Szenen-Sammlungen.</translation>
         <translation>Der gegnerische Trainer scannt aus seiner eigenen Session — und sieht das Spiel sofort live, auch ganz ohne Internet.</translation>
     </message>
     <message>
-        <source>The opposing team's coach can claim the match for their team.</source>
+        <source>The opposing team&apos;s coach can claim the match for their team.</source>
         <translation>Der Trainer der Gegner-Mannschaft kann das Spiel für sein Team übernehmen.</translation>
     </message>
     <message>
@@ -4264,7 +4303,7 @@ Szenen-Sammlungen.</translation>
         <translation>Code wird vorbereitet…</translation>
     </message>
     <message>
-        <source>Readable only by the Zavro app. Hold the code into the other coach's app.</source>
+        <source>Readable only by the Zavro app. Hold the code into the other coach&apos;s app.</source>
         <translation>Nur von der Zavro-App lesbar. Halte den Code direkt in die App des anderen Trainers.</translation>
     </message>
     <message>
@@ -4648,7 +4687,7 @@ Szenen-Sammlungen.</translation>
         <translation>Diagnose</translation>
     </message>
     <message>
-        <source>Switch off what you don't need — disabled features disappear from the app entirely. This device only.</source>
+        <source>Switch off what you don&apos;t need — disabled features disappear from the app entirely. This device only.</source>
         <translation>Schalte aus, was du nicht brauchst — ausgeschaltete Funktionen verschwinden komplett aus der App. Nur auf diesem Gerät.</translation>
     </message>
     <message>
@@ -4706,7 +4745,7 @@ Szenen-Sammlungen.</translation>
         <translation>Funktionen</translation>
     </message>
     <message>
-        <source>Hide features you don't need</source>
+        <source>Hide features you don&apos;t need</source>
         <translation>Nicht benötigte Funktionen ausblenden</translation>
     </message>
     <message>
@@ -4828,7 +4867,7 @@ Szenen-Sammlungen.</translation>
         <translation>Router-Passwort</translation>
     </message>
     <message>
-        <source>Enter the admin password of the GL.iNet travel router. It is kept in this computer's key store.</source>
+        <source>Enter the admin password of the GL.iNet travel router. It is kept in this computer&apos;s key store.</source>
         <translation>Gib das Admin-Passwort des GL.iNet-Reiserouters ein. Es wird im Schlüsselbund dieses Computers gespeichert.</translation>
     </message>
     <message>
@@ -4938,11 +4977,7 @@ Szenen-Sammlungen.</translation>
         <source>With audio</source>
         <translation>Mit Ton</translation>
     </message>
-<message>
-        <source>Sharing sessions by link is not available on this device yet.</source>
-        <translation>Das Teilen von Sessions per Link ist auf diesem Gerät noch nicht verfügbar.</translation>
-    </message>
-    </context>
+</context>
 <context>
     <name>SpeedButton</name>
     <message>
@@ -4969,14 +5004,14 @@ Szenen-Sammlungen.</translation>
         <translation>Beim Start war zu wenig freier Speicher verfügbar.</translation>
     </message>
     <message>
-        <source>Quit Zavro and relaunch the app when you're done.</source>
+        <source>Quit Zavro and relaunch the app when you&apos;re done.</source>
         <translation>Beende Zavro und starte die App neu, wenn du fertig bist.</translation>
     </message>
 </context>
 <context>
     <name>StartRecordingDialog</name>
     <message>
-        <source>Recording can't start because the session has been deleted.</source>
+        <source>Recording can&apos;t start because the session has been deleted.</source>
         <translation>Die Aufnahme kann nicht starten, weil die Session gelöscht wurde.</translation>
     </message>
     <message>
@@ -4996,7 +5031,7 @@ Szenen-Sammlungen.</translation>
         <translation>Zavro Box ist nicht verbunden.</translation>
     </message>
     <message>
-        <source>Connect to the Box's WiFi to start recording.</source>
+        <source>Connect to the Box&apos;s WiFi to start recording.</source>
         <translation>Verbinde dich mit dem WLAN der Box, um eine Aufnahme zu starten.</translation>
     </message>
     <message>
@@ -5145,7 +5180,7 @@ Szenen-Sammlungen.</translation>
         <translation>Nur noch %1 Zavro-Speicher. Der nächste Spiel-Download kann stoppen.</translation>
     </message>
     <message>
-        <source>Zavro's storage limit is reached — auto-downloads are paused.</source>
+        <source>Zavro&apos;s storage limit is reached — auto-downloads are paused.</source>
         <translation>Zavro-Speicherlimit erreicht — Auto-Downloads sind pausiert.</translation>
     </message>
     <message>
@@ -5172,7 +5207,7 @@ Szenen-Sammlungen.</translation>
         <translation>%1 belegt</translation>
     </message>
     <message>
-        <source>You're over the limit — clean up sessions or raise the cap.</source>
+        <source>You&apos;re over the limit — clean up sessions or raise the cap.</source>
         <translation>Du bist über dem Limit — räume Sessions auf oder erhöhe den Cap.</translation>
     </message>
     <message>
@@ -5280,7 +5315,7 @@ Szenen-Sammlungen.</translation>
         </translation>
     </message>
     <message>
-        <source>No attributed recordings — but %1 of orphaned data in the cache. Tap "Delete all" to reclaim space.</source>
+        <source>No attributed recordings — but %1 of orphaned data in the cache. Tap &quot;Delete all&quot; to reclaim space.</source>
         <translation>Keine zugeordneten Aufnahmen — aber %1 verwaiste Daten im Cache. Tippe auf „Alles löschen“, um Platz freizugeben.</translation>
     </message>
     <message>
@@ -5290,7 +5325,7 @@ Mark a session for download or enable auto-download.</source>
 Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
     </message>
     <message>
-        <source>%1 of orphaned data without session attribution. Cleared by "Delete all".</source>
+        <source>%1 of orphaned data without session attribution. Cleared by &quot;Delete all&quot;.</source>
         <translation>%1 verwaiste Daten ohne Session-Zuordnung. Werden bei „Alles löschen“ entfernt.</translation>
     </message>
     <message>
@@ -5551,7 +5586,7 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
         <translation>Tag löschen</translation>
     </message>
     <message>
-        <source>The tag "%1" will be deleted. Existing scene markers will be kept.</source>
+        <source>The tag &quot;%1&quot; will be deleted. Existing scene markers will be kept.</source>
         <translation>Der Tag „%1“ wird gelöscht. Bereits vergebene Markierungen in Szenen bleiben erhalten.</translation>
     </message>
     <message>
@@ -5626,7 +5661,7 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
         <translation>Kategorie löschen</translation>
     </message>
     <message>
-        <source>The category "%1" will be deleted. All associated tags will be kept but lose their category.</source>
+        <source>The category &quot;%1&quot; will be deleted. All associated tags will be kept but lose their category.</source>
         <translation>Die Kategorie „%1“ wird gelöscht. Alle zugehörigen Tags bleiben erhalten, verlieren aber ihre Kategorie.</translation>
     </message>
 </context>
@@ -5688,8 +5723,8 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
         <translation>Bist du sicher?</translation>
     </message>
     <message>
-        <source>Do you really want to delete '%1'?</source>
-        <translation>Möchtest du wirklich '%1' löschen?</translation>
+        <source>Do you really want to delete &apos;%1&apos;?</source>
+        <translation>Möchtest du wirklich &apos;%1&apos; löschen?</translation>
     </message>
     <message>
         <source>The Zavro box is currently connected to this network — it may lose its internet connection.</source>
@@ -5734,7 +5769,7 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
 <context>
     <name>UplinkPasswordPrompt</name>
     <message>
-        <source>Connect to "%1"</source>
+        <source>Connect to &quot;%1&quot;</source>
         <translation>Mit „%1“ verbinden</translation>
     </message>
     <message>
@@ -5837,6 +5872,68 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
     </message>
 </context>
 <context>
+    <name>VoiceChannelsPanel</name>
+    <message>
+        <source>Intercom</source>
+        <translation>Funk</translation>
+    </message>
+    <message>
+        <source>Zavro Box WiFi only · headphones recommended</source>
+        <translation>Nur im Zavro-Box-WLAN · Kopfhörer empfohlen</translation>
+    </message>
+    <message>
+        <source>Loading channels…</source>
+        <translation>Kanäle werden geladen…</translation>
+    </message>
+    <message>
+        <source>Could not load channels</source>
+        <translation>Kanäle konnten nicht geladen werden</translation>
+    </message>
+    <message>
+        <source>empty</source>
+        <translation>leer</translation>
+    </message>
+    <message>
+        <source>1 in channel</source>
+        <translation>1 im Kanal</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n in channel</source>
+        <translation>
+            <numerusform>%n im Kanal</numerusform>
+            <numerusform>%n im Kanal</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 is speaking…</source>
+        <translation>%1 spricht…</translation>
+    </message>
+    <message>
+        <source>Join</source>
+        <translation>Beitreten</translation>
+    </message>
+    <message>
+        <source>Create channel</source>
+        <translation>Kanal anlegen</translation>
+    </message>
+    <message>
+        <source>New channel</source>
+        <translation>Neuer Kanal</translation>
+    </message>
+    <message>
+        <source>Channel name</source>
+        <translation>Name des Kanals</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+</context>
+<context>
     <name>VoicePanel</name>
     <message>
         <source>Intercom</source>
@@ -5926,7 +6023,7 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
         <translation>Dieses Spiel ist bereits verknüpft.</translation>
     </message>
     <message>
-        <source>Couldn't link the game. Please try again.</source>
+        <source>Couldn&apos;t link the game. Please try again.</source>
         <translation>Konnte das Spiel nicht verknüpfen. Bitte versuch es erneut.</translation>
     </message>
     <message>
@@ -6117,11 +6214,11 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
         <translation>Bitte gib deine E-Mail-Adresse ein.</translation>
     </message>
     <message>
-        <source>That doesn't look like a valid email address.</source>
+        <source>That doesn&apos;t look like a valid email address.</source>
         <translation>Das sieht nicht nach einer gültigen E-Mail-Adresse aus.</translation>
     </message>
     <message>
-        <source>You've requested several reset emails recently. Wait a few minutes and try again.</source>
+        <source>You&apos;ve requested several reset emails recently. Wait a few minutes and try again.</source>
         <translation>Du hast in letzter Zeit schon mehrere Reset-Mails angefordert. Bitte warte ein paar Minuten und versuche es erneut.</translation>
     </message>
     <message>
@@ -6353,7 +6450,7 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
         <translation>Verbindung zur Kamera verloren — neuer Versuch in %1s (%2/%3)</translation>
     </message>
     <message>
-        <source>Recording can't start because the session has been deleted.</source>
+        <source>Recording can&apos;t start because the session has been deleted.</source>
         <translation>Die Aufnahme kann nicht starten, weil die Session gelöscht wurde.</translation>
     </message>
     <message>
@@ -6406,7 +6503,7 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
         <translation>Ungespeicherte Änderungen</translation>
     </message>
     <message>
-        <source>Imported events can't be deleted.</source>
+        <source>Imported events can&apos;t be deleted.</source>
         <translation>Importierte Ereignisse können nicht gelöscht werden.</translation>
     </message>
     <message>
@@ -6642,7 +6739,7 @@ Remove filters to show them.</source>
 <context>
     <name>zavro::ShareLandingController</name>
     <message>
-        <source>You don't have access to this scene. Ask the sender for an invitation.</source>
+        <source>You don&apos;t have access to this scene. Ask the sender for an invitation.</source>
         <translation>Du hast keinen Zugriff auf diese Szene. Frage die teilende Person nach einer Einladung.</translation>
     </message>
     <message>
@@ -6677,7 +6774,7 @@ Remove filters to show them.</source>
         <translation>Cache leeren</translation>
     </message>
     <message>
-        <source>Deletes the app's logs, error reports not yet sent and temporary player data.</source>
+        <source>Deletes the app&apos;s logs, error reports not yet sent and temporary player data.</source>
         <translation>Löscht die Logs der App, noch nicht gesendete Fehlerberichte und temporäre Player-Daten.</translation>
     </message>
     <message>
@@ -6727,7 +6824,7 @@ Remove filters to show them.</source>
 <context>
     <name>zavro::StorageFullSheetModel</name>
     <message>
-        <source>Zavro's limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</source>
+        <source>Zavro&apos;s limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</source>
         <translation>Zavro-Limit erreicht (%1 / %2). Du brauchst noch %3. Welche Sessions sollen lokal gelöscht werden?</translation>
     </message>
     <message>
@@ -6757,153 +6854,29 @@ Remove filters to show them.</source>
 <context>
     <name>zavro::UplinkWifiCubit</name>
     <message>
-        <source>Connected to "%1".</source>
+        <source>Connected to &quot;%1&quot;.</source>
         <translation>Mit „%1“ verbunden.</translation>
     </message>
     <message>
-        <source>Couldn't remove: %1</source>
+        <source>Couldn&apos;t remove: %1</source>
         <translation>Entfernen fehlgeschlagen: %1</translation>
     </message>
     <message>
-        <source>Removed "%1"</source>
+        <source>Removed &quot;%1&quot;</source>
         <translation>„%1“ entfernt</translation>
     </message>
     <message>
-        <source>Couldn't switch wifi: %1</source>
+        <source>Couldn&apos;t switch wifi: %1</source>
         <translation>WLAN konnte nicht geschaltet werden: %1</translation>
     </message>
     <message>
-        <source>Wifi is on, but the box hasn't connected yet. Pull down to refresh.</source>
+        <source>Wifi is on, but the box hasn&apos;t connected yet. Pull down to refresh.</source>
         <translation>WLAN ist an, aber die Box hat sich noch nicht verbunden. Zieh die Liste nach unten, um sie zu aktualisieren.</translation>
     </message>
 </context>
 <context>
-    <name>zavro::ZavroVideoPlayerControlModel</name>
+    <name>zavro::VoicePanelModel</name>
     <message>
-        <source>x %1</source>
-        <translation>x %1</translation>
-    </message>
-</context>
-<context><name>ActiveVoicePanel</name><message>
-        <source>Connecting…</source>
-        <translation>Verbinden…</translation>
-    </message>
-    <message>
-        <source>CONNECTED</source>
-        <translation>VERBUNDEN</translation>
-    </message>
-    <message>
-        <source>Disconnected — reconnecting…</source>
-        <translation>Verbindung getrennt — neu verbinden…</translation>
-    </message>
-    <message>
-        <source>Leave</source>
-        <translation>Verlassen</translation>
-    </message>
-    <message>
-        <source>%1 participants</source>
-        <translation>%1 Teilnehmer</translation>
-    </message>
-    <message>
-        <source>You</source>
-        <translation>Du</translation>
-    </message>
-    <message>
-        <source>speaking now</source>
-        <translation>sprichst gerade</translation>
-    </message>
-    <message>
-        <source>Listen only</source>
-        <translation>Nur zuhören</translation>
-    </message>
-    <message>
-        <source>%1 is speaking…</source>
-        <translation>%1 spricht…</translation>
-    </message>
-    <message>
-        <source>Microphone blocked — you can only listen</source>
-        <translation>Mikrofon nicht erlaubt — du kannst nur zuhören</translation>
-    </message>
-    <message>
-        <source>Open settings</source>
-        <translation>Einstellungen öffnen</translation>
-    </message>
-    <message>
-        <source>Allow</source>
-        <translation>Erlauben</translation>
-    </message>
-    <message>
-        <source>Hands-free on — tap to stop</source>
-        <translation>Dauersprechen aktiv — tippen zum Beenden</translation>
-    </message>
-    <message>
-        <source>**Release** to mute · **swipe ↑** to lock</source>
-        <translation>**Loslassen** = stumm · **↑ wischen** = Dauersprechen</translation>
-    </message>
-    <message>
-        <source>Lower video</source>
-        <translation>Video leiser</translation>
-    </message>
-</context><context><name>VoiceChannelsPanel</name><message>
-        <source>Intercom</source>
-        <translation>Funk</translation>
-    </message>
-    <message>
-        <source>Zavro Box WiFi only · headphones recommended</source>
-        <translation>Nur im Zavro-Box-WLAN · Kopfhörer empfohlen</translation>
-    </message>
-    <message>
-        <source>Loading channels…</source>
-        <translation>Kanäle werden geladen…</translation>
-    </message>
-    <message>
-        <source>Could not load channels</source>
-        <translation>Kanäle konnten nicht geladen werden</translation>
-    </message>
-    <message>
-        <source>empty</source>
-        <translation>leer</translation>
-    </message>
-    <message>
-        <source>1 in channel</source>
-        <translation>1 im Kanal</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n in channel</source>
-        <translation>
-            <numerusform>%n im Kanal</numerusform>
-            <numerusform>%n im Kanal</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>%1 is speaking…</source>
-        <translation>%1 spricht…</translation>
-    </message>
-    <message>
-        <source>Join</source>
-        <translation>Beitreten</translation>
-    </message>
-    <message>
-        <source>Create channel</source>
-        <translation>Kanal anlegen</translation>
-    </message>
-    <message>
-        <source>New channel</source>
-        <translation>Neuer Kanal</translation>
-    </message>
-    <message>
-        <source>Channel name</source>
-        <translation>Name des Kanals</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Speichern</translation>
-    </message>
-</context><context><name>zavro::VoicePanelModel</name><message>
         <source>Coach</source>
         <translation>Trainer</translation>
     </message>
@@ -6912,11 +6885,19 @@ Remove filters to show them.</source>
         <translation>Funk aktiv</translation>
     </message>
     <message>
-        <source>Channel "%1" is open</source>
+        <source>Channel &quot;%1&quot; is open</source>
         <translation>Sprechkanal „%1“ ist offen</translation>
     </message>
     <message>
         <source>Intercom</source>
         <translation>Funk</translation>
     </message>
-</context></TS>
+</context>
+<context>
+    <name>zavro::ZavroVideoPlayerControlModel</name>
+    <message>
+        <source>x&#x2009;%1</source>
+        <translation>x&#x2009;%1</translation>
+    </message>
+</context>
+</TS>

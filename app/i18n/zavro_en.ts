@@ -118,8 +118,8 @@
         <translation>Too many attempts. Please try again in a few minutes.</translation>
     </message>
     <message>
-        <source>This email is already registered. Switch to "Sign in".</source>
-        <translation>This email is already registered. Switch to "Sign in".</translation>
+        <source>This email is already registered. Switch to &quot;Sign in&quot;.</source>
+        <translation>This email is already registered. Switch to &quot;Sign in&quot;.</translation>
     </message>
     <message>
         <source>Account service unavailable. Please try again.</source>
@@ -132,6 +132,69 @@
     <message>
         <source>Sign-in failed.</source>
         <translation>Sign-in failed.</translation>
+    </message>
+</context>
+<context>
+    <name>ActiveVoicePanel</name>
+    <message>
+        <source>Connecting…</source>
+        <translation>Connecting…</translation>
+    </message>
+    <message>
+        <source>CONNECTED</source>
+        <translation>CONNECTED</translation>
+    </message>
+    <message>
+        <source>Disconnected — reconnecting…</source>
+        <translation>Disconnected — reconnecting…</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>Leave</translation>
+    </message>
+    <message>
+        <source>%1 participants</source>
+        <translation>%1 participants</translation>
+    </message>
+    <message>
+        <source>You</source>
+        <translation>You</translation>
+    </message>
+    <message>
+        <source>speaking now</source>
+        <translation>speaking now</translation>
+    </message>
+    <message>
+        <source>Listen only</source>
+        <translation>Listen only</translation>
+    </message>
+    <message>
+        <source>%1 is speaking…</source>
+        <translation>%1 is speaking…</translation>
+    </message>
+    <message>
+        <source>Microphone blocked — you can only listen</source>
+        <translation>Microphone blocked — you can only listen</translation>
+    </message>
+    <message>
+        <source>Open settings</source>
+        <translation>Open settings</translation>
+    </message>
+    <message>
+        <source>Allow</source>
+        <translation>Allow</translation>
+    </message>
+    <message>
+        <source>Hands-free on — tap to stop</source>
+        <translation>Hands-free on — tap to stop</translation>
+    </message>
+    <message>
+        <source>**Release** to mute · **swipe ↑** to lock</source>
+        <translation>**Release** to mute · **swipe ↑** to lock</translation>
+    </message>
+    <message>
+        <source>Lower video</source>
+        <translation>Lower video</translation>
     </message>
 </context>
 <context>
@@ -268,8 +331,8 @@
         <translation>Are you sure?</translation>
     </message>
     <message>
-        <source>Do you really want to delete '%1'?</source>
-        <translation>Do you really want to delete '%1'?</translation>
+        <source>Do you really want to delete &apos;%1&apos;?</source>
+        <translation>Do you really want to delete &apos;%1&apos;?</translation>
     </message>
     <message>
         <source>Stop Recording</source>
@@ -359,8 +422,8 @@
         <translation>Check failed</translation>
     </message>
     <message>
-        <source>You're up to date</source>
-        <translation>You're up to date</translation>
+        <source>You&apos;re up to date</source>
+        <translation>You&apos;re up to date</translation>
     </message>
     <message>
         <source>Checking for updates …</source>
@@ -371,12 +434,12 @@
         <translation>Version %1 is ready to install.</translation>
     </message>
     <message>
-        <source>We couldn't reach the update server. Check your internet connection and try again.</source>
-        <translation>We couldn't reach the update server. Check your internet connection and try again.</translation>
+        <source>We couldn&apos;t reach the update server. Check your internet connection and try again.</source>
+        <translation>We couldn&apos;t reach the update server. Check your internet connection and try again.</translation>
     </message>
     <message>
-        <source>You're running Zavro %1 — the latest version.</source>
-        <translation>You're running Zavro %1 — the latest version.</translation>
+        <source>You&apos;re running Zavro %1 — the latest version.</source>
+        <translation>You&apos;re running Zavro %1 — the latest version.</translation>
     </message>
     <message>
         <source>Zavro downloads the update itself, verifies its signature and restarts afterwards.</source>
@@ -736,19 +799,7 @@
         <source>Wifi settings</source>
         <translation>Wifi settings</translation>
     </message>
-<message>
-        <source>Teams</source>
-        <translation>Teams</translation>
-    </message>
-    <message>
-        <source>Remote control</source>
-        <translation>Remote control</translation>
-    </message>
-    <message>
-        <source>Wifi</source>
-        <translation>Wifi</translation>
-    </message>
-    </context>
+</context>
 <context>
     <name>BoxInputDetail</name>
     <message>
@@ -827,8 +878,8 @@
         <translation>Same remote on a different USB port? The box sees it as a new device there.</translation>
     </message>
     <message>
-        <source>Take over bindings from "%1"</source>
-        <translation>Take over bindings from "%1"</translation>
+        <source>Take over bindings from &quot;%1&quot;</source>
+        <translation>Take over bindings from &quot;%1&quot;</translation>
     </message>
     <message>
         <source>Set up</source>
@@ -962,8 +1013,8 @@
         <translation>Remove remote control?</translation>
     </message>
     <message>
-        <source>Bindings, model choice and name of "%1" will be deleted from the box.</source>
-        <translation>Bindings, model choice and name of "%1" will be deleted from the box.</translation>
+        <source>Bindings, model choice and name of &quot;%1&quot; will be deleted from the box.</source>
+        <translation>Bindings, model choice and name of &quot;%1&quot; will be deleted from the box.</translation>
     </message>
     <message>
         <source>Remove</source>
@@ -1237,8 +1288,8 @@
         <translation>New Zavro box found — set up</translation>
     </message>
     <message>
-        <source>Another club's Zavro Box — no sync, searching for your box</source>
-        <translation>Another club's Zavro Box — no sync, searching for your box</translation>
+        <source>Another club&apos;s Zavro Box — no sync, searching for your box</source>
+        <translation>Another club&apos;s Zavro Box — no sync, searching for your box</translation>
     </message>
     <message>
         <source>Zavro Box needs an update — sync paused, searching for another box</source>
@@ -1316,8 +1367,8 @@
         <translation>Delete club?</translation>
     </message>
     <message>
-        <source>Do you really want to delete "%1"?</source>
-        <translation>Do you really want to delete "%1"?</translation>
+        <source>Do you really want to delete &quot;%1&quot;?</source>
+        <translation>Do you really want to delete &quot;%1&quot;?</translation>
     </message>
 </context>
 <context>
@@ -1505,8 +1556,8 @@ scene collections.</translation>
         <translation>Storage full</translation>
     </message>
     <message>
-        <source>Device storage is almost full. Use "Clear storage" or the system Settings to free space before downloading more videos.</source>
-        <translation>Device storage is almost full. Use "Clear storage" or the system Settings to free space before downloading more videos.</translation>
+        <source>Device storage is almost full. Use &quot;Clear storage&quot; or the system Settings to free space before downloading more videos.</source>
+        <translation>Device storage is almost full. Use &quot;Clear storage&quot; or the system Settings to free space before downloading more videos.</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -1735,16 +1786,16 @@ scene collections.</translation>
         <translation>Unknown error</translation>
     </message>
     <message>
-        <source>Stream isn't starting yet.</source>
-        <translation>Stream isn't starting yet.</translation>
+        <source>Stream isn&apos;t starting yet.</source>
+        <translation>Stream isn&apos;t starting yet.</translation>
     </message>
     <message>
-        <source>No connection — this video can't be loaded right now.</source>
-        <translation>No connection — this video can't be loaded right now.</translation>
+        <source>No connection — this video can&apos;t be loaded right now.</source>
+        <translation>No connection — this video can&apos;t be loaded right now.</translation>
     </message>
     <message>
-        <source>This recording isn't reachable.</source>
-        <translation>This recording isn't reachable.</translation>
+        <source>This recording isn&apos;t reachable.</source>
+        <translation>This recording isn&apos;t reachable.</translation>
     </message>
     <message>
         <source>Box unreachable.</source>
@@ -1832,8 +1883,8 @@ scene collections.</translation>
         <translation>Reset password</translation>
     </message>
     <message>
-        <source>Enter your email address. If we have an account on file, we'll send you a link to choose a new password.</source>
-        <translation>Enter your email address. If we have an account on file, we'll send you a link to choose a new password.</translation>
+        <source>Enter your email address. If we have an account on file, we&apos;ll send you a link to choose a new password.</source>
+        <translation>Enter your email address. If we have an account on file, we&apos;ll send you a link to choose a new password.</translation>
     </message>
     <message>
         <source>Email</source>
@@ -1867,8 +1918,8 @@ scene collections.</translation>
         <translation>Connect live from the pitch</translation>
     </message>
     <message>
-        <source>Scan the code from the opposing coach's app.</source>
-        <translation>Scan the code from the opposing coach's app.</translation>
+        <source>Scan the code from the opposing coach&apos;s app.</source>
+        <translation>Scan the code from the opposing coach&apos;s app.</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -2123,8 +2174,8 @@ scene collections.</translation>
         <translation>Box found — admin login required</translation>
     </message>
     <message>
-        <source>This Zavro box doesn't know this account yet. Unlock with the admin password to manage recordings and cameras.</source>
-        <translation>This Zavro box doesn't know this account yet. Unlock with the admin password to manage recordings and cameras.</translation>
+        <source>This Zavro box doesn&apos;t know this account yet. Unlock with the admin password to manage recordings and cameras.</source>
+        <translation>This Zavro box doesn&apos;t know this account yet. Unlock with the admin password to manage recordings and cameras.</translation>
     </message>
     <message>
         <source>Log in as admin</source>
@@ -2171,16 +2222,16 @@ scene collections.</translation>
         <translation>Loading your games</translation>
     </message>
     <message>
-        <source>We're loading your clubs, teams, and games. This may take a moment.</source>
-        <translation>We're loading your clubs, teams, and games. This may take a moment.</translation>
+        <source>We&apos;re loading your clubs, teams, and games. This may take a moment.</source>
+        <translation>We&apos;re loading your clubs, teams, and games. This may take a moment.</translation>
     </message>
     <message>
         <source>Choose your teams</source>
         <translation>Choose your teams</translation>
     </message>
     <message>
-        <source>You're connected to your Zavro box. Pick the teams you'd like to see on this device.</source>
-        <translation>You're connected to your Zavro box. Pick the teams you'd like to see on this device.</translation>
+        <source>You&apos;re connected to your Zavro box. Pick the teams you&apos;d like to see on this device.</source>
+        <translation>You&apos;re connected to your Zavro box. Pick the teams you&apos;d like to see on this device.</translation>
     </message>
     <message>
         <source>Choose teams</source>
@@ -2338,8 +2389,8 @@ scene collections.</translation>
         <translation>Download session?</translation>
     </message>
     <message>
-        <source>Do you want to automatically download media from the live session "%1"?</source>
-        <translation>Do you want to automatically download media from the live session "%1"?</translation>
+        <source>Do you want to automatically download media from the live session &quot;%1&quot;?</source>
+        <translation>Do you want to automatically download media from the live session &quot;%1&quot;?</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -2559,8 +2610,8 @@ scene collections.</translation>
         <translation>Media</translation>
     </message>
     <message>
-        <source>Don't upload videos</source>
-        <translation>Don't upload videos</translation>
+        <source>Don&apos;t upload videos</source>
+        <translation>Don&apos;t upload videos</translation>
     </message>
     <message>
         <source>Applies to every video of this session, including running and future ones. Videos already uploaded stay in the cloud.</source>
@@ -2758,8 +2809,8 @@ scene collections.</translation>
         <translation>Analysis template</translation>
     </message>
     <message>
-        <source>An analysis records another team's match — state who is being analysed and who they are playing.</source>
-        <translation>An analysis records another team's match — state who is being analysed and who they are playing.</translation>
+        <source>An analysis records another team&apos;s match — state who is being analysed and who they are playing.</source>
+        <translation>An analysis records another team&apos;s match — state who is being analysed and who they are playing.</translation>
     </message>
     <message>
         <source>Analysed team</source>
@@ -2909,8 +2960,8 @@ scene collections.</translation>
         <translation>At least one category</translation>
     </message>
     <message>
-        <source>One category has to stay active. Use "All categories" to lift the focus entirely.</source>
-        <translation>One category has to stay active. Use "All categories" to lift the focus entirely.</translation>
+        <source>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</source>
+        <translation>One category has to stay active. Use &quot;All categories&quot; to lift the focus entirely.</translation>
     </message>
 </context>
 <context>
@@ -3054,12 +3105,12 @@ scene collections.</translation>
 <context>
     <name>RecorderEntitySetupSheet</name>
     <message>
-        <source>Connected to "%1"</source>
-        <translation>Connected to "%1"</translation>
+        <source>Connected to &quot;%1&quot;</source>
+        <translation>Connected to &quot;%1&quot;</translation>
     </message>
     <message>
-        <source>New team on "%1"</source>
-        <translation>New team on "%1"</translation>
+        <source>New team on &quot;%1&quot;</source>
+        <translation>New team on &quot;%1&quot;</translation>
     </message>
     <message>
         <source>One team found — do you want to use it?</source>
@@ -3086,8 +3137,8 @@ scene collections.</translation>
         <translation>None</translation>
     </message>
     <message>
-        <source>Don't show</source>
-        <translation>Don't show</translation>
+        <source>Don&apos;t show</source>
+        <translation>Don&apos;t show</translation>
     </message>
     <message>
         <source>Apply</source>
@@ -3183,19 +3234,7 @@ scene collections.</translation>
         <source>Link %1</source>
         <translation>Link %1</translation>
     </message>
-<message>
-        <source>Clubs</source>
-        <translation>Clubs</translation>
-    </message>
-    <message>
-        <source>No club linked yet.</source>
-        <translation>No club linked yet.</translation>
-    </message>
-    <message>
-        <source>Link club</source>
-        <translation>Link club</translation>
-    </message>
-    </context>
+</context>
 <context>
     <name>RecorderPairDialog</name>
     <message>
@@ -3656,8 +3695,8 @@ scene collections.</translation>
         <translation>Show password</translation>
     </message>
     <message>
-        <source>Reconnect now in your device's wifi settings.</source>
-        <translation>Reconnect now in your device's wifi settings.</translation>
+        <source>Reconnect now in your device&apos;s wifi settings.</source>
+        <translation>Reconnect now in your device&apos;s wifi settings.</translation>
     </message>
 </context>
 <context>
@@ -3750,8 +3789,8 @@ scene collections.</translation>
         <translation>Refresh access code</translation>
     </message>
     <message>
-        <source>Today's access code</source>
-        <translation>Today's access code</translation>
+        <source>Today&apos;s access code</source>
+        <translation>Today&apos;s access code</translation>
     </message>
     <message>
         <source>Guests reach the box over this (app + videos). The code rotates automatically every day.</source>
@@ -4155,8 +4194,8 @@ scene collections.</translation>
         <translation>This video is only available for playback via the Zavro Box.</translation>
     </message>
     <message>
-        <source>Connect to the Box's WiFi to watch it.</source>
-        <translation>Connect to the Box's WiFi to watch it.</translation>
+        <source>Connect to the Box&apos;s WiFi to watch it.</source>
+        <translation>Connect to the Box&apos;s WiFi to watch it.</translation>
     </message>
     <message>
         <source>Unknown error</source>
@@ -4236,8 +4275,8 @@ scene collections.</translation>
         <translation>The opposing coach scans from their own session — and sees the match live straight away, with no internet at all.</translation>
     </message>
     <message>
-        <source>The opposing team's coach can claim the match for their team.</source>
-        <translation>The opposing team's coach can claim the match for their team.</translation>
+        <source>The opposing team&apos;s coach can claim the match for their team.</source>
+        <translation>The opposing team&apos;s coach can claim the match for their team.</translation>
     </message>
     <message>
         <source>Parents and fans can watch the video — no account needed.</source>
@@ -4264,8 +4303,8 @@ scene collections.</translation>
         <translation>Preparing the code…</translation>
     </message>
     <message>
-        <source>Readable only by the Zavro app. Hold the code into the other coach's app.</source>
-        <translation>Readable only by the Zavro app. Hold the code into the other coach's app.</translation>
+        <source>Readable only by the Zavro app. Hold the code into the other coach&apos;s app.</source>
+        <translation>Readable only by the Zavro app. Hold the code into the other coach&apos;s app.</translation>
     </message>
     <message>
         <source>Share</source>
@@ -4648,8 +4687,8 @@ scene collections.</translation>
         <translation>Diagnostics</translation>
     </message>
     <message>
-        <source>Switch off what you don't need — disabled features disappear from the app entirely. This device only.</source>
-        <translation>Switch off what you don't need — disabled features disappear from the app entirely. This device only.</translation>
+        <source>Switch off what you don&apos;t need — disabled features disappear from the app entirely. This device only.</source>
+        <translation>Switch off what you don&apos;t need — disabled features disappear from the app entirely. This device only.</translation>
     </message>
     <message>
         <source>Experimental</source>
@@ -4706,8 +4745,8 @@ scene collections.</translation>
         <translation>Features</translation>
     </message>
     <message>
-        <source>Hide features you don't need</source>
-        <translation>Hide features you don't need</translation>
+        <source>Hide features you don&apos;t need</source>
+        <translation>Hide features you don&apos;t need</translation>
     </message>
     <message>
         <source>Content</source>
@@ -4828,8 +4867,8 @@ scene collections.</translation>
         <translation>Router password</translation>
     </message>
     <message>
-        <source>Enter the admin password of the GL.iNet travel router. It is kept in this computer's key store.</source>
-        <translation>Enter the admin password of the GL.iNet travel router. It is kept in this computer's key store.</translation>
+        <source>Enter the admin password of the GL.iNet travel router. It is kept in this computer&apos;s key store.</source>
+        <translation>Enter the admin password of the GL.iNet travel router. It is kept in this computer&apos;s key store.</translation>
     </message>
     <message>
         <source>Continue</source>
@@ -4938,11 +4977,7 @@ scene collections.</translation>
         <source>With audio</source>
         <translation>With audio</translation>
     </message>
-<message>
-        <source>Sharing sessions by link is not available on this device yet.</source>
-        <translation>Sharing sessions by link is not available on this device yet.</translation>
-    </message>
-    </context>
+</context>
 <context>
     <name>SpeedButton</name>
     <message>
@@ -4969,15 +5004,15 @@ scene collections.</translation>
         <translation>Not enough free space available at startup.</translation>
     </message>
     <message>
-        <source>Quit Zavro and relaunch the app when you're done.</source>
-        <translation>Quit Zavro and relaunch the app when you're done.</translation>
+        <source>Quit Zavro and relaunch the app when you&apos;re done.</source>
+        <translation>Quit Zavro and relaunch the app when you&apos;re done.</translation>
     </message>
 </context>
 <context>
     <name>StartRecordingDialog</name>
     <message>
-        <source>Recording can't start because the session has been deleted.</source>
-        <translation>Recording can't start because the session has been deleted.</translation>
+        <source>Recording can&apos;t start because the session has been deleted.</source>
+        <translation>Recording can&apos;t start because the session has been deleted.</translation>
     </message>
     <message>
         <source>This camera is currently recording in another session.</source>
@@ -4996,8 +5031,8 @@ scene collections.</translation>
         <translation>Zavro Box is not connected.</translation>
     </message>
     <message>
-        <source>Connect to the Box's WiFi to start recording.</source>
-        <translation>Connect to the Box's WiFi to start recording.</translation>
+        <source>Connect to the Box&apos;s WiFi to start recording.</source>
+        <translation>Connect to the Box&apos;s WiFi to start recording.</translation>
     </message>
     <message>
         <source>No cameras available for recording.</source>
@@ -5145,8 +5180,8 @@ scene collections.</translation>
         <translation>Only %1 of Zavro storage remains. The next match download may stop.</translation>
     </message>
     <message>
-        <source>Zavro's storage limit is reached — auto-downloads are paused.</source>
-        <translation>Zavro's storage limit is reached — auto-downloads are paused.</translation>
+        <source>Zavro&apos;s storage limit is reached — auto-downloads are paused.</source>
+        <translation>Zavro&apos;s storage limit is reached — auto-downloads are paused.</translation>
     </message>
     <message>
         <source>Open storage</source>
@@ -5172,8 +5207,8 @@ scene collections.</translation>
         <translation>%1 used</translation>
     </message>
     <message>
-        <source>You're over the limit — clean up sessions or raise the cap.</source>
-        <translation>You're over the limit — clean up sessions or raise the cap.</translation>
+        <source>You&apos;re over the limit — clean up sessions or raise the cap.</source>
+        <translation>You&apos;re over the limit — clean up sessions or raise the cap.</translation>
     </message>
     <message>
         <source>Videos</source>
@@ -5280,8 +5315,8 @@ scene collections.</translation>
         </translation>
     </message>
     <message>
-        <source>No attributed recordings — but %1 of orphaned data in the cache. Tap "Delete all" to reclaim space.</source>
-        <translation>No attributed recordings — but %1 of orphaned data in the cache. Tap "Delete all" to reclaim space.</translation>
+        <source>No attributed recordings — but %1 of orphaned data in the cache. Tap &quot;Delete all&quot; to reclaim space.</source>
+        <translation>No attributed recordings — but %1 of orphaned data in the cache. Tap &quot;Delete all&quot; to reclaim space.</translation>
     </message>
     <message>
         <source>No local recordings.
@@ -5290,8 +5325,8 @@ Mark a session for download or enable auto-download.</source>
 Mark a session for download or enable auto-download.</translation>
     </message>
     <message>
-        <source>%1 of orphaned data without session attribution. Cleared by "Delete all".</source>
-        <translation>%1 of orphaned data without session attribution. Cleared by "Delete all".</translation>
+        <source>%1 of orphaned data without session attribution. Cleared by &quot;Delete all&quot;.</source>
+        <translation>%1 of orphaned data without session attribution. Cleared by &quot;Delete all&quot;.</translation>
     </message>
     <message>
         <source>Delete all</source>
@@ -5551,8 +5586,8 @@ Mark a session for download or enable auto-download.</translation>
         <translation>Delete tag</translation>
     </message>
     <message>
-        <source>The tag "%1" will be deleted. Existing scene markers will be kept.</source>
-        <translation>The tag "%1" will be deleted. Existing scene markers will be kept.</translation>
+        <source>The tag &quot;%1&quot; will be deleted. Existing scene markers will be kept.</source>
+        <translation>The tag &quot;%1&quot; will be deleted. Existing scene markers will be kept.</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -5626,8 +5661,8 @@ Mark a session for download or enable auto-download.</translation>
         <translation>Delete category</translation>
     </message>
     <message>
-        <source>The category "%1" will be deleted. All associated tags will be kept but lose their category.</source>
-        <translation>The category "%1" will be deleted. All associated tags will be kept but lose their category.</translation>
+        <source>The category &quot;%1&quot; will be deleted. All associated tags will be kept but lose their category.</source>
+        <translation>The category &quot;%1&quot; will be deleted. All associated tags will be kept but lose their category.</translation>
     </message>
 </context>
 <context>
@@ -5688,8 +5723,8 @@ Mark a session for download or enable auto-download.</translation>
         <translation>Are you sure?</translation>
     </message>
     <message>
-        <source>Do you really want to delete '%1'?</source>
-        <translation>Do you really want to delete '%1'?</translation>
+        <source>Do you really want to delete &apos;%1&apos;?</source>
+        <translation>Do you really want to delete &apos;%1&apos;?</translation>
     </message>
     <message>
         <source>The Zavro box is currently connected to this network — it may lose its internet connection.</source>
@@ -5734,8 +5769,8 @@ Mark a session for download or enable auto-download.</translation>
 <context>
     <name>UplinkPasswordPrompt</name>
     <message>
-        <source>Connect to "%1"</source>
-        <translation>Connect to "%1"</translation>
+        <source>Connect to &quot;%1&quot;</source>
+        <translation>Connect to &quot;%1&quot;</translation>
     </message>
     <message>
         <source>Password</source>
@@ -5837,6 +5872,68 @@ Mark a session for download or enable auto-download.</translation>
     </message>
 </context>
 <context>
+    <name>VoiceChannelsPanel</name>
+    <message>
+        <source>Intercom</source>
+        <translation>Intercom</translation>
+    </message>
+    <message>
+        <source>Zavro Box WiFi only · headphones recommended</source>
+        <translation>Zavro Box WiFi only · headphones recommended</translation>
+    </message>
+    <message>
+        <source>Loading channels…</source>
+        <translation>Loading channels…</translation>
+    </message>
+    <message>
+        <source>Could not load channels</source>
+        <translation>Could not load channels</translation>
+    </message>
+    <message>
+        <source>empty</source>
+        <translation>empty</translation>
+    </message>
+    <message>
+        <source>1 in channel</source>
+        <translation>1 in channel</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n in channel</source>
+        <translation>
+            <numerusform>%n in channel</numerusform>
+            <numerusform>%n in channel</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 is speaking…</source>
+        <translation>%1 is speaking…</translation>
+    </message>
+    <message>
+        <source>Join</source>
+        <translation>Join</translation>
+    </message>
+    <message>
+        <source>Create channel</source>
+        <translation>Create channel</translation>
+    </message>
+    <message>
+        <source>New channel</source>
+        <translation>New channel</translation>
+    </message>
+    <message>
+        <source>Channel name</source>
+        <translation>Channel name</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
     <name>VoicePanel</name>
     <message>
         <source>Intercom</source>
@@ -5926,8 +6023,8 @@ Mark a session for download or enable auto-download.</translation>
         <translation>This game is already linked.</translation>
     </message>
     <message>
-        <source>Couldn't link the game. Please try again.</source>
-        <translation>Couldn't link the game. Please try again.</translation>
+        <source>Couldn&apos;t link the game. Please try again.</source>
+        <translation>Couldn&apos;t link the game. Please try again.</translation>
     </message>
     <message>
         <source>Estimated storage</source>
@@ -6117,12 +6214,12 @@ Mark a session for download or enable auto-download.</translation>
         <translation>Please enter your email address.</translation>
     </message>
     <message>
-        <source>That doesn't look like a valid email address.</source>
-        <translation>That doesn't look like a valid email address.</translation>
+        <source>That doesn&apos;t look like a valid email address.</source>
+        <translation>That doesn&apos;t look like a valid email address.</translation>
     </message>
     <message>
-        <source>You've requested several reset emails recently. Wait a few minutes and try again.</source>
-        <translation>You've requested several reset emails recently. Wait a few minutes and try again.</translation>
+        <source>You&apos;ve requested several reset emails recently. Wait a few minutes and try again.</source>
+        <translation>You&apos;ve requested several reset emails recently. Wait a few minutes and try again.</translation>
     </message>
     <message>
         <source>The account service is unavailable right now. Please try again in a moment.</source>
@@ -6353,8 +6450,8 @@ Mark a session for download or enable auto-download.</translation>
         <translation>Lost connection to camera — retrying in %1s (%2/%3)</translation>
     </message>
     <message>
-        <source>Recording can't start because the session has been deleted.</source>
-        <translation>Recording can't start because the session has been deleted.</translation>
+        <source>Recording can&apos;t start because the session has been deleted.</source>
+        <translation>Recording can&apos;t start because the session has been deleted.</translation>
     </message>
     <message>
         <source>This camera is currently recording in another session.</source>
@@ -6406,8 +6503,8 @@ Mark a session for download or enable auto-download.</translation>
         <translation>Unsaved changes</translation>
     </message>
     <message>
-        <source>Imported events can't be deleted.</source>
-        <translation>Imported events can't be deleted.</translation>
+        <source>Imported events can&apos;t be deleted.</source>
+        <translation>Imported events can&apos;t be deleted.</translation>
     </message>
     <message>
         <source>Scenes</source>
@@ -6644,8 +6741,8 @@ Remove filters to show them.</translation>
 <context>
     <name>zavro::ShareLandingController</name>
     <message>
-        <source>You don't have access to this scene. Ask the sender for an invitation.</source>
-        <translation>You don't have access to this scene. Ask the sender for an invitation.</translation>
+        <source>You don&apos;t have access to this scene. Ask the sender for an invitation.</source>
+        <translation>You don&apos;t have access to this scene. Ask the sender for an invitation.</translation>
     </message>
     <message>
         <source>This link needs a newer version of the app. Please update Zavro.</source>
@@ -6679,8 +6776,8 @@ Remove filters to show them.</translation>
         <translation>Clear cache</translation>
     </message>
     <message>
-        <source>Deletes the app's logs, error reports not yet sent and temporary player data.</source>
-        <translation>Deletes the app's logs, error reports not yet sent and temporary player data.</translation>
+        <source>Deletes the app&apos;s logs, error reports not yet sent and temporary player data.</source>
+        <translation>Deletes the app&apos;s logs, error reports not yet sent and temporary player data.</translation>
     </message>
     <message>
         <source>Reset app completely</source>
@@ -6729,8 +6826,8 @@ Remove filters to show them.</translation>
 <context>
     <name>zavro::StorageFullSheetModel</name>
     <message>
-        <source>Zavro's limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</source>
-        <translation>Zavro's limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</translation>
+        <source>Zavro&apos;s limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</source>
+        <translation>Zavro&apos;s limit is reached (%1 / %2). You still need %3. Which sessions should be deleted locally?</translation>
     </message>
     <message>
         <source>%1 selected — %2</source>
@@ -6759,153 +6856,29 @@ Remove filters to show them.</translation>
 <context>
     <name>zavro::UplinkWifiCubit</name>
     <message>
-        <source>Connected to "%1".</source>
-        <translation>Connected to "%1".</translation>
+        <source>Connected to &quot;%1&quot;.</source>
+        <translation>Connected to &quot;%1&quot;.</translation>
     </message>
     <message>
-        <source>Couldn't remove: %1</source>
-        <translation>Couldn't remove: %1</translation>
+        <source>Couldn&apos;t remove: %1</source>
+        <translation>Couldn&apos;t remove: %1</translation>
     </message>
     <message>
-        <source>Removed "%1"</source>
-        <translation>Removed "%1"</translation>
+        <source>Removed &quot;%1&quot;</source>
+        <translation>Removed &quot;%1&quot;</translation>
     </message>
     <message>
-        <source>Couldn't switch wifi: %1</source>
-        <translation>Couldn't switch wifi: %1</translation>
+        <source>Couldn&apos;t switch wifi: %1</source>
+        <translation>Couldn&apos;t switch wifi: %1</translation>
     </message>
     <message>
-        <source>Wifi is on, but the box hasn't connected yet. Pull down to refresh.</source>
-        <translation>Wifi is on, but the box hasn't connected yet. Pull down to refresh.</translation>
+        <source>Wifi is on, but the box hasn&apos;t connected yet. Pull down to refresh.</source>
+        <translation>Wifi is on, but the box hasn&apos;t connected yet. Pull down to refresh.</translation>
     </message>
 </context>
 <context>
-    <name>zavro::ZavroVideoPlayerControlModel</name>
+    <name>zavro::VoicePanelModel</name>
     <message>
-        <source>x %1</source>
-        <translation>x %1</translation>
-    </message>
-</context>
-<context><name>ActiveVoicePanel</name><message>
-        <source>Connecting…</source>
-        <translation>Connecting…</translation>
-    </message>
-    <message>
-        <source>CONNECTED</source>
-        <translation>CONNECTED</translation>
-    </message>
-    <message>
-        <source>Disconnected — reconnecting…</source>
-        <translation>Disconnected — reconnecting…</translation>
-    </message>
-    <message>
-        <source>Leave</source>
-        <translation>Leave</translation>
-    </message>
-    <message>
-        <source>%1 participants</source>
-        <translation>%1 participants</translation>
-    </message>
-    <message>
-        <source>You</source>
-        <translation>You</translation>
-    </message>
-    <message>
-        <source>speaking now</source>
-        <translation>speaking now</translation>
-    </message>
-    <message>
-        <source>Listen only</source>
-        <translation>Listen only</translation>
-    </message>
-    <message>
-        <source>%1 is speaking…</source>
-        <translation>%1 is speaking…</translation>
-    </message>
-    <message>
-        <source>Microphone blocked — you can only listen</source>
-        <translation>Microphone blocked — you can only listen</translation>
-    </message>
-    <message>
-        <source>Open settings</source>
-        <translation>Open settings</translation>
-    </message>
-    <message>
-        <source>Allow</source>
-        <translation>Allow</translation>
-    </message>
-    <message>
-        <source>Hands-free on — tap to stop</source>
-        <translation>Hands-free on — tap to stop</translation>
-    </message>
-    <message>
-        <source>**Release** to mute · **swipe ↑** to lock</source>
-        <translation>**Release** to mute · **swipe ↑** to lock</translation>
-    </message>
-    <message>
-        <source>Lower video</source>
-        <translation>Lower video</translation>
-    </message>
-</context><context><name>VoiceChannelsPanel</name><message>
-        <source>Intercom</source>
-        <translation>Intercom</translation>
-    </message>
-    <message>
-        <source>Zavro Box WiFi only · headphones recommended</source>
-        <translation>Zavro Box WiFi only · headphones recommended</translation>
-    </message>
-    <message>
-        <source>Loading channels…</source>
-        <translation>Loading channels…</translation>
-    </message>
-    <message>
-        <source>Could not load channels</source>
-        <translation>Could not load channels</translation>
-    </message>
-    <message>
-        <source>empty</source>
-        <translation>empty</translation>
-    </message>
-    <message>
-        <source>1 in channel</source>
-        <translation>1 in channel</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n in channel</source>
-        <translation>
-            <numerusform>%n in channel</numerusform>
-            <numerusform>%n in channel</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>%1 is speaking…</source>
-        <translation>%1 is speaking…</translation>
-    </message>
-    <message>
-        <source>Join</source>
-        <translation>Join</translation>
-    </message>
-    <message>
-        <source>Create channel</source>
-        <translation>Create channel</translation>
-    </message>
-    <message>
-        <source>New channel</source>
-        <translation>New channel</translation>
-    </message>
-    <message>
-        <source>Channel name</source>
-        <translation>Channel name</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Save</translation>
-    </message>
-</context><context><name>zavro::VoicePanelModel</name><message>
         <source>Coach</source>
         <translation>Coach</translation>
     </message>
@@ -6914,11 +6887,19 @@ Remove filters to show them.</translation>
         <translation>Intercom active</translation>
     </message>
     <message>
-        <source>Channel "%1" is open</source>
-        <translation>Channel "%1" is open</translation>
+        <source>Channel &quot;%1&quot; is open</source>
+        <translation>Channel &quot;%1&quot; is open</translation>
     </message>
     <message>
         <source>Intercom</source>
         <translation>Intercom</translation>
     </message>
-</context></TS>
+</context>
+<context>
+    <name>zavro::ZavroVideoPlayerControlModel</name>
+    <message>
+        <source>x&#x2009;%1</source>
+        <translation>x&#x2009;%1</translation>
+    </message>
+</context>
+</TS>

@@ -6,6 +6,13 @@
 #include <QGuiApplication>
 
 // View tests need a QGuiApplication: QML items, windows and screenshots. They render offscreen.
+// GLib keeps a 16 KB block from the first GStreamer start for the life of the process, which
+// LeakSanitizer reports at exit; nothing of ours is allocated through g_malloc.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:g_malloc\n";
+}
+
 int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))

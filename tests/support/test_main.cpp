@@ -5,6 +5,13 @@
 
 #include <QCoreApplication>
 
+// GLib keeps a 16 KB block from the first GStreamer start for the life of the process, which
+// LeakSanitizer reports at exit; nothing of ours is allocated through g_malloc.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:g_malloc\n";
+}
+
 int main(int argc, char **argv)
 {
     // Tests never need a display; view tests render offscreen.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "domain/features/recorder_setup/recorder_network.h"
 #include "domain/features/recorder_setup/recorder_input_records.h"
+#include "domain/features/recorder_setup/recorder_network.h"
 
 #include <QCoro/QCoroTask>
 

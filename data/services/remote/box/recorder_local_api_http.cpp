@@ -531,5 +531,4 @@ QCoro::Task<RecorderUpdateStartOutcome> RecorderLocalApiHttp::startUpdate(std::s
     co_return RecorderUpdateStartOutcome::failed;
 }
 
-
 } // namespace zavro

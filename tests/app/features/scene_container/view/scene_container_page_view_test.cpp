@@ -328,6 +328,14 @@ private:
     std::vector<std::shared_ptr<BehaviorSubject<bool>>> m_subjects;
 };
 
+ActiveVoiceState voiceState(VoiceConnectionPhase phase, PttState ptt)
+{
+    ActiveVoiceState state;
+    state.phase = phase;
+    state.ptt = ptt;
+    return state;
+}
+
 /// A joined channel the test steers; records the push-to-talk calls.
 class ScriptedVoiceChannel : public ActiveVoiceChannel
 {
@@ -397,7 +405,7 @@ TEST_F(SceneContainerPageViewTest, TheIntercomButtonShowsTheJoinedChannelAndTalk
     EXPECT_FALSE(shows(dot)) << "no channel joined";
 
     auto channel = std::make_shared<ScriptedVoiceChannel>();
-    channel->states.add({VoiceConnectionPhase::Reconnecting, PttState::Idle});
+    channel->states.add(voiceState(VoiceConnectionPhase::Reconnecting, PttState::Idle));
     voice->join(channel);
     QTest::qWait(50);
     EXPECT_FALSE(shows(dot)) << "reconnecting shows no dot";
@@ -408,12 +416,12 @@ TEST_F(SceneContainerPageViewTest, TheIntercomButtonShowsTheJoinedChannelAndTalk
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
     EXPECT_TRUE(channel->calls.empty()) << "holding does nothing while reconnecting";
 
-    channel->states.add({VoiceConnectionPhase::Connected, PttState::Idle});
+    channel->states.add(voiceState(VoiceConnectionPhase::Connected, PttState::Idle));
     ASSERT_TRUE(runUntil([&] { return shows(dot); }, 5s));
     QTest::mousePress(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
     QTest::qWait(600);
     EXPECT_EQ(channel->calls, std::vector<std::string>{"press"});
-    channel->states.add({VoiceConnectionPhase::Connected, PttState::Holding});
+    channel->states.add(voiceState(VoiceConnectionPhase::Connected, PttState::Holding));
     QTest::qWait(50);
     screenshot(QStringLiteral("workspace_menu_voice_talking_de_light"));
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
