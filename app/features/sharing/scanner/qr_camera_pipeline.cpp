@@ -8,12 +8,15 @@ namespace zavro {
 
 namespace {
 
-/// Everything behind the source: both branches, each dropping frames it cannot take at once.
+/// Everything behind the source: both branches, whose sinks drop frames they cannot take at
+/// once. The queues must not leak: a still picture or a test pattern is not live, so only the
+/// sinks' waiting for each frame's time paces it. Leaky queues let such a source race ahead and
+/// leave the sinks waiting seconds for the far-future frame they kept.
 constexpr const char *branches =
     "videoconvert ! tee name=t "
-    "t. ! queue leaky=downstream max-size-buffers=1 ! videoconvert ! "
+    "t. ! queue max-size-buffers=1 ! videoconvert ! "
     "video/x-raw,format=GRAY8 ! appsink name=scan max-buffers=1 drop=true "
-    "t. ! queue leaky=downstream max-size-buffers=1 ! videoconvert ! "
+    "t. ! queue max-size-buffers=1 ! videoconvert ! "
     "video/x-raw,format=RGBx ! appsink name=preview max-buffers=1 drop=true";
 
 /// The first camera the device monitor lists, as an element; null without one.

@@ -213,8 +213,7 @@ TEST_F(SessionShareContentViewTest, ABlockedOfflineCodeSaysWhyAndSharingReportsI
     EXPECT_TRUE(shows("sharing.session_share.url_qr"));
 }
 
-// Off until mended: under load the pipeline delivers no text within 10 s.
-TEST_F(SessionShareContentViewTest, DISABLED_TheScannerPipelineReadsAStillPictureOfTheCode)
+TEST_F(SessionShareContentViewTest, TheScannerPipelineReadsAStillPictureOfTheCode)
 {
     const OpponentLocalPayload payload{"S", "K",          "10.0.0.5:8080", "session_1",
                                        "T", std::nullopt, std::nullopt};
@@ -234,9 +233,7 @@ TEST_F(SessionShareContentViewTest, DISABLED_TheScannerPipelineReadsAStillPictur
     EXPECT_EQ(seen.front(), payload.encode());
 }
 
-// Off until mended: the scanner pipeline delivers no text in time on some runs.
-TEST_F(SessionShareContentViewTest,
-       DISABLED_ASecondDeviceScansTheShownCodeJoinsTheBoxAndListsTheStream)
+TEST_F(SessionShareContentViewTest, ASecondDeviceScansTheShownCodeJoinsTheBoxAndListsTheStream)
 {
     // The sharing coach's laptop shows the offline code of its box.
     const auto camera = FakeBox::camera(1, "Main", "rtsp://127.0.0.1/cam");
@@ -296,14 +293,13 @@ TEST_F(SessionShareContentViewTest,
     closeTestWindow(m_window);
 }
 
-// Off until mended: the manual Wi-Fi view does not show in time.
-TEST_F(SessionShareContentViewTest, DISABLED_TheGuestJoinSheetScansAndShowsTheNetworkToJoinByHand)
+TEST_F(SessionShareContentViewTest, TheGuestJoinSheetScansAndShowsTheNetworkToJoinByHand)
 {
     Device opponent;
     auto theirs = std::make_unique<SessionShareContentModel>(
-        "session_theirs",
-        opponent.services(QrScannerSource{"videotestsrc pattern=smpte ! video/x-raw,width=640,"
-                                          "height=480,framerate=10/1"}));
+        "session_theirs", opponent.services(QrScannerSource{
+                              "videotestsrc pattern=smpte ! capsfilter caps=\"video/x-raw,"
+                              "width=640,height=480,framerate=10/1\""}));
     show(theirs.get(), "de", true);
     click("sharing.guest.scan_button");
     ASSERT_TRUE(theirs->guestJoin());
