@@ -1712,6 +1712,22 @@ Szenen-Sammlungen.</translation>
         <source>Auto-download paused — storage full. Tap to clean up.</source>
         <translation>Auto-Download pausiert — Speicher voll. Tippe zum Aufräumen.</translation>
     </message>
+    <message>
+        <source>No sessions match the filter</source>
+        <translation>Keine Sessions für diesen Filter</translation>
+    </message>
+    <message>
+        <source>No sessions yet</source>
+        <translation>Noch keine Sessions</translation>
+    </message>
+    <message>
+        <source>Change or clear the filter to see more sessions.</source>
+        <translation>Ändere oder lösche den Filter, um mehr Sessions zu sehen.</translation>
+    </message>
+    <message>
+        <source>Recorded sessions of this team appear here.</source>
+        <translation>Aufgenommene Sessions dieser Mannschaft erscheinen hier.</translation>
+    </message>
 </context>
 <context>
     <name>EventEditPanel</name>

@@ -1712,6 +1712,22 @@ scene collections.</translation>
         <source>Auto-download paused — storage full. Tap to clean up.</source>
         <translation>Auto-download paused — storage full. Tap to clean up.</translation>
     </message>
+    <message>
+        <source>No sessions match the filter</source>
+        <translation>No sessions match the filter</translation>
+    </message>
+    <message>
+        <source>No sessions yet</source>
+        <translation>No sessions yet</translation>
+    </message>
+    <message>
+        <source>Change or clear the filter to see more sessions.</source>
+        <translation>Change or clear the filter to see more sessions.</translation>
+    </message>
+    <message>
+        <source>Recorded sessions of this team appear here.</source>
+        <translation>Recorded sessions of this team appear here.</translation>
+    </message>
 </context>
 <context>
     <name>EventEditPanel</name>

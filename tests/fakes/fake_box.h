@@ -31,11 +31,23 @@ public:
         m_peer.scriptJson("/api/recordings", 200, "[]");
     }
 
-    /// The health answer the box gives by default: a set-up community box.
+    /// The health answer the box gives by default: a set-up community box, with the fields of
+    /// `setHealthFields` over it.
     nlohmann::ordered_json health() const
     {
-        return {{"recorderId", m_recorderId},   {"name", "Fake box"},  {"needsSetup", false},
-                {"softwareVersion", m_version}, {"mode", "community"}, {"protocol_version", 1}};
+        nlohmann::ordered_json json = {{"recorderId", m_recorderId}, {"name", "Fake box"},
+                                       {"needsSetup", false},        {"softwareVersion", m_version},
+                                       {"mode", "community"},        {"protocol_version", 1}};
+        for (const auto &[key, value] : m_healthFields.items())
+            json[key] = value;
+        return json;
+    }
+    /// Fields (a name, the teams) the health answer carries from now on, also after a set-up;
+    /// whether the box needs its set-up still follows the emulated administration.
+    void setHealthFields(nlohmann::ordered_json fields)
+    {
+        m_healthFields = std::move(fields);
+        answerHealth(currentHealth());
     }
     void answerHealth(const nlohmann::ordered_json &json)
     {
@@ -241,6 +253,9 @@ private:
     {
         auto json = health();
         json["needsSetup"] = !m_admin.provisioned;
+        // A box answers with the name it was given at its set-up or by its administrator.
+        if (!m_admin.name.empty())
+            json["name"] = m_admin.name;
         return json;
     }
     std::optional<FakeReply> adminAnswer(const RecordedRequest &request)
@@ -435,6 +450,7 @@ private:
         if (path == "/api/admin/config" && method == "PATCH") {
             m_admin.name = body.value("name", "");
             m_admin.email = body.value("email", "");
+            answerHealth(currentHealth());
             return jsonReply(200, {{"ok", true}});
         }
         if (path == "/api/admin/password" && method == "POST") {
@@ -668,6 +684,7 @@ private:
     }
 
     AdminState m_admin;
+    nlohmann::ordered_json m_healthFields = nlohmann::ordered_json::object();
     VoiceState m_voice;
     FakePushServer *m_push = nullptr;
     std::string m_recorderId;

@@ -312,12 +312,12 @@ void DemoWorld::equipBoxWithTeamsAndRemotes()
     auto admin = m_box.admin();
     admin.name = "Halle Demo";
     m_box.emulateAdminApi(admin);
-    auto health = m_box.health();
-    health["name"] = "Halle Demo";
-    health["entities"] = ordered_json::array(
-        {{{"id", DemoIds::firstTeam}, {"name", "U17"}},
-         {{"id", "team_demo_box_guests"}, {"name", "Gastmannschaft"}, {"short_name", "Gast"}}});
-    m_box.answerHealth(health);
+    m_box.setHealthFields(
+        {{"name", "Halle Demo"},
+         {"entities", ordered_json::array({{{"id", DemoIds::firstTeam}, {"name", "U17"}},
+                                           {{"id", "team_demo_box_guests"},
+                                            {"name", "Gastmannschaft"},
+                                            {"short_name", "Gast"}}})}});
 
     FakeBox::InputState input;
     input.profiles = ordered_json::parse(R"([

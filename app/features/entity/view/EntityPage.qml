@@ -327,6 +327,37 @@ Item {
         }
     }
 
+    // A team without sessions (or a filter that leaves none) says so instead of an empty page.
+    Column {
+        id: emptyState
+        readonly property bool filtered: root.host.activeFilterCount > 0 || search.text.length > 0
+        objectName: "entity.empty_state"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        spacing: 8
+        visible: !root.host.isLoading && root.host.groupRows.count === 0
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: emptyState.filtered ? qsTr("No sessions match the filter")
+                                      : qsTr("No sessions yet")
+            color: root.theme.onSurface
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+        }
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: emptyState.filtered
+                ? qsTr("Change or clear the filter to see more sessions.")
+                : qsTr("Recorded sessions of this team appear here.")
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 14
+        }
+    }
+
     SessionFilterSheet {
         id: filterSheet
         theme: root.theme

@@ -342,6 +342,29 @@ TEST_F(EntityPageViewTest, APlayerSeesNoAddCardAndASingleGroupHasNoHeader)
     shoot("entity_page_player_narrow", "en", false);
 }
 
+TEST_F(EntityPageViewTest, AnEmptyGridSaysSoAndNamesTheFilterWhenOneHidesEverything)
+{
+    m_context = memberWith(MemberRole::Spieler);
+    m_sessions.add(Result<std::vector<EntitySceneContainer>>(
+        std::vector<EntitySceneContainer>{sessionOf("s3", "League", "game", 80h)}));
+    m_collections.add(Result<std::vector<Collection>>(std::vector<Collection>{}));
+    show("de", true);
+    ASSERT_TRUE(runUntil([&] { return shows("entity.empty_state"); }));
+    shoot("entity_page_empty", "de", true);
+    EXPECT_FALSE(shows("entity.grid.session_card.s3"));
+
+    // With a session listed, a search that matches nothing names the filter.
+    auto released = sessionOf("s1", "Cup final", "game", 30h);
+    released.playerAccess = true;
+    m_sessions.add(
+        Result<std::vector<EntitySceneContainer>>(std::vector<EntitySceneContainer>{released}));
+    ASSERT_TRUE(runUntil([&] { return shows("entity.grid.session_card.s1"); }));
+    EXPECT_FALSE(shows("entity.empty_state"));
+    item("entity.toolbar.search_field")->setProperty("text", QStringLiteral("derby"));
+    ASSERT_TRUE(runUntil([&] { return shows("entity.empty_state"); }));
+    shoot("entity_page_empty_filtered", "de", true);
+}
+
 TEST_F(EntityPageViewTest, SearchAndFiltersNarrowTheGridAndTheBadgeCountsThem)
 {
     show("de", false);
