@@ -101,6 +101,8 @@ Item {
                     enabled: !root.claiming
                     theme: root.theme
                     variant: "outlined"
+                    // The button's own width leaves no room for its icon.
+                    Layout.preferredWidth: implicitWidth + 26
                     codePoint: 0xF0014 // account-plus
                     text: root.buttonText()
                     onClicked: root.cubit.beginSelfRegister()
@@ -167,6 +169,7 @@ Item {
                         Layout.alignment: Qt.AlignHCenter
                         Layout.topMargin: 6
                         Layout.minimumWidth: 240
+                    Layout.preferredWidth: implicitWidth + 40
                         theme: root.theme
                         codePoint: 0xF0054 // arrow-right
                         text: root.buttonText()
