@@ -443,8 +443,9 @@ TEST_F(AccountSheetsViewTest, TheServersFieldErrorsShowInTheServersOrderAndTheFo
         click(QStringLiteral("login.account_sheet.submit_button"));
         ASSERT_TRUE(runUntil([&] { return !sheet().errorText().isEmpty(); }, 5s));
         QTest::qWait(100);
-        EXPECT_EQ(sheet().errorText(),
-                  QStringLiteral("Das Passwort ist zu häufig.\nDiese Domain nimmt keine Mails an."));
+        EXPECT_EQ(
+            sheet().errorText(),
+            QStringLiteral("Das Passwort ist zu häufig.\nDiese Domain nimmt keine Mails an."));
         EXPECT_EQ(textOf(QStringLiteral("login.account_sheet.error")), sheet().errorText());
         EXPECT_TRUE(sheet().signUpMode()) << "only a taken address switches the tab";
         EXPECT_EQ(sheet().email(), QStringLiteral("jo@club.de"));

@@ -480,7 +480,8 @@ TEST_F(RosterClaimViewsTest, TheInviteCodeSheetNamesWhatIsWrongAndOpensTheClaimO
 
         // A malformed code is named without a request, an unknown one after it.
         const std::pair<const char *, QString> refused[] = {
-            {"AbCd-234", QStringLiteral("Der Code besteht aus 8 Zeichen (Buchstaben und Ziffern).")},
+            {"AbCd-234",
+             QStringLiteral("Der Code besteht aus 8 Zeichen (Buchstaben und Ziffern).")},
             {"Gone0000", QStringLiteral("Dieser Einladungslink ist abgelaufen oder wurde "
                                         "widerrufen. Bitte deinen Trainer um einen neuen.")},
         };
@@ -489,8 +490,9 @@ TEST_F(RosterClaimViewsTest, TheInviteCodeSheetNamesWhatIsWrongAndOpensTheClaimO
             const int before = links.totalRequests();
             item(field)->setProperty("text", QString::fromLatin1(typed));
             click(QStringLiteral("roster_claim.invite_code.submit_button"));
-            ASSERT_TRUE(runUntil(
-                [&] { return textOf(QStringLiteral("roster_claim.invite_code.error")) == message; }));
+            ASSERT_TRUE(runUntil([&] {
+                return textOf(QStringLiteral("roster_claim.invite_code.error")) == message;
+            }));
             EXPECT_TRUE(shows(QStringLiteral("roster_claim.invite_code.error")));
             EXPECT_EQ(links.totalRequests() - before, typed[4] == '-' ? 0 : 1);
         }
@@ -501,7 +503,8 @@ TEST_F(RosterClaimViewsTest, TheInviteCodeSheetNamesWhatIsWrongAndOpensTheClaimO
         item(field)->setProperty("text", QStringLiteral("AbCd 1234"));
         click(QStringLiteral("roster_claim.invite_code.submit_button"));
         ASSERT_TRUE(runUntil([&] { return m_router.location().startsWith("/claim/"); }));
-        EXPECT_EQ(m_router.location(), QStringLiteral("/claim/") + QString::fromStdString(claimToken));
+        EXPECT_EQ(m_router.location(),
+                  QStringLiteral("/claim/") + QString::fromStdString(claimToken));
         ASSERT_TRUE(runUntil([&] { return !shows(field); }));
     }
 }
