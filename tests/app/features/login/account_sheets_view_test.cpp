@@ -16,6 +16,7 @@
 #include "tests/support/test_window.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -163,6 +164,8 @@ TEST_F(AccountSheetsViewTest, FieldMessagesFollowTheRulesInBothLanguages)
          {"", ""},
          {"Passwort braucht mindestens 1 Buchstaben und 1 Ziffer",
           "Password needs at least 1 letter and 1 digit"}},
+        // Every field right, the terms not accepted: only the terms line, and nothing is sent.
+        {AccountMode::signUp, " Jo ", "jo@club.de", "abcdefg1", {"", ""}, {"", ""}, {"", ""}},
     };
     int row = 0;
     for (const auto &c : cases) {
@@ -409,6 +412,9 @@ TEST_F(AccountSheetsViewTest, ATakenAddressAtTheCloudLeadsToASignInAtTheIdentity
               QStringLiteral("This email is already registered. Switch to \"Sign in\"."));
     EXPECT_FALSE(sheet().signUpMode());
     ASSERT_EQ(cloud.requestCount("/api/v1/auth/sign-up"), 1);
+    const auto sent = nlohmann::json::parse(cloud.requests()[0].body.toStdString());
+    EXPECT_EQ(sent.at("locale"), "en") << "the sheet's language goes with the sign-up";
+    EXPECT_EQ(sent.at("displayName"), "Jo");
     EXPECT_TRUE(identity.forms().empty()) << "a refused sign-up signs nobody in";
 
     click(QStringLiteral("login.account_sheet.submit_button"));
