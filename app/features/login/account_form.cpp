@@ -1,5 +1,7 @@
 #include "app/features/login/account_form.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
@@ -112,9 +114,26 @@ QString accountFailureText(FailureKind kind, const std::vector<std::string> &val
 std::vector<std::string> validationMessagesOf(const Failure &failure)
 {
     std::vector<std::string> out;
-    if (const auto *details = failure.detailsAs<ValidationDetails>())
-        for (const auto &[field, messages] : details->fieldErrors)
-            out.insert(out.end(), messages.begin(), messages.end());
+    const auto *details = failure.detailsAs<ValidationDetails>();
+    if (!details)
+        return out;
+    // The identity client keeps the server's order of the fields in the support data; the
+    // details' map holds them by name.
+    if (const auto *support = failure.supportData(); support && support->is_object()) {
+        const auto ordered = support->find("fieldErrors");
+        if (ordered != support->end() && ordered->is_object()) {
+            for (const auto &[field, messages] : ordered->items()) {
+                if (!messages.is_array())
+                    continue;
+                for (const auto &message : messages)
+                    if (message.is_string())
+                        out.push_back(message.get<std::string>());
+            }
+            return out;
+        }
+    }
+    for (const auto &[field, messages] : details->fieldErrors)
+        out.insert(out.end(), messages.begin(), messages.end());
     return out;
 }
 

@@ -35,8 +35,8 @@ QString accountFieldMessage(AccountFieldIssue issue);
 /// identity server's or the exchange's). Field errors of the server, one message a line.
 QString accountFailureText(FailureKind kind, const std::vector<std::string> &validationMessages,
                            AccountMode mode);
-/// The messages of every field of a validation failure, fields in the order the failure holds
-/// them.
+/// The messages of every field of a validation failure: fields in the server's order when the
+/// failure carries it (the identity client's "fieldErrors" support data), else by field name.
 std::vector<std::string> validationMessagesOf(const Failure &failure);
 
 } // namespace zavro

@@ -61,11 +61,11 @@ std::optional<std::string> textMember(const Json &object, const char *key)
     return it->get<std::string>();
 }
 
-/// The body's "errors" object: each field whose value is a list keeps the list's texts in their
-/// order; other values and elements are dropped.
-std::map<std::string, std::vector<std::string>> fieldErrorsOf(const Json &body)
+/// The body's "errors" object in the answer's own order: each field whose value is a list keeps
+/// the list's texts in their order; other values and elements are dropped.
+Json orderedFieldErrorsOf(const Json &body)
 {
-    std::map<std::string, std::vector<std::string>> fields;
+    Json fields = Json::object();
     const auto errors = body.find("errors");
     if (errors == body.end() || !errors->is_object())
         return fields;
@@ -73,11 +73,26 @@ std::map<std::string, std::vector<std::string>> fieldErrorsOf(const Json &body)
         if (!messages.is_array())
             continue;
         auto &texts = fields[field];
+        texts = Json::array();
         for (const auto &message : messages)
             if (message.is_string())
-                texts.push_back(message.get<std::string>());
+                texts.push_back(message);
     }
     return fields;
+}
+
+/// The failure of a 422 answer: the field errors by name, and in the answer's order under the
+/// support data's "fieldErrors", which the sign-up form shows them in.
+Failure validationFailureOf(const Json &body)
+{
+    const Json ordered = orderedFieldErrorsOf(body);
+    std::map<std::string, std::vector<std::string>> fields;
+    for (const auto &[field, messages] : ordered.items())
+        fields[field] = messages.get<std::vector<std::string>>();
+    Json support = Json::object();
+    support["status"] = 422;
+    support["fieldErrors"] = ordered;
+    return Failure::validation(std::move(fields)).withSupportData(support);
 }
 
 /// The failure of an error answer or transport error, by the table of each operation.
@@ -101,7 +116,7 @@ Failure failureOf(Operation operation, const HttpError &error)
     if (operation == Operation::signUp && status == 409)
         return Failure::emailTaken();
     if (status == 422 && body.is_object())
-        return Failure::validation(fieldErrorsOf(body));
+        return validationFailureOf(body);
     if (status == 503)
         return Failure::keycloakUnreachable();
     if (status == 429)

@@ -61,7 +61,8 @@ Item {
             objectName: "legal.document.unknown.text"
             anchors.centerIn: parent
             text: qsTr("Unknown document: %1").arg(host.slug)
-            color: root.theme.onSurface
+            color: root.theme.onSurfaceVariant
+            font.pixelSize: 15
         }
     }
 }

@@ -19,6 +19,10 @@ AccountSheetCard {
 
     property bool stepsAside: false
 
+    // The forgot-password sheet takes the card's place while it is up: a second card peeking
+    // out around it reads as clutter. The sheet stays open below, with its fields.
+    opacity: root.sheets.forgotPassword !== null ? 0 : 1
+
     function link(target: string, label: string): string {
         return "<a href=\"" + target + "\"><font color=\"" + root.theme.primary + "\">" + label
                 + "</font></a>";

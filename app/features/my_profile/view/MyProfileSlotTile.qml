@@ -115,6 +115,9 @@ Rectangle {
                 theme: root.theme
                 variant: "text"
                 textColor: root.theme.error
+                codePoint: 0xF0338 // link-off
+                // The button's own width leaves no room for its icon.
+                Layout.preferredWidth: implicitWidth + 26
                 enabled: !root.unlinking
                 busy: root.unlinking
                 text: qsTr("Unlink")

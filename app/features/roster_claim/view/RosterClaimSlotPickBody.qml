@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Zavro
 
 // The free slots of the team to pick from; without free slots the invitation to add oneself,
-// or the word that the squad is full.
+// or the word that the squad is full. Only the layout shown is made, so each key names one item.
 Item {
     id: root
 
@@ -35,148 +35,159 @@ Item {
     }
 
     // Free slots: the list, and below it the way to add oneself.
-    Flickable {
-        anchors.fill: parent
-        visible: root.layout === "list"
-        contentHeight: list.implicitHeight + 48
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-
-        ColumnLayout {
-            id: list
-            x: Math.max(24, (parent.width - width) / 2)
-            y: 24
-            width: Math.min(root.width - 48, 640)
-            spacing: 10
-
-            Label {
-                objectName: "roster_claim.slot_pick.title"
-                Layout.fillWidth: true
-                wrapMode: Text.WordWrap
-                text: qsTr("Pick your slot in %1").arg(root.cubit.teamName)
-                color: root.theme.onSurface
-                font.pixelSize: 22
-                font.weight: Font.DemiBold
-            }
-            Label {
-                Layout.fillWidth: true
-                Layout.bottomMargin: 8
-                text: root.cubit.orgName
-                elide: Text.ElideRight
-                color: root.theme.onSurfaceVariant
-                font.pixelSize: 13
-            }
-            Repeater {
-                model: root.cubit.freeSlots
-                RosterClaimSlotTile {
-                    Layout.fillWidth: true
-                    theme: root.theme
-                    claiming: root.claiming
-                    claimedId: root.cubit.selectedSlotId
-                    onPicked: slotId => root.cubit.pickSlot(slotId)
-                }
-            }
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.topMargin: 14
-                Layout.bottomMargin: 6
-                visible: root.cubit.selfRegistrationAllowed
-                height: 1
-                color: root.theme.divider
-            }
-            Label {
-                Layout.fillWidth: true
-                visible: root.cubit.selfRegistrationAllowed
-                wrapMode: Text.WordWrap
-                text: root.hintText()
-                color: root.theme.onSurfaceVariant
-                font.pixelSize: 14
-            }
-            AppButton {
-                objectName: "roster_claim.self_register.cta"
-                Layout.alignment: Qt.AlignLeft
-                visible: root.cubit.selfRegistrationAllowed
-                enabled: !root.claiming
-                theme: root.theme
-                variant: "outlined"
-                text: root.buttonText()
-                onClicked: root.cubit.beginSelfRegister()
-            }
-        }
-    }
-
-    // No free slot, but the team takes new players.
-    Flickable {
-        anchors.fill: parent
-        visible: root.layout === "invitation"
-        contentHeight: Math.max(height, card.height + 48)
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-
-        RosterClaimCard {
-            id: card
-            objectName: "roster_claim.invitation"
-            theme: root.theme
-            width: Math.min(root.width - 48, 520)
-            height: invitation.implicitHeight + 2 * padding
-            x: (root.width - width) / 2
-            y: Math.max(24, (root.height - height) / 2)
+    Repeater {
+        model: root.layout === "list" ? 1 : 0
+        Flickable {
+            width: root.width
+            height: root.height
+            contentHeight: list.implicitHeight + 48
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
 
             ColumnLayout {
-                id: invitation
-                width: card.width - 2 * card.padding
-                spacing: 14
+                id: list
+                x: Math.max(24, (parent.width - width) / 2)
+                y: 24
+                width: Math.min(root.width - 48, 640)
+                spacing: 10
 
-                RosterClaimHeroIcon {
-                    Layout.alignment: Qt.AlignHCenter
-                    theme: root.theme
-                    codePoint: 0xF0849 // account-group
-                }
-                RosterClaimOrgBadge {
-                    Layout.alignment: Qt.AlignHCenter
-                    maxWidth: invitation.width
-                    theme: root.theme
-                    name: root.cubit.orgName
-                }
                 Label {
+                    objectName: "roster_claim.slot_pick.title"
                     Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
-                    text: qsTr("Become part of %1").arg(root.cubit.teamName)
+                    text: qsTr("Pick your slot in %1").arg(root.cubit.teamName)
                     color: root.theme.onSurface
                     font.pixelSize: 22
                     font.weight: Font.DemiBold
                 }
                 Label {
-                    objectName: "roster_claim.self_register.hint"
                     Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
+                    Layout.bottomMargin: 8
+                    text: root.cubit.orgName
+                    elide: Text.ElideRight
+                    color: root.theme.onSurfaceVariant
+                    font.pixelSize: 13
+                }
+                Repeater {
+                    model: root.cubit.freeSlots
+                    RosterClaimSlotTile {
+                        Layout.fillWidth: true
+                        theme: root.theme
+                        claiming: root.claiming
+                        claimedId: root.cubit.selectedSlotId
+                        onPicked: slotId => root.cubit.pickSlot(slotId)
+                    }
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 14
+                    Layout.bottomMargin: 6
+                    visible: root.cubit.selfRegistrationAllowed
+                    height: 1
+                    color: root.theme.divider
+                }
+                Label {
+                    Layout.fillWidth: true
+                    visible: root.cubit.selfRegistrationAllowed
                     wrapMode: Text.WordWrap
                     text: root.hintText()
                     color: root.theme.onSurfaceVariant
-                    font.pixelSize: 15
+                    font.pixelSize: 14
                 }
                 AppButton {
                     objectName: "roster_claim.self_register.cta"
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 6
-                    Layout.minimumWidth: 240
+                    Layout.alignment: Qt.AlignLeft
+                    visible: root.cubit.selfRegistrationAllowed
+                    enabled: !root.claiming
                     theme: root.theme
-                    text: root.buttonText() + "  →"
+                    variant: "outlined"
+                    // The button's own width leaves no room for its icon.
+                    Layout.preferredWidth: implicitWidth + 26
+                    codePoint: 0xF0014 // account-plus
+                    text: root.buttonText()
                     onClicked: root.cubit.beginSelfRegister()
                 }
-                Row {
-                    Layout.alignment: Qt.AlignHCenter
-                    spacing: 6
-                    MdiIcon {
-                        codePoint: 0xF140B // lightning-bolt
-                        size: 16
-                        color: root.theme.tertiary
+            }
+        }
+    }
+
+    // No free slot, but the team takes new players.
+    Repeater {
+        model: root.layout === "invitation" ? 1 : 0
+        Flickable {
+            width: root.width
+            height: root.height
+            contentHeight: Math.max(height, card.height + 48)
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            RosterClaimCard {
+                id: card
+                objectName: "roster_claim.invitation"
+                theme: root.theme
+                width: Math.min(root.width - 48, 520)
+                height: invitation.implicitHeight + 2 * padding
+                x: (root.width - width) / 2
+                y: Math.max(24, (root.height - height) / 2)
+
+                ColumnLayout {
+                    id: invitation
+                    width: card.width - 2 * card.padding
+                    spacing: 14
+
+                    RosterClaimHeroIcon {
+                        Layout.alignment: Qt.AlignHCenter
+                        theme: root.theme
+                        codePoint: 0xF0849 // account-group
+                    }
+                    RosterClaimOrgBadge {
+                        Layout.alignment: Qt.AlignHCenter
+                        maxWidth: invitation.width
+                        theme: root.theme
+                        name: root.cubit.orgName
                     }
                     Label {
-                        text: qsTr("Done in under a minute")
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: qsTr("Become part of %1").arg(root.cubit.teamName)
+                        color: root.theme.onSurface
+                        font.pixelSize: 22
+                        font.weight: Font.DemiBold
+                    }
+                    Label {
+                        objectName: "roster_claim.self_register.hint"
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: root.hintText()
                         color: root.theme.onSurfaceVariant
-                        font.pixelSize: 13
+                        font.pixelSize: 15
+                    }
+                    AppButton {
+                        objectName: "roster_claim.self_register.cta"
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.topMargin: 6
+                        Layout.minimumWidth: 240
+                    Layout.preferredWidth: implicitWidth + 40
+                        theme: root.theme
+                        codePoint: 0xF0054 // arrow-right
+                        text: root.buttonText()
+                        onClicked: root.cubit.beginSelfRegister()
+                    }
+                    Row {
+                        Layout.alignment: Qt.AlignHCenter
+                        spacing: 6
+                        MdiIcon {
+                            codePoint: 0xF140B // lightning-bolt
+                            size: 16
+                            color: root.theme.tertiary
+                        }
+                        Label {
+                            text: qsTr("Done in under a minute")
+                            color: root.theme.onSurfaceVariant
+                            font.pixelSize: 13
+                        }
                     }
                 }
             }

@@ -16,6 +16,7 @@
 #include "tests/support/test_window.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -163,6 +164,8 @@ TEST_F(AccountSheetsViewTest, FieldMessagesFollowTheRulesInBothLanguages)
          {"", ""},
          {"Passwort braucht mindestens 1 Buchstaben und 1 Ziffer",
           "Password needs at least 1 letter and 1 digit"}},
+        // Every field right, the terms not accepted: only the terms line, and nothing is sent.
+        {AccountMode::signUp, " Jo ", "jo@club.de", "abcdefg1", {"", ""}, {"", ""}, {"", ""}},
     };
     int row = 0;
     for (const auto &c : cases) {
@@ -409,6 +412,9 @@ TEST_F(AccountSheetsViewTest, ATakenAddressAtTheCloudLeadsToASignInAtTheIdentity
               QStringLiteral("This email is already registered. Switch to \"Sign in\"."));
     EXPECT_FALSE(sheet().signUpMode());
     ASSERT_EQ(cloud.requestCount("/api/v1/auth/sign-up"), 1);
+    const auto sent = nlohmann::json::parse(cloud.requests()[0].body.toStdString());
+    EXPECT_EQ(sent.at("locale"), "en") << "the sheet's language goes with the sign-up";
+    EXPECT_EQ(sent.at("displayName"), "Jo");
     EXPECT_TRUE(identity.forms().empty()) << "a refused sign-up signs nobody in";
 
     click(QStringLiteral("login.account_sheet.submit_button"));
@@ -417,4 +423,85 @@ TEST_F(AccountSheetsViewTest, ATakenAddressAtTheCloudLeadsToASignInAtTheIdentity
     ASSERT_EQ(identity.issued().size(), 1u);
     EXPECT_EQ(exchanged, std::vector<std::string>{identity.issued()[0]});
     EXPECT_EQ(identity.forms()[0].at("username"), "jo@club.de");
+}
+
+TEST_F(AccountSheetsViewTest, TheServersFieldErrorsShowInTheServersOrderAndTheFormStays)
+{
+    FakeIdentityServer identity;
+    FakeHttpPeer cloud;
+    // Fields out of name order, with a number among the texts and a field that is no list.
+    cloud.scriptJson("/api/v1/auth/sign-up", 422,
+                     R"({"errors":{"password":["Das Passwort ist zu häufig."],)"
+                     R"("email":["Diese Domain nimmt keine Mails an.",7],)"
+                     R"("displayName":"zu kurz"}})");
+    AppConfig config;
+    config.identityBaseUrl = identity.baseUrl();
+    config.apiBaseUrl = cloud.baseUrl();
+    m_realAuth = std::make_shared<KeycloakAuthServiceImpl>(config);
+
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        open("de", dark, AccountMode::signUp);
+        type(QStringLiteral("login.account_sheet.display_name_field"), QStringLiteral("Jo Coach"));
+        type(QStringLiteral("login.account_sheet.email_field"), QStringLiteral("jo@club.de"));
+        type(QStringLiteral("login.account_sheet.password_field"), QStringLiteral("secret12"));
+        click(QStringLiteral("login.account_sheet.tc_checkbox"));
+        click(QStringLiteral("login.account_sheet.submit_button"));
+        ASSERT_TRUE(runUntil([&] { return !sheet().errorText().isEmpty(); }, 5s));
+        QTest::qWait(100);
+        EXPECT_EQ(
+            sheet().errorText(),
+            QStringLiteral("Das Passwort ist zu häufig.\nDiese Domain nimmt keine Mails an."));
+        EXPECT_EQ(textOf(QStringLiteral("login.account_sheet.error")), sheet().errorText());
+        EXPECT_TRUE(sheet().signUpMode()) << "only a taken address switches the tab";
+        EXPECT_EQ(sheet().email(), QStringLiteral("jo@club.de"));
+        EXPECT_TRUE(identity.forms().empty()) << "a refused sign-up signs nobody in";
+        EXPECT_FALSE(m_result.has_value());
+        shoot("account_sheet_sign_up_server_errors", "de", dark);
+    }
+}
+
+TEST_F(AccountSheetsViewTest, TheDiscardConfirmationOnItsOwnAnswersOnlyTheDeleteButtonWithYes)
+{
+    // The home page's parked-account panel asks this before a sign-out that deletes the
+    // changes; the account sheet stays closed meanwhile.
+    enum class Step { confirm, cancel, escape, pressOutside };
+    const std::pair<Step, bool> answers[] = {
+        {Step::confirm, true},
+        {Step::cancel, false},
+        {Step::escape, false},
+        {Step::pressOutside, false},
+    };
+    open("de", true, AccountMode::signIn);
+    m_sheets->dismissAccountSheet();
+    ASSERT_TRUE(runUntil([&] { return m_result.has_value(); }, 3s));
+    for (const auto &[step, expected] : answers) {
+        SCOPED_TRACE(static_cast<int>(step));
+        std::optional<bool> answer;
+        QCoro::connect(m_dialogs->confirmDiscard("Anna", 5), m_dialogs.get(),
+                       [&](bool value) { answer = value; });
+        const QString confirmKey =
+            QStringLiteral("login.parked_account.discard_confirm_dialog.confirm_button");
+        ASSERT_TRUE(runUntil([&] { return shows(confirmKey); }, 3s));
+        QTest::qWait(150);
+        EXPECT_FALSE(shows(QStringLiteral("login.account_sheet")));
+        EXPECT_EQ(textOf(QStringLiteral("login.parked_account.discard_confirm_dialog.body")),
+                  QStringLiteral("Die 5 nicht hochgeladenen Änderungen von Anna werden "
+                                 "endgültig von diesem Gerät gelöscht. Sie lassen sich nicht "
+                                 "wiederherstellen."));
+        if (step == Step::confirm) {
+            shoot("parked_account_discard_alone", "de", true);
+            click(confirmKey);
+        } else if (step == Step::cancel) {
+            click(QStringLiteral("login.parked_account.discard_confirm_dialog.cancel_button"));
+        } else if (step == Step::escape) {
+            QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(8, 8));
+        }
+        ASSERT_TRUE(runUntil([&] { return answer.has_value(); }, 3s));
+        EXPECT_EQ(*answer, expected);
+        ASSERT_TRUE(runUntil([&] { return !shows(confirmKey); }, 3s));
+    }
+    EXPECT_TRUE(m_server->exchanges.empty()) << "the dialog alone signs nobody in or out";
 }

@@ -49,13 +49,16 @@ protected:
     }
     QQuickWindow *window() const override { return m_window.get(); }
 
-    /// The landing page of `claimToken` over a preview answer; `dark` picks the theme.
-    void showLanding(const std::string &preview, bool dark = false, const char *language = "de")
+    /// The landing page of `claimToken` over a preview answer; `dark` picks the theme. Waits for
+    /// the preview unless `awaitPreview` is false.
+    void showLanding(const std::string &preview, bool dark = false, const char *language = "de",
+                     bool awaitPreview = true)
     {
         closeTestWindow(m_window);
         m_host.reset();
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
-        m_world.cloud.scriptJson(claimPath, 200, preview);
+        if (awaitPreview)
+            m_world.cloud.scriptJson(claimPath, 200, preview);
         RosterClaimLandingServices services;
         services.api = m_world.api;
         services.collaborators.isAuthenticated = [this] { return signedIn; };
@@ -91,8 +94,20 @@ protected:
                               "theme: host.theme }"},
                              {{"claim", QVariant::fromValue(m_host.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
+        if (!awaitPreview)
+            return;
         ASSERT_TRUE(runUntil([&] { return m_host->cubit()->kind() != QStringLiteral("loading"); }));
         QTest::qWait(120);
+    }
+    /// Saves what the window shows as "<name>_light" and "<name>_dark".
+    void shootBothThemes(const QString &name)
+    {
+        for (const bool dark : {false, true}) {
+            m_window->setProperty("dark", dark);
+            QTest::qWait(80);
+            screenshot(name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")));
+        }
+        m_window->setProperty("dark", false);
     }
     QString textOf(const QString &key) const
     {
@@ -133,12 +148,32 @@ TEST_F(RosterClaimViewsTest, SignedOutTheAccountSheetOpensOnceAndTheButtonOpensI
     EXPECT_EQ(signInPrompts, 1);
     EXPECT_EQ(textOf(QStringLiteral("roster_claim.headline")),
               QStringLiteral("Tritt A-Jugend bei"));
-    screenshot(QStringLiteral("roster_claim_needs_auth_de"));
+    shootBothThemes(QStringLiteral("roster_claim_needs_auth_de"));
 
     signInSucceeds = true;
     click(QStringLiteral("roster_claim.sign_in_button"));
     ASSERT_TRUE(runUntil([&] { return claim().kind() == QStringLiteral("ready"); }));
     EXPECT_EQ(signInPrompts, 2);
+}
+
+TEST_F(RosterClaimViewsTest, WhileThePreviewLoadsOnlyTheProgressShows)
+{
+    FakeReply held;
+    held.hold = true;
+    held.body = QByteArray::fromStdString(twoSlots);
+    held.headers = {{"content-type", "application/json"}};
+    m_world.cloud.script(claimPath, held);
+    showLanding({}, false, "de", false);
+    ASSERT_TRUE(runUntil([&] { return m_world.cloud.requestCount(claimPath) == 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(claim().kind(), QStringLiteral("loading"));
+    EXPECT_TRUE(shows(QStringLiteral("roster_claim.loading")));
+    EXPECT_TRUE(shows(QStringLiteral("roster_claim.close_button")));
+    EXPECT_FALSE(shows(QStringLiteral("roster_claim.slot_pick.list")));
+    shootBothThemes(QStringLiteral("roster_claim_loading"));
+    m_world.cloud.releaseHeld();
+    ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("roster_claim.slot_pick.list")); }));
+    EXPECT_FALSE(shows(QStringLiteral("roster_claim.loading")));
 }
 
 TEST_F(RosterClaimViewsTest, AMemberOfTheTeamGoesHome)
@@ -149,8 +184,7 @@ TEST_F(RosterClaimViewsTest, AMemberOfTheTeamGoesHome)
     EXPECT_EQ(went, std::vector<std::string>{"/home"});
 }
 
-// Off until mended: the slot-pick layouts fail since the merge.
-TEST_F(RosterClaimViewsTest, DISABLED_TheSlotPickLaysOutByFreeSlotsAndSelfRegistration)
+TEST_F(RosterClaimViewsTest, TheSlotPickLaysOutByFreeSlotsAndSelfRegistration)
 {
     struct Case
     {
@@ -168,9 +202,9 @@ TEST_F(RosterClaimViewsTest, DISABLED_TheSlotPickLaysOutByFreeSlotsAndSelfRegist
          false,
          {}},
         {"first_player", claimPreviewJson({}, "approval", 0), "invitation", true,
-         QStringLiteral("Als erster Spieler eintragen  →")},
+         QStringLiteral("Als erster Spieler eintragen")},
         {"joins_at_once", claimPreviewJson({}, "open", 5), "invitation", true,
-         QStringLiteral("Jetzt ins Team  →")},
+         QStringLiteral("Jetzt ins Team")},
         {"full", claimPreviewJson({}, "off", 5), "closed", false, {}},
     };
     for (const auto &c : cases) {
@@ -209,7 +243,7 @@ TEST_F(RosterClaimViewsTest, ATakenNumberShowsItsNoticeAndAPendingClaimItsApprov
     }
     number->setProperty("text", QStringLiteral("7"));
     QTest::qWait(50);
-    screenshot(QStringLiteral("roster_claim_self_register_de"));
+    shootBothThemes(QStringLiteral("roster_claim_taken_number_de"));
 
     m_world.cloud.scriptJson(claimPath + "/self-register", 201,
                              claimResultJson("new", "pending_approval"));
@@ -220,7 +254,7 @@ TEST_F(RosterClaimViewsTest, ATakenNumberShowsItsNoticeAndAPendingClaimItsApprov
               QStringLiteral("Deine Freigabe wurde angefragt"));
     EXPECT_EQ(membershipRefreshes, 0);
     EXPECT_TRUE(runUntil([&] { return rosterRefreshes == 1; }));
-    screenshot(QStringLiteral("roster_claim_success_pending_de"));
+    shootBothThemes(QStringLiteral("roster_claim_success_pending_de"));
     click(QStringLiteral("roster_claim.continue_button"));
     EXPECT_EQ(went, std::vector<std::string>{"/home"});
 }
@@ -240,7 +274,7 @@ TEST_F(RosterClaimViewsTest, AnApprovedClaimRefreshesOnceBeforeItsSuccessAndATak
     EXPECT_EQ(membershipRefreshes, 1);
     EXPECT_EQ(textOf(QStringLiteral("roster_claim.headline")),
               QStringLiteral("Du bist jetzt im Kader von A-Jugend"));
-    screenshot(QStringLiteral("roster_claim_success_approved_dark"));
+    shootBothThemes(QStringLiteral("roster_claim_success_approved_de"));
 }
 
 TEST_F(RosterClaimViewsTest, AnInvalidLinkOffersContinueAndAnOutageARetry)
@@ -255,7 +289,7 @@ TEST_F(RosterClaimViewsTest, AnInvalidLinkOffersContinueAndAnOutageARetry)
         runTask(claim().retry());
         QTest::qWait(100);
         EXPECT_TRUE(shows(QString::fromLatin1(key)));
-        screenshot(QStringLiteral("roster_claim_error_%1").arg(status));
+        shootBothThemes(QStringLiteral("roster_claim_error_%1_de").arg(status));
     }
 }
 
@@ -412,5 +446,65 @@ TEST_F(RosterClaimViewsTest, TheHighlightsListTheTaggedScenesAndEmphasiseTheNoti
             screenshot(QStringLiteral("my_highlights_%1_%2")
                            .arg(QString::fromLatin1(language), dark ? "dark" : "light"));
         }
+    }
+}
+
+TEST_F(RosterClaimViewsTest, TheInviteCodeSheetNamesWhatIsWrongAndOpensTheClaimOfAGoodCode)
+{
+    FakeHttpPeer links;
+    const QString landing = QStringLiteral("https://share.zavro.app");
+    links.scriptJson("/api/links/AbCd1234", 200,
+                     R"({"long_url":")" + landing.toStdString() + "/claim/" + claimToken + R"("})");
+    links.scriptJson("/api/links/Gone0000", 404, "{}");
+    ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage("de").ok());
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        closeTestWindow(m_window);
+        m_router.go(QStringLiteral("/home"));
+        m_window = createTestWindow(
+            m_engine,
+            {"invite_code_view_test", 760, 640, "AppRouterController router",
+             QByteArray(" Rectangle { anchors.fill: parent; color: host.theme.background }\n"
+                        " InviteCodeSheet { objectName: \"invite_sheet\"; anchors.fill: parent;"
+                        " theme: host.theme; router: host.router; landingBaseUrl: \"") +
+                 landing.toUtf8() + "\"; shortLinkBaseUrl: \"" +
+                 QByteArray::fromStdString(links.baseUrl()) + "\" }"},
+            {{"router", QVariant::fromValue(&m_router)}, {"dark", dark}});
+        ASSERT_TRUE(m_window);
+        QMetaObject::invokeMethod(item(QStringLiteral("invite_sheet")), "open");
+        const QString field = QStringLiteral("roster_claim.invite_code.field");
+        ASSERT_TRUE(runUntil([&] { return shows(field); }));
+        QTest::qWait(150);
+        EXPECT_TRUE(item(field)->hasActiveFocus());
+        screenshot(QStringLiteral("invite_code_sheet_de_%1").arg(dark ? "dark" : "light"));
+
+        // A malformed code is named without a request, an unknown one after it.
+        const std::pair<const char *, QString> refused[] = {
+            {"AbCd-234",
+             QStringLiteral("Der Code besteht aus 8 Zeichen (Buchstaben und Ziffern).")},
+            {"Gone0000", QStringLiteral("Dieser Einladungslink ist abgelaufen oder wurde "
+                                        "widerrufen. Bitte deinen Trainer um einen neuen.")},
+        };
+        for (const auto &[typed, message] : refused) {
+            SCOPED_TRACE(typed);
+            const int before = links.totalRequests();
+            item(field)->setProperty("text", QString::fromLatin1(typed));
+            click(QStringLiteral("roster_claim.invite_code.submit_button"));
+            ASSERT_TRUE(runUntil([&] {
+                return textOf(QStringLiteral("roster_claim.invite_code.error")) == message;
+            }));
+            EXPECT_TRUE(shows(QStringLiteral("roster_claim.invite_code.error")));
+            EXPECT_EQ(links.totalRequests() - before, typed[4] == '-' ? 0 : 1);
+        }
+        QTest::qWait(80);
+        screenshot(QStringLiteral("invite_code_sheet_error_de_%1").arg(dark ? "dark" : "light"));
+
+        // Two groups of four are one code; its claim link opens the landing page.
+        item(field)->setProperty("text", QStringLiteral("AbCd 1234"));
+        click(QStringLiteral("roster_claim.invite_code.submit_button"));
+        ASSERT_TRUE(runUntil([&] { return m_router.location().startsWith("/claim/"); }));
+        EXPECT_EQ(m_router.location(),
+                  QStringLiteral("/claim/") + QString::fromStdString(claimToken));
+        ASSERT_TRUE(runUntil([&] { return !shows(field); }));
     }
 }

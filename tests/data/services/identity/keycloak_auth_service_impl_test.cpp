@@ -215,6 +215,16 @@ TEST_F(KeycloakAuthServiceTest, FieldErrorsKeepOnlyListsAndTheirTexts)
     const std::map<std::string, std::vector<std::string>> expected{
         {"email", {"has already been taken", "is invalid"}}, {"displayName", {}}};
     EXPECT_EQ(details->fieldErrors, expected);
+    // The support data keeps the answer's order of the fields, which the map cannot.
+    const auto *support = signedUp.failure().supportData();
+    ASSERT_NE(support, nullptr);
+    ASSERT_TRUE(support->contains("fieldErrors"));
+    std::vector<std::string> order;
+    for (const auto &[field, messages] : support->at("fieldErrors").items())
+        order.push_back(field);
+    EXPECT_EQ(order, (std::vector<std::string>{"email", "displayName"}));
+    EXPECT_EQ(support->at("fieldErrors").at("email"),
+              nlohmann::ordered_json::parse(R"(["has already been taken","is invalid"])"));
 
     m_cloud.scriptJson(resetPath, 422, R"({"message":"invalid","errors":["email"]})");
     const auto reset = runTask(service()->requestPasswordReset("a@b.test"));
