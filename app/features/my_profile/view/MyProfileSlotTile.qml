@@ -117,7 +117,6 @@ Rectangle {
                 textColor: root.theme.error
                 codePoint: 0xF0338 // link-off
                 // The button's own width leaves no room for its icon.
-                Layout.preferredWidth: implicitWidth + 26
                 enabled: !root.unlinking
                 busy: root.unlinking
                 text: qsTr("Unlink")

@@ -102,7 +102,6 @@ Item {
                     theme: root.theme
                     variant: "outlined"
                     // The button's own width leaves no room for its icon.
-                    Layout.preferredWidth: implicitWidth + 26
                     codePoint: 0xF0014 // account-plus
                     text: root.buttonText()
                     onClicked: root.cubit.beginSelfRegister()
@@ -169,7 +168,6 @@ Item {
                         Layout.alignment: Qt.AlignHCenter
                         Layout.topMargin: 6
                         Layout.minimumWidth: 240
-                    Layout.preferredWidth: implicitWidth + 40
                         theme: root.theme
                         codePoint: 0xF0054 // arrow-right
                         text: root.buttonText()

@@ -23,7 +23,7 @@ AbstractButton {
     readonly property bool textual: root.variant === "text"
 
     implicitHeight: 44
-    implicitWidth: Math.max(96, label.implicitWidth + 36)
+    implicitWidth: Math.max(96, label.implicitWidth + (root.codePoint !== 0 ? 26 : 0) + 36)
     hoverEnabled: true
     opacity: root.enabled ? 1 : 0.45
 
