@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,8 +53,24 @@ void spin(const std::function<bool()> &done, std::chrono::milliseconds limit)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+/// Runs a task to its end on the bench's event loop, within `limit`; false when it did not end.
+bool finish(QCoro::Task<> task, std::chrono::milliseconds limit)
+{
+    auto done = std::make_shared<bool>(false);
+    auto mark = [](QCoro::Task<> inner, std::shared_ptr<bool> out) -> QCoro::Task<> {
+        co_await std::move(inner);
+        *out = true;
+    }(std::move(task), done);
+    spin([&] { return *done; }, limit);
+    return *done;
+}
+
 void BM_MeshConnects(benchmark::State &state)
 {
+    if (!gstVoiceAvailable()) {
+        state.SkipWithError("GStreamer lacks the WebRTC elements");
+        return;
+    }
     const int n = static_cast<int>(state.range(0));
     auto stack = std::make_shared<GstVoiceOptions>();
     stack->microphone = "audiotestsrc is-live=true wave=sine";
@@ -71,15 +88,22 @@ void BM_MeshConnects(benchmark::State &state)
             auto engine = WebRtcVoiceEngine::create(std::move(options));
             const auto self = mesh->members[i].peerId;
             std::weak_ptr<Mesh> weak = mesh;
-            auto start = engine->start(
-                true, self,
-                [weak, self](std::string to, VoiceSignalKind kind, std::string payload) {
-                    return deliver(weak, self, std::move(to), kind, std::move(payload));
-                });
+            // A member after the microphone upgrade: its audio goes to every connection.
+            if (!finish(engine->start(false, self,
+                                      [weak, self](std::string to, VoiceSignalKind kind,
+                                                   std::string payload) {
+                                          return deliver(weak, self, std::move(to), kind,
+                                                         std::move(payload));
+                                      }),
+                        10s)) {
+                state.SkipWithError("an engine did not start");
+                return;
+            }
             mesh->engines.push_back(engine);
         }
+        std::vector<QCoro::Task<Result<void>>> syncs;
         for (auto &engine : mesh->engines)
-            auto sync = engine->syncPeers(mesh->members);
+            syncs.push_back(engine->syncPeers(mesh->members));
         spin(
             [&] {
                 for (auto &engine : mesh->engines)
@@ -89,12 +113,19 @@ void BM_MeshConnects(benchmark::State &state)
             },
             60s);
         state.PauseTiming();
+        for (auto &engine : mesh->engines) {
+            if (engine->connectedCount() != static_cast<std::size_t>(n - 1)) {
+                state.SkipWithError("the mesh did not connect within 60 s");
+                break;
+            }
+        }
         for (auto &engine : mesh->engines)
             engine->dispose();
         mesh->engines.clear();
         spin([] { return false; }, 200ms);
         state.ResumeTiming();
     }
+    state.counters["pairs"] = double(n * (n - 1) / 2);
 }
 
 /// A connection that only answers statistics.
@@ -155,15 +186,21 @@ void BM_MeterPass(benchmark::State &state)
     };
     options.timers = std::make_shared<ManualTimerSource>();
     auto engine = WebRtcVoiceEngine::create(std::move(options));
-    auto start = engine->start(true, "peer-0", quiet);
+    finish(engine->start(true, "peer-0", quiet), 5s);
     std::vector<VoiceMember> members{{"peer-0", "", false}};
     for (int i = 1; i <= peers; ++i)
         members.push_back({"peer-" + std::to_string(i), "", false});
     auto sync = engine->syncPeers(members);
     spin([&] { return engine->peerCount() == static_cast<std::size_t>(peers); }, 5s);
+    if (engine->peerCount() != static_cast<std::size_t>(peers)) {
+        state.SkipWithError("the peers were not made");
+        engine->dispose();
+        return;
+    }
+    // Every connection answers at once, so a pass runs to its end inside the call.
     for (auto _ : state) {
         auto pass = engine->pollIncomingAudioLevels();
-        (void)pass;
+        benchmark::DoNotOptimize(pass);
     }
     engine->dispose();
 }
@@ -185,13 +222,16 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    bench::CpuTimeReporter reporter;
+    zavro::bench::CpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("Mesh of 4 connected / of 2", "BM_MeshConnects/4/iterations:3/real_time",
-                        "BM_MeshConnects/2/iterations:3/real_time", "6 pairs against 1: 6 or less");
-    reporter.printRatio("Mesh of 6 connected / of 2", "BM_MeshConnects/6/iterations:3/real_time",
-                        "BM_MeshConnects/2/iterations:3/real_time",
-                        "15 pairs against 1: 15 or less");
+    reporter.printRealTimeRatio("Mesh of 4 connected / of 2",
+                                "BM_MeshConnects/4/iterations:3/real_time",
+                                "BM_MeshConnects/2/iterations:3/real_time",
+                                "6 pairs against 1: 6 or less");
+    reporter.printRealTimeRatio("Mesh of 6 connected / of 2",
+                                "BM_MeshConnects/6/iterations:3/real_time",
+                                "BM_MeshConnects/2/iterations:3/real_time",
+                                "15 pairs against 1: 15 or less");
     reporter.printRatio("Meter pass over 6 peers / 1 peer", "BM_MeterPass/6", "BM_MeterPass/1",
                         "target 6 or less");
     benchmark::Shutdown();
