@@ -224,14 +224,12 @@ int main(int argc, char **argv)
         return 1;
     zavro::bench::CpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRealTimeRatio("Mesh of 4 connected / of 2",
-                                "BM_MeshConnects/4/iterations:3/real_time",
-                                "BM_MeshConnects/2/iterations:3/real_time",
-                                "6 pairs against 1: 6 or less");
-    reporter.printRealTimeRatio("Mesh of 6 connected / of 2",
-                                "BM_MeshConnects/6/iterations:3/real_time",
-                                "BM_MeshConnects/2/iterations:3/real_time",
-                                "15 pairs against 1: 15 or less");
+    reporter.printRealTimeRatio(
+        "Mesh of 4 connected / of 2", "BM_MeshConnects/4/iterations:3/real_time",
+        "BM_MeshConnects/2/iterations:3/real_time", "6 pairs against 1: 6 or less");
+    reporter.printRealTimeRatio(
+        "Mesh of 6 connected / of 2", "BM_MeshConnects/6/iterations:3/real_time",
+        "BM_MeshConnects/2/iterations:3/real_time", "15 pairs against 1: 15 or less");
     reporter.printRatio("Meter pass over 6 peers / 1 peer", "BM_MeterPass/6", "BM_MeterPass/1",
                         "target 6 or less");
     benchmark::Shutdown();
