@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 
 #include <chrono>
@@ -27,21 +28,25 @@ struct Mesh
 {
     std::vector<std::shared_ptr<WebRtcVoiceEngine>> engines;
     std::vector<VoiceMember> members;
+    /// Signals being applied; the sender does not wait for them, as the box does not.
+    std::vector<QCoro::Task<Result<void>>> applying;
 };
 
 QCoro::Task<> deliver(std::weak_ptr<Mesh> mesh, std::string from, std::string to,
                       VoiceSignalKind kind, std::string payload)
 {
+    // The box relays a signal after the sender's call has returned and never waits for the
+    // addressee: handing it over at once would reach a member before its own roster lists the
+    // sender (it drops the signal), and waiting for it would lock two mesh chains on each other.
+    co_await QCoro::sleepFor(0ms);
     auto held = mesh.lock();
     if (!held)
         co_return;
     for (std::size_t i = 0; i < held->members.size(); ++i) {
         if (held->members[i].peerId != to)
             continue;
-        auto engine = held->engines[i];
-        auto handle =
-            engine->handleSignal(VoiceSignalEvent{"bench", from, to, kind, std::move(payload)});
-        (void)co_await std::move(handle);
+        held->applying.push_back(held->engines[i]->handleSignal(
+            VoiceSignalEvent{"bench", from, to, kind, std::move(payload)}));
     }
 }
 
@@ -78,6 +83,8 @@ void BM_MeshConnects(benchmark::State &state)
     stack->localAddresses = {"127.0.0.1"};
     stack->echoCancellation = false;
     for (auto _ : state) {
+        // The members' engines with their microphones are ready before the roster arrives.
+        state.PauseTiming();
         auto mesh = std::make_shared<Mesh>();
         for (int i = 0; i < n; ++i)
             mesh->members.push_back({"peer-" + std::to_string(i), "P", false});
@@ -101,6 +108,7 @@ void BM_MeshConnects(benchmark::State &state)
             }
             mesh->engines.push_back(engine);
         }
+        state.ResumeTiming();
         std::vector<QCoro::Task<Result<void>>> syncs;
         for (auto &engine : mesh->engines)
             syncs.push_back(engine->syncPeers(mesh->members));
@@ -112,17 +120,18 @@ void BM_MeshConnects(benchmark::State &state)
                 return true;
             },
             60s);
+        bool connected = true;
+        for (auto &engine : mesh->engines)
+            connected = connected && engine->connectedCount() == static_cast<std::size_t>(n - 1);
         state.PauseTiming();
-        for (auto &engine : mesh->engines) {
-            if (engine->connectedCount() != static_cast<std::size_t>(n - 1)) {
-                state.SkipWithError("the mesh did not connect within 60 s");
-                break;
-            }
-        }
         for (auto &engine : mesh->engines)
             engine->dispose();
         mesh->engines.clear();
         spin([] { return false; }, 200ms);
+        if (!connected) {
+            state.SkipWithError("the mesh did not connect within 60 s");
+            break;
+        }
         state.ResumeTiming();
     }
     state.counters["pairs"] = double(n * (n - 1) / 2);
