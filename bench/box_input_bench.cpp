@@ -4,6 +4,7 @@
 // the same bytes with the JSON library alone. Both report allocations per iteration.
 
 #include "app/features/box_input/box_input_data.h"
+#include "bench/cpu_time_reporter.h"
 #include "data/services/remote/box/recorder_input_parsing.h"
 
 #include <benchmark/benchmark.h>
@@ -128,4 +129,15 @@ BENCHMARK(JsonLibraryAlone)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    zavro::bench::CpuTimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("Devices poll parsed and published / JSON library alone", "ParseAndPublish",
+                        "JsonLibraryAlone", "what the records and the publish add");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -93,7 +93,8 @@ MyRosterSnapshot approvedSlots(int count)
     MyRosterSnapshot snapshot;
     for (int i = 0; i < count; ++i) {
         MyRosterSlot slot;
-        slot.id = numbered("slot", i * 17);
+        // "slot0" is tagged only by scenes whose number is a multiple of 400, all deleted.
+        slot.id = numbered("slot", i * 17 + 1);
         slot.entityId = numbered("entity", i % 20);
         slot.number = std::to_string(i + 1);
         snapshot.slots.push_back(std::move(slot));

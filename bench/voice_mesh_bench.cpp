@@ -10,9 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,21 +28,25 @@ struct Mesh
 {
     std::vector<std::shared_ptr<WebRtcVoiceEngine>> engines;
     std::vector<VoiceMember> members;
+    /// Signals being applied; the sender does not wait for them, as the box does not.
+    std::vector<QCoro::Task<Result<void>>> applying;
 };
 
 QCoro::Task<> deliver(std::weak_ptr<Mesh> mesh, std::string from, std::string to,
                       VoiceSignalKind kind, std::string payload)
 {
+    // The box relays a signal after the sender's call has returned and never waits for the
+    // addressee: handing it over at once would reach a member before its own roster lists the
+    // sender (it drops the signal), and waiting for it would lock two mesh chains on each other.
+    co_await QCoro::sleepFor(0ms);
     auto held = mesh.lock();
     if (!held)
         co_return;
     for (std::size_t i = 0; i < held->members.size(); ++i) {
         if (held->members[i].peerId != to)
             continue;
-        auto engine = held->engines[i];
-        auto handle =
-            engine->handleSignal(VoiceSignalEvent{"bench", from, to, kind, std::move(payload)});
-        (void)co_await std::move(handle);
+        held->applying.push_back(held->engines[i]->handleSignal(
+            VoiceSignalEvent{"bench", from, to, kind, std::move(payload)}));
     }
 }
 
@@ -52,8 +58,24 @@ void spin(const std::function<bool()> &done, std::chrono::milliseconds limit)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+/// Runs a task to its end on the bench's event loop, within `limit`; false when it did not end.
+bool finish(QCoro::Task<> task, std::chrono::milliseconds limit)
+{
+    auto done = std::make_shared<bool>(false);
+    auto mark = [](QCoro::Task<> inner, std::shared_ptr<bool> out) -> QCoro::Task<> {
+        co_await std::move(inner);
+        *out = true;
+    }(std::move(task), done);
+    spin([&] { return *done; }, limit);
+    return *done;
+}
+
 void BM_MeshConnects(benchmark::State &state)
 {
+    if (!gstVoiceAvailable()) {
+        state.SkipWithError("GStreamer lacks the WebRTC elements");
+        return;
+    }
     const int n = static_cast<int>(state.range(0));
     auto stack = std::make_shared<GstVoiceOptions>();
     stack->microphone = "audiotestsrc is-live=true wave=sine";
@@ -61,6 +83,8 @@ void BM_MeshConnects(benchmark::State &state)
     stack->localAddresses = {"127.0.0.1"};
     stack->echoCancellation = false;
     for (auto _ : state) {
+        // The members' engines with their microphones are ready before the roster arrives.
+        state.PauseTiming();
         auto mesh = std::make_shared<Mesh>();
         for (int i = 0; i < n; ++i)
             mesh->members.push_back({"peer-" + std::to_string(i), "P", false});
@@ -71,15 +95,23 @@ void BM_MeshConnects(benchmark::State &state)
             auto engine = WebRtcVoiceEngine::create(std::move(options));
             const auto self = mesh->members[i].peerId;
             std::weak_ptr<Mesh> weak = mesh;
-            auto start = engine->start(
-                true, self,
-                [weak, self](std::string to, VoiceSignalKind kind, std::string payload) {
-                    return deliver(weak, self, std::move(to), kind, std::move(payload));
-                });
+            // A member after the microphone upgrade: its audio goes to every connection.
+            if (!finish(engine->start(false, self,
+                                      [weak, self](std::string to, VoiceSignalKind kind,
+                                                   std::string payload) {
+                                          return deliver(weak, self, std::move(to), kind,
+                                                         std::move(payload));
+                                      }),
+                        10s)) {
+                state.SkipWithError("an engine did not start");
+                return;
+            }
             mesh->engines.push_back(engine);
         }
+        state.ResumeTiming();
+        std::vector<QCoro::Task<Result<void>>> syncs;
         for (auto &engine : mesh->engines)
-            auto sync = engine->syncPeers(mesh->members);
+            syncs.push_back(engine->syncPeers(mesh->members));
         spin(
             [&] {
                 for (auto &engine : mesh->engines)
@@ -88,13 +120,21 @@ void BM_MeshConnects(benchmark::State &state)
                 return true;
             },
             60s);
+        bool connected = true;
+        for (auto &engine : mesh->engines)
+            connected = connected && engine->connectedCount() == static_cast<std::size_t>(n - 1);
         state.PauseTiming();
         for (auto &engine : mesh->engines)
             engine->dispose();
         mesh->engines.clear();
         spin([] { return false; }, 200ms);
+        if (!connected) {
+            state.SkipWithError("the mesh did not connect within 60 s");
+            break;
+        }
         state.ResumeTiming();
     }
+    state.counters["pairs"] = double(n * (n - 1) / 2);
 }
 
 /// A connection that only answers statistics.
@@ -155,15 +195,21 @@ void BM_MeterPass(benchmark::State &state)
     };
     options.timers = std::make_shared<ManualTimerSource>();
     auto engine = WebRtcVoiceEngine::create(std::move(options));
-    auto start = engine->start(true, "peer-0", quiet);
+    finish(engine->start(true, "peer-0", quiet), 5s);
     std::vector<VoiceMember> members{{"peer-0", "", false}};
     for (int i = 1; i <= peers; ++i)
         members.push_back({"peer-" + std::to_string(i), "", false});
     auto sync = engine->syncPeers(members);
     spin([&] { return engine->peerCount() == static_cast<std::size_t>(peers); }, 5s);
+    if (engine->peerCount() != static_cast<std::size_t>(peers)) {
+        state.SkipWithError("the peers were not made");
+        engine->dispose();
+        return;
+    }
+    // Every connection answers at once, so a pass runs to its end inside the call.
     for (auto _ : state) {
         auto pass = engine->pollIncomingAudioLevels();
-        (void)pass;
+        benchmark::DoNotOptimize(pass);
     }
     engine->dispose();
 }
@@ -185,13 +231,14 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    bench::CpuTimeReporter reporter;
+    zavro::bench::CpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("Mesh of 4 connected / of 2", "BM_MeshConnects/4/iterations:3/real_time",
-                        "BM_MeshConnects/2/iterations:3/real_time", "6 pairs against 1: 6 or less");
-    reporter.printRatio("Mesh of 6 connected / of 2", "BM_MeshConnects/6/iterations:3/real_time",
-                        "BM_MeshConnects/2/iterations:3/real_time",
-                        "15 pairs against 1: 15 or less");
+    reporter.printRealTimeRatio(
+        "Mesh of 4 connected / of 2", "BM_MeshConnects/4/iterations:3/real_time",
+        "BM_MeshConnects/2/iterations:3/real_time", "6 pairs against 1: 6 or less");
+    reporter.printRealTimeRatio(
+        "Mesh of 6 connected / of 2", "BM_MeshConnects/6/iterations:3/real_time",
+        "BM_MeshConnects/2/iterations:3/real_time", "15 pairs against 1: 15 or less");
     reporter.printRatio("Meter pass over 6 peers / 1 peer", "BM_MeterPass/6", "BM_MeterPass/1",
                         "target 6 or less");
     benchmark::Shutdown();

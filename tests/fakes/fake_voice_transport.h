@@ -13,7 +13,8 @@ namespace zavro::test {
 
 /// The voice transport in memory: joins answer from a script (or hold until released), every
 /// call is recorded as "join ch-1 listen token", "heartbeat ch-1 token", ... and the test drives
-/// the ready signal and the events.
+/// the ready signal and the events. Answers are built as copies of the scripted members: QCoro
+/// moves an lvalue of another type out of `co_return`, which would empty the script.
 class FakeVoiceTransport : public RecorderVoiceTransport
 {
 public:
@@ -29,15 +30,15 @@ public:
     {
         calls.push_back("list " + sessionId);
         if (listFailure)
-            co_return *listFailure;
-        co_return channels;
+            co_return Result<std::vector<VoiceChannelInfo>>(*listFailure);
+        co_return Result<std::vector<VoiceChannelInfo>>(channels);
     }
     QCoro::Task<Result<VoiceChannelInfo>> createChannel(std::string sessionId,
                                                         std::string name) override
     {
         calls.push_back("create " + sessionId + " " + name);
         if (createFailure)
-            co_return *createFailure;
+            co_return Result<VoiceChannelInfo>(*createFailure);
         VoiceChannelInfo created{"ch-new", name, false, 0, {}};
         channels.push_back(created);
         co_return created;
@@ -70,7 +71,7 @@ public:
     {
         calls.push_back("heartbeat " + channelId + " " + memberToken);
         if (heartbeatFailure)
-            co_return *heartbeatFailure;
+            co_return Result<void>(*heartbeatFailure);
         co_return Result<void>();
     }
     QCoro::Task<Result<void>> setSpeaking(std::string channelId, std::string memberToken,

@@ -109,12 +109,14 @@ MenuScaffold {
                             font.pixelSize: 11
                             color: cell.selfTalking ? root.theme.successOutline : root.theme.onSurfaceVariant
                         }
-                        Row {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            spacing: 6
+                        // The level over the name of who speaks, both centred in the tile.
+                        Column {
+                            width: parent.width
+                            spacing: 4
                             visible: !cell.modelData.self && !cell.modelData.listenOnly && cell.modelData.speaking
                             Item {
                                 id: meter
+                                anchors.horizontalCenter: parent.horizontalCenter
                                 objectName: "voice.active.level." + cell.modelData.peerId
                                 readonly property real target: Math.sqrt(Math.max(0, Math.min(1, cell.modelData.level)))
                                 property real shown: meter.target
@@ -129,9 +131,9 @@ MenuScaffold {
                                     delegate: Rectangle {
                                         required property int index
                                         x: index * 7
+                                        y: meter.height - height
                                         width: 4
                                         height: Math.max(2, meter.shown * 15 * meter.factors[index])
-                                        anchors.bottom: parent.bottom
                                         radius: 2
                                         color: Qt.tint(Qt.rgba(root.theme.onSurfaceVariant.r, root.theme.onSurfaceVariant.g,
                                                                root.theme.onSurfaceVariant.b, 0.35),
@@ -141,11 +143,12 @@ MenuScaffold {
                                 }
                             }
                             Label {
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
                                 text: qsTr("%1 is speaking…").arg(cell.modelData.name)
                                 font.pixelSize: 11
                                 color: root.theme.successOutline
                                 elide: Text.ElideRight
-                                width: Math.min(implicitWidth, cell.width - 60)
                             }
                         }
                     }
@@ -229,6 +232,7 @@ MenuScaffold {
                 Layout.preferredWidth: 1
                 theme: root.theme
                 variant: "outlined"
+                codePoint: root.cubit && root.cubit.duckVideo ? 0xF057F : 0xF057E // volume low, high
                 text: qsTr("Lower video")
                 onClicked: root.cubit.toggleDucking()
             }
@@ -239,6 +243,7 @@ MenuScaffold {
                 theme: root.theme
                 variant: "outlined"
                 textColor: root.theme.error
+                codePoint: 0xF0156 // close
                 text: qsTr("Leave")
                 onClicked: root.cubit.leaveChannel()
             }

@@ -16,20 +16,26 @@ MenuScaffold {
     objectName: "voice.sheet"
     title: qsTr("Intercom")
 
-    actions: Rectangle {
+    // Kept clear of the title row's end.
+    actions: Item {
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-        width: beta.implicitWidth + 12
-        height: 18
-        radius: 9
-        color: Qt.rgba(root.theme.warning.r, root.theme.warning.g, root.theme.warning.b, 0.18)
-        Label {
-            id: beta
-            objectName: "voice.sheet.beta_chip"
-            anchors.centerIn: parent
-            text: "BETA"
-            font.pixelSize: 10
-            font.bold: true
-            color: root.theme.warning
+        width: betaChip.width + 8
+        height: betaChip.height
+        Rectangle {
+            id: betaChip
+            width: beta.implicitWidth + 12
+            height: 18
+            radius: 9
+            color: Qt.rgba(root.theme.warning.r, root.theme.warning.g, root.theme.warning.b, 0.18)
+            Label {
+                id: beta
+                objectName: "voice.sheet.beta_chip"
+                anchors.centerIn: parent
+                text: "BETA"
+                font.pixelSize: 10
+                font.bold: true
+                color: root.theme.warning
+            }
         }
     }
 
@@ -46,15 +52,15 @@ MenuScaffold {
             font.pixelSize: 12
             color: root.theme.onSurfaceVariant
         }
-        Label {
+        BusyIndicator {
             objectName: "voice.sheet.loading"
             visible: root.status === "loading"
-            Layout.fillWidth: true
+            running: visible
+            Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 24
-            horizontalAlignment: Text.AlignHCenter
-            text: qsTr("Loading channels…")
-            font.pixelSize: 12
-            color: root.theme.onSurfaceVariant
+            Layout.preferredWidth: 28
+            Layout.preferredHeight: 28
+            Accessible.name: qsTr("Loading channels…")
         }
         Label {
             objectName: "voice.sheet.failed"
@@ -92,9 +98,11 @@ MenuScaffold {
                             id: cardColumn
                             anchors.fill: parent
                             anchors.margins: 10
+                            anchors.leftMargin: 12
                             spacing: 8
                             RowLayout {
                                 Layout.fillWidth: true
+                                spacing: 8
                                 Label {
                                     Layout.fillWidth: true
                                     elide: Text.ElideRight
@@ -112,33 +120,39 @@ MenuScaffold {
                                     color: root.theme.onSurfaceVariant
                                 }
                             }
+                            Label {
+                                objectName: "voice.sheet.speaking." + card.modelData.channelId
+                                Layout.fillWidth: true
+                                Layout.topMargin: -4
+                                visible: card.modelData.speakingName.length > 0
+                                elide: Text.ElideRight
+                                text: qsTr("%1 is speaking…").arg(card.modelData.speakingName)
+                                font.pixelSize: 12
+                                font.weight: Font.DemiBold
+                                color: root.theme.successOutline
+                            }
+                            // Who is in the channel, with the join button at the end.
                             RowLayout {
-                                visible: card.modelData.memberCount > 0
                                 Layout.fillWidth: true
                                 spacing: 10
                                 VoiceMemberAvatars {
+                                    visible: card.modelData.memberCount > 0
+                                    Layout.alignment: Qt.AlignVCenter
                                     theme: root.theme
                                     members: card.modelData.members
                                 }
-                                Label {
-                                    objectName: "voice.sheet.speaking." + card.modelData.channelId
+                                Item {
                                     Layout.fillWidth: true
-                                    visible: card.modelData.speakingName.length > 0
-                                    elide: Text.ElideRight
-                                    text: qsTr("%1 is speaking…").arg(card.modelData.speakingName)
-                                    font.pixelSize: 12
-                                    font.weight: Font.DemiBold
-                                    color: root.theme.successOutline
                                 }
-                            }
-                            AppButton {
-                                objectName: "voice.sheet.join_button." + card.modelData.channelId
-                                Layout.fillWidth: true
-                                theme: root.theme
-                                variant: "tonal"
-                                implicitHeight: 36
-                                text: qsTr("Join")
-                                onClicked: root.model.join(card.modelData.channelId, card.modelData.name)
+                                AppButton {
+                                    objectName: "voice.sheet.join_button." + card.modelData.channelId
+                                    Layout.alignment: Qt.AlignVCenter
+                                    theme: root.theme
+                                    variant: "tonal"
+                                    implicitHeight: 32
+                                    text: qsTr("Join")
+                                    onClicked: root.model.join(card.modelData.channelId, card.modelData.name)
+                                }
                             }
                         }
                     }
@@ -150,7 +164,8 @@ MenuScaffold {
                     theme: root.theme
                     variant: "outlined"
                     implicitHeight: 36
-                    text: "+  " + qsTr("Create channel")
+                    codePoint: 0xF0415 // plus
+                    text: qsTr("Create channel")
                     onClicked: {
                         nameField.text = ""
                         createDialog.open()
@@ -160,37 +175,47 @@ MenuScaffold {
         }
     }
 
-    Dialog {
+    ThemedDialog {
         id: createDialog
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        width: 320
+        theme: root.theme
+        width: Math.min(340, parent ? parent.width - 32 : 340)
+        padding: 20
+        topPadding: 14
         title: qsTr("New channel")
         onOpened: nameField.forceActiveFocus()
         contentItem: ColumnLayout {
             objectName: "voice.sheet.create_dialog"
-            spacing: 12
-            TextField {
+            spacing: 6
+            Label {
+                text: qsTr("Channel name")
+                font.pixelSize: 12
+                color: root.theme.onSurfaceVariant
+            }
+            AppTextField {
                 id: nameField
                 objectName: "voice.sheet.create_channel_name_field"
                 Layout.fillWidth: true
-                placeholderText: qsTr("Channel name")
+                theme: root.theme
                 maximumLength: 60
+                onAccepted: confirm.clicked()
             }
             RowLayout {
                 Layout.alignment: Qt.AlignRight
+                Layout.topMargin: 12
                 spacing: 8
                 AppButton {
                     objectName: "voice.sheet.create_channel_cancel_button"
                     theme: root.theme
                     variant: "text"
+                    implicitHeight: 36
                     text: qsTr("Cancel")
                     onClicked: createDialog.close()
                 }
                 AppButton {
+                    id: confirm
                     objectName: "voice.sheet.create_channel_confirm_button"
                     theme: root.theme
+                    implicitHeight: 36
                     text: qsTr("Save")
                     onClicked: {
                         const name = nameField.text.trim()

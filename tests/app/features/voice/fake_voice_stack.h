@@ -68,7 +68,11 @@ public:
         ice.push_back(candidate);
         co_return Result<void>();
     }
-    QCoro::Task<Result<std::vector<VoiceStatsReport>>> getStats() override { co_return stats; }
+    QCoro::Task<Result<std::vector<VoiceStatsReport>>> getStats() override
+    {
+        // A copy: QCoro moves an lvalue of another type out of `co_return`.
+        co_return Result<std::vector<VoiceStatsReport>>(stats);
+    }
     void close() override { closed = true; }
 
     void connect()

@@ -220,8 +220,7 @@ TEST_F(VoiceViewsTest, WithoutTheMicrophoneTheBannerAsksForIt)
     saveScreenshot(*m_window, "voice_active_panel_mic_blocked_de_light");
 }
 
-// Off until mended: the sheet rows are not found by their keys.
-TEST_F(VoiceViewsTest, DISABLED_TheSheetListsChannelsMembersAndWhoSpeaks)
+TEST_F(VoiceViewsTest, TheSheetListsChannelsMembersAndWhoSpeaks)
 {
     std::vector<VoiceMember> six;
     for (int i = 1; i <= 6; ++i)
@@ -269,8 +268,7 @@ TEST_F(VoiceViewsTest, DISABLED_TheSheetListsChannelsMembersAndWhoSpeaks)
               std::vector<std::string>{"create s1 Co-Trainer"});
 }
 
-// Off until mended: the sheet rows are not found by their keys.
-TEST_F(VoiceViewsTest, DISABLED_WithoutThePermissionThereIsNoCreateButton)
+TEST_F(VoiceViewsTest, WithoutThePermissionThereIsNoCreateButton)
 {
     m_transport->channels = {{"ch-1", "Trainerteam", true, 0, {}}};
     showSheet(false);

@@ -268,8 +268,7 @@ TEST_F(VoiceEngineTest, DropAllPeersLetsALaterSyncOfferAgain)
     EXPECT_EQ(offersSentTo().size(), 2u);
 }
 
-// Off until mended: the third report reads 0.4896 for 0.8976: a text statistic still counts.
-TEST_F(VoiceEngineTest, DISABLED_LevelsRiseAndFallSmoothly)
+TEST_F(VoiceEngineTest, LevelsRiseAndFallSmoothly)
 {
     make(m_self);
     std::vector<std::map<std::string, double>> levels;
