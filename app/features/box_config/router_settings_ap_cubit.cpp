@@ -197,7 +197,8 @@ QString RouterApWifiCubit::stateMessage() const
 QString RouterApWifiCubit::stateReason() const
 {
     const auto &information = state().information;
-    if (!information || !information->state)
+    // A change that needs no banner has nothing to explain.
+    if (!information || !information->state || stateMessage().isEmpty())
         return {};
     return QString::fromStdString(information->state->reason.value_or(information->state->status));
 }

@@ -59,6 +59,8 @@ Item {
             spacing: 8
 
             Label {
+                // In line with the field, past the icon in front of it.
+                Layout.leftMargin: 30
                 text: qsTr("Name")
                 color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
@@ -80,6 +82,7 @@ Item {
                 }
             }
             Label {
+                Layout.leftMargin: 30
                 text: qsTr("Admin email")
                 color: root.theme.onSurfaceVariant
                 font.pixelSize: 12
@@ -102,6 +105,7 @@ Item {
                 }
             }
             Label {
+                Layout.leftMargin: 30
                 text: qsTr("Used for password resets.")
                 color: root.theme.onSurfaceVariant
                 font.pixelSize: 11

@@ -125,20 +125,32 @@ ColumnLayout {
             }
         }
         Label {
+            // In line with the field, past the icon in front of it.
+            Layout.leftMargin: 30
             text: qsTr("Wifi name (SSID)")
             color: root.theme.onSurfaceVariant
             font.pixelSize: 12
         }
-        AppTextField {
-            id: ssidField
-            objectName: "box_config.ap.ssid_field"
+        RowLayout {
             Layout.fillWidth: true
-            theme: root.theme
-            maximumLength: 32
-            enabled: !root.cubit.saving
+            spacing: 8
+            MdiIcon {
+                codePoint: 0xF05A9
+                size: 22
+                color: root.theme.onSurfaceVariant
+            }
+            AppTextField {
+                id: ssidField
+                objectName: "box_config.ap.ssid_field"
+                Layout.fillWidth: true
+                theme: root.theme
+                maximumLength: 32
+                enabled: !root.cubit.saving
+            }
         }
         Label {
             Layout.fillWidth: true
+            Layout.leftMargin: 30
             visible: root.cubit.ssidRefused
             text: qsTr("Use 1–32 characters: A–Z, a–z, 0–9, _ or -.")
             wrapMode: Text.WordWrap
@@ -152,21 +164,32 @@ ColumnLayout {
             font.pixelSize: 11
         }
         Label {
+            Layout.leftMargin: 30
             text: qsTr("New password")
             color: root.theme.onSurfaceVariant
             font.pixelSize: 12
         }
-        AppTextField {
-            id: passwordField
-            objectName: "box_config.ap.password_field"
+        RowLayout {
             Layout.fillWidth: true
-            theme: root.theme
-            echoMode: TextInput.Password
-            passwordCharacter: "•"
-            enabled: !root.cubit.saving
+            spacing: 8
+            MdiIcon {
+                codePoint: 0xF033E
+                size: 22
+                color: root.theme.onSurfaceVariant
+            }
+            AppTextField {
+                id: passwordField
+                objectName: "box_config.ap.password_field"
+                Layout.fillWidth: true
+                theme: root.theme
+                echoMode: TextInput.Password
+                passwordCharacter: "•"
+                enabled: !root.cubit.saving
+            }
         }
         Label {
             Layout.fillWidth: true
+            Layout.leftMargin: 30
             text: qsTr("At least 12 characters. Leave empty to keep the current password.")
             wrapMode: Text.WordWrap
             color: root.cubit.passwordRefused ? root.theme.error : root.theme.onSurfaceVariant

@@ -98,6 +98,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
                 Label {
+                    Layout.fillWidth: true
                     text: qsTr("Wifi")
                     color: root.theme.onSurface
                     font.pixelSize: 14

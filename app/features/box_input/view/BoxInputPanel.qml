@@ -258,6 +258,8 @@ MenuScaffold {
         parent: Overlay.overlay
         modal: true
         focus: true
+        // Kept inside the window: the sheet grows once the box's models are in.
+        margins: 0
         x: parent ? (parent.width - width) / 2 : 0
         y: parent ? parent.height - height : 0
         width: parent ? Math.min(480, parent.width) : 480
@@ -312,6 +314,12 @@ MenuScaffold {
                     id: profileRow
                     required property var modelData
                     objectName: "box_input.profile." + profileRow.modelData.id
+                    // Themed: the style's own row background is light in the dark theme.
+                    background: Rectangle {
+                        radius: 8
+                        color: profileRow.down || profileRow.hovered || profileRow.visualFocus ? root.theme.surfaceVariant
+                                                                                   : "transparent"
+                    }
                     Layout.fillWidth: true
                     enabled: !setupSheet.busy
                     onClicked: {
@@ -476,6 +484,12 @@ MenuScaffold {
                     id: actionRow
                     required property var modelData
                     objectName: "box_input.action_picker." + actionRow.modelData.id
+                    // Themed: the style's own row background is light in the dark theme.
+                    background: Rectangle {
+                        radius: 8
+                        color: actionRow.down || actionRow.hovered || actionRow.visualFocus ? root.theme.surfaceVariant
+                                                                                   : "transparent"
+                    }
                     width: ListView.view.width
                     onClicked: {
                         if (actionRow.modelData.destructive)
@@ -519,7 +533,14 @@ MenuScaffold {
                 color: root.theme.divider
             }
             ItemDelegate {
+                id: clearRow
                 objectName: "box_input.action_picker.clear"
+                // Themed: the style's own row background is light in the dark theme.
+                background: Rectangle {
+                    radius: 8
+                    color: clearRow.down || clearRow.hovered || clearRow.visualFocus ? root.theme.surfaceVariant
+                                                                               : "transparent"
+                }
                 Layout.fillWidth: true
                 visible: picker.content.hasBinding === true
                 onClicked: {

@@ -16,6 +16,11 @@ ItemDelegate {
     signal chosen(string scope)
 
     objectName: "box_input.scope." + root.row.scope
+    background: Rectangle {
+        radius: 8
+        color: root.down || root.hovered || root.visualFocus ? root.theme.surfaceVariant
+                                                             : "transparent"
+    }
     implicitHeight: 40
     onClicked: root.chosen(root.row.scope)
 

@@ -114,11 +114,35 @@ Popup {
                 implicitHeight: 44
                 padding: 4
                 onClicked: root.model.setSelected(row.modelData.id, !row.ticked)
+                // Themed: the style's row and box are light in the dark theme.
+                background: Rectangle {
+                    radius: 8
+                    color: row.down || row.hovered || row.visualFocus ? root.theme.surfaceVariant
+                                                                      : "transparent"
+                }
                 contentItem: RowLayout {
-                    spacing: 8
+                    spacing: 10
                     CheckBox {
+                        id: tick
                         checked: row.ticked
                         padding: 0
+                        indicator: Rectangle {
+                            implicitWidth: 20
+                            implicitHeight: 20
+                            x: tick.leftPadding
+                            anchors.verticalCenter: parent.verticalCenter
+                            radius: 4
+                            color: tick.checked ? root.theme.primary : "transparent"
+                            border.width: tick.checked ? 0 : 2
+                            border.color: root.theme.outline
+                            MdiIcon {
+                                anchors.centerIn: parent
+                                visible: tick.checked
+                                codePoint: 0xF012C
+                                size: 16
+                                color: "white"
+                            }
+                        }
                         onToggled: {
                             checked = Qt.binding(() => row.ticked);
                             root.model.setSelected(row.modelData.id, !row.ticked);

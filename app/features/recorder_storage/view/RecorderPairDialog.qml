@@ -72,22 +72,32 @@ ThemedDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        background: null
-        Button {
-            objectName: "recorder_storage.pair_dialog.cancel_button"
-            text: qsTr("Cancel")
-            flat: true
-            enabled: !root.cubit.submitting
-            onClicked: root.close()
-        }
-        AppButton {
-            objectName: "recorder_storage.pair_dialog.submit_button"
-            theme: root.theme
-            text: qsTr("Redeem")
-            busy: root.cubit.submitting
-            enabled: root.cubit.canSubmit(root.code)
-            onClicked: root.cubit.redeem(root.code)
+    // The buttons line up with the dialog's content on its right edge, centred on one line.
+    footer: Item {
+        implicitHeight: buttons.implicitHeight + 20
+        RowLayout {
+            id: buttons
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.top: parent.top
+            spacing: 8
+            Button {
+                objectName: "recorder_storage.pair_dialog.cancel_button"
+                Layout.alignment: Qt.AlignVCenter
+                text: qsTr("Cancel")
+                flat: true
+                enabled: !root.cubit.submitting
+                onClicked: root.close()
+            }
+            AppButton {
+                objectName: "recorder_storage.pair_dialog.submit_button"
+                Layout.alignment: Qt.AlignVCenter
+                theme: root.theme
+                text: qsTr("Redeem")
+                busy: root.cubit.submitting
+                enabled: root.cubit.canSubmit(root.code)
+                onClicked: root.cubit.redeem(root.code)
+            }
         }
     }
 }

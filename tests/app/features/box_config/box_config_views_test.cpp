@@ -243,6 +243,22 @@ TEST_F(BoxConfigViewsTest, TheStorageCardShowsUseAndRedeemsACode)
         }
     }
     language("de");
+    show("storage_card_view_test", "RecorderStorageCubit cubit",
+         " Rectangle { anchors.fill: parent; color: host.theme.background\n"
+         "  RecorderStorageCard { x: 12; y: 12; width: parent.width - 24;"
+         " theme: host.theme; cubit: host.cubit } }",
+         m_storage.get(), false, 620);
+    click("recorder_storage.add_more_button");
+    ASSERT_TRUE(runUntil([&] { return shows("recorder_storage.pair_dialog.code_field"); }, 5s));
+    type("recorder_storage.pair_dialog.code_field", "1234");
+    screenshot("storage_pair_dialog_de_light");
+    click("recorder_storage.pair_dialog.cancel_button");
+    ASSERT_TRUE(runUntil([&] { return !shows("recorder_storage.pair_dialog.code_field"); }, 5s));
+    show("storage_card_view_test", "RecorderStorageCubit cubit",
+         " Rectangle { anchors.fill: parent; color: host.theme.background\n"
+         "  RecorderStorageCard { x: 12; y: 12; width: parent.width - 24;"
+         " theme: host.theme; cubit: host.cubit } }",
+         m_storage.get(), true, 620);
     click("recorder_storage.add_more_button");
     ASSERT_TRUE(runUntil([&] { return shows("recorder_storage.pair_dialog.code_field"); }, 5s));
     type("recorder_storage.pair_dialog.code_field", "12a34");
@@ -257,7 +273,7 @@ TEST_F(BoxConfigViewsTest, TheStorageCardShowsUseAndRedeemsACode)
     QTest::qWait(100);
     EXPECT_EQ(item("recorder-pair-error")->property("text").toString(),
               "Dieser Code ist abgelaufen.");
-    screenshot("storage_pair_dialog_expired_de");
+    screenshot("storage_pair_dialog_expired_de_dark");
 }
 
 } // namespace

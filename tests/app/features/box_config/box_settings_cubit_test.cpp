@@ -96,8 +96,7 @@ TEST_F(BoxSettingsCubitTest, TheNewPasswordIsCheckedBeforeAnythingIsSent)
     EXPECT_EQ(cubit.passwordProblem(), "not_connected");
 }
 
-// Off until mended: the second disconnect never comes after the page closed.
-TEST_F(BoxSettingsCubitTest, DISABLED_AChangedPasswordDropsTheAdminTokenEvenAfterThePageClosed)
+TEST_F(BoxSettingsCubitTest, AChangedPasswordDropsTheAdminTokenEvenAfterThePageClosed)
 {
     {
         BoxSettingsCubit cubit(m_link.link());
@@ -113,11 +112,13 @@ TEST_F(BoxSettingsCubitTest, DISABLED_AChangedPasswordDropsTheAdminTokenEvenAfte
     m_link.box.peer().responder = {};
     FakeReply held{.status = 200, .body = "{}", .hold = true};
     m_link.box.peer().script("/api/admin/password", held);
+    // The first change is counted too: wait for the second to be held before closing the page.
+    const int sent = m_link.box.peer().requestCount("/api/admin/password");
     auto cubit = std::make_unique<BoxSettingsCubit>(m_link.link());
     cubit->openPasswordDialog();
     cubit->submitPassword("admin-pw", "next-pw", "next-pw");
-    ASSERT_TRUE(
-        runUntil([&] { return m_link.box.peer().requestCount("/api/admin/password") == 1; }, 10s));
+    ASSERT_TRUE(runUntil(
+        [&] { return m_link.box.peer().requestCount("/api/admin/password") == sent + 1; }, 10s));
     cubit.reset();
     m_link.box.peer().releaseHeld();
     ASSERT_TRUE(runUntil([&] { return m_link.disconnect->calls == 2; }, 10s));

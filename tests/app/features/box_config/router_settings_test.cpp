@@ -16,11 +16,12 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Json lastBody(FakeBox &box, const std::string &path)
+/// The body of the last change sent to `path`; the reads of the same path carry none.
+Json lastChange(FakeBox &box, const std::string &path)
 {
     Json body;
     for (const auto &request : box.peer().requests())
-        if (request.path() == path)
+        if (request.path() == path && request.method == "PATCH")
             body = Json::parse(request.body.toStdString());
     return body;
 }
@@ -72,16 +73,14 @@ protected:
     BoxConfigTestLink m_link;
 };
 
-// Off until mended: the fake box answers the change with an empty body.
-TEST_F(RouterApWifiCubitTest,
-       DISABLED_OnABoxWithItsOwnAccessPointTheChannelIsChosenAndSentOnlyWhenSet)
+TEST_F(RouterApWifiCubitTest, OnABoxWithItsOwnAccessPointTheChannelIsChosenAndSentOnlyWhenSet)
 {
     m_link.box.settings().ap = Json::parse(R"({"ssid": "Box", "managed": true})");
     RouterApWifiCubit cubit(m_link.link(), "internal");
     runTask(cubit.load(), 10s);
     EXPECT_EQ(cubit.shownChannel(), 6) << "none reported shows 6";
     runTask(cubit.save("Box", ""), 10s);
-    EXPECT_EQ(lastBody(m_link.box, "/api/admin/wifi"), Json::parse(R"({"ssid": "Box"})"));
+    EXPECT_EQ(lastChange(m_link.box, "/api/admin/wifi"), Json::parse(R"({"ssid": "Box"})"));
 
     RouterApWifiCubit again(m_link.link(), "internal");
     runTask(again.load(), 10s);
@@ -92,7 +91,7 @@ TEST_F(RouterApWifiCubitTest,
     again.chooseChannel(3);
     EXPECT_EQ(again.shownChannel(), 11) << "only 1, 6 and 11";
     runTask(again.save(QString::fromUtf8("Spielstätte 1").toStdString(), ""), 10s);
-    EXPECT_EQ(lastBody(m_link.box, "/api/admin/wifi"),
+    EXPECT_EQ(lastChange(m_link.box, "/api/admin/wifi"),
               Json::parse(R"({"ssid": "Spielstätte 1", "channel": 11})"));
 }
 
@@ -124,8 +123,7 @@ TEST_F(RouterApWifiCubitTest, AChangeOpensTheExpectedDisconnectAndARefusalCloses
     EXPECT_EQ(cubit.sentPassword(), "twelve-chars");
 }
 
-// Off until mended: the reason of a failed change reads "applied".
-TEST_F(RouterApWifiCubitTest, DISABLED_TheLastChangesStateAndReadFailuresNameWhatHappened)
+TEST_F(RouterApWifiCubitTest, TheLastChangesStateAndReadFailuresNameWhatHappened)
 {
     struct Case
     {

@@ -1,4 +1,5 @@
 #include "app/features/box_input/box_input_cubit.h"
+#include "app/features/box_input/box_input_params.h"
 
 #include "core/async/timer_source.h"
 #include "data/services/remote/box/recorder_local_api_http.h"
@@ -344,6 +345,49 @@ TEST(BoxInputDataTest, InitialScopeTable)
         data.devices = {c.device};
         EXPECT_EQ(initialInputScopeFor(data, data.devices[0]), c.expected) << c.what;
     }
+}
+
+TEST(BoxInputParamsTest, SavingKeepsOnlyTheScopedTeamsWithASelectionInTheirOrder)
+{
+    RecorderInputAction action;
+    action.id = "mark_scene";
+    RecorderInputActionParam tags;
+    tags.key = "tags";
+    tags.entities = std::vector<RecorderInputActionEntityOptions>{
+        {"t1", "U17", std::nullopt, {"a", "b"}, {}},
+        {"t2", "U19", std::nullopt, {"a", "b"}, {}},
+        {"t3", "Damen", std::nullopt, {"a", "b"}, {}}};
+    RecorderInputActionParam listed = tags;
+    listed.key = "players";
+    RecorderInputActionParam plain;
+    plain.key = "mode";
+    action.params = {tags, listed, plain};
+    const auto values = nlohmann::ordered_json::parse(R"({
+        "tags": {"t3": ["b"], "t2": [], "t1": ["a", 7], "gone": ["a"]},
+        "players": ["a"], "mode": {"t1": []}, "pre_roll_s": 10})");
+    struct Case
+    {
+        const char *what;
+        std::optional<std::set<std::string>> scope;
+        const char *tags;
+    };
+    const Case cases[] = {
+        {"the scope's teams", std::set<std::string>{"t1", "t2"}, R"({"t1": ["a", "7"]})"},
+        {"no scope teams: every team", std::nullopt, R"({"t1": ["a", "7"], "t3": ["b"]})"},
+        {"none of them in scope: every team", std::set<std::string>{"x"},
+         R"({"t1": ["a", "7"], "t3": ["b"]})"},
+        {"one team", std::set<std::string>{"t3"}, R"({"t3": ["b"]})"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto expected = values;
+        expected["tags"] = nlohmann::ordered_json::parse(c.tags);
+        EXPECT_EQ(sanitizedParamValues(action, values, c.scope), expected)
+            << "teams in the options' order; lists, plain values and maps of a parameter "
+               "without team options pass unchanged";
+    }
+    EXPECT_EQ(sanitizedParamValues(action, nlohmann::ordered_json::array(), std::nullopt),
+              nlohmann::ordered_json::object());
 }
 
 } // namespace

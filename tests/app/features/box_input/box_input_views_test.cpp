@@ -127,7 +127,8 @@ protected:
 
 TEST_F(BoxInputViewTest, ARemoteIsNamedAndAButtonBoundByTheKeys)
 {
-    for (const char *language : {"de", "en"}) {
+    // German last: the flow below goes on in the German dark window.
+    for (const char *language : {"en", "de"}) {
         SCOPED_TRACE(language);
         showInput(language);
         EXPECT_TRUE(shows("box_input.active_scope"));
@@ -143,13 +144,14 @@ TEST_F(BoxInputViewTest, ARemoteIsNamedAndAButtonBoundByTheKeys)
     click("box_input.setup.usb:046d:c538:2");
     ASSERT_TRUE(runUntil([&] { return shows("box_input.setup_sheet.body"); }, 5s));
     item("box_input.setup.name_field")->setProperty("text", "Trainerbank");
-    shoot("setup_sheet", "en");
+    QTest::qWait(300);
+    shoot("setup_sheet", "de", true);
     click("box_input.profile.presenter");
     waitClosed("box_input.setup_sheet.body");
     ASSERT_TRUE(runUntil([&] { return m_input->identifying(); }, 5s));
     QTest::qWait(200);
     EXPECT_TRUE(shows("box_input.identify_banner"));
-    shoot("identify", "en");
+    shoot("identify", "de", true);
     m_box.pressButton("usb:046d:c538:2", "usb:046d:c538:2/btn/1");
     m_timers->advance(700ms);
     ASSERT_TRUE(runUntil(
@@ -163,11 +165,17 @@ TEST_F(BoxInputViewTest, ARemoteIsNamedAndAButtonBoundByTheKeys)
     ASSERT_TRUE(runUntil([&] { return shows("box_input.detail"); }, 5s));
     QTest::qWait(200);
     EXPECT_EQ(m_input->scope(), "org:o1") << "the box's active scope";
-    shoot("detail", "en");
+    shoot("detail", "de", true);
+    // The rest in the light theme: the model keeps the chosen remote.
+    showInput("de");
+    m_input->selectDevice("usb:046d:c538:1");
+    ASSERT_TRUE(runUntil([&] { return shows("box_input.detail"); }, 5s));
+    QTest::qWait(200);
+    shoot("detail", "de");
     click("box_input.binding.usb:046d:c538:1/btn/2.double");
     ASSERT_TRUE(runUntil([&] { return shows("box_input.action_picker.body"); }, 5s));
     EXPECT_FALSE(shows("box_input.action_picker.clear"));
-    shoot("picker", "en");
+    shoot("picker", "de");
     click("box_input.action_picker.goal_home");
     waitClosed("box_input.action_picker.body");
     ASSERT_TRUE(runUntil(
@@ -186,7 +194,7 @@ TEST_F(BoxInputViewTest, ARemoteIsNamedAndAButtonBoundByTheKeys)
     click("box_input.param.tags.chip.c");
     click("box_input.param.tags.chip.a");
     QTest::qWait(100);
-    shoot("params", "en");
+    shoot("params", "de");
     click("box_input.params_sheet.save");
     waitClosed("box_input.params_sheet.body");
     ASSERT_TRUE(runUntil(
@@ -208,15 +216,15 @@ TEST_F(BoxInputViewTest, ARemoteIsNamedAndAButtonBoundByTheKeys)
 
 TEST_F(BoxInputViewTest, TheTeamSheetAnswersWithTheTickedTeams)
 {
-    for (const char *language : {"de", "en"}) {
-        SCOPED_TRACE(language);
+    for (const auto &[language, dark] : {std::pair{"de", false}, {"de", true}, {"en", false}}) {
+        SCOPED_TRACE(std::string(language) + (dark ? " dark" : ""));
         closeTestWindow(m_window);
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
         m_window =
             createTestWindow(m_engine,
                              {"team_sheet_view_test", 700, 560, "bool unused",
                               " Rectangle { anchors.fill: parent; color: host.theme.background }"},
-                             {{"unused", true}});
+                             {{"unused", true}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         RecorderEntitySetupTrigger trigger;
         trigger.kind = RecorderEntitySetupTrigger::Kind::FirstConnect;
@@ -225,12 +233,12 @@ TEST_F(BoxInputViewTest, TheTeamSheetAnswersWithTheTickedTeams)
         trigger.entities = {{"t1", "U17"}, {"t2", "U19"}, {"t3", "Damen"}};
         auto outcome = std::make_shared<TaskOutcome<std::optional<std::vector<std::string>>>>();
         auto showing = zavro::test::detail::driveTask(
-            showRecorderEntitySetupSheet(&m_engine, m_window->contentItem(), trigger, false),
+            showRecorderEntitySetupSheet(&m_engine, m_window->contentItem(), trigger, dark),
             outcome);
         ASSERT_TRUE(runUntil([&] { return shows("recorder_entity_setup.sheet.body"); }, 5s));
         QTest::qWait(200);
         EXPECT_FALSE(shows("recorder_entity_setup.sheet.dismiss_button"));
-        shoot("team_sheet", language);
+        shoot("team_sheet", language, dark);
         click("recorder_entity_setup.sheet.entity_checkbox.t2");
         click("recorder_entity_setup.sheet.confirm_button");
         ASSERT_TRUE(runUntil([&] { return outcome->done; }, 5s));
@@ -301,8 +309,8 @@ TEST_F(BoxInputViewTest, TheTeamsPanelCreatesAClubByItsKeys)
     ASSERT_TRUE(runTask(m_teams->createTeam("HSG Demo", "HSG"), 5s));
     ASSERT_TRUE(runTask(m_teams->createTeam("alpha Juniors", ""), 5s));
 
-    for (const char *language : {"de", "en"}) {
-        SCOPED_TRACE(language);
+    for (const auto &[language, dark] : {std::pair{"de", false}, {"de", true}, {"en", false}}) {
+        SCOPED_TRACE(std::string(language) + (dark ? " dark" : ""));
         closeTestWindow(m_window);
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
         m_window = createTestWindow(
@@ -310,17 +318,17 @@ TEST_F(BoxInputViewTest, TheTeamsPanelCreatesAClubByItsKeys)
             {"box_teams_view_test", 420, 560, "BoxTeamsModel teams",
              " Rectangle { anchors.fill: parent; color: host.theme.background;"
              " BoxTeamsPanel { anchors.fill: parent; theme: host.theme; model: host.teams } }"},
-            {{"teams", QVariant::fromValue(m_teams.get())}});
+            {{"teams", QVariant::fromValue(m_teams.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
         ASSERT_TRUE(runUntil([&] { return shows("recorder_setup.entities_menu.list"); }, 5s));
         QTest::qWait(200);
-        shoot("teams", language);
+        shoot("teams", language, dark);
         click("recorder_setup.entities_menu.create_button");
         ASSERT_TRUE(
             runUntil([&] { return shows("recorder_setup.entities_create_dialog.body"); }, 5s));
         item("recorder_setup.entities_create_dialog.name_field")->setProperty("text", "  Zebras ");
         QTest::qWait(100);
-        shoot("teams_create", language);
+        shoot("teams_create", language, dark);
         click("recorder_setup.entities_create_dialog.confirm_button");
         waitClosed("recorder_setup.entities_create_dialog.body");
         ASSERT_TRUE(runUntil([&] { return m_teams->teamViews().size() == 3; }, 5s));
