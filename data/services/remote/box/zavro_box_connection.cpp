@@ -135,8 +135,12 @@ ZavroBoxConnection::create(ZavroBoxConnectionOptions options)
     http.allowsLocalNetworkHttp = true;
     http.timeouts = HttpTimeouts{5s, 12s, 12s};
     const auto host = QUrl(QString::fromStdString(connection->m_options.recorderUrl)).host();
-    // The box on loopback is a test's fake; anywhere else the account's token must not go.
-    if (host == QLatin1String("127.0.0.1") && !connection->m_options.loopbackIsLocalNetwork)
+    // The account's token goes to no box on loopback unless loopback stands for the local
+    // network (a test's fake). An admin token came from the box it is sent back to, so it goes.
+    const bool accountBearer =
+        !(connection->m_options.adminToken && !connection->m_options.adminToken->empty());
+    if (accountBearer && host == QLatin1String("127.0.0.1") &&
+        !connection->m_options.loopbackIsLocalNetwork)
         connection->m_bearer.clear();
     http.defaultHeaders = boxHeaders(connection->m_options.globals, connection->m_bearer);
     auto client = HttpClient::create(std::move(http), connection->m_timers);

@@ -135,7 +135,10 @@ TEST_F(BoxConnectionTest, TheBearerIsTheAdminTokenElseTheUserTokenAndLoopbackNee
         {"no token at all", std::nullopt, std::nullopt, true, "Bearer"},
         {"admin over user", "admin-1", "jwt-1", true, "Bearer admin-1"},
         {"user only", std::nullopt, "jwt-1", true, "Bearer jwt-1"},
-        {"loopback is not the local network", "admin-1", "jwt-1", false, "Bearer"},
+        // Off the local network the account's token stays home; the box's own admin token
+        // goes back to it, or nobody could administer a box reached on loopback.
+        {"loopback is not the local network", std::nullopt, "jwt-1", false, "Bearer"},
+        {"an admin token on loopback", "admin-1", "jwt-1", false, "Bearer admin-1"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
