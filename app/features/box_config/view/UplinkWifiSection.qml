@@ -110,7 +110,7 @@ ColumnLayout {
                     font.pixelSize: 12
                 }
             }
-            SettingsSwitch {
+            AppSwitch {
                 objectName: "box_config.router.glinet.wifi_toggle"
                 theme: root.theme
                 checked: root.cubit.switchValue

@@ -174,7 +174,8 @@ Popup {
                                 color: root.theme.onSurface
                                 text: root.labelFor(field.key)
                             }
-                            Switch {
+                            AppSwitch {
+                                theme: root.theme
                                 objectName: "box_input.param." + field.key + ".switch"
                                 checked: field.stored === true
                                 onToggled: root.setValue(field.key, checked)

@@ -96,7 +96,7 @@ ItemDelegate {
                 maximumLineCount: 3
             }
         }
-        SettingsSwitch {
+        AppSwitch {
             objectName: root.switchKey
             theme: root.theme
             checked: root.value

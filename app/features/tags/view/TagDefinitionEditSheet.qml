@@ -223,7 +223,8 @@ Popup {
                 font.pixelSize: 12
             }
         }
-        Switch {
+        AppSwitch {
+            theme: root.theme
             id: toggle
             objectName: row.objectName + ".switch"
             enabled: !root.busy && root.editable

@@ -250,7 +250,8 @@ ThemedDialog {
                     text: qsTr("Enable Downloads")
                     color: root.theme.onSurface
                 }
-                Switch {
+                AppSwitch {
+                    theme: root.theme
                     objectName: "entity.new_session_dialog.enable_download_switch"
                     checked: root.model.enableDownload
                     onToggled: root.model.enableDownload = checked

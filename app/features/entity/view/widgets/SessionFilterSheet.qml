@@ -104,7 +104,8 @@ EntityBottomSheet {
                 color: root.theme.onSurface
                 font.pixelSize: 15
             }
-            Switch {
+            AppSwitch {
+                theme: root.theme
                 objectName: "entity.filter_sheet.show_irrelevant_tile"
                 checked: root.host.showIrrelevant
                 onToggled: root.host.toggleShowIrrelevant()

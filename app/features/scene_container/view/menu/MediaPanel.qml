@@ -65,7 +65,8 @@ MenuScaffold {
                         color: root.theme.onSurfaceVariant
                     }
                 }
-                Switch {
+                AppSwitch {
+                    theme: root.theme
                     anchors.verticalCenter: parent.verticalCenter
                     width: 60
                     checked: root.media !== null && root.media.uploadExcluded

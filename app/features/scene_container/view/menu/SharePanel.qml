@@ -83,7 +83,8 @@ MenuScaffold {
                             color: root.theme.onSurfaceVariant
                         }
                     }
-                    Switch {
+                    AppSwitch {
+                        theme: root.theme
                         id: releaseSwitch
                         anchors.verticalCenter: parent.verticalCenter
                         checked: root.release.released
@@ -121,7 +122,8 @@ MenuScaffold {
                         font.weight: Font.DemiBold
                         color: root.theme.onSurface
                     }
-                    Switch {
+                    AppSwitch {
+                        theme: root.theme
                         id: audioSwitch
                         anchors.verticalCenter: parent.verticalCenter
                         checked: root.release.audio

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Zavro
 
-// The switch of a settings row, drawn in the theme's colours.
+// A switch in the theme's colours, without a label of its own.
 Switch {
     id: root
 
