@@ -100,6 +100,17 @@ protected:
                                 Qt::NoModifier);
         QTest::qWait(30);
     }
+    /// Fills the sign-up form of Jo, accepts the terms, sends it and waits for the error shown.
+    void signUpAsJoUntilAnError()
+    {
+        type(QStringLiteral("login.account_sheet.display_name_field"), QStringLiteral("Jo Coach"));
+        type(QStringLiteral("login.account_sheet.email_field"), QStringLiteral("jo@club.de"));
+        type(QStringLiteral("login.account_sheet.password_field"), QStringLiteral("secret12"));
+        click(QStringLiteral("login.account_sheet.tc_checkbox"));
+        click(QStringLiteral("login.account_sheet.submit_button"));
+        ASSERT_TRUE(runUntil([&] { return !sheet().errorText().isEmpty(); }, 5s));
+        QTest::qWait(100);
+    }
     QString textOf(const QString &key) const
     {
         auto *found = item(key);
@@ -223,13 +234,7 @@ TEST_F(AccountSheetsViewTest, ATakenEmailShowsItsTextAndSwitchesToSignIn)
 {
     m_auth->signUpAnswer = Failure::emailTaken();
     open("de", false, AccountMode::signUp);
-    type(QStringLiteral("login.account_sheet.display_name_field"), QStringLiteral("Jo Coach"));
-    type(QStringLiteral("login.account_sheet.email_field"), QStringLiteral("jo@club.de"));
-    type(QStringLiteral("login.account_sheet.password_field"), QStringLiteral("secret12"));
-    click(QStringLiteral("login.account_sheet.tc_checkbox"));
-    click(QStringLiteral("login.account_sheet.submit_button"));
-    ASSERT_TRUE(runUntil([&] { return !sheet().errorText().isEmpty(); }, 5s));
-    QTest::qWait(100);
+    ASSERT_NO_FATAL_FAILURE(signUpAsJoUntilAnError());
     EXPECT_EQ(textOf(QStringLiteral("login.account_sheet.error")).isEmpty(), false);
     EXPECT_EQ(sheet().errorText(),
               QStringLiteral("Diese E-Mail ist bereits vergeben. Wechsle zu „Anmelden“."));
@@ -442,13 +447,7 @@ TEST_F(AccountSheetsViewTest, TheServersFieldErrorsShowInTheServersOrderAndTheFo
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         open("de", dark, AccountMode::signUp);
-        type(QStringLiteral("login.account_sheet.display_name_field"), QStringLiteral("Jo Coach"));
-        type(QStringLiteral("login.account_sheet.email_field"), QStringLiteral("jo@club.de"));
-        type(QStringLiteral("login.account_sheet.password_field"), QStringLiteral("secret12"));
-        click(QStringLiteral("login.account_sheet.tc_checkbox"));
-        click(QStringLiteral("login.account_sheet.submit_button"));
-        ASSERT_TRUE(runUntil([&] { return !sheet().errorText().isEmpty(); }, 5s));
-        QTest::qWait(100);
+        ASSERT_NO_FATAL_FAILURE(signUpAsJoUntilAnError());
         EXPECT_EQ(
             sheet().errorText(),
             QStringLiteral("Das Passwort ist zu häufig.\nDiese Domain nimmt keine Mails an."));
