@@ -43,6 +43,8 @@ public:
     void push(std::string location);
     /// Closes the top pushed page; the pages placed by go stay.
     void pop();
+    /// Whether `pop` would close a page: the top page was pushed, not placed by go.
+    bool canPop() const { return !m_pages.empty() && m_pages.back().pushed; }
     /// Re-runs the redirect on the current location (the application state changed).
     void refresh();
     /// Called by the view once the unknown-location page has been drawn: goes home when that page

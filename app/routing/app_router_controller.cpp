@@ -37,6 +37,11 @@ int AppRouterController::depth() const
     return int(m_router->pages().size());
 }
 
+bool AppRouterController::canPop() const
+{
+    return m_router->canPop();
+}
+
 void AppRouterController::go(const QString &location)
 {
     m_router->go(location.toStdString());

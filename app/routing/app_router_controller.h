@@ -31,6 +31,8 @@ public:
     QString routeName() const;
     bool showsUnknownLocation() const;
     int depth() const;
+    /// Whether `pop` would close a page; a page placed by go (a link, a start) has none to pop.
+    bool canPop() const;
 
     Q_INVOKABLE void go(const QString &location);
     Q_INVOKABLE void push(const QString &location);

@@ -158,7 +158,7 @@ RosterClaimLandingServices RosterClaimLandingHost::servicesFrom(ServiceLocator &
     services.close = [routes] {
         if (!routes)
             return;
-        if (routes->depth() > 1)
+        if (routes->canPop())
             routes->pop();
         else
             routes->go(QStringLiteral("/home"));

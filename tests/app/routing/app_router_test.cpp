@@ -47,6 +47,20 @@ TEST(AppRouter, APushedSettingsPageIsTheCurrentLocationUntilItCloses)
     EXPECT_EQ(router.pages(), pages);
 }
 
+TEST(AppRouter, OnlyAPushedPageCanBePoppedSoALinkedPageLeavesByGoing)
+{
+    // A share link places its workspace with go: home lies under it, but there is nothing to
+    // pop, and a back button that pops would do nothing.
+    AppRouter router("/home", nullptr);
+    router.go(SceneContainerRoute{"session:e1:s1"}.location());
+    EXPECT_EQ(router.pages().size(), 2u);
+    EXPECT_FALSE(router.canPop());
+    router.push(SettingsRoute{}.location());
+    EXPECT_TRUE(router.canPop());
+    router.pop();
+    EXPECT_FALSE(router.canPop());
+}
+
 TEST(AppRouter, RedirectsRunOnTheInitialLocationOnNavigationAndOnRefresh)
 {
     std::vector<std::string> known{"e1"};

@@ -138,7 +138,7 @@ void WorkspaceRouteHost::rebuild()
             [self](const std::string &entityId) {
                 if (!self || !self->m_router)
                     return;
-                if (self->m_router->depth() > 1)
+                if (self->m_router->canPop())
                     self->m_router->pop();
                 else
                     self->m_router->go(QString::fromStdString(EntityRoute{entityId}.location()));
@@ -164,7 +164,8 @@ void WorkspaceRouteHost::leave()
 {
     if (!m_router)
         return;
-    if (m_router->depth() > 1)
+    // A workspace placed by go (a share link) has nothing under it to pop back to.
+    if (m_router->canPop())
         m_router->pop();
     else
         m_router->go(QString::fromStdString(HomeRoute{}.location()));
