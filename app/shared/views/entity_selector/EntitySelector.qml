@@ -68,6 +68,8 @@ Item {
         id: menu
         objectName: "shared.entity_selector.menu"
         y: trigger.height + 4
+        // Kept inside the window: the selector sits at the window's right edge.
+        margins: 8
         width: root.menuWidth
         height: Math.min(list.contentHeight + topPadding + bottomPadding, 360)
         padding: 6
