@@ -81,7 +81,6 @@ void BM_MeshConnects(benchmark::State &state)
     stack->microphone = "audiotestsrc is-live=true wave=sine";
     stack->output = "fakesink sync=false";
     stack->localAddresses = {"127.0.0.1"};
-    stack->echoCancellation = false;
     for (auto _ : state) {
         // The members' engines with their microphones are ready before the roster arrives.
         state.PauseTiming();
@@ -90,8 +89,9 @@ void BM_MeshConnects(benchmark::State &state)
             mesh->members.push_back({"peer-" + std::to_string(i), "P", false});
         for (int i = 0; i < n; ++i) {
             WebRtcVoiceEngineOptions options;
-            options.peerConnectionFactory = gstPeerConnectionFactory(stack);
-            options.microphoneFactory = gstMicrophoneFactory(stack);
+            auto factories = gstVoiceFactories(stack);
+            options.peerConnectionFactory = std::move(factories.peerConnections);
+            options.microphoneFactory = std::move(factories.microphone);
             auto engine = WebRtcVoiceEngine::create(std::move(options));
             const auto self = mesh->members[i].peerId;
             std::weak_ptr<Mesh> weak = mesh;

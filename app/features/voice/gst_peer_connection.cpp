@@ -12,7 +12,9 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <map>
 #include <mutex>
 
 namespace zavro {
@@ -40,18 +42,6 @@ void ensureGst()
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
 }
-
-/// What the streaming threads may touch: fixed after construction, the level totals behind a
-/// lock. Freed only after the pipeline has stopped.
-struct GstPeerMedia
-{
-    GstElement *pipeline = nullptr;
-    std::string output;
-    std::mutex lock;
-    bool receiving = false;
-    double totalEnergy = 0;
-    double totalDuration = 0;
-};
 
 /// What main-thread callbacks reach; gone when the connection closes.
 struct GstPeerShared
@@ -130,6 +120,177 @@ void onIceConnectionState(GObject *object, GParamSpec *, gpointer data)
     });
 }
 
+class GstVoiceHub;
+
+/// What the streaming threads of one connection may touch: the level totals, and the elements
+/// they add for what arrives, behind a lock. Freed only after those elements have stopped.
+struct GstPeerMedia
+{
+    GstVoiceHub *hub = nullptr;
+    std::mutex lock;
+    bool closed = false;
+    /// The totals have their own lock: the bus handler takes it under the meter map's lock,
+    /// while a new branch takes the meter map's lock under `lock`.
+    std::mutex totalsLock;
+    bool receiving = false;
+    double totalEnergy = 0;
+    double totalDuration = 0;
+    /// The decoders and play branches added for incoming audio, and the mixer pads they feed.
+    std::vector<GstElement *> incoming;
+    std::vector<GstPad *> mixerPads;
+};
+
+/// The one pipeline of an engine. It holds the microphone branch, whose encoded audio a tee
+/// hands to every connection, each connection's webrtcbin, and one mixer that plays all that
+/// arrives through the echo probe the microphone's echo canceller listens to. One pipeline
+/// means one open microphone, one encoder and one output however many peers there are.
+class GstVoiceHub
+{
+public:
+    explicit GstVoiceHub(std::shared_ptr<const GstVoiceOptions> options)
+        : options(std::move(options))
+    {
+        ensureGst();
+        static std::atomic<int> counter{0};
+        probeName = "zavro-echo-probe-" + std::to_string(++counter);
+        // A silent live source keeps the mixer, and so the echo probe, running while no one
+        // talks. The mixer waits long enough for branches plugged in later, whose jitter
+        // buffers add latency the first latency query did not see. The mixer is the
+        // pipeline's own child, so the branches of every connection can link to it.
+        const std::string description =
+            "audiotestsrc wave=silence is-live=true ! " + std::string(rawCaps) +
+            " ! audiomixer name=mix min-upstream-latency=" + std::to_string(mixerLatency) + " ! " +
+            rawCaps + " ! webrtcechoprobe name=" + probeName +
+            " ! audioconvert ! audioresample ! " + this->options->output;
+        GError *error = nullptr;
+        GstElement *parsed = gst_parse_launch(description.c_str(), &error);
+        if (parsed && GST_IS_PIPELINE(parsed))
+            pipeline = parsed;
+        else if (parsed)
+            gst_object_unref(gst_object_ref_sink(parsed));
+        fan = pipeline ? gst_element_factory_make("tee", nullptr) : nullptr;
+        if (!pipeline || !fan) {
+            const std::string text = error ? error->message : "missing elements";
+            if (error)
+                g_error_free(error);
+            release();
+            throw std::runtime_error("voice output: " + text);
+        }
+        if (error)
+            g_error_free(error);
+        g_object_set(fan, "allow-not-linked", TRUE, nullptr);
+        gst_bin_add(GST_BIN(pipeline), fan);
+        mixer = gst_bin_get_by_name(GST_BIN(pipeline), "mix");
+        GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline));
+        gst_bus_set_sync_handler(bus, onBusMessage, this, nullptr);
+        gst_object_unref(bus);
+        if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+            release();
+            throw std::runtime_error("the voice output does not start");
+        }
+    }
+    ~GstVoiceHub() { release(); }
+    GstVoiceHub(const GstVoiceHub &) = delete;
+    GstVoiceHub &operator=(const GstVoiceHub &) = delete;
+
+    /// Builds the microphone branch into the tee; returns its `volume` (referenced), or a
+    /// failure when the description does not parse or the device does not start. A second
+    /// microphone replaces the first.
+    Result<GstElement *> openMicrophone(const std::string &source)
+    {
+        closeMicrophone();
+        const std::string dsp = std::string("webrtcdsp probe=") + probeName +
+                                " echo-cancel=" + (options->echoCancellation ? "true" : "false") +
+                                " noise-suppression=true gain-control=true";
+        const std::string description =
+            source + " ! audioconvert ! audioresample ! " + rawCaps + " ! " + dsp +
+            " ! volume name=mute ! audioconvert ! opusenc ! rtpopuspay pt=111 ! capsfilter "
+            "caps=\"" +
+            rtpCaps + "\"";
+        GError *error = nullptr;
+        GstElement *bin = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
+        if (!bin) {
+            std::string text = error ? error->message : "unknown";
+            if (error)
+                g_error_free(error);
+            return Failure::notAvailable("microphone", text);
+        }
+        gst_bin_add(GST_BIN(pipeline), bin);
+        if (!gst_element_link(bin, fan) || gst_element_sync_state_with_parent(bin) == FALSE ||
+            gst_element_get_state(bin, nullptr, nullptr, 0) == GST_STATE_CHANGE_FAILURE) {
+            gst_element_set_state(bin, GST_STATE_NULL);
+            gst_bin_remove(GST_BIN(pipeline), bin);
+            return Failure::notAvailable("microphone", "the microphone does not start");
+        }
+        microphone = bin;
+        return gst_bin_get_by_name(GST_BIN(bin), "mute");
+    }
+
+    /// Stops the microphone branch and so frees the device; the connections keep their
+    /// branches and send nothing.
+    void closeMicrophone(GstElement *only = nullptr)
+    {
+        if (!microphone || (only && only != microphone))
+            return;
+        gst_element_set_state(microphone, GST_STATE_NULL);
+        gst_element_unlink(microphone, fan);
+        gst_bin_remove(GST_BIN(pipeline), microphone);
+        microphone = nullptr;
+    }
+
+    void meter(GstElement *level, GstPeerMedia *media)
+    {
+        std::lock_guard guard(lock);
+        meters[level] = media;
+    }
+    void forgetMeters(const GstPeerMedia *media)
+    {
+        std::lock_guard guard(lock);
+        std::erase_if(meters, [media](const auto &entry) { return entry.second == media; });
+    }
+
+    /// A branch plugged in later may add latency; the pipeline is told to look again.
+    void recalculateLatency()
+    {
+        GstElement *target = GST_ELEMENT(gst_object_ref(pipeline));
+        toMain([target] {
+            gst_bin_recalculate_latency(GST_BIN(target));
+            gst_object_unref(target);
+        });
+    }
+
+    const std::shared_ptr<const GstVoiceOptions> options;
+    std::string probeName;
+    GstElement *pipeline = nullptr;
+    GstElement *mixer = nullptr;
+    GstElement *fan = nullptr;
+    GstElement *microphone = nullptr;
+
+private:
+    static constexpr const char *rawCaps = "audio/x-raw,format=S16LE,rate=48000,channels=1";
+    static constexpr guint64 mixerLatency = 300 * GST_MSECOND;
+
+    static GstBusSyncReply onBusMessage(GstBus *, GstMessage *message, gpointer data);
+
+    void release()
+    {
+        if (!pipeline)
+            return;
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline));
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+        if (mixer)
+            gst_object_unref(mixer);
+        gst_object_unref(pipeline);
+        pipeline = mixer = fan = microphone = nullptr;
+    }
+
+    std::mutex lock;
+    std::map<GstElement *, GstPeerMedia *> meters;
+};
+
+/// The play branch of one incoming stream: decoded audio, metered, into the shared mixer.
 void onDecodedPad(GstElement *, GstPad *pad, gpointer data)
 {
     auto *media = static_cast<GstPeerMedia *>(data);
@@ -141,22 +302,41 @@ void onDecodedPad(GstElement *, GstPad *pad, gpointer data)
     if (!audio)
         return;
     const std::string description =
-        "queue ! audioconvert ! audioresample ! level post-messages=true interval=100000000 ! " +
-        media->output;
+        "queue ! audioconvert ! audioresample ! level name=level post-messages=true "
+        "interval=100000000 ! audioconvert ! audioresample ! "
+        "capsfilter caps=audio/x-raw,format=S16LE,rate=48000,channels=1";
     GError *error = nullptr;
-    GstElement *sinkBin = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
-    if (!sinkBin) {
+    GstElement *branch = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
+    if (!branch) {
         if (error)
             g_error_free(error);
         return;
     }
-    gst_bin_add(GST_BIN(media->pipeline), sinkBin);
-    gst_element_sync_state_with_parent(sinkBin);
-    GstPad *sink = gst_element_get_static_pad(sinkBin, "sink");
-    gst_pad_link(pad, sink);
-    gst_object_unref(sink);
+    GstVoiceHub *hub = media->hub;
     std::lock_guard guard(media->lock);
-    media->receiving = true;
+    if (media->closed) {
+        gst_object_unref(gst_object_ref_sink(branch));
+        return;
+    }
+    GstElement *level = gst_bin_get_by_name(GST_BIN(branch), "level");
+    hub->meter(level, media);
+    gst_object_unref(level);
+    gst_bin_add(GST_BIN(hub->pipeline), branch);
+    GstPad *mixerPad = gst_element_request_pad_simple(hub->mixer, "sink_%u");
+    GstPad *out = gst_element_get_static_pad(branch, "src");
+    gst_pad_link(out, mixerPad);
+    gst_object_unref(out);
+    gst_element_sync_state_with_parent(branch);
+    GstPad *in = gst_element_get_static_pad(branch, "sink");
+    gst_pad_link(pad, in);
+    gst_object_unref(in);
+    media->incoming.push_back(branch);
+    media->mixerPads.push_back(mixerPad);
+    {
+        std::lock_guard totals(media->totalsLock);
+        media->receiving = true;
+    }
+    hub->recalculateLatency();
 }
 
 void onIncomingPad(GstElement *, GstPad *pad, gpointer data)
@@ -164,20 +344,24 @@ void onIncomingPad(GstElement *, GstPad *pad, gpointer data)
     if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
         return;
     auto *media = static_cast<GstPeerMedia *>(data);
+    std::lock_guard guard(media->lock);
+    if (media->closed)
+        return;
     GstElement *decode = gst_element_factory_make("decodebin", nullptr);
     if (!decode)
         return;
     g_signal_connect(decode, "pad-added", G_CALLBACK(onDecodedPad), media);
-    gst_bin_add(GST_BIN(media->pipeline), decode);
+    gst_bin_add(GST_BIN(media->hub->pipeline), decode);
     gst_element_sync_state_with_parent(decode);
     GstPad *sink = gst_element_get_static_pad(decode, "sink");
     gst_pad_link(pad, sink);
     gst_object_unref(sink);
+    media->incoming.push_back(decode);
 }
 
-GstBusSyncReply onBusMessage(GstBus *, GstMessage *message, gpointer data)
+GstBusSyncReply GstVoiceHub::onBusMessage(GstBus *, GstMessage *message, gpointer data)
 {
-    auto *media = static_cast<GstPeerMedia *>(data);
+    auto *hub = static_cast<GstVoiceHub *>(data);
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT) {
         const GstStructure *s = gst_message_get_structure(message);
         if (s && gst_structure_has_name(s, "level")) {
@@ -195,10 +379,18 @@ GstBusSyncReply onBusMessage(GstBus *, GstMessage *message, gpointer data)
             gst_structure_get_clock_time(s, "duration", &duration);
             const double seconds = static_cast<double>(duration) / GST_SECOND;
             const double amplitude = std::isfinite(loudest) ? std::pow(10.0, loudest / 20.0) : 0.0;
-            std::lock_guard guard(media->lock);
-            media->totalEnergy += amplitude * amplitude * seconds;
-            media->totalDuration += seconds;
+            // The meter map is held while the totals change, so a closing connection cannot
+            // free them in between.
+            std::lock_guard guard(hub->lock);
+            const auto it = hub->meters.find(GST_ELEMENT(GST_MESSAGE_SRC(message)));
+            if (it != hub->meters.end()) {
+                std::lock_guard totals(it->second->totalsLock);
+                it->second->totalEnergy += amplitude * amplitude * seconds;
+                it->second->totalDuration += seconds;
+            }
         }
+    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_LATENCY) {
+        hub->recalculateLatency();
     } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
         GError *error = nullptr;
         gst_message_parse_error(message, &error, nullptr);
@@ -255,98 +447,100 @@ void freeWaiter(gpointer data)
     delete static_cast<PromiseWaiter *>(data);
 }
 
-/// One microphone track: the `volume` elements of every connection that carries it.
+/// The members meet on one network by host candidates, so the agent asks no router for a
+/// port mapping: that search multicasts on every interface and holds gathering back for
+/// seconds.
+void withoutUpnp(GObject *ice)
+{
+    if (!g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent"))
+        return;
+    GObject *agent = nullptr;
+    g_object_get(ice, "agent", &agent, nullptr);
+    if (!agent)
+        return;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(agent), "upnp"))
+        g_object_set(agent, "upnp", FALSE, nullptr);
+    g_object_unref(agent);
+}
+
+/// The microphone's one track: muting it mutes the branch every connection is fed from.
 class GstMicTrack final : public VoiceAudioTrack
 {
 public:
-    ~GstMicTrack() override { forgetAll(); }
+    explicit GstMicTrack(GstElement *volume) : m_volume(volume) { apply(); }
+    ~GstMicTrack() override { gst_object_unref(m_volume); }
+    GstMicTrack(const GstMicTrack &) = delete;
+    GstMicTrack &operator=(const GstMicTrack &) = delete;
     void setEnabled(bool enabled) override
     {
         m_enabled = enabled;
-        for (auto *volume : m_volumes)
-            g_object_set(volume, "mute", !enabled, nullptr);
+        apply();
     }
     bool enabled() const override { return m_enabled; }
-    void stop() override
-    {
-        setEnabled(false);
-        forgetAll();
-    }
-    void carry(GstElement *volume)
-    {
-        gst_object_ref(volume);
-        g_object_set(volume, "mute", !m_enabled, nullptr);
-        m_volumes.push_back(volume);
-    }
-    void forget(GstElement *volume)
-    {
-        const auto it = std::find(m_volumes.begin(), m_volumes.end(), volume);
-        if (it == m_volumes.end())
-            return;
-        gst_object_unref(*it);
-        m_volumes.erase(it);
-    }
+    void stop() override { setEnabled(false); }
 
 private:
-    void forgetAll()
-    {
-        for (auto *volume : m_volumes)
-            gst_object_unref(volume);
-        m_volumes.clear();
-    }
+    void apply() { g_object_set(m_volume, "mute", !m_enabled, nullptr); }
     bool m_enabled = true;
-    std::vector<GstElement *> m_volumes;
+    GstElement *m_volume;
 };
 
 class GstMicStream final : public VoiceMediaStream
 {
 public:
-    explicit GstMicStream(std::string description) : description(std::move(description)) {}
+    GstMicStream(std::shared_ptr<GstVoiceHub> hub, GstElement *volume)
+        : hub(std::move(hub)), track(std::make_shared<GstMicTrack>(volume)),
+          m_branch(this->hub->microphone)
+    {}
     std::vector<std::shared_ptr<VoiceAudioTrack>> audioTracks() const override { return {track}; }
-    void release() override { track->stop(); }
-    const std::string description;
-    std::shared_ptr<GstMicTrack> track = std::make_shared<GstMicTrack>();
+    void release() override
+    {
+        track->stop();
+        hub->closeMicrophone(m_branch);
+    }
+    const std::shared_ptr<GstVoiceHub> hub;
+    const std::shared_ptr<GstMicTrack> track;
+
+private:
+    GstElement *m_branch;
 };
 
 class GstPeerConnection final : public VoicePeerConnection
 {
 public:
-    explicit GstPeerConnection(std::shared_ptr<const GstVoiceOptions> options)
-        : m_options(std::move(options)), m_shared(std::make_shared<GstPeerShared>())
+    explicit GstPeerConnection(std::shared_ptr<GstVoiceHub> hub)
+        : m_hub(std::move(hub)), m_shared(std::make_shared<GstPeerShared>())
     {
-        ensureGst();
         m_media = std::make_unique<GstPeerMedia>();
-        m_media->output = m_options->output;
-        m_media->pipeline = gst_pipeline_new(nullptr);
+        m_media->hub = m_hub.get();
         m_webrtc = gst_element_factory_make("webrtcbin", nullptr);
-        if (!m_media->pipeline || !m_webrtc)
+        if (!m_webrtc)
             throw std::runtime_error("GStreamer has no webrtcbin");
         gst_util_set_object_arg(G_OBJECT(m_webrtc), "bundle-policy", "max-bundle");
-        gst_bin_add(GST_BIN(m_media->pipeline), m_webrtc);
-        GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(m_media->pipeline));
-        gst_bus_set_sync_handler(bus, onBusMessage, m_media.get(), nullptr);
-        gst_object_unref(bus);
         connectWeak("on-ice-candidate", G_CALLBACK(onIceCandidate));
         connectWeak("notify::connection-state", G_CALLBACK(onConnectionState));
         connectWeak("notify::ice-connection-state", G_CALLBACK(onIceConnectionState));
         m_handlers.push_back(
             g_signal_connect(m_webrtc, "pad-added", G_CALLBACK(onIncomingPad), m_media.get()));
-        if (!m_options->localAddresses.empty()) {
-            GstWebRTCICE *ice = nullptr;
-            g_object_get(m_webrtc, "ice-agent", &ice, nullptr);
-            for (const auto &address : m_options->localAddresses) {
-                gboolean added = FALSE;
-                if (ice)
-                    g_signal_emit_by_name(ice, "add-local-ip-address", address.c_str(), &added);
-                if (!added)
-                    gstLog().warning("ICE cannot be kept to " + address);
-            }
+        gst_bin_add(GST_BIN(m_hub->pipeline), m_webrtc);
+        GstWebRTCICE *ice = nullptr;
+        g_object_get(m_webrtc, "ice-agent", &ice, nullptr);
+        for (const auto &address : m_hub->options->localAddresses) {
+            gboolean added = FALSE;
             if (ice)
-                gst_object_unref(ice);
+                g_signal_emit_by_name(ice, "add-local-ip-address", address.c_str(), &added);
+            if (!added)
+                gstLog().warning("ICE cannot be kept to " + address);
         }
-        gst_element_set_state(m_media->pipeline, GST_STATE_PLAYING);
+        if (ice) {
+            withoutUpnp(G_OBJECT(ice));
+            gst_object_unref(ice);
+        }
+        gst_element_sync_state_with_parent(m_webrtc);
     }
     ~GstPeerConnection() override { close(); }
+    GstPeerConnection(const GstPeerConnection &) = delete;
+    GstPeerConnection &operator=(const GstPeerConnection &) = delete;
 
     void setCallbacks(VoicePeerCallbacks callbacks) override
     {
@@ -364,44 +558,27 @@ public:
             gst_object_unref(transceiver);
     }
 
-    void addTrack(std::shared_ptr<VoiceAudioTrack> track,
+    void addTrack(std::shared_ptr<VoiceAudioTrack>,
                   std::shared_ptr<VoiceMediaStream> stream) override
     {
         auto mic = std::dynamic_pointer_cast<GstMicStream>(stream);
-        auto micTrack = std::dynamic_pointer_cast<GstMicTrack>(track);
-        if (!mic || !micTrack)
-            throw std::runtime_error("not a GStreamer microphone");
-        const std::string dsp = std::string("webrtcdsp echo-cancel=") +
-                                (m_options->echoCancellation ? "true" : "false") +
-                                " noise-suppression=true gain-control=true";
-        const std::string description =
-            mic->description +
-            " ! audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=1 ! " + dsp +
-            " ! volume name=mute ! audioconvert ! opusenc ! rtpopuspay pt=111 ! capsfilter "
-            "caps=\"" +
-            rtpCaps + "\"";
-        GError *error = nullptr;
-        GstElement *source = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
-        if (!source) {
-            std::string text = error ? error->message : "unknown";
-            if (error)
-                g_error_free(error);
-            throw std::runtime_error("microphone branch: " + text);
-        }
-        gst_bin_add(GST_BIN(m_media->pipeline), source);
-        GstPad *src = gst_element_get_static_pad(source, "src");
+        if (!mic || mic->hub != m_hub)
+            throw std::runtime_error("not this engine's microphone");
+        if (!m_webrtc || m_send)
+            throw std::runtime_error("the connection already sends, or is closed");
+        m_send = gst_element_factory_make("queue", nullptr);
+        gst_bin_add(GST_BIN(m_hub->pipeline), m_send);
+        gst_element_sync_state_with_parent(m_send);
+        m_fanPad = gst_element_request_pad_simple(m_hub->fan, "src_%u");
+        GstPad *queueIn = gst_element_get_static_pad(m_send, "sink");
+        gst_pad_link(m_fanPad, queueIn);
+        gst_object_unref(queueIn);
+        GstPad *queueOut = gst_element_get_static_pad(m_send, "src");
         GstPad *sink = gst_element_request_pad_simple(m_webrtc, "sink_%u");
-        gst_pad_link(src, sink);
-        gst_object_unref(src);
+        gst_pad_link(queueOut, sink);
+        gst_object_unref(queueOut);
         gst_object_unref(sink);
-        gst_element_sync_state_with_parent(source);
-        GstElement *volume = gst_bin_get_by_name(GST_BIN(source), "mute");
-        if (volume) {
-            micTrack->carry(volume);
-            m_volumes.emplace_back(micTrack, volume);
-        }
     }
-
     QCoro::Task<Result<VoiceSessionDescription>> createOffer(nlohmann::ordered_json) override
     {
         auto wait = ask("create-offer", "offer", nullptr);
@@ -437,7 +614,7 @@ public:
     {
         std::vector<VoiceStatsReport> reports;
         if (m_media) {
-            std::lock_guard guard(m_media->lock);
+            std::lock_guard guard(m_media->totalsLock);
             if (m_media->receiving)
                 reports.push_back({"inbound-rtp",
                                    {{"kind", "audio"},
@@ -447,6 +624,9 @@ public:
         co_return reports;
     }
 
+    /// Takes this connection's elements out of the shared pipeline, which plays on: first
+    /// the feed from the tee, then what arrives, downstream before upstream so no thread
+    /// stays blocked on a branch that is stopping.
     void close() override
     {
         if (!m_media)
@@ -455,18 +635,40 @@ public:
         for (auto id : m_handlers)
             g_signal_handler_disconnect(m_webrtc, id);
         m_handlers.clear();
-        gst_element_set_state(m_media->pipeline, GST_STATE_NULL);
-        for (auto &[track, volume] : m_volumes) {
-            if (auto t = track.lock())
-                t->forget(volume);
-            gst_object_unref(volume);
+        std::vector<GstElement *> incoming;
+        std::vector<GstPad *> mixerPads;
+        {
+            std::lock_guard guard(m_media->lock);
+            m_media->closed = true;
+            incoming.swap(m_media->incoming);
+            mixerPads.swap(m_media->mixerPads);
         }
-        m_volumes.clear();
-        GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(m_media->pipeline));
-        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-        gst_object_unref(bus);
-        gst_object_unref(m_media->pipeline);
+        if (m_fanPad) {
+            GstPad *queueIn = gst_element_get_static_pad(m_send, "sink");
+            gst_pad_unlink(m_fanPad, queueIn);
+            gst_object_unref(queueIn);
+            gst_element_release_request_pad(m_hub->fan, m_fanPad);
+            gst_object_unref(m_fanPad);
+            m_fanPad = nullptr;
+        }
+        // Play branches come last in `incoming`'s order of creation; stop them first.
+        for (auto it = incoming.rbegin(); it != incoming.rend(); ++it)
+            gst_element_set_state(*it, GST_STATE_NULL);
+        for (auto *pad : mixerPads) {
+            gst_element_release_request_pad(m_hub->mixer, pad);
+            gst_object_unref(pad);
+        }
+        m_hub->forgetMeters(m_media.get());
+        gst_element_set_state(m_webrtc, GST_STATE_NULL);
+        if (m_send)
+            gst_element_set_state(m_send, GST_STATE_NULL);
+        for (auto *element : incoming)
+            gst_bin_remove(GST_BIN(m_hub->pipeline), element);
+        gst_bin_remove(GST_BIN(m_hub->pipeline), m_webrtc);
+        if (m_send)
+            gst_bin_remove(GST_BIN(m_hub->pipeline), m_send);
         m_webrtc = nullptr;
+        m_send = nullptr;
         m_media.reset();
     }
 
@@ -509,27 +711,52 @@ private:
         co_return co_await std::move(wait);
     }
 
-    std::shared_ptr<const GstVoiceOptions> m_options;
+    std::shared_ptr<GstVoiceHub> m_hub;
     std::shared_ptr<GstPeerShared> m_shared;
     std::unique_ptr<GstPeerMedia> m_media;
     GstElement *m_webrtc = nullptr;
+    /// The queue between the tee and webrtcbin, and the tee's pad that feeds it, when sending.
+    GstElement *m_send = nullptr;
+    GstPad *m_fanPad = nullptr;
     std::vector<gulong> m_handlers;
-    std::vector<std::pair<std::weak_ptr<GstMicTrack>, GstElement *>> m_volumes;
 };
 
-QCoro::Task<Result<std::shared_ptr<VoiceMediaStream>>> openMicrophone(std::string description)
+/// The engine's hub, made by whichever factory needs it first and kept by the connections and
+/// the microphone stream, so the pipeline and the devices go with the last of them.
+class GstHubSlot
 {
-    ensureGst();
-    GError *error = nullptr;
-    GstElement *probe = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
-    if (!probe) {
-        std::string text = error ? error->message : "unknown";
-        if (error)
-            g_error_free(error);
-        co_return Failure::notAvailable("microphone", text);
+public:
+    explicit GstHubSlot(std::shared_ptr<const GstVoiceOptions> options)
+        : m_options(std::move(options))
+    {}
+    std::shared_ptr<GstVoiceHub> hub()
+    {
+        auto hub = m_hub.lock();
+        if (!hub) {
+            hub = std::make_shared<GstVoiceHub>(m_options);
+            m_hub = hub;
+        }
+        return hub;
     }
-    gst_object_unref(gst_object_ref_sink(probe));
-    co_return std::shared_ptr<VoiceMediaStream>(std::make_shared<GstMicStream>(description));
+
+private:
+    std::shared_ptr<const GstVoiceOptions> m_options;
+    std::weak_ptr<GstVoiceHub> m_hub;
+};
+
+QCoro::Task<Result<std::shared_ptr<VoiceMediaStream>>>
+openMicrophone(std::shared_ptr<GstHubSlot> slot)
+{
+    std::shared_ptr<GstVoiceHub> hub;
+    try {
+        hub = slot->hub();
+    } catch (const std::exception &error) {
+        co_return Failure::notAvailable("microphone", error.what());
+    }
+    const auto volume = hub->openMicrophone(hub->options->microphone);
+    if (!volume)
+        co_return volume.failure();
+    co_return std::shared_ptr<VoiceMediaStream>(std::make_shared<GstMicStream>(hub, *volume));
 }
 
 } // namespace
@@ -537,8 +764,8 @@ QCoro::Task<Result<std::shared_ptr<VoiceMediaStream>>> openMicrophone(std::strin
 bool gstVoiceAvailable()
 {
     ensureGst();
-    for (const char *name :
-         {"webrtcbin", "webrtcdsp", "opusenc", "rtpopuspay", "level", "decodebin", "volume"}) {
+    for (const char *name : {"webrtcbin", "webrtcdsp", "opusenc", "rtpopuspay", "level",
+                             "decodebin", "volume", "audiomixer", "webrtcechoprobe", "tee"}) {
         GstElementFactory *factory = gst_element_factory_find(name);
         if (!factory)
             return false;
@@ -547,16 +774,16 @@ bool gstVoiceAvailable()
     return true;
 }
 
-VoicePeerConnectionFactory gstPeerConnectionFactory(std::shared_ptr<const GstVoiceOptions> options)
+GstVoiceFactories gstVoiceFactories(std::shared_ptr<const GstVoiceOptions> options)
 {
-    return [options](const nlohmann::ordered_json &) -> std::shared_ptr<VoicePeerConnection> {
-        return std::make_shared<GstPeerConnection>(options);
+    auto slot = std::make_shared<GstHubSlot>(std::move(options));
+    GstVoiceFactories factories;
+    factories.peerConnections =
+        [slot](const nlohmann::ordered_json &) -> std::shared_ptr<VoicePeerConnection> {
+        return std::make_shared<GstPeerConnection>(slot->hub());
     };
-}
-
-VoiceMicrophoneFactory gstMicrophoneFactory(std::shared_ptr<const GstVoiceOptions> options)
-{
-    return [options](nlohmann::ordered_json) { return openMicrophone(options->microphone); };
+    factories.microphone = [slot](nlohmann::ordered_json) { return openMicrophone(slot); };
+    return factories;
 }
 
 } // namespace zavro

@@ -15,20 +15,26 @@ struct GstVoiceOptions
     std::string microphone = "autoaudiosrc";
     std::string output = "autoaudiosink";
     std::vector<std::string> localAddresses;
-    /// Echo cancellation needs an echo probe on the played audio; each connection plays its own
-    /// branch, so it stays off until the output is mixed in one place (noise suppression and
-    /// gain stay on).
-    bool echoCancellation = false;
+    /// Cancels what the output plays from the microphone's signal (noise suppression and gain
+    /// are always on).
+    bool echoCancellation = true;
 };
 
 /// Whether GStreamer has every element the voice stack needs (webrtcbin, webrtcdsp, opus).
 bool gstVoiceAvailable();
 
-/// Connections over `webrtcbin`: the microphone branch (`webrtcdsp` for echo cancellation,
-/// noise suppression and gain, `volume` for muting, `opusenc`) feeds each connection, and what
-/// arrives is decoded, metered by `level` (its energy totals stand in for the stats webrtcbin
-/// lacks) and played. Every callback is handed to the main thread.
-VoicePeerConnectionFactory gstPeerConnectionFactory(std::shared_ptr<const GstVoiceOptions> options);
-VoiceMicrophoneFactory gstMicrophoneFactory(std::shared_ptr<const GstVoiceOptions> options);
+struct GstVoiceFactories
+{
+    VoicePeerConnectionFactory peerConnections;
+    VoiceMicrophoneFactory microphone;
+};
+
+/// One engine's connections and microphone over `webrtcbin`, sharing one pipeline: the
+/// microphone branch (`webrtcdsp` for echo cancellation, noise suppression and gain, `volume`
+/// for muting, `opusenc`) is encoded once and fanned out to every connection; what arrives is
+/// decoded, metered by `level` (its energy totals stand in for the stats webrtcbin lacks),
+/// mixed and played through the echo probe. The pipeline lives as long as any connection or the
+/// microphone stream. Every callback is handed to the main thread.
+GstVoiceFactories gstVoiceFactories(std::shared_ptr<const GstVoiceOptions> options);
 
 } // namespace zavro

@@ -9,9 +9,9 @@ std::shared_ptr<WebRtcVoiceEngine> makeDesktopVoiceEngine()
 {
     WebRtcVoiceEngineOptions options;
     if (gstVoiceAvailable()) {
-        auto stack = std::make_shared<const GstVoiceOptions>();
-        options.peerConnectionFactory = gstPeerConnectionFactory(stack);
-        options.microphoneFactory = gstMicrophoneFactory(stack);
+        auto stack = gstVoiceFactories(std::make_shared<const GstVoiceOptions>());
+        options.peerConnectionFactory = std::move(stack.peerConnections);
+        options.microphoneFactory = std::move(stack.microphone);
     }
     return WebRtcVoiceEngine::create(std::move(options));
 }

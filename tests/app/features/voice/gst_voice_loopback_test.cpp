@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -52,7 +54,8 @@ protected:
         for (int i = 0; i < 50; ++i)
             QCoreApplication::processEvents();
     }
-    void join(VoiceApp &app, const std::string &name, double volume)
+    void join(VoiceApp &app, const std::string &name, double volume,
+              std::string output = "fakesink sync=false")
     {
         ZavroBoxConnectionOptions o;
         o.recorderUrl = m_box.baseUrl();
@@ -66,12 +69,12 @@ protected:
         auto stack = std::make_shared<GstVoiceOptions>();
         stack->microphone =
             "audiotestsrc is-live=true wave=sine freq=440 volume=" + std::to_string(volume);
-        stack->output = "fakesink sync=false";
+        stack->output = std::move(output);
         stack->localAddresses = {"127.0.0.1"};
-        stack->echoCancellation = false;
         WebRtcVoiceEngineOptions options;
-        options.peerConnectionFactory = gstPeerConnectionFactory(stack);
-        options.microphoneFactory = gstMicrophoneFactory(stack);
+        auto factories = gstVoiceFactories(stack);
+        options.peerConnectionFactory = std::move(factories.peerConnections);
+        options.microphoneFactory = std::move(factories.microphone);
         ActiveVoiceCubitDeps deps;
         deps.channelId = "ch-1";
         deps.channelName = "Staff";
@@ -98,8 +101,11 @@ protected:
 
 TEST_F(GstVoiceLoopbackTest, TwoEnginesTalkOverLoopbackOnly)
 {
+    // Ben's output is the mixed 16-bit mono audio his speakers would play.
+    QTemporaryDir dir;
+    const auto played = dir.filePath(QStringLiteral("played.raw")).toStdString();
     join(m_a, "Anna", 0.6);
-    join(m_b, "Ben", 0.6);
+    join(m_b, "Ben", 0.6, "filesink location=" + played);
     ASSERT_TRUE(runUntil(
         [&] {
             return m_a.cubit->state().ptt == PttState::Idle &&
@@ -115,6 +121,19 @@ TEST_F(GstVoiceLoopbackTest, TwoEnginesTalkOverLoopbackOnly)
     EXPECT_TRUE(runUntil([&] { return levelOf(m_b, m_a) > 0.05; }, 15s));
     m_a.cubit->releaseTalk();
     EXPECT_TRUE(runUntil([&] { return levelOf(m_b, m_a) == 0.0; }, 15s));
+
+    // What arrived went through the mixer to the output, not only to the meter.
+    QFile file(QString::fromStdString(played));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray samples = file.readAll();
+    int loudest = 0;
+    for (qsizetype i = 0; i + 1 < samples.size(); i += 2) {
+        const auto sample =
+            static_cast<std::int16_t>(static_cast<std::uint8_t>(samples[i]) |
+                                      (static_cast<std::uint8_t>(samples[i + 1]) << 8));
+        loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+    }
+    EXPECT_GT(loudest, 3000) << samples.size() << " bytes played";
 
     // Every candidate that went through the box was on 127.0.0.1.
     static const QRegularExpression address(QStringLiteral(R"((\d+\.\d+\.\d+\.\d+))"));
