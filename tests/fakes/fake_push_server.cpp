@@ -39,7 +39,7 @@ QSslCertificate certificate()
 
 } // namespace
 
-FakePushServer::FakePushServer(Transport transport)
+FakePushServer::FakePushServer(Transport transport, quint16 port)
     : m_server(std::make_unique<QWebSocketServer>(QStringLiteral("fake-push"),
                                                   transport == Transport::tls
                                                       ? QWebSocketServer::SecureMode
@@ -47,7 +47,7 @@ FakePushServer::FakePushServer(Transport transport)
 {
     connect(m_server.get(), &QWebSocketServer::newConnection, this, &FakePushServer::onConnection);
     if (transport == Transport::plain) {
-        m_server->listen(QHostAddress::LocalHost, 0);
+        m_server->listen(QHostAddress::LocalHost, port);
         return;
     }
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
@@ -55,7 +55,7 @@ FakePushServer::FakePushServer(Transport transport)
     ssl.setPrivateKey(QSslKey(QByteArray(kKeyPem), QSsl::Ec, QSsl::Pem));
     ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
     m_server->setSslConfiguration(ssl);
-    m_server->listen(QHostAddress::LocalHost, 0);
+    m_server->listen(QHostAddress::LocalHost, port);
 }
 
 FakePushServer::~FakePushServer()

@@ -33,7 +33,8 @@ public:
     };
 
     enum class Transport { tls, plain };
-    explicit FakePushServer(Transport transport = Transport::tls);
+    /// On `port` when given (nothing listens when it is taken: `port()` is 0), else a free one.
+    explicit FakePushServer(Transport transport = Transport::tls, quint16 port = 0);
     ~FakePushServer() override;
 
     quint16 port() const;

@@ -268,12 +268,14 @@ DemoWorld::DemoWorld(std::string fixturesDir) : m_fixturesDir(std::move(fixtures
     seedOrganisation();
     const auto camera = FakeBox::camera(1, "Tribüne", "rtsp://127.0.0.1:9/main");
     m_box.answerCameras(ordered_json::array({camera}));
-    m_box.answerRecordings(ordered_json::array(
-        {FakeBox::recording("rec-demo-live", camera, DemoIds::liveSession,
-                            isoTime(std::chrono::system_clock::now() - 5min), "live",
-                            m_storage.baseUrl() + "/hls/live/playlist.m3u8",
-                            m_storage.baseUrl() + "/hls/live/playlist.m3u8")}));
+    m_box.answerRecordings(
+        ordered_json::array({FakeBox::recording("rec-demo-live", camera, DemoIds::liveSession,
+                                                isoTime(std::chrono::system_clock::now() - 5min),
+                                                "live", m_box.baseUrl() + "/hls/live/playlist.m3u8",
+                                                m_box.baseUrl() + "/hls/live/playlist.m3u8")}));
     serveBoxAdministration();
+    m_box.emulateVoice(m_boxPush);
+    m_box.addVoiceChannel(DemoIds::liveSession, "Trainerteam", true);
 }
 
 void DemoWorld::serveBoxAdministration()
@@ -309,9 +311,7 @@ DemoWorld::~DemoWorld() = default;
 void DemoWorld::equipBoxWithTeamsAndRemotes()
 {
     // The administration the world already serves, under the box's own name.
-    auto admin = m_box.admin();
-    admin.name = "Halle Demo";
-    m_box.emulateAdminApi(admin);
+    m_box.admin().name = "Halle Demo";
     m_box.setHealthFields(
         {{"name", "Halle Demo"},
          {"entities", ordered_json::array({{{"id", DemoIds::firstTeam}, {"name", "U17"}},
@@ -716,15 +716,17 @@ void DemoWorld::serveVideos()
     for (const char *video : {DemoIds::firstCameraVideo, DemoIds::secondCameraVideo,
                               DemoIds::downloadedVideo, "live"}) {
         const auto base = std::string("/hls/") + video + "/";
+        // The live recording streams from the box itself, as a real one does.
+        FakeHttpPeer &server = std::string(video) == "live" ? m_box.peer() : m_storage;
         FakeReply list;
         list.headers = {{"content-type", "application/vnd.apple.mpegurl"}};
         list.body = QByteArray::fromStdString(playlist);
-        m_storage.script(base + "playlist.m3u8", list);
+        server.script(base + "playlist.m3u8", list);
         for (const auto &[name, bytes] : segments) {
             FakeReply segment;
             segment.headers = {{"content-type", "video/mp2t"}};
             segment.body = QByteArray::fromStdString(bytes);
-            m_storage.script(base + name, segment);
+            server.script(base + name, segment);
         }
     }
 }
@@ -786,6 +788,11 @@ std::string DemoWorld::summary() const
     text += "  object storage   " + m_storage.baseUrl() + "\n";
     text += "  recorder box     " + m_box.baseUrl() + " (" + m_box.recorderId() +
             "), admin password " + boxAdminPassword + "\n";
+    text += m_boxPush.port()
+                ? "  box WebSocket    ws://127.0.0.1:" + std::to_string(m_boxPush.port()) +
+                      " (box events, intercom \"Trainerteam\" in the live session)\n"
+                : std::string("  box WebSocket    port 6001 is taken: no box events, "
+                              "no intercom\n");
     text += "Organisation HSG Demo: teams U17 and U19, three sessions, " +
             std::to_string(m_seeded) + " changes\n";
     text +=

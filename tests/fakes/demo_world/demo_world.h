@@ -4,6 +4,7 @@
 #include "tests/fakes/fake_cloud_sync_server.h"
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/fakes/fake_identity_server.h"
+#include "tests/fakes/fake_push_server.h"
 
 #include <nlohmann/json.hpp>
 
@@ -135,6 +136,9 @@ private:
     FakeIdentityServer m_identity;
     FakeHttpPeer m_storage;
     FakeBox m_box{"box-demo-1"};
+    /// The box's own push server, on the fixed port the App opens the box WebSocket on; it
+    /// carries the box's events and the intercom's signals.
+    FakePushServer m_boxPush{FakePushServer::Transport::plain, 6001};
     std::size_t m_seeded = 0;
     std::vector<DemoAccount> m_signedUp;
     /// Serial numbers of the cloud's access tokens.

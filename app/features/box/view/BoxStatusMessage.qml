@@ -6,6 +6,7 @@ import Zavro
 Column {
     id: root
 
+    required property AppTheme theme
     required property string glyph
     required property string text
     property bool withDetails: false
@@ -32,9 +33,11 @@ Column {
         color: root.color
         font.pixelSize: 16
     }
-    Button {
+    AppButton {
         objectName: "box.status_overlay.failure_details_button"
         anchors.horizontalCenter: parent.horizontalCenter
+        theme: root.theme
+        variant: "outlined"
         visible: root.withDetails
         text: "Details"
         onClicked: root.detailsRequested()

@@ -19,6 +19,7 @@ Rectangle {
     color: "black"
 
     BoxStatusMessage {
+        theme: root.theme
         objectName: "box.video.not_connected"
         anchors.centerIn: parent
         visible: !root.connected
@@ -26,6 +27,7 @@ Rectangle {
         text: qsTr("Not connected to Zavro Box")
     }
     BoxStatusMessage {
+        theme: root.theme
         objectName: "box.video.no_cameras"
         anchors.centerIn: parent
         visible: root.connected && root.controller.pageBloc.cameraCount === 0
@@ -33,6 +35,7 @@ Rectangle {
         text: qsTr("No cameras available")
     }
     BoxStatusMessage {
+        theme: root.theme
         objectName: "box.video.select_hint"
         anchors.centerIn: parent
         visible: root.connected && root.controller.pageBloc.cameraCount > 0 && root.selection === ""
@@ -88,6 +91,7 @@ Rectangle {
             visible: root.controller.playerStatus === "failure"
             color: "black"
             BoxStatusMessage {
+                theme: root.theme
                 anchors.centerIn: parent
                 glyph: "error"
                 text: root.controller.playerFailureMessage
