@@ -21,7 +21,7 @@ CheckBox {
         radius: 4
         color: root.checked ? root.theme.primary : "transparent"
         border.width: root.checked ? 0 : 2
-        border.color: root.visualFocus ? root.theme.primary : root.theme.outline
+        border.color: root.visualFocus ? root.theme.primary : root.theme.onSurfaceVariant
         opacity: root.enabled ? 1 : 0.5
 
         MdiIcon {

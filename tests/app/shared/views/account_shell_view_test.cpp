@@ -249,7 +249,7 @@ TEST_F(AccountShellViewTest, MenusAndTheLogoutDialogInBothLanguagesAndThemes)
         click("shared.logout_dialog.delete_files_checkbox.box");
         EXPECT_EQ(box->property("color").value<QColor>().alpha(), 0);
         EXPECT_EQ(box->property("border").value<QObject *>()->property("color").value<QColor>(),
-                  theme.outline());
+                  theme.onSurfaceVariant());
         screenshot(QStringLiteral("logout_dialog_unticked_") + name);
         click("shared.logout_dialog.delete_files_checkbox.box");
         click(std::string(SharedViewKeys::logoutDialogCancelButton));
