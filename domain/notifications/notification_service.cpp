@@ -9,11 +9,12 @@ NotificationService::NotificationService(
 
 void NotificationService::notify(const ZavroNotification &notification)
 {
-    if (m_suppressed)
-        return;
     for (const auto &presenter : m_presenters) {
         if (presenter && presenter->accepts(notification)) {
-            presenter->present(notification);
+            if (m_suppressed)
+                presenter->withdrawOutdated(notification);
+            else
+                presenter->present(notification);
             return;
         }
     }

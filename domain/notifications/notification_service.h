@@ -17,6 +17,10 @@ public:
     /// Whether `notification` is of the kind this presenter shows.
     virtual bool accepts(const ZavroNotification &notification) const = 0;
     virtual void present(const ZavroNotification &notification) = 0;
+    /// Handed a notification of this kind while the service is suppressed, instead of
+    /// `present`: shows nothing new, but may take back a standing notice the notification has
+    /// made untrue (a "disconnected" warning once the link is back). Nothing by default.
+    virtual void withdrawOutdated(const ZavroNotification &) {}
 };
 
 /// A presenter of the kind `N` and its subtypes.
@@ -31,9 +35,14 @@ public:
     {
         present(static_cast<const N &>(notification));
     }
+    void withdrawOutdated(const ZavroNotification &notification) final
+    {
+        withdrawOutdated(static_cast<const N &>(notification));
+    }
 
 protected:
     virtual void present(const N &notification) = 0;
+    virtual void withdrawOutdated(const N &) {}
 };
 
 /// The one entry point for domain notifications: each goes to the first presenter, in the order
@@ -45,7 +54,9 @@ class NotificationService
 public:
     explicit NotificationService(std::vector<std::shared_ptr<NotificationPresenter>> presenters);
 
-    /// Dropped while suppressed, or when no presenter accepts it.
+    /// Dropped when no presenter accepts it. While suppressed, its presenter is only asked to
+    /// withdraw what it has made outdated, so that a sticky notice raised before a logout does not
+    /// outlive the state it reported.
     void notify(const ZavroNotification &notification);
     void suppress();
     void resume();

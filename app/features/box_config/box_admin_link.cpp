@@ -58,6 +58,17 @@ QCoro::Task<std::optional<BoxAdminSession>> BoxAdminLink::session() const
     co_return BoxAdminSession{*token, *base};
 }
 
+QCoro::Task<std::optional<BoxAdminSession>>
+BoxAdminLink::beginAction(std::shared_ptr<bool> alive, std::function<void()> begin) const
+{
+    auto finding = session();
+    auto found = co_await std::move(finding);
+    if (!*alive || !found)
+        co_return std::nullopt;
+    begin();
+    co_return found;
+}
+
 BoxAdminLink BoxAdminLink::of(ServiceLocator &locator, ZavroBoxBloc *box)
 {
     QPointer<ZavroBoxBloc> guarded(box);

@@ -47,6 +47,12 @@ struct BoxAdminLink
 
     /// Base URL and token together; none when either is missing.
     QCoro::Task<std::optional<BoxAdminSession>> session() const;
+    /// The start of an action of a page's container: the session, when the page is still open
+    /// once it has been looked up (`alive`) and the box gave one; `begin` (the page marking
+    /// itself busy) has then run, before the action sends anything. None, and nothing marked,
+    /// otherwise.
+    QCoro::Task<std::optional<BoxAdminSession>> beginAction(std::shared_ptr<bool> alive,
+                                                            std::function<void()> begin) const;
     /// Over the App's box state and services.
     static BoxAdminLink of(ServiceLocator &locator, ZavroBoxBloc *box);
 };

@@ -87,19 +87,20 @@ QCoro::Task<> BoxSettingsCubit::saveNameAndEmail(std::string name, std::string e
     auto alive = m_alive;
     if (state().saving)
         co_return;
-    auto finding = m_link.session();
-    const auto session = co_await std::move(finding);
-    if (!*alive || !session)
+    auto beginning = m_link.beginAction(alive, [this] {
+        auto next = state();
+        next.saving = true;
+        setState(next);
+    });
+    const auto session = co_await std::move(beginning);
+    if (!session)
         co_return;
-    auto next = state();
-    next.saving = true;
-    setState(next);
     auto writing = m_link.api->updateAdminConfig(session->token, session->baseUrl, trimmed(email),
                                                  trimmed(name));
     const bool accepted = co_await std::move(writing);
     if (!*alive)
         co_return;
-    next = state();
+    auto next = state();
     next.saving = false;
     setState(next);
     notify(accepted ? tr("Saved") : tr("Save failed"));
@@ -110,19 +111,20 @@ QCoro::Task<> BoxSettingsCubit::toggleUpload(bool value)
     auto alive = m_alive;
     if (!uploadSwitchEnabled())
         co_return;
-    auto finding = m_link.session();
-    const auto session = co_await std::move(finding);
-    if (!*alive || !session)
+    auto beginning = m_link.beginAction(alive, [this, value] {
+        auto next = state();
+        next.togglingUpload = true;
+        next.uploadEnabled = value;
+        setState(next);
+    });
+    const auto session = co_await std::move(beginning);
+    if (!session)
         co_return;
-    auto next = state();
-    next.togglingUpload = true;
-    next.uploadEnabled = value;
-    setState(next);
     auto writing = m_link.api->setUploadEnabled(session->token, session->baseUrl, value);
     const bool accepted = co_await std::move(writing);
     if (!*alive)
         co_return;
-    next = state();
+    auto next = state();
     next.togglingUpload = false;
     if (!accepted)
         next.uploadEnabled = !value;

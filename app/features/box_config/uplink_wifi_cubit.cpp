@@ -150,19 +150,20 @@ QCoro::Task<> UplinkWifiCubit::joinPrompted(std::string password)
     if (!state().prompt || state().busy)
         co_return;
     const auto network = *state().prompt;
-    auto finding = m_link.session();
-    const auto session = co_await std::move(finding);
-    if (!*alive || !session)
+    auto beginning = m_link.beginAction(alive, [this] {
+        auto next = state();
+        next.busy = true;
+        setState(next);
+    });
+    const auto session = co_await std::move(beginning);
+    if (!session)
         co_return;
-    auto next = state();
-    next.busy = true;
-    setState(next);
     auto joining =
         m_link.api->connectUplink(session->token, session->baseUrl, password, network.ssid);
     const auto result = co_await std::move(joining);
     if (!*alive)
         co_return;
-    next = state();
+    auto next = state();
     next.busy = false;
     if (result.ok) {
         notify(tr("Connected to \"%1\".").arg(QString::fromStdString(network.ssid)));
@@ -182,19 +183,15 @@ QCoro::Task<> UplinkWifiCubit::connectSaved(std::string ssid)
     auto alive = m_alive;
     if (state().busy)
         co_return;
-    auto finding = m_link.session();
-    const auto session = co_await std::move(finding);
-    if (!*alive || !session)
+    auto beginning = m_link.beginAction(alive, [this, ssid] { markBusy(ssid); });
+    const auto session = co_await std::move(beginning);
+    if (!session)
         co_return;
-    auto next = state();
-    next.busy = true;
-    next.busySsid = ssid;
-    setState(next);
     auto joining = m_link.api->connectSavedUplink(session->token, session->baseUrl, ssid);
     const auto result = co_await std::move(joining);
     if (!*alive)
         co_return;
-    next = state();
+    auto next = state();
     next.busy = false;
     next.busySsid.reset();
     if (result.ok) {
@@ -213,19 +210,15 @@ QCoro::Task<> UplinkWifiCubit::forgetSaved(std::string ssid, bool warnDisconnect
     auto alive = m_alive;
     if (state().busy)
         co_return;
-    auto finding = m_link.session();
-    const auto session = co_await std::move(finding);
-    if (!*alive || !session)
+    auto beginning = m_link.beginAction(alive, [this, ssid] { markBusy(ssid); });
+    const auto session = co_await std::move(beginning);
+    if (!session)
         co_return;
-    auto next = state();
-    next.busy = true;
-    next.busySsid = ssid;
-    setState(next);
     auto forgetting = m_link.api->forgetSavedUplink(session->token, session->baseUrl, ssid);
     const auto result = co_await std::move(forgetting);
     if (!*alive)
         co_return;
-    next = state();
+    auto next = state();
     next.busy = false;
     next.busySsid.reset();
     if (!result.ok) {
@@ -265,14 +258,15 @@ QCoro::Task<> UplinkWifiCubit::setPower(bool enabled)
     auto alive = m_alive;
     if (state().busy)
         co_return;
-    auto finding = m_link.session();
-    const auto session = co_await std::move(finding);
-    if (!*alive || !session)
+    auto beginning = m_link.beginAction(alive, [this, enabled] {
+        auto next = state();
+        next.busy = true;
+        next.pendingPower = enabled;
+        setState(next);
+    });
+    const auto session = co_await std::move(beginning);
+    if (!session)
         co_return;
-    auto next = state();
-    next.busy = true;
-    next.pendingPower = enabled;
-    setState(next);
     auto switching = m_link.api->setUplinkEnabled(session->token, session->baseUrl, enabled);
     const auto result = co_await std::move(switching);
     if (!*alive)
@@ -335,6 +329,14 @@ QCoro::Task<bool> UplinkWifiCubit::awaitJoined()
             co_return false;
     }
     co_return false;
+}
+
+void UplinkWifiCubit::markBusy(std::string ssid)
+{
+    auto next = state();
+    next.busy = true;
+    next.busySsid = std::move(ssid);
+    setState(next);
 }
 
 void UplinkWifiCubit::notify(const QString &text)

@@ -126,6 +126,8 @@ private:
     QCoro::Task<> refreshStatus(BoxAdminSession session);
     /// Polls the status until the uplink has joined; false after 15 answers without a join.
     QCoro::Task<bool> awaitJoined();
+    /// Busy with the saved network `ssid` (its row shows the spinner).
+    void markBusy(std::string ssid);
     void notify(const QString &text);
     std::optional<RecorderUplinkNetwork> scanned(const std::string &ssid) const;
     QVariantMap row(const std::string &ssid, bool encrypted) const;

@@ -155,6 +155,19 @@ void BoxConnectionPresenter::present(const BoxConnectionNotification &notificati
             std::nullopt));
 }
 
+void BoxConnectionPresenter::withdrawOutdated(const BoxConnectionNotification &notification)
+{
+    if (notification.connected)
+        m_context.centre->remove("box-connection");
+}
+
+void ConnectivityChangePresenter::withdrawOutdated(
+    const ConnectivityChangeNotification &notification)
+{
+    if (notification.status != ConnectivityStatus::Offline)
+        m_context.centre->remove("connectivity-status");
+}
+
 void ConnectivityChangePresenter::present(const ConnectivityChangeNotification &notification)
 {
     const auto *l10n = m_context.rootView->current();

@@ -62,7 +62,8 @@ private:
 };
 
 /// Connected and disconnected share the id "box-connection": a reconnect turns the sticky warning
-/// into a short success notice in place.
+/// into a short success notice in place. A reconnect while notifications are suppressed (around a
+/// logout) shows nothing but still takes the warning down.
 class BoxConnectionPresenter final : public TypedNotificationPresenter<BoxConnectionNotification>
 {
 public:
@@ -71,6 +72,7 @@ public:
 
 protected:
     void present(const BoxConnectionNotification &notification) override;
+    void withdrawOutdated(const BoxConnectionNotification &notification) override;
 
 private:
     NoticePresenterContext m_context;
@@ -86,6 +88,8 @@ public:
 
 protected:
     void present(const ConnectivityChangeNotification &notification) override;
+    /// Back online while suppressed: the sticky "no internet" warning goes, nothing is shown.
+    void withdrawOutdated(const ConnectivityChangeNotification &notification) override;
 
 private:
     NoticePresenterContext m_context;

@@ -22,6 +22,7 @@ public:
 
 protected:
     void present(const N &) override { m_seen.push_back(m_name); }
+    void withdrawOutdated(const N &) override { m_seen.push_back(m_name + " withdraws"); }
 
 private:
     std::string m_name;
@@ -43,7 +44,8 @@ TEST(NotificationService, DropsEverythingUntilTheFirstResume)
         {std::make_shared<RecordingPresenter<BoxConnectionNotification>>("box", seen)});
 
     service.notify(BoxConnectionNotification(true));
-    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(seen, std::vector<std::string>{"box withdraws"});
+    seen.clear();
 
     service.resume();
     service.notify(BoxConnectionNotification(false));
@@ -85,5 +87,5 @@ TEST(NotificationService, SuppressesAndResumesOnlyOnAChangeOfState)
     EXPECT_EQ(countMessages(logs, "Resuming notifications"), 1);
     EXPECT_EQ(countMessages(logs, "Suppressing notifications"), 1);
     EXPECT_EQ(cleared, 1);
-    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(seen, std::vector<std::string>{"box withdraws"});
 }

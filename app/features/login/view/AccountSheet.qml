@@ -172,9 +172,10 @@ AccountSheetCard {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 4
-                CheckBox {
+                AppCheckBox {
                     objectName: "login.account_sheet.tc_checkbox"
-                    leftPadding: 0
+                    Layout.rightMargin: 6
+                    theme: root.theme
                     checked: root.cubit.termsAccepted
                     enabled: !root.cubit.running
                     onToggled: root.cubit.setTermsAccepted(checked)

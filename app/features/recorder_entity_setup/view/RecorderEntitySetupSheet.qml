@@ -122,27 +122,10 @@ Popup {
                 }
                 contentItem: RowLayout {
                     spacing: 10
-                    CheckBox {
+                    AppCheckBox {
                         id: tick
+                        theme: root.theme
                         checked: row.ticked
-                        padding: 0
-                        indicator: Rectangle {
-                            implicitWidth: 20
-                            implicitHeight: 20
-                            x: tick.leftPadding
-                            anchors.verticalCenter: parent.verticalCenter
-                            radius: 4
-                            color: tick.checked ? root.theme.primary : "transparent"
-                            border.width: tick.checked ? 0 : 2
-                            border.color: root.theme.outline
-                            MdiIcon {
-                                anchors.centerIn: parent
-                                visible: tick.checked
-                                codePoint: 0xF012C
-                                size: 16
-                                color: "white"
-                            }
-                        }
                         onToggled: {
                             checked = Qt.binding(() => row.ticked);
                             root.model.setSelected(row.modelData.id, !row.ticked);

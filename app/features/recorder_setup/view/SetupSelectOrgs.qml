@@ -34,17 +34,17 @@ Item {
             Layout.fillHeight: true
             clip: true
             model: root.bloc.orgs
-            delegate: CheckBox {
+            delegate: AppCheckBox {
                 id: box
                 required property var modelData
                 objectName: "recorder_setup.select_orgs.checkbox." + box.modelData.id
                 width: ListView.view.width
+                topPadding: 10
+                bottomPadding: 10
+                theme: root.theme
                 text: box.modelData.name
                 checked: box.modelData.selected
                 enabled: !root.bloc.busy
-                palette.windowText: root.theme.onSurface
-                palette.text: root.theme.onSurface
-                palette.base: root.theme.surface
                 onToggled: root.bloc.toggleOrg(box.modelData.id)
             }
         }

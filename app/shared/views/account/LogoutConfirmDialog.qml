@@ -129,9 +129,10 @@ Dialog {
                 contentItem: RowLayout {
                     spacing: 12
 
-                    CheckBox {
+                    AppCheckBox {
                         objectName: "shared.logout_dialog.delete_files_checkbox.box"
                         Layout.alignment: Qt.AlignTop
+                        theme: root.theme
                         checked: root.model.deleteFiles
                         onToggled: root.model.deleteFiles = checked
                     }

@@ -21,11 +21,11 @@ ItemDelegate {
 
     contentItem: RowLayout {
         spacing: 8
-        CheckBox {
+        AppCheckBox {
             objectName: root.objectName + ".checkbox"
+            theme: root.theme
             checked: root.row.selected
             enabled: root.enabled
-            padding: 0
             onToggled: {
                 checked = Qt.binding(() => root.row.selected);
                 root.ticked(root.row.sessionId, !root.row.selected);

@@ -190,6 +190,26 @@ TEST(NotificationPresenters, LogoutClearsOnlyTheTimedNoticesOfTheService)
     EXPECT_EQ(notices.centre->visible().size(), 2u);
 }
 
+TEST(NotificationPresenters, ALinkBackWhileSuppressedTakesItsStickyWarningDownAndShowsNothing)
+{
+    // Signing out at a box foreign to the account: the box was "disconnected" while signed in,
+    // the logout suppresses notifications, then the same box connects for the signed-out App.
+    Notices notices("de");
+    notices.service->notify(BoxConnectionNotification(false));
+    notices.service->notify(ConnectivityChangeNotification(ConnectivityStatus::Offline));
+    ASSERT_EQ(notices.centre->visible().size(), 2u);
+    notices.service->suppress();
+
+    notices.service->notify(BoxConnectionNotification(false)); // still down: the warning stays
+    notices.service->notify(ConnectivityChangeNotification(ConnectivityStatus::MobileData));
+    ASSERT_EQ(notices.centre->visible().size(), 1u);
+    EXPECT_EQ(notices.centre->visible()[0].id, "box-connection");
+
+    notices.service->notify(BoxConnectionNotification(true));
+    EXPECT_TRUE(notices.centre->visible().empty());
+    EXPECT_TRUE(notices.centre->queuedIds().empty());
+}
+
 TEST(NotificationPresenters, NothingIsShownBeforeARootViewExists)
 {
     Notices notices("de");

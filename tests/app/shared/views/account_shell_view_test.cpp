@@ -1,5 +1,6 @@
 #include "app/shared/keys/view_keys.h"
 #include "app/shared/l10n/app_translator.h"
+#include "app/shared/theme/app_theme.h"
 #include "app/shared/views/account/logout_confirm_dialog_model.h"
 #include "app/shared/views/account/user_menu_controller.h"
 #include "app/shared/views/entity_selector/entity_selector_model.h"
@@ -237,7 +238,20 @@ TEST_F(AccountShellViewTest, MenusAndTheLogoutDialogInBothLanguagesAndThemes)
         EXPECT_EQ(textOf(std::string(SharedViewKeys::logoutDialogConfirmButton)),
                   QString::fromUtf8(c.confirm));
         EXPECT_FALSE(shows(std::string(SharedViewKeys::logoutDialogSyncIncomplete)));
+        // The check box is drawn in the theme's colours (the style's own box stays light in the
+        // dark theme): filled with the primary colour while ticked, an outline when not.
+        AppTheme theme;
+        theme.setDark(c.dark);
+        auto *box = item("shared.logout_dialog.delete_files_checkbox.box.indicator");
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->property("color").value<QColor>(), theme.primary());
         screenshot(QStringLiteral("logout_dialog_") + name);
+        click("shared.logout_dialog.delete_files_checkbox.box");
+        EXPECT_EQ(box->property("color").value<QColor>().alpha(), 0);
+        EXPECT_EQ(box->property("border").value<QObject *>()->property("color").value<QColor>(),
+                  theme.onSurfaceVariant());
+        screenshot(QStringLiteral("logout_dialog_unticked_") + name);
+        click("shared.logout_dialog.delete_files_checkbox.box");
         click(std::string(SharedViewKeys::logoutDialogCancelButton));
         ASSERT_TRUE(runUntil([&] { return !m_signedIn->isLoggingOut(); }));
 

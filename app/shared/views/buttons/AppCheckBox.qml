@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// A check box in the theme's colours: a rounded square in the outline colour, filled with the
+// primary colour and ticked when checked. The style's own box stays light in the dark theme.
+// Without a text it is just the box.
+CheckBox {
+    id: root
+
+    required property AppTheme theme
+
+    padding: 0
+    spacing: 12
+    indicator: Rectangle {
+        objectName: root.objectName.length > 0 ? root.objectName + ".indicator" : ""
+        implicitWidth: 20
+        implicitHeight: 20
+        x: root.leftPadding
+        y: root.topPadding + (root.availableHeight - height) / 2
+        radius: 4
+        color: root.checked ? root.theme.primary : "transparent"
+        border.width: root.checked ? 0 : 2
+        border.color: root.visualFocus ? root.theme.primary : root.theme.onSurfaceVariant
+        opacity: root.enabled ? 1 : 0.5
+
+        MdiIcon {
+            anchors.centerIn: parent
+            visible: root.checked
+            codePoint: 0xF012C
+            size: 16
+            color: "white"
+        }
+    }
+    contentItem: Label {
+        leftPadding: root.indicator.width + (root.text.length > 0 ? root.spacing : 0)
+        text: root.text
+        color: root.theme.onSurface
+        opacity: root.enabled ? 1 : 0.5
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.WordWrap
+    }
+}
