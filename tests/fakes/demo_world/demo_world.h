@@ -4,6 +4,7 @@
 #include "tests/fakes/fake_cloud_sync_server.h"
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/fakes/fake_identity_server.h"
+#include "tests/fakes/fake_push_server.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,8 +66,9 @@ struct DemoIds
 };
 
 /// Every peer of the App on 127.0.0.1 in one process, loaded with a small demo organisation:
-/// the identity server, the cloud API with its sync API (one address, as the real one), the
-/// object storage serving checked-in HLS fixtures, and a recorder box. Nothing listens beyond
+/// the identity server, the cloud API with its sync API and its push server (one address, as the
+/// real one), the object storage serving checked-in HLS fixtures, and a recorder box. The push
+/// server tells the organisation's channel of every change a device uploads. Nothing listens beyond
 /// loopback; nothing is announced on a network.
 class DemoWorld
 {
@@ -97,6 +100,9 @@ public:
     std::vector<nlohmann::ordered_json> changeLog() const;
     /// How many changes the organisation started with.
     std::size_t seededChanges() const { return m_seeded; }
+    /// The trainer's other device schedules a training `sessionId` of the U17 for tomorrow and
+    /// uploads it, as a device does; false when the cloud did not take it.
+    bool scheduleOnAnotherDevice(const std::string &sessionId);
     /// The cloud (auth, sync and REST) out of reach (503) or back.
     void setCloudReachable(bool reachable);
     /// The box as it comes out of its box: not provisioned, so the App offers its set-up.
@@ -111,6 +117,8 @@ public:
     FakeIdentityServer &identity() { return m_identity; }
     FakeHttpPeer &storage() { return m_storage; }
     FakeBox &box() { return m_box; }
+    /// Speaks plain ws at the cloud's address, "/app/<the App's push key>".
+    FakePushServer &push() { return m_push; }
 
 private:
     bool m_boxEquipped = false;
@@ -129,16 +137,31 @@ private:
     std::optional<FakeReply> signUp(const RecordedRequest &request);
     /// The club's two accounts and those signed up since.
     std::vector<const DemoAccount *> accounts() const;
+    /// A sign-in or refresh answer for `account`; its access token is remembered as issued.
+    nlohmann::ordered_json issueSession(const DemoAccount &account) const;
+    /// The account whose unexpired access token this world issued the request carries; none for
+    /// any other request.
+    const DemoAccount *signedIn(const RecordedRequest &request) const;
+    /// The push server's signature for the socket and channel of the form, for a signed-in account
+    /// allowed on the channel; 401 without one, 403 for a channel not the account's.
+    FakeReply authorizeChannel(const RecordedRequest &request) const;
+    /// The user's own channel, the organisation's, and for a member of both teams those of the
+    /// teams (of their trainers for a trainer) and of the teams' sessions.
+    bool mayJoin(const DemoAccount &account, const std::string &channel) const;
+    /// Tells the organisation's channel that `count` changes arrived, so that its devices pull.
+    void announceChanges(const std::string &orgId, std::size_t count);
 
     std::string m_fixturesDir;
     FakeCloudSyncServer m_sync;
     FakeIdentityServer m_identity;
     FakeHttpPeer m_storage;
     FakeBox m_box{"box-demo-1"};
+    FakePushServer m_push{FakePushServer::Transport::handover};
     std::size_t m_seeded = 0;
     std::vector<DemoAccount> m_signedUp;
     /// Serial numbers of the cloud's access tokens.
     mutable int m_tokens = 0;
+    mutable std::set<std::string> m_issuedTokens;
     /// The roster slots each user claimed through the claim link, waiting for the coach.
     std::map<std::string, std::vector<nlohmann::ordered_json>> m_claimedSlots;
 };
