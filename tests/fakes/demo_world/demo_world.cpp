@@ -386,29 +386,41 @@ void DemoWorld::seedOrganisation()
     auto clock = HlcClock::create(cloudNode);
     if (!clock)
         throw std::runtime_error("the demo world's clock did not start");
+    // Logged as an upload of the cloud's own node, through the wire the devices use.
+    std::string error;
+    if (!upload(cloudNode, organisationDocuments(clock.value()), &error))
+        throw std::runtime_error("the demo organisation was not logged: " + error);
+    m_seeded = changeLog().size();
+}
+
+bool DemoWorld::upload(const std::string &node, const std::vector<CrdtDocument> &documents,
+                       std::string *error)
+{
     auto changes = ordered_json::array();
-    for (const auto &document : organisationDocuments(clock.value()))
+    for (const auto &document : documents)
         for (const auto &change : computeLocalChanges(document, nullptr)) {
             auto wire = change.toWireJson(true);
-            if (!wire)
-                throw std::runtime_error("a seed change does not encode: " +
-                                         wire.failure().toString());
+            if (!wire) {
+                *error = "a change does not encode: " + wire.failure().toString();
+                return false;
+            }
             changes.push_back(std::move(wire).value());
         }
-    // Logged as an upload of the cloud's own node, through the wire the devices use.
-    RecordedRequest upload;
-    upload.method = "POST";
-    upload.target = FakeCloudSyncServer::delta;
-    upload.body = QByteArray::fromStdString(ordered_json{
+    RecordedRequest delta;
+    delta.method = "POST";
+    delta.target = FakeCloudSyncServer::delta;
+    delta.body = QByteArray::fromStdString(ordered_json{
         {"org_id", DemoIds::org},
-        {"peer_id", cloudNode},
+        {"peer_id", node},
         {"wire_version", 6},
         {"version_vector", ordered_json::object()},
         {"changes", changes}}.dump());
-    const auto answer = cloud().responder(upload);
-    if (!answer || answer->status != 200)
-        throw std::runtime_error("the demo organisation was not logged");
-    m_seeded = changeLog().size();
+    const auto answer = cloud().responder(delta);
+    if (!answer || answer->status != 200) {
+        *error = "the cloud answered " + std::to_string(answer ? answer->status : 0);
+        return false;
+    }
+    return true;
 }
 
 bool DemoWorld::scheduleOnAnotherDevice(const std::string &sessionId)
@@ -428,25 +440,8 @@ bool DemoWorld::scheduleOnAnotherDevice(const std::string &sessionId)
     request.expectedDurationMinutes = 45;
     request.sportSlug = DemoIds::sportSlug;
     request.sportModeId = sportModeId;
-    const auto document = SessionDocument::create(request, clock.value());
-    auto changes = ordered_json::array();
-    for (const auto &change : computeLocalChanges(document, nullptr)) {
-        auto wire = change.toWireJson(true);
-        if (!wire)
-            return false;
-        changes.push_back(std::move(wire).value());
-    }
-    RecordedRequest upload;
-    upload.method = "POST";
-    upload.target = FakeCloudSyncServer::delta;
-    upload.body = QByteArray::fromStdString(ordered_json{
-        {"org_id", DemoIds::org},
-        {"peer_id", tablet},
-        {"wire_version", 6},
-        {"version_vector", ordered_json::object()},
-        {"changes", changes}}.dump());
-    const auto answer = cloud().responder(upload);
-    return answer && answer->status == 200;
+    std::string error;
+    return upload(tablet, {SessionDocument::create(request, clock.value())}, &error);
 }
 
 std::optional<FakeReply> DemoWorld::exchange(const RecordedRequest &request) const

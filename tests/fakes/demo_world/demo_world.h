@@ -1,5 +1,6 @@
 #pragma once
 
+#include "crdt/document/crdt_document.h"
 #include "tests/fakes/fake_box.h"
 #include "tests/fakes/fake_cloud_sync_server.h"
 #include "tests/fakes/fake_http_peer.h"
@@ -123,6 +124,10 @@ public:
 private:
     bool m_boxEquipped = false;
     void seedOrganisation();
+    /// Uploads the changes that write `documents` as `node` does, to the organisation's log;
+    /// false with `error` set when the cloud did not take them.
+    bool upload(const std::string &node, const std::vector<CrdtDocument> &documents,
+                std::string *error);
     void serveBoxAdministration();
     void scriptCloudApi();
     /// The cloud's recorder endpoints: pairing a club by code and a box's direct pairing.
