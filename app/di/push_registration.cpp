@@ -3,6 +3,7 @@
 #include "app/di/box_registration.h"
 #include "app/shared/services/sport_engine_projector_runner.h"
 #include "core/config/app_config.h"
+#include "core/config/loopback_host.h"
 #include "core/identity/node_id_service.h"
 #include "core/locator/service_locator.h"
 #include "data/repositories/server/device_registration_coordinator.h"
@@ -94,18 +95,28 @@ void startSyncChannelSubscribers(ServiceLocator &locator)
 
 } // namespace
 
+PushChannelConfig pushChannelConfigOf(const AppConfig &config)
+{
+    const QUrl api(QString::fromStdString(config.apiBaseUrl));
+    const bool http = api.scheme().compare(QStringLiteral("http"), Qt::CaseInsensitive) == 0;
+    PushChannelConfig channel;
+    channel.host = api.host().toStdString();
+    channel.port = api.port(http ? 80 : 443);
+    // A local test server speaks plain http, and its push server as plain ws beside it; anywhere
+    // else the socket is encrypted, whatever the address says.
+    channel.scheme = http && isLoopbackHost(api.host()) ? "ws" : "wss";
+    channel.authEndpoint = config.reverbAuthEndpoint();
+    channel.appKey = config.pushAppId;
+    return channel;
+}
+
 void registerPushChannels(ServiceLocator &locator)
 {
     const auto config = locator.getIfRegistered<AppConfig>();
     if (!config)
         return;
     locator.registerLazySingleton<ReverbPushChannelFactory>([&locator, config] {
-        const QUrl api(QString::fromStdString(config->apiBaseUrl));
-        PushChannelConfig channel;
-        channel.host = api.host().toStdString();
-        channel.port = api.port(api.scheme() == QStringLiteral("http") ? 80 : 443);
-        channel.authEndpoint = config->reverbAuthEndpoint();
-        channel.appKey = config->pushAppId;
+        auto channel = pushChannelConfigOf(*config);
         channel.tokenProvider = ReverbPushChannelFactory::tokenFrom(locator.get<ServerRepo>());
         return std::make_shared<ReverbPushChannelFactory>(std::move(channel));
     });

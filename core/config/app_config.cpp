@@ -1,5 +1,7 @@
 #include "core/config/app_config.h"
 
+#include "core/config/loopback_host.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <QUrl>
@@ -10,11 +12,6 @@
 namespace zavro {
 
 namespace {
-
-Failure invalidSetting(const char *name, const std::string &reason)
-{
-    return Failure::validation({{name, {reason}}}, std::string(name) + ": " + reason);
-}
 
 /// An address in 127.0.0.0/8 written as four decimal octets. Anything else that merely starts
 /// with "127." ("127.999.0.1") is a name, which a resolver elsewhere would answer.
@@ -32,10 +29,9 @@ bool isIpv4Loopback(const QString &host)
     return octets.front() == QLatin1String("127");
 }
 
-bool isLoopbackHost(const QString &host)
+Failure invalidSetting(const char *name, const std::string &reason)
 {
-    return host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 ||
-           host == QLatin1String("::1") || isIpv4Loopback(host);
+    return Failure::validation({{name, {reason}}}, std::string(name) + ": " + reason);
 }
 
 enum class Transport { HttpsOrLoopback, HttpsOnly };
@@ -63,6 +59,12 @@ Result<std::string> baseUrlSetting(const char *name, std::string text,
 }
 
 } // namespace
+
+bool isLoopbackHost(const QString &host)
+{
+    return host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 ||
+           host == QLatin1String("::1") || isIpv4Loopback(host);
+}
 
 std::string AppConfig::keycloakTokenUrl() const
 {

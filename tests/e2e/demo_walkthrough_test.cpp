@@ -18,6 +18,7 @@
 #include "core/config/app_config.h"
 #include "core/config/source_globals.h"
 #include "core/locator/service_locator.h"
+#include "core/log/log_hub.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "core/platform/in_memory_secure_store.h"
 #include "data/repositories/box/box_discovery_source.h"
@@ -52,6 +53,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -295,6 +297,48 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
         },
         20s))
         << "the organisation did not sync";
+
+    // Live pushes: the App's own channels reach the push server at the cloud's address over ws
+    // and hold the club's and both teams' channels (the trainers' ones too). A session the
+    // trainer's other device uploads is announced there, and the App pulls it at once.
+    const std::set<std::string> channels{
+        std::string("private-sync.org.") + DemoIds::org,
+        std::string("private-sync.entity.") + DemoIds::firstTeam,
+        std::string("private-sync.entity.") + DemoIds::firstTeam + ".trainers",
+        std::string("private-sync.entity.") + DemoIds::secondTeam,
+        std::string("private-sync.entity.") + DemoIds::secondTeam + ".trainers"};
+    const auto subscribed = [&] {
+        const auto held = m_world.push().subscribedChannels();
+        return std::includes(held.begin(), held.end(), channels.begin(), channels.end());
+    };
+    EXPECT_TRUE(runUntil(subscribed, 15s)) << "the App's push channels did not subscribe";
+    bool hinted = false;
+    auto hints = LogHub::instance().records().listen([&](const LogRecord &record) {
+        hinted = hinted || record.message.rfind("pull hint (delta", 0) == 0;
+    });
+    const auto rounds = [&] {
+        return m_world.sync().count(FakeCloudSyncServer::hello) +
+               m_world.sync().count(FakeCloudSyncServer::delta);
+    };
+    // The first sync's rounds are over first: a hint that comes while a round runs starts no
+    // second one, and its changes wait for the next poll.
+    auto quiet = [&, seen = -1, since = std::chrono::steady_clock::now()]() mutable {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_world.cloud().totalRequests() != seen) {
+            seen = m_world.cloud().totalRequests();
+            since = now;
+        }
+        return now - since > 1500ms;
+    };
+    EXPECT_TRUE(runUntil(quiet, 15s)) << "the App's first sync did not settle";
+    const auto roundsBefore = rounds();
+    ASSERT_TRUE(m_world.scheduleOnAnotherDevice("session_demo_from_tablet"));
+    EXPECT_TRUE(runUntil([&] { return hinted; }, 5s)) << "the App heard no push";
+    EXPECT_TRUE(runUntil([&] { return rounds() > roundsBefore; }, 5s))
+        << "the App did not pull after the push";
+    EXPECT_TRUE(runUntil([&] { return stored("session_demo_from_tablet"); }, 5s))
+        << "the announced session did not arrive";
+    hints.cancel();
     // The home page forwards to the first team.
     EXPECT_TRUE(runUntil(
         [&] {

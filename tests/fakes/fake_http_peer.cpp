@@ -37,6 +37,26 @@ void appendLittleEndian(QByteArray &out, std::uint32_t value, int bytes)
         out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
+/// A request head with "Connection: Upgrade" and "Upgrade: websocket".
+bool asksForWebSocket(const QByteArray &head)
+{
+    bool upgrade = false;
+    bool websocket = false;
+    for (const auto &raw : head.split('\n')) {
+        const auto line = raw.trimmed();
+        const auto colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const auto name = line.left(colon).trimmed().toLower();
+        const auto value = line.mid(colon + 1).trimmed().toLower();
+        if (name == "connection")
+            upgrade = value.contains("upgrade");
+        else if (name == "upgrade")
+            websocket = value == "websocket";
+    }
+    return upgrade && websocket;
+}
+
 } // namespace
 
 QByteArray gzipStored(const QByteArray &data)
@@ -120,6 +140,23 @@ void FakeHttpPeer::scriptJson(const std::string &path, int status, const std::st
 
 void FakeHttpPeer::onReadable(QTcpSocket *socket)
 {
+    // Only the start of a request can ask for an upgrade, and it must stay unread: the WebSocket
+    // server reads the handshake itself. So the head is looked at without taking it, and a head
+    // still arriving is waited for.
+    if (webSocketUpgrade && m_buffers[socket].isEmpty()) {
+        constexpr qint64 headLimit = 16 * 1024;
+        const auto peeked = socket->peek(headLimit);
+        const auto end = peeked.indexOf("\r\n\r\n");
+        if (end < 0 && peeked.size() < headLimit)
+            return;
+        if (end >= 0 && asksForWebSocket(peeked.left(end))) {
+            QObject::disconnect(socket, nullptr, this, nullptr);
+            m_buffers.erase(socket);
+            socket->setParent(nullptr);
+            webSocketUpgrade(socket);
+            return;
+        }
+    }
     auto &buffer = m_buffers[socket];
     buffer += socket->readAll();
     while (true) {

@@ -81,6 +81,10 @@ public:
 
     /// A JSON answer: `body` as it is, with "content-type: application/json".
     void scriptJson(const std::string &path, int status, const std::string &body);
+    /// When set, a request that asks to upgrade its connection to a WebSocket is neither answered
+    /// nor recorded: its socket, with the request still unread, goes to this, which takes it over
+    /// (a push server beside the API at the same address).
+    std::function<void(QTcpSocket *socket)> webSocketUpgrade;
     /// Answers computed from the request; consulted before the scripts, none falls back to them.
     std::function<std::optional<FakeReply>(const RecordedRequest &request)> responder;
 

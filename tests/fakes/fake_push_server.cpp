@@ -1,11 +1,11 @@
 #include "tests/fakes/fake_push_server.h"
 
+#include <QMessageAuthenticationCode>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
-
-#include <nlohmann/json.hpp>
 
 namespace zavro::test {
 
@@ -46,6 +46,8 @@ FakePushServer::FakePushServer(Transport transport, quint16 port)
                                                       : QWebSocketServer::NonSecureMode))
 {
     connect(m_server.get(), &QWebSocketServer::newConnection, this, &FakePushServer::onConnection);
+    if (transport == Transport::handover)
+        return;
     if (transport == Transport::plain) {
         m_server->listen(QHostAddress::LocalHost, port);
         return;
@@ -80,6 +82,45 @@ QSslConfiguration FakePushServer::clientSsl()
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setCaCertificates({certificate()});
     return ssl;
+}
+
+std::string FakePushServer::signature(const std::string &socketId, const std::string &channel) const
+{
+    const auto mac = QMessageAuthenticationCode::hash(
+        QByteArray::fromStdString(socketId + ":" + channel), QByteArray::fromStdString(appSecret),
+        QCryptographicHash::Sha256);
+    return appKey + ":" + mac.toHex().toStdString();
+}
+
+void FakePushServer::takeOver(QTcpSocket *socket)
+{
+    m_server->handleConnection(socket);
+}
+
+int FakePushServer::publish(const std::string &channel, const std::string &event,
+                            const nlohmann::ordered_json &data)
+{
+    // Servers of this protocol send an event's data as a string holding JSON.
+    const nlohmann::ordered_json frame = {
+        {"event", event}, {"channel", channel}, {"data", data.dump()}};
+    int delivered = 0;
+    for (const auto &connection : m_connections) {
+        if (connection.socket && connection.socket->isValid() &&
+            connection.channels.contains(channel)) {
+            connection.socket->sendTextMessage(QString::fromStdString(frame.dump()));
+            ++delivered;
+        }
+    }
+    return delivered;
+}
+
+std::set<std::string> FakePushServer::subscribedChannels() const
+{
+    std::set<std::string> out;
+    for (const auto &connection : m_connections)
+        if (connection.socket && connection.socket->isValid())
+            out.insert(connection.channels.begin(), connection.channels.end());
+    return out;
 }
 
 std::vector<std::string> FakePushServer::framesWithEvent(const std::string &event) const
@@ -122,12 +163,15 @@ void FakePushServer::onConnection()
         m_connections.push_back(Connection{socket,
                                            url.path(QUrl::FullyEncoded).toStdString() + "?" +
                                                url.query(QUrl::FullyEncoded).toStdString(),
+                                           {},
+                                           {},
                                            {}});
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, index](const QString &text) { onFrame(index, text); });
         if (greet) {
-            nlohmann::ordered_json data = {
-                {"socket_id", std::to_string(index + 1) + "." + std::to_string(1000 + index)}};
+            auto &socketId = m_connections.back().socketId;
+            socketId = std::to_string(index + 1) + "." + std::to_string(1000 + index);
+            nlohmann::ordered_json data = {{"socket_id", socketId}};
             if (activityTimeout)
                 data["activity_timeout"] = *activityTimeout;
             // Servers of this protocol send the greeting's data as a string holding JSON.
@@ -146,12 +190,23 @@ void FakePushServer::onFrame(std::size_t index, const QString &text)
     if (!frame.is_object() || !connection.socket)
         return;
     const auto event = frame.value("event", std::string());
+    const auto data = frame.contains("data") && frame["data"].is_object()
+                          ? frame["data"]
+                          : nlohmann::json::object();
     if (event == "pusher:ping" && answerPings) {
         connection.socket->sendTextMessage(QStringLiteral(R"({"event":"pusher:pong","data":{}})"));
+    } else if (event == "pusher:unsubscribe") {
+        connection.channels.erase(data.value("channel", std::string()));
     } else if (event == "pusher:subscribe") {
-        const auto channel = frame["data"].value("channel", std::string());
+        const auto channel = data.value("channel", std::string());
         nlohmann::ordered_json answer = {{"channel", channel}};
-        if (subscribeAnswer == SubscribeAnswer::succeed) {
+        if (!appSecret.empty() && channel.starts_with("private-") &&
+            data.value("auth", std::string()) != signature(connection.socketId, channel)) {
+            answer["event"] = "pusher:subscription_error";
+            answer["data"] = {
+                {"type", "AuthError"}, {"error", "invalid signature"}, {"status", 401}};
+        } else if (subscribeAnswer == SubscribeAnswer::succeed) {
+            connection.channels.insert(channel);
             answer["event"] = "pusher_internal:subscription_succeeded";
             answer["data"] = "{}";
         } else if (subscribeAnswer == SubscribeAnswer::refuse) {

@@ -5,11 +5,15 @@
 #include <QSslConfiguration>
 #include <QString>
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -19,7 +23,8 @@ namespace zavro::test {
 /// test-only one: `clientSsl()` gives the TLS settings that trust it, which only tests hand to a
 /// channel. It greets each connection, answers pings and subscriptions as scripted, and records
 /// the URL and every frame each connection sent. `plain` makes it speak ws without TLS, as the
-/// recorder box does.
+/// recorder box does; `handover` listens nowhere and takes plain connections that an HTTP peer
+/// hands over (`takeOver`), so that it answers beside an API at the API's own address.
 class FakePushServer : public QObject
 {
     Q_OBJECT
@@ -30,9 +35,13 @@ public:
         /// Path and query the client opened.
         std::string target;
         std::vector<std::string> frames;
+        /// The greeting's socket id; empty without a greeting.
+        std::string socketId;
+        /// The channels whose subscription succeeded and was not ended.
+        std::set<std::string> channels;
     };
 
-    enum class Transport { tls, plain };
+    enum class Transport { tls, plain, handover };
     /// On `port` when given (nothing listens when it is taken: `port()` is 0), else a free one.
     explicit FakePushServer(Transport transport = Transport::tls, quint16 port = 0);
     ~FakePushServer() override;
@@ -52,6 +61,22 @@ public:
     enum class SubscribeAnswer { succeed, refuse, none };
     SubscribeAnswer subscribeAnswer = SubscribeAnswer::succeed;
     int refuseStatus = 403;
+    /// With a secret, a subscription to a "private-" channel succeeds only with the signature
+    /// `signature` gives for the connection's socket id and the channel; any other is refused
+    /// with status 401.
+    std::string appKey;
+    std::string appSecret;
+    /// "<app key>:<hex HMAC-SHA256 of "<socket id>:<channel>" under the app secret>": what the API
+    /// hands a client it lets onto the channel.
+    std::string signature(const std::string &socketId, const std::string &channel) const;
+
+    /// Takes over a plain TCP connection whose WebSocket handshake is still unread.
+    void takeOver(QTcpSocket *socket);
+    /// Sends an event to every open connection subscribed to `channel`; how many got it.
+    int publish(const std::string &channel, const std::string &event,
+                const nlohmann::ordered_json &data);
+    /// The channels some open connection is subscribed to.
+    std::set<std::string> subscribedChannels() const;
 
     const std::vector<Connection> &connections() const { return m_connections; }
     int connectionCount() const { return static_cast<int>(m_connections.size()); }

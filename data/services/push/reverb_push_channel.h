@@ -71,7 +71,8 @@ struct PushChannelConfig
     /// The push server's application key.
     std::string appKey;
     PushTokenProvider tokenProvider;
-    /// "wss" for the cloud; the recorder box on the local network speaks plain "ws".
+    /// "wss" for the cloud (plain "ws" only beside a local test server, see
+    /// `pushChannelConfigOf`); the recorder box on the local network speaks plain "ws".
     std::string scheme = "wss";
     /// A public channel is subscribed without authorisation and without a token.
     bool publicChannel = false;

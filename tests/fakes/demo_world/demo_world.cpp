@@ -2,6 +2,7 @@
 
 #include "tests/fakes/fake_cloud_auth.h"
 
+#include "core/config/app_config.h"
 #include "crdt/changes/local_changes.h"
 #include "crdt/clock/hlc_clock.h"
 #include "domain/documents/entity/entity_document.h"
@@ -13,6 +14,8 @@
 
 #include <QDateTime>
 #include <QSaveFile>
+#include <QTcpSocket>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +33,9 @@ using namespace std::chrono_literals;
 /// The node the cloud writes the organisation's documents with.
 constexpr const char *cloudNode = "node_demo_cloud";
 constexpr const char *sportModeId = "mode_demo_handball";
+/// The push server's secret, known to the cloud that signs its channel authorisations.
+constexpr const char *pushSecret = "demo-push-secret";
+constexpr const char *broadcastingAuthPath = "/api/v1/broadcasting/auth";
 
 const DemoAccount trainerAccount{"trainer@demo.zavro.test", "demo-trainer",
                                  "user_demo_trainer",       "Tessa Trainer",
@@ -263,6 +269,19 @@ DemoWorld::DemoWorld(std::string fixturesDir) : m_fixturesDir(std::move(fixtures
     m_identity.addUser(playerAccount.username,
                        {playerAccount.password, playerAccount.userId, playerAccount.email});
     m_sync.serveReference();
+    // The push server answers at the cloud's address, as the App expects it, with the key the
+    // App is configured with.
+    m_push.appKey = AppConfig{}.pushAppId;
+    m_push.appSecret = pushSecret;
+    cloud().webSocketUpgrade = [this](QTcpSocket *socket) {
+        // Out of reach, the push server is too.
+        if (m_sync.offline) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        m_push.takeOver(socket);
+    };
     scriptCloudApi();
     serveVideos();
     seedOrganisation();
@@ -367,29 +386,62 @@ void DemoWorld::seedOrganisation()
     auto clock = HlcClock::create(cloudNode);
     if (!clock)
         throw std::runtime_error("the demo world's clock did not start");
+    // Logged as an upload of the cloud's own node, through the wire the devices use.
+    std::string error;
+    if (!upload(cloudNode, organisationDocuments(clock.value()), &error))
+        throw std::runtime_error("the demo organisation was not logged: " + error);
+    m_seeded = changeLog().size();
+}
+
+bool DemoWorld::upload(const std::string &node, const std::vector<CrdtDocument> &documents,
+                       std::string *error)
+{
     auto changes = ordered_json::array();
-    for (const auto &document : organisationDocuments(clock.value()))
+    for (const auto &document : documents)
         for (const auto &change : computeLocalChanges(document, nullptr)) {
             auto wire = change.toWireJson(true);
-            if (!wire)
-                throw std::runtime_error("a seed change does not encode: " +
-                                         wire.failure().toString());
+            if (!wire) {
+                *error = "a change does not encode: " + wire.failure().toString();
+                return false;
+            }
             changes.push_back(std::move(wire).value());
         }
-    // Logged as an upload of the cloud's own node, through the wire the devices use.
-    RecordedRequest upload;
-    upload.method = "POST";
-    upload.target = FakeCloudSyncServer::delta;
-    upload.body = QByteArray::fromStdString(ordered_json{
+    RecordedRequest delta;
+    delta.method = "POST";
+    delta.target = FakeCloudSyncServer::delta;
+    delta.body = QByteArray::fromStdString(ordered_json{
         {"org_id", DemoIds::org},
-        {"peer_id", cloudNode},
+        {"peer_id", node},
         {"wire_version", 6},
         {"version_vector", ordered_json::object()},
         {"changes", changes}}.dump());
-    const auto answer = cloud().responder(upload);
-    if (!answer || answer->status != 200)
-        throw std::runtime_error("the demo organisation was not logged");
-    m_seeded = changeLog().size();
+    const auto answer = cloud().responder(delta);
+    if (!answer || answer->status != 200) {
+        *error = "the cloud answered " + std::to_string(answer ? answer->status : 0);
+        return false;
+    }
+    return true;
+}
+
+bool DemoWorld::scheduleOnAnotherDevice(const std::string &sessionId)
+{
+    constexpr const char *tablet = "node_demo_tablet";
+    auto clock = HlcClock::create(tablet);
+    if (!clock)
+        return false;
+    NewSession request;
+    request.id = sessionId;
+    request.ownerId = trainerAccount.userId;
+    request.entityId = DemoIds::firstTeam;
+    request.title = "Videoanalyse";
+    request.sessionType = "training";
+    request.scheduledStart =
+        std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()) + 24h + 18h;
+    request.expectedDurationMinutes = 45;
+    request.sportSlug = DemoIds::sportSlug;
+    request.sportModeId = sportModeId;
+    std::string error;
+    return upload(tablet, {SessionDocument::create(request, clock.value())}, &error);
 }
 
 std::optional<FakeReply> DemoWorld::exchange(const RecordedRequest &request) const
@@ -403,7 +455,7 @@ std::optional<FakeReply> DemoWorld::exchange(const RecordedRequest &request) con
     const auto subject = claims.is_object() ? claims.value("sub", "") : std::string{};
     for (const auto *account : accounts())
         if (subject == account->userId)
-            return jsonReply(200, sessionAnswer(*account, ++m_tokens));
+            return jsonReply(200, issueSession(*account));
     return jsonReply(401, {{"message", "unknown identity"}});
 }
 
@@ -457,9 +509,11 @@ void DemoWorld::scriptCloudApi()
             for (const auto *account : accounts())
                 if (request.body.contains(
                         QByteArray::fromStdString("demo_cloud_refresh_" + account->userId + "\"")))
-                    return jsonReply(200, sessionAnswer(*account, ++m_tokens));
+                    return jsonReply(200, issueSession(*account));
             return jsonReply(401, {{"message", "expired"}});
         }
+        if (path == broadcastingAuthPath && request.method == "POST")
+            return authorizeChannel(request);
         if (path == "/api/v1/auth/sign-up" && request.method == "POST")
             return signUp(request);
         // Whether or not an account has the address, the answer is the same.
@@ -496,7 +550,17 @@ void DemoWorld::scriptCloudApi()
                 {{"data", ordered_json::array(
                               {{{"id", "slot_demo_7"}, {"name", "Lia"}, {"number", "7"}},
                                {{"id", "slot_demo_12"}, {"name", "Ben"}, {"number", "12"}}})}});
-        return syncResponder(request);
+        if (path != FakeCloudSyncServer::hello && path != FakeCloudSyncServer::delta)
+            return syncResponder(request);
+        // What a device uploads is announced to the organisation's other devices.
+        const auto body = ordered_json::parse(request.body.toStdString(), nullptr, false);
+        const auto org = body.is_object() ? body.value("org_id", std::string()) : std::string();
+        const auto before = m_sync.logOf(org).size();
+        auto answer = syncResponder(request);
+        const auto after = m_sync.logOf(org).size();
+        if (answer && answer->status == 200 && after > before)
+            announceChanges(org, after - before);
+        return answer;
     };
     peer.scriptJson(FakeCloudAuth::logoutPath, 200, "{}");
     peer.scriptJson("/api/v1/devices", 200, "{}");
@@ -566,6 +630,86 @@ static std::string bearerUser(const RecordedRequest &request)
     return json.is_object() && json.contains("sub") && json["sub"].is_string()
                ? json["sub"].get<std::string>()
                : std::string();
+}
+
+ordered_json DemoWorld::issueSession(const DemoAccount &account) const
+{
+    auto answer = sessionAnswer(account, ++m_tokens);
+    m_issuedTokens.insert(answer["token"].get<std::string>());
+    return answer;
+}
+
+const DemoAccount *DemoWorld::signedIn(const RecordedRequest &request) const
+{
+    const auto header = request.headers.find("authorization");
+    if (header == request.headers.end() || header->second.rfind("Bearer ", 0) != 0 ||
+        !m_issuedTokens.contains(header->second.substr(7)))
+        return nullptr;
+    const auto token = header->second.substr(7);
+    const auto first = token.find('.');
+    const auto payload = ordered_json::parse(
+        QByteArray::fromBase64(QByteArray::fromStdString(
+                                   token.substr(first + 1, token.find('.', first + 1) - first - 1)),
+                               QByteArray::Base64UrlEncoding)
+            .toStdString(),
+        nullptr, false);
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    if (!payload.is_object() || payload.value("exp", std::int64_t{0}) <= now.count())
+        return nullptr;
+    const auto user = bearerUser(request);
+    for (const auto *account : accounts())
+        if (account->userId == user)
+            return account;
+    return nullptr;
+}
+
+bool DemoWorld::mayJoin(const DemoAccount &account, const std::string &channel) const
+{
+    if (channel == "private-user." + account.userId ||
+        channel == std::string("private-sync.org.") + DemoIds::org)
+        return true;
+    // An account signed up in the App belongs to no team yet.
+    if (account.role.empty())
+        return false;
+    const std::vector<std::string> teams{DemoIds::firstTeam, DemoIds::secondTeam};
+    for (const auto &team : teams)
+        if (channel == "private-sync.entity." + team ||
+            (account.role == "trainer" && channel == "private-sync.entity." + team + ".trainers"))
+            return true;
+    const std::string sessionPrefix = "private-sync.session.";
+    if (channel.rfind(sessionPrefix, 0) != 0)
+        return false;
+    const auto session = channel.substr(sessionPrefix.size());
+    for (const auto &change : changeLog())
+        if (change.value("document_id", std::string()) == session &&
+            change.value("document_type", std::string()) == "session" &&
+            std::find(teams.begin(), teams.end(), change.value("entity_id", std::string())) !=
+                teams.end())
+            return true;
+    return false;
+}
+
+FakeReply DemoWorld::authorizeChannel(const RecordedRequest &request) const
+{
+    const auto *account = signedIn(request);
+    if (!account)
+        return jsonReply(401, {{"message", "Unauthenticated."}});
+    const QUrlQuery form(QString::fromUtf8(request.body));
+    const auto socketId = form.queryItemValue(QStringLiteral("socket_id"), QUrl::FullyDecoded);
+    const auto channel = form.queryItemValue(QStringLiteral("channel_name"), QUrl::FullyDecoded);
+    if (socketId.isEmpty() || channel.isEmpty())
+        return jsonReply(422, {{"message", "socket_id and channel_name are required"}});
+    if (!mayJoin(*account, channel.toStdString()))
+        return jsonReply(403, {{"message", "This action is unauthorized."}});
+    return jsonReply(200,
+                     {{"auth", m_push.signature(socketId.toStdString(), channel.toStdString())}});
+}
+
+void DemoWorld::announceChanges(const std::string &orgId, std::size_t count)
+{
+    m_push.publish("private-sync.org." + orgId, "sync:pull-hint",
+                   {{"reason", "delta"}, {"change_count", count}});
 }
 
 std::optional<FakeReply> DemoWorld::rosterReply(const RecordedRequest &request)
@@ -785,6 +929,8 @@ std::string DemoWorld::summary() const
     std::string text = "Zavro demo world on 127.0.0.1\n";
     text += "  identity server  " + m_identity.baseUrl() + "\n";
     text += "  cloud and sync   " + m_sync.baseUrl() + "\n";
+    // Beside the API at its address ("http://" there): the App derives it from the API's.
+    text += "  push server      ws" + m_sync.baseUrl().substr(4) + "/app/" + m_push.appKey + "\n";
     text += "  object storage   " + m_storage.baseUrl() + "\n";
     text += "  recorder box     " + m_box.baseUrl() + " (" + m_box.recorderId() +
             "), admin password " + boxAdminPassword + "\n";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "crdt/document/crdt_document.h"
 #include "tests/fakes/fake_box.h"
 #include "tests/fakes/fake_cloud_sync_server.h"
 #include "tests/fakes/fake_http_peer.h"
@@ -14,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,8 +67,9 @@ struct DemoIds
 };
 
 /// Every peer of the App on 127.0.0.1 in one process, loaded with a small demo organisation:
-/// the identity server, the cloud API with its sync API (one address, as the real one), the
-/// object storage serving checked-in HLS fixtures, and a recorder box. Nothing listens beyond
+/// the identity server, the cloud API with its sync API and its push server (one address, as the
+/// real one), the object storage serving checked-in HLS fixtures, and a recorder box. The push
+/// server tells the organisation's channel of every change a device uploads. Nothing listens beyond
 /// loopback; nothing is announced on a network.
 class DemoWorld
 {
@@ -98,6 +101,9 @@ public:
     std::vector<nlohmann::ordered_json> changeLog() const;
     /// How many changes the organisation started with.
     std::size_t seededChanges() const { return m_seeded; }
+    /// The trainer's other device schedules a training `sessionId` of the U17 for tomorrow and
+    /// uploads it, as a device does; false when the cloud did not take it.
+    bool scheduleOnAnotherDevice(const std::string &sessionId);
     /// The cloud (auth, sync and REST) out of reach (503) or back.
     void setCloudReachable(bool reachable);
     /// The box as it comes out of its box: not provisioned, so the App offers its set-up.
@@ -112,10 +118,16 @@ public:
     FakeIdentityServer &identity() { return m_identity; }
     FakeHttpPeer &storage() { return m_storage; }
     FakeBox &box() { return m_box; }
+    /// Speaks plain ws at the cloud's address, "/app/<the App's push key>".
+    FakePushServer &push() { return m_push; }
 
 private:
     bool m_boxEquipped = false;
     void seedOrganisation();
+    /// Uploads the changes that write `documents` as `node` does, to the organisation's log;
+    /// false with `error` set when the cloud did not take them.
+    bool upload(const std::string &node, const std::vector<CrdtDocument> &documents,
+                std::string *error);
     void serveBoxAdministration();
     void scriptCloudApi();
     /// The cloud's recorder endpoints: pairing a club by code and a box's direct pairing.
@@ -130,12 +142,26 @@ private:
     std::optional<FakeReply> signUp(const RecordedRequest &request);
     /// The club's two accounts and those signed up since.
     std::vector<const DemoAccount *> accounts() const;
+    /// A sign-in or refresh answer for `account`; its access token is remembered as issued.
+    nlohmann::ordered_json issueSession(const DemoAccount &account) const;
+    /// The account whose unexpired access token this world issued the request carries; none for
+    /// any other request.
+    const DemoAccount *signedIn(const RecordedRequest &request) const;
+    /// The push server's signature for the socket and channel of the form, for a signed-in account
+    /// allowed on the channel; 401 without one, 403 for a channel not the account's.
+    FakeReply authorizeChannel(const RecordedRequest &request) const;
+    /// The user's own channel, the organisation's, and for a member of both teams those of the
+    /// teams (of their trainers for a trainer) and of the teams' sessions.
+    bool mayJoin(const DemoAccount &account, const std::string &channel) const;
+    /// Tells the organisation's channel that `count` changes arrived, so that its devices pull.
+    void announceChanges(const std::string &orgId, std::size_t count);
 
     std::string m_fixturesDir;
     FakeCloudSyncServer m_sync;
     FakeIdentityServer m_identity;
     FakeHttpPeer m_storage;
     FakeBox m_box{"box-demo-1"};
+    FakePushServer m_push{FakePushServer::Transport::handover};
     /// The box's own push server, on the fixed port the App opens the box WebSocket on; it
     /// carries the box's events and the intercom's signals.
     FakePushServer m_boxPush{FakePushServer::Transport::plain, 6001};
@@ -143,6 +169,7 @@ private:
     std::vector<DemoAccount> m_signedUp;
     /// Serial numbers of the cloud's access tokens.
     mutable int m_tokens = 0;
+    mutable std::set<std::string> m_issuedTokens;
     /// The roster slots each user claimed through the claim link, waiting for the coach.
     std::map<std::string, std::vector<nlohmann::ordered_json>> m_claimedSlots;
 };
