@@ -100,13 +100,16 @@ inline bool saveScreenshot(QQuickWindow &window, const QString &name)
 
 /// Closes a test's window. Qt Quick's painted items leak their scene-graph textures when their
 /// window goes with them still in it: the items go first, and one more frame lets the renderer
-/// free their nodes.
+/// free their nodes. That frame is rendered here and now: waiting for the render loop's own
+/// was not enough on a loaded machine.
 inline void closeTestWindow(std::unique_ptr<QQuickWindow> &window)
 {
     if (!window)
         return;
     for (auto *child : window->contentItem()->childItems())
         child->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window->grabWindow();
     QTest::qWait(100);
     window.reset();
 }
