@@ -21,6 +21,8 @@ namespace zavro {
 
 namespace {
 
+/// What the microphone's echo canceller, the mixer and the echo probe all work in.
+constexpr const char *rawCaps = "audio/x-raw,format=S16LE,rate=48000,channels=1";
 constexpr const char *rtpCaps =
     "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000";
 
@@ -267,7 +269,6 @@ public:
     GstElement *microphone = nullptr;
 
 private:
-    static constexpr const char *rawCaps = "audio/x-raw,format=S16LE,rate=48000,channels=1";
     static constexpr guint64 mixerLatency = 300 * GST_MSECOND;
 
     static GstBusSyncReply onBusMessage(GstBus *, GstMessage *message, gpointer data);
@@ -303,8 +304,8 @@ void onDecodedPad(GstElement *, GstPad *pad, gpointer data)
         return;
     const std::string description =
         "queue ! audioconvert ! audioresample ! level name=level post-messages=true "
-        "interval=100000000 ! audioconvert ! audioresample ! "
-        "capsfilter caps=audio/x-raw,format=S16LE,rate=48000,channels=1";
+        "interval=100000000 ! audioconvert ! audioresample ! capsfilter caps=" +
+        std::string(rawCaps);
     GError *error = nullptr;
     GstElement *branch = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
     if (!branch) {
