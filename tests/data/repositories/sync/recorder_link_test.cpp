@@ -280,6 +280,9 @@ TEST_F(BoxLink, AnUntrustedProBoxSyncsTheCommunityScopeUntilItIsTrusted)
         const auto logged = box.loggedDocuments();
         return std::find(logged.begin(), logged.end(), "sc1") != logged.end();
     }));
+    // The scene may reach the box by the ordinary push before the back-fill has read the store;
+    // on a loaded machine the back-fill then still runs.
+    ASSERT_TRUE(runUntil([&] { return countLogged("pro back-fill → re-pushing") > backfills; }));
     m_feed->round(health(RecorderMode::Pro, "box_new"));
     spin();
     EXPECT_EQ(countLogged("pro back-fill → re-pushing"), backfills + 1);
