@@ -30,11 +30,12 @@ Failure limitFailure(const char *limit, std::size_t value, std::string message)
                          Json{{"jsonLimit", limit}, {"limit", value}});
 }
 
-// ordered_map's own operator[] takes a key; members are reached by position through the list.
-const std::string &keyAt(const Object &members, std::size_t i)
-{
-    return (members.begin() + static_cast<std::ptrdiff_t>(i))->first;
-}
+// The members of an object while it is read. An `ordered_map` holds pairs with a const key, whose
+// move may throw, so its vector copies every member, subtree and all, each time it grows: an
+// object that gains a key after a deep member would copy that member once per level above it.
+// Pairs with a plain key move, and the object is built from them once, when it closes.
+using Member = std::pair<std::string, Json>;
+using Members = std::vector<Member>;
 
 /// The members of one open object, by key, as indices into its member list: an open-addressing
 /// table of 8-byte slots that keep part of each key's hash beside its index, so growing it reads
@@ -44,20 +45,20 @@ class KeyIndex
 {
 public:
     /// Indexes the first `count` members, which hold no key twice.
-    KeyIndex(const Object &members, std::size_t count)
+    KeyIndex(const Members &members, std::size_t count)
     {
         std::size_t capacity = 64;
         while (capacity < count * 4)
             capacity *= 2;
         m_slots.resize(capacity);
         for (std::size_t i = 0; i < count; ++i)
-            insertNew(hashOf(keyAt(members, i)), i);
+            insertNew(hashOf(members[i].first), i);
     }
     /// Adds the last member's key; when the key is already there, the earlier member's index.
-    std::optional<std::size_t> addLast(const Object &members)
+    std::optional<std::size_t> addLast(const Members &members)
     {
         const std::size_t last = members.size() - 1;
-        const std::string &key = keyAt(members, last);
+        const std::string &key = members[last].first;
         const std::uint32_t hash = hashOf(key);
         if ((m_used + 1) * 2 > m_slots.size())
             grow();
@@ -69,7 +70,7 @@ public:
                 ++m_used;
                 return std::nullopt;
             }
-            if (slot.hash == hash && keyAt(members, slot.indexPlusOne - 1) == key)
+            if (slot.hash == hash && members[slot.indexPlusOne - 1].first == key)
                 return slot.indexPlusOne - 1;
         }
     }
@@ -114,7 +115,9 @@ private:
 
 /// Builds the tree from nlohmann's SAX events, checking each limit as the event arrives. The
 /// parser itself keeps one bit per open level and no recursion, so refusing the level past the
-/// depth limit is enough to keep any nesting harmless.
+/// depth limit is enough to keep any nesting harmless. An open array or object is built apart and
+/// moved into its parent when it closes, so every value is moved a constant number of times and
+/// the time and memory of a parse follow the length of the text.
 class BoundedBuilder
 {
 public:
@@ -151,8 +154,8 @@ public:
     {
         if (!canOpen())
             return false;
-        Json *opened = placed(Json(nlohmann::json::value_t::object));
-        m_open.push_back(Open{opened, nullptr});
+        m_open.emplace_back();
+        m_open.back().isObject = true;
         return true;
     }
     bool key(string_t &key)
@@ -160,40 +163,49 @@ public:
         if (!withinStringLimit(key))
             return false;
         Open &open = m_open.back();
-        auto &members = open.value->get_ref<Object &>();
+        Members &members = open.members;
         if (members.size() >= m_limits.maxObjectKeys)
             return fail(limitFailure("keys", m_limits.maxObjectKeys,
                                      "JSON object has more than " +
                                          std::to_string(m_limits.maxObjectKeys) +
                                          " keys (key-count limit)"));
         members.emplace_back(std::move(key), nullptr);
-        const auto earlier = earlierMember(open, members);
+        const auto earlier = earlierMember(open);
         if (!earlier) {
-            m_member = &members.back().second;
+            open.target = members.size() - 1;
             return true;
         }
         // A repeated key: the later value replaces the earlier one in its place.
         members.pop_back();
-        m_member = &(members.begin() + static_cast<std::ptrdiff_t>(*earlier))->second;
-        *m_member = nullptr;
+        open.target = *earlier;
+        members[open.target].second = nullptr;
         return true;
     }
     bool end_object()
     {
+        Members members = std::move(m_open.back().members);
         m_open.pop_back();
-        return true;
+        Json value(nlohmann::json::value_t::object);
+        auto &object = value.get_ref<Object &>();
+        // Reserved, so that no member is copied while the object fills.
+        object.reserve(members.size());
+        for (Member &member : members)
+            object.emplace_back(std::move(member.first), std::move(member.second));
+        return place(std::move(value));
     }
     bool start_array(std::size_t)
     {
         if (!canOpen())
             return false;
-        m_open.push_back(Open{placed(Json(nlohmann::json::value_t::array)), nullptr});
+        m_open.emplace_back();
         return true;
     }
     bool end_array()
     {
+        Json value(nlohmann::json::value_t::array);
+        value.get_ref<Json::array_t &>() = std::move(m_open.back().elements);
         m_open.pop_back();
-        return true;
+        return place(std::move(value));
     }
     bool parse_error(std::size_t position, const std::string &token,
                      const nlohmann::json::exception &e)
@@ -220,9 +232,13 @@ public:
     }
 
 private:
+    /// One array or object still open, with what it holds so far.
     struct Open
     {
-        Json *value;
+        bool isObject = false;
+        Members members;                 // an object's
+        Json::array_t elements;          // an array's
+        std::size_t target = 0;          // the member whose value the parser reads next
         std::unique_ptr<KeyIndex> index; // objects past `indexFrom` members only
     };
 
@@ -269,47 +285,40 @@ private:
     }
 
     // The index of an earlier member with the last member's key.
-    static std::optional<std::size_t> earlierMember(Open &open, const Object &members)
+    static std::optional<std::size_t> earlierMember(Open &open)
     {
+        const Members &members = open.members;
         const std::size_t last = members.size() - 1;
         if (!open.index && members.size() > indexFrom)
             open.index = std::make_unique<KeyIndex>(members, last);
         if (open.index)
             return open.index->addLast(members);
         for (std::size_t i = 0; i < last; ++i) {
-            if (keyAt(members, i) == keyAt(members, last))
+            if (members[i].first == members[last].first)
                 return i;
         }
         return std::nullopt;
     }
 
-    // Stores a value where the parser stands: the root, the next array element or the member
-    // whose key was just read. Returns where it went.
-    Json *placed(Json value)
+    // Stores a finished value where the parser stands: the root, the next element of the open
+    // array or the member whose key was just read.
+    bool place(Json value)
     {
         if (m_open.empty()) {
             m_root = std::move(value);
-            return &m_root;
+            return true;
         }
-        Json &parent = *m_open.back().value;
-        if (parent.is_array()) {
-            auto &elements = parent.get_ref<Json::array_t &>();
-            elements.push_back(std::move(value));
-            return &elements.back();
-        }
-        *m_member = std::move(value);
-        return m_member;
-    }
-    bool place(Json value)
-    {
-        placed(std::move(value));
+        Open &open = m_open.back();
+        if (open.isObject)
+            open.members[open.target].second = std::move(value);
+        else
+            open.elements.push_back(std::move(value));
         return true;
     }
 
     Json &m_root;
     const JsonLimits &m_limits;
     std::vector<Open> m_open;
-    Json *m_member = nullptr;
     std::optional<Failure> m_failure;
 };
 
@@ -345,6 +354,21 @@ Result<nlohmann::ordered_json> BoundedJson::parse(std::string_view text, const J
     return root;
 }
 
+Result<nlohmann::ordered_json> BoundedJson::parseAs(std::string_view what, std::string_view text,
+                                                    const JsonLimits &limits)
+{
+    auto parsed = parse(text, limits);
+    if (parsed)
+        return parsed;
+    const Failure &failure = parsed.failure();
+    Json details = failure.supportData() ? *failure.supportData() : Json::object();
+    details["jsonBody"] = std::string{what};
+    return Failure::make(failure.kind(),
+                         std::string{what} +
+                             " refused: " + failure.message().value_or(failure.kindName()),
+                         {}, details);
+}
+
 std::string BoundedJson::dump(const nlohmann::ordered_json &value, int indent)
 {
     return value.dump(indent, ' ', false, Json::error_handler_t::replace);
@@ -369,6 +393,61 @@ std::size_t BoundedJson::depth(const nlohmann::ordered_json &value, std::size_t 
         }
     }
     return deepest;
+}
+
+Result<void> BoundedJson::checkValue(const nlohmann::ordered_json &value, const JsonLimits &limits,
+                                     std::size_t depthAbove)
+{
+    const auto depthFailure = [&] {
+        return limitFailure("depth", limits.maxDepth,
+                            "JSON nests deeper than " + std::to_string(limits.maxDepth) +
+                                " levels (depth limit)");
+    };
+    const auto stringFailure = [&](std::size_t bytes) {
+        return limitFailure("stringBytes", limits.maxStringBytes,
+                            "JSON string of " + std::to_string(bytes) + " bytes exceeds " +
+                                std::to_string(limits.maxStringBytes) +
+                                " bytes (string-length limit)");
+    };
+    if (depthAbove > limits.maxDepth)
+        return depthFailure();
+    // Most values checked are scalars: no walk for them.
+    if (value.is_string() && value.get_ref<const std::string &>().size() > limits.maxStringBytes)
+        return stringFailure(value.get_ref<const std::string &>().size());
+    if (!value.is_structured())
+        return {};
+    std::vector<std::pair<const Json *, std::size_t>> pending{{&value, depthAbove}};
+    while (!pending.empty()) {
+        const auto [node, above] = pending.back();
+        pending.pop_back();
+        if (node->is_string()) {
+            const std::size_t bytes = node->get_ref<const std::string &>().size();
+            if (bytes > limits.maxStringBytes)
+                return stringFailure(bytes);
+            continue;
+        }
+        if (!node->is_structured())
+            continue;
+        const std::size_t level = above + 1;
+        if (level > limits.maxDepth)
+            return depthFailure();
+        if (node->is_object()) {
+            if (node->size() > limits.maxObjectKeys)
+                return limitFailure("keys", limits.maxObjectKeys,
+                                    "JSON object has more than " +
+                                        std::to_string(limits.maxObjectKeys) +
+                                        " keys (key-count limit)");
+            for (const auto &[key, child] : node->get_ref<const Object &>()) {
+                if (key.size() > limits.maxStringBytes)
+                    return stringFailure(key.size());
+                pending.emplace_back(&child, level);
+            }
+            continue;
+        }
+        for (const auto &child : *node)
+            pending.emplace_back(&child, level);
+    }
+    return {};
 }
 
 Result<void> BoundedJson::checkDepth(const nlohmann::ordered_json &value, std::size_t maxDepth)

@@ -51,9 +51,23 @@ public:
     static Result<nlohmann::ordered_json> parse(std::string_view text,
                                                 const JsonLimits &limits = {});
 
+    /// `parse` for a body that has a name: a failure's message starts with `what` ("roster slots
+    /// answer") and its details name it as "jsonBody", so a refusal says which body broke which
+    /// limit.
+    static Result<nlohmann::ordered_json> parseAs(std::string_view what, std::string_view text,
+                                                  const JsonLimits &limits = {});
+
     /// The text of `value`, with any invalid UTF-8 in its strings replaced by U+FFFD instead of
     /// throwing: for values holding text from a peer, a file or the database.
     static std::string dump(const nlohmann::ordered_json &value, int indent = -1);
+
+    /// Fails, as `parse` would, when `value` breaks a limit other than the size of its text: its
+    /// nesting (counted from `depthAbove`, the levels that enclose it where it is written), a
+    /// string or key longer than `maxStringBytes`, an object wider than `maxObjectKeys`. For
+    /// values built in memory that are about to be written where `parse` reads them back; it
+    /// walks without recursion, so it is safe on any nesting, and stops at the first breach.
+    static Result<void> checkValue(const nlohmann::ordered_json &value, const JsonLimits &limits,
+                                   std::size_t depthAbove = 0);
 
     /// Fails when `value` nests deeper than `maxDepth`, measured without recursion: for values
     /// that were built in memory rather than read through `parse`.

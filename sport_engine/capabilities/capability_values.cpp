@@ -2,6 +2,8 @@
 
 #include "sport_engine/predicates/evaluation_context.h"
 
+#include "core/json/bounded_json.h"
+
 #include <nlohmann/json.hpp>
 
 #include <limits>
@@ -69,7 +71,9 @@ Json singleWidgetContribution(const char *id, const char *type, const char *bind
     Json widget = Json::object();
     widget["id"] = id;
     widget["type"] = type;
-    widget["bindings"] = Json::parse(bindings);
+    // The bindings are this file's own literals; an unreadable one binds nothing.
+    auto parsed = BoundedJson::parse(bindings);
+    widget["bindings"] = parsed ? std::move(parsed).value() : Json::object();
     Json contribution = Json::object();
     contribution["widgets"] = Json::array({std::move(widget)});
     contribution["operator_controls"] = Json::array();

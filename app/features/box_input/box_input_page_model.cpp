@@ -6,6 +6,7 @@
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
 #include "core/async/task_set.h"
+#include "core/json/bounded_json.h"
 #include "core/locator/service_locator.h"
 #include "data/repositories/box/recorder_admin_token_store.h"
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
@@ -48,13 +49,13 @@ Json jsonOf(const QVariant &given)
         given.canConvert<QJSValue>() ? given.value<QJSValue>().toVariant() : given;
     const QJsonArray wrapped{QJsonValue::fromVariant(value)};
     const auto text = QJsonDocument(wrapped).toJson(QJsonDocument::Compact).toStdString();
-    const auto parsed = Json::parse(text, nullptr, false);
-    return parsed.is_array() && !parsed.empty() ? parsed[0] : Json();
+    const auto parsed = BoundedJson::parse(text);
+    return parsed && parsed->is_array() && !parsed->empty() ? parsed->front() : Json();
 }
 
 QVariant variantOf(const Json &value)
 {
-    const auto text = QByteArray::fromStdString("[" + value.dump() + "]");
+    const auto text = QByteArray::fromStdString("[" + BoundedJson::dump(value) + "]");
     const auto document = QJsonDocument::fromJson(text);
     return document.isArray() && !document.array().isEmpty() ? document.array().at(0).toVariant()
                                                              : QVariant();

@@ -1,5 +1,6 @@
 #include "app/features/legal/legal_documents_api.h"
 
+#include "core/json/bounded_json.h"
 #include "data/services/remote/http_client.h"
 
 #include <nlohmann/json.hpp>
@@ -61,13 +62,15 @@ QCoro::Task<Result<LegalDocument>> LegalDocumentsApi::fetchActive(std::string la
         co_return Failure::network(transportErrorKindName(error->kind));
     }
     const auto &response = std::get<HttpResponse>(outcome);
-    const auto body =
-        nlohmann::json::parse(response.body.constData(),
-                              response.body.constData() + response.body.size(), nullptr, false);
-    if (body.is_discarded() || body.is_null()) {
-        m_log.warning("legal fetch returned null body for " + what);
+    const auto parsed = BoundedJson::parseAs(
+        "legal document answer", std::string_view(response.body.constData(), response.body.size()));
+    if (!parsed || parsed->is_null()) {
+        m_log.warning("legal fetch returned no readable body for " + what +
+                      (parsed ? std::string{} : ": " + parsed.failure().message().value_or("")));
         co_return Failure::unknown("empty legal document");
     }
+    // Within the reader's depth, so the copy into the reader's own form cannot overflow.
+    const nlohmann::json body(parsed.value());
     auto document = readLegalDocument(body, type);
     if (!document) {
         m_log.error("legal fetch failed for " + what, document.failure());

@@ -2,6 +2,7 @@
 
 #include "core/async/task_set.h"
 #include "core/async/timer_source.h"
+#include "core/json/bounded_json.h"
 #include "core/time/iso_time.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/server_repo.h"
@@ -155,11 +156,11 @@ std::optional<system_clock::time_point> JwtRefreshScheduler::decodeExpiry(const 
         return std::nullopt;
     const QByteArray &bytes = decoded.decoded;
     const auto claims =
-        nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (!claims.is_object())
+        BoundedJson::parseAs("token claims", std::string_view(bytes.constData(), bytes.size()));
+    if (!claims || !claims->is_object())
         return std::nullopt;
-    const auto expClaim = claims.find("exp");
-    if (expClaim == claims.end() || !expClaim->is_number_integer())
+    const auto expClaim = claims->find("exp");
+    if (expClaim == claims->end() || !expClaim->is_number_integer())
         return std::nullopt;
     // Seconds beyond what a time point holds in milliseconds are a range error, not an expiry.
     constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 1000 / 2;

@@ -2,6 +2,7 @@
 
 #include "app/features/login/account_sheet_opener.h"
 #include "app/shared/l10n/app_localizations.h"
+#include "core/json/bounded_json.h"
 #include "data/services/remote/http_client.h"
 #include "domain/features/account/server_repo.h"
 
@@ -28,11 +29,11 @@ bool isInvitationToken(const std::string &token)
 bool saysAlreadyRedeemed(const QByteArray &body)
 {
     const auto json =
-        nlohmann::json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (!json.is_object())
+        BoundedJson::parseAs("invitation answer", std::string_view(body.constData(), body.size()));
+    if (!json || !json->is_object())
         return false;
-    const auto status = json.find("status");
-    return status != json.end() && status->is_string() &&
+    const auto status = json->find("status");
+    return status != json->end() && status->is_string() &&
            status->get_ref<const std::string &>() == "already_redeemed";
 }
 

@@ -1,5 +1,6 @@
 #include "app/features/recorder_entity_setup/recorder_entity_setup_coordinator.h"
 
+#include "core/json/bounded_json.h"
 #include "core/platform/key_value_store.h"
 #include "domain/crdt/document_repository.h"
 #include "domain/features/entity_hub/entity_visibility_repository.h"
@@ -54,7 +55,10 @@ RecorderSetupMemory::read(const std::string &recorderId, const std::string &user
     if (!text)
         return answers;
     try {
-        const auto json = nlohmann::ordered_json::parse(*text);
+        const auto parsed = BoundedJson::parseAs("stored wizard answers", *text);
+        if (!parsed)
+            throw std::runtime_error(parsed.failure().message().value_or("unreadable"));
+        const auto &json = parsed.value();
         if (!json.is_object())
             throw std::runtime_error("the answers are not an object");
         for (const auto &[entityId, status] : json.items()) {

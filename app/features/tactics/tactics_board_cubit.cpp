@@ -8,6 +8,7 @@
 #include "domain/crdt/document_repository.h"
 #include "domain/models/tactics/tactics_board_repository.h"
 
+#include "core/json/bounded_json.h"
 #include "core/stream/stream_combinators.h"
 #include "core/stream/stream_guards.h"
 
@@ -349,11 +350,15 @@ QCoro::Task<> TacticsBoardCubit::hydrateDraft(std::string id)
     // A read for a board no longer selected, or overtaken by a newer change, is dropped.
     if (!text || !current || current->selectedBoardId != id || current->draftFigures)
         co_return;
-    const auto layout = Json::parse(*text, nullptr, false);
-    if (!layout.is_array())
+    const auto layout = BoundedJson::parseAs("tactics draft", *text);
+    if (!layout) {
+        logger().warning("tactics draft not read: " + layout.failure().toString());
+        co_return;
+    }
+    if (!layout->is_array())
         co_return;
     auto next = *current;
-    next.draftFigures = TacticsBoard::figuresFromLayout(layout);
+    next.draftFigures = TacticsBoard::figuresFromLayout(layout.value());
     emitView(std::move(next));
 }
 

@@ -1,6 +1,7 @@
 #include "app/shared/services/deep_link_service.h"
 
 #include "core/config/app_config.h"
+#include "core/json/bounded_json.h"
 #include "data/services/remote/http_client.h"
 #include "data/services/remote/transport_failure.h"
 
@@ -219,10 +220,17 @@ QCoro::Task<std::optional<QUrl>> DeepLinkService::resolveShareLink(QUrl link)
             co_return std::nullopt;
         }
         const auto &response = std::get<HttpResponse>(*outcome);
-        const auto body = nlohmann::json::parse(response.body.toStdString(), nullptr, false);
+        const auto body = BoundedJson::parseAs(
+            "short link answer", std::string_view(response.body.constData(), response.body.size()));
+        if (!body) {
+            m_logger.warning("short code " + masked + " not resolved: " +
+                             body.failure().message().value_or(body.failure().kindName()));
+            co_return std::nullopt;
+        }
         std::string longUrl;
-        if (body.is_object() && body.contains("long_url") && body["long_url"].is_string())
-            longUrl = body["long_url"].get<std::string>();
+        if (const auto it = body->find("long_url");
+            body->is_object() && it != body->end() && it->is_string())
+            longUrl = it->get<std::string>();
         if (longUrl.empty()) {
             m_logger.warning("short code " + masked + " has empty long_url");
             co_return std::nullopt;

@@ -1,6 +1,7 @@
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 
 #include "core/json/bounded_json.h"
+#include "crdt/document/document_limits.h"
 #include "crdt/operations/apply_crdt_operation.h"
 #include "data/repositories/crdt/snapshot_baseline_decoder.h"
 #include "data/services/zavro_db/dao/crdt_document_rebuild.h"
@@ -18,15 +19,20 @@ namespace zavro {
 
 namespace {
 
-/// Every row decoded, in their order; fails with the first that does not decode.
-Result<std::vector<CrdtDocument>> decodeRows(const std::vector<DbDocument> &rows)
+/// The rows that decode, in their order. A row that does not is logged and left out: one
+/// unreadable document must not take every list down with it.
+std::vector<CrdtDocument> decodeReadableRows(const std::vector<DbDocument> &rows,
+                                             const ZavroLogger &log)
 {
     std::vector<CrdtDocument> documents;
     documents.reserve(rows.size());
     for (const auto &row : rows) {
         auto decoded = CrdtDao::decodeDocument(row);
-        if (!decoded)
-            return decoded.failure();
+        if (!decoded) {
+            log.warning("Leaving out unreadable document " + row.id + ": " +
+                        decoded.failure().message().value_or(decoded.failure().kindName()));
+            continue;
+        }
         documents.push_back(std::move(decoded).value());
     }
     return documents;
@@ -74,25 +80,66 @@ struct LocalWriteOutcome
     std::vector<LocalWriteTransaction::Note> notes;
 };
 
+/// Fails when a change of the write is longer than a change-log row's reader takes: each becomes
+/// a row and a wire change. A change holds no more of the document than its state does, so only
+/// the changes of a document whose state comes near that size are written out to be measured.
+Result<void> checkChangeSizes(const DocumentRowBundle &bundle,
+                              const std::vector<ChangeEntry> &changes)
+{
+    const std::size_t maxChangeBytes = JsonLimits{}.maxBytes;
+    // What a change's text adds to the part of the state it carries: its type, names and stamps.
+    constexpr std::size_t changeFrame = 64 * 1024;
+    std::size_t stateBytes = 0;
+    for (const auto &column : bundle.document) {
+        if (const auto *text = std::get_if<std::string>(&column.value))
+            stateBytes += text->size();
+    }
+    if (stateBytes + changeFrame <= maxChangeBytes)
+        return {};
+    for (const auto &change : changes) {
+        const std::size_t bytes = change.operation.toJsonText().size();
+        if (bytes > maxChangeBytes)
+            return Failure::make(
+                FailureKind::Validation,
+                "Document " + bundle.id.substr(0, 80) + " cannot be stored: a change of " +
+                    std::to_string(bytes) + " bytes exceeds " + std::to_string(maxChangeBytes) +
+                    " bytes (size limit)",
+                {}, nlohmann::ordered_json{{"jsonLimit", "bytes"}, {"limit", maxChangeBytes}});
+    }
+    return {};
+}
+
 /// The write inside its savepoint: a failure leaves the savepoint to be rolled back.
 Result<LocalWriteOutcome> writeInSavepoint(DbConnection &connection, const LocalWriteJob &job)
 {
     auto row = CrdtDao::documentRowOf(connection, job.id);
     if (!row)
         return row.failure();
+    LocalWriteOutcome outcome;
     std::optional<CrdtDocument> stored;
     if (row.value()) {
         auto decoded = CrdtDao::decodeDocument(*row.value());
-        if (!decoded)
-            return decoded.failure();
-        stored = std::move(decoded).value();
+        if (decoded) {
+            stored = std::move(decoded).value();
+        } else {
+            // A state no reader takes (written before the store kept to the reader's limits)
+            // would otherwise refuse every write for good: the edit sees no document, and what
+            // it writes replaces the unreadable state.
+            outcome.notes.push_back(
+                {true, "Stored state of document " + job.id + " is unreadable (" +
+                           decoded.failure().message().value_or(decoded.failure().kindName()) +
+                           "); this write replaces it"});
+        }
     }
     auto edited = job.edit(stored);
     if (!edited)
         return edited.failure();
-    LocalWriteOutcome outcome;
     if (!edited.value())
         return outcome;
+    // Refused before the merge, the diff and the encoding, which all walk values recursively.
+    auto withinLimits = checkDocumentLimits(*edited.value());
+    if (!withinLimits)
+        return withinLimits.failure();
     if (stored) {
         auto merged = CrdtDocument::merge(*stored, *edited.value());
         if (!merged)
@@ -105,6 +152,9 @@ Result<LocalWriteOutcome> writeInSavepoint(DbConnection &connection, const Local
     auto bundle = CrdtDao::documentRow(*outcome.merged);
     if (!bundle)
         return bundle.failure();
+    auto withinRow = checkChangeSizes(bundle.value(), outcome.changes);
+    if (!withinRow)
+        return withinRow.failure();
     DbBatch batch;
     CrdtDao::addDocumentRow(batch, bundle.value(), row.value() ? &*row.value() : nullptr);
     auto written = batch.execute(connection);
@@ -119,7 +169,8 @@ Result<LocalWriteOutcome> writeInSavepoint(DbConnection &connection, const Local
     auto persisted = job.persist(transaction, outcome.changes);
     if (!persisted)
         return persisted.failure();
-    outcome.notes = transaction.takeNotes();
+    for (auto &note : transaction.takeNotes())
+        outcome.notes.push_back(std::move(note));
     return outcome;
 }
 
@@ -637,7 +688,7 @@ CrdtDocumentRepositoryImpl::getAllDocuments(IngressContext &ingress)
     auto rows = co_await m_dao.getAllDocuments(*ingress.executor);
     if (!rows)
         co_return rows.failure();
-    co_return decodeRows(rows.value());
+    co_return decodeReadableRows(rows.value(), m_log);
 }
 
 QCoro::Task<Result<std::vector<ChangeEntry>>>
@@ -749,12 +800,12 @@ CrdtDocumentRepositoryImpl::localChangesBeyondSnapshot(DbExecutor &executor,
     auto stored = co_await m_dao.getDocumentsByIds(executor, std::move(ids));
     if (!stored)
         co_return stored.failure();
-    auto decoded = decodeRows(stored.value());
-    if (!decoded)
-        co_return decoded.failure();
+    // An own change of a document that does not decode is replayed from the change alone.
     std::map<std::string, CrdtDocument, std::less<>> documents;
-    for (std::size_t i = 0; i < stored.value().size(); ++i)
-        documents.insert_or_assign(stored.value()[i].id, std::move(decoded.value()[i]));
+    for (auto &document : decodeReadableRows(stored.value(), m_log)) {
+        std::string id = document.id;
+        documents.insert_or_assign(std::move(id), std::move(document));
+    }
     std::vector<ChangeEntry> changes;
     changes.reserve(rows.value().size());
     for (const auto &row : rows.value()) {

@@ -1,5 +1,6 @@
 #include "data/repositories/crdt/shared_document_queries.h"
 
+#include "core/log/zavro_logger.h"
 #include "core/result/failure.h"
 
 #include <map>
@@ -18,9 +19,10 @@ using DocumentsCore = detail::StreamCore<Documents>;
 class DocumentDecoder
 {
 public:
-    /// Decodes `rows` in their order, counting each row decoded in `decoded`. On the first row
-    /// that does not decode it fails and keeps the documents it had.
-    Result<void> decode(const std::vector<DbDocument> &rows, std::int64_t &decoded);
+    /// Decodes `rows` in their order, counting each row decoded in `decoded`. A row that does not
+    /// decode is left out of the result (one bad document must not hide all the others) and
+    /// logged once for as long as its state stays the same.
+    void decode(const std::vector<DbDocument> &rows, std::int64_t &decoded);
     const std::shared_ptr<Documents> &documents() const { return m_documents; }
 
 private:
@@ -28,15 +30,18 @@ private:
     // Beside each document the state it was decoded from; and where each row id stands.
     std::vector<std::string> m_states;
     std::unordered_map<std::string, std::size_t> m_positions;
+    // The states of the rows left out, by row id.
+    std::unordered_map<std::string, std::string> m_unreadable;
+    ZavroLogger m_log{"SharedDocumentQueries"};
 };
 
-Result<void> DocumentDecoder::decode(const std::vector<DbDocument> &rows, std::int64_t &decoded)
+void DocumentDecoder::decode(const std::vector<DbDocument> &rows, std::int64_t &decoded)
 {
     constexpr auto notKept = static_cast<std::size_t>(-1);
-    // First every row is matched or decoded without touching what is kept, so a failing row
-    // leaves the previous result whole.
+    constexpr auto leftOut = static_cast<std::size_t>(-2);
     std::vector<std::size_t> kept(rows.size(), notKept);
     std::vector<bool> claimed(m_states.size(), false);
+    std::unordered_map<std::string, std::string> unreadable;
     Documents fresh;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto &row = rows[i];
@@ -47,10 +52,21 @@ Result<void> DocumentDecoder::decode(const std::vector<DbDocument> &rows, std::i
             kept[i] = at->second;
             continue;
         }
+        if (const auto known = m_unreadable.find(row.id);
+            known != m_unreadable.end() && known->second == row.crdtState) {
+            kept[i] = leftOut;
+            unreadable.insert_or_assign(row.id, row.crdtState);
+            continue;
+        }
         ++decoded;
         auto document = CrdtDao::decodeDocument(row);
-        if (!document)
-            return document.failure();
+        if (!document) {
+            m_log.warning("Leaving out unreadable document " + row.id + ": " +
+                          document.failure().message().value_or(document.failure().kindName()));
+            kept[i] = leftOut;
+            unreadable.insert_or_assign(row.id, row.crdtState);
+            continue;
+        }
         fresh.push_back(std::move(document).value());
     }
     // A kept document is moved over unless someone still holds the previous result.
@@ -63,6 +79,8 @@ Result<void> DocumentDecoder::decode(const std::vector<DbDocument> &rows, std::i
     positions.reserve(rows.size());
     std::size_t nextFresh = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (kept[i] == leftOut)
+            continue;
         if (kept[i] == notKept)
             next->push_back(std::move(fresh[nextFresh++]));
         else if (sole)
@@ -70,12 +88,12 @@ Result<void> DocumentDecoder::decode(const std::vector<DbDocument> &rows, std::i
         else
             next->push_back((*m_documents)[kept[i]]);
         states.push_back(rows[i].crdtState);
-        positions.emplace(rows[i].id, i);
+        positions.emplace(rows[i].id, next->size() - 1);
     }
     m_documents = std::move(next);
     m_states = std::move(states);
     m_positions = std::move(positions);
-    return {};
+    m_unreadable = std::move(unreadable);
 }
 
 struct QueryRegistry;
@@ -171,11 +189,7 @@ void QueryRun::detach(const std::shared_ptr<Member> &member)
 void QueryRun::deliver(const std::vector<DbDocument> &rows)
 {
     const auto self = shared_from_this();
-    auto decoded = m_decoder.decode(rows, m_registry->decodedRows);
-    if (!decoded) {
-        fail(std::make_exception_ptr(FailureException(decoded.failure())));
-        return;
-    }
+    m_decoder.decode(rows, m_registry->decodedRows);
     m_failure = nullptr;
     m_hasResult = true;
     // Held here, so that a re-run meanwhile cannot move documents out from under the listeners.

@@ -1,5 +1,6 @@
 #include "data/repositories/server/my_roster_slots_fetch.h"
 
+#include "core/json/bounded_json.h"
 #include "core/result/failure.h"
 #include "data/services/remote/http_client.h"
 #include "data/services/remote/transport_failure.h"
@@ -44,8 +45,11 @@ QCoro::Task<Result<MyRosterSnapshot>> fetchSlots(std::shared_ptr<ServerRepo> ser
     const auto &response = std::get<HttpResponse>(outcome);
     if (response.body.trimmed().isEmpty())
         co_return MyRosterSnapshot{};
-    const auto answer = nlohmann::ordered_json::parse(response.body.toStdString(), nullptr, false);
-    co_return myRosterSnapshotFrom(answer);
+    const auto answer = BoundedJson::parseAs(
+        "roster slots answer", std::string_view(response.body.constData(), response.body.size()));
+    if (!answer)
+        co_return answer.failure();
+    co_return myRosterSnapshotFrom(answer.value());
 }
 
 } // namespace

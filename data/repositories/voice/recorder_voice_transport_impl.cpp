@@ -6,6 +6,7 @@
 #include "data/services/remote/box/zavro_box_api.h"
 #include "data/services/remote/box/zavro_box_connection.h"
 
+#include "core/json/bounded_json.h"
 #include "core/locator/service_locator.h"
 #include "core/stream/safe_catch.h"
 
@@ -82,10 +83,12 @@ void RecorderVoiceTransportImpl::handleRawEvent(const PushEvent &event)
     if (event.data.is_object()) {
         object = event.data;
     } else if (event.data.is_string() && !event.data.get<std::string>().empty()) {
-        const auto decoded = safeCatch([&] { return Json::parse(event.data.get<std::string>()); },
-                                       m_logger, "voice event payload is not JSON");
-        if (decoded && decoded->is_object())
-            object = *decoded;
+        auto decoded =
+            BoundedJson::parseAs("voice event payload", event.data.get_ref<const std::string &>());
+        if (!decoded)
+            m_logger.warning(decoded.failure().message().value_or(decoded.failure().kindName()));
+        else if (decoded->is_object())
+            object = std::move(decoded).value();
     }
     if (!object) {
         m_logger.debug("ignoring voice event with non-object payload");

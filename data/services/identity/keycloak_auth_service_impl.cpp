@@ -1,5 +1,6 @@
 #include "data/services/identity/keycloak_auth_service_impl.h"
 
+#include "core/json/bounded_json.h"
 #include "core/log/zavro_logger.h"
 #include "core/result/failure.h"
 #include "data/services/remote/http_client.h"
@@ -46,9 +47,17 @@ bool isNetworkFailure(TransportErrorKind kind)
     return false;
 }
 
+/// The answer's JSON; a discarded value when it is none or breaks the reader's limits (logged, with
+/// the limit, unless the body is empty).
 Json parseBody(const QByteArray &body)
 {
-    return Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    auto parsed = BoundedJson::parseAs("identity server answer",
+                                       std::string_view(body.constData(), body.size()));
+    if (parsed)
+        return std::move(parsed).value();
+    if (!body.isEmpty())
+        serviceLog().warning(parsed.failure().message().value_or(parsed.failure().kindName()));
+    return Json(Json::value_t::discarded);
 }
 
 std::optional<std::string> textMember(const Json &object, const char *key)

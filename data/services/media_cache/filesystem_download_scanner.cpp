@@ -5,6 +5,7 @@
 #include "data/services/media_server/v2/playback_cache_layout.h"
 #include "data/services/media_server/v2/segment_cache_metadata_store.h"
 
+#include "core/json/bounded_json.h"
 #include "core/path/safe_path.h"
 
 #include <nlohmann/json.hpp>
@@ -62,10 +63,11 @@ std::optional<HlsManifest> readManifestFile(const fs::path &file)
         return std::nullopt;
     std::stringstream text;
     text << in.rdbuf();
-    const auto json = nlohmann::ordered_json::parse(text.str(), nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    // Read within the limits the media server reads the same file with.
+    const auto json = BoundedJson::parse(text.str(), JsonLimits::documentState());
+    if (!json || !json->is_object())
         return std::nullopt;
-    auto manifest = CanonicalManifestStore::fromJson(json);
+    auto manifest = CanonicalManifestStore::fromJson(*json);
     if (!manifest)
         return std::nullopt;
     return std::move(*manifest);

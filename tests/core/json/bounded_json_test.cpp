@@ -26,6 +26,12 @@ std::string nestedObjects(std::size_t depth)
     return text + "0" + std::string(depth, '}');
 }
 
+// {"deep":[[...]],"more":1}: a deep first member, then another key.
+std::string deepThenKey(std::size_t depth)
+{
+    return "{\"deep\":" + nested(depth) + ",\"more\":1}";
+}
+
 // An object of `count` members "k0".."k<count-1>" with their index as value.
 std::string wideObject(std::size_t count)
 {
@@ -73,6 +79,7 @@ TEST(BoundedJson, RefusesEachBreachWithADecodingFailureThatNamesTheLimit)
         {"a million open arrays", std::string(1'000'000, '['), {}, "depth limit"},
         {"a million nested arrays", nested(1'000'000), {}, "depth limit"},
         {"a million nested objects", nestedObjects(1'000'000), {}, "depth limit"},
+        {"a deep member followed by a key", deepThenKey(100'000), {}, "depth limit"},
         {"a caller's own depth", nested(4), limitsWith(&JsonLimits::maxDepth, 3), "depth limit"},
         {"size at the limit", "\"" + std::string(8, 'x') + "\"",
          limitsWith(&JsonLimits::maxBytes, 10), ""},
@@ -220,5 +227,98 @@ TEST(BoundedJson, ChecksTheDepthOfValuesBuiltInMemory)
     const auto refused = BoundedJson::checkDepth(deep, 300);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.failure().kind(), FailureKind::Decoding);
+    EXPECT_NE(refused.failure().message()->find("depth limit"), std::string::npos);
+}
+
+TEST(BoundedJson, BuildsNestedObjectsThatGainKeysAfterTheirDeepMemberLikeTheLibrary)
+{
+    // Each level's later keys arrive after its deep member, repeated keys among them; the tree
+    // must come out as the library's own parser builds it.
+    for (const std::size_t levels : {1u, 2u, 20u, 250u}) {
+        SCOPED_TRACE(levels);
+        std::string text;
+        for (std::size_t i = 0; i < levels; ++i)
+            text += "{\"deep\":";
+        text += "[1,{\"x\":[2,3]},\"four\"]";
+        for (std::size_t i = 0; i < levels; ++i) {
+            text += ",\"k\":" + std::to_string(i) + ",\"deep2\":[" + std::to_string(i) + "]";
+            // Past the index threshold in some levels, with a repeated key that keeps its place.
+            if (i % 3 == 0) {
+                for (int k = 0; k < 20; ++k)
+                    text += ",\"w" + std::to_string(k) + "\":" + std::to_string(k);
+            }
+            text += ",\"k\":\"again\"}";
+        }
+        const auto parsed = BoundedJson::parse(text);
+        ASSERT_TRUE(parsed.ok()) << parsed.failure().toString();
+        EXPECT_EQ(parsed->dump(), Json::parse(text).dump());
+    }
+}
+
+TEST(BoundedJson, ARefusalOfANamedBodyNamesTheBodyAndTheLimit)
+{
+    const auto refused = BoundedJson::parseAs("roster slots answer", deepThenKey(1000));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.failure().kind(), FailureKind::Decoding);
+    EXPECT_EQ(refused.failure().message(),
+              "roster slots answer refused: JSON nests deeper than 256 levels (depth limit)");
+    ASSERT_NE(refused.failure().supportData(), nullptr);
+    EXPECT_EQ(refused.failure().supportData()->dump(),
+              R"({"jsonLimit":"depth","limit":256,"jsonBody":"roster slots answer"})");
+    const auto big = BoundedJson::parseAs("box answer", std::string(100, ' '),
+                                          limitsWith(&JsonLimits::maxBytes, 10));
+    ASSERT_FALSE(big.ok());
+    EXPECT_EQ(big.failure().message(),
+              "box answer refused: JSON text of 100 bytes exceeds 10 bytes (size limit)");
+    EXPECT_TRUE(BoundedJson::parseAs("box answer", "{\"a\":1}").ok());
+}
+
+TEST(BoundedJson, ChecksAValueBuiltInMemoryAgainstTheLimitsTheReaderApplies)
+{
+    // Each value is checked both ways: in memory, and as text through the reader.
+    struct Case
+    {
+        const char *name;
+        Json value;
+        JsonLimits limits;
+        std::size_t depthAbove;
+    };
+    Json wide = Json::object();
+    for (int i = 0; i < 21; ++i)
+        wide["k" + std::to_string(i)] = i;
+    const Case cases[] = {
+        {"a scalar", Json(1), {}, 0},
+        {"at the depth", BoundedJson::parse(nested(256)).value(), {}, 0},
+        {"at the depth below two levels", BoundedJson::parse(nested(254)).value(), {}, 2},
+        {"past the depth below two levels", BoundedJson::parse(nested(255)).value(), {}, 2},
+        {"a text at the limit", Json("abcd"), limitsWith(&JsonLimits::maxStringBytes, 4), 0},
+        {"a text past the limit", Json::array({"abcde"}),
+         limitsWith(&JsonLimits::maxStringBytes, 4), 0},
+        {"a key past the limit", Json::parse(R"({"a":{"abcde":1}})"),
+         limitsWith(&JsonLimits::maxStringBytes, 4), 0},
+        {"keys at the limit", wide, limitsWith(&JsonLimits::maxObjectKeys, 21), 0},
+        {"keys past the limit", Json::array({wide}), limitsWith(&JsonLimits::maxObjectKeys, 20), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The enclosing levels as the reader would see them.
+        const std::string text =
+            std::string(c.depthAbove, '[') + c.value.dump() + std::string(c.depthAbove, ']');
+        const auto read = BoundedJson::parse(text, c.limits);
+        const auto checked = BoundedJson::checkValue(c.value, c.limits, c.depthAbove);
+        EXPECT_EQ(checked.ok(), read.ok()) << (read ? "" : read.failure().toString());
+        if (!checked) {
+            EXPECT_EQ(checked.failure().message(), read.failure().message());
+        }
+    }
+    // A nesting no recursive walk survives.
+    Json deep = Json::array();
+    for (int i = 0; i < 100'000; ++i) {
+        Json outer = Json::array();
+        outer.push_back(std::move(deep));
+        deep = std::move(outer);
+    }
+    const auto refused = BoundedJson::checkValue(deep, {});
+    ASSERT_FALSE(refused.ok());
     EXPECT_NE(refused.failure().message()->find("depth limit"), std::string::npos);
 }

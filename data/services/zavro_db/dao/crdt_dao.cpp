@@ -395,10 +395,19 @@ Result<DocumentRowBundle> CrdtDao::documentRow(const CrdtDocument &document,
                                                const std::optional<std::string> &orgId,
                                                std::optional<std::string> canonicalState)
 {
+    // Every document reaches the table through here, from a local write, the ingress or a
+    // snapshot: one the reader would refuse is refused before it is written (and before anything
+    // recursive encodes it), so that a stored row always reads back.
+    auto withinLimits = checkDocumentLimits(document);
+    if (!withinLimits)
+        return withinLimits.failure();
     auto projected = CrdtDocumentProjection::fromDocument(document, std::move(canonicalState));
     if (!projected)
         return projected.failure();
     auto &p = projected.value();
+    auto withinSize = checkDocumentTextSize(document.id, p.canonicalState.size());
+    if (!withinSize)
+        return withinSize.failure();
     DocumentRowBundle bundle;
     bundle.id = document.id;
     bundle.document = ColumnValues{

@@ -3,6 +3,7 @@
 #include "app/features/legal/legal_documents_api.h"
 
 #include "tests/fakes/fake_http_peer.h"
+#include "tests/support/hostile_json.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,7 @@ TEST(LegalDocumentsApi, AsksForTheLanguageAndMapsEveryFailureToNetworkOrUnknown)
     cloud.scriptJson("/api/v1/legal/terms", 200, documentBody);
     cloud.scriptJson("/api/v1/legal/privacy", 200, R"({"data":{"markdown":["no text"]}})");
     cloud.scriptJson("/api/v1/legal/cookies", 503, R"({"message":"down"})");
+    cloud.scriptJson("/api/v1/legal/dpa", 200, deepThenKey());
     LegalDocumentsApi api(cloud.baseUrl());
 
     const auto terms = runTask(api.fetchActive("en", LegalDocumentType::Terms), 5s);
@@ -92,6 +94,9 @@ TEST(LegalDocumentsApi, AsksForTheLanguageAndMapsEveryFailureToNetworkOrUnknown)
     const auto wrong = runTask(api.fetchActive("de", LegalDocumentType::Privacy), 5s);
     ASSERT_FALSE(wrong.ok());
     EXPECT_EQ(wrong.failure().kind(), FailureKind::Unknown);
+    const auto deep = runTask(api.fetchActive("de", LegalDocumentType::Dpa), 5s);
+    ASSERT_FALSE(deep.ok());
+    EXPECT_EQ(deep.failure().kind(), FailureKind::Unknown);
 }
 
 TEST(LegalDocumentLinks, OnlyHttpsAndMailtoOpen)

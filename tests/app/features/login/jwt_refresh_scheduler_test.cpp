@@ -2,6 +2,7 @@
 
 #include "tests/fakes/fake_auth_state_repository.h"
 #include "tests/fakes/fake_server_repo.h"
+#include "tests/support/hostile_json.h"
 
 #include "core/async/timer_source.h"
 
@@ -214,6 +215,7 @@ TEST(JwtExpiry, ReadsOnlyAnIntegerExpClaimOfThreeSegments)
         {"not an object", jwtWithClaims("[1]"), std::nullopt},
         {"not base64", "e30.!!!.sig", std::nullopt},
         {"out of range", jwtWithClaims(R"({"exp":18446744073709551615})"), std::nullopt},
+        {"nested past the reader's depth", jwtWithClaims(deepThenKey()), std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/fakes/fake_server_repo.h"
+#include "tests/support/hostile_json.h"
 #include "tests/support/run_task.h"
 
 #include "app/features/login/account_sheet_opener.h"
@@ -79,6 +80,7 @@ TEST(InvitationDeepLinkCoordinator, TellsEachAnswerOfTheCloudApart)
         {200, R"({"status":"accepted"})", "Du bist der Mannschaft beigetreten.", true},
         {200, R"({"status":"already_redeemed"})", "Du bist der Mannschaft beigetreten.", true},
         {200, "not json", "Du bist der Mannschaft beigetreten.", true},
+        {200, deepThenKey(), "Du bist der Mannschaft beigetreten.", true},
         {201, "{}", "Beitritt fehlgeschlagen.", false},
         {204, "", "Beitritt fehlgeschlagen.", false},
         {404, "{}", "Einladung nicht gefunden.", false},
@@ -90,7 +92,8 @@ TEST(InvitationDeepLinkCoordinator, TellsEachAnswerOfTheCloudApart)
         f.cloud.scriptJson(acceptPath, c.status, c.body);
         auto coordinator = f.coordinator();
         runTask(coordinator->handle(invitation));
-        EXPECT_EQ(f.snackBars, std::vector<std::string>{c.snackBar}) << c.status << " " << c.body;
+        EXPECT_EQ(f.snackBars, std::vector<std::string>{c.snackBar})
+            << c.status << " " << c.body.substr(0, 40);
         EXPECT_EQ(f.wentHome, c.joined ? 1 : 0) << c.status;
         EXPECT_EQ(f.refreshes, c.joined ? 1 : 0) << c.status;
         ASSERT_EQ(f.cloud.requestCount(acceptPath), 1);

@@ -4,6 +4,7 @@
 #include "core/platform/in_memory_key_value_store.h"
 #include "domain/crdt/document_repository.h"
 #include "tests/fakes/fake_entity_visibility_repository.h"
+#include "tests/support/hostile_json.h"
 #include "tests/support/run_task.h"
 
 #include <QCoreApplication>
@@ -280,11 +281,12 @@ TEST(RecorderEntitySetupNamesTest, MemoryReadsOnlyTextObjectsAndOnlyExactHidden)
         if (record.title == "RecorderSetupMemory")
             warnings.push_back(record.message);
     });
-    for (const char *bad : {R"(["a"])", R"({"a": 1})", "not json"}) {
+    for (const std::string &bad : {std::string(R"(["a"])"), std::string(R"({"a": 1})"),
+                                   std::string("not json"), deepThenKey()}) {
         (void)runTask(store->setString(key, bad), 5s);
-        EXPECT_TRUE(memory.read("b", "u").empty()) << bad;
+        EXPECT_TRUE(memory.read("b", "u").empty()) << bad.substr(0, 40);
     }
-    EXPECT_EQ(warnings.size(), 3u);
+    EXPECT_EQ(warnings.size(), 4u);
     (void)runTask(store->setString(key, R"({"a": "hidden", "b": "HIDDEN", "c": ""})"), 5s);
     const auto read = memory.read("b", "u");
     EXPECT_EQ(read.at("a"), EntityVisibilityStatus::Hidden);

@@ -2,6 +2,7 @@
 
 #include "tests/fakes/fake_app_link_source.h"
 #include "tests/fakes/fake_http_peer.h"
+#include "tests/support/hostile_json.h"
 #include "tests/support/run_task.h"
 
 #include "core/async/timer_source.h"
@@ -140,6 +141,7 @@ TEST_F(DeepLinkServiceTest, AShortLinkThatDoesNotResolveToALandingLinkOpensNothi
         {"empty long_url", json(R"({"long_url":""})")},
         {"no long_url", json(R"({"code":"x"})")},
         {"not JSON", json("<html>")},
+        {"nested past the reader's depth", json(deepThenKey())},
         {"not found", FakeReply{404}},
         {"another site", json(R"({"long_url":"https://evil.test/share/scene"})")},
         {"plain http", json(R"({"long_url":"http://share.test/share/scene"})")},

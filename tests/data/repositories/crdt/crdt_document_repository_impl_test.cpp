@@ -9,12 +9,14 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <set>
 
 using namespace zavro;
 using zavro::test::runTask;
 using zavro::test::runUntil;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -46,6 +48,25 @@ ChangeEntry fieldChange(const std::string &docId, const std::string &field,
                        .operation =
                            FieldSetOperation{field, JsonValue(nlohmann::ordered_json(value)), hlc},
                        .entityId = "e1"};
+}
+
+CrdtDocument withValue(CrdtDocument d, const std::string &name, nlohmann::ordered_json value,
+                       Hlc hlc)
+{
+    d.fields.set(name, LwwRegister{JsonValue(std::move(value)), std::move(hlc)});
+    return d;
+}
+
+/// Arrays nested `depth` deep, built without recursion and without copies.
+nlohmann::ordered_json nestedArrays(std::size_t depth)
+{
+    nlohmann::ordered_json value = nlohmann::ordered_json::array();
+    for (std::size_t i = 1; i < depth; ++i) {
+        nlohmann::ordered_json outer = nlohmann::ordered_json::array();
+        outer.push_back(std::move(value));
+        value = std::move(outer);
+    }
+    return value;
 }
 
 class CrdtDocumentRepositoryTest : public testing::Test
@@ -104,6 +125,126 @@ TEST_F(CrdtDocumentRepositoryTest, NewDocumentLogsEveryElementAndAnUnchangedOneN
     EXPECT_EQ(field("s1", "title"), "B");
     const auto seed = runTask(m_dao.loadLocalClockSeed("n1")).value();
     EXPECT_EQ(seed, h(9));
+}
+
+TEST_F(CrdtDocumentRepositoryTest, ALocalWriteTheReaderWouldRefuseIsRefusedAndStoresNothing)
+{
+    installLoggingHooks();
+    struct Case
+    {
+        const char *name;
+        std::function<nlohmann::ordered_json()> value;
+        // Empty when the write must be stored (and read back).
+        const char *limit;
+    };
+    // A register's value sits three levels into the stored state, whose reader takes 256.
+    const Case cases[] = {
+        {"a value nested 100,000 deep", [] { return nestedArrays(100'000); }, "depth limit"},
+        {"a value one level past the state's depth", [] { return nestedArrays(254); },
+         "depth limit"},
+        {"a value at the state's depth", [] { return nestedArrays(253); }, nullptr},
+        {"a 2 MiB text", [] { return nlohmann::ordered_json(std::string(2u << 20, 'x')); },
+         "string-length limit"},
+        {"a 1 MiB text", [] { return nlohmann::ordered_json(std::string(1u << 20, 'x')); },
+         nullptr},
+        {"a 20 MiB value, past what one change may carry",
+         [] {
+             auto list = nlohmann::ordered_json::array();
+             for (int i = 0; i < 40; ++i)
+                 list.push_back(std::string(1u << 19, 'x'));
+             return list;
+         },
+         "size limit"},
+        {"an object of 200,000 keys",
+         [] {
+             auto wide = nlohmann::ordered_json::object();
+             auto &members = wide.get_ref<nlohmann::ordered_json::object_t &>();
+             for (int i = 0; i < 200'000; ++i)
+                 members.emplace_back("k" + std::to_string(i), i);
+             return wide;
+         },
+         "key-count limit"},
+    };
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(doc("s1"), "title", "A", h(2)))).ok());
+    std::int64_t at = 10;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t changes = count("change_log");
+        const auto written =
+            runTask(m_repo.upsertDocument(withValue(doc("bad"), "v", c.value(), h(++at))), 60s);
+        if (!c.limit) {
+            ASSERT_TRUE(written.ok()) << written.failure().toString();
+            const auto read = runTask(m_repo.getDocument("bad"));
+            ASSERT_TRUE(read.ok()) << read.failure().toString();
+            EXPECT_TRUE(read.value() && read.value()->fields.find("v"));
+            EXPECT_GT(count("change_log"), changes);
+            continue;
+        }
+        ASSERT_FALSE(written.ok());
+        const std::string message = written.failure().message().value_or("");
+        EXPECT_NE(message.find("Document bad cannot be stored"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.limit), std::string::npos) << message;
+        EXPECT_EQ(count("change_log"), changes);
+        // What is stored still reads, alone and in the list.
+        const auto all = runTask(m_repo.getAllDocuments());
+        ASSERT_TRUE(all.ok()) << all.failure().toString();
+        EXPECT_EQ(field("s1", "title"), "A");
+        const auto changesSince = runTask(m_repo.getChangesSince({}, std::nullopt));
+        EXPECT_TRUE(changesSince.ok()) << changesSince.failure().toString();
+    }
+}
+
+TEST_F(CrdtDocumentRepositoryTest, AStoredStateNoReaderTakesIsLeftOutOfListsAndAWriteReplacesIt)
+{
+    // Written before the store kept to its reader's limits: a state holding a 2 MiB text.
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(doc("s1"), "title", "A", h(2)))).ok());
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(doc("s2"), "title", "B", h(2)))).ok());
+    const auto poisoned = withField(doc("s2"), "title", std::string(2u << 20, 'x'), h(3));
+    ASSERT_TRUE(runTask(m_db.customStatement("UPDATE documents SET crdt_state = ? WHERE id = 's2'",
+                                             {SqlValue{poisoned.toJsonText(true)}}))
+                    .ok());
+
+    const auto one = runTask(m_repo.getDocument("s2"));
+    ASSERT_FALSE(one.ok());
+    EXPECT_NE(one.failure().message().value_or("").find("string-length limit"), std::string::npos);
+    const auto all = runTask(m_repo.getAllDocuments());
+    ASSERT_TRUE(all.ok()) << all.failure().toString();
+    ASSERT_EQ(all.value().size(), 1u);
+    EXPECT_EQ(all.value().front().id, "s1");
+
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(doc("s2"), "title", "C", h(4)))).ok());
+    EXPECT_EQ(field("s2", "title"), "C");
+    EXPECT_EQ(runTask(m_repo.getAllDocuments()).value().size(), 2u);
+}
+
+TEST_F(CrdtDocumentRepositoryTest, IngressChangesThatWouldGrowADocumentPastTheReadersSizeAreRefused)
+{
+    // Seventy changes of a mebibyte each, every one of them valid on the wire, would grow one
+    // document past the 64 MiB its reader takes.
+    ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(doc("s1"), "title", "A", h(2)))).ok());
+    const std::string mebibyte((1u << 20) - 64, 'x');
+    auto ran = runTask(m_repo.runIngressChunk(
+                           [&](IngressContext &ctx) -> QCoro::Task<Result<void>> {
+                               for (int i = 0; i < 70; ++i) {
+                                   auto change = fieldChange("big", "f" + std::to_string(i),
+                                                             mebibyte, h(10 + i, "peer"));
+                                   auto applied =
+                                       co_await m_repo.applyChangeAndAppend(ctx, change, "o1");
+                                   if (!applied)
+                                       co_return applied;
+                               }
+                               co_return Result<void>{};
+                           },
+                           {"big"}),
+                       120s);
+    ASSERT_FALSE(ran.ok());
+    EXPECT_NE(ran.failure().message().value_or("").find("size limit"), std::string::npos)
+        << ran.failure().toString();
+    EXPECT_EQ(count("change_log"), 0);
+    const auto all = runTask(m_repo.getAllDocuments());
+    ASSERT_TRUE(all.ok()) << all.failure().toString();
+    EXPECT_EQ(all.value().size(), 1u);
+    EXPECT_TRUE(runTask(m_repo.getChangesSince({}, std::nullopt)).ok());
 }
 
 TEST_F(CrdtDocumentRepositoryTest, ThePersistHookSeesEachWriteOnceWithAllItsChanges)
@@ -770,7 +911,7 @@ TEST_F(SharedLiveQueryTest, TheLastListenerLeavingDuringAnEmissionStopsTheRun)
     EXPECT_EQ(calls, 2);
 }
 
-TEST_F(SharedLiveQueryTest, AnUndecodableRowFailsEveryListenerUntilItIsRepaired)
+TEST_F(SharedLiveQueryTest, AnUndecodableRowIsLeftOutOfEveryListUntilItIsRepaired)
 {
     Seen a;
     listen(a, sessions());
@@ -785,21 +926,27 @@ TEST_F(SharedLiveQueryTest, AnUndecodableRowFailsEveryListenerUntilItIsRepaired)
         m_db.markTablesUpdated(TableSet{"documents"});
     };
 
+    // One bad row must not hide the others.
     setState(SqlValue{std::string{"not json"}});
-    ASSERT_TRUE(runUntil([&] { return a.failures == 1; }));
-    // A stream joining now is handed the failure, not the last good result.
+    ASSERT_TRUE(runUntil([&] { return a.emissions.size() == 2; }));
+    EXPECT_EQ(a.emissions.back(), (std::map<std::string, std::string>{{"s1", "A"}}));
     Seen b;
     listen(b, sessions());
-    EXPECT_EQ(b.failures, 1);
-    EXPECT_TRUE(b.emissions.empty());
-
-    const auto before = decoded();
-    setState(state);
-    ASSERT_TRUE(runUntil([&] { return a.emissions.size() == 2 && b.emissions.size() == 1; }));
-    EXPECT_EQ(a.emissions.back(), (std::map<std::string, std::string>{{"s1", "A"}, {"s2", "B"}}));
+    ASSERT_EQ(b.emissions.size(), 1u);
     EXPECT_EQ(b.emissions.back(), a.emissions.back());
-    // The failed run kept what it had decoded before, so the repaired state decodes nothing anew.
-    EXPECT_EQ(decoded(), before);
+
+    // A re-run for another row does not decode the bad one again.
+    const auto before = decoded();
+    write("s1", "A2", 3);
+    ASSERT_TRUE(runUntil([&] { return a.emissions.size() == 3 && b.emissions.size() == 2; }));
+    EXPECT_EQ(a.emissions.back(), (std::map<std::string, std::string>{{"s1", "A2"}}));
+    EXPECT_EQ(decoded(), before + 1);
+
+    setState(state);
+    ASSERT_TRUE(runUntil([&] { return a.emissions.size() == 4 && b.emissions.size() == 3; }));
+    EXPECT_EQ(a.emissions.back(), (std::map<std::string, std::string>{{"s1", "A2"}, {"s2", "B"}}));
+    EXPECT_EQ(b.emissions.back(), a.emissions.back());
+    EXPECT_EQ(a.failures + b.failures, 0);
 }
 
 } // namespace

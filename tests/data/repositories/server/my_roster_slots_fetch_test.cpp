@@ -1,6 +1,7 @@
 #include "data/repositories/server/my_roster_slots_fetch.h"
 
 #include "tests/data/repositories/server/server_repo_fixture.h"
+#include "tests/support/hostile_json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -99,6 +100,25 @@ TEST_F(MyRosterSlotsFetchTest, AsksTheCloudWithTheStoredTokenAndNothingWhileSign
 
     m_cloud.script("/api/v1/persons/me/roster-slots", FakeReply{503});
     EXPECT_FALSE(runTask(m_fetch()));
+}
+
+TEST_F(MyRosterSlotsFetchTest, ADeepAnswerIsAFailureThatNamesTheLimitNotACrash)
+{
+    ASSERT_TRUE(signIn(accountA()));
+    m_cloud.scriptJson("/api/v1/persons/me/roster-slots", 200, deepThenKey());
+    const auto refused = runTask(m_fetch());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.failure().kind(), FailureKind::Decoding);
+    const std::string message = refused.failure().message().value_or("");
+    EXPECT_NE(message.find("roster slots answer"), std::string::npos) << message;
+    EXPECT_NE(message.find("depth limit"), std::string::npos) << message;
+
+    // The next answer is read as ever.
+    m_cloud.scriptJson("/api/v1/persons/me/roster-slots", 200,
+                       R"({"data":[{"id":"s2","entityId":"t1"}]})");
+    const auto snapshot = runTask(m_fetch());
+    ASSERT_TRUE(snapshot) << snapshot.failure().toString();
+    EXPECT_EQ(snapshot.value().slotIds(), std::set<std::string>{"s2"});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "data/services/remote/box/zavro_box_connection.h"
 #include "tests/fakes/fake_box.h"
 #include "tests/fakes/fake_push_server.h"
+#include "tests/support/hostile_json.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -177,7 +178,8 @@ TEST_F(VoiceTransportTest, EventTableKeepsValidEventsAndDropsTheRest)
     // Dropped: not an object (the socket makes such data an empty object; other shapes are
     // handed in directly).
     sendRaw("voice:roster", Json("not json {"));
-    for (const auto &data : {Json::array({1}), Json("[1]"), Json(""), Json("not json {"), Json(7)})
+    for (const auto &data : {Json::array({1}), Json("[1]"), Json(""), Json("not json {"), Json(7),
+                             Json(deepThenKey())})
         m_transport->handleRawEvent(PushEvent{"voice:roster", data});
     // A JSON text that holds an object is read.
     m_transport->handleRawEvent(PushEvent{"voice:channel", Json(R"({"channelId":"t"})")});
@@ -210,6 +212,8 @@ TEST_F(VoiceTransportTest, EventTableKeepsValidEventsAndDropsTheRest)
     EXPECT_NE(m_logText.find("ignoring unparsable voice event voice:unknown"), std::string::npos);
     EXPECT_NE(m_logText.find("ignoring voice event with non-object payload"), std::string::npos);
     EXPECT_EQ(m_logText.find("ignoring unparsable voice event signal"), std::string::npos);
+    EXPECT_NE(m_logText.find("voice event payload refused: JSON nests deeper than 256 levels"),
+              std::string::npos);
 }
 
 TEST_F(VoiceTransportTest, OneEventSessionAtATimeAndALostConnectionEndsIt)

@@ -2,6 +2,7 @@
 
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/fakes/fake_identity_server.h"
+#include "tests/support/hostile_json.h"
 #include "tests/support/run_task.h"
 
 #include "core/log/log_hub.h"
@@ -125,6 +126,25 @@ TEST_F(KeycloakAuthServiceTest, SignInMapsEveryAnswerOfTheTokenEndpoint)
         runTask(service(closedBaseUrl())->loginWithPassword("Ann@Example.test", password));
     ASSERT_FALSE(unreachable);
     EXPECT_EQ(unreachable.failure().kind(), FailureKind::KeycloakUnreachable);
+}
+
+TEST_F(KeycloakAuthServiceTest, ADeepAnswerOfTheIdentityServerFailsTheSignInNamingTheLimit)
+{
+    // Both the token answer and an error answer are read; neither may take the App down.
+    auto auth = service();
+    for (const int status : {200, 400}) {
+        SCOPED_TRACE(status);
+        m_logText.clear();
+        m_identity.scriptAnswers({{status, deepThenKey()}});
+        const auto token = runTask(auth->loginWithPassword("Ann@Example.test", password));
+        ASSERT_FALSE(token);
+        EXPECT_EQ(token.failure().kind(), FailureKind::Unknown);
+        EXPECT_NE(m_logText.find("identity server answer refused"), std::string::npos)
+            << m_logText.substr(0, 2000);
+        EXPECT_NE(m_logText.find("depth limit"), std::string::npos) << m_logText.substr(0, 2000);
+    }
+    const auto signedIn = runTask(auth->loginWithPassword("Ann@Example.test", password));
+    EXPECT_TRUE(signedIn) << signedIn.failure().toString();
 }
 
 TEST_F(KeycloakAuthServiceTest, SignUpCreatesTheAccountThenSignsInWithTheSameCredentials)

@@ -4,6 +4,8 @@
 #include "data/services/media_server/v2/segment_cache_metadata.h"
 #include "data/services/media_server/v2/segment_cache_metadata_store.h"
 
+#include "tests/support/hostile_json.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -142,7 +144,7 @@ TEST_F(DownloadInventoryTest, AV2CopyIsCompleteOnlyWhenItsFinalizedManifestNames
         TrackLifecycle lifecycle;
         /// Where the manifest lies: the main file, only its predecessor, or both with a damaged
         /// main file.
-        enum { Main, PreviousOnly, DamagedMain, None } where;
+        enum { Main, PreviousOnly, DamagedMain, DeepMain, None } where;
         std::int64_t bytes;
         bool complete;
     };
@@ -199,6 +201,13 @@ TEST_F(DownloadInventoryTest, AV2CopyIsCompleteOnlyWhenItsFinalizedManifestNames
          Case::DamagedMain,
          376,
          true},
+        {"read from the predecessor when the main file nests past the reader's depth",
+         {{1}},
+         {1},
+         TrackLifecycle::Finalized,
+         Case::DeepMain,
+         376,
+         true},
         {"no manifest", {{1}}, {}, TrackLifecycle::Finalized, Case::None, 376, false},
     };
     for (const auto &c : cases) {
@@ -212,6 +221,10 @@ TEST_F(DownloadInventoryTest, AV2CopyIsCompleteOnlyWhenItsFinalizedManifestNames
         case Case::DamagedMain:
             manifest("t", c.listed, c.lifecycle, ".previous");
             writeFile(main, "{\"schemaVersion\": 1, \"trackId\"");
+            break;
+        case Case::DeepMain:
+            manifest("t", c.listed, c.lifecycle, ".previous");
+            writeFile(main, zavro::test::deepThenKey());
             break;
         case Case::None: break;
         }
