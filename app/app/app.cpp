@@ -715,6 +715,9 @@ void App::startInvitations(const AppConfig &config)
     services.showSignUp = invitationSignUp([parts = m_parts.get()] {
         return parts->disposed ? nullptr : parts->locator.getIfRegistered<AccountSheetOpener>();
     });
+    // Nobody joins a team by a link alone: the App's standard dialog asks first.
+    services.confirmJoining = invitationConfirmation(
+        [parts = m_parts.get()] { return parts->disposed ? nullptr : parts->dialogs; });
     services.refreshMembership = [parts = m_parts.get()]() -> QCoro::Task<> {
         return refreshMembershipOf(
             parts->locator.getIfRegistered<MembershipRefreshCoordinator>(),

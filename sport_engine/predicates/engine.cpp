@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -528,12 +529,17 @@ private:
     // values deeper than the nesting limit before anything copies them recursively.
     std::size_t measure(const Json &value, const std::string &where)
     {
+        if (!value.is_array() && !value.is_object()) {
+            // Most copies are single numbers or texts: no walk to set up for them.
+            spend(WorkBudget::copyUnits(value), where);
+            return 0;
+        }
         std::size_t deepest = 0;
         std::vector<std::pair<const Json *, std::size_t>> pending{{&value, 0}};
         while (!pending.empty()) {
             const auto [node, depth] = pending.back();
             pending.pop_back();
-            spend(1, where);
+            spend(WorkBudget::copyUnits(*node), where);
             if (!node->is_array() && !node->is_object())
                 continue;
             const std::size_t inner = depth + 1;
@@ -550,6 +556,9 @@ private:
     // Appends an element to a list being built and keeps track of the list's depth.
     void append(Json &list, Val &&element, std::size_t &depth, const std::string &where)
     {
+        if (list.size() >= Engine::maxListElements)
+            throw PredicateException::invalidArgs(
+                where, "list longer than " + std::to_string(Engine::maxListElements) + " elements");
         std::size_t elementDepth = 0;
         if (element.borrowed()) {
             elementDepth = measure(element.get(), where);
@@ -564,7 +573,16 @@ private:
                 where, "value nests deeper than " + std::to_string(maxJsonDepth) + " levels");
     }
 
+    // The text conversion of "cat" and "substr": every text byte it copies is paid for, and a
+    // conversion longer than the limit is refused.
     std::string text(const Json &value, const std::string &where, std::size_t depth = 0);
+    // Refuses a text of `size` bytes that would grow past the limit by `piece` more.
+    void checkTextGrowth(std::size_t size, std::size_t piece, const std::string &where)
+    {
+        if (size + piece > Engine::maxTextBytes)
+            throw PredicateException::invalidArgs(
+                where, "text longer than " + std::to_string(Engine::maxTextBytes) + " bytes");
+    }
     Val apply(Op op, const std::string &name, const RawOperands &ops, const EvaluationContext &ctx);
     Val operand(const RawOperands &ops, std::size_t i, const EvaluationContext &ctx)
     {
@@ -639,7 +657,12 @@ std::string Evaluator::text(const Json &value, const std::string &where, std::si
 {
     switch (value.type()) {
     case Json::value_t::null: return {};
-    case Json::value_t::string: return value.get<std::string>();
+    case Json::value_t::string: {
+        const auto &s = value.get_ref<const std::string &>();
+        checkTextGrowth(0, s.size(), where);
+        spend(s.size(), where);
+        return s;
+    }
     case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned: return integerText(value);
@@ -657,10 +680,12 @@ std::string Evaluator::text(const Json &value, const std::string &where, std::si
         bool first = true;
         for (const auto &element : value) {
             spend(1, where);
+            auto piece = text(element, where, depth + 1);
+            checkTextGrowth(out.size(), piece.size() + (first ? 0 : 1), where);
             if (!first)
                 out += ',';
             first = false;
-            out += text(element, where, depth + 1);
+            out += piece;
         }
         return out;
     }
@@ -766,9 +791,15 @@ Val Evaluator::apply(Op op, const std::string &name, const RawOperands &ops,
             }
             return boolean(false);
         }
-        if (h.is_string() && n.is_string() && !n.get_ref<const std::string &>().empty())
-            return boolean(h.get_ref<const std::string &>().find(
-                               n.get_ref<const std::string &>()) != std::string::npos);
+        if (h.is_string() && n.is_string() && !n.get_ref<const std::string &>().empty()) {
+            // A plain find takes the product of the lengths on a text like "aaa…ab"; this
+            // search stays linear, and is paid for by the bytes it reads.
+            const auto &text = h.get_ref<const std::string &>();
+            const auto &pattern = n.get_ref<const std::string &>();
+            spend(text.size() + pattern.size(), name);
+            const std::boyer_moore_searcher searcher(pattern.begin(), pattern.end());
+            return boolean(std::search(text.begin(), text.end(), searcher) != text.end());
+        }
         return boolean(false);
     }
     case Op::Merge: {
@@ -797,9 +828,13 @@ Val Evaluator::apply(Op op, const std::string &name, const RawOperands &ops,
     case Op::Some:
     case Op::None: return listOperator(op, name, ops, ctx);
     case Op::Cat: {
+        // Each piece was paid for by the byte as it was converted; the limit holds for the whole.
         std::string out;
-        for (const auto *raw : ops)
-            out += text(eval(*raw, ctx).get(), name);
+        for (const auto *raw : ops) {
+            const auto piece = text(eval(*raw, ctx).get(), name);
+            checkTextGrowth(out.size(), piece.size(), name);
+            out += piece;
+        }
         return Val::own(Json(std::move(out)));
     }
     case Op::Substr: return substr(ops, ctx);

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
+
 namespace zavro {
 
 class EvaluationContext;
@@ -12,11 +14,18 @@ class EvaluationContext;
 /// every other value a literal. Only whitelisted operators and the registered domain helpers run.
 /// Pure: it keeps nothing between calls and never changes the rule, the context or its data.
 /// Every failure is a `PredicateException`; rules nesting deeper than `maxJsonDepth`, values built
-/// deeper than that, and work past the context's budget fail the same way instead of exhausting
-/// the stack or the time.
+/// deeper than that, texts longer than `maxTextBytes`, lists longer than `maxListElements` and
+/// work past the context's budget fail the same way instead of exhausting the stack, the memory
+/// or the time.
 class Engine
 {
 public:
+    /// The longest text a rule may build (UTF-8 bytes): far above any label or id, and small
+    /// enough that a text doubled in a `reduce` is refused after about twenty steps.
+    static constexpr std::size_t maxTextBytes = std::size_t{1} << 20;
+    /// The most elements a list built by a rule may hold.
+    static constexpr std::size_t maxListElements = 1'000'000;
+
     explicit Engine(HelperRegistry helpers = HelperRegistry{});
 
     nlohmann::ordered_json evaluate(const nlohmann::ordered_json &rule,

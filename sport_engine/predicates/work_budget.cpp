@@ -24,11 +24,18 @@ void WorkBudget::spendOn(const nlohmann::ordered_json &value, const std::string 
     while (!pending.empty()) {
         const auto *node = pending.back();
         pending.pop_back();
-        spend(1, where);
+        spend(copyUnits(*node), where);
         if (node->is_array() || node->is_object())
             for (const auto &child : *node)
                 pending.push_back(&child);
     }
+}
+
+std::uint64_t WorkBudget::copyUnits(const nlohmann::ordered_json &node)
+{
+    if (!node.is_string())
+        return 1;
+    return 1 + node.get_ref<const std::string &>().size() / copiedTextBytesPerUnit;
 }
 
 } // namespace zavro

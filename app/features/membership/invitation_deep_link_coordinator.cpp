@@ -1,6 +1,7 @@
 #include "app/features/membership/invitation_deep_link_coordinator.h"
 
 #include "app/features/login/account_sheet_opener.h"
+#include "app/shared/failures/app_message_dialogs.h"
 #include "app/shared/l10n/app_localizations.h"
 #include "core/json/bounded_json.h"
 #include "data/services/remote/http_client.h"
@@ -37,6 +38,39 @@ bool saysAlreadyRedeemed(const QByteArray &body)
            status->get_ref<const std::string &>() == "already_redeemed";
 }
 
+// A name from the cloud as one line of at most 80 characters.
+QString displayName(const std::string &name)
+{
+    constexpr qsizetype longest = 80;
+    QString text = QString::fromStdString(name).simplified();
+    if (text.size() <= longest)
+        return text;
+    qsizetype cut = longest - 1;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut; // never half a character
+    return text.left(cut) + QChar(0x2026);
+}
+
+// The text at `object`.`key`.`field`, or the empty text.
+std::string nestedText(const nlohmann::ordered_json &object, const char *key, const char *field)
+{
+    const auto inner = object.find(key);
+    if (inner == object.end() || !inner->is_object())
+        return {};
+    const auto value = inner->find(field);
+    return value != inner->end() && value->is_string() ? value->get<std::string>() : std::string();
+}
+
+QCoro::Task<bool> confirmThrough(std::shared_ptr<AppMessageDialogs> dialogs, std::string title,
+                                 std::string message)
+{
+    if (!dialogs)
+        co_return false;
+    auto asking = dialogs->confirmInvitation(std::move(title), std::move(message));
+    const bool agreed = co_await std::move(asking);
+    co_return agreed;
+}
+
 QCoro::Task<bool> signUpThrough(std::shared_ptr<AccountSheetOpener> opener)
 {
     if (!opener)
@@ -53,6 +87,15 @@ invitationSignUp(std::function<std::shared_ptr<AccountSheetOpener>()> opener)
 {
     return [opener = std::move(opener)]() -> QCoro::Task<bool> {
         return signUpThrough(opener ? opener() : nullptr);
+    };
+}
+
+std::function<QCoro::Task<bool>(std::string, std::string)>
+invitationConfirmation(std::function<std::shared_ptr<AppMessageDialogs>()> dialogs)
+{
+    return [dialogs = std::move(dialogs)](std::string title,
+                                          std::string message) -> QCoro::Task<bool> {
+        return confirmThrough(dialogs ? dialogs() : nullptr, std::move(title), std::move(message));
     };
 }
 
@@ -85,6 +128,24 @@ QCoro::Task<> InvitationDeepLinkCoordinator::handle(std::string invitationToken)
     const std::optional<std::string> accessToken = co_await ensureAccessToken();
     if (!*alive || !accessToken || !live())
         co_return;
+    if (!isInvitationToken(invitationToken)) {
+        m_logger.error("accept invitation failed: not an invitation token");
+        showText(QT_TRANSLATE_NOOP("InvitationNotices", "Joining failed."));
+        co_return;
+    }
+    // A link alone never changes a membership: the user sees who invites to which team first.
+    auto previewing = preview(*accessToken, invitationToken);
+    std::optional<InvitationPreview> invitation = co_await std::move(previewing);
+    if (!*alive || !live())
+        co_return;
+    auto asking = confirm(std::move(invitation));
+    const bool confirmed = co_await std::move(asking);
+    if (!*alive || !live())
+        co_return;
+    if (!confirmed) {
+        m_logger.info("invitation declined");
+        co_return;
+    }
     const InvitationAcceptance outcome = co_await accept(*accessToken, invitationToken);
     if (!*alive || !live())
         co_return;
@@ -164,6 +225,80 @@ QCoro::Task<std::optional<std::string>> InvitationDeepLinkCoordinator::ensureAcc
     }
     const std::string token = session->token;
     co_return std::optional<std::string>(token);
+}
+
+QCoro::Task<bool> InvitationDeepLinkCoordinator::confirm(std::optional<InvitationPreview> preview)
+{
+    const AppLocalizations *l10n = m_services.localizations ? m_services.localizations() : nullptr;
+    if (!m_services.confirmJoining || !l10n) {
+        m_logger.info("invitation not accepted: nobody can be asked to confirm it");
+        co_return false;
+    }
+    const QString team = preview ? displayName(preview->teamName) : QString();
+    const QString inviter = preview ? displayName(preview->inviterName) : QString();
+    const char *source = QT_TRANSLATE_NOOP("InvitationNotices", "You were invited to join a team.");
+    if (!team.isEmpty() && !inviter.isEmpty())
+        source = QT_TRANSLATE_NOOP("InvitationNotices", "%1 invited you to join the team %2.");
+    else if (!team.isEmpty())
+        source = QT_TRANSLATE_NOOP("InvitationNotices", "You were invited to join the team %1.");
+    else if (!inviter.isEmpty())
+        source = QT_TRANSLATE_NOOP("InvitationNotices", "%1 invited you to join a team.");
+    QString message = l10n->translate(textContext, source);
+    // Both names in one call: a name holding "%2" is not filled in again.
+    if (!team.isEmpty() && !inviter.isEmpty())
+        message = message.arg(inviter, team);
+    else if (!team.isEmpty())
+        message = message.arg(team);
+    else if (!inviter.isEmpty())
+        message = message.arg(inviter);
+    const QString title =
+        l10n->translate(textContext, QT_TRANSLATE_NOOP("InvitationNotices", "Join the team?"));
+    auto confirmJoining = m_services.confirmJoining;
+    auto asking = confirmJoining(title.toStdString(), message.toStdString());
+    const bool agreed = co_await std::move(asking);
+    co_return agreed;
+}
+
+QCoro::Task<std::optional<InvitationPreview>>
+InvitationDeepLinkCoordinator::preview(std::string accessToken, std::string invitationToken)
+{
+    if (!isInvitationToken(invitationToken))
+        co_return std::nullopt;
+    HttpRequest request;
+    request.method = HttpMethod::Get;
+    request.url = "/api/v1/invitations/" +
+                  QUrl::toPercentEncoding(QString::fromStdString(invitationToken)).toStdString();
+    request.headers.emplace_back("Authorization", "Bearer " + accessToken);
+    request.headers.emplace_back("Accept", "application/json");
+    const auto alive = m_alive;
+    HttpOutcome outcome;
+    try {
+        auto http = m_http;
+        outcome = co_await http->send(std::move(request));
+    } catch (const std::exception &error) {
+        if (*alive)
+            m_logger.warning(std::string("invitation preview failed: ") + typeid(error).name());
+        co_return std::nullopt;
+    }
+    if (!*alive)
+        co_return std::nullopt;
+    if (const auto *error = std::get_if<HttpError>(&outcome)) {
+        m_logger.info("invitation preview unavailable: " +
+                      (error->response ? std::to_string(error->response->status)
+                                       : std::string(transportErrorKindName(error->kind))));
+        co_return std::nullopt;
+    }
+    const auto &response = std::get<HttpResponse>(outcome);
+    const auto body = BoundedJson::parse(response.body.toStdString());
+    if (!body || !body->is_object()) {
+        m_logger.info("invitation preview unavailable: the answer is no JSON object");
+        co_return std::nullopt;
+    }
+    const auto data = body->find("data");
+    const auto &fields = data != body->end() && data->is_object() ? *data : *body;
+    std::optional<InvitationPreview> read = InvitationPreview{
+        nestedText(fields, "entity", "name"), nestedText(fields, "inviter", "name")};
+    co_return read;
 }
 
 QCoro::Task<InvitationAcceptance> InvitationDeepLinkCoordinator::accept(std::string accessToken,

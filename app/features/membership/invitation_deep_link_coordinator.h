@@ -14,11 +14,21 @@ namespace zavro {
 
 class AccountSheetOpener;
 class AppLocalizations;
+class AppMessageDialogs;
 class HttpClient;
 class ServerRepo;
 
 /// The outcome of accepting an invitation at the cloud.
 enum class InvitationAcceptance { Success, AlreadyRedeemed, Gone, NotFound, Error };
+
+/// Who invites to which team, as the cloud tells it before the invitation is accepted; each name
+/// is empty when the cloud did not give it.
+struct InvitationPreview
+{
+    std::string teamName;
+    std::string inviterName;
+    bool operator==(const InvitationPreview &) const = default;
+};
 
 /// What the invitation coordinator takes from the App.
 struct InvitationDeepLinkServices
@@ -30,6 +40,9 @@ struct InvitationDeepLinkServices
     /// Opens the account sheet to sign up and completes with true once signed in; null where no
     /// sheet can be awaited, which drops an invitation that arrives signed out.
     std::function<QCoro::Task<bool>()> showSignUp;
+    /// Asks the user whether to join, with the title and the message given, and completes with
+    /// true only when they agreed. Null where nobody can be asked: then no invitation is accepted.
+    std::function<QCoro::Task<bool>(std::string title, std::string message)> confirmJoining;
     /// Fetches a token with the new membership; may be null.
     std::function<QCoro::Task<>()> refreshMembership;
     /// Runs after joining (the App goes home).
@@ -47,10 +60,16 @@ struct InvitationDeepLinkServices
 std::function<QCoro::Task<bool>()>
 invitationSignUp(std::function<std::shared_ptr<AccountSheetOpener>()> opener);
 
+/// The `confirmJoining` of the App: its standard dialog, looked up at each invitation; false
+/// without one.
+std::function<QCoro::Task<bool>(std::string, std::string)>
+invitationConfirmation(std::function<std::shared_ptr<AppMessageDialogs>()> dialogs);
+
 /// Makes the user who opens an invitation link a member of the inviting team: makes sure an
-/// account is signed in (offering sign-up), accepts the invitation at the cloud API, refreshes
-/// the membership and says how it went. Network failures end in a message, never in a throw.
-/// Main thread only; owned by the App.
+/// account is signed in (offering sign-up), asks the cloud who invites to which team, lets the
+/// user confirm that they want to join, accepts the invitation at the cloud API, refreshes the
+/// membership and says how it went. A link alone never changes a membership. Network failures
+/// end in a message, never in a throw. Main thread only; owned by the App.
 class InvitationDeepLinkCoordinator
 {
 public:
@@ -60,10 +79,15 @@ public:
     ~InvitationDeepLinkCoordinator();
 
     QCoro::Task<> handle(std::string invitationToken);
+    /// GET of the invitation: none when the cloud gives no readable answer (the user is then
+    /// asked without names).
+    QCoro::Task<std::optional<InvitationPreview>> preview(std::string accessToken,
+                                                          std::string invitationToken);
     QCoro::Task<InvitationAcceptance> accept(std::string accessToken, std::string invitationToken);
 
 private:
     QCoro::Task<std::optional<std::string>> ensureAccessToken();
+    QCoro::Task<bool> confirm(std::optional<InvitationPreview> preview);
     bool live() const;
     void showText(const char *sourceText) const;
 

@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Zavro
 
 // The app's small standard dialog: an error message with one button, or a yes/no
-// confirmation (deletion, stopping a recording) with the keys each caller's tests look for.
+// confirmation (deletion, stopping a recording, joining a team) with the keys each caller's
+// tests look for.
 Dialog {
     id: root
     objectName: "shared.message_dialog"
@@ -15,6 +16,8 @@ Dialog {
     readonly property bool stopRecording:
         root.dialogs.kind === AppMessageDialogs.StopRecordingConfirmation
     readonly property bool confirmation: root.dialogs.kind !== AppMessageDialogs.ErrorMessage
+    readonly property bool invitation:
+        root.dialogs.kind === AppMessageDialogs.InvitationConfirmation
 
     modal: true
     anchors.centerIn: Overlay.overlay
@@ -53,6 +56,7 @@ Dialog {
     header: Label {
         objectName: "shared.message_dialog.title"
         text: root.dialogs.title
+        textFormat: Text.PlainText
         color: root.theme.onSurface
         font.pixelSize: 20
         font.weight: Font.DemiBold
@@ -69,6 +73,8 @@ Dialog {
             objectName: "shared.message_dialog.message"
             width: root.availableWidth
             text: root.dialogs.message
+            // Messages may carry names from the cloud: never read as markup.
+            textFormat: Text.PlainText
             color: root.theme.onSurfaceVariant
             wrapMode: Text.WordWrap
         }
@@ -114,7 +120,8 @@ Dialog {
             DialogAction {
                 visible: root.confirmation
                 key: root.stopRecording ? "session.media.stop_recording_cancel_button"
-                                        : "session.deletion_dialog.cancel_button"
+                   : root.invitation ? "membership.invitation_dialog.cancel_button"
+                   : "session.deletion_dialog.cancel_button"
                 value: false
                 outlined: root.stopRecording
                 text: qsTr("Cancel")
@@ -122,10 +129,11 @@ Dialog {
             DialogAction {
                 visible: root.confirmation
                 key: root.stopRecording ? "session.media.stop_recording_confirm_button"
-                                        : "session.deletion_dialog.confirm_button"
+                   : root.invitation ? "membership.invitation_dialog.join_button"
+                   : "session.deletion_dialog.confirm_button"
                 value: true
                 outlined: root.stopRecording
-                text: qsTr("Confirm")
+                text: root.invitation ? qsTr("Join") : qsTr("Confirm")
             }
         }
     }

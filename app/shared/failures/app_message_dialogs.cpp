@@ -72,6 +72,16 @@ QCoro::Task<bool> AppMessageDialogs::confirmStopRecording()
     co_return result.value_or(false);
 }
 
+QCoro::Task<bool> AppMessageDialogs::confirmInvitation(std::string title, std::string message)
+{
+    if (!m_rootView->current())
+        co_return false;
+    auto showing = show(InvitationConfirmation, QString::fromStdString(title),
+                        QString::fromStdString(message));
+    const auto result = co_await showing;
+    co_return result.value_or(false);
+}
+
 QCoro::Task<> AppMessageDialogs::launchUrl(QUrl url)
 {
     bool launched = false;

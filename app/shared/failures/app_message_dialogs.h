@@ -19,7 +19,8 @@ class RootViewLocalizations;
 template <typename T> class SharedOutcome;
 
 /// The app's small standard dialogs, which the root view draws from this object's properties:
-/// an error message, the deletion confirmation and the stop-recording confirmation. One dialog
+/// an error message, the deletion confirmation, the stop-recording confirmation and the question
+/// whether to join a team one was invited to. One dialog
 /// at a time: a new one ends the open one with none. Without a root view nothing is shown and
 /// every dialog ends at once with none. Main thread only.
 class AppMessageDialogs : public QObject
@@ -33,7 +34,12 @@ class AppMessageDialogs : public QObject
     Q_PROPERTY(QString message READ message NOTIFY changed)
     Q_PROPERTY(bool dismissible READ dismissible NOTIFY changed)
 public:
-    enum Kind { ErrorMessage, DeletionConfirmation, StopRecordingConfirmation };
+    enum Kind {
+        ErrorMessage,
+        DeletionConfirmation,
+        StopRecordingConfirmation,
+        InvitationConfirmation
+    };
     Q_ENUM(Kind)
     /// Opens an address in the system's handler; false when it could not.
     using Launcher = std::function<bool(const QUrl &)>;
@@ -48,6 +54,9 @@ public:
     QCoro::Task<std::optional<bool>> confirmDeletion(std::string name);
     /// True only when the user confirmed; it cannot be dismissed by a tap outside.
     QCoro::Task<bool> confirmStopRecording();
+    /// True only when the user chose to join; cancelled, dismissed or without a root view false.
+    /// The texts are the caller's, shown as plain text (they carry names from the cloud).
+    QCoro::Task<bool> confirmInvitation(std::string title, std::string message);
     /// Opens `url`; when that fails, says so in an error message and waits for it to close.
     QCoro::Task<> launchUrl(QUrl url);
 

@@ -3,6 +3,7 @@
 #include "core/async/timer_source.h"
 #include "core/json/bounded_json.h"
 #include "core/result/failure.h"
+#include "data/services/push/push_frame.h"
 #include "data/services/remote/http_client.h"
 #include "domain/features/downloads/jittered_backoff.h"
 
@@ -138,6 +139,12 @@ QCoro::Task<> ReverbPushChannel::disconnect()
     m_reconnectTimer.reset();
     m_pingTimer.reset();
     m_silenceTimer.reset();
+    m_frameWindowTimer.reset();
+    m_heldFrame.reset();
+    if (m_warningWindowTimer) {
+        m_warningWindowTimer.reset();
+        onWarningWindowEnd(); // what was held back is still told
+    }
     m_greeted = false;
     setLifecycle(PushLifecycle::Disconnected);
     if (auto socket = std::move(m_socket)) {
@@ -208,6 +215,9 @@ void ReverbPushChannel::openSocket()
         return;
     }
     auto socket = std::make_unique<QWebSocket>(QString(), QWebSocketProtocol::VersionLatest);
+    // Qt's defaults admit messages of up to 2 GiB; a larger one closes the connection (1009).
+    socket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
+    socket->setMaxAllowedIncomingFrameSize(maxMessageBytes);
     if (m_seams.ssl)
         socket->setSslConfiguration(*m_seams.ssl);
     const auto generation = ++m_generation;
@@ -283,6 +293,11 @@ void ReverbPushChannel::dropSocket()
 {
     m_pingTimer.reset();
     m_silenceTimer.reset();
+    // A held frame belongs to the socket that goes.
+    m_frameWindowTimer.reset();
+    m_framesInWindow = 0;
+    m_heldFrame.reset();
+    m_framesPastBudget = 0;
     if (auto socket = std::move(m_socket)) {
         // The socket may be the one whose signal is running: it goes on the next turn.
         QObject::disconnect(socket.get(), nullptr, nullptr, nullptr);
@@ -384,74 +399,128 @@ void ReverbPushChannel::send(const char *event, const nlohmann::ordered_json &da
     }
 }
 
-namespace {
-
-nlohmann::ordered_json decodeData(const nlohmann::ordered_json &frame, const ZavroLogger &logger)
+nlohmann::ordered_json ReverbPushChannel::decodeData(const nlohmann::ordered_json &frame)
 {
-    const auto it = frame.find("data");
-    if (it == frame.end())
+    auto data = pushFrameData(frame);
+    if (!data) {
+        warnAboutFrame("reverb data parse failed", ErrorInfo(data.failure()));
         return emptyObject();
-    if (it->is_object())
-        return *it;
-    if (it->is_string() && !it->get_ref<const std::string &>().empty()) {
-        auto parsed = BoundedJson::parse(it->get_ref<const std::string &>());
-        if (!parsed) {
-            logger.warning("reverb data parse failed", ErrorInfo(parsed.failure()));
-            return emptyObject();
-        }
-        if (parsed->is_object())
-            return std::move(*parsed);
     }
-    return emptyObject();
+    return std::move(data).value();
 }
 
-} // namespace
+void ReverbPushChannel::warnAboutFrame(const std::string &message, std::optional<ErrorInfo> error)
+{
+    if (m_warningWindowTimer && m_warningWindowTimer->isActive()) {
+        ++m_warningsHeldBack;
+        m_lastWarningHeldBack = message;
+        return;
+    }
+    m_logger.warning(message, std::move(error));
+    std::weak_ptr<ReverbPushChannel> weak = weak_from_this();
+    if (!m_warningWindowTimer) {
+        m_warningWindowTimer = m_timers->createTimer([weak] {
+            if (auto self = weak.lock())
+                self->onWarningWindowEnd();
+        });
+    }
+    m_warningWindowTimer->start(warningWindow);
+}
+
+void ReverbPushChannel::onWarningWindowEnd()
+{
+    const auto heldBack = std::exchange(m_warningsHeldBack, 0);
+    if (heldBack == 0)
+        return;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(warningWindow);
+    m_logger.warning("reverb: " + std::to_string(heldBack) + " more warnings in the last " +
+                     std::to_string(seconds.count()) +
+                     " s (the latest: " + std::exchange(m_lastWarningHeldBack, {}) + ")");
+}
 
 void ReverbPushChannel::onFrame(const QString &text)
 {
     // Any frame shows the connection is alive.
     if (m_silenceTimer)
         m_silenceTimer->start(m_silenceWindow);
-    auto parsed = BoundedJson::parse(text.toStdString());
-    if (!parsed) {
-        m_logger.warning("reverb frame parse failed", ErrorInfo(parsed.failure()));
+    if (!m_frameWindowTimer || !m_frameWindowTimer->isActive()) {
+        std::weak_ptr<ReverbPushChannel> weak = weak_from_this();
+        if (!m_frameWindowTimer) {
+            m_frameWindowTimer = m_timers->createTimer([weak] {
+                if (auto self = weak.lock())
+                    self->onFrameWindowEnd();
+            });
+        }
+        m_framesInWindow = 0;
+        m_frameWindowTimer->start(frameWindow);
+    }
+    // Past the budget a frame is not even parsed: a flood costs the loop a copy per frame.
+    if (m_framesInWindow >= framesPerWindow) {
+        m_heldFrame = text;
+        ++m_framesPastBudget;
         return;
     }
-    const auto &frame = *parsed;
-    if (!frame.is_object())
+    ++m_framesInWindow;
+    handleFrame(text);
+}
+
+void ReverbPushChannel::onFrameWindowEnd()
+{
+    m_framesInWindow = 0;
+    auto held = std::exchange(m_heldFrame, std::nullopt);
+    const auto pastBudget = std::exchange(m_framesPastBudget, 0);
+    if (pastBudget > 1)
+        warnAboutFrame("reverb dropped " + std::to_string(pastBudget - 1) +
+                       " frames past the budget of " + std::to_string(framesPerWindow) + " in " +
+                       std::to_string(frameWindow.count()) + " ms");
+    if (!held)
         return;
-    const auto event = stringField(frame, "event");
-    if (!event)
+    // The latest frame stands for those dropped before it and opens the next window.
+    ++m_framesInWindow;
+    m_frameWindowTimer->start(frameWindow);
+    handleFrame(*held);
+}
+
+void ReverbPushChannel::handleFrame(const QString &text)
+{
+    auto parsed = parsePushFrame(text.toStdString());
+    if (!parsed) {
+        warnAboutFrame("reverb frame parse failed", ErrorInfo(parsed.failure()));
         return;
-    if (const auto channel = stringField(frame, "channel");
-        channel && *channel != m_config.channelName && onAddedChannelFrame(*channel, *event, frame))
+    }
+    if (!*parsed)
         return;
-    if (*event == "pusher:connection_established") {
-        onGreeting(decodeData(frame, m_logger));
-    } else if (*event == "pusher:ping") {
+    const auto &frame = (*parsed)->message;
+    const auto &event = (*parsed)->event;
+    if (const auto &channel = (*parsed)->channel;
+        channel && *channel != m_config.channelName && onAddedChannelFrame(*channel, event, frame))
+        return;
+    if (event == "pusher:connection_established") {
+        onGreeting(decodeData(frame));
+    } else if (event == "pusher:ping") {
         send("pusher:pong", emptyObject());
-    } else if (*event == "pusher:pong") {
+    } else if (event == "pusher:pong") {
         // The answer to our own ping: its arrival already restarted the silence watch.
-    } else if (*event == "pusher:error") {
+    } else if (event == "pusher:error") {
         const auto data = frame.find("data");
-        m_logger.warning("reverb protocol error: " +
-                         (data == frame.end() ? std::string("null") : BoundedJson::dump(*data)));
-    } else if (*event == "pusher_internal:subscription_succeeded") {
+        warnAboutFrame("reverb protocol error: " +
+                       (data == frame.end() ? std::string("null") : BoundedJson::dump(*data)));
+    } else if (event == "pusher_internal:subscription_succeeded") {
         m_logger.info("reverb subscribed to " + m_config.channelName);
         m_subscribed = true;
         m_authorizations.add(PushChannelSubscribed{});
-    } else if (*event == "pusher:subscription_error") {
-        const auto data = decodeData(frame, m_logger);
+    } else if (event == "pusher:subscription_error") {
+        const auto data = decodeData(frame);
         std::optional<int> status;
         const auto it = data.find("status");
         if (it != data.end() && it->is_number())
             status = static_cast<int>(it->get<double>());
-        m_logger.warning("reverb subscription to " + m_config.channelName +
-                         " refused: " + (status ? std::to_string(*status) : std::string("null")));
+        warnAboutFrame("reverb subscription to " + m_config.channelName +
+                       " refused: " + (status ? std::to_string(*status) : std::string("null")));
         m_subscribed = false;
         m_authorizations.add(PushChannelAuthorizationFailed{status});
     } else if (!m_events.isClosed()) {
-        m_events.add(PushEvent{*event, decodeData(frame, m_logger)});
+        m_events.add(PushEvent{event, decodeData(frame)});
     }
 }
 
@@ -465,10 +534,10 @@ bool ReverbPushChannel::onAddedChannelFrame(const std::string &channel, const st
     if (event == "pusher_internal:subscription_succeeded") {
         m_logger.info("reverb subscribed to " + channel);
     } else if (event == "pusher:subscription_error") {
-        m_logger.warning("reverb subscription to " + channel + " refused");
+        warnAboutFrame("reverb subscription to " + channel + " refused");
     } else if (event.rfind("pusher", 0) != 0 && !it->events->isClosed()) {
         // The protocol's own events ("pusher:…", "pusher_internal:…") are no channel events.
-        it->events->add(PushEvent{event, decodeData(frame, m_logger)});
+        it->events->add(PushEvent{event, decodeData(frame)});
     }
     return true;
 }
@@ -480,8 +549,8 @@ void ReverbPushChannel::onGreeting(const nlohmann::ordered_json &data)
     m_unexpectedFailureLogged = false;
     const auto socketId = stringField(data, "socket_id");
     if (!socketId) {
-        m_logger.warning("reverb connection_established without socket_id: " +
-                         BoundedJson::dump(data));
+        warnAboutFrame("reverb connection_established without socket_id: " +
+                       BoundedJson::dump(data));
         return;
     }
     std::chrono::seconds activity = kDefaultActivityTimeout;

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QRandomGenerator>
 #include <QSslConfiguration>
+#include <QString>
 
 #include <nlohmann/json.hpp>
 
@@ -102,9 +103,23 @@ struct PushChannelSeams
 /// subscribes, keeps the connection alive with pings, reconnects with jittered back-off whenever
 /// the socket goes away or falls silent, and hands the channel's events to its listeners.
 /// Failures are logged, never reported to callers. Main thread only.
+///
+/// A server may flood it: a message larger than `maxMessageBytes` closes the connection (1009,
+/// then the usual reconnect); at most `framesPerWindow` frames are handled per `frameWindow`,
+/// and of those past it only the latest is kept and handled when the window ends (no honest
+/// server sends that many, and for the hints to pull that most events are, the latest stands for
+/// the others); and warnings caused by frames are logged once per `warningWindow`, the rest
+/// summed up in one line at its end.
 class ReverbPushChannel : public std::enable_shared_from_this<ReverbPushChannel>
 {
 public:
+    /// Far above any event of the cloud (a few hundred bytes), far below what a flood needs.
+    static constexpr qint64 maxMessageBytes = 64 * 1024;
+    /// Well above what voice signalling (candidates in bursts) or a busy sync channel sends.
+    static constexpr int framesPerWindow = 200;
+    static constexpr std::chrono::milliseconds frameWindow{1'000};
+    static constexpr std::chrono::milliseconds warningWindow{10'000};
+
     static std::shared_ptr<ReverbPushChannel> create(PushChannelConfig config,
                                                      PushChannelSeams seams = PushChannelSeams{});
     ~ReverbPushChannel();
@@ -143,6 +158,8 @@ public:
 
     bool isSubscribed() const { return m_subscribed; }
     int attempt() const { return m_attempt; }
+    /// Frames of the open window that came past its budget (the latest of them is held).
+    std::uint64_t framesPastBudget() const { return m_framesPastBudget; }
 
 private:
     ReverbPushChannel(PushChannelConfig config, PushChannelSeams seams);
@@ -153,7 +170,16 @@ private:
     void onSocketClosed(std::uint64_t generation, int closeCode);
     void scheduleReconnect();
     void dropSocket();
+    /// Counts the frame against the window's budget: handles it, or keeps it as the latest
+    /// held one.
     void onFrame(const QString &text);
+    void onFrameWindowEnd();
+    void handleFrame(const QString &text);
+    /// The frame's "data" as an object: an empty one when it has none or it is no object.
+    nlohmann::ordered_json decodeData(const nlohmann::ordered_json &frame);
+    /// A warning a frame caused: the first of a warning window in full, the others counted.
+    void warnAboutFrame(const std::string &message, std::optional<ErrorInfo> error = std::nullopt);
+    void onWarningWindowEnd();
     /// True when the frame belonged to an added channel.
     bool onAddedChannelFrame(const std::string &channel, const std::string &event,
                              const nlohmann::ordered_json &frame);
@@ -196,6 +222,16 @@ private:
     std::unique_ptr<OneShotTimer> m_pingTimer;
     std::unique_ptr<OneShotTimer> m_reconnectTimer;
     std::unique_ptr<OneShotTimer> m_silenceTimer;
+    // The frame budget: frames handled in the open window, and the latest one past the budget
+    // with the number of frames it stands for.
+    std::unique_ptr<OneShotTimer> m_frameWindowTimer;
+    int m_framesInWindow = 0;
+    std::optional<QString> m_heldFrame;
+    std::uint64_t m_framesPastBudget = 0;
+    // Warnings of the open warning window that were not logged, and the latest of them.
+    std::unique_ptr<OneShotTimer> m_warningWindowTimer;
+    std::uint64_t m_warningsHeldBack = 0;
+    std::string m_lastWarningHeldBack;
 
     struct AddedChannel
     {

@@ -21,6 +21,7 @@
 #include "tests/app/app/auth_fakes.h"
 #include "tests/fakes/fake_app_link_source.h"
 #include "tests/fakes/fake_app_update_service.h"
+#include "tests/fakes/fake_http_peer.h"
 #include "tests/fakes/fake_session_repository.h"
 #include "tests/fakes/fake_storage_budget_repository.h"
 #include "tests/support/quick_items.h"
@@ -83,7 +84,9 @@ protected:
             m_sessions, std::make_shared<PermissionServiceImpl>(),
             [contexts] { return contexts; }));
 
-        m_locator.registerSingleton(std::make_shared<AppConfig>());
+        auto config = std::make_shared<AppConfig>();
+        configure(*config);
+        m_locator.registerSingleton(config);
         m_locator.registerSingleton<AppLinkSource>(m_links);
         m_watcher = std::make_shared<AppUpdateWatcher>(m_locator.get<KeyValueStore>(), m_updates,
                                                        m_settings, m_timers);
@@ -117,6 +120,8 @@ protected:
         if (m_app)
             m_app->dispose();
     }
+    /// Where a test points the App at its fakes.
+    virtual void configure(AppConfig &) {}
 
     /// The item with that key, from the window's object tree or the item tree.
     QQuickItem *item(const char *key) const
@@ -444,6 +449,79 @@ TEST_F(AppRootViewTest, TheMessageDialogsAnswerWithTheirButtonsInBothLanguages)
         click("session.media.stop_recording_cancel_button");
         EXPECT_FALSE(runTask(std::move(stopping)));
         QTest::qWait(300);
+    }
+}
+
+namespace {
+
+// The root view over an App whose cloud API is a fake peer on 127.0.0.1.
+class AppRootCloudTest : public AppRootViewTest
+{
+protected:
+    void configure(AppConfig &config) override { config.apiBaseUrl = m_cloud.baseUrl(); }
+    FakeHttpPeer m_cloud;
+};
+
+} // namespace
+
+TEST_F(AppRootCloudTest, AnInvitationLinkAsksWhoInvitesToWhichTeamBeforeJoining)
+{
+    const std::string previewPath = "/api/v1/invitations/Inv1te42";
+    const std::string acceptPath = previewPath + "/accept";
+    m_cloud.scriptJson(previewPath, 200,
+                       R"({"data":{"entity":{"id":"team-b","name":"U17 Lions"},)"
+                       R"("inviter":{"name":"Jana Berg"}}})");
+    m_cloud.scriptJson(acceptPath, 200, R"({"status":"accepted"})");
+    becomeReady();
+    m_auth->setSession(sessionOf("u1"));
+    struct Case
+    {
+        AppLanguage language;
+        ThemeMode theme;
+        const char *name;
+        const char *title;
+        const char *message;
+        bool join;
+    };
+    const Case cases[] = {
+        {AppLanguage::De, ThemeMode::Dark, "de_dark", "Mannschaft beitreten?",
+         "Jana Berg hat dich eingeladen, der Mannschaft U17 Lions beizutreten.", false},
+        {AppLanguage::En, ThemeMode::Light, "en_light", "Join the team?",
+         "Jana Berg invited you to join the team U17 Lions.", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setLanguageAndTheme(c.language, c.theme);
+        const int previews = m_cloud.requestCount(previewPath);
+        m_links->arrive(QStringLiteral("https://go.zavro.app/inv/Inv1te42"));
+        ASSERT_TRUE(runUntil([&] { return shows("membership.invitation_dialog.join_button"); }));
+        EXPECT_EQ(m_cloud.requestCount(previewPath), previews + 1);
+        EXPECT_EQ(m_cloud.requestCount(acceptPath), 0) << "joined before the user agreed";
+        ASSERT_TRUE(item("shared.message_dialog.title"));
+        EXPECT_EQ(item("shared.message_dialog.title")->property("text").toString(), c.title);
+        EXPECT_EQ(item("shared.message_dialog.message")->property("text").toString(), c.message);
+        QTest::qWait(300);
+        screenshot(QStringLiteral("app_invitation_dialog_") + c.name);
+        if (!c.join) {
+            click("membership.invitation_dialog.cancel_button");
+            ASSERT_TRUE(
+                runUntil([&] { return !shows("membership.invitation_dialog.join_button"); }));
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_EQ(m_cloud.requestCount(acceptPath), 0);
+            continue;
+        }
+        click("membership.invitation_dialog.join_button");
+        ASSERT_TRUE(runUntil([&] { return m_cloud.requestCount(acceptPath) == 1; }));
+        const auto &request = m_cloud.requests().back();
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.headers.at("authorization"), "Bearer token-u1");
+        EXPECT_TRUE(runUntil([&] {
+            for (const auto &notice : m_locator.get<AppNoticeCenter>()->visible())
+                if (notice.message == "You joined the team.")
+                    return true;
+            return false;
+        }));
     }
 }
 

@@ -151,11 +151,20 @@ TEST(PredicateEngine, RunawayRulesStopAtTheWorkBudget)
         {"an accumulator that nests itself",
          R"({"reduce": [{"var": "long"}, [{"var": "accumulator"}], 0]})",
          "Invalid arguments for 'list': value nests deeper than 256 levels"},
+        // Texts are paid for by the byte: each step copies all that the accumulator holds.
+        {"a text that grows a little at each step",
+         R"({"reduce": [{"var": "long"}, {"cat": [{"var": "accumulator"}, {"var": "current"},
+            "0123456789012345678901234567890123456789"]}, ""]})",
+         "Invalid arguments for 'cat': work budget of 500000 steps per projection exceeded"},
+        {"a long text handed on unchanged",
+         R"({"reduce": [{"var": "long"}, {"var": "accumulator"}, {"var": "text"}]})",
+         "Invalid arguments for 'reduce': work budget of 500000 steps per projection exceeded"},
     };
     Json data = Json::object();
     data["long"] = Json::array();
     for (int i = 0; i < 2'000; ++i)
         data["long"].push_back(i);
+    data["text"] = std::string(64 * 1024, 't');
     const Engine engine;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,6 +177,71 @@ TEST(PredicateEngine, RunawayRulesStopAtTheWorkBudget)
         }
         EXPECT_LE(budget.spent(), budget.limit());
     }
+}
+
+TEST(PredicateEngine, ATextOrListThatDoublesIsRefusedAtItsLimitWithinTheBudget)
+{
+    // A rule of a hundred bytes doubles its accumulator per element: 2^2000 bytes or elements
+    // unbounded. With the budget of a whole projection, each ends at its limit instead.
+    struct Case
+    {
+        const char *name;
+        const char *rule;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"cat", R"({"reduce": [{"var": "long"}, {"cat": [{"var": "accumulator"},
+            {"var": "accumulator"}]}, "ab"]})",
+         "Invalid arguments for 'cat': text longer than 1048576 bytes"},
+        {"a list's text form", R"({"reduce": [{"var": "long"}, {"cat": [[{"var": "accumulator"},
+            {"var": "accumulator"}]]}, "ab"]})",
+         "Invalid arguments for 'cat': text longer than 1048576 bytes"},
+        {"merge", R"({"reduce": [{"var": "long"}, {"merge": [{"var": "accumulator"},
+            {"var": "accumulator"}]}, [1]]})",
+         "Invalid arguments for 'merge': list longer than 1000000 elements"},
+        {"map over a merge", R"({"reduce": [{"var": "long"}, {"map": [{"merge": [
+            {"var": "accumulator"}, {"var": "accumulator"}]}, {"var": ""}]}, [1]]})",
+         "Invalid arguments for 'merge': list longer than 1000000 elements"},
+    };
+    Json data = Json::object();
+    data["long"] = Json::array();
+    for (int i = 0; i < 2'000; ++i)
+        data["long"].push_back(i);
+    const Engine engine;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkBudget budget;
+        try {
+            engine.evaluate(Json::parse(c.rule), EvaluationContext(data, &budget));
+            ADD_FAILURE() << "the rule ran to its end";
+        } catch (const PredicateException &e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        // Refused long before the budget of the projection is used up.
+        EXPECT_LT(budget.spent(), budget.limit() / 4);
+    }
+}
+
+TEST(PredicateEngine, FindsATextInARepetitiveTextInLinearWork)
+{
+    // "aaa…ab" in "aaa…a": a plain search compares about half a million bytes at each of a
+    // million places.
+    Json data = Json::object();
+    data["haystack"] = std::string(1'000'000, 'a');
+    data["needle"] = std::string(500'000, 'a') + "b";
+    data["present"] = std::string(500'000, 'a');
+    const Engine engine;
+    WorkBudget budget(4'000'000);
+    const EvaluationContext context(data, &budget);
+    EXPECT_EQ(engine.evaluate(Json::parse(R"({"in": [{"var": "needle"}, {"var": "haystack"}]})"),
+                              context),
+              false);
+    EXPECT_EQ(engine.evaluate(Json::parse(R"({"in": [{"var": "present"}, {"var": "haystack"}]})"),
+                              context),
+              true);
+    EXPECT_THROW(engine.evaluate(Json::parse(R"({"in": [{"var": "needle"}, {"var": "haystack"}]})"),
+                                 context),
+                 PredicateException); // and the bytes read are paid for
 }
 
 TEST(PredicateEngine, ABudgetIsSharedByTheEvaluationsOfOneContext)

@@ -12,11 +12,27 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace zavro::test {
 namespace {
 
 constexpr const char *invitation = "Inv1te42";
-const std::string acceptPath = std::string("/api/v1/invitations/") + invitation + "/accept";
+const std::string previewPath = std::string("/api/v1/invitations/") + invitation;
+const std::string acceptPath = previewPath + "/accept";
+
+/// What the user was asked.
+struct Prompt
+{
+    std::string title;
+    std::string message;
+    bool operator==(const Prompt &) const = default;
+};
+
+void PrintTo(const Prompt &prompt, std::ostream *out)
+{
+    *out << prompt.title << " / " << prompt.message;
+}
 
 AuthState signedIn(std::string token)
 {
@@ -41,6 +57,12 @@ struct Invitations
         services.currentAuthState = [this] { return authState; };
         services.showSignUp = showSignUp;
         services.server = server;
+        if (answersPrompts)
+            services.confirmJoining = [this](std::string title,
+                                             std::string message) -> QCoro::Task<bool> {
+                prompts.push_back({std::move(title), std::move(message)});
+                return agree(*answersPrompts);
+            };
         services.refreshMembership = [this]() -> QCoro::Task<> {
             ++refreshes;
             if (refreshFails)
@@ -59,6 +81,10 @@ struct Invitations
     std::optional<AuthState> authState = signedIn("access-1");
     std::function<QCoro::Task<bool>()> showSignUp;
     std::shared_ptr<ServerRepo> server;
+    /// How the user answers the question whether to join; none: nobody can be asked.
+    std::optional<bool> answersPrompts = true;
+    std::vector<Prompt> prompts;
+    static QCoro::Task<bool> agree(bool answer) { co_return answer; }
     bool refreshFails = false;
     int refreshes = 0;
     int wentHome = 0;
@@ -97,7 +123,8 @@ TEST(InvitationDeepLinkCoordinator, TellsEachAnswerOfTheCloudApart)
         EXPECT_EQ(f.wentHome, c.joined ? 1 : 0) << c.status;
         EXPECT_EQ(f.refreshes, c.joined ? 1 : 0) << c.status;
         ASSERT_EQ(f.cloud.requestCount(acceptPath), 1);
-        const auto &request = f.cloud.requests().front();
+        const auto &request = f.cloud.requests().back();
+        EXPECT_EQ(request.path(), acceptPath);
         EXPECT_EQ(request.method, "POST");
         EXPECT_EQ(request.headers.at("authorization"), "Bearer access-1");
         EXPECT_TRUE(request.body.isEmpty());
@@ -184,7 +211,7 @@ TEST(InvitationDeepLinkCoordinator, ASignedOutUserSignsUpInTheAccountSheetAndJoi
     runTask(f.coordinator()->handle(invitation));
     EXPECT_EQ(sheet->modes, std::vector<AccountMode>{AccountMode::signUp});
     ASSERT_EQ(f.cloud.requestCount(acceptPath), 1);
-    EXPECT_EQ(f.cloud.requests().front().headers.at("authorization"), "Bearer access-2");
+    EXPECT_EQ(f.cloud.requests().back().headers.at("authorization"), "Bearer access-2");
     EXPECT_EQ(f.snackBars, std::vector<std::string>{"Du bist der Mannschaft beigetreten."});
     EXPECT_EQ(f.wentHome, 1);
     // Neither the invitation nor the access token reaches a log.
@@ -198,6 +225,83 @@ TEST(InvitationDeepLinkCoordinator, ASignedOutUserSignsUpInTheAccountSheetAndJoi
     runTask(without.coordinator()->handle(invitation));
     EXPECT_EQ(without.cloud.totalRequests(), 0);
     EXPECT_TRUE(without.snackBars.empty());
+}
+
+TEST(InvitationDeepLinkCoordinator, AsksWithTheTeamAndTheInviterAndJoinsOnlyWhenTheUserAgrees)
+{
+    const std::string preview =
+        R"({"data":{"entity":{"id":"t1","name":"U17 Lions"},"inviter":{"name":"Jana Berg"}}})";
+    const Prompt asked{"Mannschaft beitreten?",
+                       "Jana Berg hat dich eingeladen, der Mannschaft U17 Lions beizutreten."};
+    for (const bool agrees : {true, false}) {
+        SCOPED_TRACE(agrees);
+        Invitations f;
+        f.cloud.scriptJson(previewPath, 200, preview);
+        f.cloud.scriptJson(acceptPath, 200, "{}");
+        f.answersPrompts = agrees;
+        runTask(f.coordinator()->handle(invitation));
+        EXPECT_EQ(f.prompts, std::vector<Prompt>{asked});
+        ASSERT_EQ(f.cloud.requestCount(previewPath), 1);
+        const auto &request = f.cloud.requests().front();
+        EXPECT_EQ(request.method, "GET");
+        EXPECT_EQ(request.headers.at("authorization"), "Bearer access-1");
+        EXPECT_EQ(f.cloud.requestCount(acceptPath), agrees ? 1 : 0);
+        EXPECT_EQ(f.wentHome, agrees ? 1 : 0);
+        EXPECT_EQ(f.refreshes, agrees ? 1 : 0);
+        EXPECT_EQ(f.snackBars, agrees
+                                   ? std::vector<std::string>{"Du bist der Mannschaft beigetreten."}
+                                   : std::vector<std::string>{});
+    }
+
+    // Where nobody can be asked, nobody joins.
+    Invitations unasked;
+    unasked.cloud.scriptJson(previewPath, 200, preview);
+    unasked.cloud.scriptJson(acceptPath, 200, "{}");
+    unasked.answersPrompts.reset();
+    runTask(unasked.coordinator()->handle(invitation));
+    EXPECT_EQ(unasked.cloud.requestCount(acceptPath), 0);
+    EXPECT_TRUE(unasked.snackBars.empty());
+}
+
+TEST(InvitationDeepLinkCoordinator, AsksWithWhatTheCloudTellsAndWithoutNamesWhenItTellsNothing)
+{
+    struct Case
+    {
+        const char *name;
+        int status;
+        std::string body;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"only the team", 200, R"({"data":{"entity":{"name":"U17"}}})",
+         "Du wurdest eingeladen, der Mannschaft U17 beizutreten."},
+        {"only the inviter", 200, R"({"data":{"inviter":{"name":"Jana"}}})",
+         "Jana hat dich in eine Mannschaft eingeladen."},
+        // Names are one line of plain text, shortened, and never filled in again.
+        {"odd names", 200,
+         R"({"data":{"entity":{"name":"%1 <b>Lions</b>
+
+"},"inviter":{"name":"%2 )" +
+             std::string(100, 'x') + R"("}}})",
+         "%2 " + std::string(76, 'x') +
+             "… hat dich eingeladen, der Mannschaft %1 <b>Lions</b> beizutreten."},
+        {"names of the wrong kind", 200, R"({"data":{"entity":{"name":7},"inviter":"Jana"}})",
+         "Du wurdest in eine Mannschaft eingeladen."},
+        {"no JSON", 200, "<html>", "Du wurdest in eine Mannschaft eingeladen."},
+        {"not found", 404, "{}", "Du wurdest in eine Mannschaft eingeladen."},
+        {"server error", 500, "{}", "Du wurdest in eine Mannschaft eingeladen."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Invitations f;
+        f.cloud.scriptJson(previewPath, c.status, c.body);
+        f.cloud.scriptJson(acceptPath, 200, "{}");
+        runTask(f.coordinator()->handle(invitation));
+        ASSERT_EQ(f.prompts.size(), 1u);
+        EXPECT_EQ(f.prompts[0].message, c.message);
+        // The answer to the question decides, whatever the preview said.
+        EXPECT_EQ(f.cloud.requestCount(acceptPath), 1);
+    }
 }
 
 TEST(InvitationDeepLinkCoordinator, RefusesATokenThatIsNoPathSegment)

@@ -2,16 +2,19 @@
 
 #include "core/async/timer_source.h"
 #include "core/log/log_hub.h"
+#include "data/services/remote/http_client.h"
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/fakes/fake_push_server.h"
 #include "tests/support/run_task.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <regex>
 
 namespace zavro {
@@ -423,6 +426,97 @@ TEST_F(ReverbPushChannelTest, DisconnectClosesTheStreamsAndNothingRunsAfterwards
         QCoreApplication::processEvents();
     EXPECT_EQ(push.connectionCount(), 1);
     EXPECT_TRUE(push.framesWithEvent("pusher:ping").empty());
+}
+
+TEST_F(ReverbPushChannelTest, AFloodIsHandledWithinItsBudgetAndLeavesTheLoopAnswering)
+{
+    auto channel = makeChannel();
+    std::vector<PushEvent> events;
+    auto sub = channel->events().listen([&](const PushEvent &e) { events.push_back(e); });
+    connectAndSubscribe(*channel);
+    // The greeting and the confirmation opened a frame window: the flood starts a fresh one.
+    clock->advance(ReverbPushChannel::frameWindow);
+    LogHub::instance().clearHistory();
+
+    // Every other frame carries data that is no JSON, each would be a warning; the last one is
+    // an event whose data is.
+    constexpr int total = 10'000;
+    const auto frame = [](int i) {
+        const auto data = i % 2 == 1 && i != total - 1
+                              ? std::string("not json, frame ") + std::to_string(i)
+                              : R"({"n":)" + std::to_string(i) + "}";
+        return QString::fromStdString(R"({"event":"sync.changed","channel":"private-user.7",)"
+                                      R"("data":")" +
+                                      data + R"("})");
+    };
+    int sent = 0;
+    const auto burst = [&] {
+        for (int i = 0; i < 1'000 && sent < total; ++i)
+            push.sendText(frame(sent++));
+    };
+    burst();
+    QTimer flood;
+    QObject::connect(&flood, &QTimer::timeout, burst);
+    flood.start(0);
+
+    // While the frames pour in, the loop still serves a request to another local server.
+    cloud.scriptJson("/probe", 200, "{}");
+    HttpClientOptions options;
+    options.baseUrl = cloud.baseUrl();
+    auto http = HttpClient::create(options).value();
+    HttpRequest probe;
+    probe.url = "/probe";
+    const auto answer = runTask(http->send(std::move(probe)), 5s);
+    EXPECT_TRUE(std::holds_alternative<HttpResponse>(answer));
+
+    constexpr auto budget = static_cast<std::size_t>(ReverbPushChannel::framesPerWindow);
+    ASSERT_TRUE(runUntil([&] { return channel->framesPastBudget() == total - budget; }, 10s));
+    flood.stop();
+    EXPECT_EQ(events.size(), budget);
+    const auto parseWarnings = [] {
+        const auto messages = logMessages();
+        return std::count_if(messages.begin(), messages.end(), [](const std::string &m) {
+            return m.find("reverb data parse failed") != std::string::npos;
+        });
+    };
+    EXPECT_EQ(parseWarnings(), 1);
+
+    // The window ends: the latest frame stands for those dropped before it.
+    clock->advance(ReverbPushChannel::frameWindow);
+    ASSERT_EQ(events.size(), budget + 1);
+    EXPECT_EQ(events.back().data.dump(), R"({"n":9999})");
+    // The warning window ends: what was held back is summed up in one line.
+    clock->advance(ReverbPushChannel::warningWindow);
+    EXPECT_EQ(parseWarnings(), 1);
+    EXPECT_TRUE(logged("reverb: 100 more warnings in the last 10 s (the latest: reverb dropped "
+                       "9799 frames past the budget of 200 in 1000 ms)"))
+        << ::testing::PrintToString(logMessages());
+    EXPECT_TRUE(channel->isSubscribed());
+}
+
+TEST_F(ReverbPushChannelTest, AMessageOverTheLimitClosesTheConnectionUnread)
+{
+    auto channel = makeChannel();
+    std::vector<PushEvent> events;
+    auto sub = channel->events().listen([&](const PushEvent &e) { events.push_back(e); });
+    connectAndSubscribe(*channel);
+    // A frame of exactly `bytes` bytes.
+    const auto frameOf = [](qint64 bytes) {
+        const QString head = QStringLiteral(R"({"event":"sync.big","data":{"pad":")");
+        const QString tail = QStringLiteral(R"("}})");
+        return head + QString(bytes - head.size() - tail.size(), QLatin1Char('x')) + tail;
+    };
+    push.sendText(frameOf(ReverbPushChannel::maxMessageBytes + 1));
+    ASSERT_TRUE(runUntil([&] { return channel->attempt() == 1; }));
+    EXPECT_TRUE(logged("reverb socket closed (code=1009)"));
+    EXPECT_TRUE(events.empty());
+
+    // The next connection takes a message of the limit itself.
+    clock->advance(4s);
+    ASSERT_TRUE(runUntil([&] { return push.connectionCount() == 2 && channel->isSubscribed(); }));
+    push.sendText(frameOf(ReverbPushChannel::maxMessageBytes));
+    ASSERT_TRUE(runUntil([&] { return events.size() == 1; }));
+    EXPECT_EQ(events[0].name, "sync.big");
 }
 
 TEST(ReverbPushChannelUrl, NoHostLeavesTheChannelIdle)
