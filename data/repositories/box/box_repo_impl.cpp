@@ -453,10 +453,14 @@ void BoxRepoImpl::onAuthChange(const std::optional<std::string> &,
         clearAccountBoundSnapshot();
     if (const auto *connected = std::get_if<BoxDiscoveryConnected>(&m_status.value());
         connected && connected->isAdmin) {
-        // A refreshed token does not touch an admin connection; another user ends it.
-        if (otherUser)
+        // A refreshed token does not touch an admin connection; another user ends it. Signing
+        // in or out reconnects below, so the box gets the account's teams and rights too.
+        if (otherUser) {
             m_tasks.start(disconnectAdmin());
-        return;
+            return;
+        }
+        if (!userChanged)
+            return;
     }
     // The token is fixed in a connection: a new one means a new connection.
     if (const auto &cached = m_deps.discovery->cachedHealth())

@@ -1346,12 +1346,16 @@ DizuvorareHttpSyncClient::performFullRebootstrap(ordered_json body)
         const auto &page = *answer.body;
         if (!page.is_object())
             co_return malformed("Snapshot bootstrap page is not a map.");
+        // A page without a frontier continues the generation it is in; one with a frontier
+        // must name the first page's. Taking two pages without one for a switch would refuse
+        // that server's every bootstrap, and the organisation would never get its baseline.
+        const auto frontier = member(page, "snapshot_frontier");
         if (!first) {
             first = page;
         } else if (member(page, "snapshot_generation") != member(*first, "snapshot_generation") ||
                    member(page, "snapshot_hash") != member(*first, "snapshot_hash") ||
-                   !sameStringMap(member(*first, "snapshot_frontier"),
-                                  member(page, "snapshot_frontier"))) {
+                   (!frontier.is_null() &&
+                    !sameStringMap(member(*first, "snapshot_frontier"), frontier))) {
             co_return rejected("Snapshot bootstrap switched generation between pages.");
         }
 

@@ -169,15 +169,12 @@ IngressPartitioner::partition(std::vector<Json> changes, IngressPartitionInputs 
         if (isFutureHlc(change, inputs.nowMs)) {
             decision = SceneFilterDecision::Deferred;
             future = true;
-        } else if (isScene(change)) {
-            if (!filter) {
-                decision = SceneFilterDecision::Deferred;
-            } else {
-                const auto stored = storedScenes.find(jsonText(change, "document_id").value_or(""));
-                const auto scope = sceneScopeOf(
-                    change, changes, stored == storedScenes.end() ? std::nullopt : stored->second);
-                decision = filter->classify(scope, final);
-            }
+        } else if (isScene(change) && filter) {
+            // Without a permission service nothing here decides who sees a scene: it is applied.
+            const auto stored = storedScenes.find(jsonText(change, "document_id").value_or(""));
+            const auto scope = sceneScopeOf(
+                change, changes, stored == storedScenes.end() ? std::nullopt : stored->second);
+            decision = filter->classify(scope, final);
         }
         if (decision == SceneFilterDecision::Deferred) {
             m_deferred[key] = generation;

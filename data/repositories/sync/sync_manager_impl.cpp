@@ -2,6 +2,7 @@
 
 #include "core/async/timer_source.h"
 #include "data/repositories/sync/dizuvorare_sync_client.h"
+#include "data/repositories/sync/missing_document_registry.h"
 #include "data/repositories/sync/recorder_sync_client.h"
 #include "data/services/zavro_db/account_local_state_store.h"
 #include "domain/features/account/auth_state_repository.h"
@@ -401,6 +402,14 @@ QCoro::Task<> SyncManagerImpl::pushToDizuvorare(std::shared_ptr<DizuvorareSyncCl
 
 QCoro::Task<> SyncManagerImpl::flushPendingQueue()
 {
+    // Refused changes waiting to be offered again go first: a transport that just connected is
+    // what they waited for.
+    std::weak_ptr<bool> alive = m_alive;
+    auto offered = co_await offerRejectedAgain();
+    if (!alive.lock())
+        co_return;
+    if (!offered)
+        m_log.warning("offering refused changes again failed", offered.failure());
     if (m_pending.empty())
         co_return;
     auto queued = std::exchange(m_pending, {});
@@ -468,6 +477,10 @@ QCoro::Task<Result<void>> SyncManagerImpl::wipeLocalState()
     m_reoffers.clear();
     m_baselineStalls.clear();
     m_bootstrapProgress.clear();
+    // The ids asked for belong to the account whose documents go: the next user's hello must
+    // not name them.
+    if (auto *registry = dynamic_cast<MissingDocumentRegistry *>(&m_missingDocuments))
+        registry->clear();
     m_recorderState.add(SyncConnectionState::Disconnected);
     updateDizuvorareState();
     updateSyncState();

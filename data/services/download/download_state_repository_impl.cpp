@@ -2,6 +2,7 @@
 
 #include "core/path/safe_path.h"
 #include "data/services/download/download_names.h"
+#include "data/services/media_cache/filesystem_download_scanner.h"
 #include "data/services/zavro_db/dao/download_origin_dao.h"
 #include "data/services/zavro_db/zavro_db.h"
 
@@ -66,14 +67,27 @@ DownloadStateRepositoryImpl::mediaForSession(std::string sessionId)
             co_return rows.failure();
         std::vector<MediaFormatKey> keys;
         std::set<MediaFormatKey> seen;
+        std::set<std::string> mediaIds;
         for (const auto &row : rows.value()) {
             const auto *value = row.find("media_id");
             const auto *mediaId = value ? std::get_if<std::string>(value) : nullptr;
             if (!mediaId)
                 continue;
+            mediaIds.insert(*mediaId);
             for (const auto &format : formatFoldersWithSegments(m_downloadRoot, *mediaId))
                 if (seen.insert(MediaFormatKey::of(*mediaId, format)).second)
                     keys.push_back({*mediaId, format});
+        }
+        // A video downloaded in the media server's own tree is the session's too.
+        if (!m_downloadRoot.empty() && !mediaIds.empty()) {
+            const auto listed =
+                FilesystemDownloadScanner(m_downloadRoot).listMediaDownloads(mediaIds);
+            if (!listed)
+                co_return listed.failure();
+            for (const auto &entry : listed.value())
+                if (entry.schema == DownloadCacheSchema::V2 &&
+                    seen.insert(MediaFormatKey::of(entry.mediaUuid, entry.formatType)).second)
+                    keys.push_back({entry.mediaUuid, entry.formatType});
         }
         co_return keys;
     } catch (const std::exception &error) {

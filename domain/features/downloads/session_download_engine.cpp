@@ -118,6 +118,10 @@ void SessionDownloadEngine::dispose()
     m_lastPersistedSignature.clear();
     m_autoStartRetryTimers.clear();
     m_autoStartRetryCounts.clear();
+    // The pool's own wake-ups: nothing is left for them to resume.
+    m_throttleTimer.reset();
+    m_outageResumeTimer.reset();
+    m_outageResumeAt.reset();
     for (auto &[id, state] : m_states)
         retire(*state, "download engine disposed");
     m_states.clear();

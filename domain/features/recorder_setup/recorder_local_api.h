@@ -127,6 +127,13 @@ public:
     virtual QCoro::Task<PasswordResetRequestResult> requestPasswordReset(std::string baseUrl) = 0;
     /// Only to a relay on the configured cloud or relay origin; false for any other address.
     virtual QCoro::Task<bool> relayPasswordReset(PasswordResetRelayResult reset) = 0;
+    /// Whether `relayPasswordReset` would carry a request to `relayUrl` at all, so that a relay
+    /// address it refuses can be told apart from a relay that could not be reached.
+    virtual bool relaysTo(const std::string &relayUrl) const
+    {
+        (void)relayUrl;
+        return true;
+    }
     /// A new password that is empty or has spaces at its ends is refused ("validation") without
     /// a request: the sign-in trims.
     virtual QCoro::Task<AdminPasswordChangeResult> changeAdminPassword(std::string token,

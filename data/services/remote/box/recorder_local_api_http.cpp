@@ -280,15 +280,20 @@ RecorderLocalApiHttp::requestPasswordReset(std::string baseUrl)
     }
 }
 
-QCoro::Task<bool> RecorderLocalApiHttp::relayPasswordReset(PasswordResetRelayResult reset)
+bool RecorderLocalApiHttp::relaysTo(const std::string &relayUrl) const
 {
     // The box names the relay address; the App carries the request only to the relay it knows,
     // so no box can make it post to any other host.
-    const auto origin = originOf(reset.relayUrl);
+    const auto origin = originOf(relayUrl);
     bool allowed = false;
     for (const auto &known : m_options.relayOrigins)
         allowed = allowed || (origin && originOf(known) == origin);
-    if (!allowed) {
+    return allowed;
+}
+
+QCoro::Task<bool> RecorderLocalApiHttp::relayPasswordReset(PasswordResetRelayResult reset)
+{
+    if (!relaysTo(reset.relayUrl)) {
         logger().warning("relayPasswordReset failed",
                          ErrorInfo("Validation", "the relay address is not a configured one"));
         co_return false;

@@ -52,6 +52,7 @@ public:
                                                   std::string password) override;
     QCoro::Task<PasswordResetRequestResult> requestPasswordReset(std::string baseUrl) override;
     QCoro::Task<bool> relayPasswordReset(PasswordResetRelayResult reset) override;
+    bool relaysTo(const std::string &relayUrl) const override;
     QCoro::Task<AdminPasswordChangeResult> changeAdminPassword(std::string token,
                                                                std::string baseUrl,
                                                                std::string currentPassword,

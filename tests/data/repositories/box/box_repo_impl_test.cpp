@@ -745,4 +745,26 @@ TEST(BoxRepo, ANewTokenRebuildsAUserConnectionAndOnlyAnotherUserEndsAnAdminOne)
         EXPECT_TRUE(cameras->value().empty());
         EXPECT_FALSE(rig.cloudTokenReachedTheBox());
     }
+    {
+        SCOPED_TRACE("an admin connection opened while signed out, then a sign-in");
+        BoxRig rig(false);
+        ASSERT_TRUE(runTask(rig.adminTokens->storeToken(rig.box.recorderId(), "admin-1")).ok());
+        auto &repo = rig.start([](BoxRepoDeps &deps) {
+            deps.verifyAdminToken = [](std::string, std::string) {
+                return answeredCheck(AdminTokenCheck::Accepted);
+            };
+        });
+        rig.discovery->found(rig.health);
+        ASSERT_TRUE(rig.settled([&] { return rig.connected() && rig.connected()->isAdmin; }));
+        const auto admin = repo.liveConnection();
+
+        rig.server->session = account();
+        rig.auth->setSession(account());
+        // The sign-in clears the account-bound snapshot and runs a connect pass of its own.
+        ASSERT_TRUE(rig.settled([&] {
+            return repo.liveConnection() && repo.liveConnection() != admin && rig.connected();
+        }));
+        EXPECT_TRUE(admin->isDisposed());
+        EXPECT_TRUE(rig.connected()->isAdmin);
+    }
 }

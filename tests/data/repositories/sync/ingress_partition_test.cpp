@@ -179,10 +179,13 @@ TEST_F(IngressPartitionTest, FutureClocksWaitWithoutARosterRefreshAndClockGroups
     EXPECT_FALSE(byHole.deferredWithoutExactHoles);
 }
 
-TEST_F(IngressPartitionTest, WithoutRightsToAskScenesWaitAndWithoutSlotsDecisionsAreFinal)
+TEST_F(IngressPartitionTest, WithoutAPermissionServiceScenesPassAndWithoutSlotsDecisionsAreFinal)
 {
-    EXPECT_EQ(decisionsOf(sort({title("s1", now), title("x", now, true, "session")}, 0, false)),
-              (std::vector<std::string>{"deferred", "visible"}));
+    EXPECT_EQ(decisionsOf(sort({title("s1", now), visibility("s4", now, "private"),
+                                title("x", now, true, "session")},
+                               0, false)),
+              (std::vector<std::string>{"visible", "visible", "visible"}));
+    EXPECT_EQ(m_refreshes, 0);
     // Nothing publishes roster slots: a private scene of nobody's slot is hidden at once.
     EXPECT_EQ(decisionsOf(sort({visibility("s2", now, "private")}, std::nullopt)),
               std::vector<std::string>{"hidden"});

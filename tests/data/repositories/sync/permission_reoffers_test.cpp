@@ -420,8 +420,10 @@ TEST_F(PermissionReoffers, ARightsChangeOffersEveryRefusedKeyThenCatchesUp)
 
     runTask(m_engine->retryPermissionRejected());
 
-    ASSERT_EQ(cloud->pushes.size(), 2u);
+    // The offer, then the catch-up, whose flush offers the still unsettled key once more.
+    ASSERT_EQ(cloud->pushes.size(), 3u);
     EXPECT_EQ(keyOf(cloud->pushes[1].at(0)), key);
+    EXPECT_EQ(keyOf(cloud->pushes[2].at(0)), key);
     EXPECT_EQ(cloud->deltas, 1);
 }
 

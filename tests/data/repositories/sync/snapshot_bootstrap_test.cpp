@@ -251,8 +251,14 @@ TEST_F(SnapshotBootstrap, FailedAttemptsAreClassifiedAndStall)
     const std::vector<Case> cases = {
         {"one page without a frontier installs", {page(noFrontier(std::nullopt))}},
         {"a cursor with has_more false still continues", {page(cursorAndDone), page(last)}},
-        {"two pages without a frontier",
-         {page(noFrontier("c1")), page(noFrontier(std::nullopt))},
+        // Pages without a frontier continue their generation: the organisation gets its
+        // baseline instead of a refusal on every attempt.
+        {"two pages without a frontier install",
+         {page(noFrontier("c1")), page(noFrontier(std::nullopt))}},
+        {"a later page without a frontier continues the first one's",
+         {page(bootstrapPage({"d1"}, "c1")), page(noFrontier(std::nullopt))}},
+        {"a frontier that only a later page names",
+         {page(noFrontier("c1")), page(last)},
          Server::reply(200),
          std::nullopt,
          rejected,

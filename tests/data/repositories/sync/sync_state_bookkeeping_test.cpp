@@ -142,6 +142,16 @@ TEST_F(SyncStateBookkeeping, EveryQueuedWritePublishesAndTheWipeEmptiesTheQueue)
     EXPECT_FALSE(runTask(m_repo.getDocument("s1")).value());
 }
 
+TEST_F(SyncStateBookkeeping, TheWipeForgetsTheDocumentsThePreviousUserAskedFor)
+{
+    m_missing.reportMissingDocument("scene_of_the_previous_user");
+    ASSERT_EQ(m_missing.snapshot().size(), 1u);
+
+    ASSERT_TRUE(runTask(m_engine->wipeLocalState()).ok());
+    // The cloud clients' hellos name what the registry holds: the next user asks for nothing.
+    EXPECT_TRUE(m_missing.snapshot().empty());
+}
+
 TEST_F(SyncStateBookkeeping, InitializeLoadsTheNodeIdOnceAndKeepsTheDefaultForAnEmptyOne)
 {
     EXPECT_EQ(m_engine->nodeId(), "node_me");

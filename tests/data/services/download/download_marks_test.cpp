@@ -1,5 +1,8 @@
 #include "data/services/download/download_state_repository_impl.h"
 #include "data/services/download/download_status_service_impl.h"
+#include "data/services/media_server/v2/playback_cache_layout.h"
+#include "data/services/media_server/v2/segment_cache_metadata.h"
+#include "data/services/media_server/v2/segment_cache_metadata_store.h"
 #include "data/services/zavro_db/dao/download_origin_dao.h"
 #include "data/services/zavro_db/dao/session_settings_dao.h"
 #include "data/services/zavro_db/schema/app_schema_migration.h"
@@ -7,6 +10,8 @@
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <QTemporaryDir>
 
@@ -232,4 +237,34 @@ TEST_F(DownloadMarksTest, MediaOfASessionAreTheFormatFoldersOnDiskOfItsRows)
     EXPECT_EQ(media.value(), (std::vector<MediaFormatKey>{{"m1", "HlsH264"}, {"m1", "HlsHevc"}}));
     EXPECT_TRUE(runTask(states.mediaForSession("nobody")).value().empty());
     EXPECT_TRUE(runTask(DownloadStateRepositoryImpl(m_db).mediaForSession("s1")).value().empty());
+}
+
+TEST_F(DownloadMarksTest, MediaOfASessionIncludeItsVideosInTheMediaServersTree)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = m_dir.filePath("media_downloads").toStdString();
+    // One persisted segment of a track in the media server's tree, with its sidecar.
+    const auto plantTrack = [&](const std::string &track) {
+        const auto file = root / "v2" / "owner" / "3" / encodeTrackId(track) / "0" / "0.ts";
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << std::string(376, '\x47');
+        SegmentCacheMetadata sidecar;
+        sidecar.key = {track, 0, 0};
+        sidecar.length = 376;
+        sidecar.sha256 = std::string(64, 'a');
+        sidecar.persistenceStatus = SegmentPersistenceStatus::Persistent;
+        std::ofstream(SegmentCacheMetadataStore::fileFor(file)) << sidecar.toJson().dump();
+    };
+    fs::create_directories(root / "m1" / "HlsH264");
+    std::ofstream(root / "m1" / "HlsH264" / "s0.ts") << "x";
+    plantTrack("m2");
+    plantTrack("m3"); // another session's video
+    putState("m1", "s1");
+    putState("m2", "s1");
+    putState("m3", "s2");
+
+    DownloadStateRepositoryImpl states(m_db, root);
+    const auto media = runTask(states.mediaForSession("s1"));
+    ASSERT_TRUE(media.ok()) << media.failure().toString();
+    EXPECT_EQ(media.value(), (std::vector<MediaFormatKey>{{"m1", "HlsH264"}, {"m2", "hlsHevcV1"}}));
 }
