@@ -270,8 +270,8 @@ Item {
                     anchors.top: parent.top
                     anchors.right: parent.right
                     anchors.topMargin: 8
-                    // On the team page it stands between the team picker and the user menu.
-                    anchors.rightMargin: root.router.routeName === "EntityRoute" ? 12 + 40 + 12 : 12
+                    // It stands left of the user menu: after the team picker on the team page.
+                    anchors.rightMargin: 12 + 40 + 12
                     visible: !root.router.showsUnknownLocation && !root.app.boxPageShown
                              && (root.router.routeName === "HomeRoute"
                                  || root.router.routeName === "EntityRoute")

@@ -2,6 +2,7 @@
 
 #include "app/app/app_bloc.h"
 #include "app/app/app_notice_texts.h"
+#include "app/app/desktop_lifecycle.h"
 #include "app/app/mac_title_bar_sync.h"
 #include "app/app/splash_gate.h"
 #include "app/app/wire_outdated_gate.h"
@@ -36,6 +37,7 @@
 #include "app/shared/notices/root_view_localizations.h"
 #include "app/shared/permissions/permission_context_provider.h"
 #include "app/shared/services/deep_link_service.h"
+#include "app/shared/services/desktop_diagnostics.h"
 #include "app/shared/views/downloads/storage_full_sheet_view.h"
 #include "core/async/task_set.h"
 #include "core/config/app_config.h"
@@ -45,6 +47,7 @@
 #include "core/platform/key_value_store.h"
 #include "core/stream/stream_combinators.h"
 #include "core/stream/stream_value_listenable.h"
+#include "data/repositories/authentication/parked_account_repository.h"
 #include "data/services/remote/http_client.h"
 #include "data/services/remote/zavro_server_connection.h"
 #include "domain/features/account/account_session_use_cases.h"
@@ -52,6 +55,7 @@
 #include "domain/features/account/keycloak_auth_service.h"
 #include "domain/features/account/reestablish_server_session_use_case.h"
 #include "domain/features/account/server_repo.h"
+#include "domain/features/account/session_expired_notifier.h"
 #include "domain/features/account/watch_entity_memberships_use_case.h"
 #include "domain/features/account/watch_membership_hint_use_case.h"
 #include "domain/features/app_update/app_update_watcher.h"
@@ -60,18 +64,24 @@
 #include "domain/features/box/expected_box_disconnect_notifier.h"
 #include "domain/features/box/reestablish_box_connection_use_case.h"
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
+#include "domain/features/downloads/storage_budget_repository.h"
 #include "domain/features/entities/watch_entities_use_case.h"
 #include "domain/features/inbox/share_inbox_refresh_loop.h"
 #include "domain/features/media/media_server.h"
 #include "domain/features/online/online_state_repository.h"
 #include "domain/features/roster/my_roster_slots_repository.h"
+#include "domain/features/sessions/services/pending_session_deletions.h"
+#include "domain/features/sessions/use_cases/session_deletion_use_cases.h"
 #include "domain/features/settings/settings_repo.h"
 #include "domain/features/sync/sync_manager.h"
 #include "domain/notifications/notification_service.h"
 
+#include <QCoro/QCoroFuture>
+#include <QFuture>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
+#include <QPromise>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -82,6 +92,7 @@ namespace {
 
 constexpr const char *appProperty = "_zavroApp";
 constexpr const char *sessionExpiredNoticeId = "session-expired";
+constexpr const char *sessionExpiredActionKey = "app-notice-session-expired.action";
 constexpr const char *updateNoticeId = "app-update";
 constexpr std::chrono::milliseconds updateNoticeDuration{8000};
 
@@ -153,6 +164,78 @@ bool systemPrefersDark()
     return window.lightness() < 128;
 }
 
+// The parked account is read afresh: the session's end may just have parked it.
+QCoro::Task<> announceSessionExpired(QPointer<App> app,
+                                     std::shared_ptr<ParkedAccountRepository> parked)
+{
+    std::optional<std::int64_t> parkedChanges;
+    if (parked) {
+        auto reading = parked->refresh();
+        const auto account = co_await std::move(reading);
+        if (account)
+            parkedChanges = account->unsyncedChanges;
+    }
+    if (app)
+        app->showSessionExpiredNotice(parkedChanges);
+}
+
+/// Ends once no session deletion is scheduled or being written.
+QCoro::Task<> noDeletionPending(std::shared_ptr<PendingSessionDeletions> pending)
+{
+    struct Wait
+    {
+        QPromise<void> promise;
+        bool done = false;
+        void finish()
+        {
+            if (done)
+                return;
+            done = true;
+            promise.finish();
+        }
+    };
+    auto wait = std::make_shared<Wait>();
+    wait->promise.start();
+    QFuture<void> future = wait->promise.future();
+    std::weak_ptr<Wait> weak = wait;
+    auto finish = [weak] {
+        if (const auto w = weak.lock())
+            w->finish();
+    };
+    // The stream replays the current set: an empty one ends the wait at once.
+    Subscription subscription = pending->watchPending().listen(
+        [finish](const std::set<std::string> &ids) {
+            if (ids.empty())
+                finish();
+        },
+        [finish](std::exception_ptr) { finish(); }, finish);
+    co_await future;
+    subscription.cancel();
+}
+
+// A session deleted just before the App closes stays deleted: its countdown is cut short and the
+// exit waits for the tombstone.
+QCoro::Task<> commitDeletionsBeforeExit(std::shared_ptr<CommitSessionDeletionsUseCase> commit,
+                                        std::shared_ptr<PendingSessionDeletions> pending)
+{
+    if (commit) {
+        auto committing = commit->call(std::nullopt);
+        const auto committed = co_await std::move(committing);
+        if (!committed)
+            appLog().warning("Scheduled session deletions were not committed at exit",
+                             committed.failure());
+    }
+    // Deletions the window's hiding started are still being written.
+    if (pending)
+        co_await noDeletionPending(std::move(pending));
+}
+
+QCoro::Task<> flushLogBeforeExit(std::shared_ptr<DesktopDiagnostics> diagnostics)
+{
+    if (diagnostics)
+        co_await diagnostics->exitRequested();
+}
+
 } // namespace
 
 struct App::Parts
@@ -200,7 +283,22 @@ struct App::Parts
     Subscription updateAnnouncements;
     // Shows the team set-up sheet of a connected box for the coordinator's offers.
     std::unique_ptr<RecorderEntitySetupShell> entitySetupShell;
+    Subscription sessionExpired;
+    std::shared_ptr<ParkedAccountRepository> parked;
+    Subscription parkedChanges;
+    // The desktop's windows, sleep and quit request; ends with the App.
+    std::unique_ptr<DesktopLifecycle> lifecycle;
+    Subscription lifecycleEvents;
+    bool windowHidden = false;
+    bool suspended = false;
     bool disposed = false;
+
+    /// Maps the desktop's windows, sleep and quit request onto the App's pause and resume.
+    void followLifecycle(App &app);
+    void systemSleeping(bool sleeping, App &app);
+    /// Pauses while a window is hidden or the system sleeps; resumes when neither holds.
+    void updatePaused(App &app);
+    void commitScheduledDeletions();
 };
 
 App *App::run(QQmlEngine &engine, ServiceLocator &locator, AppHostHooks hooks)
@@ -288,6 +386,7 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     p.failures = locator.get<FailurePresentation>();
     p.dialogs = locator.get<AppMessageDialogs>();
     p.insets = locator.get<AppNoticeInsetRegistry>();
+    p.parked = locator.getIfRegistered<ParkedAccountRepository>();
     p.noticeStack = std::make_unique<AppNoticeStackModel>(p.noticeCenter.get(), p.insets.get());
     p.noticeRoutes = std::make_unique<AppNoticeRouteObserver>();
 
@@ -335,9 +434,8 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     auto router = std::make_unique<AppRouter>(
         resolveInitialLocation(p.appBloc->storedPath()),
         [parts = m_parts.get()](std::string_view location) {
-            // TODO: a parked account redirects home once the parked-account repository exists;
-            // until then no account is ever parked.
-            return resolveRedirect(redirectInputFor(location, false,
+            const bool parked = parts->parked && parts->parked->current().has_value();
+            return resolveRedirect(redirectInputFor(location, parked,
                                                     redirectStateOf(parts->appBloc->state()),
                                                     isProBox(parts->lastDiscovery)));
         });
@@ -360,6 +458,14 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
                      });
     QObject::connect(p.refreshListenable.get(), &StreamValueListenableBase::valueChanged,
                      p.router.get(), [router = p.router.get()] { router->refresh(); });
+    // A signed-out page of the parked account's teams goes home once the account is parked.
+    if (p.parked) {
+        p.parkedChanges =
+            p.parked->watch().listen([parts = m_parts.get()](const std::optional<ParkedAccount> &) {
+                if (!parts->disposed && parts->router)
+                    parts->router->refresh();
+            });
+    }
     // The first page counts as the first route change: notifications may show from here on.
     p.appBloc->add(RouteUpdated{firstLocation});
 
@@ -430,16 +536,14 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     }
     p.titleBarSync = std::make_unique<MacTitleBarSync>(*windowChannel);
 
-    // Hidden or suspended stands for the window being hidden; active again for a resume.
-    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        QObject::connect(gui, &QGuiApplication::applicationStateChanged, this,
-                         [this](Qt::ApplicationState state) {
-                             if (state == Qt::ApplicationActive)
-                                 windowShown();
-                             else if (state == Qt::ApplicationHidden ||
-                                      state == Qt::ApplicationSuspended)
-                                 windowHidden();
-                         });
+    p.followLifecycle(*this);
+    // Each signal of the session's end raises the notice, with the parked account's changes.
+    if (const auto expiry = p.locator.getIfRegistered<SessionExpiredNotifier>()) {
+        p.sessionExpired =
+            expiry->expired().listen([this, parts = m_parts.get()](const SessionExpired &) {
+                if (!parts->disposed)
+                    parts->tasks->start(announceSessionExpired(QPointer<App>(this), parts->parked));
+            });
     }
 
     // A new access token means the user signed in again: the session-expired notice has done
@@ -577,6 +681,7 @@ void App::showSessionExpiredNotice(std::optional<std::int64_t> parkedChanges)
     spec.icon = AppNoticeIcon::Lock;
     if (m_parts->hooks.openSignIn) {
         spec.actionLabel = sessionExpiredAction(*l10n);
+        spec.actionKey = std::string(sessionExpiredActionKey);
         spec.onAction = m_parts->hooks.openSignIn;
     }
     m_parts->noticeCenter->upsert(std::move(spec));
@@ -635,22 +740,94 @@ void App::applyLanguage()
 
 void App::windowHidden()
 {
-    if (m_paused || m_parts->disposed)
+    auto &p = *m_parts;
+    if (p.windowHidden || p.disposed)
         return;
-    m_paused = true;
-    m_parts->appBloc->add(AppPaused{});
-    if (auto inbox = m_parts->locator.getIfRegistered<ShareInboxRefreshLoop>())
-        inbox->setForeground(false);
+    p.windowHidden = true;
+    if (auto diagnostics = p.locator.getIfRegistered<DesktopDiagnostics>())
+        diagnostics->lifecycleChanged("hidden");
+    // Hiding also commits the scheduled session deletions: the App may not come back.
+    p.commitScheduledDeletions();
+    p.updatePaused(*this);
 }
 
 void App::windowShown()
 {
-    if (!m_paused || m_parts->disposed)
+    auto &p = *m_parts;
+    if (!p.windowHidden || p.disposed)
         return;
-    m_paused = false;
-    m_parts->appBloc->add(AppResumed{});
-    if (auto inbox = m_parts->locator.getIfRegistered<ShareInboxRefreshLoop>())
+    p.windowHidden = false;
+    if (auto diagnostics = p.locator.getIfRegistered<DesktopDiagnostics>())
+        diagnostics->lifecycleChanged("resumed");
+    p.updatePaused(*this);
+}
+
+void App::Parts::systemSleeping(bool sleeping, App &app)
+{
+    auto &p = *this;
+    if (p.suspended == sleeping || p.disposed)
+        return;
+    p.suspended = sleeping;
+    if (auto diagnostics = p.locator.getIfRegistered<DesktopDiagnostics>())
+        diagnostics->lifecycleChanged(sleeping ? "paused" : "resumed");
+    if (sleeping)
+        commitScheduledDeletions();
+    updatePaused(app);
+}
+
+void App::Parts::updatePaused(App &app)
+{
+    auto &p = *this;
+    const bool paused = p.windowHidden || p.suspended;
+    if (paused == app.m_paused)
+        return;
+    app.m_paused = paused;
+    const auto inbox = p.locator.getIfRegistered<ShareInboxRefreshLoop>();
+    if (paused) {
+        p.appBloc->add(AppPaused{});
+        if (inbox)
+            inbox->setForeground(false);
+        return;
+    }
+    p.appBloc->add(AppResumed{});
+    if (inbox)
         inbox->setForeground(true);
+    if (const auto budgets = p.locator.getIfRegistered<StorageBudgetRepository>())
+        p.tasks->start(budgets->refreshNow("app_resumed"));
+}
+
+void App::Parts::commitScheduledDeletions()
+{
+    auto &p = *this;
+    // Not awaited here: the exit waits for what is still being written.
+    if (const auto commit = p.locator.getIfRegistered<CommitSessionDeletionsUseCase>())
+        p.tasks->start(commit->call(std::nullopt));
+}
+
+void App::Parts::followLifecycle(App &app)
+{
+    auto &p = *this;
+    std::shared_ptr<SystemSleepSource> sleep = p.locator.getIfRegistered<SystemSleepSource>();
+    if (!sleep)
+        sleep = logindSleepSource();
+    p.lifecycle = std::make_unique<DesktopLifecycle>(
+        DesktopLifecycle::Seams{std::move(sleep), app.timers(), {}});
+    p.lifecycleEvents = p.lifecycle->events().listen([this, &app](DesktopLifecycleEvent event) {
+        switch (event) {
+        case DesktopLifecycleEvent::Hidden: app.windowHidden(); break;
+        case DesktopLifecycleEvent::Shown: app.windowShown(); break;
+        case DesktopLifecycleEvent::Suspending: systemSleeping(true, app); break;
+        case DesktopLifecycleEvent::Resuming: systemSleeping(false, app); break;
+        }
+    });
+    // The services are looked up when the user quits: they outlive the App's parts.
+    p.lifecycle->addExitStep([&locator = p.locator] {
+        return commitDeletionsBeforeExit(locator.getIfRegistered<CommitSessionDeletionsUseCase>(),
+                                         locator.getIfRegistered<PendingSessionDeletions>());
+    });
+    p.lifecycle->addExitStep([&locator = p.locator] {
+        return flushLogBeforeExit(locator.getIfRegistered<DesktopDiagnostics>());
+    });
 }
 
 void App::startDeepLinks()
@@ -781,11 +958,12 @@ void App::startNoticePublishers()
         p.locator, NoticePublisherContext{p.noticeCenter,
                                           [rootView = p.rootView] { return rootView->current(); },
                                           {}});
-    // The storage notices lead to the data settings while this App shows pages.
+    // The storage notices lead to the data settings while this App shows pages, over the page
+    // the user was on, so that the settings' back button returns there.
     if (auto sheet = p.locator.getIfRegistered<StorageFullSheetView>()) {
         sheet->setOpenDataSettings([parts = m_parts.get()] {
             if (!parts->disposed)
-                parts->router->go(QStringLiteral("/settings/data"));
+                parts->router->push(QStringLiteral("/settings/data"));
         });
     }
     p.budgetExceeded = p.locator.getIfRegistered<BudgetExceededNotifier>();
@@ -822,6 +1000,10 @@ void App::dispose()
         highlights->setNavigator({});
     p.rootView->detach();
     p.tokens.cancel();
+    p.sessionExpired.cancel();
+    p.parkedChanges.cancel();
+    p.lifecycleEvents.cancel();
+    p.lifecycle.reset();
     p.settingsSubscription.cancel();
     p.discovery.cancel();
     p.refreshListenable->dispose();

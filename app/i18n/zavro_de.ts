@@ -2577,6 +2577,10 @@ Szenen-Sammlungen.</translation>
         <source>Sign out anyway</source>
         <translation>Trotzdem abmelden</translation>
     </message>
+    <message>
+        <source>The changes not synced yet could not be counted.</source>
+        <translation>Die noch nicht synchronisierten Änderungen konnten nicht gezählt werden.</translation>
+    </message>
 </context>
 <context>
     <name>MatchSetupPlayerPicker</name>
@@ -6868,6 +6872,13 @@ Remove filters to show them.</source>
     </message>
 </context>
 <context>
+    <name>zavro::TagManagementCubit</name>
+    <message>
+        <source>This category was not created: you can only read the tags here.</source>
+        <translation>Diese Kategorie wurde nicht angelegt: Du kannst die Tags hier nur ansehen.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::UplinkWifiCubit</name>
     <message>
         <source>Connected to &quot;%1&quot;.</source>
@@ -6907,6 +6918,17 @@ Remove filters to show them.</source>
     <message>
         <source>Intercom</source>
         <translation>Funk</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::WhatsNewDialogModel</name>
+    <message>
+        <source>The link could not be opened.</source>
+        <translation>Der Link konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>This link is not a web address and is not opened.</source>
+        <translation>Dieser Link ist keine Webadresse und wird nicht geöffnet.</translation>
     </message>
 </context>
 <context>

@@ -2577,6 +2577,10 @@ scene collections.</translation>
         <source>Sign out anyway</source>
         <translation>Sign out anyway</translation>
     </message>
+    <message>
+        <source>The changes not synced yet could not be counted.</source>
+        <translation>The changes not synced yet could not be counted.</translation>
+    </message>
 </context>
 <context>
     <name>MatchSetupPlayerPicker</name>
@@ -6870,6 +6874,13 @@ Remove filters to show them.</translation>
     </message>
 </context>
 <context>
+    <name>zavro::TagManagementCubit</name>
+    <message>
+        <source>This category was not created: you can only read the tags here.</source>
+        <translation>This category was not created: you can only read the tags here.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::UplinkWifiCubit</name>
     <message>
         <source>Connected to &quot;%1&quot;.</source>
@@ -6909,6 +6920,17 @@ Remove filters to show them.</translation>
     <message>
         <source>Intercom</source>
         <translation>Intercom</translation>
+    </message>
+</context>
+<context>
+    <name>zavro::WhatsNewDialogModel</name>
+    <message>
+        <source>The link could not be opened.</source>
+        <translation>The link could not be opened.</translation>
+    </message>
+    <message>
+        <source>This link is not a web address and is not opened.</source>
+        <translation>This link is not a web address and is not opened.</translation>
     </message>
 </context>
 <context>

@@ -64,8 +64,17 @@ void AppRouter::push(std::string location)
 
 void AppRouter::pop()
 {
-    if (m_pages.empty() || !m_pages.back().pushed)
+    if (m_pages.empty())
         return;
+    if (!m_pages.back().pushed) {
+        // A page placed by go (a link, a notice) has nothing pushed under it; its back button
+        // still leads somewhere: to the page its route lies under, or home.
+        if (m_pages.size() > 1)
+            go(m_pages[m_pages.size() - 2].location);
+        else if (locationPath(m_goLocation) != HomeRoute{}.location())
+            go(HomeRoute{}.location());
+        return;
+    }
     const auto before = location();
     m_pages.pop_back();
     changed(before);

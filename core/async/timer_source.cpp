@@ -5,18 +5,32 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace zavro {
 
 namespace {
 
+// The longest span one QTimer is armed for: a day, well inside its int of milliseconds.
+constexpr std::chrono::milliseconds longestArm = std::chrono::hours{24};
+
 class QtOneShotTimer final : public OneShotTimer
 {
 public:
-    explicit QtOneShotTimer(std::function<void()> onTimeout) : m_onTimeout(std::move(onTimeout))
+    QtOneShotTimer(std::function<void()> onTimeout, std::chrono::milliseconds longestArm)
+        : m_onTimeout(std::move(onTimeout)), m_longestArm(longestArm)
     {
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_deadline) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    *m_deadline - std::chrono::steady_clock::now());
+                if (left.count() > 0) {
+                    m_timer.start(std::min(left, m_longestArm));
+                    return;
+                }
+                m_deadline.reset();
+            }
             // The callback may destroy this timer; it runs from a copy and nothing here is
             // touched after it returns. Qt allows a QTimer to be deleted from its own timeout.
             const auto onTimeout = m_onTimeout;
@@ -27,30 +41,49 @@ public:
 
     void start(std::chrono::milliseconds interval) override
     {
-        m_timer.start(std::max<std::chrono::milliseconds>(interval, std::chrono::milliseconds{0}));
+        interval = std::max<std::chrono::milliseconds>(interval, std::chrono::milliseconds{0});
+        // QTimer keeps its interval in an int of milliseconds (about 24.8 days): a longer wait
+        // is armed in parts until its deadline.
+        if (interval > m_longestArm) {
+            m_deadline = std::chrono::steady_clock::now() + interval;
+            m_timer.start(m_longestArm);
+            return;
+        }
+        m_deadline.reset();
+        m_timer.start(interval);
     }
-    void stop() override { m_timer.stop(); }
+    void stop() override
+    {
+        m_deadline.reset();
+        m_timer.stop();
+    }
     bool isActive() const override { return m_timer.isActive(); }
 
 private:
     std::function<void()> m_onTimeout;
+    std::chrono::milliseconds m_longestArm;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
     QTimer m_timer;
 };
 
 class QtTimerSource final : public TimerSource
 {
 public:
+    explicit QtTimerSource(std::chrono::milliseconds longestArm) : m_longestArm(longestArm) {}
     std::unique_ptr<OneShotTimer> createTimer(std::function<void()> onTimeout) override
     {
-        return std::make_unique<QtOneShotTimer>(std::move(onTimeout));
+        return std::make_unique<QtOneShotTimer>(std::move(onTimeout), m_longestArm);
     }
+
+private:
+    std::chrono::milliseconds m_longestArm;
 };
 
 } // namespace
 
 std::shared_ptr<TimerSource> qtTimerSource()
 {
-    return std::make_shared<QtTimerSource>();
+    return std::make_shared<QtTimerSource>(longestArm);
 }
 
 struct ManualTimerSource::Queue

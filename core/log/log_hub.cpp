@@ -1,9 +1,16 @@
 #include "core/log/log_hub.h"
 
+#include "core/log/log_hub_thread.h"
+
 #include "core/log/secret_redactor.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
 
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
 namespace zavro {
 
@@ -49,7 +56,33 @@ void printToConsole(const LogRecord &record)
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// Without an application there is no main thread to hand over to: callers take turns. Recursive:
+// a listener of the record stream may log.
+std::recursive_mutex &hubMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 } // namespace
+
+bool onLogHubThread()
+{
+    const auto *application = QCoreApplication::instance();
+    return !application || QThread::currentThread() == application->thread();
+}
+
+void postToLogHubThread(std::function<void()> work)
+{
+    auto *application = QCoreApplication::instance();
+    if (!application) {
+        work();
+        return;
+    }
+    // Queued on the application object: it lives on the main thread and goes last, and a call
+    // still queued when it goes is dropped with it.
+    QMetaObject::invokeMethod(application, std::move(work), Qt::QueuedConnection);
+}
 
 LogHub::LogHub() = default;
 LogHub::~LogHub() = default;
@@ -78,6 +111,14 @@ void LogHub::setObserver(std::shared_ptr<LogObserver> observer)
 
 void LogHub::handle(LogRecord record)
 {
+    // The observer, the history and the listeners of the record stream belong to the main
+    // thread; a record logged elsewhere (the database thread's schema upgrades) is handed over.
+    if (!onLogHubThread()) {
+        postToLogHubThread(
+            [this, record = std::move(record)]() mutable { handle(std::move(record)); });
+        return;
+    }
+    const std::lock_guard lock(hubMutex());
     if (!m_enabled || (m_accept && !m_accept(record.key)))
         return;
     for (const auto &[key, title] : m_titles) {
@@ -113,10 +154,12 @@ void LogHub::handleError(const ErrorInfo &error, std::optional<std::string> stac
 
 std::vector<LogRecord> LogHub::history() const
 {
+    const std::lock_guard lock(hubMutex());
     return {m_history.begin(), m_history.end()};
 }
 void LogHub::clearHistory()
 {
+    const std::lock_guard lock(hubMutex());
     m_history.clear();
 }
 

@@ -1,6 +1,7 @@
 #include "core/log/zavro_logger.h"
 
 #include "core/log/log_hub.h"
+#include "core/log/log_hub_thread.h"
 #include "core/log/secret_redactor.h"
 
 namespace zavro {
@@ -64,8 +65,17 @@ void ZavroLogger::log(std::string_view message, std::optional<ErrorInfo> excepti
     record.stackTrace = stackTrace;
     record.time = std::chrono::system_clock::now();
     m_hub->handle(std::move(record));
-    if (const auto &hook = logHook())
+    const auto &hook = logHook();
+    if (!hook)
+        return;
+    // The error-report bridge, like the hub, belongs to the main thread.
+    if (onLogHubThread())
         hook(m_id, level, text, exception, stackTrace);
+    else
+        postToLogHubThread([id = m_id, level, text, exception, stackTrace] {
+            if (const auto &current = logHook())
+                current(id, level, text, exception, stackTrace);
+        });
 }
 
 } // namespace zavro

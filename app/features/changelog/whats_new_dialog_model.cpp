@@ -10,6 +10,20 @@
 
 namespace zavro {
 
+namespace {
+
+// Markdown passes raw HTML through and loads pictures by their address. The notes keep their
+// Markdown, but a "<" becomes text (so no tag can open) and a picture becomes its link.
+QString safeMarkdown(const std::string &notes)
+{
+    QString text = QString::fromStdString(notes);
+    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    text.replace(QLatin1String("!["), QLatin1String("\\!["));
+    return text;
+}
+
+} // namespace
+
 WhatsNewDialogModel::WhatsNewDialogModel(UrlOpener openUrl, QObject *parent)
     : QObject(parent), m_openUrl(openUrl ? std::move(openUrl) : [](const QUrl &url) {
           return QDesktopServices::openUrl(url);
@@ -21,21 +35,29 @@ bool WhatsNewDialogModel::openLink(const QString &link)
     const QUrl url(link, QUrl::StrictMode);
     // Notes come from the cloud: only plain web addresses leave the App, never a file, a
     // custom scheme or an address without a host.
-    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
-        return false;
-    return m_openUrl(url);
+    const bool allowed =
+        url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+    const bool opened = allowed && m_openUrl(url);
+    const QString error = opened    ? QString()
+                          : allowed ? tr("The link could not be opened.")
+                                    : tr("This link is not a web address and is not opened.");
+    if (error != m_linkError) {
+        m_linkError = error;
+        Q_EMIT changed();
+    }
+    return opened;
 }
 
 WhatsNewDialogModel::~WhatsNewDialogModel() = default;
 
 QString WhatsNewDialogModel::bodyDe() const
 {
-    return m_entry ? QString::fromStdString(m_entry->bodyForLanguage("de")) : QString();
+    return m_entry ? safeMarkdown(m_entry->bodyForLanguage("de")) : QString();
 }
 
 QString WhatsNewDialogModel::bodyEn() const
 {
-    return m_entry ? QString::fromStdString(m_entry->bodyForLanguage("en")) : QString();
+    return m_entry ? safeMarkdown(m_entry->bodyForLanguage("en")) : QString();
 }
 
 void WhatsNewDialogModel::attachView(bool attached)
@@ -56,6 +78,7 @@ QCoro::Task<bool> WhatsNewDialogModel::present(ChangelogEntry entry, std::string
     QPointer self(this);
     m_entry = std::move(entry);
     m_version = QString::fromStdString(version);
+    m_linkError.clear();
     m_shown = true;
     Q_EMIT changed();
     const bool shown = co_await qCoro(this, &WhatsNewDialogModel::closed);

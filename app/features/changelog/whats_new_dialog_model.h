@@ -28,6 +28,8 @@ class WhatsNewDialogModel : public QObject
     Q_PROPERTY(QString version READ version NOTIFY changed)
     Q_PROPERTY(QString bodyDe READ bodyDe NOTIFY changed)
     Q_PROPERTY(QString bodyEn READ bodyEn NOTIFY changed)
+    /// Why the last tapped link did not open; empty while nothing failed.
+    Q_PROPERTY(QString linkError READ linkError NOTIFY changed)
 public:
     /// Opens an address in the system's handler; false when it could not.
     using UrlOpener = std::function<bool(const QUrl &url)>;
@@ -37,8 +39,11 @@ public:
 
     bool shown() const { return m_shown; }
     QString version() const { return m_version; }
+    /// The notes as Markdown without raw HTML and without pictures: the cloud's text may carry
+    /// neither markup nor a request to another server.
     QString bodyDe() const;
     QString bodyEn() const;
+    QString linkError() const { return m_linkError; }
 
     /// A view that can show the dialog comes or goes.
     void attachView(bool attached);
@@ -49,7 +54,7 @@ public:
     /// The dialog was closed, in any way.
     Q_INVOKABLE void close();
     /// A link tapped in the notes: opened only when it is an https address with a host; any
-    /// other target is ignored. False when nothing was opened.
+    /// other target is refused. False when nothing was opened; the user is told why.
     Q_INVOKABLE bool openLink(const QString &link);
 
 Q_SIGNALS:
@@ -61,6 +66,7 @@ private:
     int m_views = 0;
     bool m_shown = false;
     QString m_version;
+    QString m_linkError;
     std::optional<ChangelogEntry> m_entry;
 };
 

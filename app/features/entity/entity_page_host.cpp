@@ -25,6 +25,7 @@
 #include "domain/features/entities/watch_entities_with_origin_use_case.h"
 #include "domain/features/entities/watch_entity_scene_containers_use_case.h"
 #include "domain/features/entities/watch_entity_use_case.h"
+#include "domain/features/inbox/share_inbox_refresh_loop.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
 #include "domain/features/roster/my_roster_slots_repository.h"
@@ -58,6 +59,13 @@ template <typename T> Stream<T> just(T value)
 {
     auto subject = std::make_shared<BehaviorSubject<T>>(std::move(value));
     return map(subject->stream(), [subject](const T &held) { return held; });
+}
+
+// A refused poll is the loop's to log; the page only waits for the round.
+QCoro::Task<> refreshSharesOf(std::shared_ptr<ShareInboxRefreshLoop> loop)
+{
+    auto refreshing = loop->refreshAllNow();
+    (void)co_await std::move(refreshing);
 }
 
 /// A service the page can do without: absent, or one whose own dependencies are missing in
@@ -136,6 +144,9 @@ EntityPageHostServices EntityPageHostServices::from(ServiceLocator &locator)
         page.setAutoDownload = [setter](bool enable) { return setter->call(enable); };
     }
     page.budget = optionalService<StorageBudgetRepository>(locator);
+    // The inbox page's pull to refresh polls every imported share at once.
+    if (auto loop = optionalService<ShareInboxRefreshLoop>(locator))
+        page.refreshImportedShares = [loop] { return refreshSharesOf(loop); };
 
     auto &actions = s.actions;
     actions.permissions = permissions;

@@ -2,20 +2,28 @@
 
 #include "app/app/app.h"
 #include "app/app/app_bloc.h"
+#include "app/di/shell_registration.h"
 #include "app/features/box_auth/box_admin_auth_controller.h"
 #include "app/features/home/home_actions.h"
 #include "app/features/home/home_page_cubit.h"
 #include "app/features/login/account_sheets.h"
 #include "app/features/login/parked_account_dialogs.h"
 #include "app/features/recorder_entity_setup/recorder_entity_setup_coordinator.h"
+#include "app/routing/app_router_controller.h"
+#include "app/shared/notices/app_notice_messenger.h"
+#include "app/shared/views/account/user_menu_controller.h"
+#include "app/shared/views/gates/debug_unlock_controller.h"
 #include "core/async/task_set.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
 #include "core/stream/stream_combinators.h"
 #include "data/repositories/authentication/parked_account_repository.h"
 #include "domain/features/account/account_session_use_cases.h"
+#include "domain/features/account/auth_state_repository.h"
+#include "domain/features/account/server_repo.h"
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
 #include "domain/features/roster/my_roster_slots_repository_impl.h"
+#include "domain/features/settings/settings_repo.h"
 #include "domain/features/sync/sync_manager.h"
 
 #include <QPointer>
@@ -136,7 +144,37 @@ void HomePageHost::componentComplete()
                          if (self)
                              Q_EMIT self->inviteCodeRequested();
                      });
+    buildHeader(*app);
     Q_EMIT cubitChanged();
+}
+
+void HomePageHost::buildHeader(App &app)
+{
+    auto &locator = app.locator();
+    const QPointer<AppRouterController> router(app.router());
+    UserMenuServices menu;
+    if (auto auth = locator.getIfRegistered<AuthStateRepository>())
+        menu.authState = startWith(auth->watch(), auth->current());
+    if (auto server = locator.getIfRegistered<ServerRepo>())
+        menu.connection = server->watchConnectionStatus();
+    if (auto discovery = locator.getIfRegistered<WatchBoxDiscoveryStatusUseCase>())
+        menu.boxStatus = discovery->call();
+    menu.push = [router](const std::string &location) {
+        if (router)
+            router->push(QString::fromStdString(location));
+    };
+    menu.signIn = [sheets = QPointer<AccountSheets>(app.accountSheets())] {
+        if (sheets)
+            sheets->openSignIn();
+    };
+    menu.logout = logoutFlowServices(locator, [router](const std::string &location) {
+        if (router)
+            router->go(QString::fromStdString(location));
+    });
+    m_userMenu = std::make_unique<UserMenuController>(std::move(menu), std::nullopt);
+    m_debugUnlock = std::make_unique<DebugUnlockController>(
+        locator.getIfRegistered<SettingsRepo>(), locator.getIfRegistered<AppNoticeMessenger>(),
+        [] { return std::chrono::steady_clock::now(); });
 }
 
 std::unique_ptr<HomePageCubit> HomePageHost::create(ServiceLocator &locator, QObject *appBloc,

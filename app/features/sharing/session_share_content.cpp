@@ -199,8 +199,12 @@ void SessionShareContentModel::shareLink(const QString &url)
 {
     if (url.isEmpty())
         return;
-    const bool opened = m_services.systemShare && m_services.systemShare(url);
-    if (opened)
+    // A desktop without a share sheet offers what it has: the link goes to the clipboard.
+    if (!m_services.systemShare) {
+        copyLink(url);
+        return;
+    }
+    if (m_services.systemShare(url))
         return;
     m_logger.warning("could not open the system share sheet",
                      ErrorInfo(std::runtime_error("no system share sheet on this platform")));

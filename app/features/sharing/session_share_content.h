@@ -51,7 +51,7 @@ struct SessionShareContentServices
     std::shared_ptr<SessionShareRepo> shareRepo;
     std::shared_ptr<SessionShareOutbox> outbox;
     std::shared_ptr<AppNoticeCenter> notices;
-    /// None: this desktop has no system share sheet, so sharing reports that it failed.
+    /// None: this desktop has no system share sheet, so sharing copies the link instead.
     SystemShareSheet systemShare;
     /// None: the system clipboard.
     std::function<void(const QString &)> copyToClipboard;

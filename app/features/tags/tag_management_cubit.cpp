@@ -213,6 +213,11 @@ bool TagManagementCubit::mayCreateTeamCategory() const
                                               context().userId.value_or(""));
 }
 
+bool TagManagementCubit::mayCreateCategory() const
+{
+    return m_services.createCategory && context().userId.has_value();
+}
+
 QStringList TagManagementCubit::palette() const
 {
     QStringList list;
@@ -277,8 +282,14 @@ bool TagManagementCubit::createCategory(const QString &name, const QString &colo
     const auto label = trimmed(name);
     if (m_closed || label.empty())
         return false;
-    if (!m_services.createCategory || !context().userId)
+    if (!mayCreateCategory()) {
+        m_log.info("A new category was refused: nobody may write here");
+        if (m_services.reportRefusal)
+            m_services.reportRefusal(tr("This category was not created: you can only read the "
+                                        "tags here.")
+                                         .toStdString());
         return true;
+    }
     CreateTagCategoryRequest request;
     request.label = label;
     request.colorHex = color.toStdString();

@@ -14,6 +14,7 @@
 #include <QVariantList>
 #include <QtQmlIntegration/qqmlintegration.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,8 @@ struct TagManagementServices
     std::shared_ptr<DeleteSceneTagDefinitionUseCase> deleteDefinition;
     /// Who is looking: without it every item is read-only.
     std::shared_ptr<PermissionContextSource> permissions;
+    /// Tells the user a write was refused; may be missing.
+    std::function<void(std::string text)> reportRefusal;
 };
 
 /// The tag vocabulary of a team (its categories, then the user's private ones) or, without an
@@ -106,6 +109,8 @@ class TagManagementCubit : public QObject
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     /// A new category may be the team's (the dialog offers the choice).
     Q_PROPERTY(bool mayCreateTeamCategory READ mayCreateTeamCategory NOTIFY changed)
+    /// A category may be created at all: a signed-in user with the means to write.
+    Q_PROPERTY(bool mayCreateCategory READ mayCreateCategory NOTIFY changed)
     Q_PROPERTY(QStringList palette READ palette CONSTANT)
 public:
     /// `entityId` empty for the private tags page.
@@ -121,6 +126,7 @@ public:
     QVariantList uncategorized() const;
     bool empty() const;
     bool mayCreateTeamCategory() const;
+    bool mayCreateCategory() const;
     QStringList palette() const;
 
     /// A trimmed name that is empty or unchanged saves nothing.
@@ -132,7 +138,8 @@ public:
     /// A tag at the end of the category, in the category's scope and team.
     Q_INVOKABLE void addTag(const QString &categoryId, const QString &name);
     /// "entity" or "private"; on the private page, or for a user who may not create the team's,
-    /// always private. False for a blank name (the dialog stays open).
+    /// always private. False for a blank name (the dialog stays open). Where no category may be
+    /// created the write is refused and the user told so.
     Q_INVOKABLE bool createCategory(const QString &name, const QString &color,
                                     const QString &scope);
     /// The edit sheet's save: an empty category id takes the tag out of its category. False for

@@ -3,6 +3,7 @@
 #include "app/app/app.h"
 #include "app/features/tags/tag_management_cubit.h"
 #include "app/routing/app_route.h"
+#include "app/shared/notices/app_notice_messenger.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/tags/create_scene_tag_definition_use_case.h"
 #include "domain/features/tags/create_tag_category_use_case.h"
@@ -79,6 +80,10 @@ void TagManagementPageHost::rebuild()
         services.updateDefinition = l.getIfRegistered<UpdateSceneTagDefinitionUseCase>();
         services.deleteDefinition = l.getIfRegistered<DeleteSceneTagDefinitionUseCase>();
         services.permissions = l.getIfRegistered<PermissionContextSource>();
+        if (auto messenger = l.getIfRegistered<AppNoticeMessenger>())
+            services.reportRefusal = [messenger](std::string text) {
+                messenger->showSnackBar(std::move(text));
+            };
         m_cubit = std::make_unique<TagManagementCubit>(*entityId, std::move(services));
     }
     Q_EMIT cubitChanged();

@@ -110,14 +110,24 @@ QCoro::Task<Result<bool>> ShortLinkRegistrar::registerRow(std::string code, std:
             co_return removed.failure();
         co_return true;
     }
+    if (isPermanentRefusal(failure)) {
+        // Asking again cannot succeed: the row leaves the outbox, and the user hears once that
+        // the link handed out will not work.
+        logger.warning("Short-link registration refused for " + masked + ": " + failure.toString());
+        auto removing = outbox->remove(code);
+        auto removed = co_await std::move(removing);
+        if (!*alive)
+            co_return false;
+        if (!removed)
+            co_return removed.failure();
+        if (m_onLinkDropped)
+            m_onLinkDropped();
+        co_return true;
+    }
     auto marking = outbox->markAttempt(code, failure.toString());
     auto marked = co_await std::move(marking);
     if (!marked)
         co_return marked.failure();
-    if (isPermanentRefusal(failure)) {
-        logger.warning("Short-link registration refused for " + masked + ": " + failure.toString());
-        co_return true;
-    }
     logger.info("Short-link registration failed for " + masked + ": " + failure.toString());
     co_return false;
 }

@@ -20,8 +20,9 @@ class TimerSource;
 
 /// The outbox of scene short links: registers queued codes with the short-link service, one
 /// drain at a time, row after row. A passing failure stops the drain and the retry timer
-/// (120 s) tries again; a code the service refuses for good or that is taken by another link is
-/// passed over, so one row never blocks the rest. Drains also start at creation, after every
+/// (120 s) tries again; a code the service refuses for good or that is taken by another link
+/// leaves the outbox (the user is told once), so one row never blocks the rest and only what can
+/// still succeed is tried again. Drains also start at creation, after every
 /// enqueue and on every connectivity report other than offline. Process-lifetime; main thread.
 class ShortLinkRegistrar final : public ShareLinkEnqueuer
 {
@@ -42,7 +43,7 @@ public:
     /// Starts a drain that nobody awaits; the registrar keeps it.
     void drainSoon() { m_tasks.start(drain()); }
     bool isDraining() const { return m_draining; }
-    /// Called when a queued code turns out to belong to another link and is dropped: the link
+    /// Called when a queued code is dropped, refused for good or taken by another link: the link
     /// handed out earlier will not work, which the user has to hear of.
     void setOnLinkDropped(std::function<void()> onDropped)
     {

@@ -5,6 +5,7 @@
 #include "domain/features/sharing/inbox_repo.h"
 #include "domain/features/sharing/session_share_repo.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <string_view>
@@ -125,7 +126,7 @@ QCoro::Task<Result<void>> ShareInboxRefreshLoop::round(bool forced)
         if (!*alive)
             co_return Result<void>();
     }
-    auto fill = fillMetadataPointers();
+    auto fill = fillMetadataPointers(forced);
     co_await std::move(fill);
     co_return Result<void>();
 }
@@ -204,7 +205,7 @@ QCoro::Task<> ShareInboxRefreshLoop::poll(ImportedSession row, bool forced)
     m_pollState.erase(row.sessionId);
 }
 
-QCoro::Task<> ShareInboxRefreshLoop::fillMetadataPointers()
+QCoro::Task<> ShareInboxRefreshLoop::fillMetadataPointers(bool forced)
 {
     if (!m_metadata || !m_materializer)
         co_return;
@@ -218,13 +219,24 @@ QCoro::Task<> ShareInboxRefreshLoop::fillMetadataPointers()
         co_return;
     }
     for (const auto &row : *rows) {
+        const auto retry = m_pointerRetries.find(row.sessionId);
+        if (!forced && retry != m_pointerRetries.end() && m_clock() < retry->second.nextAt)
+            continue;
         auto fetch = m_metadata->fetch(row.sessionId);
         auto answer = co_await std::move(fetch);
         if (!*alive)
             co_return;
         auto *ok = std::get_if<SessionMetadataFetchOk>(&answer);
-        if (!ok)
+        if (!ok) {
+            // A link the cloud does not answer for now is asked less and less often.
+            auto &entry = m_pointerRetries[row.sessionId];
+            entry.failures = std::min(entry.failures + 1, 16);
+            const auto delay = std::min<std::chrono::milliseconds>(
+                pointerRetryFirst * (1LL << (entry.failures - 1)), pointerRetryMax);
+            entry.nextAt = m_clock() + delay;
             continue;
+        }
+        m_pointerRetries.erase(row.sessionId);
         const std::string writtenId = ok->metadata.sessionId;
         auto materialize = m_materializer->materialize(row.code, ok->metadata, row.sourceCreator);
         const auto written = co_await std::move(materialize);

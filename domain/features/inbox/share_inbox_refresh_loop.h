@@ -37,6 +37,10 @@ public:
     static constexpr std::chrono::seconds tickPeriod{30};
     static constexpr std::chrono::minutes settledAfter{30};
     static constexpr std::chrono::minutes settledPollEvery{5};
+    /// A pointer row whose metadata could not be had waits this long before the next try,
+    /// doubling with each failure up to `pointerRetryMax`; a forced round tries it anyway.
+    static constexpr std::chrono::minutes pointerRetryFirst{1};
+    static constexpr std::chrono::minutes pointerRetryMax{30};
 
     ShareInboxRefreshLoop(std::shared_ptr<HydrateSessionShareUseCase> hydrate,
                           std::shared_ptr<InboxRepo> inbox,
@@ -77,7 +81,7 @@ public:
 private:
     QCoro::Task<Result<void>> round(bool forced);
     QCoro::Task<> poll(ImportedSession row, bool forced);
-    QCoro::Task<> fillMetadataPointers();
+    QCoro::Task<> fillMetadataPointers(bool forced);
     QCoro::Task<> loggedTick();
     bool inBackOff(const ImportedSession &row) const;
     void noteState(const std::string &sessionId, const std::string &state);
@@ -94,6 +98,13 @@ private:
     bool m_foreground = true;
     bool m_inFlight = false;
     std::map<std::string, PollState> m_pollState;
+    struct PointerRetry
+    {
+        int failures = 0;
+        std::chrono::system_clock::time_point nextAt;
+    };
+    /// The pointer rows whose metadata fetch failed; in memory only, like the poll state.
+    std::map<std::string, PointerRetry> m_pointerRetries;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     TaskSet m_tasks;
     ZavroLogger m_logger{"ShareInboxRefreshLoop"};

@@ -5,7 +5,12 @@
 #include "app/features/login/account_sheets.h"
 #include "app/routing/app_router_controller.h"
 #include "app/shared/channels/method_channel.h"
+#include "app/shared/views/gates/debug_unlock_controller.h"
+#include "data/repositories/authentication/parked_account_repository.h"
 #include "data/services/media_server/media_server_impl.h"
+#include "data/services/zavro_db/account_local_state_store.h"
+#include "domain/features/account/session_expired_notifier.h"
+#include "domain/features/settings/settings_repo.h"
 #include "tests/fakes/fake_box_discovery.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/test_artifacts.h"
@@ -65,6 +70,34 @@ protected:
     {
         const auto *found = findItem(*m_window, QString::fromLatin1(key));
         return found && found->isVisible();
+    }
+    void becomeReady()
+    {
+        m_timers->advance(SplashGate::settleTimeout);
+        ASSERT_TRUE(runUntil([&] { return m_app->splash()->overlayGone(); }));
+        ASSERT_EQ(m_app->router()->location(), "/home");
+    }
+    void park(std::int64_t unsyncedChanges)
+    {
+        ParkedAccount parked{"user_a", "ann@example.test", unsyncedChanges};
+        ASSERT_TRUE(
+            runTask(m_locator.get<AccountLocalStateStore>()->writeParkedAccount(parked)).ok());
+        const auto repository = m_locator.get<ParkedAccountRepository>();
+        ASSERT_TRUE(runUntil([&] { return repository->current() == parked; }));
+    }
+    void speak(AppLanguage language)
+    {
+        const auto settings = m_locator.get<SettingsRepo>();
+        auto changed = settings->current();
+        changed.language = language;
+        ASSERT_TRUE(runTask(settings->updateSettings(changed)).ok());
+        ASSERT_TRUE(runUntil([&] { return settings->current().language == language; }));
+    }
+    void click(const char *key)
+    {
+        auto *target = findItem(*m_window, QString::fromLatin1(key));
+        ASSERT_TRUE(target && target->isVisible()) << key;
+        clickCentre(*m_window, *target);
     }
     QString textOf(const char *key) const
     {
@@ -132,4 +165,97 @@ TEST_F(FreshProfileViewTest, SignInFromTheHomePageOpensTheAccountSheetOverTheApp
 
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
     ASSERT_TRUE(runUntil([&] { return m_app->accountSheets()->accountSheet() == nullptr; }));
+}
+
+TEST_F(FreshProfileViewTest, ASessionTheCloudEndsShowsTheNoticeWithTheParkedChanges)
+{
+    becomeReady();
+    park(5);
+    // The registered notifier is the one the cloud's and the box's refusals signal.
+    m_locator.get<SessionExpiredNotifier>()->signal();
+    ASSERT_TRUE(runUntil([&] { return shows("app-notice-session-expired"); }));
+    EXPECT_EQ(textOf("app-notice-session-expired.message"),
+              QString::fromUtf8("Sitzung abgelaufen — 5 nicht hochgeladene Änderungen bleiben auf "
+                                "diesem Gerät. Melde dich erneut an, um sie hochzuladen."));
+    QTest::qWait(300);
+    EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("session_expired_notice_de")));
+}
+
+TEST_F(FreshProfileViewTest, ASessionTheCloudEndsWithoutAParkedAccountAsksToSignInAgain)
+{
+    becomeReady();
+    speak(AppLanguage::En);
+    m_locator.get<SessionExpiredNotifier>()->signal();
+    ASSERT_TRUE(runUntil([&] { return shows("app-notice-session-expired"); }));
+    EXPECT_EQ(textOf("app-notice-session-expired.message"),
+              QString::fromUtf8("Session expired — please sign in again."));
+    QTest::qWait(300);
+    EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("session_expired_notice_en")));
+    // The notice's action opens the sign-in.
+    click("app-notice-session-expired.action");
+    EXPECT_TRUE(runUntil([&] { return shows("login.account_sheet"); }));
+}
+
+TEST_F(FreshProfileViewTest, AParkedAccountSendsASignedOutUserFromItsTeamPagesHome)
+{
+    becomeReady();
+    // The inbox workspace lists no team the state would have to know: only the parked account
+    // decides.
+    const QString inbox = QStringLiteral("/home/scene-container/inbox");
+    m_app->router()->go(inbox);
+    ASSERT_EQ(m_app->router()->location(), inbox);
+    park(2);
+    EXPECT_TRUE(runUntil([&] { return m_app->router()->location() == "/home"; }))
+        << "the parked account takes the page away at once";
+    m_app->router()->go(inbox);
+    EXPECT_EQ(m_app->router()->location(), "/home");
+}
+
+TEST_F(FreshProfileViewTest, TheProfilesBackButtonReturnsHome)
+{
+    becomeReady();
+    m_app->router()->go(QStringLiteral("/me/profile"));
+    ASSERT_TRUE(runUntil([&] { return shows("my_profile.back_button"); }));
+    QTest::qWait(100);
+    click("my_profile.back_button");
+    EXPECT_TRUE(runUntil([&] { return m_app->router()->location() == "/home"; }))
+        << m_app->router()->location().toStdString();
+}
+
+TEST_F(FreshProfileViewTest, TheHomePageHasTheLogoWithItsTapSeriesAndTheAccountMenu)
+{
+    becomeReady();
+    ASSERT_TRUE(runUntil([&] { return shows("home.app_bar.logo"); }));
+    ASSERT_TRUE(shows("home.app_bar.user_menu"));
+    const auto settings = m_locator.get<SettingsRepo>();
+    const bool debugBefore = settings->current().debugEnabled;
+    for (int tap = 0; tap < DebugUnlockController::tapsToSwitch; ++tap)
+        click("home.app_bar.logo");
+    EXPECT_TRUE(runUntil([&] { return settings->current().debugEnabled != debugBefore; }))
+        << "seven taps on the logo switch the diagnostic mode";
+
+    struct Case
+    {
+        AppLanguage language;
+        const char *screenshot;
+    };
+    for (const auto &c :
+         {Case{AppLanguage::De, "home_user_menu_de"}, Case{AppLanguage::En, "home_user_menu_en"}}) {
+        SCOPED_TRACE(c.screenshot);
+        speak(c.language);
+        click("shared.user_menu.trigger");
+        ASSERT_TRUE(runUntil([&] { return shows("shared.user_menu.sign_in_item"); }));
+        EXPECT_TRUE(shows("shared.user_menu.settings_item"));
+        QTest::qWait(300);
+        EXPECT_TRUE(saveScreenshot(*m_window, QString::fromLatin1(c.screenshot)));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        ASSERT_TRUE(runUntil([&] { return !shows("shared.user_menu.sign_in_item"); }));
+    }
+    // Settings are reached from home without a team.
+    click("shared.user_menu.trigger");
+    ASSERT_TRUE(runUntil([&] { return shows("shared.user_menu.settings_item"); }));
+    QTest::qWait(200);
+    click("shared.user_menu.settings_item");
+    EXPECT_TRUE(runUntil([&] { return m_app->router()->location() == "/settings"; }))
+        << m_app->router()->location().toStdString();
 }

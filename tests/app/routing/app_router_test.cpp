@@ -37,14 +37,33 @@ TEST(AppRouter, APushedSettingsPageIsTheCurrentLocationUntilItCloses)
     EXPECT_EQ(router.location(), "/settings");
     router.pop();
     EXPECT_EQ(router.location(), "/home/entities/e1");
-    // Pages placed by go stay when nothing is pushed.
-    router.pop();
-    EXPECT_EQ(router.location(), "/home/entities/e1");
-
     EXPECT_EQ(reported, (std::vector<std::string>{"/settings", "/home/entities/e1"}));
     const std::vector<RouterPage> pages{{HomeRoute{}, "/home", false},
                                         {EntityRoute{"e1"}, "/home/entities/e1", false}};
     EXPECT_EQ(router.pages(), pages);
+}
+
+TEST(AppRouter, BackFromAPagePlacedByGoLeadsToThePageUnderItOrHome)
+{
+    struct Case
+    {
+        const char *placed;
+        const char *afterBack;
+    };
+    const Case cases[] = {
+        {"/home/entities/e1", "/home"}, // the route's parent
+        {"/me/profile", "/home"},       // a page of its own: home
+        {"/settings/data", "/home"},    // the storage notice's target
+        {"/settings/legal/privacy", "/settings/legal"},
+        {"/home", "/home"}, // home stays
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.placed);
+        AppRouter router("/home", nullptr);
+        router.go(c.placed);
+        router.pop();
+        EXPECT_EQ(router.location(), c.afterBack);
+    }
 }
 
 TEST(AppRouter, OnlyAPushedPageCanBePoppedSoALinkedPageLeavesByGoing)

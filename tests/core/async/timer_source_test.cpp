@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <limits>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,4 +98,30 @@ TEST(QtTimerSource, FiresOnTheEventLoopAndMayBeDestroyedByItsCallback)
     timer->start(milliseconds{0});
     EXPECT_TRUE(zavro::test::runUntil([&] { return fired; }));
     EXPECT_EQ(timer, nullptr);
+}
+
+TEST(QtTimerSource, AWaitBeyondWhatAQTimerHoldsStaysArmedUntilStopped)
+{
+    // A token refresh due in 30 days: Qt keeps milliseconds in an int, which would wrap.
+    auto source = qtTimerSource();
+    bool fired = false;
+    auto timer = source->createTimer([&] { fired = true; });
+    for (const auto wait : {std::chrono::duration_cast<milliseconds>(std::chrono::days{30}),
+                            milliseconds{std::numeric_limits<int>::max()} + milliseconds{1},
+                            std::chrono::duration_cast<milliseconds>(std::chrono::days{400})}) {
+        SCOPED_TRACE(wait.count());
+        timer->start(wait);
+        EXPECT_TRUE(timer->isActive());
+        QElapsedTimer spin;
+        spin.start();
+        while (spin.elapsed() < 20)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(fired);
+        EXPECT_TRUE(timer->isActive());
+    }
+    timer->stop();
+    EXPECT_FALSE(timer->isActive());
+    // A short wait after a long one fires on time.
+    timer->start(milliseconds{1});
+    EXPECT_TRUE(zavro::test::runUntil([&] { return fired; }));
 }

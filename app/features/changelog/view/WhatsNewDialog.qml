@@ -75,6 +75,16 @@ ThemedDialog {
                 onLinkActivated: link => root.dialog.openLink(link)
             }
         }
+        Label {
+            objectName: "changelog.dialog.link_error"
+            Layout.fillWidth: true
+            Layout.maximumWidth: 560
+            visible: root.dialog.linkError.length > 0
+            text: root.dialog.linkError
+            wrapMode: Text.WordWrap
+            font.pixelSize: 13
+            color: root.theme.error
+        }
     }
     footer: Item {
         implicitHeight: 76

@@ -15,6 +15,9 @@ Item {
     required property HomePageCubit cubit
     required property AppTheme theme
     required property AppRouterController router
+    /// The app bar's account menu and the logo's hidden tap series; none in a bare view test.
+    property UserMenuController userMenu: null
+    property DebugUnlockController debugUnlock: null
     /// The box administrator signed in: the box page opens.
     signal boxPageRequested
 
@@ -71,16 +74,34 @@ Item {
         color: root.theme.surface
         z: 1
 
-        Label {
-            id: wordmark
-            anchors.left: parent.left
-            anchors.leftMargin: 20
-            anchors.verticalCenter: parent.verticalCenter
-            text: "ZAVRO"
-            font.pixelSize: 22
-            font.weight: Font.Black
-            font.letterSpacing: 3
-            color: root.theme.primary
+        // The logo takes the hidden tap series that switches the diagnostic mode.
+        Repeater {
+            model: root.debugUnlock ? 1 : 0
+            DebugUnlockDetector {
+                objectName: "home.app_bar.logo"
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                controller: root.debugUnlock
+                Image {
+                    source: "qrc:/assets/logo.svg"
+                    cache: false
+                    sourceSize.height: 25
+                    height: 25
+                    fillMode: Image.PreserveAspectFit
+                }
+            }
+        }
+        Repeater {
+            model: root.userMenu ? 1 : 0
+            UserMenu {
+                objectName: "home.app_bar.user_menu"
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                controller: root.userMenu
+                theme: root.theme
+            }
         }
         Rectangle {
             anchors.bottom: parent.bottom
@@ -205,7 +226,7 @@ Item {
                 objectName: "home.pending_approval.my_profile_button"
                 theme: root.theme
                 text: qsTr("My profile")
-                onClicked: root.router.go("/me/profile")
+                onClicked: root.router.push("/me/profile")
             }
         }
     }

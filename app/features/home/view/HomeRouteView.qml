@@ -23,6 +23,8 @@ Item {
             width: root.width
             height: root.height
             cubit: host.cubit
+            userMenu: host.userMenu
+            debugUnlock: host.debugUnlock
             theme: root.theme
             router: root.router
             onBoxPageRequested: root.boxPageRequested()

@@ -161,6 +161,8 @@ Rectangle {
 
     RoundButton {
         objectName: "tags.management.new_category_fab"
+        // A page the user can only read offers nothing to create.
+        visible: root.cubit.mayCreateCategory
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 24

@@ -13,7 +13,7 @@ Dialog {
     required property LogoutConfirmDialogModel model
     required property AppTheme theme
 
-    readonly property bool unsynced: root.model.unsyncedChanges > 0
+    readonly property bool unsynced: root.model.unsyncedChanges > 0 || root.model.countFailed
 
     modal: true
     anchors.centerIn: Overlay.overlay
@@ -97,7 +97,9 @@ Dialog {
                     Label {
                         objectName: "shared.logout_dialog.unsynced_warning.text"
                         Layout.fillWidth: true
-                        text: qsTr("%n change(s) have not been synced yet.", "", root.model.unsyncedChanges)
+                        text: (root.model.countFailed
+                               ? qsTr("The changes not synced yet could not be counted.")
+                               : qsTr("%n change(s) have not been synced yet.", "", root.model.unsyncedChanges))
                               + " " + qsTr("Signing out deletes them from this device and they will be lost.")
                         color: root.theme.onSurface
                         wrapMode: Text.WordWrap

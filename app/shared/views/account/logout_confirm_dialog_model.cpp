@@ -62,7 +62,8 @@ void LogoutConfirmDialogModel::confirm()
 
 void LogoutConfirmDialogModel::syncFirst()
 {
-    if (!m_outcome || m_syncing || m_unsynced <= 0 || !m_request.syncFirst)
+    // A failed count may hide changes: syncing them first is offered then too.
+    if (!m_outcome || m_syncing || (m_unsynced && *m_unsynced <= 0) || !m_request.syncFirst)
         return;
     m_tasks->start(runSyncFirst(m_outcome));
 }

@@ -25,6 +25,8 @@ class LogoutConfirmDialogModel : public QObject
     QML_UNCREATABLE("owned by the user menu")
     Q_PROPERTY(bool open READ isOpen NOTIFY changed)
     Q_PROPERTY(int unsyncedChanges READ unsyncedChanges NOTIFY changed)
+    /// The unconfirmed changes could not be counted: some may be lost.
+    Q_PROPERTY(bool countFailed READ countFailed NOTIFY changed)
     Q_PROPERTY(bool hasDownloads READ hasDownloads NOTIFY changed)
     Q_PROPERTY(QString cacheSizeText READ cacheSizeText NOTIFY changed)
     Q_PROPERTY(bool deleteFiles READ deleteFiles WRITE setDeleteFiles NOTIFY changed)
@@ -39,7 +41,8 @@ public:
     QCoro::Task<std::optional<LogoutConfirmResult>> show(LogoutConfirmRequest request);
 
     bool isOpen() const { return m_outcome != nullptr; }
-    int unsyncedChanges() const { return static_cast<int>(m_unsynced); }
+    int unsyncedChanges() const { return static_cast<int>(m_unsynced.value_or(0)); }
+    bool countFailed() const { return !m_unsynced.has_value(); }
     bool hasDownloads() const { return m_request.cacheBytes > 0; }
     QString cacheSizeText() const;
     bool deleteFiles() const { return m_deleteFiles; }
@@ -60,7 +63,7 @@ private:
     void close(std::optional<LogoutConfirmResult> result);
 
     LogoutConfirmRequest m_request;
-    std::int64_t m_unsynced = 0;
+    std::optional<std::int64_t> m_unsynced = 0;
     bool m_deleteFiles = false;
     bool m_syncing = false;
     bool m_syncAttempted = false;

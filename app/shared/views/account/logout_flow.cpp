@@ -68,7 +68,7 @@ QCoro::Task<Result<void>> LogoutFlow::run(Confirm confirm, std::function<bool()>
     }
     if (!*alive)
         co_return Result<void>{};
-    auto counting = countUnconfirmed(0);
+    auto counting = countUnconfirmed();
     const auto unsynced = co_await std::move(counting);
     if (!stillShown())
         co_return Result<void>{};
@@ -76,8 +76,9 @@ QCoro::Task<Result<void>> LogoutFlow::run(Confirm confirm, std::function<bool()>
     LogoutConfirmRequest request;
     request.cacheBytes = cacheBytes;
     request.unsyncedChanges = unsynced;
-    request.syncFirst = [this, alive]() -> QCoro::Task<std::int64_t> {
-        return *alive ? syncBeforeLogout() : []() -> QCoro::Task<std::int64_t> { co_return 0; }();
+    request.syncFirst = [this, alive]() -> QCoro::Task<std::optional<std::int64_t>> {
+        return *alive ? syncBeforeLogout()
+                      : []() -> QCoro::Task<std::optional<std::int64_t>> { co_return 0; }();
     };
     auto asking = confirm(std::move(request));
     const auto result = co_await std::move(asking);
@@ -118,16 +119,16 @@ QCoro::Task<Result<void>> LogoutFlow::run(Confirm confirm, std::function<bool()>
     co_return loggedOut;
 }
 
-QCoro::Task<std::int64_t> LogoutFlow::syncBeforeLogout()
+QCoro::Task<std::optional<std::int64_t>> LogoutFlow::syncBeforeLogout()
 {
     const auto alive = m_alive;
-    std::int64_t left = 0;
+    std::optional<std::int64_t> left;
     for (int round = 0; round < syncRounds; ++round) {
         auto syncing = boundedSync();
         co_await std::move(syncing);
         if (!*alive)
             co_return left;
-        auto counting = countUnconfirmed(left);
+        auto counting = countUnconfirmed();
         left = co_await std::move(counting);
         if (!*alive || left == 0)
             co_return left;
@@ -152,15 +153,15 @@ QCoro::Task<bool> LogoutFlow::boundedSync()
     co_return done;
 }
 
-QCoro::Task<std::int64_t> LogoutFlow::countUnconfirmed(std::int64_t fallback)
+QCoro::Task<std::optional<std::int64_t>> LogoutFlow::countUnconfirmed()
 {
     if (!m_services.sync)
-        co_return 0;
+        co_return std::int64_t{0};
     auto counting = m_services.sync->countUnconfirmedLocalChanges();
     auto count = co_await std::move(counting);
     if (!count) {
         m_log.warning("The unconfirmed changes could not be counted", count.failure());
-        co_return fallback;
+        co_return std::nullopt;
     }
     co_return std::max<std::int64_t>(*count, 0);
 }

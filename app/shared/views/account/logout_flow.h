@@ -28,12 +28,13 @@ struct LogoutConfirmResult
 };
 
 /// What the confirmation dialog shows and the action behind its "Sync first" button, which
-/// answers the number of changes still unconfirmed.
+/// answers the number of changes still unconfirmed. A count that could not be taken is none: the
+/// dialog warns then as well, since changes may be lost.
 struct LogoutConfirmRequest
 {
     std::int64_t cacheBytes = 0;
-    std::int64_t unsyncedChanges = 0;
-    std::function<QCoro::Task<std::int64_t>()> syncFirst;
+    std::optional<std::int64_t> unsyncedChanges = 0;
+    std::function<QCoro::Task<std::optional<std::int64_t>>()> syncFirst;
 };
 
 /// What the logout flow reaches. The deletions, the cache total and the sync engine may be
@@ -76,10 +77,11 @@ public:
     QCoro::Task<Result<void>> run(Confirm confirm, std::function<bool()> shown);
     /// Up to `syncRounds` catch-ups, each bounded by `syncTimeout`, until nothing is unconfirmed;
     /// the last count.
-    QCoro::Task<std::int64_t> syncBeforeLogout();
+    QCoro::Task<std::optional<std::int64_t>> syncBeforeLogout();
 
 private:
-    QCoro::Task<std::int64_t> countUnconfirmed(std::int64_t fallback);
+    /// None when the count failed.
+    QCoro::Task<std::optional<std::int64_t>> countUnconfirmed();
     /// True when the catch-up ended in time.
     QCoro::Task<bool> boundedSync();
 

@@ -21,13 +21,13 @@ std::int64_t nowMilliseconds()
         .count();
 }
 
-// A revived evicted row takes the new origin; a kept row keeps its own, except that a manual
-// mark replaces auto. SET expressions read the row as it was before the update.
+// A revived evicted row takes the new origin; a kept row keeps its own, so that an automatic
+// download the user marks again stays evictable. SET expressions read the row as it was before
+// the update.
 constexpr const char *recordOriginSql =
     "INSERT INTO download_origin_v1 (session_id, origin, marked_at, evicted_at) "
     "VALUES (?, ?, ?, NULL) ON CONFLICT (session_id) DO UPDATE SET "
-    "origin = CASE WHEN evicted_at IS NOT NULL THEN excluded.origin "
-    "WHEN excluded.origin = 'manual' THEN 'manual' ELSE origin END, "
+    "origin = CASE WHEN evicted_at IS NOT NULL THEN excluded.origin ELSE origin END, "
     "marked_at = excluded.marked_at, evicted_at = NULL";
 
 const TypedTable &originTable()

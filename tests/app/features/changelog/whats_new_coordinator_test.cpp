@@ -166,3 +166,29 @@ TEST(WhatsNewDialogModel, PresentsOnlyWithAViewAndOpensOnlyHttpsLinks)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].toString(), "https://example.test/notes");
 }
+
+TEST(WhatsNewDialogModel, NotesKeepTheirMarkdownButNoMarkupOrPicturesAndAFailedLinkIsTold)
+{
+    bool opens = false;
+    WhatsNewDialogModel model([&](const QUrl &) { return opens; });
+    model.attachView(true);
+    ChangelogEntry entry = notes("2.4.0");
+    entry.bodyDe = "**Neu:** <img src=\"https://tracker.test/p.png\"><b>fett</b> "
+                   "![Bild](https://tracker.test/q.png) [mehr](https://example.test/notes)";
+    auto presenting = model.present(entry, "2.4.0");
+    spin();
+    EXPECT_EQ(model.bodyDe(),
+              "**Neu:** &lt;img src=\"https://tracker.test/p.png\">&lt;b>fett&lt;/b> "
+              "\\![Bild](https://tracker.test/q.png) [mehr](https://example.test/notes)");
+    EXPECT_TRUE(model.linkError().isEmpty());
+
+    EXPECT_FALSE(model.openLink("https://example.test/notes")) << "the system has no browser";
+    EXPECT_EQ(model.linkError(), "The link could not be opened.");
+    EXPECT_FALSE(model.openLink("file:///etc/passwd"));
+    EXPECT_EQ(model.linkError(), "This link is not a web address and is not opened.");
+    opens = true;
+    EXPECT_TRUE(model.openLink("https://example.test/notes"));
+    EXPECT_TRUE(model.linkError().isEmpty());
+    model.close();
+    EXPECT_TRUE(runTask(std::move(presenting)));
+}

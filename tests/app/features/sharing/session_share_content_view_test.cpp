@@ -198,7 +198,7 @@ TEST_F(SessionShareContentViewTest, ShowsTheThreeAudiencesAndCopiesTheExactUrl)
     shoot("session_share_viewer_revoked_de_light");
 }
 
-TEST_F(SessionShareContentViewTest, ABlockedOfflineCodeSaysWhyAndSharingReportsItCannotOpen)
+TEST_F(SessionShareContentViewTest, ABlockedOfflineCodeSaysWhyAndSharingCopiesTheLinkInstead)
 {
     m_model = std::make_unique<SessionShareContentModel>("session_1", m_device.services());
     show(m_model.get(), "en", false);
@@ -206,11 +206,15 @@ TEST_F(SessionShareContentViewTest, ABlockedOfflineCodeSaysWhyAndSharingReportsI
     ASSERT_TRUE(
         runUntil([&] { return shows("sharing.session_share.local_blocked.box_not_connected"); }));
     shoot("session_share_offline_blocked_en_light");
-    // This desktop has no system share sheet: the notice says so, nothing else changes.
+    // This desktop has no system share sheet: "Share" copies the link, as its notice says.
     click("sharing.session_share.mode_without_app_segment");
     ASSERT_TRUE(runUntil([&] { return m_model->cubit()->actionsEnabled(); }));
+    QGuiApplication::clipboard()->clear();
     click("sharing.session_share.system_share_button");
     EXPECT_TRUE(shows("sharing.session_share.url_qr"));
+    EXPECT_TRUE(runUntil([&] { return !QGuiApplication::clipboard()->text().isEmpty(); }));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("http"))
+        << QGuiApplication::clipboard()->text().toStdString();
 }
 
 TEST_F(SessionShareContentViewTest, TheScannerPipelineReadsAStillPictureOfTheCode)

@@ -85,7 +85,8 @@ protected:
              tag("d_4", "Merken", "c_mine", TagDefinitionScope::Private, "user_1")});
     }
 
-    std::unique_ptr<TagManagementCubit> open(std::string entityId, bool teamAdmin = true)
+    std::unique_ptr<TagManagementCubit> open(std::string entityId, bool teamAdmin = true,
+                                             bool signedIn = true)
     {
         TagManagementServices s;
         s.watchCategories = std::make_shared<WatchTagCategoriesUseCase>(m_categories);
@@ -97,7 +98,9 @@ protected:
             std::make_shared<CreateSceneTagDefinitionUseCase>(m_definitions, m_auth);
         s.updateDefinition = std::make_shared<UpdateSceneTagDefinitionUseCase>(m_definitions);
         s.deleteDefinition = std::make_shared<DeleteSceneTagDefinitionUseCase>(m_definitions);
-        s.permissions = std::make_shared<FixedPermissionContextSource>(user(teamAdmin));
+        s.permissions = std::make_shared<FixedPermissionContextSource>(
+            signedIn ? user(teamAdmin) : PermissionContext::empty());
+        s.reportRefusal = [this](std::string text) { m_refusals.push_back(std::move(text)); };
         return std::make_unique<TagManagementCubit>(std::move(entityId), std::move(s));
     }
 
@@ -111,6 +114,7 @@ protected:
     static void settle() { QTest::qWait(30); }
 
     FakeAuthStateRepository m_auth;
+    std::vector<std::string> m_refusals;
     FakeTagCategoryRepository m_categories;
     FakeSceneTagDefinitionRepository m_definitions;
 };
@@ -259,6 +263,20 @@ TEST_F(TagManagementCubitTest, AMemberWhoIsNoAdminChangesOnlyWhatIsTheirs)
     EXPECT_TRUE(page->createCategory("Ideen", "#ec4899", "entity"));
     ASSERT_TRUE(runUntil([&] { return m_categories.saves.size() == 2; }));
     EXPECT_EQ(m_categories.saves[1].scope, TagDefinitionScope::Private);
+}
+
+TEST_F(TagManagementCubitTest, AReadOnlyPageOffersNoNewCategoryAndReportsARefusedOne)
+{
+    auto readOnly = open(team, true, false);
+    EXPECT_FALSE(readOnly->mayCreateCategory());
+    EXPECT_TRUE(readOnly->createCategory("Ideen", "#ec4899", "entity")) << "the dialog closes";
+    settle();
+    EXPECT_TRUE(m_categories.saves.empty());
+    EXPECT_EQ(m_refusals, (std::vector<std::string>{
+                              "This category was not created: you can only read the tags here."}));
+
+    auto member = open(team, false);
+    EXPECT_TRUE(member->mayCreateCategory()) << "a private category is always theirs to make";
 }
 
 TEST_F(TagManagementCubitTest, TheEditSheetSavesMovesAndDeletesATag)

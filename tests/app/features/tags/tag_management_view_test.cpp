@@ -86,6 +86,7 @@ protected:
         s.updateDefinition = std::make_shared<UpdateSceneTagDefinitionUseCase>(m_definitions);
         s.deleteDefinition = std::make_shared<DeleteSceneTagDefinitionUseCase>(m_definitions);
         s.permissions = std::make_shared<FixedPermissionContextSource>(coach);
+        m_services = s;
         m_cubit = std::make_unique<TagManagementCubit>(team, std::move(s));
     }
     void TearDown() override
@@ -127,6 +128,7 @@ protected:
     FakeAuthStateRepository m_auth;
     FakeTagCategoryRepository m_categories;
     FakeSceneTagDefinitionRepository m_definitions;
+    TagManagementServices m_services;
     std::unique_ptr<TagManagementCubit> m_cubit;
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
@@ -191,4 +193,23 @@ TEST_F(TagManagementViewTest, RenameDeleteAndTheEditSheetWriteThroughTheUseCases
     ASSERT_TRUE(runUntil([&] { return m_cubit->categories().size() == 1; }));
     EXPECT_EQ(m_cubit->uncategorized().size(), 4);
     EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("tag_management_after_delete_de")));
+}
+
+TEST_F(TagManagementViewTest, AReadOnlyPageOffersNoNewCategory)
+{
+    // Nobody signed in: the team's tags are shown, nothing can be created.
+    auto services = m_services;
+    services.permissions =
+        std::make_shared<FixedPermissionContextSource>(PermissionContext::empty());
+    m_cubit->close();
+    m_cubit = std::make_unique<TagManagementCubit>(team, std::move(services));
+    for (const char *language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        show(language, false);
+        if (HasFatalFailure())
+            return;
+        EXPECT_TRUE(shows("tags.management.category.title.c_1"));
+        EXPECT_FALSE(shows("tags.management.new_category_fab"));
+        EXPECT_TRUE(saveScreenshot(*m_window, shot("tag_management_read_only", language, false)));
+    }
 }

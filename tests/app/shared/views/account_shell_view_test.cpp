@@ -37,7 +37,14 @@ public:
         count = afterSync;
         co_return;
     }
-    QCoro::Task<Result<std::int64_t>> countUnconfirmedLocalChanges() override { co_return count; }
+    /// The database refuses the count.
+    bool countFails = false;
+    QCoro::Task<Result<std::int64_t>> countUnconfirmedLocalChanges() override
+    {
+        if (countFails)
+            co_return Failure::unknown("the database is busy");
+        co_return count;
+    }
 };
 
 EntityWithOrigin entity(const std::string &id, const std::string &name, EntityOrigin origin)
@@ -304,6 +311,38 @@ TEST_F(AccountShellViewTest, SyncFirstThenLogoutKeepingTheOfflineVideos)
     EXPECT_EQ(m_went, std::vector<std::string>{"/home"});
     ASSERT_EQ(m_settings->updates.size(), 1u);
     EXPECT_EQ(m_settings->updates[0].autoDownload, std::nullopt);
+}
+
+TEST_F(AccountShellViewTest, ACountThatFailsStillWarnsThatChangesMayBeLost)
+{
+    m_sync->countFails = true;
+    struct Case
+    {
+        const char *language;
+        const char *warning;
+    };
+    for (const auto &c : {Case{"de", "Die noch nicht synchronisierten Änderungen konnten nicht "
+                                     "gezählt werden. Beim Abmelden werden sie von diesem Gerät "
+                                     "gelöscht und gehen verloren."},
+                          Case{"en", "The changes not synced yet could not be counted. Signing "
+                                     "out deletes them from this device and they will be lost."}}) {
+        SCOPED_TRACE(c.language);
+        ASSERT_TRUE(m_translator.setLanguage(c.language).ok());
+        show(false);
+        click(std::string(SharedViewKeys::userMenuTrigger));
+        settle();
+        click(std::string(SharedViewKeys::userMenuLogoutItem));
+        ASSERT_TRUE(runUntil([&] { return m_signedIn->logoutDialog()->isOpen(); }));
+        settle();
+        ASSERT_TRUE(shows(std::string(SharedViewKeys::logoutDialogUnsyncedWarning)));
+        EXPECT_EQ(textOf("shared.logout_dialog.unsynced_warning.text"),
+                  QString::fromUtf8(c.warning));
+        EXPECT_TRUE(shows(std::string(SharedViewKeys::logoutDialogSyncFirstButton)));
+        screenshot(QStringLiteral("logout_dialog_count_failed_%1").arg(c.language));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(10, 600));
+        ASSERT_TRUE(runUntil([&] { return !m_signedIn->isLoggingOut(); }));
+    }
+    EXPECT_TRUE(m_logouts.empty());
 }
 
 TEST_F(AccountShellViewTest, ASyncThatLeavesChangesShowsTheNoteAndTheNewCount)

@@ -74,6 +74,10 @@ public:
         const auto count = counts.front();
         if (counts.size() > 1)
             counts.pop_front();
+        if (count < 0) { // the script's word for a count the database refused
+            m_journal.push_back("count failed");
+            co_return Failure::unknown("the database is busy");
+        }
         m_journal.push_back("count " + std::to_string(count));
         co_return count;
     }
@@ -130,14 +134,15 @@ protected:
     /// Answers the dialog with `m_answer` and remembers what it was shown.
     LogoutFlow::Confirm confirm()
     {
-        return
-            [this](
-                LogoutConfirmRequest request) -> QCoro::Task<std::optional<LogoutConfirmResult>> {
-                m_journal.push_back("dialog " + std::to_string(request.cacheBytes) + " bytes " +
-                                    std::to_string(request.unsyncedChanges) + " unsynced");
-                m_request = std::move(request);
-                co_return m_answer;
-            };
+        return [this](LogoutConfirmRequest request)
+                   -> QCoro::Task<std::optional<LogoutConfirmResult>> {
+            m_journal.push_back("dialog " + std::to_string(request.cacheBytes) + " bytes " +
+                                (request.unsyncedChanges ? std::to_string(*request.unsyncedChanges)
+                                                         : std::string("uncounted")) +
+                                " unsynced");
+            m_request = std::move(request);
+            co_return m_answer;
+        };
     }
 
     Journal m_journal;
@@ -244,6 +249,27 @@ TEST_F(LogoutFlowTest, UnreadableBytesCountAsNoDownloadsAndMissingPartsAsNothing
     EXPECT_EQ(m_journal, (Journal{"dialog 0 bytes 0 unsynced", "logout deleting", "go /home"}));
 }
 
+TEST_F(LogoutFlowTest, ACountThatFailsWarnsThatChangesMayBeLostInsteadOfReadingZero)
+{
+    m_sync->counts = {-1};
+    LogoutFlow flow(services());
+    m_answer = std::nullopt;
+    ASSERT_TRUE(runTask(flow.run(confirm(), {})).ok());
+    EXPECT_EQ(m_journal,
+              (Journal{"commit", "bytes", "count failed", "dialog 2048 bytes uncounted unsynced"}));
+    LogoutConfirmDialogModel model;
+    auto shown = model.show(m_request);
+    EXPECT_TRUE(model.countFailed());
+    EXPECT_EQ(model.unsyncedChanges(), 0);
+    // Syncing first is offered: it may confirm what could not be counted.
+    m_sync->counts = {0};
+    model.syncFirst();
+    ASSERT_TRUE(runUntil([&] { return model.syncAttempted(); }));
+    EXPECT_FALSE(model.countFailed());
+    model.cancel();
+    EXPECT_EQ(runTask(std::move(shown)), std::nullopt);
+}
+
 TEST_F(LogoutFlowTest, SyncFirstTriesAtMostTwiceEachForAtMostTwentySeconds)
 {
     struct Case
@@ -251,7 +277,7 @@ TEST_F(LogoutFlowTest, SyncFirstTriesAtMostTwiceEachForAtMostTwentySeconds)
         const char *name;
         std::deque<std::int64_t> counts;
         bool hold;
-        std::int64_t left;
+        std::optional<std::int64_t> left;
         Journal expected;
     };
     const Case cases[] = {
@@ -263,6 +289,11 @@ TEST_F(LogoutFlowTest, SyncFirstTriesAtMostTwiceEachForAtMostTwentySeconds)
          0,
          {"sync", "count 1", "sync", "count 0"}},
         {"both rounds time out", {4}, true, 4, {"sync", "count 4", "sync", "count 4"}},
+        {"the recount fails: nothing is known",
+         {-1},
+         false,
+         std::nullopt,
+         {"sync", "count failed", "sync", "count failed"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,8 +301,9 @@ TEST_F(LogoutFlowTest, SyncFirstTriesAtMostTwiceEachForAtMostTwentySeconds)
         m_sync->counts = c.counts;
         m_sync->hold = c.hold;
         LogoutFlow flow(services());
-        auto task = std::make_shared<std::optional<std::int64_t>>();
-        QCoro::connect(flow.syncBeforeLogout(), qApp, [task](std::int64_t left) { *task = left; });
+        auto task = std::make_shared<std::optional<std::optional<std::int64_t>>>();
+        QCoro::connect(flow.syncBeforeLogout(), qApp,
+                       [task](std::optional<std::int64_t> left) { *task = left; });
         if (c.hold) {
             QCoreApplication::processEvents();
             m_timers->advance(19'999ms);
@@ -297,7 +329,7 @@ TEST(LogoutConfirmDialogModel, SyncFirstUpdatesTheCountAndTheChoiceFollowsTheDow
     LogoutConfirmRequest request;
     request.cacheBytes = 1536;
     request.unsyncedChanges = 3;
-    request.syncFirst = [gate, &left]() -> QCoro::Task<std::int64_t> {
+    request.syncFirst = [gate, &left]() -> QCoro::Task<std::optional<std::int64_t>> {
         co_await gate->wait();
         co_return left;
     };
@@ -342,7 +374,7 @@ TEST(LogoutConfirmDialogModel, ASyncThatEndsAfterCancelChangesNothing)
     auto gate = std::make_shared<Gate>();
     LogoutConfirmRequest request;
     request.unsyncedChanges = 1;
-    request.syncFirst = [gate]() -> QCoro::Task<std::int64_t> {
+    request.syncFirst = [gate]() -> QCoro::Task<std::optional<std::int64_t>> {
         co_await gate->wait();
         co_return 0;
     };

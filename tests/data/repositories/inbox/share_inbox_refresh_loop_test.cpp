@@ -238,5 +238,43 @@ TEST_F(ShareInboxRefreshLoopTest, APointerFromASceneLinkFillsAtALaterRound)
     EXPECT_EQ(m_cloud.requestCount(FakeCloudShares::metadataPath("ses_new")), 0);
 }
 
+TEST_F(ShareInboxRefreshLoopTest, APointerTheCloudDoesNotAnswerIsAskedLessAndLessOften)
+{
+    ASSERT_TRUE(runTask(m_inbox->upsertImportedSessionPointer("code_1", "Derby", "ses_1", "Kim")));
+    m_shares.metadata("ses_1", 503, "{}");
+    const auto path = FakeCloudShares::metadataPath("ses_1");
+    m_loop->start();
+    settle();
+    EXPECT_EQ(m_cloud.requestCount(path), 1);
+    // The rounds come every 30 s; the retries after 1, 2, 4, 8, 16 minutes, then every 30.
+    const auto rounds = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            m_timers->advance(30s);
+            settle();
+        }
+    };
+    struct Step
+    {
+        int rounds;
+        int requests;
+    };
+    for (const auto &step :
+         {Step{1, 1}, Step{1, 2}, Step{3, 2}, Step{1, 3}, Step{7, 3}, Step{1, 4}}) {
+        rounds(step.rounds);
+        EXPECT_EQ(m_cloud.requestCount(path), step.requests)
+            << "after " << m_timers->elapsed().count();
+    }
+    // Two more hours (t = 7 min to 2 h 7 min): tries at 15, 31, 61, 91 and 121 minutes.
+    rounds(240);
+    EXPECT_EQ(m_cloud.requestCount(path), 9);
+    // The user's pull to refresh asks at once, and an answer ends the back-off.
+    m_shares.metadata("ses_1", 200, R"({
+        "version": 1, "sessionId": "ses_1", "sessionName": "Derby", "date": 0, "sport": "handball",
+        "updatedAt": 0, "recorderId": "rec_1", "videos": []})");
+    ASSERT_TRUE(runTask(m_loop->refreshAllNow()));
+    EXPECT_EQ(m_cloud.requestCount(path), 10);
+    EXPECT_FALSE(row("ses_1")->isPointerOnly());
+}
+
 } // namespace
 } // namespace zavro::test

@@ -103,29 +103,32 @@ TEST_F(ShortLinkRegistrarTest, APassingFailureStopsTheDrainAndARefusalForGoodDoe
     ASSERT_TRUE(runTask(m_outbox->enqueue("CCCC3333", "https://l/3")));
     auto registrar = makeRegistrar();
 
-    // A 404 on the first row is recorded and passed over; the 500 on the second stops the drain.
+    // A 404 on the first row drops it and tells the user once; the 500 on the second stops the
+    // drain and keeps the row for the retry.
     answerByCode({{"AAAA1111", 404}, {"BBBB2222", 500}});
     runTask(registrar->drain());
     settle(*registrar);
     auto left = rows();
-    ASSERT_EQ(left.size(), 3u);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].code, "BBBB2222");
     EXPECT_EQ(left[0].attempts, 1);
-    EXPECT_NE(left[0].lastError.value_or("").find("NotFoundFailure"), std::string::npos);
-    EXPECT_EQ(left[1].attempts, 1);
-    EXPECT_EQ(left[2].attempts, 0);
-    EXPECT_EQ(left[2].lastError, std::nullopt);
+    EXPECT_EQ(left[1].attempts, 0);
+    EXPECT_EQ(left[1].lastError, std::nullopt);
     EXPECT_EQ(posts(), 2);
+    EXPECT_EQ(m_dropped, 1);
+    EXPECT_EQ(m_timers->activeTimers(), 1u) << "the passing failure is tried again";
     EXPECT_TRUE(logged("Short-link registration refused for AA\u2026"));
     for (const auto &line : m_logLines)
         EXPECT_EQ(line.find("AAAA1111"), std::string::npos) << line;
 
-    answerByCode({{"AAAA1111", 422}});
-    runTask(registrar->drain());
+    // The retry: a 422 is a refusal for good as well; the last row registers.
+    answerByCode({{"BBBB2222", 422}});
+    m_timers->advance(ShortLinkRegistrar::retryDelay);
     settle(*registrar);
-    left = rows();
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].code, "AAAA1111");
-    EXPECT_EQ(left[0].attempts, 2);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(posts(), 4);
+    EXPECT_EQ(m_dropped, 2);
+    EXPECT_EQ(m_timers->activeTimers(), 0u) << "nothing is left that could still succeed";
 }
 
 TEST_F(ShortLinkRegistrarTest, ATakenCodeCountsAsRegisteredOnlyWhenItLeadsToTheRowsLink)

@@ -56,8 +56,8 @@ TEST_F(DownloadOriginDaoTest, RecordingAnOriginAgainRespectsEvictionAndTheUsersM
         const char *expected;
     };
     const Case cases[] = {
-        {"manual over a kept auto pins the download", "auto", false, DownloadOrigin::Manual,
-         "manual"},
+        // The first origin of a kept download wins: an automatic download stays evictable.
+        {"manual over a kept auto stays auto", "auto", false, DownloadOrigin::Manual, "auto"},
         {"auto never replaces a kept manual", "manual", false, DownloadOrigin::Auto, "manual"},
         {"an evicted auto takes manual", "auto", true, DownloadOrigin::Manual, "manual"},
         {"an evicted manual takes auto", "manual", true, DownloadOrigin::Auto, "auto"},
@@ -87,7 +87,7 @@ TEST_F(DownloadOriginDaoTest, OverlappingFirstRecordsBothSucceedAndLeaveOneRow)
     auto second = m_dao.recordOrigin(DownloadOrigin::Manual, "s1");
     EXPECT_TRUE(runTask(std::move(first)).ok());
     EXPECT_TRUE(runTask(std::move(second)).ok());
-    EXPECT_EQ(origin("s1").origin, "manual");
+    EXPECT_EQ(origin("s1").origin, "auto") << "the first record wins";
 }
 
 TEST_F(DownloadOriginDaoTest, OnlyCompletedAutomaticKeptSessionsAreEvictableOldestFirst)
