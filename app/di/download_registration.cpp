@@ -107,6 +107,10 @@ std::shared_ptr<SegmentDownloader> makeSegmentDownloader(ServiceLocator &locator
     };
     options.authState = [&locator] { return locator.getIfRegistered<AuthStateRepository>(); };
     options.refreshSession = [&locator] { return reestablishAccount(&locator); };
+    options.storageBudget = [&locator]() -> std::optional<StorageBudget> {
+        const auto budget = locator.getIfRegistered<StorageBudgetRepository>();
+        return budget ? budget->current() : std::nullopt;
+    };
     if (const auto globals = locator.getIfRegistered<BaseGlobals>())
         options.globals = globals.get();
     options.timers = qtTimerSource();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace zavro::test {
 
@@ -241,6 +242,21 @@ void FakeHttpPeer::answer(QTcpSocket *socket, const FakeReply &reply)
     }
     head += "content-length: " + QByteArray::number(body.size()) + "\r\n\r\n";
     socket->write(head);
+    if (reply.trickle) {
+        // The timer is the socket's child: it goes with the connection.
+        auto *timer = new QTimer(socket);
+        auto rest = std::make_shared<QByteArray>(body);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, rest] {
+            if (rest->isEmpty()) {
+                timer->stop();
+                return;
+            }
+            socket->write(rest->left(1));
+            rest->remove(0, 1);
+        });
+        timer->start(*reply.trickle);
+        return;
+    }
     if (reply.firstBodyBytes && *reply.firstBodyBytes < body.size()) {
         socket->write(body.left(*reply.firstBodyBytes));
         m_heldBodies.emplace_back(socket, body.mid(*reply.firstBodyBytes));

@@ -37,6 +37,9 @@ struct FakeReply
     std::chrono::milliseconds delay{0};
     /// The head and this many body bytes go out at once; the rest waits for `releaseBodies()`.
     std::optional<qsizetype> firstBodyBytes;
+    /// The body goes out one byte per this real-time interval after the head: an answer that
+    /// never stalls and never ends.
+    std::optional<std::chrono::milliseconds> trickle;
 };
 
 /// What reached a fake peer.

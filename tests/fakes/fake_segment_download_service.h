@@ -87,8 +87,8 @@ public:
     QCoro::Task<Result<std::int64_t>>
     downloadSegment(std::shared_ptr<SegmentRequestCancellation> cancellation, std::string,
                     std::optional<SegmentRequestHeaders>, std::string mediaId,
-                    std::function<void()> onProgress, std::string baseUrl,
-                    std::string segment) override
+                    std::function<void()> onProgress, std::string baseUrl, std::string segment,
+                    std::chrono::milliseconds) override
     {
         auto outcome = record(false, std::move(cancellation), std::move(mediaId),
                               std::move(onProgress), std::move(baseUrl), std::move(segment));
@@ -124,6 +124,11 @@ public:
         if (result && saveAs)
             localFiles[mediaId + "/" + *saveAs] = *result;
         co_return result;
+    }
+    QCoro::Task<Result<PlaylistParseResult>> parsePlaylistInBackground(std::string text) override
+    {
+        auto parsed = parsePlaylistContent(text);
+        co_return parsed;
     }
     Result<PlaylistParseResult> parsePlaylistContent(const std::string &text) const override
     {

@@ -273,7 +273,7 @@ QCoro::Task<bool> ScenePreviewCubit::loadRegistry(bool live, std::string url)
             co_return false;
         if (!registration)
             throw std::runtime_error(registration.failure().toString());
-        const auto base = "http://localhost:" + std::to_string(m_services.mediaServer->port());
+        const auto base = mediaServerBaseUrl(m_services.mediaServer->port());
         const auto &handleId = registration.value().handleId;
         if (!m_driver) {
             m_v2Player = std::make_unique<ControllerPlaybackV2Player>(*m_services.player);

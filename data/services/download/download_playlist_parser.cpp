@@ -71,7 +71,31 @@ std::optional<std::string> absoluteUrlOf(std::string_view reference)
 
 Result<PlaylistParseResult> DownloadPlaylistParser::parseContent(std::string_view text) const
 {
+    auto parsed = parse(text);
+    if (!parsed) {
+        const auto &failure = parsed.failure();
+        if (failure.kind() == FailureKind::Unknown)
+            m_log.error("Unexpected error parsing playlist content", failure);
+        else if (failure.message() == "No segments found in playlist")
+            m_log.warning("No segments found in playlist content");
+        else
+            m_log.warning(failure.message().value_or("Playlist refused"));
+    }
+    return parsed;
+}
+
+Result<PlaylistParseResult> DownloadPlaylistParser::parse(std::string_view text,
+                                                          std::size_t maxSegments)
+{
     try {
+        // The cheapest bound first: every segment needs its "#EXTINF:" line.
+        std::size_t tags = 0;
+        for (auto at = text.find(extinf); at != std::string_view::npos;
+             at = text.find(extinf, at + extinf.size())) {
+            if (++tags > maxSegments)
+                return Failure::decoding("Playlist lists more than " + std::to_string(maxSegments) +
+                                         " segments");
+        }
         PlaylistParseResult result;
         result.content = std::string(text);
         const auto lines = linesOf(text);
@@ -98,10 +122,8 @@ Result<PlaylistParseResult> DownloadPlaylistParser::parseContent(std::string_vie
                 continue;
             const auto reference = lines[next];
             auto filename = stableSegmentFilename(reference);
-            if (!isSafeDownloadSegmentName(filename)) {
-                m_log.warning("Unsafe segment reference in playlist");
+            if (!isSafeDownloadSegmentName(filename))
                 return Failure::decoding("Unsafe segment reference in playlist");
-            }
             SegmentInfo segment;
             segment.filename = std::move(filename);
             segment.index = std::int64_t(result.segments.size());
@@ -109,13 +131,10 @@ Result<PlaylistParseResult> DownloadPlaylistParser::parseContent(std::string_vie
             segment.remoteUrl = absoluteUrlOf(reference);
             result.segments.push_back(std::move(segment));
         }
-        if (result.segments.empty()) {
-            m_log.warning("No segments found in playlist content");
+        if (result.segments.empty())
             return Failure::decoding("No segments found in playlist");
-        }
         return result;
     } catch (const std::exception &error) {
-        m_log.error("Unexpected error parsing playlist content", error);
         return Failure::unknown(error.what());
     }
 }

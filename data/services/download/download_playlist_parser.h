@@ -17,7 +17,15 @@ namespace zavro {
 class DownloadPlaylistParser
 {
 public:
+    /// More segments than this is no recording (a day and more of one-second segments): the
+    /// playlist fails whole instead of filling the download queue.
+    static constexpr std::size_t maxSegments = 100'000;
+
+    /// Parses and logs what it refused. Main thread only (the logger).
     Result<PlaylistParseResult> parseContent(std::string_view text) const;
+    /// The same without logging: safe on any thread.
+    static Result<PlaylistParseResult>
+    parse(std::string_view text, std::size_t maxSegments = DownloadPlaylistParser::maxSegments);
 
 private:
     ZavroLogger m_log{"HlsPlaylistParser"};

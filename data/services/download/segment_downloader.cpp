@@ -18,11 +18,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <fstream>
 #include <sstream>
@@ -173,6 +175,34 @@ Result<void> removeTreeUnder(const fs::path &root, const fs::path &dir)
     return {};
 }
 
+/// A fetched playlist as it is stored, worked out on a worker thread.
+struct PreparedPlaylist
+{
+    Result<PlaylistParseResult> parsed = Failure::unknown("not parsed");
+    std::string localized;
+    /// The kept copy is open and lists more segments than the fetched one.
+    bool wouldShrink = false;
+};
+
+/// Touches only its arguments and the file system: safe on any thread.
+PreparedPlaylist preparePlaylist(const std::string &body, const std::optional<fs::path> &kept)
+{
+    PreparedPlaylist prepared;
+    prepared.parsed = DownloadPlaylistParser::parse(body);
+    if (!prepared.parsed)
+        return prepared;
+    prepared.localized = SegmentDownloader::localizePlaylist(body);
+    std::error_code error;
+    if (kept && !prepared.parsed->hasEndTag && fs::is_regular_file(*kept, error)) {
+        if (const auto text = readWhole(*kept)) {
+            const auto existing = DownloadPlaylistParser::parse(*text);
+            prepared.wouldShrink =
+                existing && existing->segments.size() > prepared.parsed->segments.size();
+        }
+    }
+    return prepared;
+}
+
 } // namespace
 
 SegmentDownloader::SegmentDownloader(SegmentDownloaderOptions options)
@@ -288,6 +318,13 @@ std::string SegmentDownloader::localizePlaylist(const std::string &text)
             first == std::string::npos ? std::string{} : line.substr(first, last - first + 1);
         if (!trimmed.empty() && trimmed.front() != '#' && isAbsoluteUrl(strictUrl(trimmed)))
             localized += stableSegmentFilename(trimmed);
+        else if (!trimmed.empty() && trimmed.front() != '#' &&
+                 trimmed.find('/') != std::string::npos)
+            // A relative path ("../../x.ts") is stored under its last name beside the playlist;
+            // kept as written, the player would ask for a file that is not there.
+            localized +=
+                QUrl::toPercentEncoding(QString::fromStdString(stableSegmentFilename(trimmed)))
+                    .toStdString();
         else
             localized += line;
         if (end == std::string::npos)
@@ -301,6 +338,19 @@ std::string SegmentDownloader::localizePlaylist(const std::string &text)
 Result<PlaylistParseResult> SegmentDownloader::parsePlaylistContent(const std::string &text) const
 {
     return m_parser.parseContent(text);
+}
+
+QCoro::Task<Result<PlaylistParseResult>>
+SegmentDownloader::parsePlaylistInBackground(std::string text)
+{
+    // A named future: GCC 12 destroys a lambda temporary inside a co_await twice. The worker
+    // reads only its own copy of the text.
+    QFuture<Result<PlaylistParseResult>> parsing = QtConcurrent::run(
+        [text = std::move(text)]() { return DownloadPlaylistParser::parse(text); });
+    Result<PlaylistParseResult> parsed = co_await parsing;
+    if (!parsed)
+        m_log.warning("Playlist refused", parsed.failure());
+    co_return parsed;
 }
 
 void SegmentDownloader::markChanged(const std::string &reason, std::optional<std::string> mediaId)
@@ -425,10 +475,39 @@ SegmentDownloader::resolveCloudPlaylistUrl(std::string mediaId)
 
 // --- segments -----------------------------------------------------------------------------
 
+std::int64_t SegmentDownloader::segmentByteBound(std::chrono::milliseconds duration,
+                                                 std::int64_t ceiling)
+{
+    if (duration.count() <= 0)
+        return ceiling;
+    // In bytes per millisecond times the factor; the playlist parser caps durations at 1e9 s, so
+    // this product stays far inside 64 bits.
+    const auto perMillisecond = assumedPeakBitsPerSecond / 8 / 1000 * segmentSizeFactor;
+    const auto wanted = std::max(segmentBytesFloor, duration.count() * perMillisecond);
+    return std::min(wanted, ceiling);
+}
+
+std::optional<Failure> SegmentDownloader::reserveBudget(std::int64_t bytes)
+{
+    const auto reading = m_options.storageBudget ? m_options.storageBudget() : std::nullopt;
+    if (reading != m_budgetReading) {
+        // A new reading measured the folder afresh, with what was stored before it.
+        m_budgetReading = reading;
+        m_bytesSinceReading = 0;
+    }
+    const auto headroom = reading ? reading->headroomBytes() : std::nullopt;
+    if (headroom && m_bytesSinceReading + bytes > *headroom)
+        return Failure::storageBudgetExceeded(m_bytesSinceReading + bytes - *headroom,
+                                              "The segment stopped at the storage budget");
+    m_bytesSinceReading += bytes;
+    return std::nullopt;
+}
+
 QCoro::Task<std::optional<HttpError>>
 SegmentDownloader::downloadTo(std::string url, fs::path path, HttpHeaders headers,
                               std::shared_ptr<SegmentRequestCancellation> cancellation,
-                              std::function<void()> onProgress)
+                              std::function<void()> onProgress,
+                              std::shared_ptr<TransferLimit> limit)
 {
     auto token = std::make_shared<HttpCancelToken>();
     std::optional<int> cancelId;
@@ -462,7 +541,21 @@ SegmentDownloader::downloadTo(std::string url, fs::path path, HttpHeaders header
     request.url = std::move(url);
     request.headers = std::move(headers);
     request.cancelToken = token;
-    request.bodySink = [&file, timerRaw, silence, onProgress](const QByteArray &chunk) {
+    // The bounds hold while the body streams: a peer cannot fill the disk before the check.
+    request.bodySink = [this, alive = m_alive, &file, limit, timerRaw, silence,
+                        onProgress](const QByteArray &chunk) {
+        if (!*alive)
+            return false;
+        if (limit->written + chunk.size() > limit->maxBytes) {
+            limit->stopped = Failure::decoding("The segment is larger than its bound of " +
+                                               std::to_string(limit->maxBytes) + " bytes");
+            return false;
+        }
+        if (auto over = reserveBudget(chunk.size())) {
+            limit->stopped = std::move(over);
+            return false;
+        }
+        limit->written += chunk.size();
         if (file.write(chunk) != chunk.size())
             return false;
         silence->window = chunkSilence;
@@ -526,10 +619,17 @@ Failure SegmentDownloader::segmentFailure(const HttpError &error, const std::str
     return Failure::network(mapped.message().value_or(transportErrorKindName(error.kind)));
 }
 
+void SegmentDownloader::releaseBudget(TransferLimit &limit)
+{
+    m_bytesSinceReading = std::max<std::int64_t>(0, m_bytesSinceReading - limit.written);
+    limit.written = 0;
+}
+
 QCoro::Task<Result<std::int64_t>> SegmentDownloader::downloadSegment(
     std::shared_ptr<SegmentRequestCancellation> cancellation, std::string formatType,
     std::optional<SegmentRequestHeaders> headers, std::string mediaId,
-    std::function<void()> onProgress, std::string baseUrl, std::string segment)
+    std::function<void()> onProgress, std::string baseUrl, std::string segment,
+    std::chrono::milliseconds duration)
 {
     auto alive = m_alive;
     if (!isSafeDownloadMediaName(mediaId) || !isSafeDownloadMediaName(formatType))
@@ -560,14 +660,21 @@ QCoro::Task<Result<std::int64_t>> SegmentDownloader::downloadSegment(
         fs::path(finalPath->string() + ".tmp-" + std::to_string(microsSinceEpoch()) + "-" +
                  std::to_string(m_tempCounter++));
 
+    auto limit = std::make_shared<TransferLimit>();
+    limit->maxBytes = segmentByteBound(duration, m_options.segmentBytesCeiling);
+    // Only called while the downloader lives: every caller checked `alive` after its wait.
+    const auto discard = [this, &temporary, limit] {
+        deleteTemporaryFile(temporary);
+        releaseBudget(*limit);
+    };
     const auto sent = requestHeaders(headers, strictUrl(url), baseUrl);
-    auto transferring = downloadTo(url, temporary, sent, cancellation, onProgress);
+    auto transferring = downloadTo(url, temporary, sent, cancellation, onProgress, limit);
     auto failed = co_await std::move(transferring);
     if (!*alive) {
         deleteTemporaryFile(temporary);
         co_return Failure::cancelled("The downloader is gone");
     }
-    if (failed && isRejection(*failed) && isCloudUrl(strictUrl(url))) {
+    if (failed && !limit->stopped && isRejection(*failed) && isCloudUrl(strictUrl(url))) {
         auto renewing = renewExpiredGrant(mediaId, queryValue(strictUrl(url), "grant"));
         const auto renewed = co_await std::move(renewing);
         if (!*alive) {
@@ -576,7 +683,8 @@ QCoro::Task<Result<std::int64_t>> SegmentDownloader::downloadSegment(
         }
         if (renewed) {
             url = replaceDownloadGrant(url, *renewed);
-            auto again = downloadTo(url, temporary, sent, cancellation, onProgress);
+            releaseBudget(*limit);
+            auto again = downloadTo(url, temporary, sent, cancellation, onProgress, limit);
             failed = co_await std::move(again);
             if (!*alive) {
                 deleteTemporaryFile(temporary);
@@ -584,18 +692,25 @@ QCoro::Task<Result<std::int64_t>> SegmentDownloader::downloadSegment(
             }
         }
     }
+    if (limit->stopped) {
+        discard();
+        m_log.info("Segment " + segment + " of " + mediaId +
+                   " stopped: " + limit->stopped->message().value_or(limit->stopped->kindName()));
+        Failure stopped = *limit->stopped;
+        co_return stopped;
+    }
     if (failed) {
-        deleteTemporaryFile(temporary);
+        discard();
         co_return segmentFailure(*failed, segment, mediaId);
     }
     if (!isLikelyMpegTsSegment(temporary)) {
-        deleteTemporaryFile(temporary);
+        discard();
         co_return Failure::decoding("Downloaded segment failed MPEG-TS integrity check")
             .withSupportData({{"mediaId", mediaId}, {"segment", segment}});
     }
     fs::rename(temporary, *finalPath, error);
     if (error) {
-        deleteTemporaryFile(temporary);
+        discard();
         m_log.error("Unexpected error downloading segment " + segment,
                     ErrorInfo("filesystem_error", error.message()));
         co_return fileFailure("Cannot store the segment", error);
@@ -702,20 +817,6 @@ Failure SegmentDownloader::playlistFailure(const HttpError &error,
     return Failure::network(error.message.value_or(transportErrorKindName(error.kind)));
 }
 
-bool SegmentDownloader::wouldShrink(const fs::path &file, const PlaylistParseResult &fetched) const
-{
-    if (fetched.hasEndTag)
-        return false;
-    std::error_code error;
-    if (!fs::is_regular_file(file, error))
-        return false;
-    const auto text = readWhole(file);
-    if (!text)
-        return false;
-    const auto existing = m_parser.parseContent(*text);
-    return existing && existing->segments.size() > fetched.segments.size();
-}
-
 QCoro::Task<Result<std::string>> SegmentDownloader::downloadPlaylist(
     std::string formatType, std::optional<SegmentRequestHeaders> headers, std::string mediaId,
     std::string remoteFilename, std::string baseUrl, std::optional<std::string> saveAsFilename)
@@ -770,11 +871,23 @@ QCoro::Task<Result<std::string>> SegmentDownloader::downloadPlaylist(
     const auto body = std::get<QByteArray>(fetched).toStdString();
     if (body.empty())
         co_return Failure::network("Empty playlist response");
-    auto parsed = m_parser.parseContent(body);
-    if (!parsed)
-        co_return parsed.failure();
-
-    const auto localized = localizePlaylist(body);
+    // Parsing, localising and the look at the kept copy take long for a long playlist: off the
+    // main thread, where the player's requests are answered meanwhile.
+    std::optional<fs::path> kept;
+    if (saveAsFilename)
+        if (auto existing = SafePath::join(*dir, {*saveAsFilename}))
+            kept = *existing;
+    QFuture<PreparedPlaylist> preparing =
+        QtConcurrent::run([body, kept]() { return preparePlaylist(body, kept); });
+    const PreparedPlaylist prepared = co_await preparing;
+    if (!*alive)
+        co_return Failure::cancelled("The downloader is gone");
+    if (!prepared.parsed) {
+        m_log.warning("Playlist " + remoteFilename + " of " + mediaId + " refused",
+                      prepared.parsed.failure());
+        co_return prepared.parsed.failure();
+    }
+    const auto &localized = prepared.localized;
     // A source's playlist under the canonical name must not bypass the shrink guard below.
     if (remoteFilename != canonicalPlaylist) {
         auto written = writeAtomically(*dir, remoteFilename, localized);
@@ -782,8 +895,7 @@ QCoro::Task<Result<std::string>> SegmentDownloader::downloadPlaylist(
             co_return written.failure();
     }
     if (saveAsFilename) {
-        const auto existing = SafePath::join(*dir, {*saveAsFilename});
-        if (existing && wouldShrink(*existing, *parsed)) {
+        if (prepared.wouldShrink) {
             m_log.info("Keeping the longer " + *saveAsFilename + " of " + mediaId +
                        "; the fetched open playlist lists fewer segments");
         } else {

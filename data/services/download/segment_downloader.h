@@ -59,6 +59,11 @@ struct SegmentDownloaderOptions
     /// For the cloud connection of the default capability loader.
     const BaseGlobals *globals = nullptr;
     std::int64_t liveCacheBytes = LiveCacheLru::defaultMaxBytes;
+    /// The most one segment may take, whatever its duration says.
+    std::int64_t segmentBytesCeiling = std::int64_t{512} << 20;
+    /// The storage budget's latest reading; a transfer stops once the downloads would pass its
+    /// headroom. None (or no function) means no budget is known.
+    std::function<std::optional<StorageBudget>()> storageBudget;
     /// The silence watch, the playlist budget, the capability wait and the HTTP time-outs.
     std::shared_ptr<TimerSource> timers;
 };
@@ -79,6 +84,16 @@ public:
     /// No byte yet after this long, or no further byte for `chunkSilence`, ends a transfer.
     static constexpr auto firstChunkSilence = std::chrono::seconds{40};
     static constexpr auto chunkSilence = std::chrono::seconds{30};
+    /// A segment may be this many times what its duration takes at the assumed peak rate; the
+    /// playlists carry no rate of their own, so the peak is a generous one for the box's video.
+    static constexpr std::int64_t assumedPeakBitsPerSecond = 40'000'000;
+    static constexpr std::int64_t segmentSizeFactor = 4;
+    /// The least bound of a segment, however short it claims to be.
+    static constexpr std::int64_t segmentBytesFloor = std::int64_t{16} << 20;
+
+    /// The bytes a segment of `duration` may have: its size at the assumed peak rate times the
+    /// factor, at least the floor, at most `ceiling`; the ceiling for an unknown duration (0).
+    static std::int64_t segmentByteBound(std::chrono::milliseconds duration, std::int64_t ceiling);
 
     explicit SegmentDownloader(SegmentDownloaderOptions options);
     ~SegmentDownloader() override;
@@ -89,7 +104,7 @@ public:
     downloadSegment(std::shared_ptr<SegmentRequestCancellation> cancellation,
                     std::string formatType, std::optional<SegmentRequestHeaders> headers,
                     std::string mediaId, std::function<void()> onProgress, std::string baseUrl,
-                    std::string segment) override;
+                    std::string segment, std::chrono::milliseconds duration) override;
     QCoro::Task<std::optional<Result<std::int64_t>>>
     downloadRegisteredSegment(std::shared_ptr<SegmentRequestCancellation> cancellation,
                               std::string mediaId, std::function<void()> onProgress,
@@ -100,6 +115,7 @@ public:
                      std::string mediaId, std::string remoteFilename, std::string baseUrl,
                      std::optional<std::string> saveAsFilename) override;
     Result<PlaylistParseResult> parsePlaylistContent(const std::string &text) const override;
+    QCoro::Task<Result<PlaylistParseResult>> parsePlaylistInBackground(std::string text) override;
 
     std::optional<std::string> readLocalPlaylist(const std::string &formatType,
                                                  const std::string &mediaId,
@@ -123,8 +139,8 @@ public:
     /// The URL with its query reduced to "grant" (the capability's) and "path", when it has a
     /// "path" and another grant; else unchanged.
     static std::string replaceDownloadGrant(const std::string &url, const std::string &capability);
-    /// Every line that is an absolute URL becomes its stable segment file name; every other
-    /// line stays exactly as it is.
+    /// Every line that is an absolute URL becomes its stable segment file name, and every
+    /// relative path its last name (percent-encoded); every other line stays exactly as it is.
     static std::string localizePlaylist(const std::string &text);
 
 private:
@@ -146,18 +162,31 @@ private:
                                                               std::optional<std::string> rejected);
     QCoro::Task<void> runGrantRenewal(std::shared_ptr<bool> alive, std::string mediaId,
                                       std::shared_ptr<Renewal> outcome);
-    /// Streams `url` into `path` under the silence watch; the transport error, if any.
+    /// Why a transfer was stopped by the downloader itself, not by the peer.
+    struct TransferLimit
+    {
+        std::int64_t maxBytes = 0;
+        /// Bytes written to the file, and so taken from the budget.
+        std::int64_t written = 0;
+        std::optional<Failure> stopped;
+    };
+    /// Streams `url` into `path` under the silence watch, the size bound and the storage budget;
+    /// the transport error, if any (a stop by the limit sets `limit->stopped`).
     QCoro::Task<std::optional<HttpError>>
     downloadTo(std::string url, std::filesystem::path path, HttpHeaders headers,
                std::shared_ptr<SegmentRequestCancellation> cancellation,
-               std::function<void()> onProgress);
+               std::function<void()> onProgress, std::shared_ptr<TransferLimit> limit);
+    /// Takes `bytes` more of the storage budget; a failure once the downloads would pass the
+    /// headroom of its latest reading.
+    std::optional<Failure> reserveBudget(std::int64_t bytes);
+    /// Returns a transfer's bytes whose file was deleted.
+    void releaseBudget(TransferLimit &limit);
     QCoro::Task<std::variant<QByteArray, HttpError>> fetchPlaylistBody(std::string url,
                                                                        HttpHeaders headers);
     Failure segmentFailure(const HttpError &error, const std::string &segment,
                            const std::string &mediaId) const;
     Failure playlistFailure(const HttpError &error, const std::string &remoteFilename,
                             const std::string &mediaId) const;
-    bool wouldShrink(const std::filesystem::path &file, const PlaylistParseResult &fetched) const;
     QCoro::Task<std::optional<QUrl>> authorizedSegmentUrl(std::shared_ptr<bool> alive,
                                                           MediaSource source, std::string mediaId,
                                                           std::string kept);
@@ -171,6 +200,9 @@ private:
     /// Capabilities loaded directly, used only without a grant registry; they never expire.
     std::map<std::string, std::shared_ptr<Renewal>> m_renewals;
     std::int64_t m_tempCounter = 0;
+    /// Bytes written since the budget reading `m_budgetReading` was taken, stored or in flight.
+    std::optional<StorageBudget> m_budgetReading;
+    std::int64_t m_bytesSinceReading = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     TaskSet m_tasks;
     ZavroLogger m_log{"SegmentDownloader"};

@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <string_view>
 #include <variant>
 
 #ifdef __linux__
@@ -80,6 +81,16 @@ const char *reasonPhrase(int status)
     }
 }
 
+/// An HTTP token: the characters a header name may have.
+bool isToken(const QByteArray &name)
+{
+    static constexpr std::string_view extra = "!#$%&'*+-.^_`|~";
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return std::isalnum(byte) || extra.find(c) != std::string_view::npos;
+    });
+}
+
 struct ParsedHead
 {
     std::shared_ptr<MediaRequest> request;
@@ -122,13 +133,25 @@ ParsedHead parseHead(const QByteArray &head, quint16 port)
         if (line.isEmpty())
             continue;
         const auto colon = line.indexOf(':');
-        if (colon <= 0) {
+        // "Origin : x" or a folded line would be another header to us than to the next hop:
+        // a name is one token right up to its colon.
+        if (colon <= 0 || !isToken(line.left(colon))) {
             parsed.refusal = 400;
             parsed.keepAlive = false;
             return parsed;
         }
         request->headers.emplace_back(lowered(line.left(colon).toStdString()),
                                       trimmed(line.mid(colon + 1).toStdString()));
+    }
+    // Two of these could be read either way along the path: which one holds is not ours to guess.
+    for (const char *single : {"host", "content-length", "transfer-encoding"}) {
+        const auto count = std::count_if(request->headers.begin(), request->headers.end(),
+                                         [single](const auto &h) { return h.first == single; });
+        if (count > 1) {
+            parsed.refusal = 400;
+            parsed.keepAlive = false;
+            return parsed;
+        }
     }
     const auto connection = lowered(request->header("connection").value_or(""));
     parsed.keepAlive =
@@ -488,7 +511,11 @@ private:
 };
 
 LoopbackHttpServer::LoopbackHttpServer(Handler handler, QObject *parent)
-    : QObject(parent), m_handler(std::move(handler))
+    : LoopbackHttpServer(std::move(handler), LoopbackLimits{}, parent)
+{}
+
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, LoopbackLimits limits, QObject *parent)
+    : QObject(parent), m_handler(std::move(handler)), m_limits(limits)
 {
     // sendfile to a socket the player closed raises SIGPIPE, whose default ends the process;
     // the failed call's EPIPE is all the server needs. Qt's own sends pass MSG_NOSIGNAL.
@@ -550,9 +577,33 @@ void LoopbackHttpServer::accept()
     std::erase_if(m_connections, [](const auto &c) { return c.isNull(); });
     while (m_listener && m_listener->hasPendingConnections()) {
         auto *socket = m_listener->nextPendingConnection();
+        const auto now = std::chrono::steady_clock::now();
+        while (!m_recentAccepts.empty() && now - m_recentAccepts.front() >= m_limits.window)
+            m_recentAccepts.pop_front();
+        if (m_connections.size() >= m_limits.maxConnections ||
+            m_recentAccepts.size() >= m_limits.maxConnectionsPerWindow) {
+            refuseBusy(socket);
+            continue;
+        }
+        m_recentAccepts.push_back(now);
         m_connections.emplace_back(
             new LoopbackConnection(socket, m_listener->serverPort(), m_handler, this));
     }
+}
+
+void LoopbackHttpServer::refuseBusy(QTcpSocket *socket)
+{
+    // A connection over the limits costs a few bytes and is gone; the player retries after the
+    // pause it is told.
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(busyLinger, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    socket->write("HTTP/1.1 503 Service Unavailable\r\nretry-after: 1\r\n"
+                  "content-length: 0\r\nconnection: close\r\n\r\n");
+    socket->disconnectFromHost();
 }
 
 } // namespace zavro

@@ -7,12 +7,15 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
 
 class QTcpServer;
+class QTcpSocket;
 
 namespace zavro {
 
@@ -23,12 +26,23 @@ struct BindFailure
     std::string text;
 };
 
+/// How much the server takes at once. Players open a handful of connections; anything past these
+/// is answered 503 and closed at once rather than held.
+struct LoopbackLimits
+{
+    std::size_t maxConnections = 64;
+    /// New connections accepted within `window`.
+    std::size_t maxConnectionsPerWindow = 512;
+    std::chrono::milliseconds window{std::chrono::seconds{1}};
+};
+
 /// A GET-only HTTP/1.1 server on 127.0.0.1 for the player. It refuses what a web page could send
 /// (a Host other than 127.0.0.1:<port> or localhost:<port>, an Origin header, a body), answers
 /// 405 to any other method, decodes every path segment once and answers 404 for a segment that
 /// is not one plain name (outside /playback/v1/, whose handler reads its own target); everything
 /// else goes to the handler. Bodies stream in large chunks as
-/// the socket drains, never whole in memory. Main thread only.
+/// the socket drains, never whole in memory. A header name that is not one token, or a second
+/// Host, Content-Length or Transfer-Encoding, is answered 400. Main thread only.
 class LoopbackHttpServer : public QObject
 {
     Q_OBJECT
@@ -36,6 +50,7 @@ public:
     using Handler = std::function<QCoro::Task<MediaResponse>(std::shared_ptr<const MediaRequest>)>;
 
     explicit LoopbackHttpServer(Handler handler, QObject *parent = nullptr);
+    LoopbackHttpServer(Handler handler, LoopbackLimits limits, QObject *parent = nullptr);
     ~LoopbackHttpServer() override;
 
     /// Binds 127.0.0.1 at the port (0: any free port) and answers the port bound.
@@ -47,9 +62,15 @@ public:
     std::size_t openConnections() const;
 
 private:
+    /// A refused connection lingers at most this long for its 503 to go out.
+    static constexpr auto busyLinger = std::chrono::seconds{2};
+
     void accept();
+    void refuseBusy(QTcpSocket *socket);
 
     Handler m_handler;
+    LoopbackLimits m_limits;
+    std::deque<std::chrono::steady_clock::time_point> m_recentAccepts;
     std::unique_ptr<QTcpServer> m_listener;
     std::vector<QPointer<QObject>> m_connections;
 };

@@ -95,7 +95,7 @@ MediaServerImpl::MediaServerImpl(MediaServerOptions options, PlaybackHandleRegis
         m_authorizations,
         m_availability,
         m_paths,
-        m_allowedOrigins,
+        m_issued,
         [this](const std::string &mediaId, const Failure &failure) {
             m_failures.add(MediaPlaybackFailure{failure, mediaId});
         },
@@ -295,7 +295,7 @@ QCoro::Task<> MediaServerImpl::quiescePlayback()
 
 std::string MediaServerImpl::url() const
 {
-    return "http://localhost:" + std::to_string(m_port);
+    return mediaServerBaseUrl(m_port);
 }
 
 void MediaServerImpl::setAuthHeader(MediaSource source, std::optional<UpstreamAuthorization> value)
@@ -445,12 +445,10 @@ MediaServerImpl::proxyHlsMediaFormat(const ProxyHlsRequest &request) const
         header[mediaSourceName(source)] = {{"baseUrl", withoutLastSegment(uri)},
                                            {"playlists", playlists}};
         for (const auto &[name, value] : playlists.items())
-            m_allowedOrigins.insert(
-                originOf(QUrl(QString::fromStdString(value.get<std::string>()))));
-        m_allowedOrigins.insert(originOf(QUrl(QString::fromStdString(uri))));
+            m_issued.addPlaylist(QUrl(QString::fromStdString(value.get<std::string>())));
+        m_issued.addFolder(QUrl(QString::fromStdString(withoutLastSegment(uri))));
         format.remoteUrls.push_back(RemoteUrl{uri, source});
     }
-    m_allowedOrigins.erase(std::string{});
     format.httpHeaders = std::map<std::string, std::string>{{"x-remote-urls", header.dump()},
                                                             {"x-media-id", request.mediaId}};
     if (liveName)
@@ -466,7 +464,7 @@ MediaServerImpl::registeredHlsMediaFormat(const std::string &url,
 {
     const auto isRegistryUrl = [this](const std::string &text) {
         const QUrl parsed(QString::fromStdString(text));
-        return parsed.scheme() == "http" && parsed.host() == "localhost" &&
+        return parsed.scheme() == "http" && parsed.host() == mediaServerHost &&
                parsed.port() == m_port && parsed.path().startsWith("/playback/v1/");
     };
     if (!isRegistryUrl(url) || (liveUrl && !isRegistryUrl(*liveUrl)))

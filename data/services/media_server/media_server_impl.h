@@ -84,7 +84,7 @@ public:
     /// The port of the current or last binding.
     std::uint16_t port() const override { return m_port; }
     bool isBound() const;
-    /// "http://localhost:<port>".
+    /// "http://127.0.0.1:<port>".
     std::string url() const;
     /// The Authorization of upstream requests to a source, and the one origin it may reach; none
     /// removes it.
@@ -142,8 +142,8 @@ private:
     MediaCachePathResolver m_paths;
     SourceAvailability m_availability;
     UpstreamAuthorizations m_authorizations;
-    /// Origins of every remote the URL builders put into a format.
-    mutable std::set<std::string> m_allowedOrigins;
+    /// Every remote the URL builders put into a format.
+    mutable IssuedUpstreams m_issued;
     ConnectivityStatus m_network = ConnectivityStatus::Offline;
     std::function<bool()> m_mobileDataAllowed = [] { return true; };
     StreamController<MediaPlaybackFailure> m_failures;

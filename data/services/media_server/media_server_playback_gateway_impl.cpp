@@ -142,8 +142,8 @@ MediaServerPlaybackGatewayImpl::open(std::int64_t generation, std::string handle
     if (!*alive || !m_registry.resolve(handleId, track.trackId))
         throw FailureException(Failure::unsupportedOperation("Playback handle is not active"));
     m_registry.updateTrack(handleId, track);
-    auto uri = m_registry.uriFor("http://localhost:" + std::to_string(m_server.port()), handleId,
-                                 purpose, track.trackId);
+    auto uri =
+        m_registry.uriFor(mediaServerBaseUrl(m_server.port()), handleId, purpose, track.trackId);
     uri += "?command_scope=" + std::to_string(m_scope) +
            "&command_generation=" + std::to_string(generation);
     if (purpose == PlaybackManifestPurpose::Archive) {
@@ -257,7 +257,7 @@ MediaServerPlaybackGatewayImpl::registeredTrackForUrl(const std::optional<std::s
         return std::nullopt;
     const QUrl uri(QString::fromStdString(*url), QUrl::StrictMode);
     if (!uri.isValid() || uri.scheme() != QStringLiteral("http") ||
-        uri.host() != QStringLiteral("localhost") || uri.port() != int(m_server.port()))
+        uri.host() != QLatin1String(mediaServerHost) || uri.port() != int(m_server.port()))
         return std::nullopt;
     const auto path = uri.path(QUrl::FullyEncoded).toStdString();
     if (!path.starts_with('/'))

@@ -159,7 +159,7 @@ std::string mediaDirOf(const MediaRequest &request)
 /// Every descriptor of the header, or none when one names an origin we did not hand out.
 /// Throws for a header that is not a JSON object or a malformed descriptor (answered 500).
 std::optional<std::vector<std::shared_ptr<const ProxyHandler::Remote>>>
-parseRemotes(const std::string &header, const std::set<std::string> &allowed)
+parseRemotes(const std::string &header, const IssuedUpstreams &issued)
 {
     const auto read = decodeSourceHeader(header);
     if (!read)
@@ -168,9 +168,7 @@ parseRemotes(const std::string &header, const std::set<std::string> &allowed)
     if (!decoded.is_object())
         throw std::invalid_argument("Remote header is not an object");
     std::vector<std::shared_ptr<const ProxyHandler::Remote>> remotes;
-    const auto allowedUrl = [&](const QUrl &url) {
-        return url.isValid() && allowed.count(originOf(url)) > 0;
-    };
+    const auto allowedUrl = [&](const QUrl &url) { return issued.allowsOrigin(url); };
     for (const auto &[name, value] : decoded.items()) {
         auto remote = std::make_shared<ProxyHandler::Remote>();
         remote->name = name;
@@ -208,7 +206,83 @@ int sourceRank(const std::string &name)
     return name == "recorder" ? 0 : name == "server" ? 1 : 2;
 }
 
+/// The URL as compared: fully encoded, without a fragment.
+std::string issuedKey(QUrl url)
+{
+    url.setFragment(QString{});
+    return url.adjusted(QUrl::NormalizePathSegments).toString(QUrl::FullyEncoded).toStdString();
+}
+
+/// The folder of a URL without query and fragment, without trailing "/".
+std::optional<std::string> folderKey(QUrl url)
+{
+    url.setQuery(QString{});
+    url.setFragment(QString{});
+    auto path = url.adjusted(QUrl::NormalizePathSegments).path(QUrl::FullyEncoded);
+    while (path.endsWith('/'))
+        path.chop(1);
+    url.setPath(path, QUrl::TolerantMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    return url.toString(QUrl::FullyEncoded).toStdString();
+}
+
+/// File types a player fetches beside its playlist.
+bool isSegmentFileName(const QString &name)
+{
+    static const QRegularExpression segment(
+        "^[A-Za-z0-9_-][A-Za-z0-9._-]*\\.(ts|m4s|mp4|m4a|m4v|aac|mp3|vtt|webvtt|key)$",
+        QRegularExpression::CaseInsensitiveOption);
+    return segment.match(name).hasMatch();
+}
+
 } // namespace
+
+void IssuedUpstreams::addPlaylist(const QUrl &playlist)
+{
+    if (!playlist.isValid() || playlist.host().isEmpty())
+        return;
+    m_origins.insert(originOf(playlist));
+    m_playlists.insert(issuedKey(playlist));
+    auto folder = playlist;
+    const auto path = folder.path(QUrl::FullyEncoded);
+    const auto slash = path.lastIndexOf('/');
+    folder.setPath(slash < 0 ? QString{} : path.left(slash), QUrl::TolerantMode);
+    addFolder(folder);
+}
+
+void IssuedUpstreams::addFolder(const QUrl &folder)
+{
+    if (!folder.isValid() || folder.host().isEmpty())
+        return;
+    m_origins.insert(originOf(folder));
+    if (auto key = folderKey(folder))
+        m_folders.insert(std::move(*key));
+    m_origins.erase(std::string{});
+}
+
+bool IssuedUpstreams::allowsOrigin(const QUrl &url) const
+{
+    return url.isValid() && m_origins.count(originOf(url)) > 0;
+}
+
+bool IssuedUpstreams::mayCarryCredential(const QUrl &url) const
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (m_playlists.count(issuedKey(url)))
+        return true;
+    if (url.hasQuery() || url.hasFragment())
+        return false;
+    const auto path = url.path(QUrl::FullyEncoded);
+    const auto slash = path.lastIndexOf('/');
+    if (slash < 0 || !isSegmentFileName(path.mid(slash + 1)))
+        return false;
+    auto folder = url;
+    folder.setPath(path.left(slash), QUrl::TolerantMode);
+    const auto key = folderKey(folder);
+    return key && m_folders.count(*key) > 0;
+}
 
 std::optional<std::string> segmentFilenameOf(const std::string &uri)
 {
@@ -288,7 +362,7 @@ QCoro::Task<MediaResponse> ProxyHandler::handle(std::shared_ptr<const MediaReque
     };
     if (!header)
         co_return noConfiguration();
-    const auto remotes = parseRemotes(*header, m_context.allowedOrigins);
+    const auto remotes = parseRemotes(*header, m_context.issued);
     if (!remotes) {
         m_log.warning("Refusing a remote header that names an origin this app did not issue");
         co_return noConfiguration();
@@ -450,8 +524,9 @@ ProxyHandler::attemptSource(std::shared_ptr<const MediaRequest> request,
         removeHeader(upstream.headers, "if-range");
     }
     setHeader(upstream.headers, "via", request->httpVersion + " " + productToken);
+    // The header came from whoever connected: the token goes only with what the App named.
     if (const auto auth = m_context.authorizations.find(remote->name);
-        auth != m_context.authorizations.end())
+        auth != m_context.authorizations.end() && m_context.issued.mayCarryCredential(url))
         upstream.authorization.emplace(auth->second.value, auth->second.origin);
     upstream.headBudget = budget;
 

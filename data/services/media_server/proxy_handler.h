@@ -7,6 +7,8 @@
 #include "core/log/zavro_logger.h"
 #include "core/result/failure.h"
 
+#include <QUrl>
+
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -34,6 +36,28 @@ struct UpstreamAuthorization
 /// Keyed "recorder" and "server".
 using UpstreamAuthorizations = std::map<std::string, UpstreamAuthorization>;
 
+/// What the URL builder put into the formats it handed out. The proxy fetches only from these
+/// origins, and sends a source's Authorization only for an upstream URL the App itself named: one
+/// of the formats' playlists exactly, or a segment file directly inside the folder of one. Every
+/// other path on the same origin was chosen by whoever sent the request, and goes without it.
+class IssuedUpstreams
+{
+public:
+    /// A source's playlist URL as it stands in a format, with the folder it lies in.
+    void addPlaylist(const QUrl &playlist);
+    /// A source's base folder (without a trailing file name).
+    void addFolder(const QUrl &folder);
+    bool allowsOrigin(const QUrl &url) const;
+    /// The URL is one of the issued playlists, or a segment file (a plain name of a media
+    /// file type, without a query) in an issued folder.
+    bool mayCarryCredential(const QUrl &url) const;
+
+private:
+    std::set<std::string> m_origins;
+    std::set<std::string> m_playlists;
+    std::set<std::string> m_folders;
+};
+
 /// A cloud playlist with its absolute segment URLs replaced by bare file names, and the map
 /// back; names that two different URLs share keep their absolute lines.
 struct RoutedPlaylist
@@ -51,7 +75,9 @@ std::optional<std::string> segmentFilenameOf(const std::string &uri);
 /// response head, turns a growing upstream playlist into a VOD snapshot, routes absolute cloud
 /// segment URLs through itself, and falls back to a partial local copy. It fetches only from
 /// origins that this process's URL builder put into a format: a header naming any other is
-/// answered as one without remote configuration. Main thread only; owned by the media server.
+/// answered as one without remote configuration; the box's token goes only with the playlists
+/// and segments the builder named (`IssuedUpstreams`). Main thread only; owned by the media
+/// server.
 class ProxyHandler : public MediaRequestHandler
 {
 public:
@@ -73,8 +99,9 @@ public:
         const UpstreamAuthorizations &authorizations;
         const SourceAvailability &availability;
         const MediaCachePathResolver &paths;
-        /// Origins the URL builder handed out; the only ones the proxy fetches from.
-        const std::set<std::string> &allowedOrigins;
+        /// What the URL builder handed out: the only origins the proxy fetches from, and the
+        /// only URLs a source's Authorization goes with.
+        const IssuedUpstreams &issued;
         FailureSink onFailure;
         std::shared_ptr<TimerSource> timers;
         SteadyClock now;

@@ -62,6 +62,11 @@ bool isPrivateNumericHost(const QString &host)
 struct ExchangeState
 {
     std::optional<TransportErrorKind> abortedAs;
+    /// The whole-answer deadline or the minimum rate ended it, in these words.
+    std::optional<std::string> boundMessage;
+    /// Answer bytes so far, and at the start of the current rate window.
+    qint64 received = 0;
+    qint64 receivedAtWindow = 0;
     bool tooLarge = false;
     /// A successful answer's body goes to the request's sink.
     bool streaming = false;
@@ -146,6 +151,10 @@ Result<std::shared_ptr<HttpClient>> HttpClient::create(HttpClientOptions options
     }
     if (!timers)
         timers = qtTimerSource();
+    if (!options.timeouts.total)
+        options.timeouts.total = defaultAnswerDeadline;
+    if (!options.timeouts.minimumRate)
+        options.timeouts.minimumRate = defaultMinimumRate;
     return std::shared_ptr<HttpClient>(new HttpClient(std::move(options), std::move(timers)));
 }
 
@@ -258,6 +267,10 @@ QCoro::Task<HttpOutcome> HttpClient::sendDirect(HttpRequest request)
         request.timeouts.send = m_options.timeouts.send;
     if (!request.timeouts.receive)
         request.timeouts.receive = m_options.timeouts.receive;
+    if (!request.timeouts.total)
+        request.timeouts.total = m_options.timeouts.total;
+    if (!request.timeouts.minimumRate)
+        request.timeouts.minimumRate = m_options.timeouts.minimumRate;
     for (const auto &interceptor : m_interceptors)
         interceptor->onRequest(request);
 
@@ -326,6 +339,32 @@ QCoro::Task<HttpOutcome> HttpClient::exchange(HttpRequest request, std::string u
         m_timers->createTimer([abortAs] { abortAs(TransportErrorKind::receiveTimeout); });
     const auto timeouts = request.timeouts;
     const auto maxBytes = m_options.maxBodyBytes;
+    const bool streamed = static_cast<bool>(request.bodySink);
+    auto totalTimer = m_timers->createTimer([state, abortAs, timeouts] {
+        if (state->abortedAs)
+            return;
+        state->boundMessage =
+            "The answer took longer than " + std::to_string(timeouts.total->count()) + " ms in all";
+        abortAs(TransportErrorKind::receiveTimeout);
+    });
+    // Re-armed at the end of every window in which enough arrived.
+    std::unique_ptr<OneShotTimer> rateTimer;
+    OneShotTimer *rateRaw = nullptr;
+    rateTimer = m_timers->createTimer([state, abortAs, timeouts, &rateRaw] {
+        const auto rate = *timeouts.minimumRate;
+        if (state->abortedAs)
+            return;
+        if (state->received - state->receivedAtWindow < rate.bytes) {
+            state->boundMessage = "The answer arrived slower than " + std::to_string(rate.bytes) +
+                                  " bytes in " + std::to_string(rate.window.count()) + " ms";
+            abortAs(TransportErrorKind::receiveTimeout);
+            return;
+        }
+        state->receivedAtWindow = state->received;
+        if (rateRaw)
+            rateRaw->start(rate.window);
+    });
+    rateRaw = rateTimer.get();
 
     std::unique_ptr<QNetworkReply> reply(
         m_network->sendCustomRequest(networkRequest, httpMethodName(request.method), request.body));
@@ -336,6 +375,10 @@ QCoro::Task<HttpOutcome> HttpClient::exchange(HttpRequest request, std::string u
     // body the wait for the answer starts with the request.
     if (request.body.isEmpty() && timeouts.receive)
         receiveTimer->start(*timeouts.receive);
+    if (!streamed && timeouts.total)
+        totalTimer->start(*timeouts.total);
+    if (streamed && timeouts.minimumRate && timeouts.minimumRate->window.count() > 0)
+        rateTimer->start(timeouts.minimumRate->window);
     auto *connectRaw = connectTimer.get();
     auto *sendRaw = sendTimer.get();
     auto *receiveRaw = receiveTimer.get();
@@ -360,6 +403,7 @@ QCoro::Task<HttpOutcome> HttpClient::exchange(HttpRequest request, std::string u
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
                      [state, answerActivity, abortAs, maxBytes](qint64 received, qint64 total) {
                          answerActivity();
+                         state->received = received;
                          if (state->streaming)
                              return;
                          if (received > maxBytes || total > maxBytes) {
@@ -399,6 +443,9 @@ QCoro::Task<HttpOutcome> HttpClient::exchange(HttpRequest request, std::string u
     connectTimer->stop();
     sendTimer->stop();
     receiveTimer->stop();
+    totalTimer->stop();
+    rateRaw = nullptr;
+    rateTimer->stop();
     if (cancelId && request.cancelToken)
         request.cancelToken->removeCallback(*cancelId);
 
@@ -411,6 +458,8 @@ QCoro::Task<HttpOutcome> HttpClient::exchange(HttpRequest request, std::string u
         co_return fail(TransportErrorKind::unknown,
                        "The answer is larger than " + std::to_string(maxBytes) + " bytes",
                        TransportCause::other);
+    if (state->abortedAs && state->boundMessage)
+        co_return fail(*state->abortedAs, *state->boundMessage, TransportCause::socket);
     if (state->abortedAs) {
         switch (*state->abortedAs) {
         case TransportErrorKind::connectionTimeout:

@@ -40,6 +40,17 @@ struct HttpTimeouts
     /// arrives: a stalled answer ends, a long one that keeps flowing does not. A request without
     /// body starts this wait with the request itself.
     std::optional<std::chrono::milliseconds> receive;
+    /// From the start until the whole answer is in, however steadily it trickles. Not for an
+    /// answer streamed into a sink: a large download may take long, so it has `minimumRate`.
+    std::optional<std::chrono::milliseconds> total;
+    /// A streamed answer that brings fewer than `bytes` within any `window` ends.
+    struct Rate
+    {
+        std::int64_t bytes = 0;
+        std::chrono::milliseconds window{0};
+        bool operator==(const Rate &) const = default;
+    };
+    std::optional<Rate> minimumRate;
 
     bool operator==(const HttpTimeouts &) const = default;
 };
@@ -166,7 +177,13 @@ struct HttpClientOptions
 class HttpClient : public std::enable_shared_from_this<HttpClient>
 {
 public:
-    /// Fails (Validation) when the options' base URL does not pass `validateBaseUrl`.
+    /// Every client's bounds unless its options set their own: no peer can hold an exchange
+    /// open for ever by trickling its answer.
+    static constexpr auto defaultAnswerDeadline = std::chrono::seconds{120};
+    static constexpr HttpTimeouts::Rate defaultMinimumRate{16 * 1024, std::chrono::seconds{30}};
+
+    /// Fails (Validation) when the options' base URL does not pass `validateBaseUrl`. Timeouts
+    /// left without `total` or `minimumRate` get the defaults above.
     static Result<std::shared_ptr<HttpClient>> create(HttpClientOptions options,
                                                       std::shared_ptr<TimerSource> timers = {});
     ~HttpClient();

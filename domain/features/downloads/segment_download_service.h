@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -54,12 +55,13 @@ public:
 
     /// Fetches one segment of the media's format into the cache and answers its stored size.
     /// `segment` is the playlist's reference (a name, a relative path or an absolute URL);
-    /// `onProgress` runs for every received chunk.
+    /// `duration` its playlist duration (0 when unknown), which bounds its size; `onProgress`
+    /// runs for every received chunk.
     virtual QCoro::Task<Result<std::int64_t>>
     downloadSegment(std::shared_ptr<SegmentRequestCancellation> cancellation,
                     std::string formatType, std::optional<SegmentRequestHeaders> headers,
                     std::string mediaId, std::function<void()> onProgress, std::string baseUrl,
-                    std::string segment) = 0;
+                    std::string segment, std::chrono::milliseconds duration) = 0;
     /// Hands the segment of a media registered for playback to the media server, which keeps it
     /// in its own cache; none when it cannot, and the caller then uses `downloadSegment`.
     virtual QCoro::Task<std::optional<Result<std::int64_t>>>
@@ -74,6 +76,10 @@ public:
                      std::string mediaId, std::string remoteFilename, std::string baseUrl,
                      std::optional<std::string> saveAsFilename) = 0;
     virtual Result<PlaylistParseResult> parsePlaylistContent(const std::string &text) const = 0;
+    /// The same, worked out off the main thread, so that a long playlist never holds up the
+    /// event loop (the player's requests among them).
+    virtual QCoro::Task<Result<PlaylistParseResult>>
+    parsePlaylistInBackground(std::string text) = 0;
 
     /// The text of the media's named playlist file; none when there is none.
     virtual std::optional<std::string> readLocalPlaylist(const std::string &formatType,

@@ -302,7 +302,10 @@ SessionDownloadEngine::resolvePlaylistLocked(std::string formatType,
     const bool connected = isAnySourceAvailable(sources);
     std::optional<PlaylistParseResult> local;
     if (const auto text = readCanonicalPlaylistLocked(formatType, mediaId)) {
-        auto parsed = downloader.parsePlaylistContent(*text);
+        auto parsing = downloader.parsePlaylistInBackground(*text);
+        auto parsed = co_await std::move(parsing);
+        if (!*alive)
+            co_return Failure::cancelled("The download engine is gone");
         if (parsed) {
             if (parsed->hasEndTag && !looksLikeBoundedLegacyManifest(*parsed)) {
                 m_log.info("Using canonical cached playlist for " + mediaId + " (final)");
@@ -334,7 +337,10 @@ SessionDownloadEngine::resolvePlaylistLocked(std::string formatType,
             co_return *local;
         co_return text.failure();
     }
-    auto fetched = downloader.parsePlaylistContent(*text);
+    auto parsingFetched = downloader.parsePlaylistInBackground(*text);
+    auto fetched = co_await std::move(parsingFetched);
+    if (!*alive)
+        co_return Failure::cancelled("The download engine is gone");
     if (!fetched) {
         m_log.error("Failed to parse downloaded playlist for " + mediaId);
         downloader.deleteLocalPlaylist(formatType, mediaId, canonicalPlaylist);
@@ -386,8 +392,9 @@ QCoro::Task<void> SessionDownloadEngine::runCloudManifest(
             if (!text) {
                 answer = text.failure();
             } else {
-                auto parsed = m_deps.downloader.parsePlaylistContent(*text);
-                if (parsed) {
+                auto parsing = m_deps.downloader.parsePlaylistInBackground(*text);
+                auto parsed = co_await std::move(parsing);
+                if (*alive && parsed) {
                     std::map<std::string, std::string> urls;
                     for (const auto &segment : parsed->segments)
                         if (segment.remoteUrl)
@@ -492,7 +499,10 @@ QCoro::Task<bool> SessionDownloadEngine::refreshLivePlaylistLocked(StatePtr stat
         countUnchangedRefresh(*state, mediaId);
         co_return false;
     }
-    const auto parsed = m_deps.downloader.parsePlaylistContent(*text);
+    auto parsing = m_deps.downloader.parsePlaylistInBackground(*text);
+    const auto parsed = co_await std::move(parsing);
+    if (!*alive || state->retired)
+        co_return false;
     if (!parsed) {
         m_log.warning("Live refresh parse failed for " + mediaId);
         co_return false;

@@ -201,8 +201,9 @@ SessionDownloadEngine::fetchSegment(std::shared_ptr<bool> alive, StatePtr stateP
     if (const auto found = state.headersByMedia.find(mediaId); found != state.headersByMedia.end())
         headers = found->second;
     const std::string format = state.formatByMedia.at(mediaId);
+    const auto duration = item.segment.duration;
     auto plain = m_deps.downloader.downloadSegment(cancellation, format, headers, mediaId, progress,
-                                                   rootUrl, asked);
+                                                   rootUrl, asked, duration);
     Result<std::int64_t> stored = co_await std::move(plain);
     co_return stored;
 }

@@ -42,6 +42,15 @@ struct MediaPlaybackFailure
 /// The loopback HTTP server that serves a video's playlists and segments to the player, from the
 /// box, the cloud or the local cache. Main thread only; the session watch asks it whether a local
 /// copy exists and builds each video's format through it.
+/// The one address the media server listens on and names in every player URL. A URL saying
+/// "localhost" could resolve to ::1 first, where any other process may listen on the same port.
+inline constexpr const char *mediaServerHost = "127.0.0.1";
+/// "http://127.0.0.1:<port>": the base of every player URL of the media server.
+inline std::string mediaServerBaseUrl(std::uint16_t port)
+{
+    return std::string("http://") + mediaServerHost + ":" + std::to_string(port);
+}
+
 class MediaServer
 {
 public:
@@ -55,7 +64,7 @@ public:
     /// Rebinds when the listener no longer accepts connections, or binds when it is not bound.
     virtual QCoro::Task<Result<void>> resume() = 0;
 
-    /// The port of the current or last binding; the player's URLs start "http://localhost:<port>".
+    /// The port of the current or last binding; the player's URLs start "http://127.0.0.1:<port>".
     virtual std::uint16_t port() const = 0;
     /// Upstream failures met while serving a video, as they happen.
     virtual Stream<MediaPlaybackFailure> failures() const = 0;

@@ -125,7 +125,7 @@ TEST_F(MediaRegistrationTest, ADownloadedVideoPlaysFromTheLoopbackServer)
     }));
     const auto &format = *latest->value().media.front().format;
     const auto port = std::to_string(dynamic_cast<MediaServerImpl &>(*server).port());
-    ASSERT_EQ(format.url, "http://localhost:" + port + "/v1/HlsHevc/vod.m3u8");
+    ASSERT_EQ(format.url, "http://127.0.0.1:" + port + "/v1/HlsHevc/vod.m3u8");
 
     QNetworkAccessManager player;
     int status = 0;
@@ -167,7 +167,7 @@ TEST_F(MediaRegistrationTest, ASessionPageLoadsItsDownloadedVideoFromTheLoopback
     ASSERT_TRUE(load()->video.vodUrl);
     const auto port = std::to_string(dynamic_cast<MediaServerImpl &>(*server).port());
     const auto url = *load()->video.vodUrl;
-    ASSERT_EQ(url.rfind("http://localhost:" + port + "/", 0), 0u) << url;
+    ASSERT_EQ(url.rfind("http://127.0.0.1:" + port + "/", 0), 0u) << url;
 
     QNetworkAccessManager network;
     int status = 0;
@@ -228,7 +228,7 @@ TEST_F(MediaRegistrationTest, TheRegisteredPlayerPlaysADownloadedVideoThroughThe
 
     auto player = m_locator.get<VideoPlayerLibrary>()->createPlayer("registered");
     VideoInfo video{"v1", {160, 90}};
-    video.vodUrl = "http://localhost:" + port + "/v1/HlsHevc/vod.m3u8";
+    video.vodUrl = "http://127.0.0.1:" + port + "/v1/HlsHevc/vod.m3u8";
     const auto loaded = runTask(player->load(video, std::nullopt, false), std::chrono::seconds{20});
     EXPECT_TRUE(loaded.ok()) << loaded.failure().toString();
     EXPECT_TRUE(runUntil([&] { return player->duration() >= std::chrono::seconds{3}; },

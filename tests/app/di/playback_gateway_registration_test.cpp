@@ -89,7 +89,7 @@ TEST_F(PlaybackGatewayRegistrationTest, OneGatewayOverTheServerAndTheFeatureChoo
     const auto endpoint =
         runTask(gateway->open(1, registration->handleId, PlaybackManifestPurpose::Live, track));
     ASSERT_TRUE(endpoint.ok()) << endpoint.failure().toString();
-    const auto base = "http://localhost:" + std::to_string(server->port()) + "/playback/v1/" +
+    const auto base = "http://127.0.0.1:" + std::to_string(server->port()) + "/playback/v1/" +
                       registration->handleId + "/v1/live/manifest.m3u8?";
     EXPECT_EQ(endpoint->uri.rfind(base, 0), 0u) << endpoint->uri;
     EXPECT_EQ(gateway->registeredTrackForUrl(endpoint->uri)->handleId, registration->handleId);

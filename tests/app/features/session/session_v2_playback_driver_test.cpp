@@ -140,7 +140,7 @@ public:
         const auto registration = runTask(gateway->registerTracks({track}));
         EXPECT_TRUE(registration.ok());
         VideoInfo video{"t1", {160, 90}};
-        video.vodUrl = "http://localhost:" + std::to_string(server->port()) + "/playback/v1/" +
+        video.vodUrl = "http://127.0.0.1:" + std::to_string(server->port()) + "/playback/v1/" +
                        registration->handleId + "/t1/archive/manifest.m3u8";
         return video;
     }
@@ -245,7 +245,7 @@ TEST_F(V2Driver, LoadsTheRegisteredTrackToAReadyEngineAndDisposesOnce)
 
     // A video no handle holds any more.
     VideoInfo gone{"t1", {160, 90}};
-    gone.vodUrl = "http://localhost:" + std::to_string(server->port()) +
+    gone.vodUrl = "http://127.0.0.1:" + std::to_string(server->port()) +
                   "/playback/v1/missing/t1/archive/manifest.m3u8";
     runTask(driver->load(true, gone));
     ASSERT_EQ(player.sourceErrors.size(), 1u);

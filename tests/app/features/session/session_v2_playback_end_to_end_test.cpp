@@ -103,7 +103,7 @@ TEST_F(V2PlaybackEndToEnd, TheRealPlayerOpensTheLoopbackManifestOfATrackTheBoxSe
     ControllerPlaybackV2Player player(*controller);
     PlaybackV2Driver driver(player, *gateway);
     VideoInfo video{"t1", {160, 90}};
-    video.vodUrl = "http://localhost:" + std::to_string(server->port()) + "/playback/v1/" +
+    video.vodUrl = "http://127.0.0.1:" + std::to_string(server->port()) + "/playback/v1/" +
                    registration->handleId + "/t1/archive/manifest.m3u8";
     video.startTime = system_clock::time_point(track.startTime);
     runTask(driver.load(false, video), seconds{20});

@@ -117,6 +117,24 @@ TEST(DownloadPlaylistParser, RefusesPlaylistsWithoutSegmentsOrWithUnsafeNames)
     }
 }
 
+TEST(DownloadPlaylistParser, APlaylistOfMoreSegmentsThanTheCapFailsWhole)
+{
+    const auto entries = [](int count) {
+        std::string text = "#EXTM3U\n";
+        for (int i = 0; i < count; ++i)
+            text += "#EXTINF:1,\ns" + std::to_string(i) + ".ts\n";
+        return text;
+    };
+    const auto atCap = DownloadPlaylistParser::parse(entries(3), 3);
+    ASSERT_TRUE(atCap.ok()) << atCap.failure().toString();
+    EXPECT_EQ(atCap->segments.size(), 3u);
+    const auto past = DownloadPlaylistParser::parse(entries(4), 3);
+    ASSERT_FALSE(past.ok());
+    EXPECT_EQ(past.failure().kind(), FailureKind::Decoding);
+    EXPECT_EQ(past.failure().message(), "Playlist lists more than 3 segments");
+    EXPECT_EQ(DownloadPlaylistParser::maxSegments, 100'000u);
+}
+
 TEST(DownloadNames, PeerNamesAreOnePlainSegmentAndNeverACacheFile)
 {
     struct Case

@@ -7,9 +7,15 @@
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/support/run_task.h"
 
+#include "data/services/media_server/loopback_http_server.h"
+#include "data/services/remote/http_client.h"
+
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -92,7 +98,9 @@ protected:
         grantAnswers({"g2"});
     }
 
-    std::unique_ptr<SegmentDownloader> make(std::shared_ptr<TimerSource> timers = {})
+    std::unique_ptr<SegmentDownloader>
+    make(std::shared_ptr<TimerSource> timers = {},
+         std::function<void(SegmentDownloaderOptions &)> adjust = {})
     {
         SegmentDownloaderOptions options;
         options.downloadRoot = m_root;
@@ -103,6 +111,8 @@ protected:
         options.authState = [auth = m_auth] { return auth; };
         options.refreshSession = [this]() -> QCoro::Task<bool> { return refresh(); };
         options.timers = std::move(timers);
+        if (adjust)
+            adjust(options);
         return std::make_unique<SegmentDownloader>(std::move(options));
     }
 
@@ -132,7 +142,7 @@ protected:
     {
         return runTask(downloader.downloadSegment(std::make_shared<SegmentRequestCancellation>(),
                                                   "HlsH264", std::move(headers), mediaId, {},
-                                                  m_box.baseUrl() + "/hls/m1", reference));
+                                                  m_box.baseUrl() + "/hls/m1", reference, 4s));
     }
 
     Result<std::string> fetchPlaylist(SegmentDownloader &downloader, const std::string &remote,
@@ -310,11 +320,11 @@ TEST_F(SegmentDownloaderTest, TwoRejectedSegmentsOfOneMediaShareOneRenewal)
     m_cloud.scriptSequence("/api/v1/segments", {status(403), status(403), ok(tsBody(2))});
     auto first = downloader->downloadSegment(std::make_shared<SegmentRequestCancellation>(),
                                              "HlsH264", std::nullopt, "m1", {},
-                                             m_box.baseUrl() + "/hls/m1", cloudSegment("g1"));
+                                             m_box.baseUrl() + "/hls/m1", cloudSegment("g1"), 4s);
     const auto second = cloudSegment("g1", "", "seg1");
-    auto other =
-        downloader->downloadSegment(std::make_shared<SegmentRequestCancellation>(), "HlsH264",
-                                    std::nullopt, "m1", {}, m_box.baseUrl() + "/hls/m1", second);
+    auto other = downloader->downloadSegment(std::make_shared<SegmentRequestCancellation>(),
+                                             "HlsH264", std::nullopt, "m1", {},
+                                             m_box.baseUrl() + "/hls/m1", second, 4s);
     EXPECT_TRUE(runTask(std::move(first)).ok());
     EXPECT_TRUE(runTask(std::move(other)).ok());
     EXPECT_EQ(m_cloud.requestCount(grantPath), 1);
@@ -453,9 +463,9 @@ TEST_F(SegmentDownloaderTest, AStalledTransferEndsAsANetworkFailureAndAFlowingOn
     FakeReply held = ok(tsBody(2));
     held.hold = true;
     m_box.peer().script("/hls/m1/held.ts", held);
-    auto stalled =
-        downloader->downloadSegment(std::make_shared<SegmentRequestCancellation>(), "HlsH264",
-                                    std::nullopt, "m1", {}, m_box.baseUrl() + "/hls/m1", "held.ts");
+    auto stalled = downloader->downloadSegment(std::make_shared<SegmentRequestCancellation>(),
+                                               "HlsH264", std::nullopt, "m1", {},
+                                               m_box.baseUrl() + "/hls/m1", "held.ts", 4s);
     ASSERT_TRUE(runUntil([&] { return m_box.peer().requestCount("/hls/m1/held.ts") == 1; }));
     timers->advance(SegmentDownloader::receiveTimeout);
     const auto result = runTask(std::move(stalled));
@@ -470,7 +480,7 @@ TEST_F(SegmentDownloaderTest, AStalledTransferEndsAsANetworkFailureAndAFlowingOn
     int chunks = 0;
     auto flowing = downloader->downloadSegment(
         std::make_shared<SegmentRequestCancellation>(), "HlsH264", std::nullopt, "m1",
-        [&] { ++chunks; }, m_box.baseUrl() + "/hls/m1", "slow.ts");
+        [&] { ++chunks; }, m_box.baseUrl() + "/hls/m1", "slow.ts", 4s);
     ASSERT_TRUE(runUntil([&] { return chunks >= 1; }));
     timers->advance(25s);
     m_box.peer().releaseBodies();
@@ -487,7 +497,7 @@ TEST_F(SegmentDownloaderTest, ACancelledTransferIsCancelledAndLeavesNothing)
     m_box.peer().script("/hls/m1/held.ts", held);
     auto cancellation = std::make_shared<SegmentRequestCancellation>();
     auto running = downloader->downloadSegment(cancellation, "HlsH264", std::nullopt, "m1", {},
-                                               m_box.baseUrl() + "/hls/m1", "held.ts");
+                                               m_box.baseUrl() + "/hls/m1", "held.ts", 4s);
     ASSERT_TRUE(runUntil([&] { return m_box.peer().requestCount("/hls/m1/held.ts") == 1; }));
     cancellation->cancel("stalled");
     const auto result = runTask(std::move(running));
@@ -531,4 +541,154 @@ TEST_F(SegmentDownloaderTest, LocalPlaylistsAreReplacedWholeAndDeletionsStayInTh
     ASSERT_TRUE(downloader->deleteAllMedia().ok());
     EXPECT_FALSE(fs::exists(m_root));
     EXPECT_TRUE(fs::exists(fs::path(m_dir.path().toStdString()) / "sentinel.txt"));
+}
+
+TEST(SegmentByteBound, FollowsTheDurationBetweenTheFloorAndTheCeiling)
+{
+    constexpr std::int64_t ceiling = std::int64_t{512} << 20;
+    struct Case
+    {
+        const char *name;
+        std::chrono::milliseconds duration;
+        std::int64_t bound;
+    };
+    const Case cases[] = {
+        {"unknown duration", 0ms, ceiling},
+        {"a tenth of a second", 100ms, SegmentDownloader::segmentBytesFloor},
+        {"one second", 1s, 20'000'000},
+        {"six seconds", 6s, 120'000'000},
+        {"an hour", 3600s, ceiling},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SegmentDownloader::segmentByteBound(c.duration, ceiling), c.bound);
+    }
+}
+
+TEST_F(SegmentDownloaderTest, ASegmentPastItsBoundOrTheBudgetStopsWhileStreamingAndLeavesNoFile)
+{
+    const auto big = tsBody(3 * 1024 * 1024 / 188); // about 3 MiB
+    m_box.peer().script("/hls/m1/big.ts", ok(big));
+    m_box.peer().script("/hls/m1/small.ts", ok(tsBody(2)));
+
+    auto bounded =
+        make({}, [](SegmentDownloaderOptions &options) { options.segmentBytesCeiling = 1 << 20; });
+    const auto tooLarge = segment(*bounded, "big.ts");
+    ASSERT_FALSE(tooLarge.ok());
+    EXPECT_EQ(tooLarge.failure().kind(), FailureKind::Decoding);
+    EXPECT_EQ(tooLarge.failure().message(),
+              "The segment is larger than its bound of 1048576 bytes");
+    EXPECT_TRUE(filesInFormatDir().empty());
+
+    StorageBudget budget;
+    budget.capBytes = 1 << 20;
+    auto budgeted = make({}, [budget](SegmentDownloaderOptions &options) {
+        options.storageBudget = [budget]() -> std::optional<StorageBudget> { return budget; };
+    });
+    const auto overBudget = segment(*budgeted, "big.ts");
+    ASSERT_FALSE(overBudget.ok());
+    EXPECT_EQ(overBudget.failure().kind(), FailureKind::StorageBudgetExceeded);
+    EXPECT_EQ(overBudget.failure().message(), "The segment stopped at the storage budget");
+    EXPECT_TRUE(filesInFormatDir().empty());
+    // What the stopped transfer had written was given back with its file.
+    const auto small = segment(*budgeted, "small.ts");
+    ASSERT_TRUE(small.ok()) << small.failure().toString();
+    EXPECT_EQ(filesInFormatDir(), std::vector<std::string>{"small.ts"});
+}
+
+TEST_F(SegmentDownloaderTest, ASegmentTrickledBelowTheMinimumRateEndsAndLeavesNoFile)
+{
+    auto timers = std::make_shared<ManualTimerSource>();
+    auto downloader = make(timers);
+    FakeReply trickled = ok(tsBody(4));
+    trickled.trickle = 10ms;
+    m_box.peer().script("/hls/m1/slow.ts", trickled);
+    int chunks = 0;
+    auto running = downloader->downloadSegment(
+        std::make_shared<SegmentRequestCancellation>(), "HlsH264", std::nullopt, "m1",
+        [&] { ++chunks; }, m_box.baseUrl() + "/hls/m1", "slow.ts", 4s);
+    ASSERT_TRUE(runUntil([&] { return chunks >= 3; }));
+    // Bytes keep coming, so neither the silence watch nor the receive time-out ends it.
+    timers->advance(HttpClient::defaultMinimumRate.window);
+    const auto result = runTask(std::move(running));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.failure().kind(), FailureKind::Network);
+    EXPECT_NE(result.failure().message().value_or("").find("slower than"), std::string::npos)
+        << result.failure().toString();
+    EXPECT_TRUE(filesInFormatDir().empty());
+}
+
+TEST_F(SegmentDownloaderTest, AMillionEntryPlaylistFailsOffTheMainThreadAndWritesNothing)
+{
+    std::string huge = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n";
+    huge.reserve(28'000'000);
+    for (int i = 0; i < 1'000'000; ++i)
+        huge += "#EXTINF:1.0,\ns" + std::to_string(i) + ".ts\n";
+    m_box.peer().script("/hls/m1/stream.m3u8", ok(QByteArray::fromStdString(huge)));
+    // The media server's listener answers on the same thread meanwhile.
+    LoopbackHttpServer listener(
+        [](std::shared_ptr<const MediaRequest>) -> QCoro::Task<MediaResponse> {
+            co_return MediaResponse::text(200, "pong");
+        });
+    const auto bound = listener.listen(0);
+    ASSERT_TRUE(std::holds_alternative<quint16>(bound));
+    const auto port = std::get<quint16>(bound);
+
+    auto downloader = make();
+    auto fetching =
+        downloader->downloadPlaylist("HlsH264", std::nullopt, "m1", "stream.m3u8",
+                                     m_box.baseUrl() + "/hls/m1", std::string{"playlist-vod.m3u8"});
+    // One kept-alive connection asks again as soon as it has its answer, for as long as the
+    // download runs; the slowest answer tells whether the loop was ever held up.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    qint64 slowest = 0;
+    int answered = 0;
+    QElapsedTimer whole;
+    whole.start();
+    while (!fetching.isReady() && whole.elapsed() < 60'000) {
+        socket.write("GET /ping HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
+                     "\r\n\r\n");
+        QElapsedTimer asked;
+        asked.start();
+        QByteArray answer;
+        while (!answer.contains("pong") && asked.elapsed() < 10'000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            answer += socket.readAll();
+        }
+        ASSERT_TRUE(answer.contains("pong"));
+        ++answered;
+        slowest = std::max(slowest, asked.elapsed());
+    }
+    EXPECT_GT(answered, 1);
+    const auto result = runTask(std::move(fetching));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.failure().kind(), FailureKind::Decoding);
+    EXPECT_EQ(result.failure().message(), "Playlist lists more than 100000 segments");
+    EXPECT_TRUE(filesInFormatDir().empty());
+    EXPECT_LT(slowest, 1000);
+}
+
+TEST_F(SegmentDownloaderTest, ARelativeSegmentPathIsStoredAndListedUnderItsName)
+{
+    EXPECT_EQ(SegmentDownloader::localizePlaylist(
+                  "#EXTM3U\n#EXTINF:2,\n../../x.ts\n#EXTINF:2,\nsub/a%20b.ts\r\n#EXTINF:2,\n"
+                  "plain.ts\n"),
+              "#EXTM3U\n#EXTINF:2,\nx.ts\n#EXTINF:2,\na%20b.ts\n#EXTINF:2,\nplain.ts\n");
+
+    auto downloader = make();
+    m_box.peer().script("/hls/m1/stream.m3u8",
+                        ok("#EXTM3U\n#EXTINF:2.0,\n../../x.ts\n#EXT-X-ENDLIST\n"));
+    // Wherever the client resolves "../../" to, the box has the file.
+    m_box.peer().responder = [](const RecordedRequest &request) -> std::optional<FakeReply> {
+        if (request.path().ends_with("/x.ts"))
+            return ok(tsBody(2));
+        return std::nullopt;
+    };
+    ASSERT_TRUE(fetchPlaylist(*downloader, "stream.m3u8", "playlist-vod.m3u8").ok());
+    ASSERT_TRUE(segment(*downloader, "../../x.ts").ok());
+    // The offline copy names the file that is there, so the local handler serves it.
+    const auto offline = readText(formatDir() / "playlist-vod.m3u8");
+    EXPECT_NE(offline.find("\nx.ts\n"), std::string::npos) << offline;
+    EXPECT_TRUE(fs::exists(formatDir() / "x.ts"));
 }

@@ -103,3 +103,33 @@ TEST(LoopbackHttpServer, ABodyWhoseGuardFailsBreaksOffShortOfItsLength)
         }
     }
 }
+
+TEST(LoopbackHttpServer, NewConnectionsPastTheRateWithinItsWindowAreRefusedWith503)
+{
+    LoopbackLimits limits;
+    limits.maxConnectionsPerWindow = 3;
+    limits.window = std::chrono::minutes{1};
+    LoopbackHttpServer server(
+        [](std::shared_ptr<const MediaRequest>) -> QCoro::Task<MediaResponse> {
+            co_return MediaResponse::text(200, "ok");
+        },
+        limits);
+    const auto bound = server.listen(0);
+    ASSERT_TRUE(std::holds_alternative<quint16>(bound));
+    const auto port = std::get<quint16>(bound);
+    const auto statusLine = [port] {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.write("GET /x HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
+                     "\r\nConnection: close\r\n\r\n");
+        QByteArray answer;
+        runUntil([&] {
+            answer += socket.readAll();
+            return answer.contains("\r\n");
+        });
+        return answer.left(answer.indexOf("\r\n"));
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(statusLine(), "HTTP/1.1 200 OK") << i;
+    EXPECT_EQ(statusLine(), "HTTP/1.1 503 Service Unavailable");
+}

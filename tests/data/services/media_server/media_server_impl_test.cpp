@@ -1,5 +1,7 @@
 #include "tests/data/services/media_server/media_server_fixture.h"
 
+#include "data/services/media_server/loopback_http_server.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QElapsedTimer>
@@ -32,7 +34,7 @@ TEST_F(MediaServerLifecycle, FallsBackToTheNextPortAndFailsWhenAllSeventeenAreTa
     ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, basePort));
     startServer();
     EXPECT_EQ(server->port(), basePort + 1);
-    EXPECT_EQ(server->url(), "http://localhost:" + std::to_string(basePort + 1));
+    EXPECT_EQ(server->url(), "http://127.0.0.1:" + std::to_string(basePort + 1));
     blocker.close();
 
     // A second server over the same range while every port of it is taken.
@@ -313,7 +315,8 @@ TEST_F(MediaServerProxy, BuildsPlayerUrlsAndTheRemoteHeaderOfEachSource)
 {
     startServer();
     const auto format = boxAndCloudFormat();
-    const auto base = "http://localhost:" + std::to_string(server->port());
+    // Never "localhost": it may resolve to ::1 first, where any process can take the port.
+    const auto base = "http://127.0.0.1:" + std::to_string(server->port());
     EXPECT_EQ(format.url, base + "/m1/HlsHevc/vod.m3u8");
     EXPECT_EQ(format.liveUrl, std::nullopt);
     const auto header = nlohmann::ordered_json::parse(format.httpHeaders->at("x-remote-urls"));
@@ -336,9 +339,134 @@ TEST_F(MediaServerProxy, BuildsPlayerUrlsAndTheRemoteHeaderOfEachSource)
 
     const auto registry = base + "/playback/v1/h/t/archive/manifest.m3u8";
     EXPECT_TRUE(server->registeredHlsMediaFormat(registry, std::nullopt).ok());
-    const auto otherPort = "http://localhost:" + std::to_string(server->port() + 1) +
+    const auto otherPort = "http://127.0.0.1:" + std::to_string(server->port() + 1) +
                            "/playback/v1/h/t/archive/manifest.m3u8";
     EXPECT_FALSE(server->registeredHlsMediaFormat(otherPort, std::nullopt).ok());
+    const auto byName = "http://localhost:" + std::to_string(server->port()) +
+                        "/playback/v1/h/t/archive/manifest.m3u8";
+    EXPECT_FALSE(server->registeredHlsMediaFormat(byName, std::nullopt).ok());
+
+    // The URL as the player gets it reaches this server's own socket.
+    QNetworkRequest asked(QUrl(QString::fromStdString(local.url)));
+    const auto reply = collect(player.get(asked));
+    EXPECT_EQ(reply.status, 404);
+    EXPECT_EQ(reply.body, "No remote configuration available.");
     EXPECT_FALSE(
         server->registeredHlsMediaFormat(base + "/m1/HlsHevc/vod.m3u8", std::nullopt).ok());
+}
+
+TEST_F(MediaServerSafety, TheBoxTokenGoesOnlyWithThePlaylistsAndSegmentsTheAppNamed)
+{
+    startServer();
+    server->setAuthHeader(MediaSource::Recorder,
+                          UpstreamAuthorization{"Bearer box-token",
+                                                "http://127.0.0.1:" + std::to_string(box.port())});
+    const auto issued = boxAndCloudFormat().httpHeaders->at("x-remote-urls");
+    const auto other = [this](const std::string &folder, const std::string &vodPlaylist = {}) {
+        nlohmann::json descriptor{{"baseUrl", box.baseUrl() + folder}};
+        if (!vodPlaylist.empty())
+            descriptor["playlists"] = {{"vod.m3u8", box.baseUrl() + vodPlaylist}};
+        return nlohmann::json{{"recorder", descriptor}}.dump();
+    };
+    box.script("/m1/HlsHevc/playlist.m3u8", playlistReply(vodPlaylist));
+    FakeReply bytes;
+    bytes.body = tsSegment(2);
+    for (const char *path : {"/m1/HlsHevc/seg1.ts", "/m1/HlsHevc/info", "/api/admin/info",
+                             "/api/admin/seg1.ts", "/api/admin/export.m3u8"})
+        box.script(path, bytes);
+    struct Case
+    {
+        const char *name;
+        std::string header;
+        std::string request;
+        std::string upstream;
+        bool token;
+    };
+    const Case cases[] = {
+        {"the App's playlist", issued, "/m1/HlsHevc/vod.m3u8", "/m1/HlsHevc/playlist.m3u8", true},
+        {"a segment beside it", issued, "/m1/HlsHevc/seg1.ts", "/m1/HlsHevc/seg1.ts", true},
+        {"another path of the box", other("/api/admin"), "/m1/HlsHevc/info", "/api/admin/info",
+         false},
+        {"a segment name in another folder", other("/api/admin"), "/m1/HlsHevc/seg1.ts",
+         "/api/admin/seg1.ts", false},
+        {"a playlist the App never named", other("/m1/HlsHevc", "/api/admin/export.m3u8"),
+         "/m2/HlsHevc/vod.m3u8", "/api/admin/export.m3u8", false},
+        {"a name beside the App's playlist that is no segment", issued, "/m1/HlsHevc/info",
+         "/m1/HlsHevc/info", false},
+        {"a way out of the App's folder", other("/m1/HlsHevc/../../api/admin"), "/m1/HlsHevc/info",
+         "/api/admin/info", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = box.requests().size();
+        get(c.request, {{"x-remote-urls", c.header}});
+        const auto &requests = box.requests();
+        const auto reached =
+            std::find_if(requests.begin() + std::ptrdiff_t(before), requests.end(),
+                         [&](const RecordedRequest &r) { return r.path() == c.upstream; });
+        ASSERT_NE(reached, requests.end());
+        EXPECT_EQ(reached->headers.count("authorization"), c.token ? 1u : 0u);
+        if (c.token)
+            EXPECT_EQ(reached->headers.at("authorization"), "Bearer box-token");
+    }
+}
+
+TEST_F(MediaServerSafety, MalformedOrAmbiguousHeadsAreAnswered400)
+{
+    startServer();
+    const auto host = "Host: 127.0.0.1:" + std::to_string(server->port());
+    const auto remotes = (*boxAndCloudFormat().httpHeaders)["x-remote-urls"];
+    struct Case
+    {
+        const char *name;
+        std::string headers;
+    };
+    const Case cases[] = {
+        {"a blank before the colon of Origin", host + "\r\nOrigin : http://evil.test"},
+        {"a blank before the colon of Transfer-Encoding", host + "\r\nTransfer-Encoding : chunked"},
+        {"a tab inside a name", host + "\r\nx\tmedia-id: m1"},
+        {"a folded line", host + "\r\nx-media-id: m1\r\n  more"},
+        {"two Hosts", host + "\r\nHost: 127.0.0.1:" + std::to_string(server->port())},
+        {"two Hosts of which one is foreign", host + "\r\nHost: evil.test"},
+        {"two Content-Lengths", host + "\r\nContent-Length: 0\r\nContent-Length: 0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto answer = raw(QByteArray::fromStdString(
+            "GET /m1/HlsHevc/vod.m3u8 HTTP/1.1\r\n" + c.headers + "\r\nx-remote-urls: " + remotes +
+            "\r\nConnection: close\r\n\r\n"));
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 400")) << answer.left(40).toStdString();
+    }
+    EXPECT_EQ(box.totalRequests() + cloud.totalRequests(), 0);
+}
+
+TEST_F(MediaServerSafety, ConnectionsPastTheCapAreRefusedWith503UntilOneCloses)
+{
+    startServer();
+    const LoopbackLimits limits;
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (std::size_t i = 0; i < limits.maxConnections; ++i) {
+        held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->connectToHost(QHostAddress::LocalHost, server->port());
+    }
+    ASSERT_TRUE(runUntil([&] {
+        return std::all_of(held.begin(), held.end(), [](const auto &socket) {
+            return socket->state() == QAbstractSocket::ConnectedState;
+        });
+    }));
+    const auto ask = [this] {
+        return raw(QByteArray::fromStdString(
+            "GET /m1/HlsHevc/vod.m3u8 HTTP/1.1\r\nHost: 127.0.0.1:" +
+            std::to_string(server->port()) + "\r\nConnection: close\r\n\r\n"));
+    };
+    const auto refused = ask();
+    EXPECT_TRUE(refused.startsWith("HTTP/1.1 503")) << refused.left(40).toStdString();
+    EXPECT_TRUE(refused.toLower().contains("retry-after: 1"));
+
+    held.front()->abort();
+    held.erase(held.begin());
+    QByteArray answer;
+    for (int attempt = 0; attempt < 20 && !answer.startsWith("HTTP/1.1 404"); ++attempt)
+        answer = ask(); // the server sees the close on a later turn of its loop
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 404")) << answer.left(40).toStdString();
 }

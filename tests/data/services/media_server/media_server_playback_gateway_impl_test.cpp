@@ -77,7 +77,7 @@ public:
 TEST_F(PlaybackGatewayTest, OpensEndpointsWithTheQueryInOrderOnlyForActiveHandles)
 {
     const auto registration = *runTask(gateway->registerTracks({track()}));
-    const auto base = "http://localhost:" + std::to_string(server->port()) + "/playback/v1/" +
+    const auto base = "http://127.0.0.1:" + std::to_string(server->port()) + "/playback/v1/" +
                       registration.handleId + "/t1/";
     const auto scope = std::to_string(gateway->scope());
     EXPECT_EQ(open(registration.handleId, PlaybackManifestPurpose::Archive, 4,
@@ -110,16 +110,19 @@ TEST_F(PlaybackGatewayTest, RecognisesOnlyItsOwnLoopbackEndpoints)
     const auto otherPort = std::to_string(server->port() + 1);
     const auto path = "/playback/v1/" + registration.handleId + "/t1/";
     const std::pair<std::string, bool> cases[] = {
-        {"http://localhost:" + port + path + "live/manifest.m3u8?command_scope=1", true},
-        {"http://localhost:" + port + path + "segments/t1%3A0%3A3", true},
-        {"http://localhost:" + otherPort + path + "live/manifest.m3u8", false},
-        {"https://localhost:" + port + path + "live/manifest.m3u8", false},
+        {"http://127.0.0.1:" + port + path + "live/manifest.m3u8?command_scope=1", true},
+        {"http://127.0.0.1:" + port + path + "segments/t1%3A0%3A3", true},
+        // "localhost" may be ::1, where another process can listen on the same port.
+        {"http://localhost:" + port + path + "live/manifest.m3u8", false},
+        {"http://[::1]:" + port + path + "live/manifest.m3u8", false},
+        {"http://127.0.0.1:" + otherPort + path + "live/manifest.m3u8", false},
+        {"https://127.0.0.1:" + port + path + "live/manifest.m3u8", false},
         {"http://127.0.0.2:" + port + path + "live/manifest.m3u8", false},
-        {"http://localhost:" + port + path + "live/x/manifest.m3u8", false},
-        {"http://localhost:" + port + "/playback/v2/" + registration.handleId +
+        {"http://127.0.0.1:" + port + path + "live/x/manifest.m3u8", false},
+        {"http://127.0.0.1:" + port + "/playback/v2/" + registration.handleId +
              "/t1/live/manifest.m3u8",
          false},
-        {"http://localhost:" + port + "/playback/v1/unknown/t1/live/manifest.m3u8", false},
+        {"http://127.0.0.1:" + port + "/playback/v1/unknown/t1/live/manifest.m3u8", false},
         {"not a url", false},
     };
     for (const auto &[url, known] : cases) {

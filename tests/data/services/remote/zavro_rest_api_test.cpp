@@ -5,6 +5,7 @@
 #include "data/services/remote/transport_failure.h"
 #include "tests/data/services/remote/cloud_api_fixture.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -170,6 +171,28 @@ TEST_F(ZavroRestApiTest, AStalledAnswerEndsInTheReceiveTimeout)
     EXPECT_NE(curl.front().find("status=null"), std::string::npos);
     EXPECT_NE(curl.front().find("error=receiveTimeout"), std::string::npos);
     m_cloud.releaseHeld();
+}
+
+TEST_F(ZavroRestApiTest, AnAnswerTrickledWithoutEndFailsAtTheWholeAnswerDeadline)
+{
+    // Every cloud client is bounded, not only the calls that ask for it.
+    EXPECT_EQ(client()->timeouts().total, HttpClient::defaultAnswerDeadline);
+    FakeReply trickled;
+    trickled.body = QByteArray(4000, 'x');
+    trickled.trickle = 20ms; // far inside the receive time-out: the answer never stalls
+    m_cloud.script("/api/v1/auth/exchange", trickled);
+    HttpRequest request;
+    request.url = "/api/v1/auth/exchange";
+    request.timeouts.total = 400ms; // the default is two minutes
+    QElapsedTimer clock;
+    clock.start();
+    const auto outcome = runTask(client()->send(request));
+    ASSERT_TRUE(std::holds_alternative<HttpError>(outcome));
+    const auto &error = std::get<HttpError>(outcome);
+    EXPECT_EQ(error.kind, TransportErrorKind::receiveTimeout);
+    EXPECT_EQ(error.message, "The answer took longer than 400 ms in all");
+    EXPECT_EQ(failureFromTransportError(error).kind(), FailureKind::Network);
+    EXPECT_LT(clock.elapsed(), 4000);
 }
 
 TEST_F(ZavroRestApiTest, ACancelledRequestEndsAsCancelled)
