@@ -127,9 +127,12 @@ public:
                 co_return;
             }
             if (!claimed) {
+                // Nothing of the App has started: the failure window says why the profile could
+                // not be taken and what to do about it.
                 std::fprintf(stderr, "Zavro could not start: %s\n",
                              claimed.failure().message().value_or("").c_str());
-                QCoreApplication::exit(1);
+                openFailure(zavro::SingleInstance::describeFailure(claimed.failure(), *profile),
+                            false);
                 co_return;
             }
             m_instance = std::move(claimed).value();
@@ -157,8 +160,12 @@ private:
         m_locator.registerSingleton<zavro::AppLinkSource>(
             std::make_shared<zavro::SingleInstanceLinkSource>(
                 zavro::linkArgument(QCoreApplication::arguments()), m_instance.get()));
-        zavro::App::run(m_engine, m_locator, zavro::AppHostHooks{&m_channels, {}, {}, {}});
+        auto *app =
+            zavro::App::run(m_engine, m_locator, zavro::AppHostHooks{&m_channels, {}, {}, {}});
         if (const auto opened = m_window.open(); !opened) {
+            // The App lets go of its services before start-up stops them.
+            if (app)
+                app->dispose();
             openFailure(m_started.startup->failToOpen(opened.failure()));
             return;
         }
@@ -185,10 +192,11 @@ private:
         }
     }
 
-    void openFailure(zavro::StartupFailure failure)
+    void openFailure(zavro::StartupFailure failure, bool logged = true)
     {
         // The terminal line stays for a start from a shell; the window is for everyone else.
-        std::fprintf(stderr, "Zavro could not start; see the log for the reason.\n");
+        if (logged)
+            std::fprintf(stderr, "Zavro could not start; see the log for the reason.\n");
         m_failed = true;
         m_failure = std::make_unique<zavro::StartupFailureCubit>(std::move(failure));
         QObject::connect(m_failure.get(), &zavro::StartupFailureCubit::quitRequested,

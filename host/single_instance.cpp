@@ -7,13 +7,20 @@
 #include <QCoro/QCoroLocalSocket>
 #include <QCoro/QCoroTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 
 namespace zavro {
 
@@ -31,6 +38,10 @@ constexpr qint64 maxRequestBytes = 2048;
 constexpr int connectAttempts = 20;
 constexpr auto connectTimeout = 250ms;
 constexpr auto attemptPause = 100ms;
+
+// An owner that has just created its lock file writes its line right after; a lock that is still
+// without one this much later is no owner's.
+constexpr auto orphanPause = 200ms;
 
 const ZavroLogger &logger()
 {
@@ -56,6 +67,58 @@ QCoro::Task<bool> forwardActivation(QString socketPath, QByteArray request)
         co_await pause;
     }
     co_return false;
+}
+
+/// True when the open lock file is a regular file without an owner's line: empty, or a first
+/// line that is no process id (a crash cut the write short).
+bool holdsNoOwner(int fd)
+{
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    char head[32] = {};
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    if (got < 0)
+        return false;
+    qint64 pid = 0;
+    ssize_t i = 0;
+    for (; i < got && head[i] >= '0' && head[i] <= '9' && i < 19; ++i)
+        pid = pid * 10 + (head[i] - '0');
+    const bool lineEnds = i < got && head[i] == '\n';
+    return !(i > 0 && lineEnds && pid > 0);
+}
+
+/// Removes an empty or unreadable lock that no running process holds: what a crash between the
+/// lock file's creation and its first write leaves, and what QLockFile, which takes only a lock
+/// of a dead process id as stale (its stale time is 0 here), would keep for ever. A running owner
+/// holds a native lock on its file for as long as it runs, so a file nobody holds, and that stays
+/// without an owner's line for a moment, is free. Two starts never remove each other's fresh
+/// lock: the removal holds the ".rmlock" guard that QLockFile's own stale removal takes.
+QCoro::Task<bool> removeOrphanedLock(QString path)
+{
+    QLockFile removal(path + QStringLiteral(".rmlock"));
+    if (!removal.tryLock(0))
+        co_return false;
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        co_return false;
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (!holdsNoOwner(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        co_return false;
+    QTimer wait;
+    wait.setSingleShot(true);
+    wait.start(orphanPause);
+    co_await wait;
+    if (!holdsNoOwner(fd))
+        co_return false;
+    co_return ::unlink(native.constData()) == 0;
 }
 
 } // namespace
@@ -84,15 +147,50 @@ SingleInstance::~SingleInstance()
 }
 
 QCoro::Task<Result<std::unique_ptr<SingleInstance>>>
-SingleInstance::claim(std::string profileDirectory, std::optional<QUrl> link)
+SingleInstance::claim(std::string profileDirectory, std::optional<QUrl> link, LockFault fault)
 {
-    auto lock = std::make_unique<QLockFile>(lockPath(profileDirectory));
+    const QString path = lockPath(profileDirectory);
+    const std::string shownPath = path.toStdString();
+    if (fault) {
+        if (const auto error = fault(path)) {
+            if (error == std::errc::permission_denied ||
+                error == std::errc::operation_not_permitted ||
+                error == std::errc::read_only_file_system)
+                co_return Failure::permissionDenied(
+                    "the profile folder takes no lock file: " + shownPath + ": " + error.message());
+            co_return Failure::unknown("the profile cannot be locked: " + shownPath + ": " +
+                                       error.message());
+        }
+    }
+    // A link in the lock's place is never followed: whatever it points at is not ours to hold.
+    std::error_code statusError;
+    const auto status = std::filesystem::symlink_status(path.toStdString(), statusError);
+    if (!statusError && std::filesystem::exists(status) &&
+        !std::filesystem::is_regular_file(status))
+        co_return Failure::unsupportedOperation("the profile's lock file is not a regular file: " +
+                                                shownPath);
+
+    auto lock = std::make_unique<QLockFile>(path);
     // Only a lock whose process is gone is stale, however old it is.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        if (lock->error() != QLockFile::LockFailedError)
-            co_return Failure::permissionDenied("the profile cannot be locked: " +
-                                                lockPath(profileDirectory).toStdString());
+    bool locked = lock->tryLock(0);
+    if (!locked && lock->error() == QLockFile::LockFailedError) {
+        auto removing = removeOrphanedLock(path);
+        if (co_await std::move(removing)) {
+            logger().warning("The profile's lock was left without an owner; it is taken over");
+            locked = lock->tryLock(0);
+        }
+    }
+    if (!locked) {
+        switch (lock->error()) {
+        case QLockFile::PermissionError:
+            co_return Failure::permissionDenied("the profile folder takes no lock file: " +
+                                                shownPath);
+        case QLockFile::UnknownError:
+            co_return Failure::unknown("the profile cannot be locked: " + shownPath);
+        case QLockFile::NoError:
+        case QLockFile::LockFailedError: break;
+        }
         QByteArray request(activateRequest);
         if (link)
             request = linkRequestPrefix + link->toEncoded() + '\n';
@@ -116,6 +214,25 @@ SingleInstance::claim(std::string profileDirectory, std::optional<QUrl> link)
     }
     co_return std::unique_ptr<SingleInstance>(
         new SingleInstance(std::move(lock), std::move(server)));
+}
+
+StartupFailure SingleInstance::describeFailure(const Failure &failure,
+                                               const std::string &profileDirectory)
+{
+    StartupFailure described;
+    described.supportDirectory = profileDirectory;
+    described.details = ZavroLogger::redact(failure.toString());
+    switch (failure.kind()) {
+    case FailureKind::PermissionDenied:
+        described.cause = StartupFailureCause::DataFolderNotWritable;
+        break;
+    case FailureKind::UnsupportedOperation:
+        described.cause = StartupFailureCause::ProfileLockInvalid;
+        break;
+    case FailureKind::NotAvailable: described.cause = StartupFailureCause::ProfileInUse; break;
+    default: described.cause = StartupFailureCause::Other; break;
+    }
+    return described;
 }
 
 void SingleInstance::answer()

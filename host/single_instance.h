@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/bootstrap/startup_failure.h"
 #include "app/shared/services/deep_link_service.h"
 #include "core/result/result.h"
 
@@ -8,9 +9,11 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 class QLocalServer;
@@ -30,12 +33,24 @@ public:
     static QString lockPath(const std::string &profileDirectory);
     static QString socketPath(const std::string &profileDirectory);
 
+    /// The error creating the lock file meets before it is tried; none lets it be tried. A seam
+    /// for a profile folder that takes no file, which a process running as root never meets.
+    using LockFault = std::function<std::error_code(const QString &lockPath)>;
+
     /// Claims the profile: this process's claim when it is the first instance, none when a
-    /// running instance has taken the request to come forward (and to open `link`, when given). A
-    /// failure when neither works: the profile directory takes no lock, or the running instance
-    /// does not answer in time.
+    /// running instance has taken the request to come forward (and to open `link`, when given).
+    /// An empty or unreadable lock that no running process holds (left by a crash before its
+    /// first write) is taken over. A failure when neither works: `permissionDenied` when the
+    /// profile folder takes no lock file, `unsupportedOperation` when the lock is no regular file
+    /// (a link, which is never followed), `notAvailable` when a running instance holds the lock
+    /// and does not answer in time, `unknown` for anything else.
     static QCoro::Task<Result<std::unique_ptr<SingleInstance>>>
-    claim(std::string profileDirectory, std::optional<QUrl> link = std::nullopt);
+    claim(std::string profileDirectory, std::optional<QUrl> link = std::nullopt,
+          LockFault fault = {});
+
+    /// The failure window's account of a failed claim of `profileDirectory`.
+    static StartupFailure describeFailure(const Failure &failure,
+                                          const std::string &profileDirectory);
 
     ~SingleInstance() override;
 

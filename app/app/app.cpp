@@ -966,6 +966,13 @@ void App::startNoticePublishers()
                 parts->router->push(QStringLiteral("/settings/data"));
         });
     }
+    // A full disk met by any write leads to the storage page, where space can be freed.
+    if (p.failures) {
+        p.failures->setOpenStorage([parts = m_parts.get()] {
+            if (!parts->disposed)
+                parts->router->push(QStringLiteral("/storage"));
+        });
+    }
     p.budgetExceeded = p.locator.getIfRegistered<BudgetExceededNotifier>();
     if (p.budgetExceeded) {
         p.budgetExceeded->setOpenStorage([parts = m_parts.get()] {
@@ -986,6 +993,8 @@ void App::dispose()
         p.noticePublishers->dispose();
     if (p.budgetExceeded)
         p.budgetExceeded->setOpenStorage({});
+    if (p.failures)
+        p.failures->setOpenStorage({});
     if (p.deepLinks)
         p.deepLinks->dispose();
     p.updateAnnouncements.cancel();

@@ -2,6 +2,7 @@
 
 #include "app/bootstrap/app_init.h"
 #include "app/di/init_environment.h"
+#include "app/shared/services/desktop_diagnostics.h"
 #include "core/async/uncaught_error.h"
 #include "core/config/base_globals.h"
 #include "core/config/source_globals.h"
@@ -154,22 +155,35 @@ QCoro::Task<BootstrapOutcome> Bootstrap::run()
     }
     // Only a programming fault gets here: every step reports its failure as a value.
     m_errors.captureError(fault);
-    co_return BootstrapOutcome{BootstrapEnd::Failed, std::nullopt,
-                               describeStartupFailure(Failure::unknown(describeError(fault).text),
-                                                      supportDirectory(), databasePath())};
+    auto described = describeStartupFailure(Failure::unknown(describeError(fault).text),
+                                            supportDirectory(), databasePath());
+    stopServices();
+    co_return BootstrapOutcome{BootstrapEnd::Failed, std::nullopt, std::move(described)};
 }
 
 StartupFailure Bootstrap::failToOpen(const Failure &failure)
 {
     m_errors.captureError(std::make_exception_ptr(FailureException(failure)));
-    return describeStartupFailure(failure, supportDirectory(), databasePath());
+    auto described = describeStartupFailure(failure, supportDirectory(), databasePath());
+    stopServices();
+    return described;
 }
 
 BootstrapOutcome Bootstrap::failed(const Failure &failure)
 {
     m_errors.captureError(std::make_exception_ptr(FailureException(failure)));
-    return BootstrapOutcome{BootstrapEnd::Failed, std::nullopt,
-                            describeStartupFailure(failure, supportDirectory(), databasePath())};
+    auto described = describeStartupFailure(failure, supportDirectory(), databasePath());
+    stopServices();
+    return BootstrapOutcome{BootstrapEnd::Failed, std::nullopt, std::move(described)};
+}
+
+void Bootstrap::stopServices()
+{
+    // An App that says it could not start does nothing behind its failure window: the services
+    // the steps before the failure started (discovery, the release notes fetch, the box link, the
+    // update watcher) end with their registrations, whose disposal stops their timers, sockets
+    // and requests.
+    m_locator.reset();
 }
 
 std::optional<std::string> Bootstrap::supportDirectory() const
@@ -207,8 +221,12 @@ QCoro::Task<BootstrapOutcome> Bootstrap::steps()
                 {"environment", "production"}};
             write("info", "Application starting", &context);
         } else {
-            // Start-up goes on without its persistent log; the hub still has the records.
+            // Start-up goes on without its persistent log; the hub still has the records, and
+            // the about page tells the user that this run keeps none.
             m_errors.captureError(std::make_exception_ptr(FailureException(started.failure())));
+            m_locator.registerSingleton(std::make_shared<DiagnosticsLogUnavailable>(
+                DiagnosticsLogUnavailable{ZavroLogger::redact(
+                    started.failure().message().value_or(started.failure().toString()))}));
         }
 
         const auto free =

@@ -100,7 +100,8 @@ public:
 
     QCoro::Task<BootstrapOutcome> run();
     /// The host could not open the main window after a running start: reported as a start-up
-    /// error, and described for the failure window.
+    /// error, described for the failure window, and every service stopped as after a failed
+    /// start. The host disposes the App first.
     StartupFailure failToOpen(const Failure &failure);
 
     BootstrapErrorCapture &errors() { return m_errors; }
@@ -112,7 +113,11 @@ public:
 
 private:
     QCoro::Task<BootstrapOutcome> steps();
+    /// Reports the failure, describes it for the failure window and stops every service.
     BootstrapOutcome failed(const Failure &failure);
+    /// Disposes every registration of the locator, so that nothing runs behind the failure
+    /// window.
+    void stopServices();
     std::optional<std::string> supportDirectory() const;
     /// The database file, once the data layer's globals know it.
     std::optional<std::string> databasePath() const;

@@ -16,6 +16,10 @@ enum class StartupFailureCause {
     /// The database was written by a newer version of Zavro; it stays as it is until an update
     /// opens it.
     DatabaseNewer,
+    /// Another Zavro holds the profile and does not answer.
+    ProfileInUse,
+    /// Something other than a file stands where the profile's lock file belongs (a link).
+    ProfileLockInvalid,
     /// Anything else; the details say what.
     Other
 };

@@ -59,16 +59,21 @@ const QRegularExpression &credentialsPattern()
 {
     static const QRegularExpression &pattern = *new QRegularExpression(ecmaPattern(
         R"re(((?:["']?)(?:)re" + std::string(SecretRedactor::secretKeyWords()) +
-            R"re(|sdp|candidate|payload)(?:["']?)\s*[:=]\s*)(?:"[^"\r\n]*"|'[^'\r\n]*'|[^\s,}\r\n]+))re",
+            R"re(|sdp|candidate|payload|(?<![A-Za-z0-9]))re" +
+            std::string(SecretRedactor::wholeKeyWords()) +
+            R"re()(?:["']?)\s*(?:[:=]|%3[ADad])\s*)(?:"[^"\r\n]*"|'[^'\r\n]*'|[^\s,}\r\n]+))re",
         true));
     return pattern;
 }
 
-// Context keys are judged strictly: a secret's word anywhere in the key.
+// Context keys are judged strictly: a secret's word anywhere in the key, a PIN as a part of it.
 const QRegularExpression &sensitiveKeyPattern()
 {
-    static const QRegularExpression &pattern = *new QRegularExpression(ecmaPattern(
-        std::string(SecretRedactor::secretKeyWords()) + "|sdp|candidate|payload", true));
+    static const QRegularExpression &pattern = *new QRegularExpression(
+        ecmaPattern(std::string(SecretRedactor::secretKeyWords()) +
+                        "|sdp|candidate|payload|(?<![A-Za-z0-9])(?:" +
+                        std::string(SecretRedactor::wholeKeyWords()) + ")(?![A-Za-z0-9])",
+                    true));
     return pattern;
 }
 

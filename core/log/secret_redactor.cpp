@@ -17,7 +17,23 @@ namespace {
 // The words that make a key a secret's name when the key ends in one; the log sanitizer's strict
 // passes read the same words.
 constexpr std::string_view keyWords =
-    R"re(secret|password|passwd|passphrase|token|api[_-]?key|private[_-]?key|recorder[_-]key|guest[_-]key|authorization|cookie)re";
+    R"re(secret|password|passwd|passphrase|token|api[_ -]?key|private[_ -]?key|recorder[_-]key|guest[_-]key|authorization|cookie)re";
+
+// A short word that names a secret only as a whole key or as a key's last part ("pin",
+// "user_pin", "pin_code"), never inside a word ("spin", "pinned").
+constexpr std::string_view pinWord = R"re(pin(?:[_-]?code)?)re";
+
+// The key of a secret: one ending in a secret's word, also when a "key" part follows it
+// ("aws_secret_access_key"), or a whole-key word.
+std::string secretKey()
+{
+    return R"re([A-Za-z0-9_-]*(?:)re" + std::string(keyWords) +
+           R"re()(?:[A-Za-z0-9_-]*[_-]key)?|sdp|candidate|payload|(?:[A-Za-z0-9_-]*[_-])?)re" +
+           std::string(pinWord);
+}
+
+// Between a key and its value: ":" or "=", also percent-encoded as a form body writes them.
+constexpr std::string_view separator = R"re(\s*(?:[:=]|%3[ADad])\s*)re";
 
 // The quoted forms of a value: escaped inside a JSON string, JSON, single-quoted.
 constexpr std::string_view quotedValue =
@@ -25,7 +41,8 @@ constexpr std::string_view quotedValue =
 
 // A list or map value, three levels deep, whose quoted parts may hold brackets. The repeats are
 // possessive so that an unbalanced text costs linear time; one that does not balance within three
-// levels is masked to the end of its line.
+// levels, or that runs on past its closing bracket (where a plain value would not stop), is masked
+// to the end of its line, so that a second pass finds nothing more to mask.
 std::string bracketValue()
 {
     const std::string item =
@@ -33,23 +50,62 @@ std::string bracketValue()
     std::string level = "[\\[{]" + item + ")*+[\\]}]";
     for (int depth = 0; depth < 2; ++depth)
         level = "[\\[{]" + item + "|" + level + ")*+[\\]}]";
-    return level + R"re(|[\[{][^\r\n]*)re";
+    return level + R"re((?=[\s,;&}"'\\]|$)|[\[{][^\r\n]*)re";
 }
 
 // The patterns are never destroyed: a worker thread that logs while the process exits
 // must not meet a destroyed expression.
 
+// A key/value pair's value (group 5 inside it when it is a list or map); one already masked is
+// no value.
+std::string pairValue()
+{
+    return R"re(((?!\[REDACTED\])()re" + bracketValue() + ")|" + std::string(quotedValue) +
+           R"re(|(?:Bearer|Basic)\s+[^\s,;"'}\\]+|[^\s,;&}"'\\]+))re";
+}
+
 // Key/value pairs: optional escaped or plain quote, the key, the separator, the value (group 5
 // when it is a list or map). The value keeps its quoting so that a JSON text stays valid JSON.
 const QRegularExpression &pairPattern()
 {
+    static const QRegularExpression &pattern = *new QRegularExpression(
+        ecmaPattern(R"re((?<![A-Za-z0-9_-])(\\?["']?)()re" + secretKey() + R"re()(\\?["']?)re" +
+                        std::string(separator) + ")" + pairValue(),
+                    true));
+    return pattern;
+}
+
+// A quoted key that JSON wrote with escapes ("pass\u0077ord"), with its separator and value in
+// the groups of `pairPattern`; whether the key names a secret is decided once it is read.
+const QRegularExpression &escapedKeyPairPattern()
+{
     static const QRegularExpression &pattern = *new QRegularExpression(ecmaPattern(
-        R"re((?<![A-Za-z0-9_-])(\\?["']?)([A-Za-z0-9_-]*(?:)re" + std::string(keyWords) +
-            R"re()|sdp|candidate|payload)(\\?["']?\s*[:=]\s*)((?!\[REDACTED\])()re" +
-            bracketValue() + ")|" + std::string(quotedValue) +
-            R"re(|(?:Bearer|Basic)\s+[^\s,;"'}\\]+|[^\s,;&}"'\\]+))re",
+        R"re((?<![A-Za-z0-9_-])(\\?")((?:[A-Za-z0-9_-]|\\{1,2}u00[0-9A-Fa-f]{2})*\\{1,2}u00[0-9A-Fa-f]{2}(?:[A-Za-z0-9_-]|\\{1,2}u00[0-9A-Fa-f]{2})*)(\\?"\s*:\s*))re" +
+            pairValue(),
         true));
     return pattern;
+}
+
+const QRegularExpression &escapeInKeyPattern()
+{
+    static const QRegularExpression &pattern =
+        *new QRegularExpression(ecmaPattern(R"re(\\{1,2}u00([0-9A-Fa-f]{2}))re"));
+    return pattern;
+}
+
+const QRegularExpression &wholeSecretKeyPattern()
+{
+    static const QRegularExpression &pattern =
+        *new QRegularExpression(ecmaPattern("^(?:" + secretKey() + ")$", true));
+    return pattern;
+}
+
+// The key as JSON reads it: each "\u00XX" escape becomes its character.
+QString unescapedKey(const QString &key)
+{
+    return replaceEach(key, escapeInKeyPattern(), [](const QRegularExpressionMatch &m) {
+        return QString(QChar(m.captured(1).toUShort(nullptr, 16)));
+    });
 }
 
 // An authorization header's value is a scheme word and a credential that may run on with
@@ -250,6 +306,15 @@ QString SecretRedactor::text(const QString &input)
     out = replaceEach(out, cookieHeaderPattern(), maskAfterFirst, &incomplete);
     out = redactUrls(out, &incomplete);
     out = replaceEach(
+        out, escapedKeyPairPattern(),
+        [](const QRegularExpressionMatch &m) {
+            if (!wholeSecretKeyPattern().match(unescapedKey(m.captured(2))).hasMatch())
+                return m.captured(0);
+            return m.captured(1) + m.captured(2) + m.captured(3) +
+                   maskedValue(m.captured(4), m.captured(1), m.capturedLength(5) > 0);
+        },
+        &incomplete);
+    out = replaceEach(
         out, pairPattern(),
         [](const QRegularExpressionMatch &m) {
             return m.captured(1) + m.captured(2) + m.captured(3) +
@@ -356,12 +421,19 @@ bool SecretRedactor::isSensitiveName(std::string_view name)
     return normalised.find("secret") != std::string::npos ||
            normalised.find("password") != std::string::npos ||
            normalised.find("passphrase") != std::string::npos ||
-           normalised.find("passwd") != std::string::npos || normalised.ends_with("_token");
+           normalised.find("passwd") != std::string::npos || normalised.ends_with("_token") ||
+           normalised == "pin" || normalised.ends_with("_pin") || normalised == "pincode" ||
+           normalised.ends_with("pin_code");
 }
 
 std::string_view SecretRedactor::secretKeyWords()
 {
     return keyWords;
+}
+
+std::string_view SecretRedactor::wholeKeyWords()
+{
+    return pinWord;
 }
 
 QString SecretRedactor::leftUnits(const QString &text, qsizetype length)

@@ -46,13 +46,17 @@ public:
     /// word.
     static nlohmann::ordered_json headers(const nlohmann::ordered_json &headers);
     /// Lower-cased with "-" read as "_": one of the known secret names, or containing "secret",
-    /// "password", "passwd" or "passphrase", or ending with "_token".
+    /// "password", "passwd" or "passphrase", or ending with "_token", or a PIN ("pin",
+    /// "pin_code", ending with "_pin").
     static bool isSensitiveName(std::string_view name);
 
     /// The words whose key ends in one names a secret, as a pattern alternation (ECMAScript
     /// syntax, for `ecmaPattern` with case-insensitivity); the log sanitizer's stricter passes use
     /// the same words.
     static std::string_view secretKeyWords();
+    /// The short secret names that count only as a whole key or a key's last part ("pin"), as
+    /// a pattern alternation like `secretKeyWords`.
+    static std::string_view wholeKeyWords();
     /// The first `length` UTF-16 code units; a surrogate pair is never split, its first half goes.
     static QString leftUnits(const QString &text, qsizetype length);
     /// `text` with every run of `minTokenRunLength` or more token characters (letters, digits and

@@ -22,6 +22,10 @@ Page {
             return qsTr("Zavro cannot write to its data folder")
         case StartupFailureCubit.DatabaseNewer:
             return qsTr("The local database comes from a newer version of Zavro")
+        case StartupFailureCubit.ProfileInUse:
+            return qsTr("Zavro already runs on this profile but does not answer")
+        case StartupFailureCubit.ProfileLockInvalid:
+            return qsTr("The profile's lock file is not a file")
         default:
             return qsTr("Zavro could not start")
         }
@@ -34,6 +38,10 @@ Page {
             return qsTr("Zavro saves its data in the profile folder, but nothing can be written there. Check that the folder exists, that your user may write to it and that the disk is not read-only, then start Zavro again.")
         case StartupFailureCubit.DatabaseNewer:
             return qsTr("A newer version of Zavro has used this profile, and this version cannot read its database. Install the newer version to carry on; the database stays as it is.")
+        case StartupFailureCubit.ProfileInUse:
+            return qsTr("Another Zavro holds this profile and did not come forward when asked. Quit it, or end its process if it hangs, then start Zavro again. If no other Zavro runs, delete the file zavro.lock in the profile folder and start again.")
+        case StartupFailureCubit.ProfileLockInvalid:
+            return qsTr("Zavro marks the profile it runs on with the file zavro.lock in the profile folder. A link or a folder stands in its place, and Zavro does not follow it. Delete zavro.lock in the profile folder below, then start Zavro again.")
         default:
             return qsTr("An unexpected error stopped the start. Copy the details and send them to support; the log in the profile folder names the reason.")
         }

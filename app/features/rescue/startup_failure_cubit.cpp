@@ -32,6 +32,8 @@ StartupFailureCubit::Cause StartupFailureCubit::cause() const
     case StartupFailureCause::DatabaseUnreadable: return Cause::DatabaseUnreadable;
     case StartupFailureCause::DataFolderNotWritable: return Cause::DataFolderNotWritable;
     case StartupFailureCause::DatabaseNewer: return Cause::DatabaseNewer;
+    case StartupFailureCause::ProfileInUse: return Cause::ProfileInUse;
+    case StartupFailureCause::ProfileLockInvalid: return Cause::ProfileLockInvalid;
     case StartupFailureCause::Other: return Cause::Other;
     }
     return Cause::Other;

@@ -55,7 +55,14 @@ class StartupFailureCubit : public Cubit<StartupFailureState>
     Q_PROPERTY(bool copied READ copied NOTIFY stateChanged)
 
 public:
-    enum class Cause { DatabaseUnreadable, DataFolderNotWritable, DatabaseNewer, Other };
+    enum class Cause {
+        DatabaseUnreadable,
+        DataFolderNotWritable,
+        DatabaseNewer,
+        ProfileInUse,
+        ProfileLockInvalid,
+        Other
+    };
     Q_ENUM(Cause)
 
     using Seams = StartupFailureSeams;

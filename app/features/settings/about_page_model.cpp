@@ -90,6 +90,8 @@ AboutPageServices AboutPageServices::from(App &app)
             map(contexts->watch(), [](const PermissionContext &c) { return allowsDebugLogs(c); });
     }
     services.diagnostics = locator.isRegistered<DesktopDiagnostics>();
+    if (const auto unavailable = optionalService<DiagnosticsLogUnavailable>(locator))
+        services.logUnavailable = unavailable->reason;
     if (auto globals = optionalService<AppGlobals>(locator)) {
         try {
             const auto appDir = globals->appDir();

@@ -34,6 +34,8 @@ struct AboutPageServices
     Stream<bool> viewDebugLogs;
     /// Whether the desktop diagnostics exist (the persistent log writer runs).
     bool diagnostics = false;
+    /// Why this run keeps no persistent log, when it could not be opened.
+    std::optional<std::string> logUnavailable;
     /// Starts the App's update flow; its result is the launcher's to log.
     std::function<void()> openUpdateFlow;
     /// Hands a safe copy of the database to the platform's share sheet; the failure's text when
@@ -58,6 +60,10 @@ class AboutPageModel : public QObject
     Q_PROPERTY(QString recorderVersion READ recorderVersion NOTIFY changed)
     Q_PROPERTY(bool showsDeveloperEntries READ showsDeveloperEntries NOTIFY changed)
     Q_PROPERTY(bool showsDiagnostics READ showsDiagnostics CONSTANT)
+    /// The persistent log could not be opened: the diagnostics section is a notice instead.
+    Q_PROPERTY(bool logUnavailable READ logUnavailable CONSTANT)
+    /// Its reason, redacted; "" when the log runs.
+    Q_PROPERTY(QString logUnavailableReason READ logUnavailableReason CONSTANT)
     /// The failure of the last database share, "" while none.
     Q_PROPERTY(QString shareFailure READ shareFailure NOTIFY changed)
 public:
@@ -69,6 +75,11 @@ public:
     QString recorderVersion() const;
     bool showsDeveloperEntries() const { return m_developer; }
     bool showsDiagnostics() const { return m_services.diagnostics; }
+    bool logUnavailable() const { return m_services.logUnavailable.has_value(); }
+    QString logUnavailableReason() const
+    {
+        return QString::fromStdString(m_services.logUnavailable.value_or(""));
+    }
     QString shareFailure() const { return m_shareFailure; }
 
     Q_INVOKABLE void openUpdateFlow();

@@ -26,7 +26,8 @@ FailurePresentation::~FailurePresentation()
 
 AppNoticeSpec FailurePresentation::failureNotice(const Failure &failure,
                                                  const AppLocalizations &l10n,
-                                                 std::function<void()> onDetails)
+                                                 std::function<void()> onDetails,
+                                                 std::function<void()> onOpenStorage)
 {
     AppNoticeSpec spec;
     spec.id = std::string{"failure-"} + failure.kindName();
@@ -34,6 +35,17 @@ AppNoticeSpec FailurePresentation::failureNotice(const Failure &failure,
     spec.variant = AppNoticeVariant::Error;
     spec.icon = AppNoticeIcon::ErrorOutline;
     spec.source = AppNoticeSource::Direct;
+    if (isStorageFull(failure)) {
+        // What helps is room on the disk, not the engine's details.
+        spec.icon = AppNoticeIcon::Storage;
+        if (onOpenStorage) {
+            spec.actionLabel = l10n.translate("StorageBudgetNotices", "Open storage").toStdString();
+            spec.actionKey = "shared.failure_notice.open_storage";
+            spec.onAction = onOpenStorage;
+            spec.onTap = std::move(onOpenStorage);
+        }
+        return spec;
+    }
     if (failure.message()) {
         spec.actionLabel = l10n.translate("FailureTexts", "Details").toStdString();
         spec.actionKey = "shared.failure_dialog.details_button";
@@ -64,10 +76,19 @@ void FailurePresentation::showFailureSnackBar(const Failure &failure)
     if (!l10n)
         return;
     QPointer<FailurePresentation> self(this);
-    m_centre->upsert(failureNotice(failure, *l10n, [self, failure] {
-        if (self)
-            self->m_tasks.start(self->showFailureDialog(failure));
-    }));
+    std::function<void()> openStorage;
+    if (m_openStorage)
+        openStorage = [self] {
+            if (self && self->m_openStorage)
+                self->m_openStorage();
+        };
+    m_centre->upsert(failureNotice(
+        failure, *l10n,
+        [self, failure] {
+            if (self)
+                self->m_tasks.start(self->showFailureDialog(failure));
+        },
+        std::move(openStorage)));
 }
 
 QCoro::Task<std::optional<bool>> FailurePresentation::showFailureDialog(Failure failure)
@@ -86,6 +107,11 @@ QCoro::Task<std::optional<bool>> FailurePresentation::showFailureDialog(Failure 
     Q_EMIT dialogChanged();
     auto result = co_await SharedOutcome<std::optional<bool>>::wait(pending);
     co_return result;
+}
+
+void FailurePresentation::setOpenStorage(std::function<void()> openStorage)
+{
+    m_openStorage = std::move(openStorage);
 }
 
 void FailurePresentation::closeDialog(bool result)

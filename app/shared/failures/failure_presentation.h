@@ -38,13 +38,18 @@ public:
                         std::shared_ptr<RootViewLocalizations> rootView, QObject *parent = nullptr);
     ~FailurePresentation() override;
 
-    /// The notice of `failure`; `onDetails` opens its dialog.
+    /// The notice of `failure`; `onDetails` opens its dialog. A full disk has no details to
+    /// show: its notice offers `onOpenStorage` (the storage page) instead, when given.
     static AppNoticeSpec failureNotice(const Failure &failure, const AppLocalizations &l10n,
-                                       std::function<void()> onDetails);
+                                       std::function<void()> onDetails,
+                                       std::function<void()> onOpenStorage = {});
     /// The support data as "{key: value, ...}"; empty when the failure has none.
     static std::string supportDataText(const Failure &failure);
 
     void showFailureSnackBar(const Failure &failure);
+    /// How a full disk's notice opens the storage page; set by the App while it shows pages,
+    /// empty otherwise (the notice then has no action).
+    void setOpenStorage(std::function<void()> openStorage);
     /// Opens the failure dialog (replacing one that is open, which ends with none) and ends with
     /// false for "Back" or none when dismissed; at once with none without a root view.
     QCoro::Task<std::optional<bool>> showFailureDialog(Failure failure);
@@ -66,6 +71,7 @@ private:
     std::shared_ptr<AppNoticeCenter> m_centre;
     std::shared_ptr<RootViewLocalizations> m_rootView;
     std::shared_ptr<SharedOutcome<std::optional<bool>>> m_pending;
+    std::function<void()> m_openStorage;
     bool m_dialogOpen = false;
     QString m_title;
     QString m_details;

@@ -1,6 +1,7 @@
 #include "app/shared/failures/failure_texts.h"
 
 #include "app/shared/l10n/app_localizations.h"
+#include "data/services/zavro_db/db_failure.h"
 
 #include <QString>
 
@@ -68,6 +69,10 @@ QString liveStreamText(LiveStreamUnavailableReason reason, const AppLocalization
 
 QString standardText(const Failure &failure, const AppLocalizations &l10n)
 {
+    // A full disk under the database carries the engine's own words and codes, which say nothing
+    // to the user; it reads as the full disk it is.
+    if (isDiskFull(failure))
+        return l10n.translate("FailureTexts", "Storage full");
     switch (failure.kind()) {
     case FailureKind::ScenePlaybackUnavailable:
         if (const auto *details = failure.detailsAs<ScenePlaybackUnavailableDetails>())
@@ -136,9 +141,14 @@ std::string standardMessage(const Failure &failure, const AppLocalizations &l10n
     return standardText(failure, l10n).toStdString();
 }
 
+bool isStorageFull(const Failure &failure)
+{
+    return isDiskFull(failure) || failure.kind() == FailureKind::DiskNearFull;
+}
+
 std::string failureMessage(const Failure &failure, const AppLocalizations &l10n)
 {
-    if (failure.message())
+    if (failure.message() && !isDiskFull(failure))
         return *failure.message();
     return standardMessage(failure, l10n);
 }

@@ -21,6 +21,14 @@ namespace zavro {
 class PersistentLogWriter;
 class TimerSource;
 
+/// Registered by start-up when the persistent log could not be opened: this run keeps no log on
+/// disk, there are no desktop diagnostics, and the about page says so with the reason.
+struct DiagnosticsLogUnavailable
+{
+    /// The writer's failure, redacted.
+    std::string reason;
+};
+
 /// The persistent log as the desktop diagnostics use it; `persistentDiagnosticsLog` is the real
 /// one, tests hand in their own.
 class DiagnosticsLog

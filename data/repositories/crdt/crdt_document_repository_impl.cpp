@@ -1,5 +1,6 @@
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 
+#include "core/format/utf8.h"
 #include "core/json/bounded_json.h"
 #include "crdt/document/document_limits.h"
 #include "crdt/operations/apply_crdt_operation.h"
@@ -59,6 +60,52 @@ DocumentEdit replacingWith(CrdtDocument document)
                const std::optional<CrdtDocument> &) mutable -> Result<std::optional<CrdtDocument>> {
         return std::optional<CrdtDocument>{std::move(document)};
     };
+}
+
+/// `text` with every byte outside printable ASCII written as "\xNN", for a failure's message.
+std::string escapedBytes(std::string_view text)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f) {
+            out += c;
+        } else {
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 0xf];
+        }
+    }
+    return out;
+}
+
+/// Ids leave the device as JSON text, which holds no invalid UTF-8: such an id would reach the
+/// cloud and the peers with replacement characters in it, as another document that never matches
+/// the stored one again. It is refused before anything is written.
+std::optional<Failure> refusedId(const char *field, std::string_view id)
+{
+    if (isValidUtf8(id))
+        return std::nullopt;
+    return Failure::validation({{field, {"not valid UTF-8"}}},
+                               std::string("The document's ") + field +
+                                   " is not valid UTF-8: " + escapedBytes(id));
+}
+
+std::optional<Failure> refusedIds(const CrdtDocument &document)
+{
+    if (auto refused = refusedId("id", document.id))
+        return refused;
+    if (auto refused = refusedId("type", document.type))
+        return refused;
+    const auto &meta = document.meta;
+    if (auto refused = refusedId("entity_id", meta.entityId.value_or("")))
+        return refused;
+    if (auto refused = refusedId("owner_id", meta.ownerId))
+        return refused;
+    if (auto refused = refusedId("parent_document_id", meta.parentDocumentId.value_or("")))
+        return refused;
+    return refusedId("parent_map", meta.parentMap.value_or(""));
 }
 
 /// What one local write works with on the database thread.
@@ -229,6 +276,8 @@ IngressWriteBuffer::Loader CrdtDocumentRepositoryImpl::loaderFor(DbExecutor &exe
 
 QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::upsertDocument(CrdtDocument document)
 {
+    if (auto refused = refusedIds(document))
+        co_return *refused;
     std::string id = document.id;
     co_return co_await writeLocal(m_dao.db(), nullptr, std::move(id),
                                   replacingWith(std::move(document)));
@@ -237,6 +286,8 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::upsertDocument(CrdtDocumen
 QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::upsertDocument(IngressContext &ingress,
                                                                      CrdtDocument document)
 {
+    if (auto refused = refusedIds(document))
+        co_return *refused;
     std::string id = document.id;
     co_return co_await writeLocal(*ingress.executor, ingress.buffer, std::move(id),
                                   replacingWith(std::move(document)));
@@ -252,6 +303,8 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::writeLocal(DbExecutor &exe
                                                                  IngressWriteBuffer *buffer,
                                                                  std::string id, DocumentEdit edit)
 {
+    if (auto refused = refusedId("id", id))
+        co_return *refused;
     InFlight inFlight(m_localWritesInFlight);
     std::optional<LocalWriteGate::Entry> gated;
     if (m_gate)

@@ -164,24 +164,44 @@ int DbConnection::systemErrno() const
 
 void DbConnection::beginSavepoint()
 {
-    execute("SAVEPOINT zavro_sp_" + std::to_string(m_depth + 1));
+    // The outermost level takes the write lock at once, through the busy handler: a deferred
+    // transaction that has read and then writes upgrades its lock without waiting (SQLite
+    // answers "database is locked" at once to avoid a deadlock), so a second process on the file
+    // made such writes fail. Inner levels, and a level inside a transaction begun by hand, are
+    // savepoints.
+    if (m_depth == 0 && sqlite3_get_autocommit(m_database->getHandle())) {
+        execute("BEGIN IMMEDIATE");
+        m_outerTransaction = true;
+    } else {
+        execute("SAVEPOINT zavro_sp_" + std::to_string(m_depth + 1));
+        if (m_depth == 0)
+            m_outerTransaction = false;
+    }
     ++m_depth;
 }
 
 void DbConnection::releaseSavepoint()
 {
-    execute("RELEASE zavro_sp_" + std::to_string(m_depth));
+    if (m_depth == 1 && m_outerTransaction)
+        execute("COMMIT");
+    else
+        execute("RELEASE zavro_sp_" + std::to_string(m_depth));
     --m_depth;
 }
 
 void DbConnection::rollbackSavepoint()
 {
     const auto name = "zavro_sp_" + std::to_string(m_depth);
+    const bool outer = m_depth == 1 && m_outerTransaction;
     --m_depth;
     // After an error that made SQLite roll back the whole transaction (a full disk, an I/O
     // error) the savepoint is gone; there is nothing left to undo.
     if (sqlite3_get_autocommit(m_database->getHandle()))
         return;
+    if (outer) {
+        execute("ROLLBACK");
+        return;
+    }
     execute("ROLLBACK TO " + name);
     execute("RELEASE " + name);
 }

@@ -42,7 +42,9 @@ public:
     /// The system error (errno) of the last failed call, for telling a full disk apart.
     int systemErrno() const;
 
-    /// Nesting: the first savepoint opens a transaction, inner ones undo only their own work.
+    /// Nesting: the first level opens a transaction that holds the write lock from its start
+    /// (waiting for another connection's through the busy handler); inner levels are savepoints
+    /// that undo only their own work.
     void beginSavepoint();
     void releaseSavepoint();
     /// Undoes the innermost savepoint's work and ends it.
@@ -56,6 +58,9 @@ private:
     std::unique_ptr<SQLite::Database> m_database;
     std::unordered_map<std::string, sqlite3_stmt *> m_statements;
     int m_depth = 0;
+    /// The outermost level is a transaction of its own (not a savepoint inside one begun by
+    /// hand).
+    bool m_outerTransaction = false;
 };
 
 } // namespace zavro

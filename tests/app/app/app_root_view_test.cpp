@@ -12,6 +12,7 @@
 #include "core/config/app_config.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/in_memory_key_value_store.h"
+#include "data/services/zavro_db/db_failure.h"
 #include "domain/features/app_update/app_update_watcher.h"
 #include "domain/features/entities/watch_listed_sessions_use_case.h"
 #include "domain/features/permissions/permission_context_source.h"
@@ -303,6 +304,45 @@ TEST_F(AppRootViewTest, AFailureNotificationShowsItsCardWhoseDetailsOpenTheFailu
         // The action removed the notice; the dialog leaves nothing behind on screen.
         EXPECT_TRUE(runUntil([&] { return !shows("app-notice-failure-NetworkFailure"); }));
         QTest::qWait(300);
+    }
+}
+
+TEST_F(AppRootViewTest, AFullDiskReadsAsStorageFullAndItsNoticeOpensTheStoragePage)
+{
+    becomeReady();
+    const auto home = m_app->router()->location();
+    struct Case
+    {
+        AppLanguage language;
+        const char *suffix;
+        const char *message;
+        const char *action;
+    };
+    for (const auto &c : {Case{AppLanguage::De, "de", "Speicher voll", "Speicher öffnen"},
+                          Case{AppLanguage::En, "en", "Storage full", "Open storage"}}) {
+        SCOPED_TRACE(c.suffix);
+        setLanguageAndTheme(c.language, ThemeMode::Light);
+        // What the database thread hands back when SQLite meets a full disk (SQLITE_FULL).
+        const auto failure = databaseFailure(13, 13, 0, "database or disk is full");
+        notify(FailureNotification(failure));
+        const char *card = "app-notice-failure-UnknownFailure";
+        ASSERT_TRUE(runUntil([&] { return shows(card); }));
+        EXPECT_EQ(item("app-notice-failure-UnknownFailure.message")->property("text").toString(),
+                  QString::fromUtf8(c.message));
+        // Neither the engine's words nor its codes: no details to open.
+        EXPECT_FALSE(shows("shared.failure_dialog.details_button"));
+        ASSERT_TRUE(shows("shared.failure_notice.open_storage"));
+        EXPECT_EQ(item("shared.failure_notice.open_storage")->property("text").toString(),
+                  QString::fromUtf8(c.action));
+        drawn();
+        screenshot(QStringLiteral("app_notice_disk_full_") + c.suffix);
+
+        click("shared.failure_notice.open_storage");
+        ASSERT_TRUE(runUntil([&] { return m_app->router()->location() == "/storage"; }))
+            << m_app->router()->location().toStdString();
+        EXPECT_TRUE(runUntil([&] { return !shows(card); }));
+        m_app->router()->go(home);
+        ASSERT_TRUE(runUntil([&] { return m_app->router()->location() == home; }));
     }
 }
 

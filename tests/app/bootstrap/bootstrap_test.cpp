@@ -4,6 +4,7 @@
 #include "app/bootstrap/entry_points.h"
 #include "app/di/init_environment.h"
 #include "app/features/rescue/splash_rescue_cubit.h"
+#include "app/shared/services/desktop_diagnostics.h"
 #include "core/async/uncaught_error.h"
 #include "core/config/app_config.h"
 #include "core/disk/boot_recovery_log.h"
@@ -16,17 +17,23 @@
 #include "core/platform/in_memory_secure_store.h"
 #include "core/result/failure.h"
 #include "data/services/zavro_db/db_failure.h"
+#include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "tests/fakes/fake_box_discovery.h"
+#include "tests/fakes/fake_box_sync.h"
+#include "tests/fakes/fake_http_peer.h"
 #include "tests/support/run_task.h"
 
 #include <SQLiteCpp/Database.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -71,6 +78,16 @@ Failure diskFullDatabaseFailure()
     return databaseFailure(13, 13, 0, "database or disk is full");
 }
 
+/// The App's whole initialisation, then a step after it that fails: every service has started.
+QCoro::Task<Result<void>> initThenFail(ServiceLocator &locator, InitEnvironment environment)
+{
+    auto initialising = initDependencies(locator, std::move(environment));
+    auto initialised = co_await std::move(initialising);
+    if (!initialised)
+        co_return initialised;
+    co_return Failure::unknown("a late start-up step failed");
+}
+
 using InitStep =
     std::function<QCoro::Task<Result<void>>(ServiceLocator &, std::optional<std::string>)>;
 
@@ -94,7 +111,7 @@ protected:
         s.startLogWriter = [](std::string, std::function<void(const std::string &)>) {
             return noLogWriter();
         };
-        s.config = [] { return Result<AppConfig>(AppConfig{}); };
+        s.config = [this] { return Result<AppConfig>(m_config); };
         s.init = [this](ServiceLocator &locator, std::optional<std::string> directory) {
             ++m_initRuns;
             return m_init(locator, std::move(directory));
@@ -121,6 +138,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    AppConfig m_config;
     bool m_hasSupportDirectory = true;
     std::optional<std::int64_t> m_freeBytes;
     InitStep m_init = [](ServiceLocator &, std::optional<std::string>) { return succeed(); };
@@ -184,8 +202,9 @@ TEST_F(BootstrapTest, StartUpEndsInOneOfFourStates)
         EXPECT_EQ(m_rescue ? std::optional(m_rescue->reason) : std::nullopt, c.rescue);
         // Only the failed end explains itself in the failure window.
         EXPECT_EQ(m_outcome.failure.has_value(), c.end == BootstrapEnd::Failed);
-        // Without configuration no service is initialised on the pre-flight road.
-        EXPECT_EQ(m_locator.isRegistered<AppConfig>(), c.initRan);
+        // Without configuration no service is initialised on the pre-flight road, and a failed
+        // start keeps none of what it registered.
+        EXPECT_EQ(m_locator.isRegistered<AppConfig>(), c.initRan && c.end != BootstrapEnd::Failed);
     }
 }
 
@@ -229,6 +248,79 @@ TEST_F(BootstrapTest, ADatabaseThatFillsUpDuringInitLeadsToTheRescueScreenWithIt
     EXPECT_TRUE(rescue.initDiskFull());
     ASSERT_EQ(rescue.actions()->rows().size(), 3u);
     EXPECT_EQ(rescue.actions()->rows()[2].kind, RescueActionKind::Reset);
+}
+
+TEST_F(BootstrapTest, AFailedStartStopsItsServicesAndNothingGoesOnTheNetworkAfterwards)
+{
+    struct Case
+    {
+        const char *name;
+        bool damagedDatabase;
+    };
+    for (const auto &c : {Case{"the database is damaged", true},
+                          Case{"a late step fails once everything started", false}}) {
+        SCOPED_TRACE(c.name);
+        // Every peer is a fake on loopback: the cloud (release notes, update feed, sign-in) and
+        // a box that discovery will report after the failure.
+        FakeHttpPeer cloud;
+        FakeBoxSync box;
+        m_config = AppConfig{};
+        for (auto *url :
+             {&m_config.apiBaseUrl, &m_config.shortLinkBaseUrl, &m_config.landingBaseUrl,
+              &m_config.identityBaseUrl, &m_config.recorderCloudBaseUrl, &m_config.relayBaseUrl,
+              &m_config.objectStorageBaseUrl})
+            *url = cloud.baseUrl();
+        m_config.releaseManifestUrl = cloud.baseUrl() + "/release-manifest.json";
+        m_bootstrap.reset();
+        m_locator.reset();
+        m_dir = QTemporaryDir();
+        if (c.damagedDatabase) {
+            std::ofstream garbage(support() + "/zavro_db.sqlite", std::ios::binary);
+            garbage << std::string(8192, '\x5a');
+        }
+        auto discovery = std::make_shared<FakeBoxDiscovery>();
+        m_init = [discovery, damaged = c.damagedDatabase](ServiceLocator &locator,
+                                                          std::optional<std::string> support) {
+            InitEnvironment environment;
+            environment.appDir = *support;
+            environment.openKeyValueStore = []() -> QCoro::Task<std::shared_ptr<KeyValueStore>> {
+                co_return std::make_shared<InMemoryKeyValueStore>();
+            };
+            environment.openSecureStore = [] { return std::make_shared<InMemorySecureStore>(); };
+            environment.openDatabase = [](const std::string &path) {
+                return std::make_shared<ZavroDb>(path, appSchemaMigration());
+            };
+            locator.registerSingleton<BoxDiscoverySource>(discovery);
+            if (damaged)
+                return initDependencies(locator, std::move(environment));
+            return initThenFail(locator, std::move(environment));
+        };
+        ASSERT_EQ(start(), BootstrapEnd::Failed);
+        EXPECT_FALSE(discovery->rounds.hasListener()) << "nothing follows discovery any more";
+
+        // Discovery reports a box, time passes: the box hears no hello and the cloud nothing new.
+        const int cloudRequests = cloud.totalRequests();
+        RecorderHealth health;
+        health.recorderBaseUrl = box.baseUrl();
+        health.recorderId = "box_1";
+        health.version = "2.1";
+        discovery->found(health);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 1500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(box.count(FakeBoxSync::hello), 0);
+        EXPECT_EQ(cloud.totalRequests(), cloudRequests);
+    }
+}
+
+TEST_F(BootstrapTest, ALogWriterThatDoesNotStartLeavesItsReasonForTheAboutPage)
+{
+    // This fixture's writer never starts.
+    EXPECT_EQ(start(), BootstrapEnd::Running);
+    const auto unavailable = m_locator.getIfRegistered<DiagnosticsLogUnavailable>();
+    ASSERT_TRUE(unavailable);
+    EXPECT_EQ(unavailable->reason, "no log writer in this test");
 }
 
 TEST_F(BootstrapTest, AFullDiskWithoutSupportDirectoryFailsTheStart)

@@ -213,6 +213,11 @@ TEST(SecretRedactor, RedactingARedactedTextChangesNothing)
         "\t",
         "\u2028",
         "%",
+        "pin",
+        "%3D",
+        "\\u0077",
+        "api key",
+        "_access_key",
     };
     std::mt19937 random(777);
     std::uniform_int_distribution<std::size_t> pick(0, fragments.size() - 1);
@@ -377,6 +382,68 @@ TEST(Redaction, EveryPassMasksEveryKindOfSecretWithOneRuleSet)
     EXPECT_EQ(parsed["n"], 1);
     EXPECT_EQ(SecretRedactor::text("GET https://ann:pw@box.local/x?code=c1&page=2"),
               "GET https://[REDACTED]@box.local/x?code=[REDACTED]&page=2");
+}
+
+TEST(Redaction, EveryPassMasksKeysWrittenWithEscapesEncodingsBlanksOrAKeyPartAfterTheWord)
+{
+    struct Case
+    {
+        const char *name;
+        std::string input;
+        std::string secret;
+    };
+    const Case cases[] = {
+        {"a JSON key written with an escape", R"({"pass\u0077ord":"Pw9secretA","n":1})",
+         "Pw9secretA"},
+        {"an escaped JSON key inside a quoted text", R"(body "{\"t\u006Fken\":\"Tk9secretB\"}")",
+         "Tk9secretB"},
+        {"every letter escaped", R"({"\u0070\u0069\u006e": "Pn9secretC"})", "Pn9secretC"},
+        {"a PIN", "unlock pin=4711 for the box", "4711"},
+        {"a PIN code as JSON", R"({"pin_code": "0815", "n": 1})", "0815"},
+        {"a PIN as a key's last part", "admin_pin: 9031", "9031"},
+        {"a percent-encoded form body", "body password%3DPw9secretD%26user%3Dann", "Pw9secretD"},
+        {"a percent-encoded colon", "header x-api-key%3aAk9secretE", "Ak9secretE"},
+        {"a key with a blank", "api key: Ak9secretF", "Ak9secretF"},
+        {"a key with a blank in JSON", R"({"api key": "Ak9secretG"})", "Ak9secretG"},
+        {"a key part after the word", "aws_secret_access_key = Aw9secretH", "Aw9secretH"},
+        {"a key part after the word in JSON", R"({"aws_secret_access_key":"Aw9secretI"})",
+         "Aw9secretI"},
+    };
+    const auto passes = everyPass();
+    for (const auto &c : cases) {
+        for (const auto &pass : passes) {
+            SCOPED_TRACE(std::string(pass.name) + ", " + c.name + ": " + c.input);
+            const std::string out = pass.apply(c.input);
+            EXPECT_EQ(out.find(c.secret), std::string::npos) << out;
+        }
+    }
+
+    // A second pass changes nothing.
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        const auto once = SecretRedactor::text(c.input);
+        EXPECT_EQ(SecretRedactor::text(once), once);
+        const auto strict = LogSanitizer::text(c.input);
+        EXPECT_EQ(LogSanitizer::text(strict), strict);
+    }
+
+    // Keys that only look alike keep their values, and an escaped key that names nothing secret
+    // stays as it was written.
+    for (const char *plain : {"spin=3 turns", "the scene is pinned: yes", "mapping=identity",
+                              R"({"n\u0061me": "Ann"})"}) {
+        EXPECT_EQ(SecretRedactor::text(std::string(plain)), plain);
+        EXPECT_EQ(LogSanitizer::text(std::string(plain)), plain);
+    }
+    // The readable pass keeps a JSON text JSON.
+    const Json parsed = Json::parse(SecretRedactor::text(R"({"pass\u0077ord":"x","n":1})"));
+    EXPECT_EQ(parsed["password"], "[REDACTED]");
+    EXPECT_EQ(parsed["n"], 1);
+    // Plain data and headers judge the names the same way.
+    for (const char *name : {"pin", "PIN-Code", "user_pin", "aws_secret_access_key"})
+        EXPECT_TRUE(SecretRedactor::isSensitiveName(name)) << name;
+    EXPECT_FALSE(SecretRedactor::isSensitiveName("pinned"));
+    EXPECT_EQ(LogSanitizer::context(Json{{"user_pin", "1234"}, {"pinned", true}}).dump(),
+              R"({"user_pin":"[REDACTED]","pinned":true})");
 }
 
 TEST(Redaction, AReplacementThePatternEngineGivesUpOnSaysSo)

@@ -103,6 +103,46 @@ SettingsScaffold {
         onClicked: licenses.open()
     }
 
+    ColumnLayout {
+        objectName: "settings.about.diagnostics_unavailable"
+        visible: root.about.logUnavailable
+        Layout.fillWidth: true
+        spacing: 0
+        SettingsDivider {
+            theme: root.theme
+        }
+        SettingsSectionHeader {
+            theme: root.theme
+            text: qsTr("Diagnostics")
+        }
+        Label {
+            objectName: "settings.about.diagnostics_unavailable_notice"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            text: qsTr("The diagnostic log could not be opened, so Zavro keeps no log during this run and there are no diagnostics to save. Restart Zavro to try again; if this stays, check the free space on the disk and that the log folder can be written.")
+            font.pixelSize: 13
+            color: root.theme.error
+            wrapMode: Text.WordWrap
+        }
+        TextEdit {
+            objectName: "settings.about.diagnostics_unavailable_reason"
+            visible: text.length > 0
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 4
+            readOnly: true
+            selectByMouse: true
+            text: root.about.logUnavailableReason
+            font.pixelSize: 12
+            font.family: "monospace"
+            color: root.theme.onSurfaceVariant
+            selectionColor: root.theme.primary
+            wrapMode: TextEdit.WrapAnywhere
+        }
+    }
+
     Repeater {
         model: root.about.showsDiagnostics && root.diagnostics !== null ? 1 : 0
         DesktopDiagnosticsSection {

@@ -185,6 +185,7 @@ protected:
         services.currentRecorderVersion = m_recorderVersion;
         services.mayViewDebugLogs = developer;
         services.diagnostics = diagnostics;
+        services.logUnavailable = m_logUnavailable;
         services.openUpdateFlow = [this] { ++m_updateFlows; };
         m_about = std::make_unique<AboutPageModel>(std::move(services));
         m_feedService = std::make_shared<AppUpdateServiceImpl>(
@@ -236,6 +237,7 @@ protected:
     std::shared_ptr<AppUpdateServiceImpl> m_feedService;
     std::shared_ptr<FakeChangelog> m_changelog = std::make_shared<FakeChangelog>();
     std::optional<std::string> m_recorderVersion;
+    std::optional<std::string> m_logUnavailable;
     int m_updateFlows = 0;
     std::unique_ptr<AboutPageModel> m_about;
     std::unique_ptr<AppUpdateCubit> m_updates;
@@ -341,6 +343,7 @@ TEST_F(SettingsAreaViewTest, TheAboutPageOffersTheReleaseTheFeedAnnounces)
     EXPECT_EQ(textOf("settings.about.recorder_version"), "Recorder-Version 3.2.1");
     EXPECT_FALSE(shows("settings.about.developer"));
     EXPECT_FALSE(item("settings.about.diagnostics"));
+    EXPECT_FALSE(shows("settings.about.diagnostics_unavailable"));
     click("settings.about.update_banner_action");
     EXPECT_EQ(m_updateFlows, 1);
     shoot("settings_about_update", false);
@@ -410,6 +413,33 @@ TEST_F(SettingsAreaViewTest, DeveloperEntriesAndDiagnosticsShowOnlyWhenTheyMay)
     m_openSucceeds = false;
     click("settings.about.open_log_directory");
     EXPECT_TRUE(textOf("settings.about.diagnostics_message").startsWith("Die Aktion konnte"));
+}
+
+TEST_F(SettingsAreaViewTest, ALogThatCouldNotBeOpenedIsANoticeWhereTheDiagnosticsWouldBe)
+{
+    m_feed.scriptJson(
+        "/desktop/manifest.json", 200,
+        R"({"macos":{"version":"2.4.0","build":241,"url":"https://dl.example.test/z.dmg"}})");
+    m_logUnavailable = "Log file operation failed (28)";
+    makeAbout(false, false);
+    for (const char *code : {"de", "en"})
+        for (const bool dark : {false, true}) {
+            language(code);
+            showAbout(dark);
+            ASSERT_TRUE(runUntil([&] { return shows("settings.about.diagnostics_unavailable"); }));
+            EXPECT_FALSE(item("settings.about.diagnostics"));
+            EXPECT_TRUE(textOf("settings.about.diagnostics_unavailable_notice")
+                            .startsWith(std::string(code) == "de"
+                                            ? "Das Diagnoseprotokoll konnte nicht geöffnet werden"
+                                            : "The diagnostic log could not be opened"))
+                << textOf("settings.about.diagnostics_unavailable_notice").toStdString();
+            EXPECT_EQ(textOf("settings.about.diagnostics_unavailable_reason"),
+                      "Log file operation failed (28)");
+            auto *list = item("settings.page.list");
+            ASSERT_TRUE(list);
+            list->setProperty("contentY", 300);
+            shoot("settings_about_log_unavailable", dark);
+        }
 }
 
 TEST_F(SettingsAreaViewTest, TeamManagementMovesCardsAndReadsWell)

@@ -308,6 +308,48 @@ TEST_F(CrdtDocumentRepositoryTest, AnEditWorksFromTheStoredDocumentAndCanWriteNo
     EXPECT_EQ(m_dispatched, (std::vector<std::size_t>{1, 1}));
 }
 
+TEST_F(CrdtDocumentRepositoryTest, AnIdThatIsNotUtf8IsRefusedBeforeAnythingIsWritten)
+{
+    installLoggingHooks();
+    // Sent as JSON, "sc_\xff" would arrive as "sc_\uFFFD": another document than the stored one.
+    auto parentBroken = doc("sc_2");
+    parentBroken.meta.parentDocumentId = std::string("s\xc3");
+    struct Case
+    {
+        const char *name;
+        CrdtDocument document;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"its id", doc("sc_\xff"), "The document's id is not valid UTF-8: sc_\\xFF"},
+        {"its parent", parentBroken,
+         "The document's parent_document_id is not valid UTF-8: s\\xC3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto written = runTask(m_repo.upsertDocument(c.document));
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.failure().kind(), FailureKind::Validation);
+        EXPECT_EQ(written.failure().message(), std::optional<std::string>(c.message));
+    }
+    bool edited = false;
+    const auto edit =
+        [&](const std::optional<CrdtDocument> &) -> Result<std::optional<CrdtDocument>> {
+        edited = true;
+        return std::optional{doc("sc_\xff")};
+    };
+    EXPECT_FALSE(runTask(m_repo.editDocument("sc_\xff", edit)).ok());
+    EXPECT_FALSE(edited);
+    EXPECT_EQ(count("documents"), 0);
+    EXPECT_EQ(count("change_log"), 0);
+    EXPECT_TRUE(m_dispatched.empty());
+
+    // Other UTF-8 is an id like any.
+    ASSERT_TRUE(
+        runTask(m_repo.upsertDocument(withField(doc("sc_\xc3\xbc"), "title", "A", h(2)))).ok());
+    EXPECT_EQ(field("sc_\xc3\xbc", "title"), "A");
+}
+
 TEST_F(CrdtDocumentRepositoryTest, OverlappingWritesAndAnIngressChunkAreAllKept)
 {
     ASSERT_TRUE(runTask(m_repo.upsertDocument(withField(doc("s1"), "title", "T", h(2)))).ok());

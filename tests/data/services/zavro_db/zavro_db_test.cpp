@@ -293,6 +293,64 @@ TEST_F(ZavroDbTest, ADatabaseAnotherConnectionHoldsWaitsForItOrRecoversOnceItLet
     EXPECT_EQ(names(*db), (std::vector<std::string>{"Ada", "Cleo", "Dana"}));
 }
 
+namespace {
+
+/// One write job that reads before it writes, as the access objects' jobs do.
+QCoro::Task<Result<void>> countThenInsert(DbTransaction &tx, std::string name)
+{
+    auto counting = tx.customSelect("SELECT count(*) FROM people");
+    const auto counted = co_await std::move(counting);
+    if (!counted)
+        co_return counted.failure();
+    auto inserting = tx.insert(personTable(), person(name));
+    const auto inserted = co_await std::move(inserting);
+    if (!inserted)
+        co_return inserted.failure();
+    co_return Result<void>();
+}
+
+QCoro::Task<> writeInTurns(ZavroDb *db, std::string writer, int count,
+                           std::shared_ptr<std::vector<std::string>> failures,
+                           std::shared_ptr<int> finished)
+{
+    // Durability is not what this measures; without the syncs the turns interleave densely.
+    auto unsynced = db->customStatement("PRAGMA synchronous = OFF");
+    co_await std::move(unsynced);
+    for (int i = 0; i < count; ++i) {
+        std::function<QCoro::Task<Result<void>>(DbTransaction &)> body =
+            [name = writer + std::to_string(i)](DbTransaction &tx) {
+                return countThenInsert(tx, name);
+            };
+        auto writing = db->transaction<void>(std::move(body));
+        const auto written = co_await std::move(writing);
+        if (!written)
+            failures->push_back(written.failure().toString());
+    }
+    ++*finished;
+}
+
+} // namespace
+
+TEST_F(ZavroDbTest, TwoConnectionsWritingOneFileAtOnceNeverFindItLocked)
+{
+    // Two Apps on one profile (or a second writer beside the App): each write job reads, then
+    // writes, while the other connection does the same.
+    auto first = open();
+    auto second = open();
+    auto failures = std::make_shared<std::vector<std::string>>();
+    auto finished = std::make_shared<int>(0);
+    constexpr int perWriter = 450;
+    auto a = writeInTurns(first.get(), "a", perWriter, failures, finished);
+    auto b = writeInTurns(second.get(), "b", perWriter, failures, finished);
+    ASSERT_TRUE(zavro::test::runUntil([&] { return *finished == 2; }, std::chrono::seconds{120}));
+    EXPECT_EQ(failures->size(), 0u)
+        << failures->size() << " of " << 2 * perWriter
+        << " writes failed, the first: " << (failures->empty() ? "" : failures->front());
+    const auto rows = runTask(first->customSelect("SELECT count(*) FROM people"));
+    ASSERT_TRUE(rows.ok());
+    EXPECT_EQ(rows.value().at(0).values().at(0), SqlValue{std::int64_t{2 * perWriter}});
+}
+
 TEST_F(ZavroDbTest, AFailingInnerSavepointUndoesOnlyItsOwnWork)
 {
     auto db = open();
