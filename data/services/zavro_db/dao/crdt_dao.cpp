@@ -1,6 +1,7 @@
 #include "data/services/zavro_db/dao/crdt_dao.h"
 
 #include "core/json/bounded_json.h"
+#include "crdt/document/document_limits.h"
 #include "crdt/document/document_text_reader.h"
 #include "data/services/zavro_db/crdt_document_projection.h"
 #include "data/services/zavro_db/dao/crdt_snapshot_dao.h"
