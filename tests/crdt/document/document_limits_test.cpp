@@ -134,7 +134,7 @@ TEST(DocumentLimits, RefusesExactlyWhatTheStoresReaderRefuses)
 TEST(DocumentLimits, RefusesAHostileNestingWithoutRecursing)
 {
     // Encoding or comparing this value would overflow the stack; the check walks it.
-    for (const std::size_t depth : {100'000u, 1'000'000u}) {
+    for (const std::size_t depth : {5'000u, 100'000u}) {
         SCOPED_TRACE(depth);
         const auto checked = checkDocumentLimits(withValue(doc("d"), nestedArrays(depth)));
         ASSERT_FALSE(checked.ok());

@@ -147,19 +147,19 @@ TEST_F(CrdtDocumentRepositoryTest, ALocalWriteTheReaderWouldRefuseIsRefusedAndSt
          "string-length limit"},
         {"a 1 MiB text", [] { return nlohmann::ordered_json(std::string(1u << 20, 'x')); },
          nullptr},
-        {"a 20 MiB value, past what one change may carry",
+        {"a 17 MiB value, past what one change may carry",
          [] {
              auto list = nlohmann::ordered_json::array();
-             for (int i = 0; i < 40; ++i)
+             for (int i = 0; i < 34; ++i)
                  list.push_back(std::string(1u << 19, 'x'));
              return list;
          },
          "size limit"},
-        {"an object of 200,000 keys",
+        {"an object of 100,001 keys",
          [] {
              auto wide = nlohmann::ordered_json::object();
              auto &members = wide.get_ref<nlohmann::ordered_json::object_t &>();
-             for (int i = 0; i < 200'000; ++i)
+             for (int i = 0; i < 100'001; ++i)
                  members.emplace_back("k" + std::to_string(i), i);
              return wide;
          },

@@ -161,7 +161,7 @@ TEST_F(SessionRepositoryImplTest, WithoutAPendingDeletionServiceNothingIsHidden)
     EXPECT_EQ(idsOf(*latest), (std::vector<std::string>{"s1"}));
 }
 
-TEST_F(SessionRepositoryImplTest, AnUnreadableStoreArrivesAsAFailureValueAndTheWatchesRecover)
+TEST_F(SessionRepositoryImplTest, AnUnreadableDocumentIsLeftOutAndTheWatchesRecover)
 {
     put(session("s1", "team-1"));
     std::vector<Result<std::vector<SessionV2>>> lists;
@@ -183,11 +183,18 @@ TEST_F(SessionRepositoryImplTest, AnUnreadableStoreArrivesAsAFailureValueAndTheW
     };
     const auto stored = runTask(m_db.customSelect("SELECT crdt_state FROM documents"));
     ASSERT_TRUE(stored.ok() && stored.value().size() == 1);
+    // The store leaves a document it cannot read out of its lists, so the others still show.
     setState(SqlValue{std::string{"not a document"}});
-    ASSERT_TRUE(runUntil([&] { return !lists.back().ok() && !ones.back().ok(); }));
+    ASSERT_TRUE(runUntil([&] {
+        return lists.back().ok() && lists.back().value().empty() && ones.back().ok() &&
+               !ones.back().value().has_value();
+    }));
 
     setState(stored.value().front().values().front());
-    ASSERT_TRUE(runUntil([&] { return lists.back().ok() && ones.back().ok(); }));
+    ASSERT_TRUE(runUntil([&] {
+        return lists.back().ok() && !lists.back().value().empty() && ones.back().ok() &&
+               ones.back().value().has_value();
+    }));
     EXPECT_EQ(idsOf(lists.back()), std::vector<std::string>{"s1"});
     ASSERT_TRUE(ones.back().value().has_value());
     EXPECT_EQ(ones.back().value()->title, "s1");

@@ -436,7 +436,9 @@ TEST_F(RemoteIngress, AFailedRoutingReconcileRetriesTheStartAfterFiveThirtyAndTh
 {
     signIn(session("org_a", {{"team_1", "org_a"}}));
     ASSERT_TRUE(write(document("s1", "session", std::string{"team_1"}, std::nullopt, 3)));
-    runTask(m_db.customSelect("UPDATE documents SET crdt_state = 'not json' WHERE id = 's1'"));
+    // The store leaves an unreadable document out of its lists: the reconcile fails when the
+    // table cannot be read at all.
+    runTask(m_db.customSelect("ALTER TABLE documents RENAME TO documents_away"));
     std::vector<std::string> warnings;
     auto logs = LogHub::instance().records().listen([&](const LogRecord &record) {
         if (record.message.find("retrying in") != std::string::npos)
@@ -455,7 +457,7 @@ TEST_F(RemoteIngress, AFailedRoutingReconcileRetriesTheStartAfterFiveThirtyAndTh
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_NE(warnings[i].find(delays[i]), std::string::npos) << warnings[i];
     // Mended, the next retry starts the engine and no further retry is set.
-    runTask(m_db.customSelect("DELETE FROM documents WHERE id = 's1'"));
+    runTask(m_db.customSelect("ALTER TABLE documents_away RENAME TO documents"));
     m_timers->advance(120s);
     ASSERT_TRUE(runUntil([&] { return m_timers->activeTimers() == 0; }));
     EXPECT_EQ(warnings.size(), 4u);
