@@ -452,7 +452,7 @@ TEST_F(SegmentDownloaderTest, ACloudPlaylistComesFromTheGrantAndIsStoredWithBare
     ASSERT_TRUE(answer.ok()) << answer.failure().toString();
     EXPECT_EQ(*answer, fetched);
     EXPECT_EQ(readText(formatDir() / "stream.m3u8"),
-              "#EXTM3U\n#EXTINF:2.0,\ns0.ts\n#EXTINF:2.0,\nrel/s1.ts\n#EXT-X-ENDLIST\n");
+              "#EXTM3U\n#EXTINF:2.0,\ns0.ts\n#EXTINF:2.0,\ns1.ts\n#EXT-X-ENDLIST\n");
     EXPECT_EQ(m_storage.requestCount("/v/g2/stream.m3u8"), 1);
 }
 

@@ -454,10 +454,20 @@ TEST_F(MediaServerSafety, ConnectionsPastTheCapAreRefusedWith503UntilOneCloses)
             return socket->state() == QAbstractSocket::ConnectedState;
         });
     }));
+    // Not the fixture's raw(): a refused connection may close before it is ever seen connected.
     const auto ask = [this] {
-        return raw(QByteArray::fromStdString(
-            "GET /m1/HlsHevc/vod.m3u8 HTTP/1.1\r\nHost: 127.0.0.1:" +
-            std::to_string(server->port()) + "\r\nConnection: close\r\n\r\n"));
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server->port());
+        socket.write("GET /m1/HlsHevc/vod.m3u8 HTTP/1.1\r\nHost: 127.0.0.1:" +
+                     QByteArray::number(server->port()) + "\r\nConnection: close\r\n\r\n");
+        QByteArray answer;
+        QElapsedTimer waited;
+        waited.start();
+        while (!answer.contains("\r\n\r\n") && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            answer += socket.readAll();
+        }
+        return answer;
     };
     const auto refused = ask();
     EXPECT_TRUE(refused.startsWith("HTTP/1.1 503")) << refused.left(40).toStdString();
