@@ -444,7 +444,7 @@ TEST_F(ReverbPushChannelTest, AFloodIsHandledWithinItsBudgetAndLeavesTheLoopAnsw
     const auto frame = [](int i) {
         const auto data = i % 2 == 1 && i != total - 1
                               ? std::string("not json, frame ") + std::to_string(i)
-                              : R"({"n":)" + std::to_string(i) + "}";
+                              : R"({\"n\":)" + std::to_string(i) + "}";
         return QString::fromStdString(R"({"event":"sync.changed","channel":"private-user.7",)"
                                       R"("data":")" +
                                       data + R"("})");
