@@ -320,6 +320,10 @@
         <translation>Abbrechen</translation>
     </message>
     <message>
+        <source>Join</source>
+        <translation>Beitreten</translation>
+    </message>
+    <message>
         <source>Confirm</source>
         <translation>Bestätigen</translation>
     </message>
@@ -2310,6 +2314,26 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Joining failed.</source>
         <translation>Beitritt fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>You were invited to join a team.</source>
+        <translation>Du wurdest in eine Mannschaft eingeladen.</translation>
+    </message>
+    <message>
+        <source>%1 invited you to join the team %2.</source>
+        <translation>%1 hat dich eingeladen, der Mannschaft %2 beizutreten.</translation>
+    </message>
+    <message>
+        <source>You were invited to join the team %1.</source>
+        <translation>Du wurdest eingeladen, der Mannschaft %1 beizutreten.</translation>
+    </message>
+    <message>
+        <source>%1 invited you to join a team.</source>
+        <translation>%1 hat dich in eine Mannschaft eingeladen.</translation>
+    </message>
+    <message>
+        <source>Join the team?</source>
+        <translation>Mannschaft beitreten?</translation>
     </message>
 </context>
 <context>

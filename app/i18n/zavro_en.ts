@@ -320,6 +320,10 @@
         <translation>Cancel</translation>
     </message>
     <message>
+        <source>Join</source>
+        <translation>Join</translation>
+    </message>
+    <message>
         <source>Confirm</source>
         <translation>Confirm</translation>
     </message>
@@ -2310,6 +2314,26 @@ scene collections.</translation>
     <message>
         <source>Joining failed.</source>
         <translation>Joining failed.</translation>
+    </message>
+    <message>
+        <source>You were invited to join a team.</source>
+        <translation>You were invited to join a team.</translation>
+    </message>
+    <message>
+        <source>%1 invited you to join the team %2.</source>
+        <translation>%1 invited you to join the team %2.</translation>
+    </message>
+    <message>
+        <source>You were invited to join the team %1.</source>
+        <translation>You were invited to join the team %1.</translation>
+    </message>
+    <message>
+        <source>%1 invited you to join a team.</source>
+        <translation>%1 invited you to join a team.</translation>
+    </message>
+    <message>
+        <source>Join the team?</source>
+        <translation>Join the team?</translation>
     </message>
 </context>
 <context>

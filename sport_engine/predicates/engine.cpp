@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -455,6 +454,36 @@ const Json *resolvePath(const Json &root, std::string_view path)
     return current->is_null() ? nullptr : current;
 }
 
+// Whether `text` contains `pattern`, in time linear in both. A plain find takes the product of
+// the lengths on texts like "aaa…ab" in "aaa…a", and so does the set-up of the standard
+// library's Boyer-Moore searcher for a long pattern; short patterns keep the plain find, whose
+// worst case their length bounds.
+bool containsText(std::string_view text, std::string_view pattern)
+{
+    if (pattern.size() <= 32)
+        return text.find(pattern) != std::string_view::npos;
+    if (pattern.size() > text.size())
+        return false;
+    // Knuth-Morris-Pratt: for each prefix of the pattern, the longest proper border.
+    std::vector<std::size_t> border(pattern.size(), 0);
+    for (std::size_t i = 1, k = 0; i < pattern.size(); ++i) {
+        while (k > 0 && pattern[i] != pattern[k])
+            k = border[k - 1];
+        if (pattern[i] == pattern[k])
+            ++k;
+        border[i] = k;
+    }
+    for (std::size_t i = 0, k = 0; i < text.size(); ++i) {
+        while (k > 0 && text[i] != pattern[k])
+            k = border[k - 1];
+        if (text[i] == pattern[k])
+            ++k;
+        if (k == pattern.size())
+            return true;
+    }
+    return false;
+}
+
 // A result of evaluation: a value of the rule or the data by reference (so that lists and maps
 // keep their identity), or one built here, with the nesting depth it was built with.
 class Val
@@ -792,13 +821,10 @@ Val Evaluator::apply(Op op, const std::string &name, const RawOperands &ops,
             return boolean(false);
         }
         if (h.is_string() && n.is_string() && !n.get_ref<const std::string &>().empty()) {
-            // A plain find takes the product of the lengths on a text like "aaa…ab"; this
-            // search stays linear, and is paid for by the bytes it reads.
             const auto &text = h.get_ref<const std::string &>();
             const auto &pattern = n.get_ref<const std::string &>();
             spend(text.size() + pattern.size(), name);
-            const std::boyer_moore_searcher searcher(pattern.begin(), pattern.end());
-            return boolean(std::search(text.begin(), text.end(), searcher) != text.end());
+            return boolean(containsText(text, pattern));
         }
         return boolean(false);
     }

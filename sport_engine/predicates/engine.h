@@ -23,8 +23,10 @@ public:
     /// The longest text a rule may build (UTF-8 bytes): far above any label or id, and small
     /// enough that a text doubled in a `reduce` is refused after about twenty steps.
     static constexpr std::size_t maxTextBytes = std::size_t{1} << 20;
-    /// The most elements a list built by a rule may hold.
-    static constexpr std::size_t maxListElements = 1'000'000;
+    /// The most elements a list built by a rule may hold: twenty times the longest match the
+    /// benchmark projects, and small enough that a list doubled in a `reduce` is refused within
+    /// a second even in a sanitizer build.
+    static constexpr std::size_t maxListElements = 100'000;
 
     explicit Engine(HelperRegistry helpers = HelperRegistry{});
 

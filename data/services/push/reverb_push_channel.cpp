@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 namespace zavro {
@@ -403,32 +404,39 @@ nlohmann::ordered_json ReverbPushChannel::decodeData(const nlohmann::ordered_jso
 {
     auto data = pushFrameData(frame);
     if (!data) {
-        warnAboutFrame("reverb data parse failed", ErrorInfo(data.failure()));
+        warnAboutFrame("data", "reverb data parse failed", ErrorInfo(data.failure()));
         return emptyObject();
     }
     return std::move(data).value();
 }
 
-void ReverbPushChannel::warnAboutFrame(const std::string &message, std::optional<ErrorInfo> error)
+void ReverbPushChannel::warnAboutFrame(const char *kind, const std::string &message,
+                                       std::optional<ErrorInfo> error)
 {
-    if (m_warningWindowTimer && m_warningWindowTimer->isActive()) {
+    if (!m_warningWindowTimer || !m_warningWindowTimer->isActive()) {
+        std::weak_ptr<ReverbPushChannel> weak = weak_from_this();
+        if (!m_warningWindowTimer) {
+            m_warningWindowTimer = m_timers->createTimer([weak] {
+                if (auto self = weak.lock())
+                    self->onWarningWindowEnd();
+            });
+        }
+        m_warnedKinds.clear();
+        m_warningWindowTimer->start(warningWindow);
+    }
+    const auto seen = [kind](const char *logged) { return std::string_view(logged) == kind; };
+    if (std::any_of(m_warnedKinds.begin(), m_warnedKinds.end(), seen)) {
         ++m_warningsHeldBack;
         m_lastWarningHeldBack = message;
         return;
     }
+    m_warnedKinds.push_back(kind);
     m_logger.warning(message, std::move(error));
-    std::weak_ptr<ReverbPushChannel> weak = weak_from_this();
-    if (!m_warningWindowTimer) {
-        m_warningWindowTimer = m_timers->createTimer([weak] {
-            if (auto self = weak.lock())
-                self->onWarningWindowEnd();
-        });
-    }
-    m_warningWindowTimer->start(warningWindow);
 }
 
 void ReverbPushChannel::onWarningWindowEnd()
 {
+    m_warnedKinds.clear();
     const auto heldBack = std::exchange(m_warningsHeldBack, 0);
     if (heldBack == 0)
         return;
@@ -470,9 +478,10 @@ void ReverbPushChannel::onFrameWindowEnd()
     auto held = std::exchange(m_heldFrame, std::nullopt);
     const auto pastBudget = std::exchange(m_framesPastBudget, 0);
     if (pastBudget > 1)
-        warnAboutFrame("reverb dropped " + std::to_string(pastBudget - 1) +
-                       " frames past the budget of " + std::to_string(framesPerWindow) + " in " +
-                       std::to_string(frameWindow.count()) + " ms");
+        warnAboutFrame("budget", "reverb dropped " + std::to_string(pastBudget - 1) +
+                                     " frames past the budget of " +
+                                     std::to_string(framesPerWindow) + " in " +
+                                     std::to_string(frameWindow.count()) + " ms");
     if (!held)
         return;
     // The latest frame stands for those dropped before it and opens the next window.
@@ -485,7 +494,7 @@ void ReverbPushChannel::handleFrame(const QString &text)
 {
     auto parsed = parsePushFrame(text.toStdString());
     if (!parsed) {
-        warnAboutFrame("reverb frame parse failed", ErrorInfo(parsed.failure()));
+        warnAboutFrame("frame", "reverb frame parse failed", ErrorInfo(parsed.failure()));
         return;
     }
     if (!*parsed)
@@ -503,8 +512,9 @@ void ReverbPushChannel::handleFrame(const QString &text)
         // The answer to our own ping: its arrival already restarted the silence watch.
     } else if (event == "pusher:error") {
         const auto data = frame.find("data");
-        warnAboutFrame("reverb protocol error: " +
-                       (data == frame.end() ? std::string("null") : BoundedJson::dump(*data)));
+        warnAboutFrame("protocol",
+                       "reverb protocol error: " +
+                           (data == frame.end() ? std::string("null") : BoundedJson::dump(*data)));
     } else if (event == "pusher_internal:subscription_succeeded") {
         m_logger.info("reverb subscribed to " + m_config.channelName);
         m_subscribed = true;
@@ -515,8 +525,8 @@ void ReverbPushChannel::handleFrame(const QString &text)
         const auto it = data.find("status");
         if (it != data.end() && it->is_number())
             status = static_cast<int>(it->get<double>());
-        warnAboutFrame("reverb subscription to " + m_config.channelName +
-                       " refused: " + (status ? std::to_string(*status) : std::string("null")));
+        warnAboutFrame("refused", "reverb subscription to " + m_config.channelName + " refused: " +
+                                      (status ? std::to_string(*status) : std::string("null")));
         m_subscribed = false;
         m_authorizations.add(PushChannelAuthorizationFailed{status});
     } else if (!m_events.isClosed()) {
@@ -534,7 +544,7 @@ bool ReverbPushChannel::onAddedChannelFrame(const std::string &channel, const st
     if (event == "pusher_internal:subscription_succeeded") {
         m_logger.info("reverb subscribed to " + channel);
     } else if (event == "pusher:subscription_error") {
-        warnAboutFrame("reverb subscription to " + channel + " refused");
+        warnAboutFrame("refused", "reverb subscription to " + channel + " refused");
     } else if (event.rfind("pusher", 0) != 0 && !it->events->isClosed()) {
         // The protocol's own events ("pusher:…", "pusher_internal:…") are no channel events.
         it->events->add(PushEvent{event, decodeData(frame)});
@@ -549,8 +559,8 @@ void ReverbPushChannel::onGreeting(const nlohmann::ordered_json &data)
     m_unexpectedFailureLogged = false;
     const auto socketId = stringField(data, "socket_id");
     if (!socketId) {
-        warnAboutFrame("reverb connection_established without socket_id: " +
-                       BoundedJson::dump(data));
+        warnAboutFrame("greeting", "reverb connection_established without socket_id: " +
+                                       BoundedJson::dump(data));
         return;
     }
     std::chrono::seconds activity = kDefaultActivityTimeout;

@@ -177,8 +177,10 @@ private:
     void handleFrame(const QString &text);
     /// The frame's "data" as an object: an empty one when it has none or it is no object.
     nlohmann::ordered_json decodeData(const nlohmann::ordered_json &frame);
-    /// A warning a frame caused: the first of a warning window in full, the others counted.
-    void warnAboutFrame(const std::string &message, std::optional<ErrorInfo> error = std::nullopt);
+    /// A warning a frame caused: the first of its kind in a warning window in full, the others
+    /// counted. `kind` is a fixed word, so that a window logs a handful of lines at most.
+    void warnAboutFrame(const char *kind, const std::string &message,
+                        std::optional<ErrorInfo> error = std::nullopt);
     void onWarningWindowEnd();
     /// True when the frame belonged to an added channel.
     bool onAddedChannelFrame(const std::string &channel, const std::string &event,
@@ -228,8 +230,10 @@ private:
     int m_framesInWindow = 0;
     std::optional<QString> m_heldFrame;
     std::uint64_t m_framesPastBudget = 0;
-    // Warnings of the open warning window that were not logged, and the latest of them.
+    // The kinds of warning logged in the open warning window, the warnings held back since, and
+    // the latest of them.
     std::unique_ptr<OneShotTimer> m_warningWindowTimer;
+    std::vector<const char *> m_warnedKinds;
     std::uint64_t m_warningsHeldBack = 0;
     std::string m_lastWarningHeldBack;
 

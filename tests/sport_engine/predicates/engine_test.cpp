@@ -198,10 +198,10 @@ TEST(PredicateEngine, ATextOrListThatDoublesIsRefusedAtItsLimitWithinTheBudget)
          "Invalid arguments for 'cat': text longer than 1048576 bytes"},
         {"merge", R"({"reduce": [{"var": "long"}, {"merge": [{"var": "accumulator"},
             {"var": "accumulator"}]}, [1]]})",
-         "Invalid arguments for 'merge': list longer than 1000000 elements"},
+         "Invalid arguments for 'merge': list longer than 100000 elements"},
         {"map over a merge", R"({"reduce": [{"var": "long"}, {"map": [{"merge": [
             {"var": "accumulator"}, {"var": "accumulator"}]}, {"var": ""}]}, [1]]})",
-         "Invalid arguments for 'merge': list longer than 1000000 elements"},
+         "Invalid arguments for 'merge': list longer than 100000 elements"},
     };
     Json data = Json::object();
     data["long"] = Json::array();

@@ -279,9 +279,7 @@ TEST(InvitationDeepLinkCoordinator, AsksWithWhatTheCloudTellsAndWithoutNamesWhen
          "Jana hat dich in eine Mannschaft eingeladen."},
         // Names are one line of plain text, shortened, and never filled in again.
         {"odd names", 200,
-         R"({"data":{"entity":{"name":"%1 <b>Lions</b>
-
-"},"inviter":{"name":"%2 )" +
+         R"({"data":{"entity":{"name":"%1 <b>Lions</b>\n\t"},"inviter":{"name":"%2 )" +
              std::string(100, 'x') + R"("}}})",
          "%2 " + std::string(76, 'x') +
              "… hat dich eingeladen, der Mannschaft %1 <b>Lions</b> beizutreten."},

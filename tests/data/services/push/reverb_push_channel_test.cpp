@@ -444,7 +444,7 @@ TEST_F(ReverbPushChannelTest, AFloodIsHandledWithinItsBudgetAndLeavesTheLoopAnsw
     const auto frame = [](int i) {
         const auto data = i % 2 == 1 && i != total - 1
                               ? std::string("not json, frame ") + std::to_string(i)
-                              : R"({"n":)" + std::to_string(i) + "}";
+                              : R"({\"n\":)" + std::to_string(i) + "}";
         return QString::fromStdString(R"({"event":"sync.changed","channel":"private-user.7",)"
                                       R"("data":")" +
                                       data + R"("})");
@@ -479,17 +479,18 @@ TEST_F(ReverbPushChannelTest, AFloodIsHandledWithinItsBudgetAndLeavesTheLoopAnsw
             return m.find("reverb data parse failed") != std::string::npos;
         });
     };
-    EXPECT_EQ(parseWarnings(), 1);
+    EXPECT_EQ(parseWarnings(), 1) << ::testing::PrintToString(logMessages());
 
     // The window ends: the latest frame stands for those dropped before it.
     clock->advance(ReverbPushChannel::frameWindow);
     ASSERT_EQ(events.size(), budget + 1);
     EXPECT_EQ(events.back().data.dump(), R"({"n":9999})");
+    EXPECT_TRUE(logged("reverb dropped 9799 frames past the budget of 200 in 1000 ms"));
     // The warning window ends: what was held back is summed up in one line.
     clock->advance(ReverbPushChannel::warningWindow);
     EXPECT_EQ(parseWarnings(), 1);
-    EXPECT_TRUE(logged("reverb: 100 more warnings in the last 10 s (the latest: reverb dropped "
-                       "9799 frames past the budget of 200 in 1000 ms)"))
+    EXPECT_TRUE(logged("reverb: 99 more warnings in the last 10 s (the latest: reverb data parse "
+                       "failed)"))
         << ::testing::PrintToString(logMessages());
     EXPECT_TRUE(channel->isSubscribed());
 }
