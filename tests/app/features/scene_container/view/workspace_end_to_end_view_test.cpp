@@ -1434,7 +1434,8 @@ TEST_F(WorkspaceEndToEndTest, TheSeekBarMarksTheEventsAndMovesTheEditedScenesEnd
     for (int attempt = 0; attempt < 3 && !handleShown(); ++attempt) {
         QTest::mouseMove(m_window.get(), QPoint(640, 300));
         QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(640, 300));
-        QTest::qWaitFor(handleShown, 2000);
+        if (QTest::qWaitFor(handleShown, 2000))
+            break;
     }
     ASSERT_TRUE(handleShown());
     screenshot(QStringLiteral("workspace_seek_bar_marker_de_dark"));
