@@ -6,9 +6,13 @@
 #include "app/shared/presentation/active_playback_registry.h"
 #include "app/shared/views/downloads/storage_full_sheet_view.h"
 #include "data/repositories/crdt/crdt_document_repository.h"
+#include "data/repositories/scene_container/collection_container_source_impl.h"
 #include "data/repositories/scene_container/imported_session_container_source_impl.h"
+#include "data/repositories/scene_container/inbox_scenes_container_source_impl.h"
+#include "data/repositories/scene_container/my_scenes_container_source_impl.h"
 #include "data/repositories/scene_container/opponent_container_source_impl.h"
 #include "data/repositories/scene_container/session_container_source_impl.h"
+#include "data/services/zavro_db/dao/saved_shared_scene_dao.h"
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/features/box/watch_box_recordings_use_case.h"
 #include "domain/features/downloads/delete_local_session_use_case.h"
@@ -18,6 +22,9 @@
 #include "domain/features/downloads/open_session_players.h"
 #include "domain/features/downloads/storage_budget_repository.h"
 #include "domain/features/online/online_state_repository.h"
+#include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/permissions/permission_service.h"
+#include "domain/features/roster/my_roster_slots_repository.h"
 #include "domain/features/settings/settings_repo.h"
 #include "domain/features/sharing/inbox_repo.h"
 
@@ -89,6 +96,23 @@ std::shared_ptr<StorageFullSheetView> makeStorageFullSheet(ServiceLocator &locat
     return std::make_shared<StorageFullSheetView>(std::move(services));
 }
 
+/// May the user edit the collections of this entity: the permission service's word on
+/// `useCollections` in the entity's scope, decided on the empty context while no provider of a
+/// context is registered.
+CollectionContainerSourceImpl::CanEditCollections canEditCollections(ServiceLocator &locator)
+{
+    auto permissions = locator.getIfRegistered<PermissionService>();
+    if (!permissions)
+        permissions = std::make_shared<PermissionServiceImpl>();
+    // The App registers its context provider with the root view, after this source may exist.
+    return [permissions, &locator](const std::string &entityId) {
+        const auto contexts = locator.getIfRegistered<PermissionContextSource>();
+        const auto context = contexts ? contexts->current() : PermissionContext::empty();
+        return permissions->decide(context, Permission::UseCollections, EntityScope{entityId})
+            .isAllowed();
+    };
+}
+
 } // namespace
 
 QCoro::Task<> initSceneContainers(ServiceLocator &locator)
@@ -108,6 +132,29 @@ QCoro::Task<> initSceneContainers(ServiceLocator &locator)
         locator.registerLazySingleton<OpponentContainerSourceImpl>([&locator] {
             return std::make_shared<OpponentContainerSourceImpl>(
                 *locator.get<CrdtDocumentRepository>(), *locator.get<CrdtMaterializer>());
+        });
+    }
+    if (!locator.isRegistered<CollectionContainerSourceImpl>()) {
+        locator.registerLazySingleton<CollectionContainerSourceImpl>([&locator] {
+            return std::make_shared<CollectionContainerSourceImpl>(
+                *locator.get<CrdtDocumentRepository>(), canEditCollections(locator),
+                *locator.get<CrdtMaterializer>());
+        });
+    }
+    if (!locator.isRegistered<MyScenesContainerSourceImpl>() &&
+        locator.isRegistered<MyRosterSlotsRepository>()) {
+        locator.registerLazySingleton<MyScenesContainerSourceImpl>([&locator] {
+            auto roster = locator.get<MyRosterSlotsRepository>();
+            return std::make_shared<MyScenesContainerSourceImpl>(
+                *locator.get<CrdtDocumentRepository>(),
+                [roster] { return roster->watchMySlotIds(); }, *locator.get<CrdtMaterializer>());
+        });
+    }
+    if (!locator.isRegistered<InboxScenesContainerSourceImpl>() &&
+        locator.isRegistered<SavedSharedSceneDao>()) {
+        locator.registerLazySingleton<InboxScenesContainerSourceImpl>([&locator] {
+            return std::make_shared<InboxScenesContainerSourceImpl>(
+                *locator.get<SavedSharedSceneDao>());
         });
     }
     if (!locator.isRegistered<ImportedSessionContainerSourceImpl>() &&

@@ -1182,17 +1182,6 @@
     </message>
 </context>
 <context>
-    <name>BoxPlaceholderPanel</name>
-    <message>
-        <source>This part of the box administration is not in this version yet.</source>
-        <translation>Dieser Teil der Box-Verwaltung ist in dieser Version noch nicht enthalten.</translation>
-    </message>
-    <message>
-        <source>Not connected</source>
-        <translation>Nicht verbunden</translation>
-    </message>
-</context>
-<context>
     <name>BoxRecordingCard</name>
     <message>
         <source>Stop Recording</source>
@@ -1388,6 +1377,17 @@
     <message>
         <source>Select a camera or recording</source>
         <translation>Kamera oder Aufnahme auswählen</translation>
+    </message>
+</context>
+<context>
+    <name>CollectionCard</name>
+    <message>
+        <source>Dynamic</source>
+        <translation>Dynamisch</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>Statisch</translation>
     </message>
 </context>
 <context>
@@ -2675,13 +2675,6 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
-    <name>MenuPlaceholder</name>
-    <message>
-        <source>This panel is not available yet.</source>
-        <translation>Dieser Bereich ist noch nicht verfügbar.</translation>
-    </message>
-</context>
-<context>
     <name>MonthGrid</name>
     <message>
         <source>Previous month</source>
@@ -2903,6 +2896,17 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Analysis</source>
         <translation>Analyse</translation>
+    </message>
+</context>
+<context>
+    <name>NotReleasedVideoPanel</name>
+    <message>
+        <source>Video not released</source>
+        <translation>Video nicht freigegeben</translation>
+    </message>
+    <message>
+        <source>Your coach has not released the video of this match to the team yet.</source>
+        <translation>Dein Trainer hat das Video zu diesem Spiel noch nicht für die Mannschaft freigegeben.</translation>
     </message>
 </context>
 <context>
@@ -4048,6 +4052,10 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Discard untransferred scene</source>
         <translation>Nicht übertragene Szene verwerfen</translation>
+    </message>
+    <message>
+        <source>Add to collection</source>
+        <translation>Zu Sammlung hinzufügen</translation>
     </message>
 </context>
 <context>
@@ -6557,6 +6565,29 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
     <message>
         <source>The tactics board could not be saved.</source>
         <translation>Die Taktiktafel konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Inbox</source>
+        <translation>Inbox</translation>
+    </message>
+    <message>
+        <source>My scenes</source>
+        <translation>Meine Szenen</translation>
+    </message>
+    <message>
+        <source>Shared session</source>
+        <translation>Geteilte Session</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n scene(s)</source>
+        <translation>
+            <numerusform>%n Szene</numerusform>
+            <numerusform>%n Szenen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>From %1</source>
+        <translation>Von %1</translation>
     </message>
 </context>
 <context>

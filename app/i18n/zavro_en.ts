@@ -1182,17 +1182,6 @@
     </message>
 </context>
 <context>
-    <name>BoxPlaceholderPanel</name>
-    <message>
-        <source>This part of the box administration is not in this version yet.</source>
-        <translation>This part of the box administration is not in this version yet.</translation>
-    </message>
-    <message>
-        <source>Not connected</source>
-        <translation>Not connected</translation>
-    </message>
-</context>
-<context>
     <name>BoxRecordingCard</name>
     <message>
         <source>Stop Recording</source>
@@ -1388,6 +1377,17 @@
     <message>
         <source>Select a camera or recording</source>
         <translation>Select a camera or recording</translation>
+    </message>
+</context>
+<context>
+    <name>CollectionCard</name>
+    <message>
+        <source>Dynamic</source>
+        <translation>Dynamic</translation>
+    </message>
+    <message>
+        <source>Static</source>
+        <translation>Static</translation>
     </message>
 </context>
 <context>
@@ -2675,13 +2675,6 @@ scene collections.</translation>
     </message>
 </context>
 <context>
-    <name>MenuPlaceholder</name>
-    <message>
-        <source>This panel is not available yet.</source>
-        <translation>This panel is not available yet.</translation>
-    </message>
-</context>
-<context>
     <name>MonthGrid</name>
     <message>
         <source>Previous month</source>
@@ -2903,6 +2896,17 @@ scene collections.</translation>
     <message>
         <source>Analysis</source>
         <translation>Analysis</translation>
+    </message>
+</context>
+<context>
+    <name>NotReleasedVideoPanel</name>
+    <message>
+        <source>Video not released</source>
+        <translation>Video not released</translation>
+    </message>
+    <message>
+        <source>Your coach has not released the video of this match to the team yet.</source>
+        <translation>Your coach has not released the video of this match to the team yet.</translation>
     </message>
 </context>
 <context>
@@ -4048,6 +4052,10 @@ scene collections.</translation>
     <message>
         <source>Discard untransferred scene</source>
         <translation>Discard untransferred scene</translation>
+    </message>
+    <message>
+        <source>Add to collection</source>
+        <translation>Add to collection</translation>
     </message>
 </context>
 <context>
@@ -6557,6 +6565,29 @@ Mark a session for download or enable auto-download.</translation>
     <message>
         <source>The tactics board could not be saved.</source>
         <translation>The tactics board could not be saved.</translation>
+    </message>
+    <message>
+        <source>Inbox</source>
+        <translation>Inbox</translation>
+    </message>
+    <message>
+        <source>My scenes</source>
+        <translation>My scenes</translation>
+    </message>
+    <message>
+        <source>Shared session</source>
+        <translation>Shared session</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n scene(s)</source>
+        <translation>
+            <numerusform>%n scene</numerusform>
+            <numerusform>%n scenes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>From %1</source>
+        <translation>From %1</translation>
     </message>
 </context>
 <context>

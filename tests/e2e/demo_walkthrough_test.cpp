@@ -5,6 +5,8 @@
 #include "app/bootstrap/app_init.h"
 #include "app/di/box_registration.h"
 #include "app/di/init_environment.h"
+#include "app/features/scene_container/view/menu/container_menu_controller.h"
+#include "app/features/scene_container/view/menu/scene_menu_controller.h"
 #include "app/features/scene_container/view/scene_container_page_controller.h"
 #include "app/features/scene_container/view/workspace_route_host.h"
 #include "app/features/session/session_page_bloc.h"
@@ -14,6 +16,7 @@
 #include "app/routing/app_route.h"
 #include "app/routing/app_router_controller.h"
 #include "app/shared/channels/method_channel.h"
+#include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "core/async/timer_source.h"
 #include "core/config/app_config.h"
 #include "core/config/source_globals.h"
@@ -29,6 +32,7 @@
 #include "domain/crdt/document_repository.h"
 #include "domain/features/account/account_session_use_cases.h"
 #include "domain/features/account/auth_state_repository.h"
+#include "domain/features/collections/collection_use_cases.h"
 #include "domain/features/media/media_server.h"
 #include "domain/models/scene_container/scene_container_ref.h"
 #include "tests/fakes/fake_dns_sd.h"
@@ -234,6 +238,67 @@ protected:
             if (auto *found = workspaceBelow(child))
                 return found;
         return nullptr;
+    }
+
+    /// Signs the trainer in through the account sheet and waits until the club has synced and the
+    /// home page has forwarded to the first team.
+    void signInAsTrainer()
+    {
+        m_timers->advance(SplashGate::settleTimeout);
+        ASSERT_TRUE(runUntil([&] { return m_app->splash()->overlayGone(); }, 10s));
+        const auto &trainer = DemoWorld::trainer();
+        tapWhenShown(*m_window, QStringLiteral("home.no_entities_sign_in_button"), 5s);
+        ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("login.account_sheet")); }, 5s));
+        QTest::qWait(300);
+        type(QStringLiteral("login.account_sheet.email_field"),
+             QString::fromStdString(trainer.email));
+        type(QStringLiteral("login.account_sheet.password_field"),
+             QString::fromStdString(trainer.password));
+        tapWhenShown(*m_window, QStringLiteral("login.account_sheet.submit_button"), 5s);
+        const auto auth = m_locator.get<AuthStateRepository>();
+        ASSERT_TRUE(runUntil(
+            [&] { return auth->current() && auth->current()->session.userId == trainer.userId; },
+            15s));
+        auto documents = m_locator.get<DocumentRepository>();
+        const auto stored = [&](const char *id) {
+            const auto found = runTask(documents->getDocument(id));
+            return found.ok() && found.value().has_value();
+        };
+        ASSERT_TRUE(runUntil(
+            [&] { return stored(DemoIds::twoCameraSession) && stored(DemoIds::collection); }, 20s))
+            << "the organisation did not sync";
+        ASSERT_TRUE(runUntil(
+            [&] {
+                return m_app->router()->location().toStdString() ==
+                       EntityRoute{DemoIds::firstTeam}.location();
+            },
+            10s))
+            << m_app->router()->location().toStdString();
+    }
+    /// The live session's download question, which covers the team page until it is answered.
+    void answerTheLiveDownloadQuestion()
+    {
+        const QString no = QStringLiteral("entity.live_download_dialog.no_button");
+        if (runUntilShown(no, 3s))
+            tapWhenShown(*m_window, no, 2s);
+        QTest::qWait(300);
+    }
+    bool runUntilShown(const QString &key, std::chrono::milliseconds within)
+    {
+        return QTest::qWaitFor([&] { return shows(key); }, int(within.count()));
+    }
+    /// The workspace page of the scenes route the root view shows, once it is ready.
+    SceneContainerPageController *readyScenesPage(qsizetype scenes)
+    {
+        SceneContainerPageController *page = nullptr;
+        const bool ready = runUntil(
+            [&] {
+                auto *host = workspace();
+                page = host && host->kind() == "scenes" ? host->page() : nullptr;
+                return page && page->status() == "ready" && page->scenes().size() == scenes;
+            },
+            15s);
+        return ready ? page : nullptr;
     }
 
     DemoWorld m_world{ZAVRO_FIXTURES_DIR};
@@ -460,4 +525,85 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     EXPECT_TRUE(runUntil(playing, 20s)) << zavroVideoPlayerStatusName(player->value().status);
     EXPECT_EQ(m_world.storage().totalRequests(), before) << "played from the object storage";
     screenshot(QStringLiteral("09_offline_workspace"));
+}
+
+TEST_F(DemoWalkthroughTest, TheTrainerPlaysACollectionAndPutsASceneIntoANewOne)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+
+    // The team page's card of the collection opens it; its first scene plays from the storage.
+    const auto card = QStringLiteral("entity.grid.collection_card.") + DemoIds::collection;
+    ASSERT_TRUE(runUntilShown(card, 10s)) << "the team page shows no collection card";
+    screenshot(QStringLiteral("10_team_collection_card"));
+    tapWhenShown(*m_window, card, 5s);
+    auto *collection = readyScenesPage(2);
+    ASSERT_NE(collection, nullptr) << m_app->router()->location().toStdString();
+    EXPECT_EQ(collection->title(), "Beste Szenen");
+    auto *player = collection->player();
+    ASSERT_NE(player, nullptr);
+    const auto playing = [&] {
+        const auto &value = player->value();
+        return value.status == ZavroVideoPlayerStatus::kSuccess && value.video &&
+               player->duration() > 0ms;
+    };
+    ASSERT_TRUE(runUntil(playing, 20s)) << zavroVideoPlayerStatusName(player->value().status);
+    EXPECT_GT(
+        m_world.storage().requestCount("/hls/" + player->value().video->id + "/playlist.m3u8"), 0);
+    screenshot(QStringLiteral("11_collection_workspace"));
+
+    // In the session's workspace the scene menu's overflow puts a scene into a new collection.
+    const auto ref =
+        SceneContainerRef(SessionContainerRef{DemoIds::firstTeam, DemoIds::twoCameraSession})
+            .toLocation();
+    m_app->router()->go(QString::fromStdString(SceneContainerRoute{ref}.location()));
+    SceneContainerPageController *page = nullptr;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            auto *host = workspace();
+            page = host && host->gate() ? host->gate()->page() : nullptr;
+            return page && page->status() == "ready" && page->containerMenu() &&
+                   page->containerMenu()->sceneMenu() && page->sessionPage() &&
+                   std::holds_alternative<SessionPageLoaded>(page->sessionPage()->state());
+        },
+        15s));
+    const QString scene = QStringLiteral("scene_demo_derby_counter");
+    page->containerMenu()->sceneMenu()->selectEvent(scene);
+    page->menuController()->select(std::string("scene"));
+    tapWhenShown(*m_window, QStringLiteral("session.scenes.scene_more_button.") + scene, 10s);
+    tapWhenShown(*m_window, QStringLiteral("collection.scene_add_to_collection_button"), 5s);
+    ASSERT_TRUE(runUntilShown(QStringLiteral("collection.add_to_sheet"), 5s));
+    screenshot(QStringLiteral("12_add_to_collection_sheet"));
+    tapWhenShown(*m_window, QStringLiteral("collection.add_to_sheet.new_button"), 5s);
+    ASSERT_TRUE(runUntilShown(QStringLiteral("collection.add_to_sheet.new_title_field"), 5s));
+    findItem(*m_window, QStringLiteral("collection.add_to_sheet.new_title_field"))
+        ->setProperty("text", QStringLiteral("Konter"));
+    tapWhenShown(*m_window, QStringLiteral("collection.add_to_sheet.new_confirm_button"), 5s);
+
+    // The new collection holds the scene and opens from the team page with it.
+    std::optional<Collection> created;
+    auto watch = m_locator.get<WatchCollectionsUseCase>()
+                     ->call(DemoIds::firstTeam)
+                     .listen([&](const Result<std::vector<Collection>> &collections) {
+                         if (!collections)
+                             return;
+                         for (const auto &c : collections.value())
+                             if (c.title == "Konter")
+                                 created = c;
+                     });
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return created && created->sceneIds &&
+                   *created->sceneIds == std::vector<std::string>{scene.toStdString()};
+        },
+        10s));
+    m_app->router()->go(QString::fromStdString(EntityRoute{DemoIds::firstTeam}.location()));
+    const auto newCard =
+        QStringLiteral("entity.grid.collection_card.") + QString::fromStdString(created->id);
+    ASSERT_TRUE(runUntilShown(newCard, 10s));
+    tapWhenShown(*m_window, newCard, 5s);
+    auto *opened = readyScenesPage(1);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->title(), "Konter");
+    screenshot(QStringLiteral("13_new_collection_workspace"));
 }

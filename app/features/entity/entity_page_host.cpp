@@ -11,10 +11,12 @@
 #include "app/shared/notices/budget_exceeded_notifier.h"
 #include "app/shared/services/session_thumbnail_cache.h"
 #include "app/shared/views/downloads/session_download_dialogs.h"
+#include "app/shared/views/recording/recording_disruption_banners.h"
 #include "core/locator/service_locator.h"
 #include "core/stream/stream_combinators.h"
 #include "data/services/upload/entity_upload_progress_poller.h"
 #include "domain/features/account/auth_state_repository.h"
+#include "domain/features/box/recording_use_cases.h"
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
 #include "domain/features/box/zavro_box_state.h"
 #include "domain/features/collections/collection_use_cases.h"
@@ -190,6 +192,26 @@ EntityPageHostServices EntityPageHostServices::from(ServiceLocator &locator)
                 return std::nullopt;
             return host.toStdString();
         };
+    if (auto box = cards.box) {
+        // The card offers Retry on a disrupted camera but never Stop.
+        auto permissions = optionalService<PermissionContextSource>(locator);
+        auto permissionService = optionalService<PermissionService>(locator);
+        auto start = optionalService<StartRecordingUseCase>(locator);
+        auto notices = optionalService<AppNoticeCenter>(locator);
+        cards.disruptions = [box, permissions, permissionService, start,
+                             notices](const std::string &sessionId, const std::string &entityId) {
+            RecordingDisruptionServices services;
+            services.box = box;
+            services.permissions = permissions;
+            services.permissionService = permissionService;
+            services.startRecording = start;
+            services.notices = notices.get();
+            services.timers = qtTimerSource();
+            services.now = [] { return std::chrono::system_clock::now(); };
+            return std::make_unique<RecordingDisruptionBanners>(std::move(services), sessionId,
+                                                                entityId, false);
+        };
+    }
     if (auto upload = optionalService<WatchUploadProgressUseCase>(locator))
         cards.transfer.watchUpload = [upload](std::string id) { return upload->call(id); };
     if (auto download = optionalService<WatchDownloadProgressUseCase>(locator))
@@ -438,6 +460,10 @@ void EntityPageHost::rebuildGrid()
                 item.insert(QStringLiteral("kind"), QStringLiteral("collection"));
                 item.insert(QStringLiteral("title"),
                             QString::fromStdString(collection->collection.title));
+                item.insert(QStringLiteral("dynamic"),
+                            collection->collection.type == CollectionType::Dynamic);
+                item.insert(QStringLiteral("released"),
+                            collection->collection.visibility == CollectionVisibility::Players);
                 const SceneContainerRef ref(
                     CollectionContainerRef{entityId, collection->collection.id});
                 item.insert(

@@ -102,12 +102,15 @@ bool releasedVideoVisible(const SceneContainerState &state, const PermissionServ
     const auto *session = ready->ref.as<SessionContainerRef>();
     if (!session)
         return true;
-    const bool released = ready->header && ready->header->releasedToPlayers.value_or(false);
-    // Fails closed: whatever the reason of a denial, the video stays hidden.
-    return permissions
-        .decide(context, Permission::ViewReleasedSessionVideo,
-                SessionAccessScope{session->entityId, released})
-        .isAllowed();
+    // Fails closed: until the header says whether the session is released, nothing shows.
+    if (!ready->header || !ready->header->releasedToPlayers)
+        return false;
+    const auto decision = permissions.decide(
+        context, Permission::ViewReleasedSessionVideo,
+        SessionAccessScope{session->entityId, *ready->header->releasedToPlayers});
+    // Only the unreleased session is hidden; the gates in front of the workspace decide the
+    // other denials (who may see the team at all).
+    return decision.isAllowed() || decision.reason() != DenialReason::NotReleased;
 }
 
 namespace {

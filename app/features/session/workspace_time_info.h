@@ -57,8 +57,9 @@ std::optional<std::chrono::microseconds>
 visibleGap(const std::optional<Media> &selected, std::chrono::microseconds position,
            const std::optional<std::optional<ChainContinuation>> &chainGap);
 
-/// Whether the session's video may show: only an allowed decision shows it; a container that is
-/// not a session always does.
+/// Whether the session's video may show: hidden while the session's release state is not known
+/// and when the decision is the denial of an unreleased session; a container that is not a
+/// session always shows it.
 bool releasedVideoVisible(const SceneContainerState &state, const PermissionService &permissions,
                           const PermissionContext &context);
 

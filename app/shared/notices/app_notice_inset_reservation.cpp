@@ -54,6 +54,9 @@ void AppNoticeInsetReservation::geometryChange(const QRectF &newGeometry, const 
 void AppNoticeInsetReservation::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickItem::itemChange(change, value);
+    // A view hidden with its bar (another surface of the page) gives its room back.
+    if (change == ItemVisibleHasChanged)
+        scheduleMeasure();
     if (change == ItemSceneChange) {
         disconnect(m_windowWidth);
         disconnect(m_windowHeight);
@@ -118,8 +121,12 @@ void AppNoticeInsetReservation::measure()
 {
     m_scheduled = false;
     QQuickWindow *shown = window();
-    if (!m_registry || !m_active || !shown || !isVisible())
+    if (!m_registry || !m_active || !shown)
         return;
+    if (!isVisible()) {
+        release();
+        return;
+    }
     const QPointF corner = mapToScene(QPointF(0, 0));
     const QQuickItem *root = shown->contentItem();
     const double rootWidth = root ? root->width() : shown->width();

@@ -79,8 +79,8 @@ ImportedSessionContainerSourceImpl::watchHeader(const SceneContainerRef &ref)
                 if (!imported)
                     return Failure::notFound("imported session not found");
                 ContainerHeader header;
-                header.title = trimmed(imported->sessionName).empty() ? "Geteilte Session"
-                                                                      : imported->sessionName;
+                header.title =
+                    trimmed(imported->sessionName).empty() ? untitledTitle : imported->sessionName;
                 if (imported->sourceCreator) {
                     header.creatorName = trimmed(*imported->sourceCreator);
                     if (!header.creatorName->empty())

@@ -12,6 +12,9 @@ struct ImportedSessionVideo;
 class ImportedSessionContainerSourceImpl : public SceneContainerSource
 {
 public:
+    /// The header title of a session shared without a name; views word it in their language.
+    static constexpr const char *untitledTitle = "Geteilte Session";
+
     explicit ImportedSessionContainerSourceImpl(InboxRepo &inbox);
 
     Stream<Result<std::vector<ContainerScene>>> watchScenes(const SceneContainerRef &ref) override;

@@ -39,6 +39,7 @@ InboxScenesContainerSourceImpl::watchHeader(const SceneContainerRef &ref)
             header.subtitle =
                 saved.size() == 1 ? "1 Szene" : std::to_string(saved.size()) + " Szenen";
             header.iconKind = ContainerHeaderIconKind::Inbox;
+            header.sceneCount = static_cast<std::int64_t>(saved.size());
             return header;
         }));
 }

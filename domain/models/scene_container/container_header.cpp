@@ -43,6 +43,7 @@ std::string ContainerHeader::toString() const
         .field("creatorName", valueText(creatorName))
         .field("releasedToPlayers", optionalText(releasedToPlayers, flag))
         .field("playerAudioEnabled", optionalText(playerAudioEnabled, flag))
+        .field("sceneCount", optionalText(sceneCount, [](auto n) { return std::to_string(n); }))
         .str();
 }
 

@@ -3,6 +3,7 @@
 #include "core/result/result.h"
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ struct ContainerHeader
     std::optional<std::string> creatorName;
     std::optional<bool> releasedToPlayers;
     std::optional<bool> playerAudioEnabled;
+    /// The number a counting subtitle counts, so a view can word it in the user's language.
+    std::optional<std::int64_t> sceneCount;
 
     bool operator==(const ContainerHeader &) const = default;
     std::string toString() const;

@@ -12,8 +12,10 @@ Item {
     required property AppTheme theme
     property string entityId
     property string sceneId
-    /// The team's collections; the App's container for `entityId` unless one is handed in.
-    property CollectionListCubit cubit: host.cubit
+    /// The team's collections handed in (the workspace's); without them the sheet builds the
+    /// App's container for `entityId`.
+    property CollectionListCubit collections: null
+    readonly property CollectionListCubit cubit: root.collections ? root.collections : host.cubit
     readonly property bool shown: sheet.visible
 
     /// Only those who may use the team's collections are offered to add and create.
@@ -27,7 +29,7 @@ Item {
 
     CollectionListHost {
         id: host
-        entityId: root.entityId
+        entityId: root.collections ? "" : root.entityId
     }
     Connections {
         target: root.cubit

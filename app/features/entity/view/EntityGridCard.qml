@@ -60,13 +60,14 @@ Item {
     }
     Repeater {
         model: root.kind === "collection" ? 1 : 0
-        GridActionTile {
+        CollectionCard {
             objectName: "entity.grid.collection_card." + root.modelData.key
             width: root.width
             height: root.height
             theme: root.theme
-            codePoint: 0xF19FB // folder-play-outline
             title: root.modelData.title
+            dynamic: root.modelData.dynamic
+            released: root.modelData.released
             onTapped: root.page.open(root.modelData.location)
         }
     }

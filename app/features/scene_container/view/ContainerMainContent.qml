@@ -12,6 +12,9 @@ Item {
     required property SceneContainerPageController page
     required property AppTheme theme
 
+    /// The video of a session shows only once it is known to be released to the viewer.
+    readonly property bool videoShown: root.page.videoGate === "shown"
+
     objectName: "container_main_content"
 
     // A session imported into the inbox keeps its share state and match events under the video.
@@ -39,17 +42,20 @@ Item {
             color: "black"
         }
 
-        WorkspaceVideoSurface {
+        // The picture inside the page's pan/zoom viewport, which the session page's zoom
+        // intents and the video's size drive.
+        PlayerSurface {
             anchors.fill: parent
-            page: root.page
-            visible: root.page.hasPlayer
+            source: root.page
+            videoKey: "scene_container.player.video"
+            visible: root.page.hasPlayer && root.videoShown
         }
 
         // A session the user tags or edits in gets the session's controls and views over
         // the video.
         Loader {
             anchors.fill: parent
-            active: root.page.usesSessionPlayer && root.page.sessionPlayer !== null
+            active: root.videoShown && root.page.usesSessionPlayer && root.page.sessionPlayer !== null
             sourceComponent: SessionMediaPlayer {
                 page: root.page
                 theme: root.theme
@@ -58,7 +64,7 @@ Item {
 
         // One control layer per selected scene: a new scene gets fresh controls.
         Repeater {
-            model: root.page.controls !== null && !root.page.usesSessionPlayer ? [root.page.controlKey] : []
+            model: root.videoShown && root.page.controls !== null && !root.page.usesSessionPlayer ? [root.page.controlKey] : []
 
             delegate: ZavroVideoPlayerControl {
                 required property string modelData
@@ -83,7 +89,7 @@ Item {
 
         VignetteBackground {
             anchors.fill: parent
-            visible: !root.page.usesSessionPlayer && (!root.page.hasPlayer || root.page.selectedSceneId.length === 0)
+            visible: root.videoShown && !root.page.usesSessionPlayer && (!root.page.hasPlayer || root.page.selectedSceneId.length === 0)
             theme: root.theme
 
             Label {
@@ -95,6 +101,23 @@ Item {
                 color: root.theme.onSurfaceVariant
                 font.pixelSize: 16
                 text: root.page.hasPlayer ? qsTr("No video selected.") : qsTr("Video playback is not available on this device.")
+            }
+        }
+
+        NotReleasedVideoPanel {
+            anchors.fill: parent
+            visible: root.page.videoGate === "notReleased"
+            theme: root.theme
+        }
+
+        // The pulsing dot while the box records the session.
+        Repeater {
+            model: root.page.recording !== null ? 1 : 0
+            SessionRecordingIndicator {
+                x: videoArea.width - width - 20
+                y: 20
+                theme: root.theme
+                recording: root.page.recording
             }
         }
     }

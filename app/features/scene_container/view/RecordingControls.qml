@@ -10,6 +10,9 @@ Item {
 
     required property RecordingControlsModel controls
     required property AppTheme theme
+    // The workspace opens the dialog itself, also from the no-source screen, whether or not this
+    // row shows.
+    property bool hostsDialog: true
 
     objectName: "scene_container.recording.controls"
     implicitHeight: (root.controls.disrupted ? banners.implicitHeight : button.implicitHeight) + 8
@@ -92,7 +95,7 @@ Item {
     }
 
     Loader {
-        active: root.controls.dialog !== null
+        active: root.hostsDialog && root.controls.dialog !== null
         sourceComponent: StartRecordingDialog {
             controller: root.controls.dialog
             theme: root.theme

@@ -255,6 +255,16 @@ Item {
         visible: root.page.isSession && shown
     }
 
+    // The start recording dialog, opened from the media list or from the no-source screen.
+    Loader {
+        active: root.page.recordingControls !== null && root.page.recordingControls.dialog !== null
+        sourceComponent: StartRecordingDialog {
+            controller: root.page.recordingControls.dialog
+            theme: root.theme
+            onDismissed: root.page.recordingControls.dialogClosed()
+        }
+    }
+
     // The scene creation dialog of the seek bar's button, over everything while it is open.
     Loader {
         anchors.fill: parent

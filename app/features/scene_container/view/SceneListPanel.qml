@@ -36,6 +36,7 @@ MenuScaffold {
         sourceComponent: RecordingControls {
             controls: root.page.recordingControls
             theme: root.theme
+            hostsDialog: false
         }
     }
 

@@ -19,6 +19,12 @@ QtObject {
                 objectName: "session.scene_creation.open_dialog_button"
                 glyph: "add_scene"
                 onPressed: root.controls.openCreation()
+
+                // Notices stay clear of the button.
+                AppNoticeInsetReservation {
+                    anchors.fill: parent
+                    edge: AppNoticeInsetReservation.Bottom
+                }
             }
         }
     }

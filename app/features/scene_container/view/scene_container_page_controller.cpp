@@ -1,5 +1,7 @@
 #include "app/features/scene_container/view/scene_container_page_controller.h"
 
+#include "app/features/collection/collection_list_cubit.h"
+#include "app/features/collection/collection_list_host.h"
 #include "app/features/match_setup/match_setup_cubit.h"
 #include "app/features/match_setup/view/match_setup_launcher.h"
 #include "app/features/scene_container/player_scope_cubits.h"
@@ -21,6 +23,7 @@
 #include "app/features/session/playback_v2_intent_driver.h"
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/session_page_factory.h"
+#include "app/features/session/session_seek_bar_overlays.h"
 #include "app/features/session/view/live_tagging_page_controller.h"
 #include "app/features/session/view/parallel_video_switcher_controller.h"
 #include "app/features/session/view/session_media_player_controller.h"
@@ -32,6 +35,7 @@
 #include "app/features/tactics/tactics_board_cubit.h"
 #include "app/shared/failures/app_message_dialogs.h"
 #include "app/shared/failures/failure_presentation.h"
+#include "app/shared/l10n/language_change_watch.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
 #include "app/shared/services/entity_roster_cache.h"
@@ -40,8 +44,11 @@
 #include "app/shared/side_bars/side_bar_menu_item.h"
 #include "app/shared/side_bars/side_bar_menu_model.h"
 #include "app/shared/side_bars/side_bar_width_preferences.h"
+#include "app/shared/views/gates/feature_gate.h"
 #include "app/shared/views/recording/recording_disruption_banners.h"
+#include "app/shared/views/recording/session_recording_state.h"
 #include "data/repositories/crdt/crdt_document_repository.h"
+#include "data/repositories/scene_container/imported_session_container_source_impl.h"
 #include "data/services/push/session_sync_channel_subscriber.h"
 #include "data/services/zavro_db/dao/sport_session_engine_state_dao.h"
 #include "data/services/zavro_db/dao/tactics_board_draft_dao.h"
@@ -52,9 +59,11 @@
 #include "domain/features/account/server_repo.h"
 #include "domain/features/box/recording_use_cases.h"
 #include "domain/features/box/zavro_box_state.h"
+#include "domain/features/collections/collection_use_cases.h"
 #include "domain/features/downloads/local_downloads_repository.h"
 #include "domain/features/downloads/open_session_players.h"
 #include "domain/features/downloads/storage_budget_repository.h"
+#include "domain/features/downloads/watch_download_progress_use_case.h"
 #include "domain/features/media/media_server.h"
 #include "domain/features/media/media_server_playback_gateway.h"
 #include "domain/features/online/online_state_repository.h"
@@ -129,6 +138,8 @@ struct SceneContainerPageController::SessionGroup
     std::unique_ptr<ArchiveUpdatingNoticeBridge> archiveNotice;
     std::unique_ptr<SceneCreationFlow> sceneCreation;
     std::unique_ptr<SceneSeekBarControls> sceneControls;
+    /// The team's collections for the scene menu's add-to-collection sheet; outlives the menu.
+    std::unique_ptr<CollectionListCubit> collections;
     std::unique_ptr<SceneMenuController> sceneMenu;
     std::unique_ptr<MediaMenuController> mediaMenu;
     std::unique_ptr<TaggingFocusChips> taggingFocus;
@@ -139,6 +150,9 @@ struct SceneContainerPageController::SessionGroup
     {
         mediaMenu.reset();
         sceneMenu.reset();
+        if (collections)
+            collections->close();
+        collections.reset();
         if (taggingFocus)
             taggingFocus->dispose();
         taggingFocus.reset();
@@ -186,6 +200,10 @@ SceneContainerPageController::SceneContainerPageController(
     if (auto gateway = locator.getIfRegistered<MediaServerPlaybackGateway>())
         m_gateway = gateway.get();
     m_architecture = selectPlaybackArchitecture(locator);
+    m_languageWatch = std::make_unique<LanguageChangeWatch>([this] {
+        if (!m_closed)
+            Q_EMIT changed();
+    });
     // 3, 4: the scenes, with the entity's tag definitions when there is an entity.
     std::optional<Stream<std::vector<SceneTagDefinition>>> definitions;
     if (!m_ref.entityId().empty()) {
@@ -251,8 +269,12 @@ SceneContainerPageController::SceneContainerPageController(
     menuInputs.mediaMenu = [this]() -> MediaMenuController * {
         return m_session ? m_session->mediaMenu.get() : nullptr;
     };
-    menuInputs.tactics = [this] { return m_tactics.get(); };
+    menuInputs.tactics = [this] { return tactics(); };
     makeTactics();
+    if (const auto *session = m_ref.as<SessionContainerRef>();
+        session && !m_ref.isInboxScopedSession())
+        m_recording = std::make_unique<SessionRecordingState>(
+            m_locator.getIfRegistered<ZavroBoxStateSource>(), session->sessionId);
     m_containerMenu = std::make_unique<ContainerMenuController>(std::move(menuInputs), locator);
     if (m_tactics)
         connect(m_tactics.get(), &TacticsBoardCubit::stateChanged, m_containerMenu.get(),
@@ -298,6 +320,26 @@ void SceneContainerPageController::makeTactics()
                                                     *boards, session->sessionId, std::move(seams));
     auto *tactics = m_tactics.get();
     setUnsavedDraftCheck([tactics] { return tactics->hasUnsavedDraft(); });
+    m_tacticsGate = std::make_unique<FeatureGate>(
+        m_locator.getIfRegistered<FeatureAvailabilityService>(), AppFeature::TacticsBoards);
+    connect(m_tacticsGate.get(), &FeatureGate::availableChanged, this,
+            &SceneContainerPageController::onTacticsAvailability);
+}
+
+TacticsBoardCubit *SceneContainerPageController::tactics() const
+{
+    return m_tacticsGate && m_tacticsGate->isAvailable() ? m_tactics.get() : nullptr;
+}
+
+void SceneContainerPageController::onTacticsAvailability()
+{
+    if (m_closed)
+        return;
+    Q_EMIT tacticsChanged();
+    if (!tactics() && sessionMode() == QStringLiteral("tactics"))
+        leaveTactics();
+    if (m_containerMenu)
+        m_containerMenu->refresh();
 }
 
 void SceneContainerPageController::leaveTactics()
@@ -563,6 +605,13 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
         menu.discardRejected = [discard](std::string documentId) {
             return discard->call(std::move(documentId));
         };
+    // Putting a scene into a collection needs the right to use the team's collections; the
+    // collections' use cases check it again.
+    if (m_locator.isRegistered<AddSceneToCollectionUseCase>()) {
+        group->collections = CollectionListHost::create(m_locator, pageEntityId);
+        menu.collections = group->collections.get();
+        menu.mayUseCollections = [cubit = group->collections.get()] { return cubit->mayCreate(); };
+    }
     group->sceneMenu = std::make_unique<SceneMenuController>(std::move(menu));
     MediaMenuServices media;
     media.page = &bloc;
@@ -596,7 +645,28 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
     };
     group->mediaMenu = std::make_unique<MediaMenuController>(std::move(media));
     m_session = std::move(group);
+    followSeekBarOverlays();
     onSessionPageState();
+}
+
+void SceneContainerPageController::followSeekBarOverlays()
+{
+    const auto *session = m_ref.as<SessionContainerRef>();
+    if (!m_session || !session)
+        return;
+    if (!m_seekBarOverlays) {
+        m_seekBarOverlays = std::make_unique<SessionSeekBarOverlays>();
+        // The controls made before the session page get the marks too; a new model would lose
+        // the width the seek bar gave the one it was made with.
+        if (m_controls) {
+            m_controls->setOverlayItems(m_seekBarOverlays->items());
+            m_controls->setDownloadedRanges(m_seekBarOverlays->ranges());
+        }
+    }
+    std::optional<Stream<Result<SessionDownloadProgress>>> progress;
+    if (auto watch = m_locator.getIfRegistered<WatchDownloadProgressUseCase>())
+        progress = watch->call(session->sessionId);
+    m_seekBarOverlays->bind(*m_session->bloc, m_sceneEditing.get(), std::move(progress));
 }
 
 void SceneContainerPageController::ensureRecordingControls(
@@ -705,6 +775,8 @@ void SceneContainerPageController::dropSessionGroup()
     // The live tagging page lets go of the session page before it closes.
     dropLiveTagging();
     auto group = std::move(m_session);
+    if (m_seekBarOverlays)
+        m_seekBarOverlays->unbind();
     // The views let go of the live edge and the camera row first.
     Q_EMIT changed();
     group->close();
@@ -717,6 +789,11 @@ void SceneContainerPageController::onSessionPageState()
     if (m_controls && !m_closed)
         m_controls->refreshTimeInfo();
     const auto mode = sessionMode();
+    // Tactics mode needs the tactics boards feature.
+    if (mode == QStringLiteral("tactics") && m_tactics && !tactics()) {
+        leaveTactics();
+        return;
+    }
     if (mode == m_shownMode) {
         followLiveTagging();
         return;
@@ -948,6 +1025,10 @@ void SceneContainerPageController::rebuildControls()
             seekBarTimeMarkup(seekBarTimeInfo(position, startTime, bloc ? bloc->state() : none)));
     };
     m_controls->setTimeInfoBuilders(periodTime, periodTime);
+    if (m_seekBarOverlays) {
+        m_controls->setOverlayItems(m_seekBarOverlays->items());
+        m_controls->setDownloadedRanges(m_seekBarOverlays->ranges());
+    }
 }
 
 void SceneContainerPageController::applyAudio()
@@ -964,6 +1045,55 @@ void SceneContainerPageController::applyAudio()
     m_audioEnabled = enabled;
     if (m_player)
         m_tasks.start(m_player->setAudioEnabled(enabled));
+}
+
+QString SceneContainerPageController::videoGate() const
+{
+    auto permissions = m_locator.getIfRegistered<PermissionService>();
+    const PermissionServiceImpl rules;
+    const PermissionService &decider =
+        permissions ? *permissions : static_cast<const PermissionService &>(rules);
+    if (releasedVideoVisible(state(), decider, permissionContext()))
+        return QStringLiteral("shown");
+    const auto *ready = std::get_if<SceneContainerReady>(&state());
+    if (!ready || !ready->header || !ready->header->releasedToPlayers)
+        return QStringLiteral("unknown");
+    return QStringLiteral("notReleased");
+}
+
+void SceneContainerPageController::showFailureDetails()
+{
+    const auto *screen = m_session ? m_session->screen.get() : nullptr;
+    auto failures = m_locator.getIfRegistered<FailurePresentation>();
+    if (!screen || !screen->shownFailure() || !failures)
+        return;
+    m_tasks.start(showFailureDialogOf(failures, *screen->shownFailure()));
+}
+
+QCoro::Task<>
+SceneContainerPageController::showFailureDialogOf(std::shared_ptr<FailurePresentation> failures,
+                                                  Failure failure)
+{
+    // The answer ("Back" or dismissed) changes nothing here.
+    auto shown = failures->showFailureDialog(std::move(failure));
+    co_await std::move(shown);
+}
+
+ZavroVideoPlayerControllerImpl *SceneContainerPageController::currentPlayer() const
+{
+    return m_closed ? nullptr : m_player.get();
+}
+
+ZavroViewPortController *SceneContainerPageController::currentViewport() const
+{
+    return m_closed ? nullptr : m_viewport.get();
+}
+
+void SceneContainerPageController::watchCurrentPlayer(QObject *context,
+                                                      std::function<void()> changed)
+{
+    // The player and the viewport live as long as the page; closing it tells the views to let go.
+    connect(this, &SceneContainerPageController::changed, context, std::move(changed));
 }
 
 QString SceneContainerPageController::status() const
@@ -990,7 +1120,17 @@ QString SceneContainerPageController::title() const
     const auto *ready = std::get_if<SceneContainerReady>(&state());
     if (!ready || !ready->header)
         return {};
-    return QString::fromStdString(ready->header->title);
+    const auto &header = *ready->header;
+    // The sources name the containers that have no title of their own in German; the page words
+    // those names in the user's language.
+    if (m_ref.as<InboxScenesContainerRef>())
+        return tr("Inbox");
+    if (m_ref.as<MyScenesContainerRef>() && header.title.empty())
+        return tr("My scenes");
+    if (m_ref.isInboxScopedSession() &&
+        header.title == ImportedSessionContainerSourceImpl::untitledTitle)
+        return tr("Shared session");
+    return QString::fromStdString(header.title);
 }
 
 QString SceneContainerPageController::subtitle() const
@@ -998,7 +1138,12 @@ QString SceneContainerPageController::subtitle() const
     const auto *ready = std::get_if<SceneContainerReady>(&state());
     if (!ready || !ready->header)
         return {};
-    return QString::fromStdString(ready->header->subtitle);
+    const auto &header = *ready->header;
+    if (header.sceneCount)
+        return tr("%n scene(s)", nullptr, static_cast<int>(*header.sceneCount));
+    if (m_ref.isInboxScopedSession() && header.creatorName && !header.creatorName->empty())
+        return tr("From %1").arg(QString::fromStdString(*header.creatorName));
+    return QString::fromStdString(header.subtitle);
 }
 
 bool SceneContainerPageController::usesSessionPlayer() const

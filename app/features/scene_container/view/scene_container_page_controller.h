@@ -3,6 +3,7 @@
 #include "app/features/scene_container/scene_container_state.h"
 #include "app/shared/presentation/active_playback_registry.h"
 #include "app/shared/settings/playback_architecture_selector.h"
+#include "app/shared/views/player/current_player_source.h"
 #include "domain/features/permissions/permission_context.h"
 #include "domain/models/scene/session_event.h"
 #include "domain/models/scene_container/container_capabilities.h"
@@ -26,9 +27,12 @@
 namespace zavro {
 
 class ClampedZavroVideoPlayerController;
+class FailurePresentation;
+class FeatureGate;
 class ContainerMenuController;
 class ImportedSessionEventStrip;
 class RecordingControlsModel;
+class LanguageChangeWatch;
 class LiveEdgeCubit;
 class LiveTaggingPageController;
 class MatchSetupLauncher;
@@ -39,6 +43,8 @@ class ParallelVideoSwitcherController;
 class SessionMediaPlayerController;
 class SessionEventModificationBloc;
 class SessionPageBloc;
+class SessionRecordingState;
+class SessionSeekBarOverlays;
 class VideoSizeBridge;
 class MediaServerPlaybackGateway;
 class OpenSessionPlayerHold;
@@ -68,7 +74,7 @@ bool sessionAudioEnabledForViewer(const std::string &entityId, const PermissionC
 /// playback architecture once. The view shows the loading, error or ready view by `status` and
 /// the player surface the ready state calls for. Built by the workspace route from the engine's
 /// service locator; close() tears down in a fixed order. Main thread only.
-class SceneContainerPageController : public QObject
+class SceneContainerPageController : public QObject, public CurrentPlayerSource
 {
     Q_OBJECT
     QML_ELEMENT
@@ -85,6 +91,9 @@ class SceneContainerPageController : public QObject
     Q_PROPERTY(QString sessionMode READ sessionMode NOTIFY sessionModeChanged)
     Q_PROPERTY(bool headerBackShown READ headerBackShown NOTIFY sessionModeChanged)
     Q_PROPERTY(bool releasedToPlayers READ releasedToPlayers NOTIFY changed)
+    /// "shown", "unknown" (no video while the session's release state is not known yet) or
+    /// "notReleased" (the viewer may not see the video of the unreleased session).
+    Q_PROPERTY(QString videoGate READ videoGate NOTIFY changed)
     /// The "Released" chip is opaque for a while after the video was released, then fades.
     Q_PROPERTY(bool releaseBadgeShown READ releaseBadgeShown NOTIFY releaseBadgeChanged)
     Q_PROPERTY(QString selectedSceneId READ selectedSceneId NOTIFY changed)
@@ -122,9 +131,14 @@ class SceneContainerPageController : public QObject
     /// The open session's tagging focus, for the focus sheet the scene menu opens; none without a
     /// session page.
     Q_PROPERTY(zavro::TaggingFocusChips *taggingFocus READ taggingFocus NOTIFY changed)
-    /// The session's tactics boards; null for any other container.
-    Q_PROPERTY(zavro::TacticsBoardCubit *tactics READ tactics CONSTANT)
+    /// Whether the box records this session now, for the pulsing dot; null for any other
+    /// container.
+    Q_PROPERTY(zavro::SessionRecordingState *recording READ recording CONSTANT)
+    /// The session's tactics boards; null for any other container and while the tactics boards
+    /// feature is off.
+    Q_PROPERTY(zavro::TacticsBoardCubit *tactics READ tactics NOTIFY tacticsChanged)
     Q_MOC_INCLUDE("app/features/tactics/tactics_board_cubit.h")
+    Q_MOC_INCLUDE("app/shared/views/recording/session_recording_state.h")
     Q_MOC_INCLUDE("video_player/view/player_control_model.h")
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_model.h")
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_controller.h")
@@ -160,6 +174,7 @@ public:
     /// draft is saved.
     bool backNavigationAllowed() const;
     bool releasedToPlayers() const;
+    QString videoGate() const;
     bool releaseBadgeShown() const;
     QString selectedSceneId() const;
     QString controlKey() const;
@@ -169,6 +184,10 @@ public:
     bool hiddenScenesShown() const;
     bool audioEnabled() const { return m_audioEnabled; }
     bool hasPlayer() const { return m_player != nullptr; }
+    /// The picture's player and its pan/zoom viewport, until the page closes.
+    ZavroVideoPlayerControllerImpl *currentPlayer() const override;
+    ZavroViewPortController *currentViewport() const override;
+    void watchCurrentPlayer(QObject *context, std::function<void()> changed) override;
     ZavroVideoPlayerControlModel *controls() const { return m_closed ? nullptr : m_controls.get(); }
     SideBarMenuModel *menu() const { return m_menuModel.get(); }
     SideBarMenuController *menuController() const { return m_menu.get(); }
@@ -208,7 +227,10 @@ public:
     Q_INVOKABLE void openDataSettings();
     /// The tactics board's close button: the session leaves tactics mode.
     Q_INVOKABLE void leaveTactics();
-    TacticsBoardCubit *tactics() const { return m_tactics.get(); }
+    /// The failure screen's "Details": the failure dialog of the failure the player shows.
+    Q_INVOKABLE void showFailureDetails();
+    TacticsBoardCubit *tactics() const;
+    SessionRecordingState *recording() const { return m_recording.get(); }
 
     /// How the tactics board tells whether its draft is unsaved; without one every draft counts
     /// as saved.
@@ -252,6 +274,7 @@ Q_SIGNALS:
     /// A back gesture the guard let through: the view leaves the page.
     void backAccepted();
     void matchSetupChanged();
+    void tacticsChanged();
 
 private:
     void onState();
@@ -259,6 +282,8 @@ private:
     void ensureSessionGroup(const ContainerCapabilities &capabilities);
     void ensureRecordingControls(const ContainerCapabilities &capabilities);
     void dropSessionGroup();
+    /// The session player's marks on the seek bar follow the session page while there is one.
+    void followSeekBarOverlays();
     void ensureSceneEditing(const ContainerCapabilities &capabilities);
     void onSceneEditingState();
     /// Makes the live tagging page's controller when the session enters live tagging, drops it
@@ -280,6 +305,9 @@ private:
     bool tacticsDraftUnsaved() const;
     /// The session's tactics board cubit, when the tactics services are registered.
     void makeTactics();
+    void onTacticsAvailability();
+    static QCoro::Task<> showFailureDialogOf(std::shared_ptr<FailurePresentation> failures,
+                                             Failure failure);
     PermissionContext permissionContext() const;
 
     SceneContainerRef m_ref;
@@ -301,6 +329,8 @@ private:
     /// The session page with its player cubits, live edge, camera row and intent bridges.
     struct SessionGroup;
     std::unique_ptr<SessionGroup> m_session;
+    /// Declared before the controls, which listen to it.
+    std::unique_ptr<SessionSeekBarOverlays> m_seekBarOverlays;
     std::unique_ptr<SessionEventModificationBloc> m_sceneEditing;
     std::unique_ptr<LiveTaggingPageController> m_liveTagging;
     std::unique_ptr<MatchSetupLauncher> m_matchSetup;
@@ -313,6 +343,7 @@ private:
     std::unique_ptr<ClampedZavroVideoPlayerController> m_clamped;
     std::unique_ptr<ZavroVideoPlayerControlModel> m_controls;
     std::unique_ptr<ImportedSessionEventStrip> m_importedStrip;
+    std::unique_ptr<SessionRecordingState> m_recording;
     std::unique_ptr<RecordingControlsModel> m_recordingControls;
     std::function<void(const std::string &)> m_navigate;
     std::function<void(const std::string &)> m_push;
@@ -330,8 +361,12 @@ private:
     std::unique_ptr<OpenSessionPlayerHold> m_hold;
     std::function<bool()> m_unsavedDraft;
     std::unique_ptr<TacticsBoardCubit> m_tactics;
+    /// The tactics boards feature: switched off, the board goes and the session leaves tactics.
+    std::unique_ptr<FeatureGate> m_tacticsGate;
     /// The session page's mode last told to the view, to notify only its changes.
     QString m_shownMode;
+    /// The header words some container names itself: a new language re-reads them.
+    std::unique_ptr<LanguageChangeWatch> m_languageWatch;
     TaskSet m_tasks;
     ZavroLogger m_log{"SceneContainerPage"};
 };

@@ -6,7 +6,10 @@
 #include "app/routing/app_route.h"
 #include "app/routing/app_router_controller.h"
 #include "app/routing/route_page.h"
+#include "data/repositories/scene_container/collection_container_source_impl.h"
 #include "data/repositories/scene_container/imported_session_container_source_impl.h"
+#include "data/repositories/scene_container/inbox_scenes_container_source_impl.h"
+#include "data/repositories/scene_container/my_scenes_container_source_impl.h"
 #include "data/repositories/scene_container/opponent_container_source_impl.h"
 #include "data/repositories/scene_container/session_container_source_impl.h"
 #include "domain/features/entities/watch_listed_sessions_use_case.h"
@@ -80,6 +83,12 @@ std::shared_ptr<SceneContainerSource> WorkspaceRouteHost::sourceFor(const SceneC
         return locator.getIfRegistered<ImportedSessionContainerSourceImpl>();
     if (ref.as<SessionContainerRef>())
         return locator.getIfRegistered<SessionContainerSourceImpl>();
+    if (ref.as<CollectionContainerRef>())
+        return locator.getIfRegistered<CollectionContainerSourceImpl>();
+    if (ref.as<MyScenesContainerRef>())
+        return locator.getIfRegistered<MyScenesContainerSourceImpl>();
+    if (ref.as<InboxScenesContainerRef>())
+        return locator.getIfRegistered<InboxScenesContainerSourceImpl>();
     if (ref.as<OpponentContainerRef>()) {
         // A link alone opens it: only the games the team list shows the user, so a player-only
         // member sees no scene of a game not released to players. Without the list's decision

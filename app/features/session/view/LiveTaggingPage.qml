@@ -505,6 +505,13 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: root.controller.quickMode ? 64 : (root.wide ? 64 : 124)
 
+            // Notices stay above the duration buttons.
+            AppNoticeInsetReservation {
+                objectName: "session.live_tagging.action_bar_inset"
+                anchors.fill: parent
+                edge: AppNoticeInsetReservation.Bottom
+            }
+
             Row {
                 anchors.fill: parent
                 anchors.margins: 10

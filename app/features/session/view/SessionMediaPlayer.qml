@@ -97,5 +97,7 @@ Item {
         screen: root.screen
         liveEdge: root.page.liveEdge
         theme: root.theme
+        recordingControls: root.page.recordingControls
+        onDetailsRequested: root.page.showFailureDetails()
     }
 }

@@ -12,6 +12,9 @@ Item {
     required property SessionMediaPlayerController screen
     required property LiveEdgeCubit liveEdge
     required property AppTheme theme
+    // The session's recording row: the no-source screen of a session that may record starts a
+    // recording from here.
+    property RecordingControlsModel recordingControls: null
     signal detailsRequested
 
     readonly property bool failure: root.screen.content === "failure"
@@ -80,6 +83,14 @@ Item {
                 onClicked: root.screen.reconnect()
             }
         }
+        Button {
+            objectName: "session.player.start_recording_button"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 16
+            visible: !root.failure && root.recordingControls !== null && !root.recordingControls.disrupted
+            text: qsTr("Start Recording")
+            onClicked: root.recordingControls.openDialog()
+        }
         LiveEdgeButton {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
@@ -90,7 +101,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             visible: root.failure && root.screen.failureDetails
             flat: true
-            text: "Details"
+            text: qsTr("Details")
             palette.buttonText: "white"
             onClicked: root.detailsRequested()
         }

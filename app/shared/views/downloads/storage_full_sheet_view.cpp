@@ -74,8 +74,10 @@ QCoro::Task<bool> StorageFullSheetView::present(Failure failure)
             [translator]() -> const AppLocalizations & { return translator->localizations(); });
 
     QQmlComponent component(engine);
-    component.setData(budgetSheet ? "import Zavro\nStorageBudgetSheet {}\n"
-                                  : "import Zavro\nDiskNearFullDialog {}\n",
+    component.setData(budgetSheet ? "import Zavro\n"
+                                    "StorageBudgetSheet {}\n"
+                                  : "import Zavro\n"
+                                    "DiskNearFullDialog {}\n",
                       QUrl());
     // Qt 6.4 crashes in createWithInitialProperties on a component that did not load.
     if (!component.isReady()) {

@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <tuple>
+
 using namespace zavro;
 using namespace zavro::test;
 using namespace std::chrono_literals;
@@ -269,10 +271,29 @@ TEST_F(EntityPageViewTest, TheGroupedGridShowsSessionsAndCollectionsInBothLangua
         bool dark;
         const char *sessions;
         const char *collections;
-    } cases[] = {{"de", false, "Spiele", "Sammlungen"},
-                 {"de", true, "Spiele", "Sammlungen"},
-                 {"en", false, "Matches", "Collections"},
-                 {"en", true, "Matches", "Collections"}};
+        const char *staticLabel;
+        const char *dynamicLabel;
+    } cases[] = {{"de", false, "Spiele", "Sammlungen", "Statisch", "Dynamisch"},
+                 {"de", true, "Spiele", "Sammlungen", "Statisch", "Dynamisch"},
+                 {"en", false, "Matches", "Collections", "Static", "Dynamic"},
+                 {"en", true, "Matches", "Collections", "Static", "Dynamic"}};
+    // A trainers' static collection and a dynamic one released to the players.
+    Collection setPieces;
+    setPieces.id = "c1";
+    setPieces.entityId = team;
+    setPieces.title = "Set pieces";
+    Collection goals;
+    goals.id = "c2";
+    goals.entityId = team;
+    goals.title = "All goals";
+    goals.type = CollectionType::Dynamic;
+    goals.visibility = CollectionVisibility::Players;
+    m_collections.add(Result<std::vector<Collection>>(std::vector<Collection>{setPieces, goals}));
+    const auto inCard = [&](const char *card, const char *part) {
+        auto *found = item(QStringLiteral("entity.grid.collection_card.%1").arg(card));
+        return found ? findInItems(found, QStringLiteral("entity.grid.collection_card.") + part)
+                     : nullptr;
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.language) + (c.dark ? " dark" : " light"));
         show(c.language, c.dark);
@@ -281,6 +302,16 @@ TEST_F(EntityPageViewTest, TheGroupedGridShowsSessionsAndCollectionsInBothLangua
         for (const char *id : {"s1", "s2", "s3"})
             EXPECT_TRUE(shows(QStringLiteral("entity.grid.session_card.%1").arg(id))) << id;
         EXPECT_TRUE(shows("entity.grid.collection_card.c1"));
+        for (const auto &[card, label, released] :
+             {std::tuple{"c1", c.staticLabel, false}, std::tuple{"c2", c.dynamicLabel, true}}) {
+            SCOPED_TRACE(card);
+            auto *type = inCard(card, "type_label");
+            ASSERT_TRUE(type);
+            EXPECT_EQ(type->property("text").toString(), QString::fromUtf8(label));
+            auto *players = inCard(card, "released_icon");
+            ASSERT_TRUE(players);
+            EXPECT_EQ(players->isVisible(), released) << "the players' icon marks a release";
+        }
         auto *header = item("entity.grid.group_header.sessions");
         ASSERT_TRUE(header && header->isVisible());
         EXPECT_EQ(header->property("text").toString(), QString::fromUtf8(c.sessions));

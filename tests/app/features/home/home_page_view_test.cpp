@@ -320,7 +320,7 @@ TEST_F(HomeViewTest, TheAddToCollectionSheetOffersStaticCollectionsAndCreatesOne
             {"add_to_collection_view_test", 900, 640, "CollectionListCubit cubit",
              " Rectangle { anchors.fill: parent; color: host.theme.background }\n"
              " AddToCollectionSheet { id: sheet; objectName: \"sheet\"; theme: host.theme;"
-             " cubit: host.cubit }\n"
+             " collections: host.cubit }\n"
              " Component.onCompleted: sheet.show(\"team\", \"scene_1\")"},
             {{"cubit", QVariant::fromValue(m_collections.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);

@@ -120,7 +120,7 @@ public:
     mutable std::optional<bool> lastReleased;
 };
 
-TEST(WorkspaceTimeInfo, TheReleasedVideoGateShowsTheVideoOnlyWhenAllowed)
+TEST(WorkspaceTimeInfo, TheReleasedVideoGateHidesAnUnreleasedOrUnknownSessionsVideo)
 {
     SceneContainerReady session(SessionContainerRef{"team_1", "session_1"});
     session.header = ContainerHeader{};
@@ -134,7 +134,8 @@ TEST(WorkspaceTimeInfo, TheReleasedVideoGateShowsTheVideoOnlyWhenAllowed)
     const std::vector<Case> cases{
         {"allowed", Decision::allowed(), true},
         {"not released", Decision::denied(DenialReason::NotReleased), false},
-        {"any other denial fails closed", Decision::denied(DenialReason::NotMember), false},
+        {"another denial is for the gates in front", Decision::denied(DenialReason::NotMember),
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,6 +144,13 @@ TEST(WorkspaceTimeInfo, TheReleasedVideoGateShowsTheVideoOnlyWhenAllowed)
         EXPECT_EQ(releasedVideoVisible(session, permissions, PermissionContext{}), c.visible);
         EXPECT_EQ(permissions.lastReleased, std::optional(true));
     }
+    // Until the header tells the release state, the video stays hidden without asking.
+    FixedDecision allowing;
+    SceneContainerReady unknown(SessionContainerRef{"team_1", "session_1"});
+    EXPECT_FALSE(releasedVideoVisible(unknown, allowing, PermissionContext{}));
+    unknown.header = ContainerHeader{};
+    EXPECT_FALSE(releasedVideoVisible(unknown, allowing, PermissionContext{}));
+    EXPECT_EQ(allowing.asked, 0);
     FixedDecision denying;
     denying.decision = Decision::denied(DenialReason::NotReleased);
     const SceneContainerReady collection(CollectionContainerRef{"team_1", "c1"});

@@ -117,6 +117,17 @@ ActionCard {
         theme: root.theme
         recording: root.card.recording
     }
+    // One banner per camera whose recording of the session restarts or failed to.
+    Repeater {
+        model: root.card.disruptions !== null ? 1 : 0
+        DisruptionBannerStack {
+            x: 4
+            y: 34
+            width: root.width - 8
+            theme: root.theme
+            banners: root.card.disruptions
+        }
+    }
     Rectangle {
         objectName: "entity.session_card.covered_duration"
         visible: root.card.badgeText.length > 0

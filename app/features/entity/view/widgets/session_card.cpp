@@ -5,6 +5,7 @@
 #include "app/shared/format/text_color.h"
 #include "app/shared/format/time_format.h"
 #include "app/shared/l10n/app_localizations.h"
+#include "app/shared/views/recording/recording_disruption_banners.h"
 #include "domain/features/sessions/session_liveness.h"
 #include "domain/models/scene_container/scene_container_ref.h"
 #include "domain/models/session/media_coverage.h"
@@ -148,12 +149,18 @@ SessionCardModel::SessionCardModel(std::string entityId, EntitySession session,
                                                           m_services.clock, m_services.timers),
                                         liveNow, m_session.uuid);
     m_recording = std::make_unique<SessionRecordingState>(m_services.box, m_session.uuid);
+    if (m_services.disruptions)
+        m_disruptions = m_services.disruptions(m_session.uuid, m_entityId);
     m_transfer = std::make_unique<SessionTransferModel>(m_session.uuid, m_services.transfer);
     restartTickIfLive();
     fetchPicture();
 }
 
-SessionCardModel::~SessionCardModel() = default;
+SessionCardModel::~SessionCardModel()
+{
+    if (m_disruptions)
+        m_disruptions->close();
+}
 
 const AppLocalizations &SessionCardModel::texts() const
 {

@@ -28,6 +28,7 @@
 namespace zavro {
 
 class AppLocalizations;
+class RecordingDisruptionBanners;
 class ZavroBoxStateSource;
 
 /// The picture a session card asks for: the URL to load and the key it is cached under; no URL
@@ -90,6 +91,10 @@ struct SessionCardServices
     SessionTransferServices transfer;
     /// The connected box, for the REC ribbon; none: never recording.
     std::shared_ptr<ZavroBoxStateSource> box;
+    /// The banners of the session's disrupted cameras (session id, entity id); none: no banners.
+    std::function<std::unique_ptr<RecordingDisruptionBanners>(const std::string &sessionId,
+                                                              const std::string &entityId)>
+        disruptions;
     /// "de", "en_US": the locale whose default pictures apply.
     std::string localeId = "de";
     WallClock clock = systemWallClock();
@@ -123,6 +128,9 @@ class SessionCardModel : public QObject
     Q_PROPERTY(QString workspaceLocation READ workspaceLocation CONSTANT)
     Q_PROPERTY(zavro::LiveFlag *live READ live CONSTANT)
     Q_PROPERTY(zavro::SessionRecordingState *recording READ recording CONSTANT)
+    /// The disrupted cameras' banners with their Retry; null without a box link.
+    Q_PROPERTY(zavro::RecordingDisruptionBanners *disruptions READ disruptions CONSTANT)
+    Q_MOC_INCLUDE("app/shared/views/recording/recording_disruption_banners.h")
     Q_PROPERTY(zavro::SessionTransferModel *transfer READ transfer CONSTANT)
 public:
     SessionCardModel(std::string entityId, EntitySession session,
@@ -144,6 +152,7 @@ public:
     QString workspaceLocation() const;
     LiveFlag *live() const { return m_live.get(); }
     SessionRecordingState *recording() const { return m_recording.get(); }
+    RecordingDisruptionBanners *disruptions() const { return m_disruptions.get(); }
     SessionTransferModel *transfer() const { return m_transfer.get(); }
     const SessionThumbnailChoice &thumbnail() const { return m_choice; }
     const EntitySession &session() const { return m_session; }
@@ -178,6 +187,7 @@ private:
     Subscription m_picture;
     std::unique_ptr<LiveFlag> m_live;
     std::unique_ptr<SessionRecordingState> m_recording;
+    std::unique_ptr<RecordingDisruptionBanners> m_disruptions;
     std::unique_ptr<SessionTransferModel> m_transfer;
 };
 

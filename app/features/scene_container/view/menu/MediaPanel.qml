@@ -83,6 +83,7 @@ MenuScaffold {
             sourceComponent: RecordingControls {
                 controls: root.recordingControls
                 theme: root.theme
+                hostsDialog: false
             }
         }
     }

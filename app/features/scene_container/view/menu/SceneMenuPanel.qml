@@ -168,6 +168,7 @@ MenuScaffold {
                 discardConfirm.sceneId = id;
                 discardConfirm.open();
             }
+            onAddToCollectionRequested: id => addToCollection.show(root.menu.entityId, id)
         }
 
         onHeightChanged: root.menu.setViewport(height, contentHeight)
@@ -193,6 +194,12 @@ MenuScaffold {
             follow.to = contentY - list.topMargin;
             follow.start();
         }
+    }
+
+    AddToCollectionSheet {
+        id: addToCollection
+        theme: root.theme
+        collections: root.menu.collections
     }
 
     ThemedDialog {

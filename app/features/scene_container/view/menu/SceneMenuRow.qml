@@ -19,6 +19,7 @@ Item {
 
     signal deleteRequested(string id)
     signal discardRequested(string id)
+    signal addToCollectionRequested(string id)
 
     width: ListView.view ? ListView.view.width : 300
     height: content.implicitHeight
@@ -47,6 +48,7 @@ Item {
                 highlight: root.highlight
                 onDeleteRequested: id => root.deleteRequested(id)
                 onDiscardRequested: id => root.discardRequested(id)
+                onAddToCollectionRequested: id => root.addToCollectionRequested(id)
             }
         }
         Repeater {

@@ -15,6 +15,7 @@ EventCardScaffold {
 
     signal deleteRequested(string id)
     signal discardRequested(string id)
+    signal addToCollectionRequested(string id)
 
     objectName: "session.scenes.card." + root.rowId
     selected: root.row.selected
@@ -121,38 +122,57 @@ EventCardScaffold {
             Menu {
                 id: overflow
                 y: more.height
-                MenuItem {
+                background: Rectangle {
+                    implicitWidth: 240
+                    radius: 8
+                    color: root.theme.surface
+                    border.color: root.theme.divider
+                }
+                SceneOverflowItem {
                     objectName: "session.scenes.scene_share_button"
+                    theme: root.theme
                     visible: root.row.mayShare
-                    height: visible ? 48 : 0
+                    glyph: 0xF0497 // share-variant
                     text: qsTr("Share scene")
                     onTriggered: root.menu.share(root.rowId)
                 }
-                MenuItem {
+                SceneOverflowItem {
+                    objectName: "collection.scene_add_to_collection_button"
+                    theme: root.theme
+                    visible: root.row.mayCollect
+                    glyph: 0xF0412 // playlist-plus
+                    text: qsTr("Add to collection")
+                    onTriggered: root.addToCollectionRequested(root.rowId)
+                }
+                SceneOverflowItem {
                     objectName: "session.scenes.scene_edit_button"
+                    theme: root.theme
                     visible: root.row.mayEdit
-                    height: visible ? 48 : 0
+                    glyph: 0xF03EB // pencil
                     text: qsTr("Edit")
-                    palette.windowText: root.editing ? root.theme.primary
-                                                     : root.theme.onSurface
+                    rowColor: root.editing ? root.theme.primary : root.theme.onSurface
                     onTriggered: root.menu.editScene(root.rowId)
                 }
-                MenuItem {
+                SceneOverflowItem {
                     objectName: "session.scenes.scene_delete_button"
+                    theme: root.theme
                     visible: root.row.mayEdit
                     enabled: !root.editing
-                    height: visible ? 48 : 0
-                    text: root.editing ? qsTr("Delete") + " — " + qsTr("Not available while editing")
-                                       : qsTr("Delete")
-                    palette.windowText: root.theme.error
+                    glyph: 0xF09E7 // delete-outline
+                    text: qsTr("Delete")
+                    subtitle: root.editing ? qsTr("Not available while editing") : ""
+                    rowColor: root.editing ? Qt.rgba(root.theme.onSurface.r, root.theme.onSurface.g,
+                                                     root.theme.onSurface.b, 0.38)
+                                           : root.theme.error
                     onTriggered: root.deleteRequested(root.rowId)
                 }
-                MenuItem {
+                SceneOverflowItem {
                     objectName: "session.scenes.scene_discard_rejected_button"
+                    theme: root.theme
                     visible: root.row.mayDiscard
-                    height: visible ? 48 : 0
+                    glyph: 0xF0164 // cloud-off-outline
                     text: qsTr("Discard untransferred scene")
-                    palette.windowText: root.theme.error
+                    rowColor: root.theme.error
                     onTriggered: root.discardRequested(root.rowId)
                 }
             }

@@ -248,7 +248,10 @@ void SceneMenuController::rebuildRows()
             row.insert(QStringLiteral("mayShare"), bool(mayShare));
             row.insert(QStringLiteral("rejected"), rejected);
             row.insert(QStringLiteral("mayDiscard"), mayDiscard);
-            row.insert(QStringLiteral("hasMore"), mayEdit || mayShare || mayDiscard);
+            const bool mayCollect = !editingNow && m_services.collections &&
+                                    m_services.mayUseCollections && m_services.mayUseCollections();
+            row.insert(QStringLiteral("mayCollect"), mayCollect);
+            row.insert(QStringLiteral("hasMore"), mayEdit || mayShare || mayCollect || mayDiscard);
         } else {
             const auto &action = std::get<SessionAction>(event);
             const auto period = loaded->periodInfo(action.startTime);
@@ -414,6 +417,11 @@ QString SceneMenuController::editSceneName() const
     if (editKind() != QStringLiteral("scene"))
         return {};
     return qs(std::get<Scene>(*eventOf(*page()->selectedEvent)).name.value_or(""));
+}
+
+QString SceneMenuController::entityId() const
+{
+    return m_services.page ? QString::fromStdString(m_services.page->entityId()) : QString();
 }
 
 QVariantList SceneMenuController::editSections() const

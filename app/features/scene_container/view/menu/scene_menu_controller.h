@@ -27,6 +27,7 @@ namespace zavro {
 class AppLocalizations;
 class AppNoticeCenter;
 class CreateShareLinkUseCase;
+class CollectionListCubit;
 class ShareCubit;
 class KeyedRowsModel;
 class PlayerPositionCubit;
@@ -54,6 +55,9 @@ struct SceneMenuServices
     std::function<bool(const Scene &)> mayEditScene;
     std::function<bool()> mayEditSessionActions;
     std::function<bool()> mayUseCollections;
+    /// The team's collections, for the sheet that adds a scene to one; none leaves "Add to
+    /// collection" out.
+    CollectionListCubit *collections = nullptr;
     /// Sharing a scene; none leaves the share item out.
     std::shared_ptr<CreateShareLinkUseCase> share;
     std::function<std::optional<ServerAuthSession>()> account;
@@ -98,7 +102,11 @@ class SceneMenuController : public QObject
     Q_PROPERTY(QString editSceneId READ editSceneId NOTIFY changed)
     Q_PROPERTY(QString editSceneName READ editSceneName NOTIFY changed)
     Q_PROPERTY(QVariantList editSections READ editSections NOTIFY changed)
+    /// The team's collections for the add-to-collection sheet; null without the right to use them.
+    Q_PROPERTY(zavro::CollectionListCubit *collections READ collections CONSTANT)
+    Q_PROPERTY(QString entityId READ entityId CONSTANT)
     Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
+    Q_MOC_INCLUDE("app/features/collection/collection_list_cubit.h")
 public:
     explicit SceneMenuController(SceneMenuServices services, QObject *parent = nullptr);
     ~SceneMenuController() override;
@@ -124,6 +132,8 @@ public:
     QString editSceneId() const;
     QString editSceneName() const;
     QVariantList editSections() const;
+    CollectionListCubit *collections() const { return m_services.collections; }
+    QString entityId() const;
 
     /// The playhead's session time; none until the selected video maps a position.
     std::optional<std::chrono::system_clock::time_point> currentTime() const

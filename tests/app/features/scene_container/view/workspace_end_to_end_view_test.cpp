@@ -23,13 +23,16 @@
 #include "data/services/zavro_db/dao/download_origin_dao.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/crdt/document_repository.h"
+#include "domain/features/collections/collection_use_cases.h"
 #include "domain/features/downloads/download_state_repository.h"
 #include "domain/features/downloads/storage_budget_repository.h"
 #include "domain/features/media/media_server.h"
 #include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/roster/my_roster_slots_repository.h"
 #include "domain/features/sessions/use_cases/create_session_action_use_case.h"
 #include "domain/features/sessions/use_cases/update_scene_name_use_case.h"
 #include "domain/features/settings/settings_repo.h"
+#include "domain/features/sharing/inbox_repo.h"
 #include "domain/features/sync/rejected_local_changes_repository.h"
 #include "domain/features/tags/create_scene_tag_definition_use_case.h"
 #include "domain/features/tags/create_tag_category_use_case.h"
@@ -39,6 +42,7 @@
 #include "tests/fakes/fake_auth_state_repository.h"
 #include "tests/fakes/fake_box.h"
 #include "tests/fakes/fake_entity_visibility_repository.h"
+#include "tests/fakes/fake_my_roster_slots_repository.h"
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
@@ -46,6 +50,8 @@
 #include "tests/support/test_window.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
 #include "video_player/view/player_control_model.h"
+#include "video_player/view/player_view_keys.h"
+#include "video_player/view/seek_bar_overlay_model.h"
 
 #include "core/config/source_globals.h"
 #include "core/log/log_hub.h"
@@ -1358,4 +1364,331 @@ TEST_F(WorkspaceDownloadEndToEndTest, CancellingTheStorageFullSheetKeepsEverythi
     ASSERT_TRUE(runUntil([&] { return switchedOn(); }, 10s));
     EXPECT_FALSE(sheetShown());
     expectTheBarToClimbToTheEnd();
+}
+
+TEST_F(WorkspaceDownloadEndToEndTest, TheNoSourceScreenStartsARecordingThroughTheDialog)
+{
+    // A session without any video yet, with the box connected.
+    DocumentBuilder empty("session_empty0000001", "session");
+    empty.entity(team).field("title", "Training ohne Video").field("entityId", team);
+    ASSERT_TRUE(runTask(m_locator.get<DocumentRepository>()->upsertDocument(empty.build())).ok());
+    for (const char *language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        closeWindow();
+        ASSERT_NE(openSession("session_empty0000001", 0), nullptr);
+        showWorkspace(language, false);
+        ASSERT_FALSE(HasFatalFailure());
+        const QString button = QStringLiteral("session.player.start_recording_button");
+        ASSERT_TRUE(runUntil(
+            [&] {
+                auto *found = item(button);
+                return found && found->isVisible();
+            },
+            10s));
+        EXPECT_EQ(textOf("session.player.start_recording_button"),
+                  std::string_view(language) == "de" ? "Aufnahme starten" : "Start Recording");
+        screenshot(QStringLiteral("workspace_no_source_start_recording_%1").arg(language));
+        click(button);
+        ASSERT_TRUE(runUntil(
+            [&] { return item(QStringLiteral("session.start_recording.dialog")) != nullptr; },
+            10s));
+        QTest::qWait(300);
+        screenshot(QStringLiteral("workspace_no_source_start_recording_dialog_%1").arg(language));
+        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QTest::qWait(300);
+    }
+}
+
+TEST_F(WorkspaceEndToEndTest, TheSeekBarMarksTheEventsAndMovesTheEditedScenesEnd)
+{
+    auto *page = openSession();
+    ASSERT_NE(page, nullptr);
+    auto *bloc = page->sessionPage();
+    const auto overlayKinds = [&] {
+        std::vector<std::string> kinds;
+        auto *controls = page->controls();
+        auto *overlay = controls ? controls->overlay() : nullptr;
+        for (int row = 0; overlay && row < overlay->rowCount(); ++row)
+            kinds.push_back(overlay->data(overlay->index(row), SeekBarOverlayModel::KindRole)
+                                .toString()
+                                .toStdString());
+        return kinds;
+    };
+    // One bookmark per listed scene; no marker while nothing is edited.
+    ASSERT_TRUE(runUntil([&] { return overlayKinds().size() == 2; }, 10s));
+    EXPECT_EQ(std::count(overlayKinds().begin(), overlayKinds().end(), "marker"), 0);
+
+    // Editing a scene adds its span with handles; dragging the end handle right lengthens the
+    // scene in the store.
+    page->containerMenu()->sceneMenu()->editScene(QStringLiteral("scene_aaaaaaaaaaaa"));
+    ASSERT_TRUE(runUntil([&] { return overlayKinds().size() == 3; }, 5s));
+    EXPECT_EQ(overlayKinds().back(), "marker");
+    showWorkspace("de", true);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString endKey = QString::fromLatin1(videoPlayerKeys::markerEndHandle);
+    const auto handleShown = [&] {
+        auto *handle = item(endKey);
+        return handle && handle->isVisible() && handle->width() > 0;
+    };
+    // The controls show while the pointer moves over the picture.
+    for (int attempt = 0; attempt < 3 && !handleShown(); ++attempt) {
+        QTest::mouseMove(m_window.get(), QPoint(640, 300));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(640, 300));
+        if (QTest::qWaitFor(handleShown, 2000))
+            break;
+    }
+    ASSERT_TRUE(handleShown());
+    screenshot(QStringLiteral("workspace_seek_bar_marker_de_dark"));
+    const auto durationOf = [&](const char *id) {
+        const auto *loaded = std::get_if<SessionPageLoaded>(&bloc->state());
+        for (const auto &event : loaded ? loaded->session().events : std::vector<SessionEvent>{})
+            if (const auto *scene = std::get_if<Scene>(&event); scene && scene->uuid == id)
+                return scene->duration;
+        return std::chrono::milliseconds{-1};
+    };
+    ASSERT_EQ(durationOf("scene_aaaaaaaaaaaa"), 500ms);
+    auto *handle = item(endKey);
+    const auto from = handle->mapToScene({handle->width() / 2, handle->height() / 2}).toPoint();
+    const QPoint to = from + QPoint(120, 0);
+    QTest::mousePress(m_window.get(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 6; ++step) {
+        QTest::mouseMove(m_window.get(), from + (to - from) * step / 6);
+        QTest::qWait(16);
+    }
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, to);
+    EXPECT_TRUE(runUntil([&] { return durationOf("scene_aaaaaaaaaaaa") > 500ms; }, 10s))
+        << durationOf("scene_aaaaaaaaaaaa").count();
+    screenshot(QStringLiteral("workspace_seek_bar_marker_moved"));
+    closeWindow();
+    m_host->setLocation(QString());
+}
+
+TEST_F(WorkspaceEndToEndTest, TheSceneMenuPutsASceneIntoACollectionOrIntoANewOne)
+{
+    const auto created = runTask(m_locator.get<CreateCollectionUseCase>()->call(
+        {team, std::nullopt, "Paraden", CollectionType::Static}));
+    ASSERT_TRUE(created.ok()) << created.failure().toString();
+    const auto saves = created.value();
+    std::vector<Collection> collections;
+    auto watch = m_locator.get<WatchCollectionsUseCase>()->call(team).listen(
+        [&](const Result<std::vector<Collection>> &next) {
+            if (next)
+                collections = next.value();
+        });
+    const auto holds = [&](const std::function<bool(const Collection &)> &which,
+                           const std::string &scene) {
+        for (const auto &collection : collections)
+            if (which(collection) && collection.sceneIds &&
+                std::count(collection.sceneIds->begin(), collection.sceneIds->end(), scene) > 0)
+                return true;
+        return false;
+    };
+    auto *page = openSession();
+    ASSERT_NE(page, nullptr);
+    const QString sceneKey = QStringLiteral("scene_aaaaaaaaaaaa");
+    page->containerMenu()->sceneMenu()->selectEvent(sceneKey);
+    page->menuController()->select(std::string("scene"));
+    const QString more = QStringLiteral("session.scenes.scene_more_button.") + sceneKey;
+    const QString addItem = QStringLiteral("collection.scene_add_to_collection_button");
+    const auto shown = [&](const QString &key) {
+        auto *found = item(key);
+        return found && found->isVisible();
+    };
+    const auto openSheet = [&](const QString &suffix) {
+        ASSERT_TRUE(runUntil([&] { return shown(more); }, 5s));
+        click(more);
+        ASSERT_TRUE(runUntil([&] { return shown(addItem); }, 5s));
+        QTest::qWait(250);
+        screenshot(QStringLiteral("workspace_scene_overflow_") + suffix);
+        click(addItem);
+        ASSERT_TRUE(runUntil([&] { return shown(QStringLiteral("collection.add_to_sheet")); }, 5s));
+        QTest::qWait(300);
+        screenshot(QStringLiteral("workspace_add_to_collection_") + suffix);
+    };
+
+    // Into the team's static collection.
+    showWorkspace("de", false);
+    ASSERT_FALSE(HasFatalFailure());
+    openSheet(QStringLiteral("de_light"));
+    ASSERT_FALSE(HasFatalFailure());
+    click(QStringLiteral("collection.add_to_sheet.tile.") + QString::fromStdString(saves));
+    EXPECT_TRUE(runUntil(
+        [&] {
+            return holds([&](const Collection &c) { return c.id == saves; },
+                         sceneKey.toStdString());
+        },
+        10s));
+    EXPECT_TRUE(runUntil([&] { return !shown(QStringLiteral("collection.add_to_sheet")); }, 5s));
+
+    // Into a new one, named on the way.
+    showWorkspace("en", true);
+    ASSERT_FALSE(HasFatalFailure());
+    openSheet(QStringLiteral("en_dark"));
+    ASSERT_FALSE(HasFatalFailure());
+    click(QStringLiteral("collection.add_to_sheet.new_button"));
+    ASSERT_TRUE(runUntil(
+        [&] { return shown(QStringLiteral("collection.add_to_sheet.new_title_field")); }, 5s));
+    item(QStringLiteral("collection.add_to_sheet.new_title_field"))
+        ->setProperty("text", QStringLiteral(" Konter "));
+    click(QStringLiteral("collection.add_to_sheet.new_confirm_button"));
+    EXPECT_TRUE(runUntil(
+        [&] {
+            return holds(
+                [](const Collection &c) {
+                    return c.title == "Konter" && c.type == CollectionType::Static;
+                },
+                sceneKey.toStdString());
+        },
+        10s));
+    closeWindow();
+    m_host->setLocation(QString());
+}
+
+namespace {
+
+/// The App's registrations with the user's roster slots as the test publishes them.
+class WorkspaceContainersTest : public WorkspaceEndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        m_locator.registerSingleton<MyRosterSlotsRepository>(m_slots);
+        WorkspaceEndToEndTest::SetUp();
+    }
+
+    void showPage(const char *language)
+    {
+        closeWindow();
+        ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage(language).ok());
+        m_window = createTestWindow(
+            m_engine,
+            {"workspace_containers_view_test", 1280, 760, "SceneContainerPageController page",
+             " SceneContainerPage { anchors.fill: parent; page: host.page; theme: host.theme }"},
+            {{"page", QVariant::fromValue(m_host->page())}, {"dark", true}});
+        ASSERT_TRUE(m_window);
+        QTest::qWait(400);
+    }
+
+    std::shared_ptr<FakeMyRosterSlotsRepository> m_slots =
+        std::make_shared<FakeMyRosterSlotsRepository>();
+};
+
+} // namespace
+
+TEST_F(WorkspaceContainersTest, EveryKindOfContainerOpensFromItsRouteWithItsHeaderInBothLanguages)
+{
+    auto documents = m_locator.get<DocumentRepository>();
+    DocumentBuilder collection("collection_best", "collection");
+    collection.entity(team)
+        .field("title", "Beste Szenen")
+        .field("type", "static")
+        .set("sceneIds", {"scene_aaaaaaaaaaaa"});
+    ASSERT_TRUE(runTask(documents->upsertDocument(collection.build())).ok());
+    DocumentBuilder mine("scene_cccccccccccc", "scene");
+    mine.entity(team)
+        .parent(sessionId)
+        .field("timestamp", "2024-03-01T10:00:01Z")
+        .field("durationMs", 800)
+        .set("roster_slot_ids", {"slot_1"});
+    ASSERT_TRUE(runTask(documents->upsertDocument(mine.build())).ok());
+    m_slots->publish(std::set<std::string>{"slot_1"});
+    auto inbox = m_locator.get<InboxRepo>();
+    for (const char *code : {"code_one", "code_two"}) {
+        ShareScenePayload payload;
+        payload.sessionId = "elsewhere";
+        payload.videoId = "video-x";
+        payload.title = std::string("Szene ") + code;
+        ASSERT_TRUE(
+            runTask(inbox->upsertSharedScene(code, "https://example.invalid/s", payload)).ok());
+    }
+    ASSERT_TRUE(
+        runTask(inbox->upsertImportedSessionPointer("code_session", std::nullopt,
+                                                    "session_imported0001", std::string("Anna")))
+            .ok());
+
+    struct Case
+    {
+        SceneContainerRef ref;
+        qsizetype scenes;
+        const char *titleDe, *titleEn, *subtitleDe, *subtitleEn, *shot;
+    };
+    const Case cases[] = {
+        {SceneContainerRef(CollectionContainerRef{team, "collection_best"}), 1, "Beste Szenen",
+         "Beste Szenen", "", "", "collection"},
+        {SceneContainerRef(MyScenesContainerRef{team}), 1, "Meine Szenen", "My scenes", "", "",
+         "my_scenes"},
+        {SceneContainerRef(InboxScenesContainerRef{}), 0, "Inbox", "Inbox", "2 Szenen", "2 scenes",
+         "inbox"},
+        {SceneContainerRef(SessionContainerRef{"entity_inbox_local", "session_imported0001"}), 0,
+         "Geteilte Session", "Shared session", "Von Anna", "From Anna", "imported_session"},
+    };
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+    m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shot);
+        closeWindow();
+        m_host->setLocation(
+            QString::fromStdString(SceneContainerRoute{c.ref.toLocation()}.location()));
+        ASSERT_EQ(m_host->kind(), "scenes") << "not an unknown container";
+        auto *page = m_host->page();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(runUntil(
+            [&] { return page->status() == "ready" && page->scenes().size() == c.scenes; }, 10s))
+            << page->status().toStdString() << " " << page->scenes().size();
+        for (const auto &[language, title, subtitle] :
+             {std::tuple{"de", c.titleDe, c.subtitleDe},
+              std::tuple{"en", c.titleEn, c.subtitleEn}}) {
+            showPage(language);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_EQ(page->title(), QString::fromUtf8(title)) << language;
+            EXPECT_EQ(page->subtitle(), QString::fromUtf8(subtitle)) << language;
+            screenshot(QStringLiteral("workspace_container_%1_%2").arg(c.shot, language));
+        }
+    }
+
+    // A collection's scene plays from the session's video.
+    closeWindow();
+    m_host->setLocation(QString::fromStdString(SceneContainerRoute{
+        SceneContainerRef(CollectionContainerRef{team, "collection_best"}).toLocation()}
+                                                   .location()));
+    auto *page = m_host->page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(
+        runUntil([&] { return page->status() == "ready" && page->scenes().size() == 1; }, 10s));
+    page->selectScene(QStringLiteral("scene_aaaaaaaaaaaa"));
+    auto *player = page->player();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(runUntil(
+        [&] {
+            const auto &value = player->value();
+            return value.status == ZavroVideoPlayerStatus::kSuccess && value.video &&
+                   value.video->id == "video-1";
+        },
+        20s))
+        << zavroVideoPlayerStatusName(player->value().status);
+    closeWindow();
+    m_host->setLocation(QString());
+}
+
+TEST_F(WorkspaceEndToEndTest, SwitchingTheTacticsBoardsOffLeavesTacticsMode)
+{
+    auto *page = openSession();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->tactics(), nullptr);
+    page->sessionPage()->add(SessionPageTacticsToggled{true});
+    ASSERT_TRUE(runUntil([&] { return page->sessionMode() == "tactics"; }, 5s));
+
+    auto settings = m_locator.get<SettingsRepo>();
+    auto off = settings->current();
+    off.featureOverrides.emplace_back("tacticsBoards", false);
+    ASSERT_TRUE(runTask(settings->updateSettings(off)).ok());
+    EXPECT_TRUE(runUntil([&] { return page->sessionMode() == "media"; }, 5s))
+        << page->sessionMode().toStdString();
+    EXPECT_EQ(page->tactics(), nullptr);
+    // While the feature is off, asking for tactics mode leaves it again at once.
+    page->sessionPage()->add(SessionPageTacticsToggled{true});
+    QTest::qWait(200);
+    EXPECT_EQ(page->sessionMode(), "media");
+    m_host->setLocation(QString());
 }

@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import Zavro
+
+// One item of a scene card's overflow menu: an icon, the title and, when given, a line below
+// it, all in the row's colour. A hidden item takes no room.
+MenuItem {
+    id: root
+
+    required property AppTheme theme
+    property int glyph: 0
+    property color rowColor: root.theme.onSurface
+    property string subtitle: ""
+
+    height: visible ? 48 : 0
+    leftPadding: 14
+    rightPadding: 18
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+        Row {
+            id: row
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 14
+            MdiIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                codePoint: root.glyph
+                size: 20
+                color: root.rowColor
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                Label {
+                    text: root.text
+                    color: root.rowColor
+                    font.pixelSize: 14
+                }
+                Label {
+                    visible: root.subtitle.length > 0
+                    text: root.subtitle
+                    color: root.rowColor
+                    font.pixelSize: 11
+                }
+            }
+        }
+    }
+    background: Rectangle {
+        implicitWidth: 220
+        color: root.highlighted ? root.theme.surfaceVariant : "transparent"
+    }
+}
