@@ -23,24 +23,15 @@ const ZavroLogger &lifecycleLog()
     return log;
 }
 
-/// A sleep source that never announces anything.
-class SilentSleepSource : public SystemSleepSource
-{
-public:
-    Stream<bool> sleeping() const override { return m_sleeping.stream(); }
-
-private:
-    StreamController<bool> m_sleeping;
-};
-
-#ifdef ZAVRO_HAS_DBUS
-/// logind's `PrepareForSleep(bool start)` on the system bus.
+/// logind's `PrepareForSleep(bool start)` on the system bus. The class stands without QtDBus too:
+/// moc reads this file without the source's own definitions, so it must always see the class.
 class LogindSleepSource : public QObject, public SystemSleepSource
 {
     Q_OBJECT
 public:
     LogindSleepSource()
     {
+#ifdef ZAVRO_HAS_DBUS
         auto bus = QDBusConnection::systemBus();
         if (!bus.isConnected()) {
             lifecycleLog().info("No system bus: the system's sleep is not followed");
@@ -51,6 +42,7 @@ public:
                          QStringLiteral("org.freedesktop.login1.Manager"),
                          QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool))))
             lifecycleLog().info("logind does not answer: the system's sleep is not followed");
+#endif
     }
     Stream<bool> sleeping() const override { return m_sleeping.stream(); }
 
@@ -60,7 +52,6 @@ private Q_SLOTS:
 private:
     StreamController<bool> m_sleeping;
 };
-#endif
 
 /// A window the user sees as the App: popups and tool tips are parts of another window.
 bool countsAsAppWindow(const QWindow &window)
@@ -90,11 +81,8 @@ bool anyWindowShown()
 
 std::unique_ptr<SystemSleepSource> logindSleepSource()
 {
-#ifdef ZAVRO_HAS_DBUS
+    // Without QtDBus the source never announces anything.
     return std::make_unique<LogindSleepSource>();
-#else
-    return std::make_unique<SilentSleepSource>();
-#endif
 }
 
 DesktopLifecycle::DesktopLifecycle(Seams seams, QObject *parent)

@@ -41,7 +41,8 @@ public:
     void go(std::string location);
     /// Places the location's page on top of the stack.
     void push(std::string location);
-    /// Closes the top pushed page; the pages placed by go stay.
+    /// Closes the top pushed page. Without one, goes to the page the current location lies under,
+    /// or home; at home it does nothing.
     void pop();
     /// Whether `pop` would close a page: the top page was pushed, not placed by go.
     bool canPop() const { return !m_pages.empty() && m_pages.back().pushed; }

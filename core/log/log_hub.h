@@ -13,7 +13,9 @@
 namespace zavro {
 
 /// The process's structured log hub: observer, record stream, history for the log viewer, console.
-/// Main thread only. Console and history hold redacted texts only.
+/// `handle` may be called from any thread: a record from another thread is carried to the main
+/// thread and handled there. Everything else is main thread only. Console and history hold
+/// redacted texts only.
 class LogHub
 {
 public:
