@@ -286,6 +286,12 @@ void registerBoxDiscovery(ServiceLocator &locator)
         options.persistUrl = [lastUrl](std::string url) { return lastUrl->write(std::move(url)); };
         options.clearPersistedUrl = [lastUrl] { return lastUrl->clear(); };
         options.mdnsTransports = [] { return std::make_unique<UdpMdnsTransport>(); };
+        // Every change the operating system reports (a joined Wi-Fi, a cable plugged in) starts
+        // a round at once instead of at the next tick of the loop.
+        if (const auto platform = locator.getIfRegistered<ConnectivitySource>())
+            options.connectivityTriggers =
+                map(platform->changes(),
+                    [](const std::vector<ConnectionKind> &) { return std::monostate{}; });
         if (const auto reach = locator.getIfRegistered<RecorderDiscoveryReach>()) {
             if (!reach->hostName)
                 options.lanHostName.clear();

@@ -95,8 +95,12 @@ std::shared_ptr<SegmentDownloader> makeSegmentDownloader(ServiceLocator &locator
 {
     SegmentDownloaderOptions options;
     options.downloadRoot = downloadRoot(locator);
-    if (const auto config = locator.getIfRegistered<AppConfig>())
+    if (const auto config = locator.getIfRegistered<AppConfig>()) {
         options.cloudBaseUrl = config->apiBaseUrl;
+        // The cloud's signed URLs lead to its object storage: segments are fetched there.
+        if (!config->objectStorageBaseUrl.empty())
+            options.storageOrigins = {config->objectStorageBaseUrl};
+    }
     options.identityHeaders = identityHeaders(locator);
     options.grants = locator.getIfRegistered<CloudGrantRegistry>();
     options.cacheRevision = locator.getIfRegistered<MediaCacheRepositoryImpl>();
@@ -137,8 +141,13 @@ std::shared_ptr<SessionDownloadEngine> makeEngine(ServiceLocator &locator)
     dependencies.watchEntitySceneContainers = containers.get();
     dependencies.onlineState = online.get();
     dependencies.stateRepository = rows.get();
-    if (const auto config = locator.getIfRegistered<AppConfig>())
+    // A download grant names the object storage: a cloud source there is as reachable as the
+    // cloud itself.
+    if (const auto config = locator.getIfRegistered<AppConfig>()) {
         dependencies.cloudOrigins = {config->apiBaseUrl};
+        if (!config->objectStorageBaseUrl.empty())
+            dependencies.cloudOrigins.push_back(config->objectStorageBaseUrl);
+    }
     return keepingAlive(new SessionDownloadEngine(std::move(dependencies)), status, downloader,
                         containers, sessions, recordings, online, rows);
 }

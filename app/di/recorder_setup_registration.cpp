@@ -15,6 +15,7 @@
 #include "domain/features/box/recorder_health.h"
 #include "domain/features/box/watch_box_discovery_status_use_case.h"
 #include "domain/features/entity_hub/entity_visibility_repository.h"
+#include "domain/notifications/notification_service.h"
 
 namespace zavro {
 
@@ -82,7 +83,8 @@ void registerRecorderSetup(ServiceLocator &locator)
                 std::move(status), std::move(userId),
                 std::static_pointer_cast<DocumentRepository>(locator.get<CrdtDocumentRepository>()),
                 locator.get<EntityVisibilityRepository>(),
-                std::make_shared<RecorderSetupMemory>(locator.getIfRegistered<KeyValueStore>()));
+                std::make_shared<RecorderSetupMemory>(locator.getIfRegistered<KeyValueStore>()),
+                locator.getIfRegistered<NotificationService>());
         });
     if (!locator.isRegistered<RecorderSetupApi>())
         locator.registerLazySingleton<RecorderSetupApi>([settings] {

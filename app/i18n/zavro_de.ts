@@ -507,6 +507,10 @@
         <source>New password was sent to %1.</source>
         <translation>Neues Passwort wurde an %1 gesendet.</translation>
     </message>
+    <message>
+        <source>The box named a relay address this app does not trust. The email was not sent.</source>
+        <translation>Die Box hat eine Relay-Adresse genannt, der die App nicht vertraut. Die E-Mail wurde nicht versendet.</translation>
+    </message>
 </context>
 <context>
     <name>BoxAdminAuthDialog</name>
@@ -6453,6 +6457,13 @@ Markiere eine Session zum Download oder aktiviere Auto-Download.</translation>
     </message>
 </context>
 <context>
+    <name>zavro::RecorderSetupBloc</name>
+    <message>
+        <source>The password must not begin or end with a space.</source>
+        <translation>Das Passwort darf nicht mit einem Leerzeichen beginnen oder enden.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::RecorderStorageCubit</name>
     <message>
         <source>Success! Your recorder is now connected.</source>
@@ -6973,6 +6984,10 @@ Remove filters to show them.</source>
     <message>
         <source>Intercom</source>
         <translation>Funk</translation>
+    </message>
+    <message>
+        <source>Intercom is not available on this computer: the audio components %1 are missing.</source>
+        <translation>Funk ist auf diesem Computer nicht verfügbar: Es fehlen die Audio-Komponenten %1.</translation>
     </message>
 </context>
 <context>

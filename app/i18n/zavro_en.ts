@@ -507,6 +507,10 @@
         <source>New password was sent to %1.</source>
         <translation>New password was sent to %1.</translation>
     </message>
+    <message>
+        <source>The box named a relay address this app does not trust. The email was not sent.</source>
+        <translation>The box named a relay address this app does not trust. The email was not sent.</translation>
+    </message>
 </context>
 <context>
     <name>BoxAdminAuthDialog</name>
@@ -6453,6 +6457,13 @@ Mark a session for download or enable auto-download.</translation>
     </message>
 </context>
 <context>
+    <name>zavro::RecorderSetupBloc</name>
+    <message>
+        <source>The password must not begin or end with a space.</source>
+        <translation>The password must not begin or end with a space.</translation>
+    </message>
+</context>
+<context>
     <name>zavro::RecorderStorageCubit</name>
     <message>
         <source>Success! Your recorder is now connected.</source>
@@ -6975,6 +6986,10 @@ Remove filters to show them.</translation>
     <message>
         <source>Intercom</source>
         <translation>Intercom</translation>
+    </message>
+    <message>
+        <source>Intercom is not available on this computer: the audio components %1 are missing.</source>
+        <translation>Intercom is not available on this computer: the audio components %1 are missing.</translation>
     </message>
 </context>
 <context>

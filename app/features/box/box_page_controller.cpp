@@ -263,16 +263,19 @@ void BoxPageController::onPageState()
     replacePlayerFor(m_page->state().selectionKey());
 }
 
+bool BoxPageController::allows(Permission permission, const std::optional<std::string> &boxId) const
+{
+    if (!boxId || !m_services.permissions || !m_services.permissionContext)
+        return false;
+    return m_services.permissions
+        ->decide(m_services.permissionContext->current(), permission, RecorderScope{*boxId})
+        .isAllowed();
+}
+
 void BoxPageController::refreshRights()
 {
     const auto boxId = connectedBoxId();
-    const auto allows = [&](Permission permission) {
-        if (!boxId || !m_services.permissions || !m_services.permissionContext)
-            return false;
-        return m_services.permissions
-            ->decide(m_services.permissionContext->current(), permission, RecorderScope{*boxId})
-            .isAllowed();
-    };
+    const auto allows = [&](Permission permission) { return this->allows(permission, boxId); };
     const bool manage = allows(Permission::ManageRecorder);
     const bool pair = manage && allows(Permission::PairRecorderWithOrg);
     m_mayManageCloudSync = allows(Permission::ManageRecorderCloudSync);
@@ -510,7 +513,8 @@ QCoro::Task<> BoxPageController::runExclude(std::string uuid)
 {
     const auto alive = m_alive;
     const auto boxId = connectedBoxId();
-    if (!boxId || !m_mayManageCloudSync)
+    // The right is asked now: the card's shown actions may be older than a change of rights.
+    if (!boxId || !allows(Permission::ManageRecorderCloudSync, boxId))
         co_return;
     auto reaching = adminAccessTo(*boxId, uuid);
     const auto access = co_await std::move(reaching);
@@ -536,7 +540,7 @@ QCoro::Task<> BoxPageController::runDelete(std::string uuid, bool everywhere)
         Q_EMIT notConnected();
         co_return;
     }
-    if (!m_canManage)
+    if (!allows(Permission::ManageRecorder, boxId))
         co_return;
     auto reaching = adminAccessTo(*boxId, uuid);
     const auto access = co_await std::move(reaching);

@@ -6,6 +6,7 @@
 #include "app/shared/views/player/current_player_source.h"
 #include "core/async/task_set.h"
 #include "core/stream/stream.h"
+#include "domain/features/permissions/permission.h"
 
 #include <QObject>
 #include <QQmlParserStatus>
@@ -167,6 +168,8 @@ private:
     void build();
     void onPageState();
     void refreshRights();
+    /// What the permission service says now of the right at the box; false without a box.
+    bool allows(Permission permission, const std::optional<std::string> &boxId) const;
     void refreshRows();
     void replacePlayerFor(const std::string &key);
     void buildControls();

@@ -61,10 +61,10 @@ void ZavroBoxBloc::publish(ZavroBoxBlocState next)
 {
     if (isClosed())
         return;
-    const bool boxChanged = next.box != state().box;
     setState(std::move(next));
-    if (boxChanged)
-        m_published.add(state().box);
+    // Every state reaches the listeners, also one equal to the last: the recording flows take
+    // each delivery of the box link as the moment to look again.
+    m_published.add(state().box);
 }
 
 void ZavroBoxBloc::onStarted(ZavroBoxStarted)

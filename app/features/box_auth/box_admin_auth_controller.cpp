@@ -252,6 +252,11 @@ QCoro::Task<> BoxAdminAuthController::runRelay(std::string baseUrl)
         text(QT_TRANSLATE_NOOP("BoxAdminAuthController",
                                "Email could not be sent. Check your internet connection."))
             .toStdString();
+    const auto relayRefused =
+        text(QT_TRANSLATE_NOOP("BoxAdminAuthController",
+                               "The box named a relay address this app does not trust. The email "
+                               "was not sent."))
+            .toStdString();
     const auto sentTemplate =
         text(QT_TRANSLATE_NOOP("BoxAdminAuthController", "New password was sent to %1."));
     const auto normal = AppNoticeMessenger::snackBarDefaultDuration;
@@ -264,6 +269,13 @@ QCoro::Task<> BoxAdminAuthController::runRelay(std::string baseUrl)
             hide();
         if (show)
             show(reset.rateLimited ? rateLimited : noResult, normal);
+        co_return;
+    }
+    if (!api->relaysTo(reset.result->relayUrl)) {
+        if (hide)
+            hide();
+        if (show)
+            show(relayRefused, normal);
         co_return;
     }
     auto relaying = api->relayPasswordReset(*reset.result);

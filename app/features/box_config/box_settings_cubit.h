@@ -62,7 +62,8 @@ class BoxSettingsCubit : public Cubit<BoxSettingsState>
     Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
     Q_PROPERTY(QString name READ name NOTIFY stateChanged)
     Q_PROPERTY(QString email READ email NOTIFY stateChanged)
-    /// Off while the setting is unknown: an unknown value never reads as uploading.
+    /// On while the box has not reported its setting (the box uploads unless told not to); the
+    /// switch cannot be used until it has.
     Q_PROPERTY(bool uploadChecked READ uploadChecked NOTIFY stateChanged)
     Q_PROPERTY(bool uploadSwitchEnabled READ uploadSwitchEnabled NOTIFY stateChanged)
     Q_PROPERTY(zavro::BoxAutoUpdateCubit *autoUpdate READ autoUpdate NOTIFY autoUpdateChanged)
@@ -97,7 +98,7 @@ public:
     bool saving() const { return state().saving; }
     QString name() const { return QString::fromStdString(state().name); }
     QString email() const { return QString::fromStdString(state().email); }
-    bool uploadChecked() const { return state().uploadEnabled.value_or(false); }
+    bool uploadChecked() const { return state().uploadEnabled.value_or(true); }
     bool uploadSwitchEnabled() const
     {
         return state().uploadEnabled.has_value() && !state().togglingUpload;

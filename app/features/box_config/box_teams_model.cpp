@@ -2,6 +2,7 @@
 
 #include "app/app/app.h"
 #include "app/shared/format/time_format.h"
+#include "app/shared/format/whole_characters.h"
 #include "app/shared/l10n/app_translator.h"
 #include "core/async/task_set.h"
 #include "core/locator/service_locator.h"
@@ -48,7 +49,7 @@ std::string trimmed(const QString &text)
 QString initialOf(const std::string &name)
 {
     const auto text = QString::fromStdString(name);
-    return text.isEmpty() ? QStringLiteral("?") : text.left(1).toUpper();
+    return text.isEmpty() ? QStringLiteral("?") : firstCharacters(text, 1).toUpper();
 }
 
 } // namespace

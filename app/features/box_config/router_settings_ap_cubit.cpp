@@ -1,5 +1,6 @@
 #include "app/features/box_config/router_settings_ap_cubit.h"
 
+#include "app/shared/format/whole_characters.h"
 #include "app/shared/notices/app_notice_messenger.h"
 #include "domain/features/box/expected_box_disconnect_notifier.h"
 #include "domain/features/recorder_setup/recorder_local_api.h"
@@ -10,7 +11,7 @@ namespace zavro {
 
 QString deriveGuestSsid(const QString &ssid)
 {
-    return ssid.left(26) + QStringLiteral("-Guest");
+    return firstCharacters(ssid, 26) + QStringLiteral("-Guest");
 }
 
 bool apSsidAllowed(const QString &mode, const QString &ssid)
@@ -161,7 +162,7 @@ QString RouterApWifiCubit::guestPreview(const QString &ssid) const
 
 bool RouterApWifiCubit::guestNameCut(const QString &ssid) const
 {
-    return ssid.trimmed().size() > 26;
+    return characterCount(ssid.trimmed()) > 26;
 }
 
 QString RouterApWifiCubit::failure() const

@@ -467,8 +467,11 @@ QCoro::Task<> BoxInputPageModel::runSetUp(std::string deviceKey, std::string pro
     auto alive = m_alive;
     const auto *current = data();
     const auto *profile = current ? current->profileById(profileId) : nullptr;
-    if (!m_cubit || !profile)
+    if (!m_cubit || !profile) {
+        // The sheet waits for an answer: a model that is gone by now is one that failed.
+        Q_EMIT setUpDone(QStringLiteral("unknown_profile"), false);
         co_return;
+    }
     const bool nameChanged = !name.empty() && name != openedName;
     const auto twins = std::count_if(
         current->devices.begin(), current->devices.end(),

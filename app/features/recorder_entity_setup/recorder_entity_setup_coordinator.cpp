@@ -4,6 +4,7 @@
 #include "core/platform/key_value_store.h"
 #include "domain/crdt/document_repository.h"
 #include "domain/features/entity_hub/entity_visibility_repository.h"
+#include "domain/notifications/notification_service.h"
 
 #include <nlohmann/json.hpp>
 
@@ -94,9 +95,10 @@ RecorderEntitySetupCoordinator::RecorderEntitySetupCoordinator(
     Stream<BoxDiscoveryStatus> boxStatus, UserIdProvider userId,
     std::shared_ptr<DocumentRepository> documents,
     std::shared_ptr<EntityVisibilityRepository> visibility,
-    std::shared_ptr<RecorderSetupMemory> memory)
+    std::shared_ptr<RecorderSetupMemory> memory, std::shared_ptr<NotificationService> notifications)
     : m_userId(std::move(userId)), m_documents(std::move(documents)),
-      m_visibility(std::move(visibility)), m_memory(std::move(memory))
+      m_visibility(std::move(visibility)), m_memory(std::move(memory)),
+      m_notifications(std::move(notifications))
 {
     m_statusSubscription =
         boxStatus.listen([this](const BoxDiscoveryStatus &status) { onStatus(status); });
@@ -265,6 +267,8 @@ QCoro::Task<> RecorderEntitySetupCoordinator::recordAnswer(RecorderEntitySetupTr
         co_return;
     if (!stored) {
         m_log.warning("The team answers could not be stored", ErrorInfo(stored.failure()));
+        if (m_notifications)
+            m_notifications->notify(FailureNotification(stored.failure()));
         co_return;
     }
     const auto user = m_userId ? m_userId() : std::nullopt;

@@ -21,6 +21,7 @@ namespace zavro {
 class DocumentRepository;
 class EntityVisibilityRepository;
 class KeyValueStore;
+class NotificationService;
 
 /// A team a box announces, as the set-up sheet offers it.
 struct EntityCandidate
@@ -78,11 +79,13 @@ public:
     RecorderEntitySetupCoordinator(Stream<BoxDiscoveryStatus> boxStatus, UserIdProvider userId,
                                    std::shared_ptr<DocumentRepository> documents,
                                    std::shared_ptr<EntityVisibilityRepository> visibility,
-                                   std::shared_ptr<RecorderSetupMemory> memory);
+                                   std::shared_ptr<RecorderSetupMemory> memory,
+                                   std::shared_ptr<NotificationService> notifications = {});
     ~RecorderEntitySetupCoordinator();
 
     Stream<RecorderEntitySetupTrigger> triggers() const { return m_triggers.stream(); }
-    /// Stores a decision per offered team (visible when selected) and remembers them.
+    /// Stores a decision per offered team (visible when selected) and remembers them; a failure
+    /// to store them is shown to the user.
     QCoro::Task<> recordAnswer(RecorderEntitySetupTrigger trigger,
                                std::vector<std::string> selectedIds);
     void sheetClosed(const std::string &recorderId);
@@ -103,6 +106,7 @@ private:
     std::shared_ptr<DocumentRepository> m_documents;
     std::shared_ptr<EntityVisibilityRepository> m_visibility;
     std::shared_ptr<RecorderSetupMemory> m_memory;
+    std::shared_ptr<NotificationService> m_notifications;
     std::set<std::string> m_handledRecorderIds;
     std::set<std::string> m_openSheetRecorderIds;
     BoxDiscoveryStatus m_status = BoxDiscoveryUnknown{};

@@ -3,6 +3,8 @@
 #include "app/app/app.h"
 #include "app/features/box/zavro_box_bloc.h"
 #include "app/shared/format/org_term.h"
+#include "app/shared/notices/app_notice_center.h"
+#include "app/shared/notices/app_notice_messenger.h"
 #include "core/async/task_set.h"
 #include "core/config/app_config.h"
 #include "core/locator/service_locator.h"
@@ -216,6 +218,12 @@ QCoro::Task<> RecorderOrgPairingCubit::runRedeem(std::string code)
         Q_EMIT paired(QString::fromStdString(ok->orgName));
 }
 
+void RecorderOrgPairingCubit::announce(const QString &text)
+{
+    if (m_notices && !text.isEmpty())
+        AppNoticeMessenger(m_notices.get()).showSnackBar(text.toStdString());
+}
+
 void RecorderOrgPairingCubit::removeOrg(const QString &orgId)
 {
     tasks().start(runRemove(orgId.toStdString()));
@@ -307,6 +315,7 @@ QCoro::Task<> RecorderOrgPairingHost::build()
     };
     m_cubit = std::make_unique<RecorderOrgPairingCubit>(
         std::make_shared<RecorderOrgPairingApi>(cloud, box), std::move(pin));
+    m_cubit->setNoticeCenter(locator.getIfRegistered<AppNoticeCenter>());
     Q_EMIT cubitChanged();
     m_cubit->reload();
 }

@@ -20,6 +20,8 @@
 
 namespace zavro {
 
+class AppNoticeCenter;
+
 enum class RecorderOrgPairingPhase { loading, loaded, failure };
 
 struct RecorderOrgPairingState
@@ -63,6 +65,12 @@ public:
     Q_INVOKABLE void removeOrg(const QString &orgId);
     Q_INVOKABLE void clearPairError();
     Q_INVOKABLE static bool canRedeem(const QString &code);
+    /// Shows the outcome of a pairing or a removal as a snack bar; nothing without a centre.
+    Q_INVOKABLE void announce(const QString &text);
+    void setNoticeCenter(std::shared_ptr<AppNoticeCenter> notices)
+    {
+        m_notices = std::move(notices);
+    }
 
 Q_SIGNALS:
     void pairingChanged();
@@ -75,6 +83,7 @@ private:
 
     std::shared_ptr<RecorderOrgPairingApi> m_api;
     Pin m_pin;
+    std::shared_ptr<AppNoticeCenter> m_notices;
     bool m_pairing = false;
     QString m_pairError;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

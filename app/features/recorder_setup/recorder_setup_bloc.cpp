@@ -18,6 +18,14 @@ namespace zavro {
 
 namespace {
 
+/// The box's sign-in trims what is typed: a password with a blank at an end could never be
+/// typed again, and the box's set-up refuses it.
+bool hasBlankEnds(const std::string &password)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    return !password.empty() && (blank(password.front()) || blank(password.back()));
+}
+
 std::string trimmed(const std::string &text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -589,7 +597,7 @@ QCoro::Task<> RecorderSetupBloc::onDirectSetupConfirmed(DirectSetupConfirmed)
     auto alive = m_alive;
     const auto name = trimmed(state().recorderName);
     const auto password = state().password;
-    if (name.empty() || password.empty() || state().isBusy)
+    if (name.empty() || password.empty() || hasBlankEnds(password) || state().isBusy)
         co_return;
     const auto email = trimmed(state().adminEmail);
     update([](auto &s) { s.isBusy = true; });
@@ -662,7 +670,15 @@ QVariantList RecorderSetupBloc::orgs() const
 
 bool RecorderSetupBloc::canSubmitDirect() const
 {
-    return !state().isBusy && !trimmed(state().recorderName).empty() && !state().password.empty();
+    return !state().isBusy && !trimmed(state().recorderName).empty() && !state().password.empty() &&
+           !hasBlankEnds(state().password);
+}
+
+QString RecorderSetupBloc::passwordProblem() const
+{
+    if (state().step != RecorderSetupStep::directSetupInput || !hasBlankEnds(state().password))
+        return {};
+    return tr("The password must not begin or end with a space.");
 }
 
 bool RecorderSetupBloc::canConnectBox() const

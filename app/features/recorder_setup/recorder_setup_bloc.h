@@ -74,6 +74,8 @@ class RecorderSetupBloc : public Bloc<RecorderSetupEvent, RecorderSetupState>
     Q_PROPERTY(QString linkCode READ linkCode NOTIFY stateChanged)
     Q_PROPERTY(QVariantList orgs READ orgs NOTIFY stateChanged)
     Q_PROPERTY(bool canSubmitDirect READ canSubmitDirect NOTIFY stateChanged)
+    /// What is wrong with the typed admin password; empty while nothing is.
+    Q_PROPERTY(QString passwordProblem READ passwordProblem NOTIFY stateChanged)
     Q_PROPERTY(bool canConnectBox READ canConnectBox NOTIFY stateChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
     Q_PROPERTY(bool routerPasswordNeeded READ routerPasswordNeeded NOTIFY stateChanged)
@@ -95,6 +97,7 @@ public:
     QString linkCode() const;
     QVariantList orgs() const;
     bool canSubmitDirect() const;
+    QString passwordProblem() const;
     bool canConnectBox() const;
     QString errorMessage() const;
     bool routerPasswordNeeded() const { return state().routerPasswordNeeded; }

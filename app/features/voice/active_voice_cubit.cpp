@@ -144,10 +144,14 @@ VoiceSignalSender ActiveVoiceCubit::signalSender()
 QCoro::Task<> ActiveVoiceCubit::join()
 {
     QPointer<ActiveVoiceCubit> self(this);
+    auto joining = std::make_shared<SharedOutcome<bool>>();
+    m_joining = joining;
     try {
         auto run = joinChannel();
         co_await std::move(run);
+        joining->complete(true);
     } catch (...) {
+        joining->complete(false);
         const auto error = describeError(std::current_exception());
         m_log.warning("voice join failed", error);
         if (self && !m_closed) {
@@ -159,7 +163,7 @@ QCoro::Task<> ActiveVoiceCubit::join()
         }
         co_return;
     }
-    if (!self || m_closed || state().phase != VoiceConnectionPhase::Connected)
+    if (!self || m_closed || m_leaving || state().phase != VoiceConnectionPhase::Connected)
         co_return;
     tasks().start(upgradeToSpeaking(state().selfPeerId.value_or(""), m_memberToken.value_or("")));
 }
@@ -538,6 +542,14 @@ QCoro::Task<> ActiveVoiceCubit::leave()
     if (m_closed || m_leaving || state().phase == VoiceConnectionPhase::Left)
         co_return;
     m_leaving = true;
+    // A leave while the join is still on its way waits for its answer: without the member token
+    // it brings, the box would keep this device as a member nobody hears.
+    if (m_joining && !m_joining->isDone()) {
+        auto joined = SharedOutcome<bool>::wait(m_joining);
+        co_await std::move(joined);
+        if (!self || m_closed)
+            co_return;
+    }
     stopHeartbeat();
     m_events.cancel();
     if (m_memberToken) {

@@ -132,6 +132,9 @@ private:
     std::set<std::string> m_speaking;
     VoiceSerialChain m_foregroundChain;
     std::shared_ptr<SharedOutcome<bool>> m_meshReset;
+    /// The first join while it runs: a leave waits for it, so that the member token it brings is
+    /// the one whose leave the box gets.
+    std::shared_ptr<SharedOutcome<bool>> m_joining;
     int m_generation = 0;
     bool m_closed = false;
     bool m_leaving = false;

@@ -5,6 +5,12 @@
 #include "core/async/timer_source.h"
 #include "core/async/uncaught_error.h"
 
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
 namespace zavro {
 
 namespace {
@@ -195,6 +201,27 @@ QCoro::Task<> ActiveVoiceSessionImpl::shutdown()
     auto turn = co_await std::move(enter);
     auto leave = doLeave();
     co_await std::move(leave);
+}
+
+void ActiveVoiceSessionImpl::leaveBeforeQuit(std::chrono::milliseconds bound)
+{
+    if (!m_active)
+        return;
+    // The process ends once this returns: events are handled here until the leave has gone
+    // out, and a box that does not answer costs the user no more than the bound. The loop that
+    // quits is no longer running, so this turns the events itself; a short timer keeps waking
+    // it to look at the deadline.
+    QObject context;
+    auto done = std::make_shared<bool>(false);
+    QCoro::connect(shutdown(), &context, [done] { *done = true; });
+    QTimer wake;
+    wake.start(std::chrono::milliseconds{20});
+    QElapsedTimer waited;
+    waited.start();
+    while (!*done && waited.elapsed() < bound.count())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!*done)
+        m_log.info("voice channel not left before quitting: the box did not answer in time");
 }
 
 } // namespace zavro

@@ -8,6 +8,7 @@
 #include "core/async/task_set.h"
 #include "core/log/zavro_logger.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +51,10 @@ public:
     bool backgroundNetworkHeld() const { return m_backgroundNetwork; }
     /// Leaves what is active and stops following; for the end of the process and tests.
     QCoro::Task<> shutdown();
+    /// At quit, while the event loop still turns: leaves the active channel, so the box does
+    /// not keep this device as a member, waiting at most `bound` for it. Returns at once when
+    /// no channel is active.
+    void leaveBeforeQuit(std::chrono::milliseconds bound);
 
 private:
     QCoro::Task<std::shared_ptr<ActiveVoiceCubit>>

@@ -762,17 +762,25 @@ openMicrophone(std::shared_ptr<GstHubSlot> slot)
 
 } // namespace
 
-bool gstVoiceAvailable()
+std::vector<std::string> gstVoiceMissingElements()
 {
     ensureGst();
+    std::vector<std::string> missing;
     for (const char *name : {"webrtcbin", "webrtcdsp", "opusenc", "rtpopuspay", "level",
                              "decodebin", "volume", "audiomixer", "webrtcechoprobe", "tee"}) {
         GstElementFactory *factory = gst_element_factory_find(name);
-        if (!factory)
-            return false;
+        if (!factory) {
+            missing.emplace_back(name);
+            continue;
+        }
         gst_object_unref(factory);
     }
-    return true;
+    return missing;
+}
+
+bool gstVoiceAvailable()
+{
+    return gstVoiceMissingElements().empty();
 }
 
 GstVoiceFactories gstVoiceFactories(std::shared_ptr<const GstVoiceOptions> options)

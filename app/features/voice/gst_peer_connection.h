@@ -22,6 +22,9 @@ struct GstVoiceOptions
 
 /// Whether GStreamer has every element the voice stack needs (webrtcbin, webrtcdsp, opus).
 bool gstVoiceAvailable();
+/// The GStreamer elements voice needs that this installation lacks, in a fixed order; empty
+/// when voice can run.
+std::vector<std::string> gstVoiceMissingElements();
 
 struct GstVoiceFactories
 {

@@ -16,4 +16,9 @@ std::shared_ptr<WebRtcVoiceEngine> makeDesktopVoiceEngine()
     return WebRtcVoiceEngine::create(std::move(options));
 }
 
+VoiceMediaAvailability desktopVoiceMediaAvailability()
+{
+    return {gstVoiceMissingElements()};
+}
+
 } // namespace zavro

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace zavro {
 
@@ -9,5 +11,17 @@ class WebRtcVoiceEngine;
 /// An engine on the desktop's GStreamer stack (the default microphone and output), with the
 /// voice session's timings; without the stack its connections fail and are logged.
 std::shared_ptr<WebRtcVoiceEngine> makeDesktopVoiceEngine();
+
+/// Whether this installation can carry voice at all: the media elements it lacks (none when it
+/// can). Looked at once by the voice registration; a channel is not joined without them, since
+/// it would show as connected and carry no sound.
+struct VoiceMediaAvailability
+{
+    std::vector<std::string> missingElements;
+    bool available() const { return missingElements.empty(); }
+};
+
+/// The desktop stack's availability, asked of GStreamer.
+VoiceMediaAvailability desktopVoiceMediaAvailability();
 
 } // namespace zavro

@@ -1,6 +1,7 @@
 #include "app/features/voice/voice_panel_model.h"
 
 #include "app/features/voice/active_voice_session_impl.h"
+#include "app/features/voice/voice_engine_factory.h"
 
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/permissions/permission_context_source.h"
@@ -8,6 +9,8 @@
 
 #include "core/async/task_set.h"
 #include "core/locator/service_locator.h"
+
+#include <QStringList>
 
 namespace zavro {
 
@@ -102,10 +105,23 @@ VoiceServiceTexts VoicePanelModel::serviceTexts(const QString &channelName)
             tr("Intercom").toStdString()};
 }
 
+QString VoicePanelModel::unavailableText() const
+{
+    const auto media = optionalService<VoiceMediaAvailability>(m_locator);
+    if (!media || media->available())
+        return {};
+    QStringList names;
+    for (const auto &name : media->missingElements)
+        names.push_back(QString::fromStdString(name));
+    return tr("Intercom is not available on this computer: the audio components %1 are missing.")
+        .arg(names.join(QStringLiteral(", ")));
+}
+
 void VoicePanelModel::join(const QString &channelId, const QString &channelName)
 {
     auto session = optionalService<ActiveVoiceSessionImpl>(m_locator);
-    if (!session)
+    // Without its media a joined channel would show as connected and carry no sound.
+    if (!session || !unavailableText().isEmpty())
         return;
     std::optional<AuthState> auth;
     if (auto repo = optionalService<AuthStateRepository>(m_locator))

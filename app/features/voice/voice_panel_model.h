@@ -29,6 +29,8 @@ class VoicePanelModel : public QObject
     Q_PROPERTY(zavro::VoiceChannelsCubit *channels READ channels NOTIFY changed)
     Q_PROPERTY(zavro::ActiveVoiceCubit *active READ active NOTIFY changed)
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY changed)
+    /// Why voice cannot run on this computer; empty when it can. No channel is joined then.
+    Q_PROPERTY(QString unavailableText READ unavailableText NOTIFY changed)
 public:
     explicit VoicePanelModel(ServiceLocator &locator, QObject *parent = nullptr);
     ~VoicePanelModel() override;
@@ -41,6 +43,7 @@ public:
     VoiceChannelsCubit *channels() const { return m_channels.get(); }
     ActiveVoiceCubit *active() const { return m_active.data(); }
     bool canCreate() const { return m_canCreate; }
+    QString unavailableText() const;
 
     /// Starts the channel through the voice session, as the signed-in user.
     Q_INVOKABLE void join(const QString &channelId, const QString &channelName);

@@ -7,10 +7,17 @@
 
 #include "core/locator/service_locator.h"
 
+#include <QCoreApplication>
+
 namespace zavro {
 
 void registerVoice(ServiceLocator &locator, MethodChannelRegistry &toHost)
 {
+    // A test may say what the installation lacks.
+    if (!locator.isRegistered<VoiceMediaAvailability>())
+        locator.registerLazySingleton<VoiceMediaAvailability>([] {
+            return std::make_shared<VoiceMediaAvailability>(desktopVoiceMediaAvailability());
+        });
     if (locator.isRegistered<ActiveVoiceSession>())
         return;
     ActiveVoiceSessionDeps deps;
@@ -22,6 +29,20 @@ void registerVoice(ServiceLocator &locator, MethodChannelRegistry &toHost)
     auto session = std::make_shared<ActiveVoiceSessionImpl>(std::move(deps));
     locator.registerSingleton(session);
     locator.registerSingleton<ActiveVoiceSession>(session);
+    leaveVoiceOnQuit(session);
+}
+
+void leaveVoiceOnQuit(const std::shared_ptr<ActiveVoiceSessionImpl> &session)
+{
+    auto *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    // A channel the user is still in when the App quits is left, or the box keeps the member.
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app,
+                     [weak = std::weak_ptr<ActiveVoiceSessionImpl>(session)] {
+                         if (const auto active = weak.lock())
+                             active->leaveBeforeQuit(voiceLeaveOnQuitBound);
+                     });
 }
 
 } // namespace zavro

@@ -35,7 +35,11 @@ std::vector<ConnectionKind> connectionKindsFrom(bool reportsDisconnected, int tr
 
 PlatformConnectivitySource::PlatformConnectivitySource() : m_context(std::make_unique<QObject>())
 {
-    m_hasBackend = QNetworkInformation::instance() || QNetworkInformation::loadDefaultBackend();
+    // A backend that reports both reachability and the medium first, else the platform's own.
+    using Feature = QNetworkInformation::Feature;
+    m_hasBackend = QNetworkInformation::instance() ||
+                   QNetworkInformation::load(Feature::Reachability | Feature::TransportMedium) ||
+                   QNetworkInformation::loadDefaultBackend();
     auto *info = QNetworkInformation::instance();
     if (!m_hasBackend || !info) {
         log().info("No network information backend: the network counts as present");

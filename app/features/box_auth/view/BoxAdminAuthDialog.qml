@@ -117,13 +117,22 @@ Item {
                     color: root.theme.onSurfaceVariant
                     font.pixelSize: 14
                 }
+                Label {
+                    objectName: "box_auth.password_label"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 4
+                    text: qsTr("Admin password")
+                    color: passwordField.activeFocus ? root.theme.primary
+                                                     : root.theme.onSurfaceVariant
+                    font.pixelSize: 12
+                }
                 SetupPasswordField {
                     id: passwordField
                     objectName: "box_auth.password_field"
                     toggleKey: "box_auth.obscure_toggle"
                     Layout.fillWidth: true
                     theme: root.theme
-                    placeholderText: qsTr("Admin password")
+                    leadingCodePoint: 0xF033E
                     onAccepted: root.controller.login(text)
                 }
                 Label {

@@ -138,7 +138,7 @@ Item {
                 title: qsTr("Upload recordings to the cloud")
                 subtitle: qsTr("When enabled, new recordings are uploaded to the cloud. Existing recordings are not affected.")
                 switchKey: "box_config.box.upload_toggle"
-                value: root.cubit !== null && root.cubit.uploadChecked
+                value: root.cubit === null || root.cubit.uploadChecked
                 enabled: root.cubit !== null && root.cubit.uploadSwitchEnabled
                 onChangedTo: value => root.cubit.switchUpload(value)
             }

@@ -28,6 +28,8 @@ MenuScaffold {
     Connections {
         target: root.model
         function onSetUpDone(error, identifying) {
+            // The sheet stays, its models disabled, until the box has answered.
+            setupSheet.close();
             if (error !== "")
                 root.model.showNotice(root.setupErrorText(error));
         }
@@ -326,7 +328,6 @@ MenuScaffold {
                         setupSheet.busy = true;
                         root.model.chooseProfile(setupSheet.deviceKey, profileRow.modelData.id,
                                                  nameField.text, setupSheet.openedName);
-                        setupSheet.close();
                     }
                     contentItem: RowLayout {
                         spacing: 10

@@ -12,7 +12,6 @@ Item {
     required property AppTheme theme
     // The host builds it for the connected box; a test may hand in its own.
     property RecorderOrgPairingCubit cubit: host.cubit
-    property string notice
 
     objectName: "recorder_org_pairing.card"
 
@@ -23,10 +22,11 @@ Item {
         target: root.cubit
         function onPaired(orgName) {
             codeDialog.close();
-            root.notice = qsTr("%1 is now linked to this box.").arg(orgName);
+            root.cubit.announce(qsTr("%1 is now linked to this box.").arg(orgName));
         }
         function onRemoved(ok) {
-            root.notice = ok ? qsTr("Organization removed.") : qsTr("Could not remove organization.");
+            root.cubit.announce(ok ? qsTr("Organization removed.")
+                                   : qsTr("Could not remove organization."));
         }
     }
 
@@ -121,15 +121,6 @@ Item {
                 root.cubit.clearPairError();
                 codeDialog.open();
             }
-        }
-        Label {
-            objectName: "recorder_org_pairing.notice"
-            Layout.fillWidth: true
-            visible: root.notice !== ""
-            text: root.notice
-            wrapMode: Text.WordWrap
-            color: root.theme.onSurfaceVariant
-            font.pixelSize: 12
         }
     }
     }

@@ -82,6 +82,15 @@ Flickable {
             enabled: !root.bloc.busy
             onTextChanged: root.bloc.setAdminPassword(text)
         }
+        Label {
+            objectName: "recorder_setup.direct_input.password_problem"
+            Layout.fillWidth: true
+            visible: root.bloc.passwordProblem.length > 0
+            text: root.bloc.passwordProblem
+            wrapMode: Text.WordWrap
+            color: root.theme.error
+            font.pixelSize: 12
+        }
         AppButton {
             objectName: "recorder_setup.direct_input.submit_button"
             Layout.fillWidth: true

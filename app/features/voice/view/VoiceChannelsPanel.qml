@@ -45,6 +45,15 @@ MenuScaffold {
         spacing: 10
 
         Label {
+            objectName: "voice.sheet.unavailable"
+            visible: root.model !== null && root.model.unavailableText.length > 0
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            text: root.model ? root.model.unavailableText : ""
+            font.pixelSize: 13
+            color: root.theme.error
+        }
+        Label {
             objectName: "voice.sheet.hint"
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
@@ -151,6 +160,7 @@ MenuScaffold {
                                     variant: "tonal"
                                     implicitHeight: 32
                                     text: qsTr("Join")
+                                    enabled: root.model !== null && root.model.unavailableText.length === 0
                                     onClicked: root.model.join(card.modelData.channelId, card.modelData.name)
                                 }
                             }
