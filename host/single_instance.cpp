@@ -202,11 +202,11 @@ SingleInstance::claim(std::string profileDirectory, std::optional<QUrl> link, Lo
                                         "Zavro runs on this profile already but does not answer");
     }
     // The lock is ours: a socket left behind by an instance that crashed goes.
-    const auto path = socketPath(profileDirectory);
-    QLocalServer::removeServer(path);
+    const auto serverPath = socketPath(profileDirectory);
+    QLocalServer::removeServer(serverPath);
     auto server = std::make_unique<QLocalServer>();
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(path)) {
+    if (!server->listen(serverPath)) {
         // Without the socket a later start cannot reach this one, but the lock still keeps it
         // out of the profile.
         logger().warning("The instance socket cannot listen: " +

@@ -1,5 +1,8 @@
 #include "app/features/session/session_seek_bar_overlays.h"
 
+#include "app/features/session/controller/session_event_modification_bloc.h"
+#include "app/features/session/session_page_bloc.h"
+
 #include <gtest/gtest.h>
 
 namespace zavro {
