@@ -4276,6 +4276,14 @@ Szenen-Sammlungen.</translation>
         <source>Reconnect</source>
         <translation>Wiederverbinden</translation>
     </message>
+    <message>
+        <source>Start Recording</source>
+        <translation>Aufnahme starten</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
 </context>
 <context>
     <name>SessionRecordingIndicator</name>
@@ -4616,6 +4624,10 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Sharing could not be opened.</source>
         <translation>Teilen konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>The diagnostic log could not be opened, so Zavro keeps no log during this run and there are no diagnostics to save. Restart Zavro to try again; if this stays, check the free space on the disk and that the log folder can be written.</source>
+        <translation>Das Diagnoseprotokoll konnte nicht geöffnet werden. Zavro führt in dieser Sitzung daher kein Protokoll, und es gibt keine Diagnosedaten zum Speichern. Starte Zavro neu, um es noch einmal zu versuchen; bleibt es dabei, prüfe den freien Speicherplatz und ob der Protokollordner beschreibbar ist.</translation>
     </message>
 </context>
 <context>
@@ -5216,6 +5228,22 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>A newer version of Zavro has used this profile, and this version cannot read its database. Install the newer version to carry on; the database stays as it is.</source>
         <translation>Eine neuere Version von Zavro hat dieses Profil verwendet, und diese Version kann seine Datenbank nicht lesen. Installiere die neuere Version, um weiterzumachen; die Datenbank bleibt unverändert.</translation>
+    </message>
+    <message>
+        <source>Zavro already runs on this profile but does not answer</source>
+        <translation>Zavro läuft bereits mit diesem Profil, antwortet aber nicht</translation>
+    </message>
+    <message>
+        <source>The profile&apos;s lock file is not a file</source>
+        <translation>Die Sperrdatei des Profils ist keine Datei</translation>
+    </message>
+    <message>
+        <source>Another Zavro holds this profile and did not come forward when asked. Quit it, or end its process if it hangs, then start Zavro again. If no other Zavro runs, delete the file zavro.lock in the profile folder and start again.</source>
+        <translation>Ein anderes Zavro belegt dieses Profil und ist auf Anfrage nicht in den Vordergrund gekommen. Beende es oder, falls es hängt, seinen Prozess, und starte Zavro dann erneut. Läuft kein anderes Zavro, lösche die Datei zavro.lock im Profilordner und starte erneut.</translation>
+    </message>
+    <message>
+        <source>Zavro marks the profile it runs on with the file zavro.lock in the profile folder. A link or a folder stands in its place, and Zavro does not follow it. Delete zavro.lock in the profile folder below, then start Zavro again.</source>
+        <translation>Zavro markiert das Profil, mit dem es läuft, mit der Datei zavro.lock im Profilordner. An ihrer Stelle steht eine Verknüpfung oder ein Ordner, und Zavro folgt ihr nicht. Lösche zavro.lock im unten genannten Profilordner und starte Zavro dann erneut.</translation>
     </message>
 </context>
 <context>
