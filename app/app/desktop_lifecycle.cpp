@@ -44,10 +44,16 @@ public:
             lifecycleLog().info("logind does not answer: the system's sleep is not followed");
 #endif
     }
-    Stream<bool> sleeping() const override { return m_sleeping.stream(); }
+    Stream<bool> sleeping() const override
+    {
+        return m_sleeping.stream();
+    }
 
 private Q_SLOTS:
-    void prepareForSleep(bool start) { m_sleeping.add(start); }
+    void prepareForSleep(bool start)
+    {
+        m_sleeping.add(start);
+    }
 
 private:
     StreamController<bool> m_sleeping;
