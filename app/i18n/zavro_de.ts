@@ -5231,7 +5231,7 @@ Szenen-Sammlungen.</translation>
     </message>
     <message>
         <source>Zavro already runs on this profile but does not answer</source>
-        <translation>Zavro läuft bereits mit diesem Profil, antwortet aber nicht</translation>
+        <translation>Zavro läuft schon mit diesem Profil, antwortet aber nicht</translation>
     </message>
     <message>
         <source>The profile&apos;s lock file is not a file</source>

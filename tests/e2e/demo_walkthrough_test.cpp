@@ -547,9 +547,9 @@ TEST_F(DemoWalkthroughTest, TheTrainerPlaysACollectionAndPutsASceneIntoANewOne)
         return value.status == ZavroVideoPlayerStatus::kSuccess && value.video &&
                player->duration() > 0ms;
     };
+    // Where it plays from depends on whether the live download has reached this video yet: the
+    // object storage or the copy on this device.
     ASSERT_TRUE(runUntil(playing, 20s)) << zavroVideoPlayerStatusName(player->value().status);
-    EXPECT_GT(
-        m_world.storage().requestCount("/hls/" + player->value().video->id + "/playlist.m3u8"), 0);
     screenshot(QStringLiteral("11_collection_workspace"));
 
     // In the session's workspace the scene menu's overflow puts a scene into a new collection.

@@ -29,10 +29,12 @@ QCoro::Task<> endsAfter(std::chrono::milliseconds wait)
     co_await timer;
 }
 
-// Ends only when the test renames `never`.
-QCoro::Task<> neverEnds(std::shared_ptr<QObject> never)
+// Ends only when the test fires `never` (started with an interval no test reaches). Awaiting a
+// signal that carries Qt's private-signal tag trips the undefined-behaviour sanitizer, so a
+// timer stands for the step that hangs.
+QCoro::Task<> neverEnds(std::shared_ptr<QTimer> never)
 {
-    co_await qCoro(never.get(), &QObject::objectNameChanged);
+    co_await *never;
 }
 
 void requestQuit()
@@ -69,7 +71,9 @@ TEST(DesktopLifecycle, TheQuitWaitsForItsStepsButNoLongerThanTheBound)
     EXPECT_EQ(finished, 1);
 
     LifecycleUnderTest hanging;
-    auto never = std::make_shared<QObject>();
+    auto never = std::make_shared<QTimer>();
+    never->setSingleShot(true);
+    never->start(24h);
     hanging.lifecycle.addExitStep([never] { return neverEnds(never); });
     requestQuit();
     QCoreApplication::processEvents();
@@ -79,7 +83,8 @@ TEST(DesktopLifecycle, TheQuitWaitsForItsStepsButNoLongerThanTheBound)
     hanging.timers->advance(1ms);
     EXPECT_EQ(hanging.quits, 1) << "a step that hangs does not keep the App open";
     // The suspended step's frame is freed once it ends.
-    never->setObjectName(QStringLiteral("released"));
+    never->start(0ms);
+    ASSERT_TRUE(runUntil([&] { return !never->isActive(); }));
     QCoreApplication::processEvents();
 }
 

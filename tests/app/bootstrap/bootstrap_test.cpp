@@ -298,6 +298,12 @@ TEST_F(BootstrapTest, AFailedStartStopsItsServicesAndNothingGoesOnTheNetworkAfte
         ASSERT_EQ(start(), BootstrapEnd::Failed);
         EXPECT_FALSE(discovery->rounds.hasListener()) << "nothing follows discovery any more";
 
+        // A request sent before the failure (the release notes are asked for at registration)
+        // reaches the fake, which runs on this thread, only once the loop turns: let it arrive.
+        QElapsedTimer settled;
+        settled.start();
+        while (settled.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         // Discovery reports a box, time passes: the box hears no hello and the cloud nothing new.
         const int cloudRequests = cloud.totalRequests();
         RecorderHealth health;
@@ -310,7 +316,8 @@ TEST_F(BootstrapTest, AFailedStartStopsItsServicesAndNothingGoesOnTheNetworkAfte
         while (waited.elapsed() < 1500)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         EXPECT_EQ(box.count(FakeBoxSync::hello), 0);
-        EXPECT_EQ(cloud.totalRequests(), cloudRequests);
+        EXPECT_EQ(cloud.totalRequests(), cloudRequests)
+            << (cloud.requests().empty() ? std::string() : cloud.requests().back().target);
     }
 }
 

@@ -144,10 +144,11 @@ TEST(PredicateEngine, RunawayRulesStopAtTheWorkBudget)
          R"({"reduce": [{"var": "long"}, {"if": [{"map": [{"var": "accumulator"},
             {"+": [{"var": ""}, 1]}]}, {"var": "accumulator"}, 0]}, {"var": "long"}]})",
          "': work budget of 500000 steps per projection exceeded"},
+        // Doubling reaches the longest list a rule may build before it spends the budget.
         {"an accumulator that copies itself",
          R"({"reduce": [{"var": "long"}, {"merge": [{"var": "accumulator"},
             {"var": "accumulator"}, 1]}, []]})",
-         "': work budget of 500000 steps per projection exceeded"},
+         "Invalid arguments for 'merge': list longer than 100000 elements"},
         {"an accumulator that nests itself",
          R"({"reduce": [{"var": "long"}, [{"var": "accumulator"}], 0]})",
          "Invalid arguments for 'list': value nests deeper than 256 levels"},

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 using namespace zavro;
 using namespace zavro::test;
 
@@ -43,4 +45,8 @@ TEST_F(InboxRefreshRegistrationTest, PullToRefreshOnTheInboxPollsEveryImportedSh
     page.refresh();
     EXPECT_TRUE(runUntil([&] { return m_shares.statusPolls(token) == 1; }))
         << "the pull to refresh asks the cloud for the share's status";
+    // The round goes on to fill the pointer from its snapshot; it ends before the App it runs in
+    // does, or it would carry on into the next test over services already gone.
+    EXPECT_TRUE(runUntil([&] { return m_shares.snapshotFetches(token) == 1; }));
+    QTest::qWait(500);
 }

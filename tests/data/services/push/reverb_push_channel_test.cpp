@@ -476,7 +476,9 @@ TEST_F(ReverbPushChannelTest, AFloodIsHandledWithinItsBudgetAndLeavesTheLoopAnsw
     const auto parseWarnings = [] {
         const auto messages = logMessages();
         return std::count_if(messages.begin(), messages.end(), [](const std::string &m) {
-            return m.find("reverb data parse failed") != std::string::npos;
+            // The summary line names the latest warning too; only the warnings themselves count.
+            return m.find("reverb data parse failed") != std::string::npos &&
+                   m.find("more warnings") == std::string::npos;
         });
     };
     EXPECT_EQ(parseWarnings(), 1) << ::testing::PrintToString(logMessages());

@@ -1416,7 +1416,8 @@ TEST_F(WorkspaceEndToEndTest, TheSeekBarMarksTheEventsAndMovesTheEditedScenesEnd
     };
     // One bookmark per listed scene; no marker while nothing is edited.
     ASSERT_TRUE(runUntil([&] { return overlayKinds().size() == 2; }, 10s));
-    EXPECT_EQ(std::count(overlayKinds().begin(), overlayKinds().end(), "marker"), 0);
+    const auto unedited = overlayKinds();
+    EXPECT_EQ(std::count(unedited.begin(), unedited.end(), "marker"), 0);
 
     // Editing a scene adds its span with handles; dragging the end handle right lengthens the
     // scene in the store.
