@@ -92,6 +92,8 @@ Item {
     Popup {
         id: menu
         objectName: "shared.user_menu.menu"
+        // Escape closes a popup only while it holds the focus.
+        focus: true
         x: root.width - menu.width
         y: root.height + 6
         width: root.menuWidth
