@@ -259,16 +259,30 @@ QCoro::Task<bool> InvitationDeepLinkCoordinator::confirm(std::optional<Invitatio
     co_return agreed;
 }
 
+namespace {
+
+/// A call on one invitation. The token is encoded although the link's pattern admits only plain
+/// tokens, so that no later change of the pattern can open the path.
+HttpRequest invitationRequest(HttpMethod method, const std::string &invitationToken,
+                              const char *suffix, const std::string &accessToken)
+{
+    HttpRequest request;
+    request.method = method;
+    request.url = "/api/v1/invitations/" +
+                  QUrl::toPercentEncoding(QString::fromStdString(invitationToken)).toStdString() +
+                  suffix;
+    request.headers.emplace_back("Authorization", "Bearer " + accessToken);
+    return request;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<InvitationPreview>>
 InvitationDeepLinkCoordinator::preview(std::string accessToken, std::string invitationToken)
 {
     if (!isInvitationToken(invitationToken))
         co_return std::nullopt;
-    HttpRequest request;
-    request.method = HttpMethod::Get;
-    request.url = "/api/v1/invitations/" +
-                  QUrl::toPercentEncoding(QString::fromStdString(invitationToken)).toStdString();
-    request.headers.emplace_back("Authorization", "Bearer " + accessToken);
+    HttpRequest request = invitationRequest(HttpMethod::Get, invitationToken, "", accessToken);
     request.headers.emplace_back("Accept", "application/json");
     const auto alive = m_alive;
     HttpOutcome outcome;
@@ -309,13 +323,8 @@ QCoro::Task<InvitationAcceptance> InvitationDeepLinkCoordinator::accept(std::str
         m_logger.error("accept invitation failed: not an invitation token");
         co_return InvitationAcceptance::Error;
     }
-    HttpRequest request;
-    request.method = HttpMethod::Post;
-    // Encoded all the same, so that no later change of the pattern can open the path.
-    request.url = "/api/v1/invitations/" +
-                  QUrl::toPercentEncoding(QString::fromStdString(invitationToken)).toStdString() +
-                  "/accept";
-    request.headers.emplace_back("Authorization", "Bearer " + accessToken);
+    HttpRequest request =
+        invitationRequest(HttpMethod::Post, invitationToken, "/accept", accessToken);
     const auto alive = m_alive;
     HttpOutcome outcome;
     try {
