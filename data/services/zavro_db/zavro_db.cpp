@@ -12,6 +12,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -780,6 +781,36 @@ Stream<std::vector<SqlRow>> ZavroDb::watchRows(std::string sql, SqlArgs args, Ta
 {
     return watch<SqlRow>(std::move(sql), std::move(args), std::move(tables),
                          [](const SqlRow &row) { return Result<SqlRow>(row); });
+}
+
+std::string DbDurability::label() const
+{
+    return "journal " + journalMode + ", synchronous " + synchronous;
+}
+
+QCoro::Task<Result<DbDurability>> readDbDurability(DbExecutor &db)
+{
+    std::function<Result<DbDurability>(DbConnection &)> read =
+        [](DbConnection &connection) -> Result<DbDurability> {
+        const auto journal = connection.select("PRAGMA journal_mode");
+        const auto sync = connection.select("PRAGMA synchronous");
+        const auto *mode = journal.empty() || journal[0].values().empty()
+                               ? nullptr
+                               : std::get_if<std::string>(&journal[0].values()[0]);
+        const auto *level = sync.empty() || sync[0].values().empty()
+                                ? nullptr
+                                : std::get_if<std::int64_t>(&sync[0].values()[0]);
+        if (!mode || !level)
+            return Failure::unknown("The database did not name its journal and synchronous mode.");
+        static constexpr std::array<const char *, 4> levels = {"off", "normal", "full", "extra"};
+        DbDurability durability;
+        durability.journalMode = *mode;
+        durability.synchronous = *level >= 0 && *level < static_cast<std::int64_t>(levels.size())
+                                     ? levels[static_cast<std::size_t>(*level)]
+                                     : std::to_string(*level);
+        return durability;
+    };
+    co_return co_await db.run<DbDurability>(std::move(read));
 }
 
 } // namespace zavro
