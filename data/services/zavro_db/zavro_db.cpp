@@ -21,6 +21,17 @@
 
 namespace zavro {
 
+namespace {
+
+// SQLite counts every allocation for its memory statistics under one process-wide mutex: a tenth
+// of the database thread's instructions in a remote change's write. Nothing reads those
+// statistics, so they are off, set while the process starts, before any connection exists (SQLite
+// takes the setting only before its first use). It changes nothing of any file or connection.
+[[maybe_unused]] const bool sqliteMemoryStatisticsOff =
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
+} // namespace
+
 namespace detail {
 
 struct DbTxState
