@@ -1,7 +1,9 @@
 // Cloud pulls into a real store: pages of 500 changes pulled from the cloud sync API (a fake on
 // loopback) and applied through the engine's ingress, in changes per second, against the same
 // changes handed to the ingress in process. The ratio is the cost of the wire: HTTP, JSON and
-// the acknowledgement of every page.
+// the acknowledgement of every page. The store is opened as the App opens its file and runs under
+// the App's journal and durability, which each row's label names.
+#include "bench/app_store.h"
 #include "bench/await_task.h"
 #include "bench/cpu_time_reporter.h"
 #include "core/async/timer_source.h"
@@ -77,11 +79,9 @@ std::vector<ordered_json> pageChanges(std::int64_t page, std::int64_t base)
     return changes;
 }
 
-/// A store on disk with the engine's ingress over it.
+/// A store on disk, opened as the App opens its own, with the engine's ingress over it.
 struct Store
 {
-    Store() { (void)await(db.customStatement("PRAGMA synchronous = OFF")); }
-
     /// Fails the run unless every change made its document.
     void expectDocuments(benchmark::State &state, std::int64_t expected)
     {
@@ -91,7 +91,8 @@ struct Store
     }
 
     QTemporaryDir dir;
-    ZavroDb db{dir.filePath("store.sqlite").toStdString(), appSchemaMigration()};
+    std::shared_ptr<ZavroDb> database = openAppDatabase(dir.filePath("store.sqlite").toStdString());
+    ZavroDb &db = *database;
     CrdtDao dao{db};
     LocalWriteGate gate;
     CrdtDocumentRepositoryImpl repo{dao, &gate};
@@ -111,6 +112,7 @@ QCoro::Task<Result<bool>> applyPage(IngressPipeline &ingress, std::vector<ordere
 void pulledPages(benchmark::State &state)
 {
     Store store;
+    bench::labelDurability(state, store.db);
     test::FakeCloudSyncServer server;
     server.answer(test::FakeCloudSyncServer::hello, 200, test::FakeCloudSyncServer::helloPage(6));
     server.answer(test::FakeCloudSyncServer::ack, 200, ordered_json::object());
@@ -156,6 +158,7 @@ void pulledPages(benchmark::State &state)
 void inProcessIngress(benchmark::State &state)
 {
     Store store;
+    bench::labelDurability(state, store.db);
     const auto base = nowMs() - 600'000;
     std::int64_t page = 0;
     for (auto _ : state) {

@@ -1,6 +1,9 @@
 // Rows per second of one batch of inserts through ZavroDb (records checked, statements built,
 // posted to the database thread and awaited) against raw prepared SQLite inserts in one
-// transaction on the same kind of file. The layer should stay within a factor of two.
+// transaction on the same kind of file. The layer should stay within a factor of two. Both open
+// their file with the engine's own journal and synchronous mode, as the App does; "nosync:1" rows
+// turn the commit's sync off, and each row's label names the mode it ran in.
+#include "bench/app_store.h"
 #include "data/services/zavro_db/column_slot.h"
 #include "data/services/zavro_db/table_description.h"
 #include "data/services/zavro_db/zavro_db.h"
@@ -61,6 +64,7 @@ void layerBatchInsert(benchmark::State &state)
         state.SkipWithError(opened.failure().toString().c_str());
     if (state.range(1) != 0)
         (void)await(db.customStatement("PRAGMA synchronous = OFF"));
+    bench::labelDurability(state, db);
     const auto rows = state.range(0);
     for (auto _ : state) {
         const auto written = await(db.batch([rows](DbBatch &batch) {
@@ -91,6 +95,15 @@ void rawPreparedInsert(benchmark::State &state)
     db.exec(createSql);
     if (state.range(1) != 0)
         db.exec("PRAGMA synchronous = OFF");
+    {
+        const std::string journal = db.execAndGet("PRAGMA journal_mode").getString();
+        const int sync = db.execAndGet("PRAGMA synchronous").getInt();
+        const DbDurability mode{journal, sync == 0   ? "off"
+                                         : sync == 1 ? "normal"
+                                         : sync == 2 ? "full"
+                                                     : "extra"};
+        state.SetLabel(mode.label() + (sync == 0 ? " (not the App's)" : ""));
+    }
     sqlite3 *handle = db.getHandle();
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(handle,

@@ -2,7 +2,10 @@
 // polled against the fake cloud on loopback answering after 50 ms, against as many bare
 // sequential GETs of the same answer in the same run. Rounds poll one share after the other, so
 // the ratio is what a round adds to the latency it cannot avoid; "db writes/round" counts the
-// rows the round changed (one checked time per share while nothing else changes).
+// rows the round changed (one checked time per share while nothing else changes). The store is
+// opened as the App opens its file; the imports are written with syncing off, the rounds run
+// under the App's journal and durability, which each row's label names.
+#include "bench/app_store.h"
 #include "bench/await_task.h"
 #include "bench/cpu_time_reporter.h"
 #include "data/repositories/inbox/inbox_repo_impl.h"
@@ -63,12 +66,13 @@ struct Inbox
 {
     explicit Inbox(int shares)
     {
-        (void)await(db.customStatement("PRAGMA synchronous = OFF"));
-        SharedSessionSnapshot snapshot;
-        snapshot.sessionTitle = "Derby";
-        snapshot.revision = 1;
-        for (int n = 0; n < shares; ++n)
-            (void)await(repo->upsertImportedSessionFromShare(snapshot, tokenOf(n)));
+        bench::fillWithoutSync(db, [&] {
+            SharedSessionSnapshot snapshot;
+            snapshot.sessionTitle = "Derby";
+            snapshot.revision = 1;
+            for (int n = 0; n < shares; ++n)
+                (void)await(repo->upsertImportedSessionFromShare(snapshot, tokenOf(n)));
+        });
     }
 
     std::int64_t totalChanges()
@@ -78,7 +82,8 @@ struct Inbox
     }
 
     QTemporaryDir dir;
-    ZavroDb db{dir.filePath("inbox.sqlite").toStdString(), appSchemaMigration()};
+    std::shared_ptr<ZavroDb> database = openAppDatabase(dir.filePath("inbox.sqlite").toStdString());
+    ZavroDb &db = *database;
     std::shared_ptr<InboxRepoImpl> repo = std::make_shared<InboxRepoImpl>(
         std::make_shared<SavedSharedSceneDao>(db), std::make_shared<ImportedSessionDao>(db),
         std::make_shared<VirtualEntityDao>(db));
@@ -88,6 +93,7 @@ void refreshRound(benchmark::State &state)
 {
     const int shares = static_cast<int>(state.range(0));
     Inbox inbox(shares);
+    bench::labelDurability(state, inbox.db);
     test::FakeHttpPeer cloud;
     answerStatuses(cloud);
     BaseGlobals globals;

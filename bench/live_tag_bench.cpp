@@ -4,8 +4,10 @@
 // latency (target: p99 under 10 ms) and, in the same run, those of a plain `upsertDocument` of an
 // equal scene document, whose ratio shows what the state container and the use case add. The
 // "durable" run commits as the App does (every commit waits for the disk); the other one turns
-// SQLite's syncs off, which leaves the code's own cost when a loaded disk dominates the first.
+// SQLite's syncs off, which leaves the code's own cost when a loaded disk dominates the first. The
+// store is opened as the App opens its file; each row's label names the mode it ran in.
 #include "app/features/session/controller/session_event_modification_bloc.h"
+#include "bench/app_store.h"
 #include "bench/await_task.h"
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/repositories/sync/missing_document_registry.h"
@@ -51,19 +53,19 @@ struct LiveTagStore
 {
     explicit LiveTagStore(bool durable)
     {
-        if (const auto opened = await(db.customSelect("SELECT 1")); !opened)
-            throw std::runtime_error(opened.failure().toString());
-        if (!durable)
-            (void)await(db.customStatement("PRAGMA synchronous = OFF"));
         // 10^5 earlier changes of other documents, written in one statement.
-        const auto filled = await(db.customStatement(
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
-            "INSERT INTO change_log (hlc, node_id, document_id, document_type, operation, org_id) "
-            "SELECT printf('%013d-0000-other', 1600000000000 + i), 'other', 'doc' || (i % 5000), "
-            "'scene', '{}', 'org_a' FROM n",
-            {changeLogRows}));
-        if (!filled)
-            throw std::runtime_error(filled.failure().toString());
+        bench::fillWithoutSync(db, [this] {
+            const auto filled = await(db.customStatement(
+                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                "INSERT INTO change_log (hlc, node_id, document_id, document_type, operation, "
+                "org_id) SELECT printf('%013d-0000-other', 1600000000000 + i), 'other', 'doc' || "
+                "(i % 5000), 'scene', '{}', 'org_a' FROM n",
+                {changeLogRows}));
+            if (!filled)
+                throw std::runtime_error(filled.failure().toString());
+        });
+        if (!durable)
+            bench::switchSyncOff(db);
 
         ServerAuthSession session;
         session.token = "token";
@@ -128,7 +130,8 @@ struct LiveTagStore
     }
 
     QTemporaryDir dir;
-    ZavroDb db{dir.filePath("store.sqlite").toStdString(), appSchemaMigration()};
+    std::shared_ptr<ZavroDb> database = openAppDatabase(dir.filePath("store.sqlite").toStdString());
+    ZavroDb &db = *database;
     CrdtDao dao{db};
     LocalWriteGate gate;
     CrdtDocumentRepositoryImpl repo{dao, &gate};
@@ -170,6 +173,7 @@ void liveTagAgainstPlainUpsert(benchmark::State &state)
 {
     const bool durable = state.range(0) == 1;
     LiveTagStore store(durable);
+    bench::labelDurability(state, store.db);
     const auto start = std::chrono::system_clock::time_point{1'772'366'400s};
     const std::vector<Tag> tags{tag("t_goal"), tag("t_shot"), tag("t_counter")};
     std::vector<double> live;
@@ -214,7 +218,7 @@ void liveTagAgainstPlainUpsert(benchmark::State &state)
     state.counters["live/plain p50"] = plainP50 > 0 ? liveP50 / plainP50 : 0;
     std::printf("%s: live tag p50 %.3f ms, p99 %.3f ms (target p99 under 10 ms); plain upsert p50 "
                 "%.3f ms; live/plain %.2f; change log %lld rows\n",
-                durable ? "durable" : "no syncs", liveP50, liveP99, plainP50,
+                bench::durabilityOf(store.db).label().c_str(), liveP50, liveP99, plainP50,
                 plainP50 > 0 ? liveP50 / plainP50 : 0.0,
                 static_cast<long long>(store.changeLogCount()));
 }

@@ -1,6 +1,8 @@
 // The document store under load: local upserts per second into a store of 10k and 100k
 // documents, ingress chunks of remote changes per second, and how long a watchByType query takes
-// to emit after a write while 100 queries are open.
+// to emit after a write while 100 queries are open. The store is opened as the App opens its file
+// and every timed loop runs under the App's journal and durability, which each row's label names.
+#include "bench/app_store.h"
 #include "bench/await_task.h"
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
 #include "data/services/zavro_db/dao/crdt_dao.h"
@@ -62,17 +64,28 @@ CrdtDocument titled(CrdtDocument d, const std::string &title, const Hlc &hlc)
 }
 
 /// A store file with `count` documents "doc<i>" of `type`, spread over `entities` entities,
-/// written in one statement so that setting up 100k documents takes a moment only.
+/// written in one statement with syncing off so that setting up 100k documents takes a moment
+/// only; the App's mode is back in force before any timed loop.
 struct Store
 {
     explicit Store(std::int64_t count, const std::string &type = "session", int entities = 100)
+    {
+        bench::fillWithoutSync(db, [&] { fill(count, type, entities); });
+        repo.setLocalChangeHandlers({}, [] {
+            return LocalPersist(
+                [](LocalWriteTransaction &transaction, const std::vector<ChangeEntry> &changes) {
+                    return transaction.appendLocalChanges(changes, "o1");
+                });
+        });
+    }
+
+    void fill(std::int64_t count, const std::string &type, int entities)
     {
         const auto state =
             titled(document("__ID__", type, "__ENTITY__"), "seed", stamp(1)).toJson();
         const auto opened = await(db.customSelect("SELECT 1"));
         if (!opened)
             throw std::runtime_error(opened.failure().toString());
-        (void)await(db.customStatement("PRAGMA synchronous = OFF"));
         const auto filled = await(db.customStatement(
             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
             "INSERT INTO documents (id, type, entity_id, parent_id, owner_id, crdt_state, "
@@ -83,16 +96,11 @@ struct Store
              std::int64_t{entities}, stamp(0).toString(), stamp(1).toString()}));
         if (!filled)
             throw std::runtime_error(filled.failure().toString());
-        repo.setLocalChangeHandlers({}, [] {
-            return LocalPersist(
-                [](LocalWriteTransaction &transaction, const std::vector<ChangeEntry> &changes) {
-                    return transaction.appendLocalChanges(changes, "o1");
-                });
-        });
     }
 
     QTemporaryDir dir;
-    ZavroDb db{dir.filePath("store.sqlite").toStdString(), appSchemaMigration()};
+    std::shared_ptr<ZavroDb> database = openAppDatabase(dir.filePath("store.sqlite").toStdString());
+    ZavroDb &db = *database;
     CrdtDao dao{db};
     CrdtDocumentRepositoryImpl repo{dao};
 };
@@ -100,6 +108,7 @@ struct Store
 void localUpserts(benchmark::State &state)
 {
     Store store(state.range(0));
+    bench::labelDurability(state, store.db);
     std::int64_t n = 10;
     for (auto _ : state) {
         const auto id = numbered("doc", (n * 7919) % state.range(0));
@@ -115,6 +124,7 @@ void localUpserts(benchmark::State &state)
 void ingressChunks(benchmark::State &state)
 {
     Store store(10'000);
+    bench::labelDurability(state, store.db);
     const std::int64_t perChunk = state.range(0);
     std::int64_t n = 10;
     for (auto _ : state) {
@@ -158,6 +168,7 @@ void ingressChunks(benchmark::State &state)
 void watchReEmission(benchmark::State &state)
 {
     Store store(10'000, "scene");
+    bench::labelDurability(state, store.db);
     const bool sameType = state.range(0) == 1;
     const bool wholeTable = state.range(0) == 2;
     constexpr int watches = 100;
@@ -210,6 +221,7 @@ void watchReEmission(benchmark::State &state)
 void tagDefinitionSaves(benchmark::State &state)
 {
     Store store(10'000, std::string{TagDefinitionKeys::type});
+    bench::labelDurability(state, store.db);
     auto clock = HlcClock::create("me").value();
     std::int64_t n = 0;
     const std::int64_t tripsBefore = store.db.roundTrips();

@@ -1,11 +1,17 @@
-// Remote changes into a store of 10^5 documents: pages of 500 wire change maps through
-// validation, the visibility partition and the grouped apply to committed rows, against the same
-// changes already decoded and applied through one ingress chunk each. Target: at least 20,000
-// changes/s on the wire path; the ratio shows what the wire path costs over the bare store. The
-// CPU column is that of the whole process, the database thread's share included: it moves far
-// less than the real time when other work loads the machine. "main us/change" and "db us/change"
-// split it by thread (user and system time): their sum against the real time shows how much the
-// two threads overlap.
+// Remote changes into stores of 10^3, 10^4 and 10^5 documents: pages of 500 wire change maps
+// through validation, the visibility partition and the grouped apply to committed rows, against
+// the same changes already decoded and applied through one ingress chunk each. The store is opened
+// as the App opens its file and runs under the App's journal and durability (each row's label
+// says so); one run at 10^5 documents repeats the wire pages with syncing off, labelled as such.
+// Target: at least 20,000 changes/s on the durable wire path at every size, the 10^5 figure
+// within 1.2x of the 10^3 one; the ratios show what the wire path costs over the bare store and
+// how the cost grows with the store. The CPU column is that of the whole process, the database
+// thread's share included: it moves far less than the real time when other work loads the
+// machine. "main us/change" and "db us/change" split it by thread (user and system time): their
+// sum against the real time shows how much the two threads overlap. "journal B/change" and
+// "db file B/change" split the bytes the commits write between the rollback journal and the
+// database file.
+#include "bench/app_store.h"
 #include "bench/await_task.h"
 #include "bench/cpu_time_reporter.h"
 #include "data/repositories/crdt/crdt_document_repository_impl.h"
@@ -26,6 +32,9 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+
+#include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -50,8 +59,6 @@ using namespace zavro;
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-constexpr std::int64_t storeSize = 100'000;
 
 using bench::await;
 
@@ -155,17 +162,24 @@ Hlc remoteStamp(std::int64_t n)
     return Hlc{base + n, 0, "peer"};
 }
 
-/// A store with `storeSize` session documents "doc<i>", written in one statement.
+/// A store with `storeSize` session documents "doc<i>", written in one statement with syncing
+/// off; the timed runs see the App's mode unless `durable` is false.
 struct Store
 {
-    Store()
+    Store(std::int64_t storeSize, bool durable) : storeSize(storeSize)
+    {
+        bench::fillWithoutSync(db, [&] { fill(); });
+        if (!durable)
+            bench::switchSyncOff(db);
+    }
+
+    void fill()
     {
         CrdtDocument seed("__ID__", CrdtMeta{created, created, "entity", "u1", {}, {}}, "session");
         seed.fields.set("title", LwwRegister{JsonValue(Json("seed")), created});
         const auto opened = await(db.customSelect("SELECT 1"));
         if (!opened)
             throw std::runtime_error(opened.failure().toString());
-        (void)await(db.customStatement("PRAGMA synchronous = OFF"));
         // The rows sit where the store itself files them (a session without a parent is filed
         // under its entity), so a change that leaves a document in place moves no index entry.
         const auto seedRow = CrdtDao::documentRow(seed);
@@ -184,8 +198,11 @@ struct Store
             throw std::runtime_error(filled.failure().toString());
     }
 
+    std::int64_t storeSize;
     QTemporaryDir dir;
-    ZavroDb db{dir.filePath("ingress.sqlite").toStdString(), appSchemaMigration()};
+    std::shared_ptr<ZavroDb> database =
+        openAppDatabase(dir.filePath("ingress.sqlite").toStdString());
+    ZavroDb &db = *database;
     CrdtDao dao{db};
     LocalWriteGate gate;
     CrdtDocumentRepositoryImpl repo{dao, &gate};
@@ -195,7 +212,7 @@ struct Store
     PermissionServiceImpl permissions;
 };
 
-std::vector<ChangeEntry> page(std::int64_t &n, std::int64_t size)
+std::vector<ChangeEntry> page(std::int64_t &n, std::int64_t size, std::int64_t storeSize)
 {
     std::vector<ChangeEntry> changes;
     for (std::int64_t i = 0; i < size; ++i, ++n) {
@@ -212,18 +229,42 @@ std::vector<ChangeEntry> page(std::int64_t &n, std::int64_t size)
     return changes;
 }
 
-/// What the process has written so far (Linux `/proc/self/io`): write calls and bytes; zeros
-/// where the file is not there. The journal and database pages a page of changes writes are most
-/// of its system time, and these counts do not move with the machine's load.
+/// What the process has written so far (Linux `/proc/self/io`): write calls and bytes, zeros
+/// where the file is not there; and the pages SQLite wrote to the database file. The rest of the
+/// bytes is the rollback journal (and a few lines of the bench's own output). The journal and
+/// database pages a page of changes writes are most of its system time, and these counts do not
+/// move with the machine's load.
 struct WriteCounts
 {
     double calls = 0;
     double bytes = 0;
+    double databaseBytes = 0;
 };
 
-WriteCounts writeCounts()
+/// Bytes the connection has written to the database file itself so far.
+double databaseFileBytes(ZavroDb &db)
+{
+    auto bytes = std::make_shared<double>(0);
+    std::function<Result<void>(DbConnection &)> read = [bytes](DbConnection &connection) {
+        sqlite3 *handle = connection.database().getHandle();
+        int pages = 0;
+        int highwater = 0;
+        sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_WRITE, &pages, &highwater, 0);
+        const auto rows = connection.select("PRAGMA page_size");
+        const auto *pageSize = rows.empty() || rows[0].values().empty()
+                                   ? nullptr
+                                   : std::get_if<std::int64_t>(&rows[0].values()[0]);
+        *bytes = static_cast<double>(pages) * static_cast<double>(pageSize ? *pageSize : 0);
+        return Result<void>{};
+    };
+    (void)await(db.run<void>(std::move(read)));
+    return *bytes;
+}
+
+WriteCounts writeCounts(ZavroDb &db)
 {
     WriteCounts counts;
+    counts.databaseBytes = databaseFileBytes(db);
     std::ifstream io("/proc/self/io");
     std::string key;
     double value = 0;
@@ -236,13 +277,17 @@ WriteCounts writeCounts()
     return counts;
 }
 
-void countWrites(benchmark::State &state, const WriteCounts &before, std::int64_t pages)
+void countWrites(benchmark::State &state, ZavroDb &db, const WriteCounts &before,
+                 std::int64_t pages, std::int64_t changes)
 {
-    if (pages == 0)
+    if (pages == 0 || changes == 0)
         return;
-    const auto after = writeCounts();
+    const auto after = writeCounts(db);
+    const double database = after.databaseBytes - before.databaseBytes;
+    const double all = after.bytes - before.bytes;
     state.counters["writes/page"] = (after.calls - before.calls) / static_cast<double>(pages);
-    state.counters["KiB/page"] = (after.bytes - before.bytes) / 1024.0 / static_cast<double>(pages);
+    state.counters["journal B/change"] = (all - database) / static_cast<double>(changes);
+    state.counters["db file B/change"] = database / static_cast<double>(changes);
 }
 
 /// Wire change maps of one page through validation, partition and grouped apply; a failure's
@@ -267,10 +312,10 @@ std::optional<std::string> applyWirePage(Store &store, std::vector<Json> wire)
     return std::nullopt;
 }
 
-std::vector<Json> wirePage(std::int64_t &n, std::int64_t size)
+std::vector<Json> wirePage(std::int64_t &n, std::int64_t size, std::int64_t storeSize)
 {
     std::vector<Json> wire;
-    for (const auto &change : page(n, size))
+    for (const auto &change : page(n, size, storeSize))
         wire.push_back(normalizeIncomingChange(change.toWireJson(true).value(), 6));
     return wire;
 }
@@ -279,29 +324,30 @@ std::vector<Json> wirePage(std::int64_t &n, std::int64_t size)
 /// store's pages cached.
 constexpr int warmUpPages = 3;
 
-/// Pages of wire change maps through validation, partition and grouped apply; `pageSize` gives
-/// the size of page i.
-void runWirePages(benchmark::State &state,
+/// Pages of wire change maps through validation, partition and grouped apply into a store of
+/// `documents` (in the App's mode when `durable`); `pageSize` gives the size of page i.
+void runWirePages(benchmark::State &state, std::int64_t documents, bool durable,
                   const std::function<std::int64_t(std::int64_t)> &pageSize)
 {
-    Store store;
+    Store store(documents, durable);
     std::int64_t n = 1;
     for (int i = 0; i < warmUpPages; ++i) {
-        if (const auto failed = applyWirePage(store, wirePage(n, 500))) {
+        if (const auto failed = applyWirePage(store, wirePage(n, 500, store.storeSize))) {
             state.SkipWithError(failed->c_str());
             return;
         }
     }
+    bench::labelDurability(state, store.db);
     std::int64_t changes = 0;
     std::int64_t pages = 0;
-    const auto written = writeCounts();
+    const auto written = writeCounts(store.db);
     startCounting(store.db);
     ThreadTimes times(store.db);
     for (auto _ : state) {
         state.PauseTiming();
         toggleCounting();
         const auto size = pageSize(pages++);
-        auto wire = wirePage(n, size);
+        auto wire = wirePage(n, size, store.storeSize);
         toggleCounting();
         state.ResumeTiming();
         if (const auto failed =
@@ -312,7 +358,7 @@ void runWirePages(benchmark::State &state,
         changes += size;
     }
     dumpCounts(store.db, "wire pages", changes);
-    countWrites(state, written, pages);
+    countWrites(state, store.db, written, pages, changes);
     times.report(state, changes);
     state.counters["changes/s"] =
         benchmark::Counter(static_cast<double>(changes), benchmark::Counter::kIsRate);
@@ -321,14 +367,15 @@ void runWirePages(benchmark::State &state,
 void BM_WirePages(benchmark::State &state)
 {
     const auto size = state.range(0);
-    runWirePages(state, [size](std::int64_t) { return size; });
+    runWirePages(state, state.range(1), state.range(2) != 0, [size](std::int64_t) { return size; });
 }
 
 /// Pulls end in partial pages and deliveries come in every size, so the chunks bind lists of
 /// many lengths: pages of 1 to 500 changes.
 void BM_RaggedWirePages(benchmark::State &state)
 {
-    runWirePages(state, [](std::int64_t i) { return 1 + (i * 263 + 389) % 500; });
+    runWirePages(state, state.range(0), state.range(1) != 0,
+                 [](std::int64_t i) { return 1 + (i * 263 + 389) % 500; });
 }
 
 /// The changes of one page, already decoded, through one ingress chunk; a failure's text, or none.
@@ -354,23 +401,24 @@ std::optional<std::string> applyDecodedChunk(Store &store,
 
 void BM_DecodedChunks(benchmark::State &state)
 {
-    Store store;
+    Store store(state.range(1), state.range(2) != 0);
     const auto size = state.range(0);
     std::int64_t n = 1;
     for (int i = 0; i < warmUpPages; ++i) {
         if (const auto failed = applyDecodedChunk(
-                store, std::make_shared<std::vector<ChangeEntry>>(page(n, 500)))) {
+                store, std::make_shared<std::vector<ChangeEntry>>(page(n, 500, store.storeSize)))) {
             state.SkipWithError(failed->c_str());
             return;
         }
     }
-    const auto written = writeCounts();
+    bench::labelDurability(state, store.db);
+    const auto written = writeCounts(store.db);
     startCounting(store.db);
     ThreadTimes times(store.db);
     for (auto _ : state) {
         state.PauseTiming();
         toggleCounting();
-        auto shared = std::make_shared<std::vector<ChangeEntry>>(page(n, size));
+        auto shared = std::make_shared<std::vector<ChangeEntry>>(page(n, size, store.storeSize));
         toggleCounting();
         state.ResumeTiming();
         if (const auto failed =
@@ -379,26 +427,38 @@ void BM_DecodedChunks(benchmark::State &state)
             break;
         }
     }
-    dumpCounts(store.db, "decoded chunks", state.iterations() * size);
-    countWrites(state, written, static_cast<std::int64_t>(state.iterations()));
-    times.report(state, state.iterations() * size);
-    state.counters["changes/s"] = benchmark::Counter(static_cast<double>(state.iterations() * size),
-                                                     benchmark::Counter::kIsRate);
+    const auto changes = static_cast<std::int64_t>(state.iterations()) * size;
+    dumpCounts(store.db, "decoded chunks", changes);
+    countWrites(state, store.db, written, static_cast<std::int64_t>(state.iterations()), changes);
+    times.report(state, changes);
+    state.counters["changes/s"] =
+        benchmark::Counter(static_cast<double>(changes), benchmark::Counter::kIsRate);
+}
+
+/// Page size, stored documents and mode (1: the App's durability, 0: syncing off) of each run.
+void storeSizes(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"page", "documents", "durable"});
+    for (const std::int64_t documents : {1'000, 10'000, 100'000})
+        b->Args({500, documents, 1});
 }
 
 } // namespace
 
 BENCHMARK(BM_WirePages)
-    ->Arg(500)
+    ->Apply(storeSizes)
+    ->Args({500, 100'000, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_RaggedWirePages)
+    ->ArgNames({"documents", "durable"})
+    ->Args({100'000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_DecodedChunks)
-    ->Arg(500)
+    ->Apply(storeSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
@@ -409,9 +469,13 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     zavro::bench::CpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("wire pages over decoded chunks", "BM_WirePages/500/process_time/real_time",
-                        "BM_DecodedChunks/500/process_time/real_time",
-                        "the wire path's cost over the store");
+    const std::string wire = "BM_WirePages/page:500/documents:";
+    const std::string decoded = "BM_DecodedChunks/page:500/documents:";
+    const std::string suffix = "/durable:1/process_time/real_time";
+    reporter.printRatio("wire pages over decoded chunks, 10^5 documents", wire + "100000" + suffix,
+                        decoded + "100000" + suffix, "the wire path's cost over the store");
+    reporter.printRealTimeRatio("wire pages at 10^5 documents over 10^3", wire + "100000" + suffix,
+                                wire + "1000" + suffix, "target: at most 1.2");
     benchmark::Shutdown();
     return 0;
 }

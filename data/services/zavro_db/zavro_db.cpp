@@ -12,6 +12,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -19,6 +20,17 @@
 #include <thread>
 
 namespace zavro {
+
+namespace {
+
+// SQLite counts every allocation for its memory statistics under one process-wide mutex: a tenth
+// of the database thread's instructions in a remote change's write. Nothing reads those
+// statistics, so they are off, set while the process starts, before any connection exists (SQLite
+// takes the setting only before its first use). It changes nothing of any file or connection.
+[[maybe_unused]] const bool sqliteMemoryStatisticsOff =
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
+} // namespace
 
 namespace detail {
 
@@ -780,6 +792,36 @@ Stream<std::vector<SqlRow>> ZavroDb::watchRows(std::string sql, SqlArgs args, Ta
 {
     return watch<SqlRow>(std::move(sql), std::move(args), std::move(tables),
                          [](const SqlRow &row) { return Result<SqlRow>(row); });
+}
+
+std::string DbDurability::label() const
+{
+    return "journal " + journalMode + ", synchronous " + synchronous;
+}
+
+QCoro::Task<Result<DbDurability>> readDbDurability(DbExecutor &db)
+{
+    std::function<Result<DbDurability>(DbConnection &)> read =
+        [](DbConnection &connection) -> Result<DbDurability> {
+        const auto journal = connection.select("PRAGMA journal_mode");
+        const auto sync = connection.select("PRAGMA synchronous");
+        const auto *mode = journal.empty() || journal[0].values().empty()
+                               ? nullptr
+                               : std::get_if<std::string>(&journal[0].values()[0]);
+        const auto *level = sync.empty() || sync[0].values().empty()
+                                ? nullptr
+                                : std::get_if<std::int64_t>(&sync[0].values()[0]);
+        if (!mode || !level)
+            return Failure::unknown("The database did not name its journal and synchronous mode.");
+        static constexpr std::array<const char *, 4> levels = {"off", "normal", "full", "extra"};
+        DbDurability durability;
+        durability.journalMode = *mode;
+        durability.synchronous = *level >= 0 && *level < static_cast<std::int64_t>(levels.size())
+                                     ? levels[static_cast<std::size_t>(*level)]
+                                     : std::to_string(*level);
+        return durability;
+    };
+    co_return co_await db.run<DbDurability>(std::move(read));
 }
 
 } // namespace zavro

@@ -356,4 +356,19 @@ public:
     std::int64_t roundTrips() const;
 };
 
+/// The journal mode and synchronous level a connection runs under, in SQLite's words
+/// ("delete", "wal", ...; "off", "normal", "full", "extra").
+struct DbDurability
+{
+    std::string journalMode;
+    std::string synchronous;
+
+    /// "journal delete, synchronous full", for what a measurement prints beside its figures.
+    std::string label() const;
+    bool operator==(const DbDurability &) const = default;
+};
+
+/// What the connection of `db` runs under now (the first statement opens the file).
+QCoro::Task<Result<DbDurability>> readDbDurability(DbExecutor &db);
+
 } // namespace zavro

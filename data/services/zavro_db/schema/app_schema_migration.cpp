@@ -23,4 +23,9 @@ SchemaMigration appSchemaMigration()
     };
 }
 
+std::shared_ptr<ZavroDb> openAppDatabase(const std::string &filePath)
+{
+    return std::make_shared<ZavroDb>(filePath, appSchemaMigration());
+}
+
 } // namespace zavro

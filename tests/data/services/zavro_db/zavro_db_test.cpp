@@ -639,3 +639,29 @@ TEST_F(ZavroDbTest, TheAppDatabaseOpensAtTheCurrentSchemaWithForeignKeysOn)
         EXPECT_EQ(tables.value().at(0).values().at(0), SqlValue{std::int64_t{1}});
     }
 }
+
+// The App and every benchmark of the store open their file through openAppDatabase, so this is
+// the durability both measure: a rollback journal beside the file, synced at every commit. A
+// benchmark may fill its store with syncing off on its own connection; that lasts only as long as
+// the connection, and the next open is the App's again.
+TEST_F(ZavroDbTest, TheAppDatabaseRunsUnderARollbackJournalSyncedAtEveryCommitOnEveryOpen)
+{
+    const DbDurability app{"delete", "full"};
+    {
+        const auto db = openAppDatabase(path());
+        const auto opened = runTask(readDbDurability(*db));
+        ASSERT_TRUE(opened.ok()) << opened.failure().toString();
+        EXPECT_EQ(opened.value(), app) << opened.value().label();
+        ASSERT_TRUE(runTask(db->customStatement("PRAGMA synchronous = OFF")).ok());
+        const auto seeding = runTask(readDbDurability(*db));
+        ASSERT_TRUE(seeding.ok());
+        EXPECT_EQ(seeding.value().label(), "journal delete, synchronous off");
+        ASSERT_TRUE(runTask(db->customStatement("PRAGMA synchronous = FULL")).ok());
+        EXPECT_EQ(runTask(readDbDurability(*db)).value(), app);
+    }
+    const auto reopened = openAppDatabase(path());
+    const auto keys = runTask(reopened->customSelect("PRAGMA foreign_keys"));
+    ASSERT_TRUE(keys.ok()) << keys.failure().toString();
+    EXPECT_EQ(keys.value().at(0).values().at(0), SqlValue{std::int64_t{1}});
+    EXPECT_EQ(runTask(readDbDurability(*reopened)).value(), app);
+}
