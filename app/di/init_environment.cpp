@@ -27,7 +27,7 @@ InitEnvironment InitEnvironment::production(std::filesystem::path appDir)
     environment.openKeyValueStore = [appDir] { return openPreferences(appDir); };
     environment.openSecureStore = [] { return std::make_shared<QtKeychainSecureStore>(); };
     environment.openDatabase = [](const std::string &path) {
-        return std::make_shared<ZavroDb>(path, appSchemaMigration());
+        return openAppDatabase(path);
     };
     return environment;
 }
