@@ -26,9 +26,7 @@ InitEnvironment InitEnvironment::production(std::filesystem::path appDir)
     environment.appDir = appDir;
     environment.openKeyValueStore = [appDir] { return openPreferences(appDir); };
     environment.openSecureStore = [] { return std::make_shared<QtKeychainSecureStore>(); };
-    environment.openDatabase = [](const std::string &path) {
-        return openAppDatabase(path);
-    };
+    environment.openDatabase = [](const std::string &path) { return openAppDatabase(path); };
     return environment;
 }
 
