@@ -41,12 +41,15 @@ TEST_F(BoxSettingsCubitTest, LoadsTheBoxsSettingsAndSavesTrimmedTexts)
     EXPECT_EQ(m_link.noticeTexts(), std::vector<std::string>{"Saved"});
 }
 
-TEST_F(BoxSettingsCubitTest, AnUnknownUploadSettingShowsOffAndCannotBeSwitched)
+TEST_F(BoxSettingsCubitTest, AnUnknownUploadSettingShowsOnAndCannotBeSwitched)
 {
     m_link.box.settings().uploadEnabled.reset();
     BoxSettingsCubit cubit(m_link.link());
+    // The box uploads unless told not to: on, and disabled until the box has said.
+    EXPECT_TRUE(cubit.uploadChecked());
+    EXPECT_FALSE(cubit.uploadSwitchEnabled());
     runTask(cubit.load(), 10s);
-    EXPECT_FALSE(cubit.uploadChecked());
+    EXPECT_TRUE(cubit.uploadChecked());
     EXPECT_FALSE(cubit.uploadSwitchEnabled());
     runTask(cubit.toggleUpload(true), 10s);
     EXPECT_EQ(m_link.box.peer().requestCount("/api/admin/settings/upload"), 1) << "only the read";

@@ -1,5 +1,7 @@
 #include "app/features/recorder_org_pairing/recorder_org_pairing_cubit.h"
 #include "app/shared/l10n/app_translator.h"
+#include "app/shared/notices/app_notice_center.h"
+#include "core/async/timer_source.h"
 
 #include "data/services/remote/http_client.h"
 #include "tests/fakes/fake_box.h"
@@ -41,6 +43,15 @@ protected:
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage("de").ok());
         m_cubit = std::make_unique<RecorderOrgPairingCubit>(std::make_shared<RecorderOrgPairingApi>(
             clientOf(m_cloud.baseUrl()), clientOf(m_box.baseUrl())));
+        m_cubit->setNoticeCenter(m_notices);
+    }
+    /// Whether a snack bar with `message` is on screen.
+    bool snackBarShows(const std::string &message) const
+    {
+        for (const auto &notice : m_notices->visible())
+            if (notice.message == message)
+                return true;
+        return false;
     }
     void TearDown() override
     {
@@ -101,6 +112,7 @@ protected:
     std::unique_ptr<QQuickWindow> m_window;
     FakeHttpPeer m_cloud;
     FakeBox m_box;
+    std::shared_ptr<AppNoticeCenter> m_notices = std::make_shared<AppNoticeCenter>(qtTimerSource());
     std::unique_ptr<RecorderOrgPairingCubit> m_cubit;
 };
 
@@ -140,8 +152,8 @@ TEST_F(RecorderOrgPairingCardViewTest, AClubIsLinkedByItsSixDigitCodeAfterAWrong
                        R"({"org_id": "o1", "org_name": "FC Nord"})");
     click(QStringLiteral("recorder_org_pairing.dialog.submit_button"));
     ASSERT_TRUE(runUntil([&] { return !shows("recorder_org_pairing.dialog.code_field"); }, 5s));
-    EXPECT_EQ(text(QStringLiteral("recorder_org_pairing.notice")),
-              "FC Nord ist jetzt mit dieser Box verknüpft.");
+    EXPECT_TRUE(
+        runUntil([&] { return snackBarShows("FC Nord ist jetzt mit dieser Box verknüpft."); }, 5s));
     EXPECT_TRUE(shows(QStringLiteral("recorder_org_pairing.org_remove.o1")));
     EXPECT_EQ(pairButtonVariant(), "outlined") << "one club listed";
     screenshot(QStringLiteral("recorder_org_pairing_card_linked_de"));
@@ -168,8 +180,7 @@ TEST_F(RecorderOrgPairingCardViewTest, RemovingAsksFirstAndCancelRemovesNothing)
     ASSERT_TRUE(
         runUntil([&] { return shows("recorder_org_pairing.remove_dialog.confirm_button"); }, 3s));
     click(QStringLiteral("recorder_org_pairing.remove_dialog.confirm_button"));
-    ASSERT_TRUE(runUntil(
-        [&] { return text("recorder_org_pairing.notice") == "Organisation entfernt."; }, 5s));
+    ASSERT_TRUE(runUntil([&] { return snackBarShows("Organisation entfernt."); }, 5s));
     EXPECT_EQ(m_box.peer().requestCount("/api/authorized-orgs/o7"), 1);
 }
 
