@@ -329,6 +329,11 @@ TEST_F(BoxAdminAuthViewTest, SignsInWithTheTrimmedPasswordAndHandsTheTokenOver)
         SCOPED_TRACE(language);
         showDialog(language, false);
         EXPECT_FALSE(shows("box_auth.foreign_box_hint"));
+        // The field carries its label and the lock in front of it.
+        EXPECT_TRUE(shows("box_auth.password_field.icon"));
+        EXPECT_EQ(findItem(*m_window, "box_auth.password_label")->property("text").toString(),
+                  std::string(language) == "de" ? QStringLiteral("Admin-Passwort")
+                                                : QStringLiteral("Admin password"));
         shoot("admin_dialog", language);
         const int logins = m_box.peer().requestCount("/api/admin/login");
         type("box_auth.password_field", "   ");

@@ -144,14 +144,14 @@ TEST_F(MediaServerProxy, ALivePlaylistWarmsUpEvery500MillisecondsOfVirtualTime)
     const auto format = *server->proxyHlsMediaFormat(live);
     auto *pending = send("/m1/HlsHevc/live.m3u8", *format.httpHeaders);
     ASSERT_TRUE(runUntil([&] { return box.totalRequests() == 1; }));
-    // The first attempt runs under the box's budget timer; give the proxy a moment of real time
-    // to take the 404 and start waiting.
-    QElapsedTimer settle;
-    settle.start();
-    runUntil([&] { return settle.elapsed() > 200; });
     for (int attempt = 2; attempt <= 4; ++attempt) {
         SCOPED_TRACE(attempt);
-        // Warm-up attempts have no budget: one timer is the 500 ms wait.
+        // Every attempt runs under a timer of its own (the box's budget, the warm-up's end, the
+        // connect time-out): give the proxy a moment of real time to take the 404 and start
+        // waiting, then the one timer left is the 500 ms wait.
+        QElapsedTimer settle;
+        settle.start();
+        runUntil([&] { return settle.elapsed() > 200; });
         ASSERT_TRUE(runUntil([&] { return timers->activeTimers() == 1; }));
         timers->advance(499ms);
         QCoreApplication::processEvents();
