@@ -1,6 +1,7 @@
 #include "tests/data/services/media_server/media_server_fixture.h"
 
 #include "data/services/media_server/loopback_http_server.h"
+#include "tests/core/stream/log_capture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +24,14 @@ FakeReply playlistReply(std::string text)
 }
 
 } // namespace
+
+namespace zavro {
+/// Stands in for the system closing the listening socket under the App.
+struct MediaServerProbe
+{
+    static void killListener(MediaServerImpl &server) { server.m_listener->closeForcibly(); }
+};
+} // namespace zavro
 
 using MediaServerLifecycle = MediaServerFixture;
 using MediaServerProxy = MediaServerFixture;
@@ -58,6 +67,28 @@ TEST_F(MediaServerLifecycle, FallsBackToTheNextPortAndFailsWhenAllSeventeenAreTa
     taken.clear();
     ASSERT_TRUE(runTask(second.resume()).ok());
     EXPECT_EQ(second.port(), basePort);
+}
+
+TEST_F(MediaServerLifecycle, AResumeRebindsADeadListenerAtItsPortAndLeavesAHealthyOneAlone)
+{
+    startServer();
+    const auto port = server->port();
+    LogCapture logs;
+    const auto rebinds = [&] {
+        return std::count_if(logs.records().begin(), logs.records().end(), [](const auto &r) {
+            return r.message.find("no longer accepts connections; rebinding") != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(runTask(server->resume()).ok());
+    EXPECT_EQ(rebinds(), 0) << "a healthy listener was rebound";
+
+    MediaServerProbe::killListener(*server);
+    EXPECT_EQ(get("/m1/HlsHevc/vod.m3u8").status, 0) << "the dead listener still answered";
+    ASSERT_TRUE(runTask(server->resume()).ok());
+    EXPECT_EQ(rebinds(), 1);
+    EXPECT_TRUE(server->isBound());
+    EXPECT_EQ(server->port(), port);
+    EXPECT_EQ(get("/m1/HlsHevc/vod.m3u8").status, 404) << "the new listener answers";
 }
 
 TEST_F(MediaServerLifecycle, PauseKeepsServingWhileAPlaybackHandleIsHeld)
