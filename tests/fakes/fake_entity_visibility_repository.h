@@ -3,6 +3,7 @@
 #include "domain/features/entity_hub/entity_visibility_repository.h"
 
 #include <map>
+#include <optional>
 
 namespace zavro::test {
 
@@ -73,6 +74,8 @@ public:
     QCoro::Task<Result<void>> recordDecisions(std::vector<EntityDecision> list) override
     {
         ++recordDecisionsCalls;
+        if (decisionsFailure)
+            co_return *decisionsFailure;
         for (const auto &decision : list) {
             decisions[decision.entityId] = entityVisibilityStatusWord(decision.status);
             names[decision.entityId] = decision.displayName;
@@ -113,6 +116,8 @@ public:
     std::map<std::string, std::string> knownRecorderNames;
     int recordConnectCalls = 0;
     int recordDecisionsCalls = 0;
+    /// What `recordDecisions` answers instead of storing, when set.
+    std::optional<Failure> decisionsFailure;
 
 private:
     void publish()

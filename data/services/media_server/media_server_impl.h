@@ -116,6 +116,8 @@ public:
                               std::string reference, SourceKind kind, std::string trackId);
 
 private:
+    /// Lets a test take the listener down the way the system does to a suspended process.
+    friend struct MediaServerProbe;
     using Step = QCoro::Task<Result<void>> (MediaServerImpl::*)();
     QCoro::Task<Result<void>> runLifecycleStep(Step step);
     QCoro::Task<Result<void>> doStart();

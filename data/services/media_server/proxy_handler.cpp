@@ -448,8 +448,12 @@ QCoro::Task<MediaResponse> ProxyHandler::handle(std::shared_ptr<const MediaReque
             if (!*alive)
                 co_return MediaResponse::text(503, "Remote media temporarily unavailable");
             for (const auto &remote : reachable) {
-                auto attempt =
-                    co_await attemptSource(request, remote, isVod, upstreamName, std::nullopt);
+                // Each try ends with the warm-up at the latest: a box that accepts and stays
+                // silent would otherwise hold the player for the client's whole receive time-out.
+                const auto left = duration_cast<milliseconds>(deadline - m_context.now());
+                if (left <= milliseconds{0})
+                    break;
+                auto attempt = co_await attemptSource(request, remote, isVod, upstreamName, left);
                 if (!*alive)
                     co_return MediaResponse::text(503, "Remote media temporarily unavailable");
                 if (attempt.success)
@@ -529,13 +533,20 @@ ProxyHandler::attemptSource(std::shared_ptr<const MediaRequest> request,
         auth != m_context.authorizations.end() && m_context.issued.mayCarryCredential(url))
         upstream.authorization.emplace(auth->second.value, auth->second.origin);
     upstream.headBudget = budget;
+    upstream.connectTimeout = connectTimeout;
+    upstream.silenceTimeout = receiveTimeout;
 
     auto outcome = co_await m_context.client.fetch(std::move(upstream));
     Attempt attempt;
     if (!*alive)
         co_return attempt;
     if (auto *failure = std::get_if<UpstreamFailure>(&outcome)) {
-        if (failure->budgetExceeded)
+        if (failure->connectTimedOut)
+            m_log.info("Failed accessing remote " + remote->name + " at " + redacted(url) +
+                       " (no connection within " +
+                       std::to_string(duration_cast<milliseconds>(connectTimeout).count()) +
+                       " ms)");
+        else if (failure->budgetExceeded)
             m_log.info("Upstream " + remote->name + " exceeded the fast-pass budget (" +
                        std::to_string(budget.value_or(milliseconds{0}).count()) + " ms) for " +
                        redacted(url));
@@ -608,6 +619,8 @@ ProxyHandler::fetchRouted(std::shared_ptr<const MediaRequest> request, std::stri
             upstream.headers.emplace_back(name, *value);
     }
     upstream.headBudget = milliseconds{routedBudget};
+    upstream.connectTimeout = connectTimeout;
+    upstream.silenceTimeout = receiveTimeout;
     upstream.maxRedirects = 3;
     auto outcome = co_await m_context.client.fetch(std::move(upstream));
     Attempt attempt;

@@ -89,6 +89,10 @@ public:
     static constexpr auto warmUpSpan = std::chrono::seconds{8};
     static constexpr auto routedBudget = std::chrono::seconds{8};
     static constexpr auto vodCacheLifetime = std::chrono::seconds{10};
+    /// The client's own limits on every upstream attempt: a connection that is not up, and a
+    /// transfer that stays silent.
+    static constexpr auto connectTimeout = std::chrono::seconds{3};
+    static constexpr auto receiveTimeout = std::chrono::seconds{10};
 
     using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
     using FailureSink = std::function<void(const std::string &mediaId, const Failure &failure)>;

@@ -111,15 +111,46 @@ QCoro::Task<UpstreamOutcome> UpstreamClient::fetch(UpstreamRequest request)
         m_started.emplace_back(reply.get());
         auto settled = std::make_shared<Signal>();
         *current = settled;
+        // The connect phase: from the socket's first step until the request is out. A request
+        // that goes out on a connection kept from an earlier one never starts it.
+        auto connectOut = std::make_shared<bool>(false);
+        auto connecting =
+            std::shared_ptr<OneShotTimer>(m_timers->createTimer([connectOut, settled] {
+                *connectOut = true;
+                settled->complete(false);
+            }));
+        const std::weak_ptr<OneShotTimer> connectTimer = connecting;
+        const auto connectTimeout = request.connectTimeout;
+        auto sent = std::make_shared<bool>(false);
+        QObject::connect(reply.get(), &QNetworkReply::socketStartedConnecting, reply.get(),
+                         [connectTimer, connectTimeout, sent] {
+                             if (const auto timer = connectTimer.lock(); timer && !*sent)
+                                 timer->start(connectTimeout);
+                         });
+        const auto connected = [connectTimer, sent] {
+            *sent = true;
+            if (const auto timer = connectTimer.lock())
+                timer->stop();
+        };
+        QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), connected);
         QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(),
-                         [settled] { settled->complete(true); });
-        QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(),
-                         [settled] { settled->complete(true); });
+                         [settled, connected] {
+                             connected();
+                             settled->complete(true);
+                         });
+        QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [settled, connected] {
+            connected();
+            settled->complete(true);
+        });
         const bool headArrived = co_await Signal::wait(settled);
         current->reset();
+        connecting.reset();
         if (!headArrived) {
             // abort() settles the reply at once (finished fires inside it).
             reply->abort();
+            if (*connectOut && !*budgetOut)
+                co_return UpstreamFailure{false, false, QNetworkReply::TimeoutError,
+                                          "connect time-out", true};
             co_return UpstreamFailure{true, false, QNetworkReply::OperationCanceledError,
                                       "head budget exceeded"};
         }

@@ -35,8 +35,11 @@ struct UpstreamRequest
     /// Bounds the wait for the response head; the body streams on without it.
     std::optional<std::chrono::milliseconds> headBudget;
     int maxRedirects = 3;
-    /// A transfer that stays silent this long is aborted; Qt 6.4 has no separate connection
-    /// time-out, so it covers connecting too.
+    /// A connection that is not up this long after it began is given up; Qt 6.4 has no such
+    /// setting, so a timer runs from the socket's start of connecting until the request is out.
+    /// A request on a connection kept open from an earlier one has no connect phase.
+    std::chrono::milliseconds connectTimeout{std::chrono::seconds{3}};
+    /// A transfer that stays silent this long is aborted.
     std::chrono::milliseconds silenceTimeout{std::chrono::seconds{10}};
     /// Aborts the request when it fires: before it is sent, while the head is awaited, and also
     /// a body already handed out, which then reads as aborted.
@@ -60,6 +63,8 @@ struct UpstreamFailure
     /// The transport's error; its text carries the URL and with it any signed query.
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     std::string text;
+    /// The connection did not come up within the connect time-out (the request was aborted).
+    bool connectTimedOut = false;
 };
 
 using UpstreamOutcome = std::variant<UpstreamHead, UpstreamFailure>;

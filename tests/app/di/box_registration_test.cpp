@@ -6,10 +6,12 @@
 #include "tests/app/app/auth_fakes.h"
 #include "tests/app/di/registered_app_test.h"
 #include "tests/core/stream/log_capture.h"
+#include "tests/fakes/fake_box.h"
 #include "tests/fakes/fake_box_discovery.h"
 
 #include "core/locator/service_locator.h"
 #include "data/repositories/box/box_repo_impl.h"
+#include "data/repositories/box/connectivity_repo_impl.h"
 #include "data/repositories/box/recorder_admin_token_store.h"
 #include "data/repositories/box/recorder_discovery.h"
 #include "data/repositories/box/recorder_last_url_store.h"
@@ -40,6 +42,18 @@ public:
     std::string rebaseWs(const std::string &url) const override { return url; }
     Stream<RecorderPathState> watchState() const override { return states.stream(); }
     StreamController<RecorderPathState> states;
+};
+
+/// The operating system's connectivity reports, as the test sends them.
+class SteeredConnectivity final : public ConnectivitySource
+{
+public:
+    Stream<std::vector<ConnectionKind>> changes() override { return kinds.stream(); }
+    QCoro::Task<Result<std::vector<ConnectionKind>>> current() override
+    {
+        co_return std::vector<ConnectionKind>{ConnectionKind::Wifi};
+    }
+    StreamController<std::vector<ConnectionKind>> kinds;
 };
 
 class BoxRegistrationTest : public RegisteredAppTest
@@ -81,6 +95,42 @@ TEST_F(BoxRegistrationTest, ABoxOnThisMachineIsAnnouncedAndNoNetworkIsSearched)
     const auto found = runTask(scanner->browse(), 10s);
     ASSERT_TRUE(found.ok());
     EXPECT_EQ(found.value(), (std::vector<BonjourService>{{"127.0.0.1", 18443}}));
+}
+
+TEST_F(BoxRegistrationTest, AConnectivityChangeOfTheSystemStartsADiscoveryRoundAtOnce)
+{
+    auto connectivity = std::make_shared<SteeredConnectivity>();
+    m_locator.registerSingleton<ConnectivitySource>(connectivity);
+    // Only the announced box on this machine is looked for; it answers, so rounds end at once.
+    FakeBox box;
+    m_config.loopbackBox = AppConfig::LoopbackBox{"127.0.0.1", box.port()};
+    initialise(m_locator);
+    LogCapture logs;
+    const auto rounds = [&](const std::string &trigger) {
+        return std::count_if(logs.records().begin(), logs.records().end(), [&](const auto &r) {
+            return r.message.rfind("recorder_discovery_round_started", 0) == 0 &&
+                   r.message.find("trigger=" + trigger) != std::string::npos;
+        });
+    };
+    auto discovery = m_locator.get<RecorderDiscovery>();
+    auto listening = discovery->watch().listen([](const DiscoveryRoundResult &) {});
+    ASSERT_TRUE(runUntil([&] { return rounds("initial") == 1; }, 10s));
+    EXPECT_EQ(rounds("connectivity"), 0);
+    connectivity->kinds.add({ConnectionKind::Wifi, ConnectionKind::Ethernet});
+    EXPECT_TRUE(runUntil([&] { return rounds("connectivity") == 1; }, 10s))
+        << "a joined network waits for the next tick of the loop";
+    // The round ends before the locator goes: a round in flight holds the discovery.
+    const auto ended = [&] {
+        return std::any_of(logs.records().begin(), logs.records().end(), [](const auto &r) {
+            return r.message.find("trigger=connectivity") != std::string::npos &&
+                   (r.message.rfind("recorder_discovery_round_succeeded", 0) == 0 ||
+                    r.message.rfind("recorder_discovery_round_failed", 0) == 0);
+        });
+    };
+    EXPECT_TRUE(runUntil(ended, 20s));
+    listening.cancel();
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
 }
 
 TEST_F(BoxRegistrationTest, PinsAndAdminTokensOfOneRunCountInTheNext)

@@ -100,6 +100,7 @@ HttpV2UpstreamClient::get(V2FetchBudgets budgets, std::shared_ptr<HttpCancelToke
     request.headBudget = budgets.responseHeader;
     request.maxRedirects = 0;
     request.silenceTimeout = receiveTimeout;
+    request.connectTimeout = connectTimeout;
     request.cancel = cancellation;
     auto fetching = m_client->fetch(std::move(request));
     auto outcome = co_await std::move(fetching);

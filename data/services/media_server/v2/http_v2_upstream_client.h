@@ -82,6 +82,7 @@ class HttpV2UpstreamClient final : public V2UpstreamClient
 {
 public:
     static constexpr auto receiveTimeout = std::chrono::seconds{30};
+    static constexpr auto connectTimeout = std::chrono::seconds{8};
 
     /// Over a client of its own, on Qt timers unless others are given.
     explicit HttpV2UpstreamClient(std::shared_ptr<TimerSource> timers = {});

@@ -635,6 +635,34 @@ TEST_F(BoxViewsTest, TheAdminTokenGoesOnlyToTheBoxItIsStoredForWhileThatBoxIsCon
     }
 }
 
+TEST_F(BoxViewsTest, DeletingARecordingAsksTheRightAtThatMomentNotWhatThePageLastSaw)
+{
+    FakeBox box;
+    FakeReply deleted;
+    deleted.body = R"({"cloud_copy_kept":false})";
+    deleted.headers = {{"content-type", "application/json"}};
+    box.peer().script("/api/admin/recordings/rec-done", deleted);
+    const auto deletes = [&] { return box.peer().requestCount("/api/admin/recordings/rec-done"); };
+    m_rights->granted = {Permission::ManageRecorder, Permission::ManageRecorderCloudSync};
+    m_link.recordings->publish(
+        std::vector<BoxRecording>{recording("rec-done", BoxRecordingType::Finished, 10)});
+    m_link.connect(boxId, true, box.baseUrl());
+    openPage();
+    ASSERT_TRUE(runUntil([&] { return m_page->pageBloc()->state().connected(); }));
+    ASSERT_TRUE(runUntil([&] { return m_page->canManage(); }));
+    // The right is withdrawn and nothing tells the page: its shown actions are stale.
+    m_rights->granted = {};
+    m_page->deleteRecording("rec-done", "local");
+    m_page->excludeRecording("rec-done");
+    QTest::qWait(200);
+    EXPECT_EQ(deletes(), 0) << "a delete went out on a right the user no longer has";
+    EXPECT_TRUE(m_tokenAsks.empty());
+
+    m_rights->granted = {Permission::ManageRecorder};
+    m_page->deleteRecording("rec-done", "local");
+    EXPECT_TRUE(runUntil([&] { return deletes() == 1; }, 5s));
+}
+
 TEST_F(BoxViewsTest, TheBannerAndTheDeviceInfoFollowTheBoxSoftware)
 {
     m_link.info->answers.push_back(BoxInfo{"box-node-77", "3.4.1", 0, 1});

@@ -203,6 +203,24 @@ TEST_F(ZavroBoxBlocTest, ListsOnlyWhileConnectedAndShowsAFailedListAsEmpty)
     bloc->close();
 }
 
+TEST_F(ZavroBoxBlocTest, EveryDeliveryOfTheLinkReachesTheListenersAlsoOneEqualToTheLast)
+{
+    auto bloc = makeBloc();
+    m_box.info->answers.push_back(info("box-a"));
+    m_box.connect("box-a");
+    m_box.recordings->publish(std::vector<BoxRecording>{recording("r1", 1, 10)});
+    settle();
+    std::vector<ZavroBoxState> seen;
+    auto subscription = bloc->watch().listen([&](const ZavroBoxState &s) { seen.push_back(s); });
+    ASSERT_EQ(seen.size(), 1u);
+    // The same list again: the recording flows take it as the moment to look again.
+    m_box.recordings->publish(std::vector<BoxRecording>{recording("r1", 1, 10)});
+    settle();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], seen[0]);
+    bloc->close();
+}
+
 TEST(ZavroBoxState, AnswersTheQueriesTheRecordingFlowsRelyOn)
 {
     using RS = BoxCameraRuntimeState;

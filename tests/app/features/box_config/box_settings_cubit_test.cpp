@@ -45,6 +45,9 @@ TEST_F(BoxSettingsCubitTest, AnUnknownUploadSettingShowsOnAndCannotBeSwitched)
 {
     m_link.box.settings().uploadEnabled.reset();
     BoxSettingsCubit cubit(m_link.link());
+    // The box uploads unless told not to: on, and disabled until the box has said.
+    EXPECT_TRUE(cubit.uploadChecked());
+    EXPECT_FALSE(cubit.uploadSwitchEnabled());
     runTask(cubit.load(), 10s);
     EXPECT_TRUE(cubit.uploadChecked());
     EXPECT_FALSE(cubit.uploadSwitchEnabled());

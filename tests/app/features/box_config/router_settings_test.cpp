@@ -65,6 +65,11 @@ TEST(RouterApWifiRules, TheNameAndPasswordRulesHoldAtTheirEdges)
     EXPECT_EQ(deriveGuestSsid(QString(30, 'b')), QString(26, 'b') + "-Guest");
     EXPECT_EQ(deriveGuestSsid(QString(30, 'b')).size(), 32);
     EXPECT_EQ(deriveGuestSsid("Pitch"), "Pitch-Guest");
+    // A character outside the basic plane is two UTF-16 units: the cut keeps it whole.
+    const auto smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const auto wide = QString(25, 'b') + smile + smile;
+    EXPECT_EQ(deriveGuestSsid(wide), QString(25, 'b') + smile + "-Guest");
+    EXPECT_EQ(deriveGuestSsid(QString(26, 'b') + smile), QString(26, 'b') + "-Guest");
 }
 
 class RouterApWifiCubitTest : public testing::Test
@@ -72,6 +77,15 @@ class RouterApWifiCubitTest : public testing::Test
 protected:
     BoxConfigTestLink m_link;
 };
+
+TEST_F(RouterApWifiCubitTest, TheGuestNameIsCutOnlyPastTwentySixCharacters)
+{
+    RouterApWifiCubit cubit(m_link.link(), "internal");
+    const auto smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    EXPECT_FALSE(cubit.guestNameCut(smile.repeated(20))) << "20 characters of two units each";
+    EXPECT_FALSE(cubit.guestNameCut(QString(25, 'b') + smile));
+    EXPECT_TRUE(cubit.guestNameCut(QString(26, 'b') + smile));
+}
 
 TEST_F(RouterApWifiCubitTest, OnABoxWithItsOwnAccessPointTheChannelIsChosenAndSentOnlyWhenSet)
 {

@@ -125,6 +125,39 @@ protected:
     std::unique_ptr<BoxTeamsModel> m_teams;
 };
 
+TEST_F(BoxInputViewTest, TheSetUpSheetStaysOpenUntilTheBoxHasAnsweredTheModel)
+{
+    // One online remote of the model: picking it assigns it directly.
+    m_box.input().devices[0]["online"] = false;
+    auto answers = m_box.peer().responder;
+    bool hold = true;
+    m_box.peer().responder = [answers, &hold](const RecordedRequest &r) {
+        auto reply = answers(r);
+        if (reply && hold && r.path() == "/api/admin/input/devices/profile")
+            reply->hold = true;
+        return reply;
+    };
+    showInput("de");
+    click("box_input.setup.usb:046d:c538:2");
+    ASSERT_TRUE(runUntil([&] { return shows("box_input.setup_sheet.body"); }, 5s));
+    click("box_input.profile.presenter");
+    ASSERT_TRUE(runUntil(
+        [&] { return m_box.peer().requestCount("/api/admin/input/devices/profile") == 1; }, 5s));
+    QTest::qWait(300);
+    EXPECT_TRUE(shows("box_input.setup_sheet.body")) << "closed before the box answered";
+    auto *entry = item("box_input.profile.presenter");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->isEnabled()) << "a second model could be picked meanwhile";
+    hold = false;
+    m_box.peer().releaseHeld();
+    waitClosed("box_input.setup_sheet.body");
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return device("usb:046d:c538:2") && device("usb:046d:c538:2")->profileId == "presenter";
+        },
+        10s));
+}
+
 TEST_F(BoxInputViewTest, ARemoteIsNamedAndAButtonBoundByTheKeys)
 {
     // German last: the flow below goes on in the German dark window.

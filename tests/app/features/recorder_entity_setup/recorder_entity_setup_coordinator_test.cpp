@@ -3,6 +3,7 @@
 #include "core/log/log_hub.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "domain/crdt/document_repository.h"
+#include "domain/notifications/notification_service.h"
 #include "tests/fakes/fake_entity_visibility_repository.h"
 #include "tests/support/hostile_json.h"
 #include "tests/support/run_task.h"
@@ -239,6 +240,35 @@ TEST_F(RecorderEntitySetupCoordinatorTest, AnswersBecomeDecisionsAndAreRemembere
     runTask(m_coordinator->recordAnswer(m_triggers[0], {}), 5s);
     EXPECT_EQ(m_visibility->decisions.at("t2"), "hidden");
     EXPECT_EQ(m_memory->read("box-1", "user-1").at("t2"), EntityVisibilityStatus::Visible);
+}
+
+TEST_F(RecorderEntitySetupCoordinatorTest, AnswersThatCannotBeStoredAreShownToTheUser)
+{
+    struct Shown : TypedNotificationPresenter<FailureNotification>
+    {
+        void present(const FailureNotification &notification) override
+        {
+            failures.push_back(notification.failure);
+        }
+        std::vector<Failure> failures;
+    };
+    auto shown = std::make_shared<Shown>();
+    auto notifications = std::make_shared<NotificationService>(
+        std::vector<std::shared_ptr<NotificationPresenter>>{shown});
+    notifications->resume();
+    m_subscription.cancel();
+    m_coordinator = std::make_unique<RecorderEntitySetupCoordinator>(
+        m_status.stream(), [this] { return m_user; }, m_documents, m_visibility, m_memory,
+        notifications);
+    m_subscription = m_coordinator->triggers().listen(
+        [this](const RecorderEntitySetupTrigger &trigger) { m_triggers.push_back(trigger); });
+    send(connected("box-1", {"t1"}));
+    ASSERT_EQ(m_triggers.size(), 1u);
+    m_visibility->decisionsFailure = Failure::unknown("disk full");
+    runTask(m_coordinator->recordAnswer(m_triggers[0], {"t1"}), 5s);
+    ASSERT_EQ(shown->failures.size(), 1u);
+    EXPECT_EQ(shown->failures[0].message(), "disk full");
+    EXPECT_TRUE(m_memory->read("box-1", "user-1").empty()) << "nothing remembered as answered";
 }
 
 TEST_F(RecorderEntitySetupCoordinatorTest, ManualOffersIgnoreDecisionsAndRespectAnOpenSheet)

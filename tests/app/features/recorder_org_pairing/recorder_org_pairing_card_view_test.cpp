@@ -1,8 +1,8 @@
 #include "app/features/recorder_org_pairing/recorder_org_pairing_cubit.h"
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/notices/app_notice_center.h"
-
 #include "core/async/timer_source.h"
+
 #include "data/services/remote/http_client.h"
 #include "tests/fakes/fake_box.h"
 #include "tests/support/quick_items.h"
@@ -45,6 +45,14 @@ protected:
             clientOf(m_cloud.baseUrl()), clientOf(m_box.baseUrl())));
         m_cubit->setNoticeCenter(m_notices);
     }
+    /// Whether a snack bar with `message` is on screen.
+    bool snackBarShows(const std::string &message) const
+    {
+        for (const auto &notice : m_notices->visible())
+            if (notice.message == message)
+                return true;
+        return false;
+    }
     void TearDown() override
     {
         closeTestWindow(m_window);
@@ -60,14 +68,6 @@ protected:
              " cubit: host.cubit }"},
             {{"cubit", QVariant::fromValue(m_cubit.get())}, {"dark", dark}});
         ASSERT_TRUE(m_window);
-    }
-    /// Whether a snack bar with `message` is on screen.
-    bool snackBarShows(const std::string &message) const
-    {
-        for (const auto &notice : m_notices->visible())
-            if (notice.message == message)
-                return true;
-        return false;
     }
     QString text(const QString &key) const
     {
@@ -108,12 +108,11 @@ protected:
         QTest::qWait(400);
     }
 
-    std::shared_ptr<AppNoticeCenter> m_notices =
-        std::make_shared<AppNoticeCenter>(std::make_shared<ManualTimerSource>());
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     FakeHttpPeer m_cloud;
     FakeBox m_box;
+    std::shared_ptr<AppNoticeCenter> m_notices = std::make_shared<AppNoticeCenter>(qtTimerSource());
     std::unique_ptr<RecorderOrgPairingCubit> m_cubit;
 };
 
@@ -153,7 +152,8 @@ TEST_F(RecorderOrgPairingCardViewTest, AClubIsLinkedByItsSixDigitCodeAfterAWrong
                        R"({"org_id": "o1", "org_name": "FC Nord"})");
     click(QStringLiteral("recorder_org_pairing.dialog.submit_button"));
     ASSERT_TRUE(runUntil([&] { return !shows("recorder_org_pairing.dialog.code_field"); }, 5s));
-    EXPECT_TRUE(snackBarShows("FC Nord ist jetzt mit dieser Box verknüpft."));
+    EXPECT_TRUE(
+        runUntil([&] { return snackBarShows("FC Nord ist jetzt mit dieser Box verknüpft."); }, 5s));
     EXPECT_TRUE(shows(QStringLiteral("recorder_org_pairing.org_remove.o1")));
     EXPECT_EQ(pairButtonVariant(), "outlined") << "one club listed";
     screenshot(QStringLiteral("recorder_org_pairing_card_linked_de"));

@@ -161,6 +161,24 @@ TEST_F(RecorderSetupViewTest, TheDirectPathSetsUpTheBoxByItsKeys)
         EXPECT_FALSE(enabled("recorder_setup.direct_input.submit_button")) << "a name of spaces";
         type("recorder_setup.direct_input.name_field", "Main Pitch");
         type("recorder_setup.direct_input.email_field", "coach@example.com");
+        // A blank at an end of the password is named, not sent and later taken for a network
+        // failure: the box's sign-in trims, so such a password could never be typed again.
+        EXPECT_FALSE(shows("recorder_setup.direct_input.password_problem"));
+        type("recorder_setup.direct_input.password_field", "secret ");
+        QTest::qWait(100);
+        EXPECT_TRUE(shows("recorder_setup.direct_input.password_problem"));
+        EXPECT_EQ(findItem(*m_window, "recorder_setup.direct_input.password_problem")
+                      ->property("text")
+                      .toString(),
+                  std::string(language) == "de"
+                      ? QStringLiteral("Das Passwort darf nicht mit einem Leerzeichen beginnen "
+                                       "oder enden.")
+                      : QStringLiteral("The password must not begin or end with a space."));
+        EXPECT_FALSE(enabled("recorder_setup.direct_input.submit_button"));
+        shoot("direct_input_password_problem", language);
+        type("recorder_setup.direct_input.password_field", "secret");
+        QTest::qWait(100);
+        EXPECT_FALSE(shows("recorder_setup.direct_input.password_problem"));
         ASSERT_TRUE(enabled("recorder_setup.direct_input.submit_button"));
         shoot("direct_input", language);
         click("recorder_setup.direct_input.submit_button");
@@ -311,6 +329,11 @@ TEST_F(BoxAdminAuthViewTest, SignsInWithTheTrimmedPasswordAndHandsTheTokenOver)
         SCOPED_TRACE(language);
         showDialog(language, false);
         EXPECT_FALSE(shows("box_auth.foreign_box_hint"));
+        // The field carries its label and the lock in front of it.
+        EXPECT_TRUE(shows("box_auth.password_field.icon"));
+        EXPECT_EQ(findItem(*m_window, "box_auth.password_label")->property("text").toString(),
+                  std::string(language) == "de" ? QStringLiteral("Admin-Passwort")
+                                                : QStringLiteral("Admin password"));
         shoot("admin_dialog", language);
         const int logins = m_box.peer().requestCount("/api/admin/login");
         type("box_auth.password_field", "   ");
@@ -367,6 +390,23 @@ TEST_F(BoxAdminAuthViewTest, ARateLimitedResetNeverRelaysAndASentOneNamesTheHint
     ASSERT_TRUE(runUntil([&] { return m_notices.size() == 2; }, 5s));
     EXPECT_EQ(m_notices[1], "New password was sent to c***@example.com.");
     EXPECT_EQ(m_relay.totalRequests(), 1);
+
+    // A relay address this App does not trust is named as such, not as a network failure.
+    m_notices.clear();
+    m_box.peer().scriptJson("/api/admin/reset-password", 200,
+                            Json{{"relay_url", m_box.baseUrl() + "/relay"},
+                                 {"relay_payload", "p"},
+                                 {"relay_signature", "s"},
+                                 {"email_hint", "c***@example.com"}}
+                                .dump());
+    click("box_auth.forgot_password_button");
+    ASSERT_TRUE(runUntil([&] { return shows("box_auth.reset_dialog.confirm_button"); }, 5s));
+    click("box_auth.reset_dialog.confirm_button");
+    ASSERT_TRUE(runUntil([&] { return m_notices.size() == 2; }, 5s));
+    EXPECT_EQ(m_notices[1],
+              "The box named a relay address this app does not trust. The email was not sent.");
+    EXPECT_EQ(m_relay.totalRequests(), 1);
+    EXPECT_EQ(m_box.peer().requestCount("/relay"), 0);
 
     m_box.admin().email.clear();
     m_notices.clear();

@@ -1,8 +1,10 @@
 #include "app/features/voice/active_voice_cubit.h"
 #include "app/features/voice/active_voice_session_impl.h"
+#include "app/features/voice/voice_registration.h"
 #include "app/features/voice/web_rtc_voice_engine.h"
 #include "app/shared/channels/method_channel.h"
 
+#include "core/async/task_set.h"
 #include "core/async/timer_source.h"
 #include "core/log/log_hub.h"
 #include "domain/features/settings/feature_availability_service.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -201,6 +204,28 @@ TEST_F(ActiveVoiceCubitTest, AFailedJoinEndsInLeftWithItsFailure)
     EXPECT_EQ(state().failure->kind(), FailureKind::NotAvailable);
 }
 
+TEST_F(ActiveVoiceCubitTest, LeavingWhileTheJoinIsOnItsWaySendsTheLeaveOnceItIsAnswered)
+{
+    m_transport->holdJoins = true;
+    m_cubit = std::make_shared<ActiveVoiceCubit>(deps());
+    TaskSet running;
+    running.start(m_cubit->join());
+    ASSERT_TRUE(runUntil([&] { return m_transport->heldJoins.size() == 1; }));
+    auto leaving = m_cubit->leave();
+    running.start(std::move(leaving));
+    settle();
+    EXPECT_TRUE(m_transport->callsStartingWith("leave").empty()) << "no member token yet";
+    m_transport->releaseJoins();
+    ASSERT_TRUE(runUntil([&] { return !m_transport->callsStartingWith("leave").empty(); }));
+    EXPECT_EQ(m_transport->callsStartingWith("leave"),
+              std::vector<std::string>{"leave ch-1 token-1"});
+    settle();
+    EXPECT_EQ(state().phase, VoiceConnectionPhase::Left);
+    // The listen-only member never upgrades to speaking once it left.
+    EXPECT_EQ(m_transport->callsStartingWith("join"),
+              std::vector<std::string>{"join ch-1 Ben listen -"});
+}
+
 TEST_F(ActiveVoiceCubitTest, PushToTalkAndRemoteControl)
 {
     joined();
@@ -381,6 +406,19 @@ TEST_F(ActiveVoiceSessionTest, ASecondStartLeavesTheFirstChannel)
     EXPECT_EQ(m_session->activeCubit(), nullptr);
     EXPECT_FALSE(m_session->backgroundNetworkHeld());
     EXPECT_EQ(m_changed, 4);
+}
+
+TEST_F(ActiveVoiceSessionTest, QuittingTheAppInAChannelLeavesIt)
+{
+    auto cubit = start("ch-1", "s1");
+    ASSERT_EQ(cubit->state().phase, VoiceConnectionPhase::Connected);
+    leaveVoiceOnQuit(m_session);
+    // The App quits: its loop ends, and the leave goes out while the quit is handled.
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    EXPECT_EQ(m_transport->callsStartingWith("leave"),
+              std::vector<std::string>{"leave ch-1 token-1"});
+    EXPECT_EQ(m_session->activeCubit(), nullptr);
 }
 
 TEST_F(ActiveVoiceSessionTest, AChannelThatEndsByItselfIsCleanedUp)

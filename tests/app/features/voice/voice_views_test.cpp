@@ -1,6 +1,8 @@
 #include "app/features/voice/active_voice_cubit.h"
+#include "app/features/voice/voice_engine_factory.h"
 #include "app/features/voice/voice_member_text.h"
 #include "app/features/voice/voice_panel_model.h"
+#include "app/features/voice/voice_registration.h"
 #include "app/features/voice/web_rtc_voice_engine.h"
 #include "app/shared/channels/method_channel.h"
 #include "app/shared/l10n/app_translator.h"
@@ -112,12 +114,18 @@ protected:
         ASSERT_TRUE(m_window);
         QTest::qWait(200);
     }
-    void showSheet(bool allowCreate, bool dark = false)
+    void showSheet(bool allowCreate, bool dark = false,
+                   std::optional<VoiceMediaAvailability> media = std::nullopt)
     {
         closeTestWindow(m_window);
         m_model.reset();
         m_locator = std::make_unique<ServiceLocator>();
         m_locator->registerSingleton<RecorderVoiceTransport>(m_transport);
+        if (media) {
+            // What the installation lacks, and the App's own voice registration over it.
+            m_locator->registerSingleton(std::make_shared<VoiceMediaAvailability>(*media));
+            registerVoice(*m_locator, m_channels);
+        }
         m_contexts = std::make_shared<SettableContextSource>();
         m_locator->registerSingleton<PermissionContextSource>(m_contexts);
         m_locator->registerSingleton<PermissionService>(
@@ -274,6 +282,24 @@ TEST_F(VoiceViewsTest, WithoutThePermissionThereIsNoCreateButton)
     showSheet(false);
     EXPECT_TRUE(isShown(*m_window, "voice.sheet.join_button.ch-1"));
     EXPECT_FALSE(isShown(*m_window, "voice.sheet.create_channel_button"));
+}
+
+TEST_F(VoiceViewsTest, WithoutItsAudioComponentsVoiceIsShownUnavailableAndNotJoined)
+{
+    m_transport->channels = {{"ch-1", "Trainerteam", true, 0, {}}};
+    showSheet(true, false, VoiceMediaAvailability{{"webrtcbin", "opusenc"}});
+    ASSERT_TRUE(isShown(*m_window, "voice.sheet.unavailable"));
+    EXPECT_EQ(findItem(*m_window, "voice.sheet.unavailable")->property("text").toString(),
+              QStringLiteral("Funk ist auf diesem Computer nicht verfügbar: Es fehlen die "
+                             "Audio-Komponenten webrtcbin, opusenc."));
+    saveScreenshot(*m_window, "voice_unavailable_de_light");
+    m_model->join(QStringLiteral("ch-1"), QStringLiteral("Trainerteam"));
+    QTest::qWait(100);
+    EXPECT_TRUE(m_transport->callsStartingWith("join").empty())
+        << "a channel without sound was joined";
+
+    showSheet(true, false, VoiceMediaAvailability{});
+    EXPECT_FALSE(isShown(*m_window, "voice.sheet.unavailable"));
 }
 
 TEST(VoiceMemberText, InitialsAndStableColours)

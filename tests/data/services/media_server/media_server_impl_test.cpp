@@ -1,6 +1,7 @@
 #include "tests/data/services/media_server/media_server_fixture.h"
 
 #include "data/services/media_server/loopback_http_server.h"
+#include "tests/core/stream/log_capture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +24,14 @@ FakeReply playlistReply(std::string text)
 }
 
 } // namespace
+
+namespace zavro {
+/// Stands in for the system closing the listening socket under the App.
+struct MediaServerProbe
+{
+    static void killListener(MediaServerImpl &server) { server.m_listener->closeForcibly(); }
+};
+} // namespace zavro
 
 using MediaServerLifecycle = MediaServerFixture;
 using MediaServerProxy = MediaServerFixture;
@@ -58,6 +67,28 @@ TEST_F(MediaServerLifecycle, FallsBackToTheNextPortAndFailsWhenAllSeventeenAreTa
     taken.clear();
     ASSERT_TRUE(runTask(second.resume()).ok());
     EXPECT_EQ(second.port(), basePort);
+}
+
+TEST_F(MediaServerLifecycle, AResumeRebindsADeadListenerAtItsPortAndLeavesAHealthyOneAlone)
+{
+    startServer();
+    const auto port = server->port();
+    LogCapture logs;
+    const auto rebinds = [&] {
+        return std::count_if(logs.records().begin(), logs.records().end(), [](const auto &r) {
+            return r.message.find("no longer accepts connections; rebinding") != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(runTask(server->resume()).ok());
+    EXPECT_EQ(rebinds(), 0) << "a healthy listener was rebound";
+
+    MediaServerProbe::killListener(*server);
+    EXPECT_EQ(get("/m1/HlsHevc/vod.m3u8").status, 0) << "the dead listener still answered";
+    ASSERT_TRUE(runTask(server->resume()).ok());
+    EXPECT_EQ(rebinds(), 1);
+    EXPECT_TRUE(server->isBound());
+    EXPECT_EQ(server->port(), port);
+    EXPECT_EQ(get("/m1/HlsHevc/vod.m3u8").status, 404) << "the new listener answers";
 }
 
 TEST_F(MediaServerLifecycle, PauseKeepsServingWhileAPlaybackHandleIsHeld)
@@ -144,14 +175,14 @@ TEST_F(MediaServerProxy, ALivePlaylistWarmsUpEvery500MillisecondsOfVirtualTime)
     const auto format = *server->proxyHlsMediaFormat(live);
     auto *pending = send("/m1/HlsHevc/live.m3u8", *format.httpHeaders);
     ASSERT_TRUE(runUntil([&] { return box.totalRequests() == 1; }));
-    // The first attempt runs under the box's budget timer; give the proxy a moment of real time
-    // to take the 404 and start waiting.
-    QElapsedTimer settle;
-    settle.start();
-    runUntil([&] { return settle.elapsed() > 200; });
     for (int attempt = 2; attempt <= 4; ++attempt) {
         SCOPED_TRACE(attempt);
-        // Warm-up attempts have no budget: one timer is the 500 ms wait.
+        // Every attempt runs under a timer of its own (the box's budget, the warm-up's end, the
+        // connect time-out): give the proxy a moment of real time to take the 404 and start
+        // waiting, then the one timer left is the 500 ms wait.
+        QElapsedTimer settle;
+        settle.start();
+        runUntil([&] { return settle.elapsed() > 200; });
         ASSERT_TRUE(runUntil([&] { return timers->activeTimers() == 1; }));
         timers->advance(499ms);
         QCoreApplication::processEvents();

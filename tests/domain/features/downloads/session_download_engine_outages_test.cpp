@@ -350,3 +350,22 @@ TEST_F(SessionDownloadOutageTest, WithEverySourcePausedThePoolWakesAtTheEarliest
     EXPECT_LE(woke, earliest + 10);
     EXPECT_EQ(m_downloader.calls.size(), 3u);
 }
+
+TEST_F(SessionDownloadOutageTest, DisposingTheEngineStopsItsThrottleAndOutageWakeUps)
+{
+    // The cloud throttles one transfer and the box, the session's only source, refuses another:
+    // the throttle pause and the wake-up at the box's pause end are both armed.
+    session("s1", "a", 4);
+    pump();
+    ASSERT_EQ(m_downloader.calls.size(), 3u);
+    answer(0, Failure::rateLimited(30s, "HTTP 429"));
+    answer(1, Failure::sourceUnavailable(std::nullopt, "Connection refused"));
+    answer(2, 376);
+    ASSERT_GE(m_timers->activeTimers(), 2u);
+    m_engine.dispose();
+    settleLoop();
+    EXPECT_EQ(m_timers->activeTimers(), 0u) << "a wake-up of the disposed engine is still armed";
+    const auto calls = m_downloader.calls.size();
+    advance(60s);
+    EXPECT_EQ(m_downloader.calls.size(), calls);
+}

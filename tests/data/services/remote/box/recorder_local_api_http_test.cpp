@@ -163,6 +163,7 @@ TEST_F(RecorderLocalApiTest, ThePasswordResetIsRelayedOnlyToTheConfiguredRelay)
     EXPECT_EQ(reset.result->emailHint, "a***@b.test");
 
     m_relay.scriptJson("/api/relay/reset", 202, "");
+    EXPECT_TRUE(client.relaysTo(relayUrl));
     EXPECT_TRUE(runTask(client.relayPasswordReset(*reset.result), 5s));
     ASSERT_EQ(m_relay.totalRequests(), 1);
     EXPECT_EQ(Json::parse(m_relay.requests()[0].body.toStdString()),
@@ -175,6 +176,7 @@ TEST_F(RecorderLocalApiTest, ThePasswordResetIsRelayedOnlyToTheConfiguredRelay)
     for (const auto &url : {m_box.baseUrl() + "/api/relay/reset", std::string("https://x.test/r"),
                             std::string("not a url")}) {
         elsewhere.relayUrl = url;
+        EXPECT_FALSE(client.relaysTo(url)) << url;
         EXPECT_FALSE(runTask(client.relayPasswordReset(elsewhere), 5s)) << url;
     }
     EXPECT_EQ(m_box.peer().requestCount("/api/relay/reset"), 0);
