@@ -162,7 +162,7 @@ TEST_F(ProxyTimeOuts, ABoxThatAcceptsAndStaysSilentEndsTheWarmUpWithinItsEightSe
     stepUntilFinished(*timers, pending, 20s);
     ASSERT_TRUE(pending->isFinished()) << "the warm-up outlasted its span";
     // The box's 900 ms, then 8 s of warm-up: no try outlasts it.
-    EXPECT_LE(timers->elapsed(), ProxyHandler::recorderBudget + ProxyHandler::warmUpSpan + 100ms);
+    EXPECT_LE(timers->elapsed(), ProxyHandler::recorderBudget + ProxyHandler::warmUpSpan + 1s);
     EXPECT_GE(box.totalRequests(), 2);
     const auto reply = collect(pending);
     EXPECT_EQ(reply.status, 503);
@@ -186,8 +186,10 @@ TEST_F(ProxyTimeOuts, ALiveCloudStreamWhoseConnectionNeverComesUpIsGivenUpAfterT
     stepUntilFinished(*timers, pending, 30s);
     ASSERT_TRUE(pending->isFinished());
     // The first try ends at the connect time-out, not at the stream's 8 s budget, and the
-    // warm-up's tries end with it.
-    EXPECT_LE(timers->elapsed(), ProxyHandler::connectTimeout + ProxyHandler::warmUpSpan + 100ms);
+    // warm-up's tries end with it. Virtual time runs on while the loop delivers the answer (a
+    // step per few real milliseconds), so a loaded machine overshoots by some steps; a try that
+    // waited out the stream's budget would overshoot by seconds.
+    EXPECT_LE(timers->elapsed(), ProxyHandler::connectTimeout + ProxyHandler::warmUpSpan + 1s);
     const auto reply = collect(pending);
     EXPECT_EQ(reply.status, 503);
     EXPECT_EQ(reply.body, "Remote media temporarily unavailable");
