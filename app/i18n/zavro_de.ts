@@ -4276,6 +4276,18 @@ Szenen-Sammlungen.</translation>
         <source>Reconnect</source>
         <translation>Wiederverbinden</translation>
     </message>
+    <message>
+        <source>This Zavro Box is not linked to any of your organizations. Sign in as box admin to start recordings.</source>
+        <translation>Diese Zavro-Box ist nicht mit einer deiner Orgs verknüpft. Melde dich als Box-Admin an, um Aufnahmen zu starten.</translation>
+    </message>
+    <message>
+        <source>Start Recording</source>
+        <translation>Aufnahme starten</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
 </context>
 <context>
     <name>SessionRecordingIndicator</name>
@@ -4616,6 +4628,10 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Sharing could not be opened.</source>
         <translation>Teilen konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>The diagnostic log could not be opened, so Zavro keeps no log during this run and there are no diagnostics to save. Restart Zavro to try again; if this stays, check the free space on the disk and that the log folder can be written.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -5216,6 +5232,22 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>A newer version of Zavro has used this profile, and this version cannot read its database. Install the newer version to carry on; the database stays as it is.</source>
         <translation>Eine neuere Version von Zavro hat dieses Profil verwendet, und diese Version kann seine Datenbank nicht lesen. Installiere die neuere Version, um weiterzumachen; die Datenbank bleibt unverändert.</translation>
+    </message>
+    <message>
+        <source>Zavro already runs on this profile but does not answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The profile&apos;s lock file is not a file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Another Zavro holds this profile and did not come forward when asked. Quit it, or end its process if it hangs, then start Zavro again. If no other Zavro runs, delete the file zavro.lock in the profile folder and start again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zavro marks the profile it runs on with the file zavro.lock in the profile folder. A link or a folder stands in its place, and Zavro does not follow it. Delete zavro.lock in the profile folder below, then start Zavro again.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
