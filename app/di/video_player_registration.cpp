@@ -2,6 +2,7 @@
 
 #include "app/bootstrap/rescue_bundle.h"
 #include "app/di/init_environment.h"
+#include "app/shared/services/screen_saver_keep_awake.h"
 #include "app/shared/settings/eight_k_playback_policy.h"
 #include "core/config/app_config.h"
 #include "core/config/init_zavro_base.h"
@@ -45,6 +46,10 @@ void registerLibrary(ServiceLocator &locator)
             return std::make_shared<VideoPreviewFrameRepository>(std::move(options));
         });
     }
+    // One for the App: every video view that shows a picture holds the display awake through it.
+    if (!locator.isRegistered<KeepAwake>())
+        locator.registerLazySingleton<KeepAwake>(
+            [] { return std::make_shared<ScreenSaverKeepAwake>(sessionBusScreenSaver()); });
     if (locator.isRegistered<VideoPlayerLibrary>())
         return;
     locator.registerLazySingleton<VideoPlayerLibrary>([] {

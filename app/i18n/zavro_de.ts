@@ -4277,6 +4277,10 @@ Szenen-Sammlungen.</translation>
         <translation>Wiederverbinden</translation>
     </message>
     <message>
+        <source>This Zavro Box is not linked to any of your organizations. Sign in as box admin to start recordings.</source>
+        <translation>Diese Zavro-Box ist nicht mit einer deiner Orgs verknüpft. Melde dich als Box-Admin an, um Aufnahmen zu starten.</translation>
+    </message>
+    <message>
         <source>Start Recording</source>
         <translation>Aufnahme starten</translation>
     </message>

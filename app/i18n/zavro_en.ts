@@ -4277,6 +4277,10 @@ scene collections.</translation>
         <translation>Reconnect</translation>
     </message>
     <message>
+        <source>This Zavro Box is not linked to any of your organizations. Sign in as box admin to start recordings.</source>
+        <translation>This Zavro Box is not linked to any of your organizations. Sign in as box admin to start recordings.</translation>
+    </message>
+    <message>
         <source>Start Recording</source>
         <translation>Start Recording</translation>
     </message>

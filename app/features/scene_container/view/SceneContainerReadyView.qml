@@ -247,12 +247,21 @@ Item {
         matchSetup: root.page.matchSetup
         visible: root.page.taggingHostShown && shown
     }
-    TacticsScreenHost {
+    // The board only while the tactics boards feature is on for this device.
+    Loader {
         anchors.fill: parent
-        shown: root.page.sessionMode === "tactics"
-        theme: root.theme
-        page: root.page
-        visible: root.page.isSession && shown
+        active: root.page.tacticsGate !== null
+        sourceComponent: FeatureGuard {
+            gate: root.page.tacticsGate
+            child: Component {
+                TacticsScreenHost {
+                    shown: root.page.sessionMode === "tactics"
+                    theme: root.theme
+                    page: root.page
+                    visible: root.page.isSession && shown
+                }
+            }
+        }
     }
 
     // The start recording dialog, opened from the media list or from the no-source screen.

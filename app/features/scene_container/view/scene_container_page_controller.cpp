@@ -25,6 +25,7 @@
 #include "app/features/session/session_page_factory.h"
 #include "app/features/session/session_seek_bar_overlays.h"
 #include "app/features/session/view/live_tagging_page_controller.h"
+#include "app/features/session/view/no_source_recording_offer.h"
 #include "app/features/session/view/parallel_video_switcher_controller.h"
 #include "app/features/session/view/session_media_player_controller.h"
 #include "app/features/session/view/tagging_focus_chips.h"
@@ -92,6 +93,7 @@
 #include "panzoomer/controller/view_controller.h"
 #include "video_player/controller/clamped_zavro_video_player_controller.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
+#include "video_player/lifecycle/app_lifecycle.h"
 #include "video_player/preview/video_preview_frame_repository.h"
 #include "video_player/video_player_library.h"
 #include "video_player/view/player_control_model.h"
@@ -130,6 +132,7 @@ struct SceneContainerPageController::SessionGroup
     std::unique_ptr<LiveEdgeCubit> liveEdge;
     std::unique_ptr<ParallelVideoSwitcherController> switcher;
     std::unique_ptr<SessionMediaPlayerController> screen;
+    std::unique_ptr<NoSourceRecordingOffer> noSource;
     std::unique_ptr<ControllerSessionPlayerCommands> commands;
     std::unique_ptr<PlaybackIntentBridge> playbackIntents;
     std::unique_ptr<LiveSourceAvailabilityBridge> liveSource;
@@ -168,6 +171,7 @@ struct SceneContainerPageController::SessionGroup
         liveSource.reset();
         playbackIntents.reset();
         commands.reset();
+        noSource.reset();
         screen.reset();
         switcher.reset();
         liveEdge->close();
@@ -227,6 +231,10 @@ SceneContainerPageController::SceneContainerPageController(
             // The tagging host chooses between the set-up and live tagging by the engine's view.
             connect(m_sportEngine.get(), &SportEngineCubit::stateChanged, this,
                     &SceneContainerPageController::followLiveTagging);
+            connect(m_sportEngine.get(), &SportEngineCubit::stateChanged, this, [this] {
+                if (m_session && m_session->sceneMenu)
+                    m_session->sceneMenu->refreshLabels();
+            });
         }
         // 6: the session's downloaded video is not evicted while it is open here.
         if (auto players = locator.getIfRegistered<OpenSessionPlayers>())
@@ -534,6 +542,19 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
     group->screen = std::make_unique<SessionMediaPlayerController>(
         bloc, *m_player, m_player->probeStream(),
         m_locator.getIfRegistered<LocalDownloadsRepository>());
+    NoSourceRecordingServices noSource;
+    noSource.page = &bloc;
+    noSource.box = m_locator.getIfRegistered<ZavroBoxStateSource>();
+    noSource.permissions = m_locator.getIfRegistered<PermissionContextSource>();
+    noSource.permissionService = m_locator.getIfRegistered<PermissionService>();
+    // The dialog belongs to the session's recording row, which needs the box.
+    if (noSource.box && capabilities.showsRecordingControls)
+        noSource.openDialog = [this] {
+            if (m_recordingControls)
+                m_recordingControls->openDialog();
+        };
+    group->noSource =
+        std::make_unique<NoSourceRecordingOffer>(session->entityId, std::move(noSource));
     // The bridges, outermost first. The session page can have chosen its first video already
     // (its watches answer at once while another page of the session is open): they start with
     // what it holds, so that first load reaches this page's player.
@@ -570,6 +591,9 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
         controls.mayCreateScene = [&locator, entityId] {
             return mayInSession(locator, Permission::CreateSceneInSession, entityId);
         };
+        // A box that connects brings its recorder into the answer.
+        controls.box = m_locator.getIfRegistered<ZavroBoxStateSource>();
+        controls.permissions = m_locator.getIfRegistered<PermissionContextSource>();
         group->sceneControls = std::make_unique<SceneSeekBarControls>(std::move(controls));
     }
     SceneMenuServices menu;
@@ -612,6 +636,16 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
         menu.collections = group->collections.get();
         menu.mayUseCollections = [cubit = group->collections.get()] { return cubit->mayCreate(); };
     }
+    // Session actions read their labels and athletes from the session's sport definition.
+    menu.sportEngine = [this]() -> const SportEngineView * {
+        return m_sportEngine ? m_sportEngine->view() : nullptr;
+    };
+    menu.roster = m_locator.getIfRegistered<EntityRosterCache>();
+    menu.setField = m_locator.getIfRegistered<SetSessionActionMetadataFieldUseCase>();
+    if (auto failures = m_locator.getIfRegistered<FailurePresentation>())
+        menu.showFailure = [failures](const Failure &failure) {
+            failures->showFailureSnackBar(failure);
+        };
     group->sceneMenu = std::make_unique<SceneMenuController>(std::move(menu));
     MediaMenuServices media;
     media.page = &bloc;
@@ -956,6 +990,18 @@ void SceneContainerPageController::navigateBack()
         return;
     if (auto centre = m_locator.getIfRegistered<AppNoticeCenter>())
         AppNoticeMessenger(centre.get()).showSnackBar(tr("Unsaved changes").toStdString());
+}
+
+KeepAwake *SceneContainerPageController::keepAwake() const
+{
+    // The workspace's picture keeps the display awake while it shows.
+    auto awake = m_locator.getIfRegistered<KeepAwake>();
+    return awake.get();
+}
+
+NoSourceRecordingOffer *SceneContainerPageController::noSourceOffer() const
+{
+    return m_session ? m_session->noSource.get() : nullptr;
 }
 
 SessionMediaPlayerController *SceneContainerPageController::sessionPlayer() const

@@ -41,6 +41,7 @@ class SceneSeekBarControls;
 class TaggingFocusChips;
 class ParallelVideoSwitcherController;
 class SessionMediaPlayerController;
+class NoSourceRecordingOffer;
 class SessionEventModificationBloc;
 class SessionPageBloc;
 class SessionRecordingState;
@@ -112,6 +113,8 @@ class SceneContainerPageController : public QObject, public CurrentPlayerSource
     Q_PROPERTY(zavro::LiveEdgeCubit *liveEdge READ liveEdge NOTIFY changed)
     Q_PROPERTY(zavro::ParallelVideoSwitcherController *switcher READ switcher NOTIFY changed)
     Q_PROPERTY(zavro::SessionMediaPlayerController *sessionPlayer READ sessionPlayer NOTIFY changed)
+    /// What the no-source screen offers for recording; null without a session page.
+    Q_PROPERTY(zavro::NoSourceRecordingOffer *noSourceOffer READ noSourceOffer NOTIFY changed)
     /// The share state and match events under the player of a session imported into the local
     /// inbox; null for every other container.
     Q_PROPERTY(zavro::ImportedSessionEventStrip *importedStrip READ importedStrip CONSTANT)
@@ -137,7 +140,11 @@ class SceneContainerPageController : public QObject, public CurrentPlayerSource
     /// The session's tactics boards; null for any other container and while the tactics boards
     /// feature is off.
     Q_PROPERTY(zavro::TacticsBoardCubit *tactics READ tactics NOTIFY tacticsChanged)
+    /// The tactics boards feature; null for a page without tactics.
+    Q_PROPERTY(zavro::FeatureGate *tacticsGate READ tacticsGate NOTIFY tacticsChanged)
+    Q_MOC_INCLUDE("app/features/session/view/no_source_recording_offer.h")
     Q_MOC_INCLUDE("app/features/tactics/tactics_board_cubit.h")
+    Q_MOC_INCLUDE("app/shared/views/gates/feature_gate.h")
     Q_MOC_INCLUDE("app/shared/views/recording/session_recording_state.h")
     Q_MOC_INCLUDE("video_player/view/player_control_model.h")
     Q_MOC_INCLUDE("app/shared/side_bars/side_bar_menu_model.h")
@@ -187,6 +194,7 @@ public:
     /// The picture's player and its pan/zoom viewport, until the page closes.
     ZavroVideoPlayerControllerImpl *currentPlayer() const override;
     ZavroViewPortController *currentViewport() const override;
+    KeepAwake *keepAwake() const override;
     void watchCurrentPlayer(QObject *context, std::function<void()> changed) override;
     ZavroVideoPlayerControlModel *controls() const { return m_closed ? nullptr : m_controls.get(); }
     SideBarMenuModel *menu() const { return m_menuModel.get(); }
@@ -199,6 +207,7 @@ public:
     LiveEdgeCubit *liveEdge() const;
     ParallelVideoSwitcherController *switcher() const;
     SessionMediaPlayerController *sessionPlayer() const;
+    NoSourceRecordingOffer *noSourceOffer() const;
     ImportedSessionEventStrip *importedStrip() const { return m_importedStrip.get(); }
     RecordingControlsModel *recordingControls() const
     {
@@ -230,6 +239,7 @@ public:
     /// The failure screen's "Details": the failure dialog of the failure the player shows.
     Q_INVOKABLE void showFailureDetails();
     TacticsBoardCubit *tactics() const;
+    FeatureGate *tacticsGate() const { return m_tacticsGate.get(); }
     SessionRecordingState *recording() const { return m_recording.get(); }
 
     /// How the tactics board tells whether its draft is unsaved; without one every draft counts

@@ -3,6 +3,8 @@
 #include "app/features/scene_container/view/scene_creation_flow.h"
 #include "app/features/session/controller/session_event_modification_bloc.h"
 #include "app/features/session/session_page_bloc.h"
+#include "domain/features/box/zavro_box_state.h"
+#include "domain/features/permissions/permission_context_source.h"
 #include "video_player/zavro_video_player_controller.h"
 
 using namespace std::chrono;
@@ -40,6 +42,25 @@ SceneSeekBarControls::SceneSeekBarControls(SceneSeekBarControlServices services,
         if (editShown())
             Q_EMIT changed();
     });
+    if (m_services.box)
+        m_boxStates =
+            m_services.box->watch().listen([this](const ZavroBoxState &) { recheckCreation(); });
+    if (m_services.permissions)
+        m_contexts = m_services.permissions->watch().listen(
+            [this](const PermissionContext &) { recheckCreation(); });
+}
+
+void SceneSeekBarControls::recheckCreation()
+{
+    if (m_disposed || !m_services.mayCreateScene)
+        return;
+    const bool may = m_services.mayCreateScene();
+    if (m_mayCreate == may)
+        return;
+    const bool first = !m_mayCreate;
+    m_mayCreate = may;
+    if (!first)
+        Q_EMIT changed();
 }
 
 SceneSeekBarControls::~SceneSeekBarControls()
@@ -53,6 +74,8 @@ void SceneSeekBarControls::dispose()
         return;
     m_disposed = true;
     m_positions.cancel();
+    m_boxStates.cancel();
+    m_contexts.cancel();
     disconnect(m_services.page, nullptr, this, nullptr);
     disconnect(m_services.edits, nullptr, this, nullptr);
 }

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zavro {
@@ -17,6 +18,8 @@ namespace zavro {
 class SceneCreationFlow;
 class SessionEventModificationBloc;
 class SessionPageBloc;
+class PermissionContextSource;
+class ZavroBoxStateSource;
 class ZavroVideoPlayerController;
 
 /// What the seek bar's scene controls work with; the workspace owns all of it.
@@ -29,6 +32,10 @@ struct SceneSeekBarControlServices
     SceneCreationFlow *flow = nullptr;
     /// Whether the user may create a scene in this session now (asked at each change).
     std::function<bool()> mayCreateScene;
+    /// What the answer depends on besides the page: the box that connects or goes, and the
+    /// user's rights; none: they never change.
+    std::shared_ptr<ZavroBoxStateSource> box;
+    std::shared_ptr<PermissionContextSource> permissions;
 };
 
 /// The scene being edited in the workspace with the video it plays in; none unless a scene is
@@ -86,7 +93,13 @@ private:
 
     SceneSeekBarControlServices m_services;
     bool m_disposed = false;
+    /// The rights asked again: the control shows or goes when they change.
+    void recheckCreation();
+
     Subscription m_positions;
+    Subscription m_boxStates;
+    Subscription m_contexts;
+    std::optional<bool> m_mayCreate;
 };
 
 } // namespace zavro

@@ -324,6 +324,11 @@ void StartRecordingDialogController::loadPreview(const BoxCamera &camera)
         m_previewRefused =
             Failure::notAvailable("RTSP camera preview", std::nullopt)
                 .withSupportData(nlohmann::ordered_json{{"details", std::to_string(camera.id)}});
+        // The camera shown before must not keep playing under the refusal.
+        if (auto *player = previewPlayer())
+            player->setSourceError(*m_previewRefused);
+        else
+            m_tasks.start(m_services.preview->pause());
         return;
     }
     m_previewRefused.reset();

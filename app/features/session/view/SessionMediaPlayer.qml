@@ -97,7 +97,7 @@ Item {
         screen: root.screen
         liveEdge: root.page.liveEdge
         theme: root.theme
-        recordingControls: root.page.recordingControls
+        recording: root.page.noSourceOffer
         onDetailsRequested: root.page.showFailureDetails()
     }
 }

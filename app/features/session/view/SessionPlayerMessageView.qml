@@ -12,9 +12,8 @@ Item {
     required property SessionMediaPlayerController screen
     required property LiveEdgeCubit liveEdge
     required property AppTheme theme
-    // The session's recording row: the no-source screen of a session that may record starts a
-    // recording from here.
-    property RecordingControlsModel recordingControls: null
+    // What the no-source screen of a session still waiting for video offers for recording.
+    property NoSourceRecordingOffer recording: null
     signal detailsRequested
 
     readonly property bool failure: root.screen.content === "failure"
@@ -48,6 +47,18 @@ Item {
             font.pixelSize: 16
             color: root.failure ? Qt.rgba(1, 1, 1, 0.54) : root.theme.onSurfaceVariant
             text: root.failure ? root.screen.failureText : (root.screen.waitingForVideo ? qsTr("No video available for this session.") : qsTr("No video selected."))
+        }
+        Label {
+            objectName: "session.player.no_source_detail"
+            Layout.fillWidth: true
+            Layout.topMargin: 10
+            visible: !root.failure && root.screen.waitingForVideo && root.recording !== null && root.recording.boxNotLinked
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            font.pixelSize: 13
+            lineHeight: 1.35
+            color: root.theme.onSurfaceVariant
+            text: qsTr("This Zavro Box is not linked to any of your organizations. Sign in as box admin to start recordings.")
         }
         Item {
             Layout.alignment: Qt.AlignHCenter
@@ -84,12 +95,33 @@ Item {
             }
         }
         Button {
-            objectName: "session.player.start_recording_button"
+            id: startButton
+            objectName: "scene_container.recording.no_source_start_recording_button"
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 16
-            visible: !root.failure && root.recordingControls !== null && !root.recordingControls.disrupted
-            text: qsTr("Start Recording")
-            onClicked: root.recordingControls.openDialog()
+            visible: !root.failure && root.screen.waitingForVideo && root.recording !== null && root.recording.startOffered
+            onClicked: root.recording.start()
+            background: Rectangle {
+                radius: 8
+                color: startButton.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+                border.color: root.theme.outline
+            }
+            contentItem: Row {
+                spacing: 8
+                WorkspaceGlyph {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 16
+                    height: 16
+                    kind: "record"
+                    color: root.theme.recordingIndicator
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Start Recording")
+                    font.pixelSize: 14
+                    color: root.theme.onSurface
+                }
+            }
         }
         LiveEdgeButton {
             Layout.alignment: Qt.AlignHCenter

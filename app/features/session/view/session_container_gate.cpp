@@ -91,7 +91,10 @@ void SessionContainerGate::rebuild()
             // nothing can say it happened.
             next = Content::Denied;
         } else {
-            if (!m_releaseWatch.isActive()) {
+            // The watch answers while it is being started: it is marked as started first, so
+            // that its first answer does not start it again.
+            if (!m_watching) {
+                m_watching = true;
                 m_releaseWatch =
                     sessions->watchById(m_sessionId)
                         .listen([this](const Result<std::optional<SessionV2>> &value) {
@@ -105,6 +108,7 @@ void SessionContainerGate::rebuild()
         }
     } else {
         m_releaseWatch.cancel();
+        m_watching = false;
         m_watchDelivered = false;
     }
     m_content = next;

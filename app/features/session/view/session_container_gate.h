@@ -71,6 +71,7 @@ private:
     bool m_playerOnly = false;
     // For a member who may only watch: whether the watch delivered, and whether the session is
     // present and released.
+    bool m_watching = false;
     bool m_watchDelivered = false;
     bool m_released = false;
     std::unique_ptr<SessionDeletionCubit> m_deletion;

@@ -6,6 +6,7 @@ class QObject;
 
 namespace zavro {
 
+class KeepAwake;
 class ZavroVideoPlayerControllerImpl;
 class ZavroViewPortController;
 
@@ -21,6 +22,8 @@ public:
     virtual ZavroVideoPlayerControllerImpl *currentPlayer() const = 0;
     /// The viewport around the picture; none lets the picture fill the surface.
     virtual ZavroViewPortController *currentViewport() const { return nullptr; }
+    /// What keeps the display awake while the picture shows; none lets it sleep.
+    virtual KeepAwake *keepAwake() const { return nullptr; }
     /// Calls `changed` whenever the player or the viewport may have changed, for as long as
     /// `context` lives or until the source's connections to it are cut.
     virtual void watchCurrentPlayer(QObject *context, std::function<void()> changed) = 0;

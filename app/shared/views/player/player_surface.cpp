@@ -80,7 +80,7 @@ void PlayerSurface::follow()
     if (player == m_shown)
         return;
     m_shown = player;
-    m_view->setController(player);
+    m_view->setController(player, m_source && player ? m_source->keepAwake() : nullptr);
 }
 
 void PlayerSurface::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Zavro
 
 // The "Media" panel: the switch that keeps the session's videos out of the cloud, the recording
@@ -39,18 +40,35 @@ MenuScaffold {
             visible: root.media !== null && root.media.uploadExclusionShown
             width: parent.width
             onClicked: root.media.toggleUploadExclusion()
-            contentItem: Row {
-                spacing: 10
+            // From 280 wide one row of icon, texts and switch; narrower, the icon and the switch
+            // go above the texts.
+            readonly property bool wide: exclusionToggle.availableWidth >= 280
+            contentItem: GridLayout {
+                columns: 3
+                columnSpacing: 10
+                rowSpacing: 6
                 MdiIcon {
-                    anchors.verticalCenter: parent.verticalCenter
+                    Layout.row: 0
+                    Layout.column: 0
+                    Layout.alignment: Qt.AlignVCenter
                     codePoint: root.media && root.media.uploadExcluded ? 0xF0164 : 0xF0163
                     size: 22
                     color: root.theme.onSurfaceVariant
                 }
+                // Narrow, it pushes the switch to the far end.
+                Item {
+                    visible: !exclusionToggle.wide
+                    Layout.row: 0
+                    Layout.column: 1
+                    Layout.fillWidth: true
+                }
                 Column {
-                    anchors.verticalCenter: parent.verticalCenter
-                    // The switch is 60 wide.
-                    width: parent.width - 32 - 60 - 20
+                    id: exclusionTexts
+                    objectName: "session.media.upload_exclusion_texts"
+                    Layout.fillWidth: true
+                    Layout.row: exclusionToggle.wide ? 0 : 1
+                    Layout.column: exclusionToggle.wide ? 1 : 0
+                    Layout.columnSpan: exclusionToggle.wide ? 1 : 3
                     Label {
                         width: parent.width
                         wrapMode: Text.WordWrap
@@ -66,9 +84,12 @@ MenuScaffold {
                     }
                 }
                 AppSwitch {
+                    objectName: "session.media.upload_exclusion_switch"
                     theme: root.theme
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 60
+                    Layout.row: 0
+                    Layout.column: 2
+                    Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
+                    Layout.preferredWidth: 60
                     checked: root.media !== null && root.media.uploadExcluded
                     onToggled: {
                         checked = Qt.binding(() => root.media !== null && root.media.uploadExcluded);
@@ -77,10 +98,11 @@ MenuScaffold {
                 }
             }
         }
-        Loader {
-            width: parent.width
-            active: root.recordingControls !== null
-            sourceComponent: RecordingControls {
+        // A Repeater of one: Qt 6.4 refuses a Loader's inline component in a bound file.
+        Repeater {
+            model: root.recordingControls !== null && root.media !== null && root.media.controlsRowShown ? 1 : 0
+            RecordingControls {
+                width: top.width
                 controls: root.recordingControls
                 theme: root.theme
                 hostsDialog: false

@@ -4,7 +4,8 @@ import QtQuick.Controls
 import Zavro
 
 // A session action's card in the scene menu: its label with the period number, the extra time
-// it adds, a badge when it was imported, and on the selected card replay and delete.
+// it adds, its player, a badge when it was imported, and on the selected card replay, the
+// player and delete.
 EventCardScaffold {
     id: root
 
@@ -71,6 +72,15 @@ EventCardScaffold {
             theme: root.theme
             icon: 0xF0459
             onActivated: root.menu.replay(root.rowId)
+        },
+        MenuIconButton {
+            objectName: "session.scenes.session_action_athlete_button"
+            theme: root.theme
+            visible: root.row.athleteButton
+            // A person when the action has its player, else a person to add.
+            icon: root.row.athleteAssigned ? 0xF0004 : 0xF0014
+            tooltip: root.row.athleteTooltip
+            onActivated: root.menu.assignAthlete(root.rowId)
         },
         MenuIconButton {
             objectName: "session.scenes.session_action_delete_button"

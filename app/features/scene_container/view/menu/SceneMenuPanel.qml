@@ -196,6 +196,17 @@ MenuScaffold {
         }
     }
 
+    // The picker of a session action's player.
+    Repeater {
+        model: root.menu.athletePicker.open ? 1 : 0
+        delegate: Item {
+            AthletePickerSheet {
+                picker: root.menu.athletePicker.current
+                theme: root.theme
+            }
+        }
+    }
+
     AddToCollectionSheet {
         id: addToCollection
         theme: root.theme

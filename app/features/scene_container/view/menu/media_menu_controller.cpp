@@ -54,6 +54,12 @@ MediaMenuController::MediaMenuController(MediaMenuServices services, QObject *pa
     connect(m_services.page, &SessionPageBloc::stateChanged, this, &MediaMenuController::refresh);
     if (m_services.box)
         m_boxWatch = m_services.box->watch().listen([this](const ZavroBoxState &) { refresh(); });
+    m_scheduleWatch = m_services.page->isScheduleLiveStream().listen([this](bool live) {
+        if (live == m_scheduleLive)
+            return;
+        m_scheduleLive = live;
+        refresh();
+    });
     if (m_services.watchUploadExcluded)
         m_excludedWatch = m_services.watchUploadExcluded->call(m_services.page->sessionId())
                               .listen([this](bool excluded) {
@@ -67,6 +73,7 @@ MediaMenuController::~MediaMenuController()
 {
     *m_alive = false;
     m_boxWatch.cancel();
+    m_scheduleWatch.cancel();
     m_excludedWatch.cancel();
     m_tasks.close();
 }
@@ -91,21 +98,27 @@ void MediaMenuController::refresh()
 {
     const auto *loaded = std::get_if<SessionPageLoaded>(&m_services.page->state());
     if (!loaded) {
+        m_controlsRow = false;
         m_rows->setRows({});
         Q_EMIT changed();
         return;
     }
     std::set<std::string> live;
     bool connected = false;
+    bool intent = false;
+    bool disrupted = false;
     if (m_services.box) {
         const auto state = m_services.box->current();
         connected = state.connectedRecorderId().has_value();
+        intent = state.holdsRecordingIntent();
+        disrupted = !state.disruptedCamerasOf(m_services.page->sessionId()).empty();
         for (const auto &recording : state.recordings)
             if (recording.type == BoxRecordingType::Live)
                 live.insert(recording.uuid);
     }
     const bool mayStart =
         m_services.mayStartRecordings && m_services.mayStartRecordings(recorderId());
+    m_controlsRow = (m_scheduleLive && mayStart && !intent) || disrupted;
     std::optional<std::string> selected;
     if (loaded->selectedMedia)
         selected = loaded->selectedMedia->uuid;

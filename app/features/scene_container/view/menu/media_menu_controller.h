@@ -85,6 +85,10 @@ class MediaMenuController : public QObject
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     Q_PROPERTY(bool uploadExclusionShown READ uploadExclusionShown NOTIFY changed)
     Q_PROPERTY(bool uploadExcluded READ uploadExcluded NOTIFY changed)
+    /// The recording row above the videos: while the session is live by its schedule, the user
+    /// may start recordings and the box is not about to record, or while a camera of the
+    /// session is disrupted.
+    Q_PROPERTY(bool controlsRowShown READ controlsRowShown NOTIFY changed)
     Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
 public:
     explicit MediaMenuController(MediaMenuServices services, QObject *parent = nullptr);
@@ -94,6 +98,7 @@ public:
     bool loaded() const;
     bool uploadExclusionShown() const;
     bool uploadExcluded() const { return m_excluded; }
+    bool controlsRowShown() const { return m_controlsRow; }
 
     /// A tap on a video: "noPlayback" when nothing can play it (the view explains why), else ""
     /// after a playable video was selected at the current session moment.
@@ -122,6 +127,9 @@ private:
     Subscription m_boxWatch;
     Subscription m_excludedWatch;
     bool m_excluded = false;
+    bool m_scheduleLive = false;
+    bool m_controlsRow = false;
+    Subscription m_scheduleWatch;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     TaskSet m_tasks;
 };

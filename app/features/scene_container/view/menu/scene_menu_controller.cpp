@@ -7,6 +7,9 @@
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/workspace_time_info.h"
 #include "app/features/sharing/share_cubit.h"
+#include "app/features/sport_engine/controller/sport_engine_cubit.h"
+#include "app/features/sport_engine/model/operator_control.h"
+#include "app/features/sport_engine/view/widgets/athlete_picker_host.h"
 #include "app/features/tags/tag_selection.h"
 #include "app/shared/format/highlight_factor.h"
 #include "app/shared/format/session_action_labels.h"
@@ -18,9 +21,12 @@
 #include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "app/shared/views/lists/keyed_rows_model.h"
 #include "domain/features/account/server_auth_session.h"
+#include "domain/features/sessions/use_cases/set_session_action_metadata_field_use_case.h"
 #include "domain/features/tags/tag_order.h"
 
 #include "core/async/timer_source.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QColor>
 #include <QLocale>
@@ -63,7 +69,8 @@ QVariantList tagChips(std::vector<Tag> tags)
 } // namespace
 
 SceneMenuController::SceneMenuController(SceneMenuServices services, QObject *parent)
-    : QObject(parent), m_services(std::move(services)), m_rows(std::make_unique<KeyedRowsModel>())
+    : QObject(parent), m_services(std::move(services)), m_rows(std::make_unique<KeyedRowsModel>()),
+      m_pickers(std::make_unique<AthletePickerHost>())
 {
     if (!m_services.timers)
         m_services.timers = qtTimerSource();
@@ -210,7 +217,6 @@ void SceneMenuController::rebuildRows()
         return;
     }
     const auto &l10n = this->l10n();
-    const SessionActionLabels labels(l10n);
     const auto &events = loaded->filteredEvents().events;
     const auto items = sceneMenuItems(events, m_currentTime);
     m_itemIds = items.ids;
@@ -254,11 +260,17 @@ void SceneMenuController::rebuildRows()
             row.insert(QStringLiteral("hasMore"), mayEdit || mayShare || mayCollect || mayDiscard);
         } else {
             const auto &action = std::get<SessionAction>(event);
-            const auto period = loaded->periodInfo(action.startTime);
-            const auto label =
-                sessionActionCardLabel(action, period ? period->first : 0, l10n, labels);
+            const auto texts = actionTexts(action, *loaded);
             row.insert(QStringLiteral("kind"), QStringLiteral("action"));
-            row.insert(QStringLiteral("label"), qs(label));
+            row.insert(QStringLiteral("label"), qs(texts.label));
+            // The athlete button needs the field, a party and somewhere to write the choice.
+            const bool athleteButton = mayEditActions && !action.isSourceManaged() &&
+                                       texts.athleteField && texts.partyId && m_services.setField;
+            row.insert(QStringLiteral("athleteButton"), athleteButton);
+            row.insert(QStringLiteral("athleteAssigned"), texts.athleteId.has_value());
+            row.insert(
+                QStringLiteral("athleteTooltip"),
+                qs(addAthleteLabel(l10n.localeName() == "en" ? "en" : "de", action.eventType)));
             row.insert(QStringLiteral("timeText"),
                        action.eventType == "ADDITIONAL_TIME"
                            ? qs(eventTimeInfo(action.startTime, microseconds{0},
@@ -500,9 +512,85 @@ QString SceneMenuController::deletionName(const QString &id) const
     if (const auto *scene = std::get_if<Scene>(event))
         return scene->name && !scene->name->empty() ? qs(*scene->name) : QStringLiteral("...");
     const auto &action = std::get<SessionAction>(*event);
-    const auto period = page()->periodInfo(action.startTime);
-    return qs(sessionActionCardLabel(action, period ? period->first : 0, l10n(),
-                                     SessionActionLabels(l10n())));
+    return qs(const_cast<SceneMenuController *>(this)->actionTexts(action, *page()).label);
+}
+
+std::optional<AthleteCandidateSource>
+SceneMenuController::athleteSource(const SessionPageLoaded &loaded) const
+{
+    std::vector<SessionAction> actions;
+    for (const auto &event : loaded.session().events)
+        if (const auto *action = std::get_if<SessionAction>(&event))
+            actions.push_back(*action);
+    return AthleteCandidateSource::forSession(m_services.page->entityId(), actions,
+                                              m_services.roster);
+}
+
+SceneMenuController::ActionTexts SceneMenuController::actionTexts(const SessionAction &action,
+                                                                  const SessionPageLoaded &loaded)
+{
+    const auto *view = m_services.sportEngine ? m_services.sportEngine() : nullptr;
+    const auto *spec = view && view->spec ? &view->spec->get() : nullptr;
+    const auto *manifest = view && view->manifest ? &view->manifest->get() : nullptr;
+    const SessionActionLabels labels(l10n(), spec, manifest);
+    const auto period = loaded.periodInfo(action.startTime);
+    ActionTexts texts;
+    texts.label = sessionActionCardLabel(action, period ? period->first : 0, l10n(), labels);
+    texts.partyId = action.entityId && !action.entityId->empty() ? action.entityId
+                                                                 : sessionActionPartyId(action);
+    if (!view)
+        return texts;
+    texts.athleteField =
+        OperatorControl::athleteFieldForEventType(action.eventType, spec, manifest);
+    if (!texts.athleteField)
+        return texts;
+    if (const auto it = action.metadata.find(*texts.athleteField); it != action.metadata.end()) {
+        const auto &value = it->second.get();
+        if (value.is_string() && !value.get<std::string>().empty())
+            texts.athleteId = value.get<std::string>();
+    }
+    if (!texts.athleteId)
+        return texts;
+    auto source = athleteSource(loaded);
+    if (const auto candidate = source->find(*texts.athleteId)) {
+        texts.label += " · " + candidate->label();
+    } else if (m_lookedUp.insert(*texts.athleteId).second) {
+        // Not at hand: the roster is loaded once and the cards are drawn again.
+        m_tasks.start(lookUpAthlete(std::move(*source), *texts.athleteId));
+    }
+    return texts;
+}
+
+QCoro::Task<> SceneMenuController::lookUpAthlete(AthleteCandidateSource source,
+                                                 std::string athleteId)
+{
+    QPointer self(this);
+    const auto candidate = co_await source.resolve(std::move(athleteId));
+    if (self && candidate)
+        self->rebuildRows();
+}
+
+void SceneMenuController::assignAthlete(const QString &actionId)
+{
+    const auto *loaded = page();
+    const auto *event = loaded ? eventOf(actionId.toStdString()) : nullptr;
+    const auto *action = event ? std::get_if<SessionAction>(event) : nullptr;
+    if (editing() || !action || !m_services.setField || action->isSourceManaged() ||
+        !m_services.mayEditSessionActions || !m_services.mayEditSessionActions())
+        return;
+    const auto texts = actionTexts(*action, *loaded);
+    if (!texts.athleteField || !texts.partyId)
+        return;
+    AthleteAssignment assignment;
+    assignment.eventType = action->eventType;
+    assignment.field = *texts.athleteField;
+    assignment.partyId = *texts.partyId;
+    assignment.sessionActionId = action->uuid;
+    assignment.currentAthleteId = texts.athleteId;
+    auto showFailure = m_services.showFailure ? m_services.showFailure : [](const Failure &) {};
+    m_tasks.start(zavro::assignAthlete(
+        m_pickers->picker(), l10n().localeName() == "en" ? "en" : "de", *athleteSource(*loaded),
+        std::move(assignment), *m_services.setField, std::move(showFailure)));
 }
 
 void SceneMenuController::share(const QString &sceneId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/scene_container/view/menu/scene_menu_timeline.h"
+#include "app/features/sport_engine/model/athlete_assignment.h"
 #include "domain/features/sharing/share_scene_payload.h"
 #include "domain/features/sync/rejected_local_changes_repository.h"
 #include "domain/models/scene/session_event.h"
@@ -26,6 +27,10 @@ namespace zavro {
 
 class AppLocalizations;
 class AppNoticeCenter;
+class AthletePickerHost;
+class EntityRosterCache;
+class SetSessionActionMetadataFieldUseCase;
+struct SportEngineView;
 class CreateShareLinkUseCase;
 class CollectionListCubit;
 class ShareCubit;
@@ -67,6 +72,13 @@ struct SceneMenuServices
     std::optional<Stream<std::vector<RejectedLocalDocument>>> rejected;
     /// Throws away this device's refused changes of a document; none leaves the discard out.
     std::function<QCoro::Task<Result<void>>(std::string documentId)> discardRejected;
+    /// The session's sport definition and UI manifest once loaded; none: built-in labels only.
+    std::function<const SportEngineView *()> sportEngine;
+    /// The team's roster, for the athletes of the actions; none: the line-up players only.
+    std::shared_ptr<EntityRosterCache> roster;
+    /// Writes an action's athlete; none leaves the athlete button out.
+    std::shared_ptr<SetSessionActionMetadataFieldUseCase> setField;
+    std::function<void(const Failure &)> showFailure;
 };
 
 /// The editable scene menu of a session's workspace: the event cards with the current-time card
@@ -80,6 +92,9 @@ class SceneMenuController : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("built by the workspace page with its session page")
     Q_PROPERTY(zavro::KeyedRowsModel *rows READ rows CONSTANT)
+    /// Where the athlete picker of a session action opens.
+    Q_PROPERTY(zavro::AthletePickerHost *athletePicker READ athletePicker CONSTANT)
+    Q_MOC_INCLUDE("app/features/sport_engine/view/widgets/athlete_picker_host.h")
     Q_PROPERTY(QVariantMap highlights READ highlights NOTIFY playheadChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     Q_PROPERTY(bool editing READ editing NOTIFY changed)
@@ -112,6 +127,9 @@ public:
     ~SceneMenuController() override;
 
     KeyedRowsModel *rows() const { return m_rows.get(); }
+    AthletePickerHost *athletePicker() const { return m_pickers.get(); }
+    /// The sport definition or manifest changed: the action cards are labelled anew.
+    void refreshLabels() { rebuildRows(); }
     QVariantMap highlights() const { return m_highlights; }
     bool loaded() const;
     bool editing() const;
@@ -144,6 +162,8 @@ public:
 
     Q_INVOKABLE void selectEvent(const QString &id);
     Q_INVOKABLE void replay(const QString &id);
+    /// The athlete button of a session action: opens the picker for its player.
+    Q_INVOKABLE void assignAthlete(const QString &actionId);
     Q_INVOKABLE void toggleFavorite(const QString &sceneId);
     Q_INVOKABLE void editScene(const QString &sceneId);
     /// After the user confirmed it.
@@ -198,8 +218,23 @@ private:
     QCoro::Task<> discard(std::string sceneId);
     void onRejected(const std::vector<RejectedLocalDocument> &documents);
     const AppLocalizations &l10n() const;
+    /// The action's label from the sport definition and manifest when loaded, with " · " and
+    /// its athlete when known; starts the athlete's look-up otherwise.
+    struct ActionTexts
+    {
+        std::string label;
+        std::optional<std::string> athleteField;
+        std::optional<std::string> athleteId;
+        std::optional<std::string> partyId;
+    };
+    ActionTexts actionTexts(const SessionAction &action, const SessionPageLoaded &loaded);
+    std::optional<AthleteCandidateSource> athleteSource(const SessionPageLoaded &loaded) const;
+    QCoro::Task<> lookUpAthlete(AthleteCandidateSource source, std::string athleteId);
 
     SceneMenuServices m_services;
+    std::unique_ptr<AthletePickerHost> m_pickers;
+    /// Athletes looked up once already, found or not.
+    std::set<std::string> m_lookedUp;
     std::unique_ptr<KeyedRowsModel> m_rows;
     std::unique_ptr<SceneMenuAutoFollow> m_follow;
     std::unique_ptr<PlayheadThrottle> m_throttle;

@@ -320,6 +320,21 @@ TEST_F(StartRecordingDialogViewTest,
     EXPECT_TRUE(runUntil(frameShown, 15s));
     EXPECT_TRUE(saveScreenshot(*m_window, QStringLiteral("start_recording_rtsp_preview_de_light")));
 
+    // A camera whose address is refused stops the picture of the one shown before.
+    auto refused = camera(4, "Seitenlinie", BoxCameraRuntimeState::Idle);
+    refused.streams = {{"sub", "http://127.0.0.1:9/cam4"}};
+    m_box->state.add(boxWith({unserved, live, refused}));
+    ASSERT_TRUE(runUntil([&] { return shows("session.start_recording.camera_chip.4"); }, 5s));
+    click("session.start_recording.camera_chip.4");
+    EXPECT_TRUE(runUntil(
+        [&] {
+            auto *player = dialog->previewPlayer();
+            return dialog->previewState() == "failure" && player && !player->isPlaying() &&
+                   player->value().status == ZavroVideoPlayerStatus::kFailure;
+        },
+        10s))
+        << playerLog();
+
     // The dialog closes before the server goes, so that the player's connection ends first.
     QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(8, 8));
     ASSERT_TRUE(runUntil([&] { return m_row->dialog() == nullptr; }, 5s));

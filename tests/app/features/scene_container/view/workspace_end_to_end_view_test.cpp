@@ -1,9 +1,11 @@
 #include "tests/app/di/registered_app_test.h"
 
 #include "app/features/scene_container/view/menu/container_menu_controller.h"
+#include "app/features/scene_container/view/menu/media_menu_controller.h"
 #include "app/features/scene_container/view/menu/scene_menu_controller.h"
 #include "app/features/scene_container/view/scene_container_page_controller.h"
 #include "app/features/scene_container/view/scene_creation_flow.h"
+#include "app/features/scene_container/view/scene_seek_bar_controls.h"
 #include "app/features/scene_container/view/workspace_route_host.h"
 #include "app/features/session/controller/session_event_modification_bloc.h"
 #include "app/features/session/session_page_bloc.h"
@@ -17,6 +19,7 @@
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/presentation/active_playback_registry.h"
 #include "app/shared/presentation/presentation_service.h"
+#include "app/shared/services/screen_saver_keep_awake.h"
 #include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "data/services/budget/disk_scanner.h"
 #include "data/services/media_server/media_server_impl.h"
@@ -30,6 +33,7 @@
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/roster/my_roster_slots_repository.h"
 #include "domain/features/sessions/use_cases/create_session_action_use_case.h"
+#include "domain/features/sessions/use_cases/session_flag_use_cases.h"
 #include "domain/features/sessions/use_cases/update_scene_name_use_case.h"
 #include "domain/features/settings/settings_repo.h"
 #include "domain/features/sharing/inbox_repo.h"
@@ -41,6 +45,7 @@
 #include "tests/domain/crdt/document_builder.h"
 #include "tests/fakes/fake_auth_state_repository.h"
 #include "tests/fakes/fake_box.h"
+#include "tests/fakes/fake_box_state_source.h"
 #include "tests/fakes/fake_entity_visibility_repository.h"
 #include "tests/fakes/fake_my_roster_slots_repository.h"
 #include "tests/fakes/fake_online_state_repository.h"
@@ -59,6 +64,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -69,6 +75,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <tuple>
@@ -1366,39 +1373,6 @@ TEST_F(WorkspaceDownloadEndToEndTest, CancellingTheStorageFullSheetKeepsEverythi
     expectTheBarToClimbToTheEnd();
 }
 
-TEST_F(WorkspaceDownloadEndToEndTest, TheNoSourceScreenStartsARecordingThroughTheDialog)
-{
-    // A session without any video yet, with the box connected.
-    DocumentBuilder empty("session_empty0000001", "session");
-    empty.entity(team).field("title", "Training ohne Video").field("entityId", team);
-    ASSERT_TRUE(runTask(m_locator.get<DocumentRepository>()->upsertDocument(empty.build())).ok());
-    for (const char *language : {"de", "en"}) {
-        SCOPED_TRACE(language);
-        closeWindow();
-        ASSERT_NE(openSession("session_empty0000001", 0), nullptr);
-        showWorkspace(language, false);
-        ASSERT_FALSE(HasFatalFailure());
-        const QString button = QStringLiteral("session.player.start_recording_button");
-        ASSERT_TRUE(runUntil(
-            [&] {
-                auto *found = item(button);
-                return found && found->isVisible();
-            },
-            10s));
-        EXPECT_EQ(textOf("session.player.start_recording_button"),
-                  std::string_view(language) == "de" ? "Aufnahme starten" : "Start Recording");
-        screenshot(QStringLiteral("workspace_no_source_start_recording_%1").arg(language));
-        click(button);
-        ASSERT_TRUE(runUntil(
-            [&] { return item(QStringLiteral("session.start_recording.dialog")) != nullptr; },
-            10s));
-        QTest::qWait(300);
-        screenshot(QStringLiteral("workspace_no_source_start_recording_dialog_%1").arg(language));
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
-        QTest::qWait(300);
-    }
-}
-
 TEST_F(WorkspaceEndToEndTest, TheSeekBarMarksTheEventsAndMovesTheEditedScenesEnd)
 {
     auto *page = openSession();
@@ -1693,3 +1667,372 @@ TEST_F(WorkspaceEndToEndTest, SwitchingTheTacticsBoardsOffLeavesTacticsMode)
     EXPECT_EQ(page->sessionMode(), "media");
     m_host->setLocation(QString());
 }
+
+namespace {
+
+constexpr const char *liveSession = "session_live00000001";
+constexpr const char *recorder = "box-live-1";
+
+/// A live session without video yet and the box link the App keeps, connected to the team's box.
+class WorkspaceRecordingEndToEndTest : public WorkspaceEndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkspaceEndToEndTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        // The App registers its box link under this interface; the box itself is not here.
+        m_locator.registerSingleton<ZavroBoxStateSource>(m_box);
+        const auto now = QDateTime::currentDateTimeUtc();
+        DocumentBuilder live(liveSession, "session");
+        live.entity(team)
+            .field("title", "Training ohne Video")
+            .field("entityId", team)
+            .field("scheduledStart", now.addSecs(-300).toString(Qt::ISODate).toStdString())
+            .field("scheduledStartFormat", "utc")
+            .field("expectedDurationMinutes", 90);
+        ASSERT_TRUE(
+            runTask(m_locator.get<DocumentRepository>()->upsertDocument(live.build())).ok());
+    }
+
+    /// The coach's context with the box connected; `community`: a box of another club, which
+    /// only its admin records on.
+    void useContext(bool community)
+    {
+        PermissionContext coach = m_locator.get<PermissionContextSource>()->current();
+        coach.connectedRecorderIds = {recorder};
+        coach.communityRecorders.clear();
+        if (community)
+            coach.communityRecorders = {recorder};
+        m_locator.unregister<PermissionContextSource>();
+        m_locator.registerSingleton<PermissionContextSource>(
+            std::make_shared<FixedPermissionContextSource>(coach));
+    }
+
+    void connectBox(bool intent = false)
+    {
+        ZavroBoxState state;
+        BoxDiscoveryConnected connected;
+        connected.recorderId = recorder;
+        connected.recorderBaseUrl = "http://127.0.0.1:9";
+        state.discoveryStatus = connected;
+        BoxCamera camera;
+        camera.id = 1;
+        camera.name = "Tribüne";
+        camera.status = BoxCameraStatus::Ready;
+        camera.recordingIntent = intent;
+        state.cameras = {camera};
+        m_box->state.add(state);
+    }
+
+    bool shown(const char *key) const
+    {
+        auto *found = item(QString::fromUtf8(key));
+        return found && found->isVisible();
+    }
+    QString textOf(const char *key) const
+    {
+        auto *found = item(QString::fromUtf8(key));
+        return found ? found->property("text").toString() : QStringLiteral("<missing>");
+    }
+    /// A press outside closes the dialog, as its close policy says.
+    void closeDialog()
+    {
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(8, 8));
+        EXPECT_TRUE(runUntil([&] { return !dialogOpen(); }, 5s));
+    }
+    bool dialogOpen() const
+    {
+        auto *dialog = item(QStringLiteral("session.start_recording.dialog"));
+        return dialog && dialog->isVisible();
+    }
+
+    std::shared_ptr<FakeBoxStateSource> m_box = std::make_shared<FakeBoxStateSource>();
+};
+
+TEST_F(WorkspaceRecordingEndToEndTest, TheNoSourceScreenOfALiveSessionOpensTheDialogOnceAndOffersIt)
+{
+    useContext(false);
+    connectBox();
+    for (const char *language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        closeWindow();
+        auto *page = openSession(liveSession, 0);
+        ASSERT_NE(page, nullptr);
+        showWorkspace(language, false);
+        ASSERT_FALSE(HasFatalFailure());
+        // Live, without video and allowed on the connected box: the dialog opens by itself.
+        ASSERT_TRUE(runUntil([&] { return dialogOpen(); }, 10s));
+        QTest::qWait(300);
+        screenshot(QStringLiteral("workspace_no_source_auto_dialog_%1").arg(language));
+        closeDialog();
+        // Once per view: a new box state does not open it again.
+        connectBox();
+        QTest::qWait(300);
+        EXPECT_FALSE(dialogOpen());
+        const char *button = "scene_container.recording.no_source_start_recording_button";
+        ASSERT_TRUE(runUntil([&] { return shown(button); }, 5s));
+        EXPECT_EQ(textOf("session.player.message"), std::string_view(language) == "de"
+                                                        ? "Kein Video für diese Session verfügbar."
+                                                        : "No video available for this session.");
+        EXPECT_FALSE(shown("session.player.no_source_detail"));
+        screenshot(QStringLiteral("workspace_no_source_start_recording_%1").arg(language));
+        click(QString::fromUtf8(button));
+        EXPECT_TRUE(runUntil([&] { return dialogOpen(); }, 5s));
+        closeDialog();
+        m_host->setLocation(QString());
+    }
+}
+
+TEST_F(WorkspaceRecordingEndToEndTest, WithoutTheRightToRecordTheNoSourceScreenSaysWhyOrNothing)
+{
+    struct Case
+    {
+        const char *name;
+        bool community;
+        bool intent;
+        bool detail;
+    };
+    for (const auto &c : {Case{"another club's box", true, false, true},
+                          Case{"the box about to record", false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        useContext(c.community);
+        connectBox(c.intent);
+        for (const char *language : {"de", "en"}) {
+            SCOPED_TRACE(language);
+            closeWindow();
+            ASSERT_NE(openSession(liveSession, 0), nullptr);
+            showWorkspace(language, false);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(runUntil([&] { return shown("session.player.message"); }, 10s));
+            QTest::qWait(400);
+            EXPECT_FALSE(dialogOpen());
+            EXPECT_EQ(shown("session.player.no_source_detail"), c.detail);
+            EXPECT_EQ(shown("scene_container.recording.no_source_start_recording_button"),
+                      !c.community);
+            if (c.detail) {
+                EXPECT_TRUE(textOf("session.player.no_source_detail")
+                                .startsWith(std::string_view(language) == "de"
+                                                ? "Diese Zavro-Box ist nicht"
+                                                : "This Zavro Box is not linked"));
+                screenshot(QStringLiteral("workspace_no_source_not_linked_%1").arg(language));
+            }
+            m_host->setLocation(QString());
+        }
+    }
+}
+
+TEST_F(WorkspaceRecordingEndToEndTest, TheRecordingDotShowsWhileTheBoxRecordsTheSession)
+{
+    useContext(false);
+    connectBox(true);
+    ASSERT_NE(openSession(liveSession, 0), nullptr);
+    showWorkspace("de", false);
+    ASSERT_FALSE(HasFatalFailure());
+    const char *dot = "scene_container.recording.indicator";
+    QTest::qWait(300);
+    EXPECT_FALSE(shown(dot));
+    auto state = m_box->state.value();
+    BoxRecording recording;
+    recording.uuid = "rec-live-1";
+    recording.type = BoxRecordingType::Live;
+    recording.cameraId = 1;
+    recording.sessionId = liveSession;
+    recording.entityId = team;
+    recording.startTime = std::chrono::system_clock::now() - 60s;
+    state.recordings = {recording};
+    m_box->state.add(state);
+    ASSERT_TRUE(runUntil([&] { return shown(dot); }, 5s));
+    screenshot(QStringLiteral("workspace_recording_indicator_de"));
+    // An aborted recording is no recording any more.
+    state.recordings.front().abortedAt = std::chrono::system_clock::now();
+    m_box->state.add(state);
+    EXPECT_TRUE(runUntil([&] { return !shown(dot); }, 5s));
+    m_host->setLocation(QString());
+}
+
+TEST_F(WorkspaceRecordingEndToEndTest, TheSceneButtonFollowsTheRightsTheConnectedBoxBrings)
+{
+    // A live tagger of the team who administers the box: scenes only through the box.
+    PermissionContext tagger = m_locator.get<PermissionContextSource>()->current();
+    tagger.memberships.front().taggingMode = TaggingMode::LiveOnly;
+    tagger.boxAdminFor = {recorder};
+    m_locator.unregister<PermissionContextSource>();
+    m_locator.registerSingleton<PermissionContextSource>(
+        std::make_shared<FixedPermissionContextSource>(tagger));
+    auto *page = openSession();
+    ASSERT_NE(page, nullptr);
+    auto *controls = page->sceneControls();
+    ASSERT_NE(controls, nullptr);
+    EXPECT_FALSE(controls->creationShown());
+    int changes = 0;
+    QObject::connect(controls, &SceneSeekBarControls::changed, [&] { ++changes; });
+    connectBox();
+    EXPECT_TRUE(runUntil([&] { return controls->creationShown(); }, 5s));
+    EXPECT_GE(changes, 1);
+    // The box goes: so does the right.
+    m_box->state.add(ZavroBoxState{});
+    EXPECT_TRUE(runUntil([&] { return !controls->creationShown(); }, 5s));
+    m_host->setLocation(QString());
+}
+
+/// The desktop's screen saver, as the App's display keep-awake asks it.
+class FakeScreenSaver : public ScreenSaverInhibitor
+{
+public:
+    explicit FakeScreenSaver(std::shared_ptr<std::vector<std::string>> calls)
+        : m_calls(std::move(calls))
+    {}
+    std::optional<std::uint32_t> inhibit(const std::string &reason) override
+    {
+        m_calls->push_back("inhibit " + reason);
+        return 7;
+    }
+    void uninhibit(std::uint32_t cookie) override
+    {
+        m_calls->push_back("uninhibit " + std::to_string(cookie));
+    }
+
+private:
+    std::shared_ptr<std::vector<std::string>> m_calls;
+};
+
+class WorkspaceKeepAwakeTest : public WorkspaceEndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        m_locator.registerSingleton<KeepAwake>(
+            std::make_shared<ScreenSaverKeepAwake>(std::make_unique<FakeScreenSaver>(m_calls)));
+        WorkspaceEndToEndTest::SetUp();
+    }
+    std::shared_ptr<std::vector<std::string>> m_calls =
+        std::make_shared<std::vector<std::string>>();
+};
+
+TEST_F(WorkspaceKeepAwakeTest, TheWorkspacePictureKeepsTheDisplayAwakeUntilTheRouteCloses)
+{
+    ASSERT_NE(openSession(), nullptr);
+    EXPECT_TRUE(m_calls->empty());
+    showWorkspace("de", false);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(runUntil([&] { return !m_calls->empty(); }, 10s));
+    EXPECT_EQ(*m_calls, std::vector<std::string>{"inhibit Playing video"});
+    closeWindow();
+    m_host->setLocation(QString());
+    EXPECT_TRUE(runUntil([&] { return m_calls->size() == 2; }, 10s));
+    EXPECT_EQ(m_calls->back(), "uninhibit 7");
+}
+
+TEST_F(WorkspaceEndToEndTest, APlayerSeesTheVideoOnlyWhileTheSessionIsKnownToBeReleased)
+{
+    // A player of the team; the coach has released the session to the players.
+    PermissionContext player;
+    player.userId = "user_2";
+    EntityMembership membership;
+    membership.entityId = team;
+    membership.orgId = "org_1";
+    membership.roles = {MemberRole::Spieler};
+    player.memberships.push_back(membership);
+    m_locator.unregister<PermissionContextSource>();
+    m_locator.registerSingleton<PermissionContextSource>(
+        std::make_shared<FixedPermissionContextSource>(player));
+    // The coach's switch, as the team page writes it.
+    const auto release = [&](bool released) {
+        ASSERT_TRUE(runTask(m_locator.get<SetSessionPlayerAccessUseCase>()->call(
+                                SetSessionPlayerAccessRequest{released, sessionId}))
+                        .ok());
+    };
+    release(true);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+    m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
+    const auto ref = SceneContainerRef(SessionContainerRef{team, sessionId}).toLocation();
+    m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
+    SceneContainerPageController *page = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (page = m_host->gate()->page()) != nullptr; }, 10s));
+    ASSERT_TRUE(runUntil([&] { return page->videoGate() == "shown"; }, 10s));
+    const auto visible = [&](const char *key) {
+        auto *found = item(QString::fromUtf8(key));
+        return found && found->isVisible();
+    };
+    showWorkspace("de", false);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(visible("scene_container.player.not_released"));
+    // Taken back: the video goes, whichever of the workspace's gates sees it first.
+    release(false);
+    EXPECT_TRUE(runUntil(
+        [&] {
+            auto *shown = m_host->gate()->page();
+            return !shown || shown->videoGate() == "notReleased";
+        },
+        10s));
+    QTest::qWait(300);
+    EXPECT_FALSE(visible("scene_container.player.video"));
+    closeWindow();
+    m_host->setLocation(QString());
+}
+
+TEST_F(WorkspaceRecordingEndToEndTest,
+       TheMediaPanelShowsTheRecordingRowByItsRuleAndBreaksTheUploadSwitch)
+{
+    useContext(false);
+    connectBox();
+    auto *page = openSession(liveSession, 0);
+    ASSERT_NE(page, nullptr);
+    for (const char *language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        showWorkspace(language, false);
+        ASSERT_FALSE(HasFatalFailure());
+        // The dialog opened by itself once, on the first look.
+        if (std::string_view(language) == "de") {
+            ASSERT_TRUE(runUntil([&] { return dialogOpen(); }, 5s));
+            closeDialog();
+        }
+        const auto entries = page->containerMenu()->entries();
+        const auto media = std::find_if(entries.begin(), entries.end(),
+                                        [](const auto &entry) { return entry.id == "media"; });
+        ASSERT_NE(media, entries.end());
+        // The panel stays open across the windows of the page.
+        if (!shown("scene_container.menu.media"))
+            click(QString::fromStdString(media->key));
+        // Opened all the way.
+        ASSERT_TRUE(runUntil(
+            [&] {
+                auto *panel = item(QStringLiteral("scene_container.menu.media"));
+                return panel && panel->isVisible() && panel->width() >= 240;
+            },
+            5s));
+        QTest::qWait(300);
+        // Live by its schedule, the coach may record and the box is free: the row shows.
+        ASSERT_TRUE(runUntil([&] { return shown("scene_container.recording.controls"); }, 5s))
+            << page->containerMenu()->media()->controlsRowShown() << " "
+            << (item(QStringLiteral("scene_container.recording.controls")) != nullptr);
+        ASSERT_TRUE(shown("session.media.upload_exclusion_toggle"));
+        auto *texts = item(QStringLiteral("session.media.upload_exclusion_texts"));
+        auto *toggle = item(QStringLiteral("session.media.upload_exclusion_switch"));
+        ASSERT_TRUE(texts && toggle);
+        const auto top = [](QQuickItem *i) { return i->mapToScene(QPointF(0, 0)).y(); };
+        const auto left = [](QQuickItem *i) { return i->mapToScene(QPointF(0, 0)).x(); };
+        // The panel opens 250 wide: below 280 the texts go under icon and switch.
+        EXPECT_GE(top(texts), top(toggle) + toggle->height());
+        screenshot(QStringLiteral("workspace_media_panel_recording_row_%1").arg(language));
+        // From 280 up: one row, the texts between icon and switch.
+        auto *row = item(QStringLiteral("session.media.upload_exclusion_toggle"));
+        const auto width = row->width();
+        row->setWidth(360);
+        EXPECT_TRUE(runUntil(
+            [&] { return left(texts) < left(toggle) && top(texts) < top(toggle) + 10; }, 2s));
+        screenshot(QStringLiteral("workspace_media_panel_upload_switch_wide_%1").arg(language));
+        row->setWidth(250);
+        EXPECT_TRUE(runUntil([&] { return top(texts) >= top(toggle) + toggle->height(); }, 2s));
+        row->setWidth(width);
+        // The box about to record takes the row away.
+        connectBox(true);
+        EXPECT_TRUE(runUntil([&] { return !shown("scene_container.recording.controls"); }, 5s));
+        connectBox();
+    }
+    m_host->setLocation(QString());
+}
+
+} // namespace

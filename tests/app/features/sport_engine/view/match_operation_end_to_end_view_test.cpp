@@ -1,11 +1,14 @@
 #include "tests/app/di/registered_app_test.h"
 
+#include "app/features/scene_container/view/menu/container_menu_controller.h"
+#include "app/features/scene_container/view/menu/scene_menu_controller.h"
 #include "app/features/scene_container/view/scene_container_page_controller.h"
 #include "app/features/scene_container/view/workspace_route_host.h"
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/view/live_tagging_page_controller.h"
 #include "app/features/session/view/session_container_gate.h"
 #include "app/features/sport_engine/view/tracking/handball_cockpit_model.h"
+#include "app/features/sport_engine/view/widgets/athlete_picker_host.h"
 #include "app/features/sport_engine/view/widgets/operator_control_bar_model.h"
 #include "app/routing/app_route.h"
 #include "app/shared/l10n/app_translator.h"
@@ -19,6 +22,7 @@
 #include "domain/features/media/media_server.h"
 #include "domain/features/online/online_state_repository.h"
 #include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/sessions/use_cases/create_session_action_use_case.h"
 #include "domain/models/scene/session_event.h"
 #include "tests/domain/crdt/document_builder.h"
 #include "tests/fakes/fake_auth_state_repository.h"
@@ -30,6 +34,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QHostAddress>
@@ -38,6 +44,7 @@
 #include <QSGRendererInterface>
 #include <QTcpServer>
 #include <QTest>
+#include <QVariantMap>
 
 using namespace zavro;
 using namespace zavro::test;
@@ -58,6 +65,14 @@ const char *footballDefinition = R"({
          "fixed_metadata": {"party_id": "p1"}},
         {"id": "goal_away", "kind": "emit_action", "emits": "GOAL",
          "label": {"de": "Tor Gast", "en": "Away goal"}, "fixed_metadata": {"party_id": "p2"}}]}})";
+
+/// Football whose caution names its player.
+const char *footballWithCautions = R"({
+    "vocabulary": {"parties": {"roles": ["home", "away"]}},
+    "ui": {"operator_controls": [
+        {"id": "caution", "kind": "emit_action", "emits": "CAUTION",
+         "label": {"de": "Verwarnung", "en": "Caution"}, "fixed_metadata": {"party_id": "p1"},
+         "input_schema": {"properties": {"player": {"type": "string", "x-input": "athlete-picker"}}}}]}})";
 
 /// Handball: a shot that is a goal counts for the shooter's side and for the shooter.
 const char *handballDefinition = R"({
@@ -147,6 +162,7 @@ protected:
         ASSERT_TRUE(runTask(specs->upsert("football", footballDefinition)).ok());
         ASSERT_TRUE(runTask(specs->upsert("handball", handballDefinition)).ok());
         ASSERT_TRUE(runTask(specs->upsert("handball_setup", handballWithSetup().dump())).ok());
+        ASSERT_TRUE(runTask(specs->upsert("football_cards", footballWithCautions)).ok());
     }
 
     void TearDown() override
@@ -368,6 +384,90 @@ TEST_F(MatchOperationEndToEndTest, AScheduledMatchOpensOnItsSetUpAndStartingItHa
     QTest::qWait(100);
     EXPECT_EQ(page->matchSetup(), nullptr);
     EXPECT_EQ(page->liveTagging()->eventsView(), "cockpit");
+}
+
+TEST_F(MatchOperationEndToEndTest, ASessionActionCardNamesItsEventAndPlayerFromTheSportDefinition)
+{
+    ASSERT_NO_FATAL_FAILURE(writeSession("session_cards0001", "football_cards"));
+    auto create = m_locator.get<CreateSessionActionUseCase>();
+    const auto start = std::chrono::system_clock::now() - std::chrono::minutes(10);
+    CreateSessionActionRequest lineup;
+    lineup.sessionId = "session_cards0001";
+    lineup.eventType = "SET_LINEUP";
+    lineup.ownerId = "user_1";
+    lineup.timestamp = start;
+    lineup.metadata = Json{
+        {"party_id", "p1"},
+        {"players",
+         Json::array({{{"name", "Lia Sommer"}, {"number", "7"}, {"roster_slot_id", "slot_7"}}})}};
+    ASSERT_TRUE(runTask(create->call(lineup)).ok());
+    CreateSessionActionRequest caution = lineup;
+    caution.eventType = "CAUTION";
+    caution.timestamp = start + std::chrono::minutes(5);
+    caution.metadata = Json{{"party_id", "p1"}, {"player", "slot_7"}};
+    ASSERT_TRUE(runTask(create->call(caution)).ok());
+
+    m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
+    const auto ref = SceneContainerRef(SessionContainerRef{team, "session_cards0001"}).toLocation();
+    m_host->setLocation(QString::fromStdString(SceneContainerRoute{ref}.location()));
+    auto *page = m_host->gate()->page();
+    ASSERT_NE(page, nullptr);
+    SceneMenuController *menu = nullptr;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            menu = page->containerMenu() ? page->containerMenu()->sceneMenu() : nullptr;
+            return menu && menu->loaded();
+        },
+        10s));
+    const auto cautionRow = [&]() -> QVariantMap {
+        for (const auto &row : menu->rows()->rows()) {
+            const auto map = row.toMap();
+            if (map.value("kind") == "action" && map.value("label").toString().contains("Lia"))
+                return map;
+        }
+        return {};
+    };
+    for (const char *language : {"de", "en"}) {
+        SCOPED_TRACE(language);
+        show(language, false);
+        ASSERT_FALSE(HasFatalFailure());
+        const QString expected = std::string_view(language) == "de" ? "Verwarnung" : "Caution";
+        ASSERT_TRUE(runUntil(
+            [&] {
+                const auto row = cautionRow();
+                return row.value("label").toString().startsWith(expected) &&
+                       row.value("label").toString().endsWith(QStringLiteral(" · #7 Lia Sommer"));
+            },
+            10s))
+            << cautionRow().value("label").toString().toStdString();
+        EXPECT_TRUE(cautionRow().value("athleteButton").toBool());
+        EXPECT_TRUE(cautionRow().value("athleteAssigned").toBool());
+        const auto entries = page->containerMenu()->entries();
+        const auto scenes = std::find_if(entries.begin(), entries.end(),
+                                         [](const auto &entry) { return entry.id == "scene"; });
+        ASSERT_NE(scenes, entries.end());
+        auto *panel = item(QStringLiteral("scene_container.menu.scene_menu"));
+        if (!panel || !panel->isVisible())
+            click(QString::fromStdString(scenes->key));
+        const auto id = cautionRow().value("id").toString();
+        ASSERT_TRUE(runUntil(
+            [&] {
+                auto *card = item(QStringLiteral("session.scenes.action_card.") + id);
+                return card && card->isVisible();
+            },
+            5s));
+        menu->selectEvent(id);
+        QTest::qWait(300);
+        screenshot(QStringLiteral("scene_menu_session_action_athlete_%1").arg(language));
+    }
+    // The athlete button opens the picker of the action's player.
+    menu->assignAthlete(cautionRow().value("id").toString());
+    EXPECT_TRUE(runUntil([&] { return menu->athletePicker()->isOpen(); }, 5s));
+    QTest::qWait(300);
+    screenshot(QStringLiteral("scene_menu_session_action_picker_en"));
+    menu->athletePicker()->closeCurrent();
+    closeTestWindow(m_window);
+    m_host->setLocation(QString());
 }
 
 } // namespace
