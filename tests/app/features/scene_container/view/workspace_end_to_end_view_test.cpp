@@ -1622,7 +1622,10 @@ TEST_F(WorkspaceContainersTest, EveryKindOfContainerOpensFromItsRouteWithItsHead
         }
     }
 
-    // A collection's scene plays from the session's video.
+    // A collection's scenes come from several sessions: the page plays each scene on its own,
+    // at the address the cloud gives for its video. This fixture has no cloud, so the scene is
+    // selected and waits for its address; the demo walk plays a collection's scene from the
+    // cloud (DemoWalkthroughTest.TheTrainerPlaysACollectionAndPutsASceneIntoANewOne).
     closeWindow();
     m_host->setLocation(QString::fromStdString(SceneContainerRoute{
         SceneContainerRef(CollectionContainerRef{team, "collection_best"}).toLocation()}
@@ -1631,17 +1634,12 @@ TEST_F(WorkspaceContainersTest, EveryKindOfContainerOpensFromItsRouteWithItsHead
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(
         runUntil([&] { return page->status() == "ready" && page->scenes().size() == 1; }, 10s));
+    EXPECT_TRUE(page->multipleSources());
+    showPage("de");
+    ASSERT_FALSE(HasFatalFailure());
     page->selectScene(QStringLiteral("scene_aaaaaaaaaaaa"));
-    auto *player = page->player();
-    ASSERT_NE(player, nullptr);
-    EXPECT_TRUE(runUntil(
-        [&] {
-            const auto &value = player->value();
-            return value.status == ZavroVideoPlayerStatus::kSuccess && value.video &&
-                   value.video->id == "video-1";
-        },
-        20s))
-        << zavroVideoPlayerStatusName(player->value().status);
+    ASSERT_NE(page->player(), nullptr);
+    EXPECT_TRUE(runUntil([&] { return page->selectedSceneId() == "scene_aaaaaaaaaaaa"; }, 5s));
     closeWindow();
     m_host->setLocation(QString());
 }
