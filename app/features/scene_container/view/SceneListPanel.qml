@@ -27,16 +27,20 @@ MenuScaffold {
     ]
 
     // A session that records starts its recordings from the top of its list.
-    Loader {
+    // A Repeater of one: Qt 6.4 refuses a Loader's inline component in a bound file.
+    Column {
         id: recording
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        active: root.page.recordingControls !== null
-        sourceComponent: RecordingControls {
-            controls: root.page.recordingControls
-            theme: root.theme
-            hostsDialog: false
+        Repeater {
+            model: root.page.recordingControls !== null ? 1 : 0
+            RecordingControls {
+                width: recording.width
+                controls: root.page.recordingControls
+                theme: root.theme
+                hostsDialog: false
+            }
         }
     }
 
@@ -46,7 +50,7 @@ MenuScaffold {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.top: recording.item ? recording.bottom : parent.top
+        anchors.top: recording.bottom
         clip: true
         model: root.page.scenes
         spacing: 2

@@ -4,10 +4,13 @@
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/budget_exceeded_notifier.h"
 #include "app/shared/notices/storage_budget_notice_acknowledgement_store.h"
+#include "app/shared/views/recording/recording_disruption_banners.h"
 #include "core/async/timer_source.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/in_memory_key_value_store.h"
+#include "domain/features/box/recording_use_cases.h"
 #include "domain/features/downloads/budget_guard.h"
+#include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
 #include "domain/features/sessions/use_cases/create_session_use_case.h"
 #include "domain/notifications/notification_service.h"
@@ -625,4 +628,54 @@ TEST(EntityPageHostServices, TheCardsLoadPlainHttpFromTheBoxConnectedAtThatMomen
     box->state.add(ZavroBoxState{});
     EXPECT_EQ(services.boxHost(), std::nullopt);
     EXPECT_EQ(asked.size(), 1u);
+}
+
+TEST(EntityPageHostServices, ASessionCardShowsItsDisruptedCameraWithRetryButNoStop)
+{
+    ServiceLocator locator;
+    auto box = std::make_shared<FakeBoxStateSource>();
+    locator.registerSingleton<ZavroBoxStateSource>(box);
+    auto recording = std::make_shared<FakeRecordingControl>();
+    locator.registerSingleton<StartRecordingUseCase>(recording);
+    locator.registerSingleton<PermissionService>(std::make_shared<PermissionServiceImpl>());
+    // A coach of the team, with the team's box connected.
+    PermissionContext coach;
+    coach.userId = "user_1";
+    EntityMembership membership;
+    membership.entityId = "team-1";
+    membership.roles = {MemberRole::Trainer};
+    coach.memberships.push_back(membership);
+    coach.connectedRecorderIds = {"rec-1"};
+    locator.registerSingleton<PermissionContextSource>(
+        std::make_shared<FixedPermissionContextSource>(coach));
+    auto services = EntityPageHostServices::from(locator).cards;
+    ASSERT_TRUE(services.disruptions);
+
+    ZavroBoxState state;
+    state.discoveryStatus = BoxDiscoveryConnected{"http://127.0.0.1:9", "rec-1"};
+    BoxCamera camera;
+    camera.id = 4;
+    camera.name = "Tribüne";
+    camera.runtimeState = BoxCameraRuntimeState::RestartFailed;
+    camera.lastFailureClass = "network";
+    camera.activeRecording = BoxCameraActiveRecording{"rec-a", "s1", "team-1", std::nullopt};
+    state.cameras = {camera};
+    box->state.add(state);
+
+    SessionCardModel card("team-1", sessionOf("s1", "Cup final", "game", 2h), std::nullopt,
+                          services);
+    SessionCardModel other("team-1", sessionOf("s2", "Training", "training", 1h), std::nullopt,
+                           services);
+    ASSERT_NE(card.disruptions(), nullptr);
+    EXPECT_TRUE(runUntil([&] { return card.disruptions()->count() == 1; }, 2s));
+    EXPECT_EQ(other.disruptions()->count(), 0);
+    EXPECT_TRUE(card.disruptions()->showsRetry(4));
+    EXPECT_FALSE(card.disruptions()->showsStop(4)) << "the team page never stops a recording";
+    card.disruptions()->retry(4);
+    recording->settle(Result<void>());
+    EXPECT_TRUE(runUntil([&] { return !recording->starts.empty(); }, 5s));
+    EXPECT_EQ(recording->starts.front().sessionId, "s1");
+    EXPECT_EQ(recording->starts.front().cameraId, 4);
+    // The retry ends: the button is back until the box reports the camera recording again.
+    EXPECT_TRUE(runUntil([&] { return card.disruptions()->showsRetry(4); }, 5s));
 }
