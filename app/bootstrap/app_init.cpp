@@ -11,6 +11,7 @@
 #include "app/di/session_registration.h"
 #include "app/di/sharing_registration.h"
 #include "app/di/shell_registration.h"
+#include "app/di/startup_work.h"
 #include "app/di/video_player_registration.h"
 #include "app/shared/settings/eight_k_playback_policy.h"
 #include "core/config/app_config.h"
@@ -61,6 +62,12 @@ QCoro::Task<Result<void>> coreSetUp(ServiceLocator &locator, const InitEnvironme
     co_return Result<void>{};
 }
 
+/// The frame keeps the engine alive until its initialisation is done.
+QCoro::Task<> initializeSync(std::shared_ptr<SyncManager> sync)
+{
+    co_await sync->initialize();
+}
+
 } // namespace
 
 QCoro::Task<Result<void>> initDependencies(ServiceLocator &locator, InitEnvironment environment)
@@ -90,6 +97,9 @@ QCoro::Task<Result<void>> initDependencies(ServiceLocator &locator, InitEnvironm
     stage("Initializing domain services");
     co_await initZavroDomain(locator);
 
+    // The session shares waiting from an earlier run start leaving before the App's services.
+    drainSessionShareOutbox(locator);
+
     stage("Initializing app services");
     auto services = co_await initAppInjections(locator);
     if (!services)
@@ -103,9 +113,9 @@ QCoro::Task<Result<void>> initDependencies(ServiceLocator &locator, InitEnvironm
     startPushAndDeviceServices(locator);
     startRemoteSessionDeletionListener(locator);
     startThumbnailCacheJanitor(locator);
-    // The sync engine starts last, once every service it follows is registered.
-    co_await locator.get<SyncManager>()->initialize();
-    drainSessionShareOutbox(locator);
+    // The sync engine starts last, once every service it follows is registered; the root view
+    // comes up while it is still initialising.
+    startupWork(locator).start(initializeSync(locator.get<SyncManager>()));
     co_return Result<void>{};
 }
 

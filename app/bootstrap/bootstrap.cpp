@@ -14,11 +14,14 @@
 #include "core/log/zavro_logger.h"
 #include "core/platform/platform_name.h"
 #include "core/result/failure.h"
+#include "data/services/error_report/http_error_reporter.h"
 #include "data/services/zavro_db/db_failure.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QSysInfo>
+
+#include <filesystem>
 
 namespace zavro {
 
@@ -103,12 +106,15 @@ BootstrapSeams BootstrapSeams::production()
         return initInSupportDirectory(locator, std::move(directory));
     };
     seams.reporter = std::make_shared<UnsentErrorReporter>();
+    seams.reporterFor = [](const ErrorReportingOptions &options) {
+        return errorReporterForDsn(options.dsn, options.backlogDirectory, options.environment);
+    };
     seams.reporting.dsn = AppConfig::processEnvironment("ZAVRO_ERROR_REPORT_DSN").value_or("");
     return seams;
 }
 
 Bootstrap::Bootstrap(ServiceLocator &locator, BootstrapSeams seams)
-    : m_locator(locator), m_seams(std::move(seams)), m_errors(m_seams.reporter)
+    : m_locator(locator), m_seams(std::move(seams)), m_errors(m_seams.reporter, m_seams.reporterFor)
 {
     if (!m_seams.coordinateFor)
         m_seams.coordinateFor = [](std::string directory) -> RescueCoordinate {
@@ -288,7 +294,12 @@ QCoro::Task<BootstrapOutcome> Bootstrap::steps()
 
     // Error reporting starts and the recovery log of an earlier rescue is sent; the host then
     // runs the root view.
-    m_errors.start(m_seams.reporting);
+    auto reporting = m_seams.reporting;
+    if (m_bundle)
+        reporting.backlogDirectory =
+            (std::filesystem::path(m_bundle->supportDirectory) / rescue_names::reportBacklog)
+                .string();
+    m_errors.start(std::move(reporting));
     m_errors.uploadAndClearRecoveryLog(m_bundle);
     co_return BootstrapOutcome{BootstrapEnd::Running, std::nullopt, std::nullopt};
 }

@@ -71,7 +71,10 @@ struct BootstrapSeams
     std::function<QCoro::Task<Result<void>>(ServiceLocator &,
                                             std::optional<std::string> supportDirectory)>
         init;
+    /// Records until reporting starts (and after, without `reporterFor`).
     std::shared_ptr<ErrorReporter> reporter;
+    /// Makes the reporter that takes over when reporting starts.
+    ErrorReporterFactory reporterFor;
     ErrorReportingOptions reporting;
     /// Runs a rescue action while the persistent log has released its files; by default through
     /// the log writer's clean-up coordination on the support directory.

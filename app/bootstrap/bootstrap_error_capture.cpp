@@ -3,6 +3,7 @@
 #include "app/bootstrap/rescue_bundle.h"
 #include "core/async/uncaught_error.h"
 #include "core/disk/boot_recovery_log.h"
+#include "core/error_report/error_report_redaction.h"
 #include "core/log/log_hub.h"
 #include "core/log/persistent_log_writer.h"
 #include "core/result/failure.h"
@@ -15,8 +16,9 @@
 
 namespace zavro {
 
-BootstrapErrorCapture::BootstrapErrorCapture(std::shared_ptr<ErrorReporter> reporter)
-    : m_reporter(std::move(reporter))
+BootstrapErrorCapture::BootstrapErrorCapture(std::shared_ptr<ErrorReporter> reporter,
+                                             ErrorReporterFactory factory)
+    : m_reporter(std::move(reporter)), m_factory(std::move(factory))
 {}
 
 void BootstrapErrorCapture::captureError(const std::exception_ptr &error,
@@ -41,6 +43,12 @@ void BootstrapErrorCapture::captureError(const std::exception_ptr &error,
 
 void BootstrapErrorCapture::start(ErrorReportingOptions options)
 {
+    if (m_factory) {
+        if (auto made = m_factory(options))
+            m_reporter = std::move(made);
+    }
+    m_reporter->setBeforeBreadcrumb(&ErrorReportRedaction::beforeBreadcrumb);
+    m_reporter->setBeforeSend(&ErrorReportRedaction::beforeSend);
     m_options = std::move(options);
 }
 
@@ -130,7 +138,16 @@ void BootstrapErrorCapture::uploadAndClearRecoveryLog(const std::optional<Rescue
         m_reporter->captureMessage("Boot recovery occurred (" + std::to_string(n) + " entr" +
                                        (n == 1 ? "y" : "ies") + ")",
                                    ReportLevel::Warning);
-        log.clear();
+        // Cleared only once the lines have left: until then the next start sends them again.
+        m_reporter->whenDelivered([recoveryLog = bundle->recoveryLog](bool delivered) {
+            if (!delivered)
+                return;
+            try {
+                recoveryLog->clear();
+            } catch (...) {
+                reportUncaughtError(std::current_exception());
+            }
+        });
     } catch (...) {
         reportUncaughtError(std::current_exception());
     }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/error_report/error_reporter.h"
+#include "core/error_report/unsent_error_reporter.h"
 #include "core/log/log_record.h"
 
 #include <QCoro/QCoroTask>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,14 +26,13 @@ struct ErrorReportingOptions
     double tracesSampleRate = 0.1;
     bool attachScreenshot = false;
     bool sendDefaultPersonalData = false;
+    /// Where reports wait until the endpoint took them; empty without a support directory.
+    std::string backlogDirectory;
 };
 
-/// The error reporter for a build without a reporting DSN: it keeps the trail and drops events.
-class UnsentErrorReporter : public ErrorReporter
-{
-protected:
-    void deliver(const ErrorEvent &) override {}
-};
+/// Makes the reporter that runs once reporting starts, from the options.
+using ErrorReporterFactory =
+    std::function<std::shared_ptr<ErrorReporter>(const ErrorReportingOptions &)>;
 
 /// The one place where start-up reports errors: every error that escapes start-up or later
 /// asynchronous work, the log records of the error-report bridge and the boot recovery log. Until
@@ -39,14 +40,18 @@ protected:
 class BootstrapErrorCapture
 {
 public:
-    explicit BootstrapErrorCapture(std::shared_ptr<ErrorReporter> reporter);
+    /// `reporter` records until reporting starts; `factory`, when given, makes the one that
+    /// takes over then.
+    explicit BootstrapErrorCapture(std::shared_ptr<ErrorReporter> reporter,
+                                   ErrorReporterFactory factory = {});
 
     /// Reports one escaped error: to the log hub, and once reporting runs either as a warning
     /// breadcrumb (a cancelled connection attempt) or as an exception event.
     void captureError(const std::exception_ptr &error,
                       std::optional<std::string> stackTrace = std::nullopt);
 
-    /// Starts reporting with these options; from now on the reporter records.
+    /// Starts reporting with these options; from now on the reporter records, its hooks redact
+    /// every breadcrumb and event.
     void start(ErrorReportingOptions options);
     bool started() const { return m_options.has_value(); }
     const std::optional<ErrorReportingOptions> &options() const { return m_options; }
@@ -60,9 +65,9 @@ public:
     /// The persistent log writer's failure callback.
     void logWriterFailed(const std::string &text);
 
-    /// Sends each line of the boot recovery log as a breadcrumb with one summary message, then
-    /// clears the log. Never fails: an error goes to the uncaught-error handler and leaves the
-    /// log as it was for the next start.
+    /// Sends each line of the boot recovery log as a breadcrumb with one summary message, and
+    /// clears the log once the summary has been delivered. Never fails: an error goes to the
+    /// uncaught-error handler and leaves the log as it was for the next start.
     void uploadAndClearRecoveryLog(const std::optional<RescueBundle> &bundle);
 
     /// Critical and error records are captured as events; the others are breadcrumbs only.
@@ -71,6 +76,7 @@ public:
 
 private:
     std::shared_ptr<ErrorReporter> m_reporter;
+    ErrorReporterFactory m_factory;
     std::optional<ErrorReportingOptions> m_options;
 };
 

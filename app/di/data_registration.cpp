@@ -11,6 +11,7 @@
 #include "app/di/register_unless_present.h"
 #include "app/di/shared_ownership.h"
 #include "app/di/sharing_registration.h"
+#include "app/di/startup_work.h"
 #include "app/di/sync_registration.h"
 #include "core/config/app_config.h"
 #include "core/config/app_globals.h"
@@ -183,7 +184,8 @@ QCoro::Task<Result<void>> initZavroData(ServiceLocator &locator, InitEnvironment
     registerSharingServices(locator);
     registerInbox(locator);
     registerDownloadServices(locator);
-    co_await deleteStaleDownloadFiles(locator);
+    // Runs on beside the rest of start-up: the splash waits only for what the App needs.
+    startupWork(locator).start(deleteStaleDownloadFiles(locator));
     co_return Result<void>{};
 }
 

@@ -163,20 +163,21 @@ QCoro::Task<> initSharing(ServiceLocator &locator)
                     ShortUrlBuilder(config->shortLinkBaseUrl), locator.get<LinkServiceRepo>(),
                     locator.get<ShareLinkEnqueuer>());
             });
-    if (locator.isRegistered<SessionShareOutbox>())
-        registerUnlessPresent<CreateSessionShareUseCase, CreateSessionShareUseCase>(
-            locator, [&locator] {
-                return std::make_shared<CreateSessionShareUseCase>(
-                    SessionShareTokenGenerator(), ShareCodeGenerator(),
-                    locator.get<SessionShareOutbox>());
-            });
-    if (locator.isRegistered<ShareSigningKeyStore>())
-        registerUnlessPresent<BuildOpponentShareUseCase, BuildOpponentShareUseCase>(
-            locator, [&locator, config] {
-                return std::make_shared<BuildOpponentShareUseCase>(
-                    locator.get<ShareSigningKeyStore>(), LongUrlBuilder(config->landingBaseUrl),
-                    OpponentShareTokenBuilder(config->opponentTokenPurpose));
-            });
+    // Factories: each share is made by its own use case, with nothing left from the one before.
+    if (locator.isRegistered<SessionShareOutbox>() &&
+        !locator.isRegistered<CreateSessionShareUseCase>())
+        locator.registerFactory<CreateSessionShareUseCase>([&locator] {
+            return std::make_shared<CreateSessionShareUseCase>(SessionShareTokenGenerator(),
+                                                               ShareCodeGenerator(),
+                                                               locator.get<SessionShareOutbox>());
+        });
+    if (locator.isRegistered<ShareSigningKeyStore>() &&
+        !locator.isRegistered<BuildOpponentShareUseCase>())
+        locator.registerFactory<BuildOpponentShareUseCase>([&locator, config] {
+            return std::make_shared<BuildOpponentShareUseCase>(
+                locator.get<ShareSigningKeyStore>(), LongUrlBuilder(config->landingBaseUrl),
+                OpponentShareTokenBuilder(config->opponentTokenPurpose));
+        });
     if (locator.isRegistered<GuestLiveRefRepository>()) {
         registerUnlessPresent<GuestLiveRefService, GuestLiveRefService>(locator, [&locator] {
             return std::make_shared<GuestLiveRefService>(

@@ -51,6 +51,11 @@ public:
                           ReportLevel level = ReportLevel::Error);
     void captureMessage(std::string message, ReportLevel level = ReportLevel::Info);
 
+    /// Calls `done` once the last event captured so far has reached the service (true) or never
+    /// will (false); at once when nothing was captured yet. A reporter that hands events over
+    /// as it gets them has delivered them already.
+    virtual void whenDelivered(std::function<void(bool delivered)> done) { done(true); }
+
 protected:
     /// Hands a finished, redacted event to the service.
     virtual void deliver(const ErrorEvent &event) = 0;

@@ -1,16 +1,47 @@
 #include "app/shared/theme/app_color_scheme.h"
 
+#include "app/shared/theme/app_theme_extension.h"
+#include "app/shared/theme/tonal_palette.h"
+
 namespace zavro {
+
+AppColorScheme AppColorScheme::fromSeeds(std::uint32_t primarySeed, std::uint32_t secondarySeed,
+                                         std::uint32_t tertiarySeed, bool dark)
+{
+    const auto primary = TonalPalette::of(primarySeed);
+    const auto secondary = TonalPalette::of(secondarySeed);
+    const auto tertiary = TonalPalette::of(tertiarySeed);
+    // Greys with a trace of the primary hue: the surfaces belong to the same family.
+    const auto neutral = TonalPalette::ofHue(primarySeed, 4);
+    const auto neutralVariant = TonalPalette::ofHue(primarySeed, 8);
+    AppColorScheme scheme;
+    if (!dark) {
+        scheme.primary = primary.tone(45);
+        scheme.secondary = secondary.tone(30);
+        scheme.tertiary = tertiary.tone(50);
+        scheme.background = neutral.tone(96);
+        scheme.surface = neutral.tone(99);
+        scheme.surfaceVariant = neutralVariant.tone(93);
+        scheme.outline = neutralVariant.tone(84);
+        scheme.onSurface = neutral.tone(12);
+        scheme.onSurfaceVariant = neutralVariant.tone(42);
+    } else {
+        scheme.primary = primary.tone(65);
+        scheme.secondary = secondary.tone(70);
+        scheme.tertiary = tertiary.tone(70);
+        scheme.background = neutral.tone(6);
+        scheme.surface = neutral.tone(11);
+        scheme.surfaceVariant = neutralVariant.tone(13);
+        scheme.outline = neutralVariant.tone(21);
+        scheme.onSurface = neutral.tone(95);
+        scheme.onSurfaceVariant = neutralVariant.tone(66);
+    }
+    return scheme;
+}
 
 AppColorScheme AppColorScheme::light()
 {
-    AppColorScheme scheme;
-    scheme.background = 0xFFF4F5F7;
-    scheme.surface = 0xFFFFFFFF;
-    scheme.surfaceVariant = 0xFFECEEF1;
-    scheme.outline = 0xFFD0D4DA;
-    scheme.onSurface = 0xFF1B1F24;
-    scheme.onSurfaceVariant = 0xFF5F6368;
+    auto scheme = fromSeeds(themePrimarySeed, themeSecondarySeed, themeTertiarySeed, false);
     scheme.error = 0xFFB3261E;
     scheme.onError = 0xFFFFFFFF;
     scheme.errorContainer = 0xFFF9DEDC;
@@ -27,13 +58,7 @@ AppColorScheme AppColorScheme::light()
 
 AppColorScheme AppColorScheme::dark()
 {
-    AppColorScheme scheme;
-    scheme.background = 0xFF121417;
-    scheme.surface = 0xFF1C1F24;
-    scheme.surfaceVariant = 0xFF1F2328;
-    scheme.outline = 0xFF2E333A;
-    scheme.onSurface = 0xFFF2F2F2;
-    scheme.onSurfaceVariant = 0xFF9AA0A6;
+    auto scheme = fromSeeds(themePrimarySeed, themeSecondarySeed, themeTertiarySeed, true);
     scheme.error = 0xFFB3261E;
     scheme.onError = 0xFFFFFFFF;
     scheme.errorContainer = 0xFF4A1C1C;

@@ -4,10 +4,16 @@
 
 namespace zavro {
 
-/// The theme's surface, text and status colours for screens that draw their own controls, as
-/// 0xAARRGGBB. Views read them from the current theme, never as literals.
+/// The theme's accent, surface, text and status colours for screens that draw their own
+/// controls, as 0xAARRGGBB. The accents, surfaces and texts are derived from the three seeds for
+/// each brightness (the surfaces tinted with the primary hue); the status colours are fixed.
+/// Views read them from the current theme, never as literals.
 struct AppColorScheme
 {
+    /// The accents: the seeds' hues at the tone that stands out on this theme's surfaces.
+    std::uint32_t primary = 0;
+    std::uint32_t secondary = 0;
+    std::uint32_t tertiary = 0;
     /// The window behind everything.
     std::uint32_t background = 0;
     /// Cards and dialogs.
@@ -39,6 +45,9 @@ struct AppColorScheme
 
     static AppColorScheme light();
     static AppColorScheme dark();
+    /// The scheme of one brightness generated from the three seeds.
+    static AppColorScheme fromSeeds(std::uint32_t primarySeed, std::uint32_t secondarySeed,
+                                    std::uint32_t tertiarySeed, bool dark);
 
     bool operator==(const AppColorScheme &) const = default;
 };

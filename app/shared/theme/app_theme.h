@@ -17,9 +17,9 @@ class AppTheme : public QObject
     QML_ELEMENT
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY stateChanged)
     Q_PROPERTY(int changeDuration READ changeDuration CONSTANT)
-    Q_PROPERTY(QColor primary READ primary CONSTANT)
-    Q_PROPERTY(QColor secondary READ secondary CONSTANT)
-    Q_PROPERTY(QColor tertiary READ tertiary CONSTANT)
+    Q_PROPERTY(QColor primary READ primary NOTIFY stateChanged)
+    Q_PROPERTY(QColor secondary READ secondary NOTIFY stateChanged)
+    Q_PROPERTY(QColor tertiary READ tertiary NOTIFY stateChanged)
     Q_PROPERTY(QColor idleIndicator READ idleIndicator NOTIFY stateChanged)
     Q_PROPERTY(QColor recordingIndicator READ recordingIndicator NOTIFY stateChanged)
     Q_PROPERTY(QColor liveBanner READ liveBanner NOTIFY stateChanged)
@@ -69,9 +69,9 @@ public:
     const AppThemeExtension &appColors() const { return m_colors; }
     int changeDuration() const { return themeChangeDurationMs; }
 
-    QColor primary() const { return QColor::fromRgba(themePrimarySeed); }
-    QColor secondary() const { return QColor::fromRgba(themeSecondarySeed); }
-    QColor tertiary() const { return QColor::fromRgba(themeTertiarySeed); }
+    QColor primary() const { return QColor::fromRgba(m_scheme.primary); }
+    QColor secondary() const { return QColor::fromRgba(m_scheme.secondary); }
+    QColor tertiary() const { return QColor::fromRgba(m_scheme.tertiary); }
     QColor idleIndicator() const { return QColor::fromRgba(m_colors.idleIndicator); }
     QColor recordingIndicator() const { return QColor::fromRgba(m_colors.recordingIndicator); }
     QColor liveBanner() const { return QColor::fromRgba(m_colors.liveBanner); }

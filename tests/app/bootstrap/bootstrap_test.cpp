@@ -21,6 +21,7 @@
 #include "data/services/zavro_db/zavro_db.h"
 #include "tests/fakes/fake_box_discovery.h"
 #include "tests/fakes/fake_box_sync.h"
+#include "tests/fakes/fake_error_report_server.h"
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/support/run_task.h"
 
@@ -31,14 +32,17 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
 
 using namespace zavro;
 using namespace zavro::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -469,5 +473,111 @@ TEST_F(BootstrapTest, TheMainEntryRunsStartUpAndFailsOnlyWhenStartUpFailed)
         if (running.ok()) {
             EXPECT_TRUE(*running); // the start-up stays alive with what it started
         }
+    }
+}
+
+namespace {
+
+/// Start-up with the program's own reporter factory, reporting to a fake endpoint.
+class BootstrapReportingTest : public BootstrapTest
+{
+protected:
+    BootstrapEnd startReporting(std::string dsn)
+    {
+        m_bootstrap.reset();
+        m_locator.reset();
+        auto s = seams();
+        s.reporter = std::make_shared<UnsentErrorReporter>();
+        s.reporterFor = BootstrapSeams::production().reporterFor;
+        s.reporting.dsn = std::move(dsn);
+        m_bootstrap = std::make_unique<Bootstrap>(m_locator, std::move(s));
+        return runTask(m_bootstrap->run()).end;
+    }
+
+    std::filesystem::path backlog() const
+    {
+        return std::filesystem::path(support()) / "error_report_backlog";
+    }
+    std::size_t keptReports() const
+    {
+        std::error_code error;
+        std::size_t n = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(backlog(), error))
+            n += entry.is_regular_file() ? 1 : 0;
+        return n;
+    }
+
+    FakeErrorReportServer m_endpoint;
+};
+
+} // namespace
+
+TEST_F(BootstrapReportingTest,
+       ReportsWaitOnDiskUntilTheEndpointTakesThemAndOnlyThenTheRecoveryLogClears)
+{
+    auto log = BootRecoveryLog::inDirectory(support(), {});
+    log.append("nuke bytes=1 ok=true");
+    // The endpoint is down for this whole run: the summary waits in the backlog, the log stays.
+    m_endpoint.answerWith({503});
+    ASSERT_EQ(startReporting(m_endpoint.dsn()), BootstrapEnd::Running);
+    ASSERT_TRUE(runUntil([&] { return m_endpoint.posts() >= 1; }, 5s));
+    QTest::qWait(50);
+    EXPECT_TRUE(m_endpoint.reports().empty());
+    EXPECT_EQ(keptReports(), 1u);
+    EXPECT_TRUE(log.hasEntries());
+
+    // The next start finds it up: the earlier summary and this start's leave, the log clears.
+    m_endpoint.answerWith({200});
+    ASSERT_EQ(startReporting(m_endpoint.dsn()), BootstrapEnd::Running);
+    ASSERT_TRUE(runUntil([&] { return m_endpoint.reports().size() >= 2; }, 5s));
+    EXPECT_TRUE(runUntil([&] { return !log.hasEntries(); }, 5s));
+    EXPECT_TRUE(runUntil([&] { return keptReports() == 0; }, 5s));
+    for (const auto &report : m_endpoint.reports()) {
+        EXPECT_EQ(report.value("message", ""), "Boot recovery occurred (1 entry)");
+        EXPECT_EQ(report.value("level", ""), "warning");
+        ASSERT_TRUE(report.contains("breadcrumbs"));
+        const auto &crumbs = report["breadcrumbs"];
+        EXPECT_TRUE(std::any_of(crumbs.begin(), crumbs.end(), [](const nlohmann::json &c) {
+            return c.value("category", "") == "boot.rescue" &&
+                   c.value("message", "").find("nuke bytes=1") != std::string::npos;
+        }));
+    }
+}
+
+TEST_F(BootstrapReportingTest, AnErrorLoggedOnceRunningReachesTheEndpointRedactedWithItsTrail)
+{
+    ASSERT_EQ(startReporting(m_endpoint.dsn()), BootstrapEnd::Running);
+    const ZavroLogger log("UploadProbe");
+    log.warning("retrying with Authorization: Bearer eyJhbGciOiJIUzI1NiJ9.e30.c2lnbmF0dXJl");
+    log.error("upload failed password=hunter2 for https://cdn.example/v.m3u8?token=abcdef123456");
+    ASSERT_TRUE(runUntil([&] { return !m_endpoint.reports().empty(); }, 5s));
+    const auto report = m_endpoint.reports().back();
+    const auto text = report.dump();
+    EXPECT_EQ(report.value("level", ""), "error");
+    EXPECT_NE(report.value("message", "").find("upload failed"), std::string::npos);
+    for (const char *secret : {"hunter2", "abcdef123456", "c2lnbmF0dXJl"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+    const auto &crumbs = report["breadcrumbs"];
+    EXPECT_TRUE(std::any_of(crumbs.begin(), crumbs.end(), [](const nlohmann::json &c) {
+        return c.value("category", "") == "UploadProbe" && c.value("level", "") == "warning";
+    }));
+    EXPECT_TRUE(runUntil([&] { return keptReports() == 0; }, 5s));
+}
+
+TEST_F(BootstrapReportingTest, WithoutAUsableDsnNothingIsSentAndNothingKept)
+{
+    for (const char *dsn : {"", "http://public1234@cdn.example/42", "https://cdn.example/42"}) {
+        SCOPED_TRACE(dsn);
+        // Left by a run that had reporting.
+        std::filesystem::create_directories(backlog());
+        std::ofstream(backlog() / "00000000000000000001-000001.report.json") << "{}";
+        auto recovery = BootRecoveryLog::inDirectory(support(), {});
+        recovery.append("nuke bytes=1 ok=true");
+        ASSERT_EQ(startReporting(dsn), BootstrapEnd::Running);
+        ZavroLogger("Probe").error("a failure nobody hears");
+        QTest::qWait(100);
+        EXPECT_EQ(m_endpoint.peer().totalRequests(), 0);
+        EXPECT_FALSE(std::filesystem::exists(backlog()));
+        EXPECT_TRUE(recovery.hasEntries()) << "nothing delivered, nothing cleared";
     }
 }

@@ -17,7 +17,11 @@
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/features/permissions/permission_service.h"
+#include "domain/features/sharing/build_opponent_share_use_case.h"
+#include "domain/features/sharing/create_session_share_use_case.h"
 #include "domain/features/sharing/resolve_org_for_session_use_case.h"
+#include "domain/features/sharing/share_scene_payload.h"
+#include "domain/features/sync/sync_use_cases.h"
 #include "tests/app/di/registered_app_test.h"
 #include "tests/support/run_task.h"
 
@@ -70,6 +74,16 @@ TEST_F(RegistrationTest, TheOrganisationOfASessionIsLookedUpAfreshAtEveryLookup)
     const auto first = locator.get<ResolveOrgForSessionUseCase>();
     EXPECT_NE(first, locator.get<ResolveOrgForSessionUseCase>());
     EXPECT_EQ(runTask(first->call("session_x")), std::nullopt);
+}
+
+TEST_F(RegistrationTest, EveryShareIsMadeByItsOwnUseCaseWhileTheOtherUseCasesAreShared)
+{
+    ServiceLocator locator;
+    initialise(locator);
+    EXPECT_NE(locator.get<CreateSessionShareUseCase>(), locator.get<CreateSessionShareUseCase>());
+    EXPECT_NE(locator.get<BuildOpponentShareUseCase>(), locator.get<BuildOpponentShareUseCase>());
+    EXPECT_NE(locator.get<CreateShareLinkUseCase>(), locator.get<CreateShareLinkUseCase>());
+    EXPECT_EQ(locator.get<SyncNowUseCase>(), locator.get<SyncNowUseCase>());
 }
 
 TEST_F(RegistrationTest, EveryAccessObjectIsOneInstanceOverTheOneDatabase)
