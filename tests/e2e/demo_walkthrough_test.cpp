@@ -33,6 +33,8 @@
 #include "domain/features/account/account_session_use_cases.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/collections/collection_use_cases.h"
+#include "domain/features/downloads/download_engine_use_cases.h"
+#include "domain/features/downloads/watch_download_progress_use_case.h"
 #include "domain/features/media/media_server.h"
 #include "domain/models/scene_container/scene_container_ref.h"
 #include "tests/fakes/fake_dns_sd.h"
@@ -606,4 +608,50 @@ TEST_F(DemoWalkthroughTest, TheTrainerPlaysACollectionAndPutsASceneIntoANewOne)
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->title(), "Konter");
     screenshot(QStringLiteral("13_new_collection_workspace"));
+}
+
+TEST_F(DemoWalkthroughTest, ASessionMarkedForDownloadIsFetchedFromTheObjectStorageItsGrantNames)
+{
+    // The grant's host is not the API's: the storage origin comes from the settings alone.
+    ASSERT_NE(m_config.objectStorageBaseUrl, m_config.apiBaseUrl);
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    const std::filesystem::path root = m_locator.get<SourceGlobals>()->mediaDownloadDir();
+    const auto segmentsHeld = [&] {
+        std::size_t segments = 0;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(root))
+            segments += entry.is_regular_file() && entry.path().extension() == ".ts";
+        return segments;
+    };
+    // The training session's copy lies there from the start.
+    const std::size_t before = segmentsHeld();
+    // The coach marks the derby for download, as the team page does, and the session is
+    // followed, as its page does once opened.
+    const auto mark = m_locator.get<MarkSessionForDownloadUseCase>();
+    const auto marked = runTask(mark->call({DownloadOrigin::Manual, DemoIds::twoCameraSession}));
+    ASSERT_TRUE(marked.ok()) << marked.failure().toString();
+    m_locator.get<ObserveSessionDownloadsUseCase>()->call(DemoIds::firstTeam,
+                                                          DemoIds::twoCameraSession);
+
+    std::optional<SessionDownloadProgress> last;
+    auto watching = m_locator.get<WatchDownloadProgressUseCase>()
+                        ->call(DemoIds::twoCameraSession)
+                        .listen([&](const Result<SessionDownloadProgress> &progress) {
+                            if (progress.ok())
+                                last = progress.value();
+                        });
+    const bool completed =
+        runUntil([&] { return last && last->status == DownloadStatus::Completed; }, 60s);
+    EXPECT_TRUE(completed) << "status " << (last ? static_cast<int>(last->status) : -1);
+
+    // Every segment of both cameras came from the object storage under the grant's URL.
+    const auto &storage = m_world.storage();
+    for (const char *video : {DemoIds::firstCameraVideo, DemoIds::secondCameraVideo}) {
+        SCOPED_TRACE(video);
+        const std::string base = std::string("/hls/") + video + "/";
+        EXPECT_GE(storage.requestCount(base + "playlist.m3u8"), 1);
+        for (const char *segment : {"segment_0.ts", "segment_1.ts", "segment_2.ts"})
+            EXPECT_GE(storage.requestCount(base + segment), 1) << segment;
+    }
+    // The copies of both cameras lie in the App's download folder.
+    EXPECT_GE(segmentsHeld(), before + 6);
 }
