@@ -4626,12 +4626,20 @@ Szenen-Sammlungen.</translation>
         <translation>Datenbank teilen</translation>
     </message>
     <message>
-        <source>Sharing could not be opened.</source>
-        <translation>Teilen konnte nicht geöffnet werden.</translation>
-    </message>
-    <message>
         <source>The diagnostic log could not be opened, so Zavro keeps no log during this run and there are no diagnostics to save. Restart Zavro to try again; if this stays, check the free space on the disk and that the log folder can be written.</source>
         <translation>Das Diagnoseprotokoll konnte nicht geöffnet werden. Zavro führt in dieser Sitzung daher kein Protokoll, und es gibt keine Diagnosedaten zum Speichern. Starte Zavro neu, um es noch einmal zu versuchen; bleibt es dabei, prüfe den freien Speicherplatz und ob der Protokollordner beschreibbar ist.</translation>
+    </message>
+    <message>
+        <source>The database copy could not be saved.</source>
+        <translation>Die Kopie der Datenbank konnte nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>Copy saved: %1</source>
+        <translation>Kopie gespeichert: %1</translation>
+    </message>
+    <message>
+        <source>Saves a copy without sign-in data to a folder of your choice.</source>
+        <translation>Speichert eine Kopie ohne Anmeldedaten in einem Ordner deiner Wahl.</translation>
     </message>
 </context>
 <context>

@@ -4626,12 +4626,20 @@ scene collections.</translation>
         <translation>Share Database</translation>
     </message>
     <message>
-        <source>Sharing could not be opened.</source>
-        <translation>Sharing could not be opened.</translation>
-    </message>
-    <message>
         <source>The diagnostic log could not be opened, so Zavro keeps no log during this run and there are no diagnostics to save. Restart Zavro to try again; if this stays, check the free space on the disk and that the log folder can be written.</source>
         <translation>The diagnostic log could not be opened, so Zavro keeps no log during this run and there are no diagnostics to save. Restart Zavro to try again; if this stays, check the free space on the disk and that the log folder can be written.</translation>
+    </message>
+    <message>
+        <source>The database copy could not be saved.</source>
+        <translation>The database copy could not be saved.</translation>
+    </message>
+    <message>
+        <source>Copy saved: %1</source>
+        <translation>Copy saved: %1</translation>
+    </message>
+    <message>
+        <source>Saves a copy without sign-in data to a folder of your choice.</source>
+        <translation>Saves a copy without sign-in data to a folder of your choice.</translation>
     </message>
 </context>
 <context>

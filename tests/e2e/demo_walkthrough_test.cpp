@@ -36,6 +36,7 @@
 #include "domain/features/downloads/download_engine_use_cases.h"
 #include "domain/features/downloads/watch_download_progress_use_case.h"
 #include "domain/features/media/media_server.h"
+#include "domain/features/settings/settings_repo.h"
 #include "domain/models/scene_container/scene_container_ref.h"
 #include "tests/fakes/fake_dns_sd.h"
 #include "tests/support/quick_items.h"
@@ -448,6 +449,46 @@ TEST_F(DemoWalkthroughTest, TheTrainerSignsInSyncsTheClubPlaysTagsAndWatchesOffl
     };
     EXPECT_TRUE(streamed(player->value().video->id)) << player->value().video->id;
     screenshot(QStringLiteral("03_workspace"));
+
+    // The share menu: the release switches stand between the link's code and its actions.
+    tapWhenShown(*m_window, QStringLiteral("scene_container.menu.share_button"), 5s);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return shows(QStringLiteral("sharing.session_share.system_share_button")) &&
+                   shows(QStringLiteral("collection.release_toggle"));
+        },
+        10s));
+    QTest::qWait(300);
+    {
+        const auto top = [&](const char *key) {
+            auto *found = findItem(*m_window, QString::fromLatin1(key));
+            return found ? found->mapToScene(QPointF(0, 0)).y() : -1.0;
+        };
+        auto *content =
+            findItem(*m_window, QStringLiteral("scene_container.share.session_content"));
+        auto *toggle = findItem(*m_window, QStringLiteral("collection.release_toggle"));
+        ASSERT_TRUE(content && toggle);
+        EXPECT_TRUE(content->isAncestorOf(toggle));
+        EXPECT_GT(top("collection.release_toggle"),
+                  top("sharing.session_share.mode_without_app_segment"));
+        EXPECT_LT(top("collection.release_toggle"),
+                  top("sharing.session_share.system_share_button"));
+    }
+    screenshot(QStringLiteral("03a_workspace_share_menu"));
+    {
+        // The same menu in English, then back to German for the rest of the walk.
+        auto settings = m_locator.get<SettingsRepo>();
+        const auto german = settings->current();
+        auto english = german;
+        english.language = AppLanguage::En;
+        ASSERT_TRUE(runTask(settings->updateSettings(english)).ok());
+        ASSERT_TRUE(runUntil([&] { return m_app->language() == QStringLiteral("en"); }, 5s));
+        screenshot(QStringLiteral("03b_workspace_share_menu_en"));
+        ASSERT_TRUE(runTask(settings->updateSettings(german)).ok());
+        ASSERT_TRUE(runUntil([&] { return m_app->language() == QStringLiteral("de"); }, 5s));
+    }
+    tapWhenShown(*m_window, QStringLiteral("scene_container.menu.share_button"), 5s);
+    QTest::qWait(300);
 
     // The other camera.
     const auto firstVideo = player->value().video->id;

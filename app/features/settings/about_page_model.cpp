@@ -9,6 +9,7 @@
 #include "core/config/set_once.h"
 #include "core/config/source_revision.h"
 #include "core/locator/service_locator.h"
+#include "core/log/zavro_logger.h"
 #include "core/stream/stream_combinators.h"
 #include "data/services/zavro_db/database_share_copy.h"
 #include "domain/features/app_update/desktop_update_launcher.h"
@@ -16,7 +17,7 @@
 #include "domain/features/permissions/permission_service.h"
 
 #include <QPointer>
-#include <QTemporaryDir>
+#include <QStandardPaths>
 
 namespace zavro {
 
@@ -43,21 +44,26 @@ std::optional<std::string> versionOf(const ZavroBoxBlocState &state)
     return version.substr(first, last - first + 1);
 }
 
-/// Makes the safe copy and offers it to the platform's share sheet. This desktop build has no
-/// share sheet: the copy is made (so the path is exercised) and removed again, and the answer
-/// says sharing could not be opened. The live file never leaves.
-QCoro::Task<std::optional<std::string>> shareDatabaseCopy(std::filesystem::path appDir)
+const ZavroLogger &logger()
 {
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        co_return std::string("no temporary folder");
-    const std::filesystem::path copy =
-        std::filesystem::path(folder.path().toStdString()) / "zavro_db.sqlite";
-    auto writing = writeDatabaseShareCopy(appDir / "zavro_db.sqlite", copy);
-    const Result<void> written = co_await std::move(writing);
-    if (!written)
-        co_return written.failure().toString();
-    co_return std::string("no share sheet on this platform");
+    static const ZavroLogger log("AboutPage");
+    return log;
+}
+
+/// Asks where to save the safe copy of the database and writes it there. The live file never
+/// leaves; the copy lacks every stored credential.
+QCoro::Task<Result<std::optional<std::string>>> saveDatabaseCopy(std::filesystem::path appDir,
+                                                                 SaveFileChooser choose)
+{
+    auto choosing = choose("zavro_db.sqlite");
+    const std::optional<std::string> chosen = co_await std::move(choosing);
+    if (!chosen)
+        co_return std::optional<std::string>();
+    auto saving = saveDatabaseShareCopy(appDir / "zavro_db.sqlite", std::filesystem::path(*chosen));
+    const Result<void> saved = co_await std::move(saving);
+    if (!saved)
+        co_return saved.failure();
+    co_return std::optional<std::string>(*chosen);
 }
 
 bool allowsDebugLogs(const PermissionContext &context)
@@ -95,7 +101,15 @@ AboutPageServices AboutPageServices::from(App &app)
     if (auto globals = optionalService<AppGlobals>(locator)) {
         try {
             const auto appDir = globals->appDir();
-            services.shareDatabase = [appDir] { return shareDatabaseCopy(appDir); };
+            SaveFileChooser choose;
+            if (auto target = optionalService<DatabaseCopyTarget>(locator))
+                choose = target->choose;
+            if (!choose)
+                choose = platformSaveFileChooser(
+                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                        .toStdString(),
+                    "SQLite (*.sqlite)", "sqlite");
+            services.saveDatabase = [appDir, choose] { return saveDatabaseCopy(appDir, choose); };
         } catch (const GlobalsError &) {
             // No data folder yet: nothing to share.
         }
@@ -146,26 +160,30 @@ void AboutPageModel::openUpdateFlow()
 
 void AboutPageModel::shareDatabase()
 {
-    // Only for those who may see the developer entries.
-    if (m_developer)
+    // Only for those who may see the developer entries, and one copy at a time.
+    if (m_developer && !m_databaseSaving && m_services.saveDatabase)
         m_tasks->start(runShare());
 }
 
 QCoro::Task<> AboutPageModel::runShare()
 {
     QPointer self(this);
-    std::optional<std::string> failure = std::string("unavailable");
-    if (m_services.shareDatabase) {
-        auto task = m_services.shareDatabase();
-        failure = co_await std::move(task);
-    }
+    m_databaseSaving = true;
+    Q_EMIT changed();
+    auto task = m_services.saveDatabase();
+    const Result<std::optional<std::string>> saved = co_await std::move(task);
     if (!self)
         co_return;
-    const QString text = failure ? QString::fromStdString(*failure) : QString();
-    if (text != m_shareFailure) {
-        m_shareFailure = text;
-        Q_EMIT changed();
+    m_databaseSaving = false;
+    if (!saved) {
+        logger().warning("could not save the database copy: " + saved.failure().toString());
+        m_databaseSaveFailed = true;
+        m_databaseSavedTo.clear();
+    } else if (saved.value()) {
+        m_databaseSaveFailed = false;
+        m_databaseSavedTo = QString::fromStdString(*saved.value());
     }
+    Q_EMIT changed();
 }
 
 } // namespace zavro

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shared/services/save_file_dialog.h"
+#include "core/result/result.h"
 #include "core/stream/stream.h"
 
 #include <QObject>
@@ -38,12 +40,20 @@ struct AboutPageServices
     std::optional<std::string> logUnavailable;
     /// Starts the App's update flow; its result is the launcher's to log.
     std::function<void()> openUpdateFlow;
-    /// Hands a safe copy of the database to the platform's share sheet; the failure's text when
-    /// that cannot be done.
-    std::function<QCoro::Task<std::optional<std::string>>()> shareDatabase;
+    /// This desktop has no share sheet, so the database is shared as a safe copy saved where the
+    /// user chooses: the chosen path once the copy lies there, none when the user cancelled, or
+    /// the failure.
+    std::function<QCoro::Task<Result<std::optional<std::string>>>()> saveDatabase;
 
     /// The App's services and box state.
     static AboutPageServices from(App &app);
+};
+
+/// Where the database copy goes: the platform's save dialog unless the locator holds another
+/// chooser (a test's answer).
+struct DatabaseCopyTarget
+{
+    SaveFileChooser choose;
 };
 
 /// The about page's facts and actions beside the update check: the versions, the connected
@@ -64,8 +74,12 @@ class AboutPageModel : public QObject
     Q_PROPERTY(bool logUnavailable READ logUnavailable CONSTANT)
     /// Its reason, redacted; "" when the log runs.
     Q_PROPERTY(QString logUnavailableReason READ logUnavailableReason CONSTANT)
-    /// The failure of the last database share, "" while none.
-    Q_PROPERTY(QString shareFailure READ shareFailure NOTIFY changed)
+    /// Where the last database copy was saved, "" while none.
+    Q_PROPERTY(QString databaseSavedTo READ databaseSavedTo NOTIFY changed)
+    /// The last database copy could not be saved.
+    Q_PROPERTY(bool databaseSaveFailed READ databaseSaveFailed NOTIFY changed)
+    /// A database copy is being chosen or written.
+    Q_PROPERTY(bool databaseSaving READ databaseSaving NOTIFY changed)
 public:
     explicit AboutPageModel(AboutPageServices services, QObject *parent = nullptr);
     ~AboutPageModel() override;
@@ -80,7 +94,9 @@ public:
     {
         return QString::fromStdString(m_services.logUnavailable.value_or(""));
     }
-    QString shareFailure() const { return m_shareFailure; }
+    QString databaseSavedTo() const { return m_databaseSavedTo; }
+    bool databaseSaveFailed() const { return m_databaseSaveFailed; }
+    bool databaseSaving() const { return m_databaseSaving; }
 
     Q_INVOKABLE void openUpdateFlow();
     Q_INVOKABLE void shareDatabase();
@@ -94,7 +110,9 @@ private:
     AboutPageServices m_services;
     std::optional<std::string> m_recorderVersion;
     bool m_developer = false;
-    QString m_shareFailure;
+    QString m_databaseSavedTo;
+    bool m_databaseSaveFailed = false;
+    bool m_databaseSaving = false;
     Subscription m_recorderSubscription;
     Subscription m_permissionSubscription;
     std::unique_ptr<TaskSet> m_tasks;

@@ -21,7 +21,8 @@ const ZavroLogger &logger()
     return log;
 }
 
-QCoro::Task<std::optional<std::string>> chooseSaveFile(std::string folder, std::string suggested)
+QCoro::Task<std::optional<std::string>> chooseSaveFile(std::string folder, std::string nameFilter,
+                                                       std::string suffix, std::string suggested)
 {
     // A widget needs the widget application; the tests' and the mirror's plain GUI applications
     // have none, and creating one there aborts the process.
@@ -33,8 +34,8 @@ QCoro::Task<std::optional<std::string>> chooseSaveFile(std::string folder, std::
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("ZIP (*.zip)"));
-    dialog->setDefaultSuffix(QStringLiteral("zip"));
+    dialog->setNameFilter(QString::fromStdString(nameFilter));
+    dialog->setDefaultSuffix(QString::fromStdString(suffix));
     dialog->setDirectory(QString::fromStdString(folder));
     dialog->selectFile(QString::fromStdString(suggested));
     dialog->setWindowModality(Qt::ApplicationModal);
@@ -51,9 +52,12 @@ QCoro::Task<std::optional<std::string>> chooseSaveFile(std::string folder, std::
 
 } // namespace
 
-SaveFileChooser platformSaveFileChooser(std::string folder)
+SaveFileChooser platformSaveFileChooser(std::string folder, std::string nameFilter,
+                                        std::string suffix)
 {
-    return [folder](std::string suggested) { return chooseSaveFile(folder, std::move(suggested)); };
+    return [folder, nameFilter, suffix](std::string suggested) {
+        return chooseSaveFile(folder, nameFilter, suffix, std::move(suggested));
+    };
 }
 
 } // namespace zavro

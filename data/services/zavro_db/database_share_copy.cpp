@@ -10,6 +10,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -176,6 +177,48 @@ Result<void> writeDatabaseShareCopyNow(const fs::path &source, const fs::path &t
         fs::remove(fs::path(target.string() + "-journal"), error);
     }
     return result;
+}
+
+Result<void> saveDatabaseShareCopyNow(const fs::path &source, const fs::path &target)
+{
+    std::error_code error;
+    if (target.filename().empty())
+        return Failure::unknown("the copy's target names no file");
+    // Replacing the live file with its redacted copy would lose every secret in it.
+    if (fs::equivalent(source, target, error))
+        return Failure::unknown("the copy's target is the database itself");
+    // Beside the target, so the rename stays on one file system and cannot be half done.
+    std::random_device random;
+    fs::path part;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const auto candidate = target.parent_path() / ("." + target.filename().string() + ".part-" +
+                                                       std::to_string(random()));
+        if (!fs::exists(fs::symlink_status(candidate, error))) {
+            part = candidate;
+            break;
+        }
+    }
+    if (part.empty())
+        return Failure::unknown("no free temporary name beside the copy's target");
+    if (auto written = writeDatabaseShareCopyNow(source, part); !written)
+        return written;
+    fs::rename(part, target, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(part, ignored);
+        return Failure::unknown("the copy could not be moved into place: " + error.message());
+    }
+    return Result<void>{};
+}
+
+QCoro::Task<Result<void>> saveDatabaseShareCopy(fs::path source, fs::path target)
+{
+    QFuture<Result<void>> future =
+        QtConcurrent::run([source = std::move(source), target = std::move(target)] {
+            return saveDatabaseShareCopyNow(source, target);
+        });
+    Result<void> done = co_await future;
+    co_return done;
 }
 
 QCoro::Task<Result<void>> writeDatabaseShareCopy(fs::path source, fs::path target)

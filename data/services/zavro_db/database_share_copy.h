@@ -20,4 +20,14 @@ QCoro::Task<Result<void>> writeDatabaseShareCopy(std::filesystem::path source,
 Result<void> writeDatabaseShareCopyNow(const std::filesystem::path &source,
                                        const std::filesystem::path &target);
 
+/// The same copy saved where the user chose: it is written beside `target` under a temporary
+/// name and renamed onto `target` only once complete, so `target` holds either the whole copy
+/// or what it held before. Refuses `source` itself as the target. Runs on a worker thread.
+QCoro::Task<Result<void>> saveDatabaseShareCopy(std::filesystem::path source,
+                                                std::filesystem::path target);
+
+/// The same, on the calling thread.
+Result<void> saveDatabaseShareCopyNow(const std::filesystem::path &source,
+                                      const std::filesystem::path &target);
+
 } // namespace zavro

@@ -2,6 +2,7 @@
 
 #include "app/app/app_bloc.h"
 #include "app/app/splash_gate.h"
+#include "app/features/settings/about_page_model.h"
 #include "app/routing/app_router_controller.h"
 #include "app/shared/channels/method_channel.h"
 #include "app/shared/channels/window_channel.h"
@@ -10,6 +11,7 @@
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/notices_registration.h"
 #include "core/config/app_config.h"
+#include "core/config/app_globals.h"
 #include "core/locator/service_locator.h"
 #include "core/platform/in_memory_key_value_store.h"
 #include "data/services/zavro_db/db_failure.h"
@@ -33,12 +35,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <SQLiteCpp/Database.h>
+
 #include <QDir>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace zavro;
@@ -702,4 +707,107 @@ TEST_F(AppRootViewTest, EveryPageOfTheSettingsOpensFromTheHubAndGoesBackToIt)
     tapWhenShown(*m_window, "settings.hub.appearance_tile");
     tapWhenShown(*m_window, "settings.appearance.theme.light");
     EXPECT_TRUE(runUntil([&] { return !m_app->dark(); }));
+}
+
+TEST_F(AppRootViewTest, TheDeveloperDatabaseTileSavesACopyWhereTheDialogSays)
+{
+    // The data folder with a database of one row, and a dialog that answers with `chosen`.
+    QTemporaryDir data;
+    QTemporaryDir out;
+    ASSERT_TRUE(data.isValid() && out.isValid());
+    const std::filesystem::path appDir = data.path().toStdString();
+    {
+        SQLite::Database db((appDir / "zavro_db.sqlite").string(),
+                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)");
+        db.exec("INSERT INTO notes (text) VALUES ('Heimspiel')");
+    }
+    auto globals = std::make_shared<AppGlobals>();
+    globals->setAppDir(appDir);
+    m_locator.registerSingleton(globals);
+    std::optional<std::string> chosen;
+    std::vector<std::string> suggested;
+    m_locator.registerSingleton(std::make_shared<DatabaseCopyTarget>(
+        DatabaseCopyTarget{[&](std::string name) -> QCoro::Task<std::optional<std::string>> {
+            suggested.push_back(name);
+            std::optional<std::string> answer = chosen;
+            co_return answer;
+        }}));
+    PermissionContext developer;
+    developer.userId = "u1";
+    developer.debugEnabled = true;
+    m_locator.unregister<PermissionContextSource>();
+    m_locator.registerSingleton<PermissionContextSource>(
+        std::make_shared<FixedPermissionContextSource>(developer));
+    setLanguageAndTheme(AppLanguage::De, ThemeMode::Light);
+    becomeReady();
+
+    const char *tile = "settings.about.share_database_tile";
+    const char *subtitle = "settings.about.share_database_tile.subtitle";
+    const auto subtitleText = [&] {
+        auto *found = item(subtitle);
+        return found ? found->property("text").toString() : QString();
+    };
+    const auto showTile = [&] {
+        m_app->router()->go(QStringLiteral("/settings/about"));
+        ASSERT_TRUE(runUntil([&] { return shows(tile); }));
+        auto *list = item("settings.page.list");
+        ASSERT_TRUE(list);
+        list->setProperty(
+            "contentY", std::max(0.0, list->property("contentHeight").toDouble() - list->height()));
+        QTest::qWait(100);
+    };
+    showTile();
+    EXPECT_TRUE(subtitleText().startsWith("Speichert eine Kopie")) << subtitleText().toStdString();
+
+    // Cancelled: nothing written, nothing said.
+    click(tile);
+    ASSERT_TRUE(runUntil([&] { return suggested.size() == 1; }));
+    EXPECT_EQ(suggested.front(), "zavro_db.sqlite");
+    drawn();
+    EXPECT_TRUE(subtitleText().startsWith("Speichert eine Kopie"));
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+
+    // A folder that is not there: the failure is said, and nothing is left.
+    chosen = out.filePath("missing/zavro.sqlite").toStdString();
+    click(tile);
+    ASSERT_TRUE(runUntil([&] { return subtitleText().contains("nicht gespeichert"); }, 5s));
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+
+    // Over an older file: the whole copy replaces it, and no temporary file stays beside it.
+    chosen = out.filePath("zavro.sqlite").toStdString();
+    {
+        QFile old(QString::fromStdString(*chosen));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older copy");
+    }
+    click(tile);
+    ASSERT_TRUE(runUntil([&] { return subtitleText().startsWith("Kopie gespeichert: "); }, 5s));
+    EXPECT_EQ(subtitleText(), "Kopie gespeichert: " + QString::fromStdString(*chosen));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"zavro.sqlite"});
+    {
+        SQLite::Database copy(*chosen, SQLite::OPEN_READONLY);
+        EXPECT_EQ(copy.execAndGet("SELECT text FROM notes").getString(), "Heimspiel");
+    }
+    screenshot(QStringLiteral("settings_about_database_saved_de_light"));
+
+    // The live file itself is refused: it stays as it was.
+    chosen = (appDir / "zavro_db.sqlite").string();
+    click(tile);
+    ASSERT_TRUE(runUntil([&] { return subtitleText().contains("nicht gespeichert"); }, 5s));
+    {
+        SQLite::Database live(*chosen, SQLite::OPEN_READONLY);
+        EXPECT_EQ(live.execAndGet("SELECT count(*) FROM notes").getInt(), 1);
+    }
+    screenshot(QStringLiteral("settings_about_database_failed_de_light"));
+
+    setLanguageAndTheme(AppLanguage::En, ThemeMode::Dark);
+    chosen = out.filePath("zavro-en.sqlite").toStdString();
+    showTile();
+    click(tile);
+    ASSERT_TRUE(runUntil([&] { return subtitleText().startsWith("Copy saved: "); }, 5s));
+    screenshot(QStringLiteral("settings_about_database_saved_en_dark"));
+    chosen.reset();
+    // The about page's painted items go before the window does.
+    closeTestWindow(m_window);
 }

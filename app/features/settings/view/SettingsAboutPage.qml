@@ -184,7 +184,13 @@ SettingsScaffold {
             theme: root.theme
             codePoint: 0xF162C
             title: qsTr("Share Database")
-            subtitle: root.about.shareFailure.length > 0 ? qsTr("Sharing could not be opened.") : ""
+            // This desktop has no share sheet: the tile saves a copy where the user chooses.
+            subtitle: root.about.databaseSaveFailed
+                      ? qsTr("The database copy could not be saved.")
+                      : root.about.databaseSavedTo.length > 0
+                        ? qsTr("Copy saved: %1").arg(root.about.databaseSavedTo)
+                        : qsTr("Saves a copy without sign-in data to a folder of your choice.")
+            enabled: !root.about.databaseSaving
             onClicked: root.about.shareDatabase()
         }
     }

@@ -15,6 +15,8 @@ Column {
     property SessionShareContentModel model: null
     property bool showTitle: false
     default property alias releaseControls: releaseSlot.data
+    // Where a host moves controls it shows here only when this content shows.
+    readonly property Item releaseArea: releaseSlot
 
     readonly property SessionShareSheetCubit cubit: root.model ? root.model.cubit : null
     readonly property bool opponentSelected: root.cubit ? root.cubit.selected === "opponent" : true

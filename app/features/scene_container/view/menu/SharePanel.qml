@@ -32,6 +32,7 @@ MenuScaffold {
                 sessionPage: root.menu.sessionPage
             }
             SessionShareContent {
+                id: shareContent
                 objectName: "scene_container.share.session_content"
                 visible: root.menu.mayShare && shareHost.model !== null
                 width: parent.width
@@ -39,97 +40,105 @@ MenuScaffold {
                 theme: root.theme
                 model: shareHost.model
             }
-            MenuPanelSeparator {
-                visible: root.menu.mayShare && root.menu.mayRelease
+            // Without a share content (a collection, or no right to share) the switches stand
+            // here alone; with one they stand between its code and its share actions.
+            Column {
+                id: standalone
                 width: parent.width
-                theme: root.theme
             }
-            ItemDelegate {
-                objectName: "collection.release_toggle"
-                background: Rectangle {
-                    radius: 8
-                    color: parent.hovered ? root.theme.surfaceVariant : "transparent"
-                }
+            Column {
+                id: releaseSwitches
+                parent: shareContent.visible && root.menu.mayRelease ? shareContent.releaseArea : standalone
                 visible: root.menu.mayRelease
-                width: parent.width
-                onClicked: root.release.toggleRelease()
-                contentItem: Row {
-                    spacing: 10
-                    MdiIcon {
-                        visible: root.release.isCollection
-                        anchors.verticalCenter: parent.verticalCenter
-                        codePoint: root.release.released ? 0xF0849 : 0xF0B58
-                        size: 22
-                        color: root.theme.onSurfaceVariant
+                width: parent ? parent.width : 0
+                spacing: 8
+                ItemDelegate {
+                    objectName: "collection.release_toggle"
+                    background: Rectangle {
+                        radius: 8
+                        color: parent.hovered ? root.theme.surfaceVariant : "transparent"
                     }
-                    Column {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - releaseSwitch.width - (root.release.isCollection ? 32 : 0) - 10
-                        spacing: 2
-                        Label {
-                            width: parent.width
-                            wrapMode: Text.WordWrap
-                            text: root.release.isCollection ? qsTr("Release to the team")
-                                                            : qsTr("Release team video")
-                            font.pixelSize: 15
-                            color: root.theme.onSurface
-                        }
-                        Label {
+                    visible: root.menu.mayRelease
+                    width: parent.width
+                    onClicked: root.release.toggleRelease()
+                    contentItem: Row {
+                        spacing: 10
+                        MdiIcon {
                             visible: root.release.isCollection
-                            width: parent.width
-                            wrapMode: Text.WordWrap
-                            text: qsTr("Players can see the scenes in this collection. Anything you add later becomes visible immediately.")
-                            font.pixelSize: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            codePoint: root.release.released ? 0xF0849 : 0xF0B58
+                            size: 22
                             color: root.theme.onSurfaceVariant
                         }
-                    }
-                    AppSwitch {
-                        theme: root.theme
-                        id: releaseSwitch
-                        anchors.verticalCenter: parent.verticalCenter
-                        checked: root.release.released
-                        // The tap flips the value shown; the switch follows the written flag.
-                        onToggled: {
-                            checked = Qt.binding(() => root.release.released);
-                            root.release.toggleRelease();
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - releaseSwitch.width - (root.release.isCollection ? 32 : 0) - 10
+                            spacing: 2
+                            Label {
+                                width: parent.width
+                                wrapMode: Text.WordWrap
+                                text: root.release.isCollection ? qsTr("Release to the team")
+                                                                : qsTr("Release team video")
+                                font.pixelSize: 15
+                                color: root.theme.onSurface
+                            }
+                            Label {
+                                visible: root.release.isCollection
+                                width: parent.width
+                                wrapMode: Text.WordWrap
+                                text: qsTr("Players can see the scenes in this collection. Anything you add later becomes visible immediately.")
+                                font.pixelSize: 12
+                                color: root.theme.onSurfaceVariant
+                            }
+                        }
+                        AppSwitch {
+                            theme: root.theme
+                            id: releaseSwitch
+                            anchors.verticalCenter: parent.verticalCenter
+                            checked: root.release.released
+                            // The tap flips the value shown; the switch follows the written flag.
+                            onToggled: {
+                                checked = Qt.binding(() => root.release.released);
+                                root.release.toggleRelease();
+                            }
                         }
                     }
                 }
-            }
-            ItemDelegate {
-                objectName: "session.release.player_audio_toggle"
-                visible: root.menu.mayRelease && !root.release.isCollection && root.release.released
-                x: 24
-                width: parent.width - 24
-                onClicked: root.release.toggleAudio()
-                background: Rectangle {
-                    radius: 10
-                    color: Qt.rgba(root.theme.surfaceVariant.r, root.theme.surfaceVariant.g,
-                                   root.theme.surfaceVariant.b, 0.5)
-                }
-                contentItem: Row {
-                    spacing: 10
-                    MdiIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        codePoint: root.release.audio ? 0xF057E : 0xF0581
-                        size: 20
-                        color: root.theme.onSurfaceVariant
+                ItemDelegate {
+                    objectName: "session.release.player_audio_toggle"
+                    visible: root.menu.mayRelease && !root.release.isCollection && root.release.released
+                    x: 24
+                    width: parent.width - 24
+                    onClicked: root.release.toggleAudio()
+                    background: Rectangle {
+                        radius: 10
+                        color: Qt.rgba(root.theme.surfaceVariant.r, root.theme.surfaceVariant.g,
+                                       root.theme.surfaceVariant.b, 0.5)
                     }
-                    Label {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - audioSwitch.width - 40
-                        text: qsTr("With audio")
-                        font.weight: Font.DemiBold
-                        color: root.theme.onSurface
-                    }
-                    AppSwitch {
-                        theme: root.theme
-                        id: audioSwitch
-                        anchors.verticalCenter: parent.verticalCenter
-                        checked: root.release.audio
-                        onToggled: {
-                            checked = Qt.binding(() => root.release.audio);
-                            root.release.toggleAudio();
+                    contentItem: Row {
+                        spacing: 10
+                        MdiIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            codePoint: root.release.audio ? 0xF057E : 0xF0581
+                            size: 20
+                            color: root.theme.onSurfaceVariant
+                        }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - audioSwitch.width - 40
+                            text: qsTr("With audio")
+                            font.weight: Font.DemiBold
+                            color: root.theme.onSurface
+                        }
+                        AppSwitch {
+                            theme: root.theme
+                            id: audioSwitch
+                            anchors.verticalCenter: parent.verticalCenter
+                            checked: root.release.audio
+                            onToggled: {
+                                checked = Qt.binding(() => root.release.audio);
+                                root.release.toggleAudio();
+                            }
                         }
                     }
                 }
