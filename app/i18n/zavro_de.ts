@@ -1444,6 +1444,10 @@ Szenen-Sammlungen.</translation>
         <source>Video playback is not available on this device.</source>
         <translation>Die Videowiedergabe ist auf diesem Gerät nicht verfügbar.</translation>
     </message>
+    <message>
+        <source>Scene playback could not be prepared</source>
+        <translation>Die Szene konnte nicht zur Wiedergabe vorbereitet werden</translation>
+    </message>
 </context>
 <context>
     <name>ContainerMenuRail</name>

@@ -1444,6 +1444,10 @@ scene collections.</translation>
         <source>Video playback is not available on this device.</source>
         <translation>Video playback is not available on this device.</translation>
     </message>
+    <message>
+        <source>Scene playback could not be prepared</source>
+        <translation>Scene playback could not be prepared</translation>
+    </message>
 </context>
 <context>
     <name>ContainerMenuRail</name>

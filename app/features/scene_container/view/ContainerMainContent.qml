@@ -104,6 +104,24 @@ Item {
             }
         }
 
+        // A scene that could not be set up for playback says so over the stopped picture.
+        VignetteBackground {
+            anchors.fill: parent
+            visible: root.videoShown && root.page.scenePlaybackFailed
+            theme: root.theme
+
+            Label {
+                objectName: "container_main_content.scene_playback_failed"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 48, 460)
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                color: root.theme.onSurfaceVariant
+                font.pixelSize: 16
+                text: qsTr("Scene playback could not be prepared")
+            }
+        }
+
         NotReleasedVideoPanel {
             anchors.fill: parent
             visible: root.page.videoGate === "notReleased"

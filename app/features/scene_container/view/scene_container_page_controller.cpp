@@ -455,6 +455,10 @@ void SceneContainerPageController::onState()
             inputs.multipleSources = ready->capabilities.hasMultipleVideoSources;
             inputs.architecture = m_architecture;
             inputs.gateway = m_gateway;
+            inputs.changed = [this] {
+                if (!m_closed)
+                    Q_EMIT changed();
+            };
             m_area = std::make_unique<ScenePlayerArea>(std::move(inputs));
         }
         const auto *scene = ready->selectedScene();
@@ -1278,6 +1282,11 @@ void SceneContainerPageController::toggleHiddenScenes()
 {
     if (!m_closed)
         m_cubit->toggleHiddenScenes();
+}
+
+bool SceneContainerPageController::scenePlaybackFailed() const
+{
+    return !usesSessionPlayer() && m_area && m_area->preparationFailed();
 }
 
 bool SceneContainerPageController::canReplay() const

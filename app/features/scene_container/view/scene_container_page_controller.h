@@ -101,6 +101,7 @@ class SceneContainerPageController : public QObject, public CurrentPlayerSource
     Q_PROPERTY(QString controlKey READ controlKey NOTIFY changed)
     Q_PROPERTY(QVariantList scenes READ scenes NOTIFY changed)
     Q_PROPERTY(bool canReplay READ canReplay NOTIFY changed)
+    Q_PROPERTY(bool scenePlaybackFailed READ scenePlaybackFailed NOTIFY changed)
     Q_PROPERTY(bool hasHiddenTags READ hasHiddenTags NOTIFY changed)
     Q_PROPERTY(bool hiddenScenesShown READ hiddenScenesShown NOTIFY changed)
     Q_PROPERTY(bool audioEnabled READ audioEnabled NOTIFY changed)
@@ -187,6 +188,9 @@ public:
     QString controlKey() const;
     QVariantList scenes() const;
     bool canReplay() const;
+    /// Whether the selected scene of a container with several videos could not be set up for
+    /// playback.
+    bool scenePlaybackFailed() const;
     bool hasHiddenTags() const;
     bool hiddenScenesShown() const;
     bool audioEnabled() const { return m_audioEnabled; }

@@ -1,10 +1,17 @@
 #include "app/features/scene_container/view/scene_player_area.h"
 
+#include "app/features/session/session_v2_playback_driver.h"
+#include "data/services/media_server/media_server_playback_gateway_impl.h"
+#include "data/services/media_server/playback_handle_registry.h"
 #include "domain/features/media/media_server.h"
+#include "domain/features/media/media_server_playback_gateway.h"
+#include "domain/models/playback/video_track.h"
 #include "domain/models/session/video_timeline_mapping.h"
+#include "video_player/controller/zavro_video_player_controller_impl.h"
 #include "video_player/zavro_video_player_controller.h"
 
 #include <QCryptographicHash>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 
@@ -68,6 +75,12 @@ std::optional<QUrl> httpSceneUrl(std::string_view text)
 
 ScenePlayerArea::ScenePlayerArea(ScenePlayerAreaInputs inputs) : m_inputs(std::move(inputs))
 {
+    if (m_inputs.architecture.mode == PlaybackArchitectureMode::RegistryV2 && m_inputs.gateway) {
+        // The driver needs the App's own player and gateway; a stand-in for either fails each
+        // scene's preparation instead of taking the proxy road behind the user's back.
+        m_v2Controller = dynamic_cast<ZavroVideoPlayerControllerImpl *>(m_inputs.player);
+        m_v2Gateway = dynamic_cast<MediaServerPlaybackGatewayImpl *>(m_inputs.gateway);
+    }
     if (m_inputs.multipleSources && m_inputs.player) {
         m_positions = m_inputs.player->positionStream().listen(
             [this](const milliseconds &position) { onPosition(position); });
@@ -94,6 +107,7 @@ void ScenePlayerArea::showScene(const ContainerScene *scene)
     m_scene = scene ? std::optional<ContainerScene>(*scene) : std::nullopt;
     ++m_generation;
     disarmStop();
+    setPreparationFailed(false);
     if (!scene)
         return;
     if (!m_inputs.multipleSources) {
@@ -125,6 +139,10 @@ void ScenePlayerArea::dispose()
     ++m_generation;
     disarmStop();
     m_positions.cancel();
+    releaseHandle(m_handleId);
+    // Destroying the driver detaches it from the player, which the page disposes right after.
+    m_driver.reset();
+    m_v2Player.reset();
     m_tasks.close();
 }
 
@@ -156,6 +174,13 @@ QCoro::Task<> ScenePlayerArea::applyScene(ContainerScene scene, int generation)
     if (!*alive || !address || !isCurrent(generation))
         co_return;
     const auto window = sceneClipWindow(scene);
+    if (m_inputs.architecture.mode == PlaybackArchitectureMode::RegistryV2 && m_inputs.gateway) {
+        const bool ready = co_await applySceneV2(scene, *address, window.start, generation);
+        if (!*alive || !ready || !isCurrent(generation))
+            co_return;
+        armStop(window);
+        co_return;
+    }
     const auto url = httpSceneUrl(*address);
     if (!url || !m_inputs.mediaServer)
         co_return;
@@ -179,6 +204,110 @@ QCoro::Task<> ScenePlayerArea::applyScene(ContainerScene scene, int generation)
         co_return;
     }
     armStop(window);
+}
+
+QCoro::Task<bool> ScenePlayerArea::applySceneV2(ContainerScene scene, std::string address,
+                                                milliseconds start, int generation)
+{
+    const auto url = httpSceneUrl(address);
+    const auto trackId = sceneTrackId(scene.videoSource);
+    if (!url || !trackId)
+        co_return false;
+    if (!m_v2Controller || !m_v2Gateway || !m_inputs.mediaServer) {
+        failPreparation("no player, playback gateway or media server for registered tracks",
+                        generation);
+        co_return false;
+    }
+    VideoTrack track;
+    track.trackId = *trackId;
+    track.label = scene.title;
+    track.startTime = SessionInstant{};
+    track.dimensions = {double(sceneVideoSize.width), double(sceneVideoSize.height)};
+    track.lifecycle = TrackLifecycle::Finalized;
+    PlaybackSourceDescriptor source;
+    source.kind = SourceKind::Cloud;
+    source.manifestUri = url->toString(QUrl::FullyEncoded).toStdString();
+    // A session video's signed address expires; the server renews it through the cloud grants.
+    source.usesGrant = std::holds_alternative<InSessionVideoSource>(scene.videoSource);
+    track.sources = {source};
+
+    auto alive = m_alive;
+    auto *gateway = m_inputs.gateway;
+    std::optional<Result<PlaybackHandleRef>> registered;
+    try {
+        auto registering = gateway->registerTracks({track});
+        registered = co_await std::move(registering);
+    } catch (const std::exception &error) {
+        registered = Failure::unknown(error.what());
+    }
+    if (!*alive)
+        co_return false;
+    if (!registered->ok()) {
+        failPreparation("registering the track failed: " + registered->failure().toString(),
+                        generation);
+        co_return false;
+    }
+    std::optional<std::string> handleId = registered->value().handleId;
+    if (!isCurrent(generation)) {
+        releaseHandle(handleId);
+        co_return false;
+    }
+    auto previous = std::exchange(m_handleId, handleId);
+    std::string failed;
+    try {
+        if (!m_driver) {
+            m_v2Player = std::make_unique<ControllerPlaybackV2Player>(*m_v2Controller);
+            m_driver = std::make_unique<PlaybackV2Driver>(*m_v2Player, *m_v2Gateway);
+        }
+        VideoInfo video{track.trackId, sceneVideoSize};
+        video.vodUrl =
+            playbackManifestUri(mediaServerBaseUrl(m_inputs.mediaServer->port()), *handleId,
+                                track.trackId, PlaybackManifestPurpose::Archive);
+        video.startTime = std::chrono::system_clock::time_point(track.startTime);
+        auto loading = m_driver->load(true, std::move(video), std::nullopt,
+                                      duration_cast<microseconds>(start));
+        co_await std::move(loading);
+    } catch (const std::exception &error) {
+        failed = error.what();
+    }
+    if (!*alive)
+        co_return false;
+    // The scene before this one keeps its handle until the new one is open.
+    releaseHandle(previous);
+    if (!failed.empty()) {
+        failPreparation("opening the track failed: " + failed, generation);
+        co_return false;
+    }
+    co_return isCurrent(generation);
+}
+
+void ScenePlayerArea::failPreparation(const std::string &details, int generation)
+{
+    if (!isCurrent(generation))
+        return;
+    m_log.warning(std::string(scenePlaybackNotPreparedMessage) + ": " + details);
+    if (m_v2Controller) {
+        m_v2Controller->setSourceError(Failure::unknown(scenePlaybackNotPreparedMessage)
+                                           .withSupportData(nlohmann::ordered_json{
+                                               {"details", details + "\n" + "applySceneV2"}}));
+    }
+    setPreparationFailed(true);
+}
+
+void ScenePlayerArea::setPreparationFailed(bool failed)
+{
+    if (m_preparationFailed == failed)
+        return;
+    m_preparationFailed = failed;
+    if (m_inputs.changed)
+        m_inputs.changed();
+}
+
+void ScenePlayerArea::releaseHandle(std::optional<std::string> &handleId)
+{
+    if (!handleId || !m_inputs.gateway)
+        return;
+    m_tasks.start(m_inputs.gateway->close(*std::exchange(handleId, std::nullopt)));
 }
 
 QCoro::Task<> ScenePlayerArea::replayScene(ContainerScene scene, int generation)

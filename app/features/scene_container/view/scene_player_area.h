@@ -20,9 +20,13 @@
 
 namespace zavro {
 
+class ControllerPlaybackV2Player;
 class MediaServer;
 class MediaServerPlaybackGateway;
+class MediaServerPlaybackGatewayImpl;
+class PlaybackV2Driver;
 class ZavroVideoPlayerController;
+class ZavroVideoPlayerControllerImpl;
 
 /// The part of a scene's video the plain surface plays: 10 s before the scene (not before 0) to
 /// 10 s after it, or, for a scene without length, its exact start with no length.
@@ -47,8 +51,14 @@ std::optional<QUrl> httpSceneUrl(std::string_view text);
 /// The cloud address of a session video (`ServerRepo::getVideoPlaybackUrl`).
 using SceneUrlResolver = std::function<QCoro::Task<Result<std::string>>(std::string videoId)>;
 
+/// What the player shows, in the system's own words, when a scene could not be set up in the
+/// registry-backed playback.
+inline constexpr const char *scenePlaybackNotPreparedMessage =
+    "Scene playback could not be prepared";
+
 /// What the plain surface drives: the page's player, the media server that proxies outside
-/// playlists, and how a session video's address is found.
+/// playlists, and how a session video's address is found. With the registry architecture and a
+/// gateway, scenes play through registered tracks instead of the proxy.
 struct ScenePlayerAreaInputs
 {
     ZavroVideoPlayerController *player = nullptr;
@@ -58,6 +68,8 @@ struct ScenePlayerAreaInputs
     bool multipleSources = false;
     PlaybackArchitectureDecision architecture;
     MediaServerPlaybackGateway *gateway = nullptr;
+    /// Called when `preparationFailed` changes; optional.
+    std::function<void()> changed;
 };
 
 /// The plain player surface of a container that is not an editable session. With one video
@@ -81,6 +93,9 @@ public:
     /// Stops all pending work; nothing reaches the player afterwards.
     void dispose();
 
+    /// Whether the selected scene could not be set up in the registry-backed playback.
+    bool preparationFailed() const { return m_preparationFailed; }
+
     /// The window the stop is armed for; none when disarmed. For tests.
     std::optional<SceneClipWindow> armedWindow() const { return m_armed; }
 
@@ -88,6 +103,12 @@ private:
     QCoro::Task<> applyScene(ContainerScene scene, int generation);
     QCoro::Task<> replayScene(ContainerScene scene, int generation);
     QCoro::Task<std::optional<std::string>> resolveAddress(ContainerSceneVideoSource source);
+    /// True when the scene is ready in the registry-backed playback.
+    QCoro::Task<bool> applySceneV2(ContainerScene scene, std::string address,
+                                   std::chrono::milliseconds start, int generation);
+    void failPreparation(const std::string &details, int generation);
+    void setPreparationFailed(bool failed);
+    void releaseHandle(std::optional<std::string> &handleId);
     void armStop(const SceneClipWindow &window);
     void disarmStop();
     void onPosition(std::chrono::milliseconds position);
@@ -101,6 +122,14 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::optional<SceneClipWindow> m_armed;
     Subscription m_positions;
+    /// The registry-backed playback of this area: made on its first scene, kept for its life.
+    ZavroVideoPlayerControllerImpl *m_v2Controller = nullptr;
+    MediaServerPlaybackGatewayImpl *m_v2Gateway = nullptr;
+    std::unique_ptr<ControllerPlaybackV2Player> m_v2Player;
+    std::unique_ptr<PlaybackV2Driver> m_driver;
+    /// The handle of the scene the driver plays; the one before it goes once the next is open.
+    std::optional<std::string> m_handleId;
+    bool m_preparationFailed = false;
     TaskSet m_tasks;
     ZavroLogger m_log{"ScenePlayerArea"};
 };

@@ -23,6 +23,7 @@
 #include "app/shared/side_bars/side_bar_menu_controller.h"
 #include "data/services/budget/disk_scanner.h"
 #include "data/services/media_server/media_server_impl.h"
+#include "data/services/media_server/playback_handle_registry.h"
 #include "data/services/zavro_db/dao/download_origin_dao.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/crdt/document_repository.h"
@@ -49,10 +50,12 @@
 #include "tests/fakes/fake_entity_visibility_repository.h"
 #include "tests/fakes/fake_my_roster_slots_repository.h"
 #include "tests/fakes/fake_online_state_repository.h"
+#include "tests/fakes/fake_server_repo.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_artifacts.h"
 #include "tests/support/test_window.h"
+#include "tests/video_player/fixture_server.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
 #include "video_player/view/player_control_model.h"
 #include "video_player/view/player_view_keys.h"
@@ -1640,6 +1643,101 @@ TEST_F(WorkspaceContainersTest, EveryKindOfContainerOpensFromItsRouteWithItsHead
     page->selectScene(QStringLiteral("scene_aaaaaaaaaaaa"));
     ASSERT_NE(page->player(), nullptr);
     EXPECT_TRUE(runUntil([&] { return page->selectedSceneId() == "scene_aaaaaaaaaaaa"; }, 5s));
+    closeWindow();
+    m_host->setLocation(QString());
+}
+
+namespace {
+
+/// The App's registrations with a cloud whose playback addresses lead to the loopback HLS
+/// fixture.
+class WorkspaceCollectionPlaybackTest : public WorkspaceContainersTest
+{
+protected:
+    void SetUp() override
+    {
+        m_cloud->answerAtOnce = Result<std::string>(m_fixture.url("/vod/playlist.m3u8"));
+        m_locator.registerSingleton<ServerRepo>(m_cloud);
+        WorkspaceContainersTest::SetUp();
+    }
+
+    FixtureServer m_fixture;
+    std::shared_ptr<FakeServerRepo> m_cloud = std::make_shared<FakeServerRepo>();
+};
+
+} // namespace
+
+TEST_F(WorkspaceCollectionPlaybackTest,
+       WithTheSecondPlaybackArchitectureACollectionPlaysItsScenesThroughRegisteredTracks)
+{
+    turnOnPlaybackV2();
+    ASSERT_FALSE(HasFatalFailure());
+    DocumentBuilder collection("collection_best", "collection");
+    collection.entity(team)
+        .field("title", "Beste Szenen")
+        .field("type", "static")
+        .set("sceneIds", {"scene_aaaaaaaaaaaa", "scene_bbbbbbbbbbbb"});
+    ASSERT_TRUE(
+        runTask(m_locator.get<DocumentRepository>()->upsertDocument(collection.build())).ok());
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+    m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
+    m_host->setLocation(QString::fromStdString(SceneContainerRoute{
+        SceneContainerRef(CollectionContainerRef{team, "collection_best"}).toLocation()}
+                                                   .location()));
+    auto *page = m_host->page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(
+        runUntil([&] { return page->status() == "ready" && page->scenes().size() == 2; }, 10s));
+    EXPECT_EQ(page->architecture().mode, PlaybackArchitectureMode::RegistryV2);
+    ASSERT_TRUE(page->multipleSources());
+    auto *player = page->player();
+    ASSERT_NE(player, nullptr);
+
+    // The scene's video opens at the loopback endpoint of a registered track, not the proxy.
+    page->selectScene(QStringLiteral("scene_aaaaaaaaaaaa"));
+    const auto vodUrl = [&] {
+        const auto &video = player->value().video;
+        return video && video->vodUrl ? *video->vodUrl : std::string("none");
+    };
+    EXPECT_TRUE(runUntil(
+        [&] {
+            return player->value().status == ZavroVideoPlayerStatus::kSuccess &&
+                   vodUrl().find("/playback/v1/") != std::string::npos;
+        },
+        20s))
+        << zavroVideoPlayerStatusName(player->value().status) << " " << vodUrl();
+    ASSERT_TRUE(player->value().video);
+    EXPECT_EQ(player->value().video->id, "video-1");
+    EXPECT_FALSE(page->scenePlaybackFailed());
+    showPage("de");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(item("container_main_content.scene_playback_failed")->isVisible());
+    screenshot(QStringLiteral("workspace_collection_v2_de"));
+
+    // Once the playback account is gone the server takes no tracks: the next scene says it could
+    // not be prepared, in the player and on the page.
+    auto registry = m_locator.get<PlaybackHandleRegistry>();
+    const auto account = registry->activeAccount();
+    ASSERT_TRUE(account);
+    registry->revokeAccount(account->accountEpoch + 1);
+    // The fake hands its answer over once.
+    m_cloud->answerAtOnce = Result<std::string>(m_fixture.url("/vod/playlist.m3u8"));
+    page->selectScene(QStringLiteral("scene_bbbbbbbbbbbb"));
+    ASSERT_TRUE(runUntil([&] { return page->scenePlaybackFailed(); }, 10s))
+        << zavroVideoPlayerStatusName(player->value().status) << " " << vodUrl();
+    ASSERT_TRUE(player->value().failure);
+    EXPECT_EQ(player->value().failure->message(), "Scene playback could not be prepared");
+    for (const auto &[language, text] :
+         {std::pair{"de", "Die Szene konnte nicht zur Wiedergabe vorbereitet werden"},
+          std::pair{"en", "Scene playback could not be prepared"}}) {
+        showPage(language);
+        ASSERT_FALSE(HasFatalFailure());
+        auto *message = item("container_main_content.scene_playback_failed");
+        ASSERT_TRUE(message && message->isVisible()) << language;
+        EXPECT_EQ(message->property("text").toString(), QString::fromUtf8(text)) << language;
+        screenshot(QStringLiteral("workspace_collection_v2_failed_%1").arg(language));
+    }
     closeWindow();
     m_host->setLocation(QString());
 }
