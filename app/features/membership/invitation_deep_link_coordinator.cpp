@@ -275,6 +275,24 @@ HttpRequest invitationRequest(HttpMethod method, const std::string &invitationTo
     return request;
 }
 
+/// Sends one invitation call. None when the call threw (`logThrown` tells, while the
+/// coordinator lives) or the coordinator went while it ran.
+QCoro::Task<std::optional<HttpOutcome>>
+sendInvitationCall(std::shared_ptr<HttpClient> http, std::shared_ptr<bool> alive,
+                   HttpRequest request, std::function<void(const std::exception &)> logThrown)
+{
+    try {
+        auto outcome = co_await http->send(std::move(request));
+        if (!*alive)
+            co_return std::nullopt;
+        co_return std::optional<HttpOutcome>(std::move(outcome));
+    } catch (const std::exception &error) {
+        if (*alive)
+            logThrown(error);
+    }
+    co_return std::nullopt;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<InvitationPreview>>
@@ -284,18 +302,13 @@ InvitationDeepLinkCoordinator::preview(std::string accessToken, std::string invi
         co_return std::nullopt;
     HttpRequest request = invitationRequest(HttpMethod::Get, invitationToken, "", accessToken);
     request.headers.emplace_back("Accept", "application/json");
-    const auto alive = m_alive;
-    HttpOutcome outcome;
-    try {
-        auto http = m_http;
-        outcome = co_await http->send(std::move(request));
-    } catch (const std::exception &error) {
-        if (*alive)
+    auto sent = co_await sendInvitationCall(
+        m_http, m_alive, std::move(request), [this](const std::exception &error) {
             m_logger.warning(std::string("invitation preview failed: ") + typeid(error).name());
+        });
+    if (!sent)
         co_return std::nullopt;
-    }
-    if (!*alive)
-        co_return std::nullopt;
+    const HttpOutcome &outcome = *sent;
     if (const auto *error = std::get_if<HttpError>(&outcome)) {
         m_logger.info("invitation preview unavailable: " +
                       (error->response ? std::to_string(error->response->status)
@@ -325,18 +338,13 @@ QCoro::Task<InvitationAcceptance> InvitationDeepLinkCoordinator::accept(std::str
     }
     HttpRequest request =
         invitationRequest(HttpMethod::Post, invitationToken, "/accept", accessToken);
-    const auto alive = m_alive;
-    HttpOutcome outcome;
-    try {
-        auto http = m_http;
-        outcome = co_await http->send(std::move(request));
-    } catch (const std::exception &error) {
-        if (*alive)
+    auto sent = co_await sendInvitationCall(
+        m_http, m_alive, std::move(request), [this](const std::exception &error) {
             m_logger.error(std::string("accept invitation failed: ") + typeid(error).name());
+        });
+    if (!sent)
         co_return InvitationAcceptance::Error;
-    }
-    if (!*alive)
-        co_return InvitationAcceptance::Error;
+    const HttpOutcome &outcome = *sent;
     const HttpResponse *response = std::get_if<HttpResponse>(&outcome);
     if (const auto *error = std::get_if<HttpError>(&outcome)) {
         if (!error->response) {
