@@ -3926,6 +3926,14 @@ Szenen-Sammlungen.</translation>
         <source>My tagging focus</source>
         <translation>Mein Tagging-Fokus</translation>
     </message>
+    <message>
+        <source>Events</source>
+        <translation>Ereignisse</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
 </context>
 <context>
     <name>SceneFilterPanel</name>

@@ -3926,6 +3926,14 @@ scene collections.</translation>
         <source>My tagging focus</source>
         <translation>My tagging focus</translation>
     </message>
+    <message>
+        <source>Events</source>
+        <translation>Events</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
 </context>
 <context>
     <name>SceneFilterPanel</name>

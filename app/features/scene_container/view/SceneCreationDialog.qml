@@ -5,8 +5,10 @@ import Zavro
 
 // The dialog in which a scene is made from the paused player: tags, an optional name and a length
 // of -30 to +30 s from the current point (negative: the scene ends there), or the choice to mark
-// the range on the seek bar. It renders the flow's state and forwards every choice to it; the
-// close button, a tap outside and Escape close it without a scene.
+// the range on the seek bar. When the session's sport engine offers event buttons, its events
+// mode records a match event at the current point with one tap instead. It renders the flow's
+// state and forwards every choice to it; the close button, a tap outside and Escape close it
+// without a scene.
 Popup {
     id: root
 
@@ -17,9 +19,11 @@ Popup {
     readonly property bool wide: root.window.width >= 640 && root.window.height <= root.window.width
     readonly property bool compact: root.window.height < 520
     readonly property bool narrow: root.window.width < 500
+    readonly property bool events: root.flow.mode === "events"
     readonly property bool widePane: root.wide && root.flow.hasTags
     // The wide pane keeps its height whatever the focus leaves on the board.
-    readonly property real paneHeight: Math.max(180, Math.min(460, root.window.height - 104))
+    readonly property real paneHeight: Math.max(180, Math.min(460, root.window.height - 104
+                                                                   - (root.flow.switcherShown ? 50 : 0)))
     readonly property color signColor: root.flow.durationSign > 0 ? "#34D399"
                                        : (root.flow.durationSign < 0 ? "#FF6B6B" : root.theme.primary)
 
@@ -103,7 +107,8 @@ Popup {
             }
             Label {
                 Layout.fillWidth: true
-                text: qsTr("New scene")
+                objectName: "session.scene_creation.dialog_title"
+                text: root.events ? qsTr("Events") : qsTr("New scene")
                 font.pixelSize: 20
                 font.bold: true
                 color: root.theme.onSurface
@@ -139,8 +144,69 @@ Popup {
             }
         }
 
+        // Events first, tags second; only when both have something to offer.
+        Rectangle {
+            id: switcher
+            objectName: "session.scene_creation.dialog_mode_switcher"
+            visible: root.flow.switcherShown
+            Layout.fillWidth: true
+            Layout.preferredHeight: 40
+            radius: 20
+            color: root.theme.surfaceVariant
+            border.color: root.theme.outline
+            border.width: 1
+            Row {
+                anchors.centerIn: parent
+                spacing: 2
+                LiveTaggingSwitcherSegment {
+                    objectName: "session.live_tagging.switcher.events"
+                    width: (switcher.width - 10) / 2
+                    theme: root.theme
+                    current: root.events
+                    labelled: true
+                    glyph: "ball"
+                    text: qsTr("Events")
+                    onClicked: root.flow.chooseMode("events")
+                }
+                LiveTaggingSwitcherSegment {
+                    objectName: "session.live_tagging.switcher.tags"
+                    width: (switcher.width - 10) / 2
+                    theme: root.theme
+                    current: !root.events
+                    labelled: true
+                    glyph: "label"
+                    text: qsTr("Tags")
+                    onClicked: root.flow.chooseMode("tags")
+                }
+            }
+        }
+
+        // One tonal button per event of the sport engine, wrapped in rows.
+        Flow {
+            objectName: "session.scene_creation.dialog_event_buttons"
+            visible: root.events
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: root.flow.eventButtons
+                delegate: AppButton {
+                    id: eventButton
+                    required property var modelData
+                    required property int index
+                    objectName: eventButton.modelData.key
+                    theme: root.theme
+                    variant: "tonal"
+                    text: eventButton.modelData.label
+                    implicitHeight: 44
+                    implicitWidth: Math.max(110, contentItem.implicitWidth + 36)
+                    onClicked: root.flow.emitEvent(eventButton.index)
+                }
+            }
+        }
+
         GridLayout {
             Layout.fillWidth: true
+            visible: !root.events
             columns: root.widePane ? 2 : 1
             columnSpacing: 20
             rowSpacing: root.compact ? 10 : 16

@@ -584,7 +584,11 @@ void SceneContainerPageController::ensureSessionGroup(const ContainerCapabilitie
         flow.player = m_player.get();
         if (auto notifications = m_locator.getIfRegistered<NotificationService>())
             flow.notifications = notifications.get();
-        group->sceneCreation = std::make_unique<SceneCreationFlow>(flow);
+        // The sport engine's event buttons give the dialog its events mode.
+        flow.sportEngine = m_sportEngine.get();
+        flow.createSessionAction = m_locator.getIfRegistered<CreateSessionActionUseCase>();
+        flow.auth = m_locator.getIfRegistered<AuthStateRepository>();
+        group->sceneCreation = std::make_unique<SceneCreationFlow>(std::move(flow));
         SceneSeekBarControlServices controls;
         controls.page = &bloc;
         controls.edits = m_sceneEditing.get();

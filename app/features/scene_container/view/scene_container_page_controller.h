@@ -266,6 +266,8 @@ public:
     LiveTaggingPageController *liveTagging() const { return m_liveTagging.get(); }
     MatchSetupLauncher *matchSetup() const { return m_matchSetup.get(); }
     SceneCreationFlow *sceneCreation() const;
+    /// The session's sport engine view; none for other containers.
+    SportEngineCubit *sportEngine() const { return m_sportEngine.get(); }
     TaggingFocusChips *taggingFocus() const;
     SceneSeekBarControls *sceneControls() const;
     bool isClosed() const { return m_closed; }

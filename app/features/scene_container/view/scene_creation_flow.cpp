@@ -3,12 +3,22 @@
 #include "app/features/session/controller/session_event_modification_bloc.h"
 #include "app/features/session/session_page_bloc.h"
 #include "app/features/session/view/tagging_focus_chips.h"
+#include "app/features/session/view/widgets/live_tagging_events_digest.h"
+#include "app/features/sport_engine/controller/sport_engine_cubit.h"
+#include "app/features/sport_engine/model/binding_resolver.h"
 #include "app/features/tags/tag_selection.h"
+#include "app/shared/keys/view_keys.h"
+#include "app/shared/l10n/app_localizations.h"
+#include "domain/features/account/auth_state_repository.h"
+#include "domain/features/sessions/use_cases/create_session_action_use_case.h"
 #include "domain/notifications/notification_service.h"
 #include "domain/notifications/zavro_notification.h"
 #include "video_player/zavro_video_player_controller.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QPointer>
+#include <QVariantMap>
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +41,27 @@ QString sceneDurationText(double seconds)
            QStringLiteral(" s");
 }
 
+std::vector<JsonValue> sceneCreationEventControls(const JsonValue &manifest)
+{
+    std::vector<JsonValue> controls;
+    const auto *list = bindingResolver.listOf(&manifest.get(), "operator_controls");
+    if (!list)
+        return controls;
+    for (const auto &control : *list) {
+        // A control without a kind is no event button here, unlike on the operator bar.
+        if (bindingResolver.stringOf(&control, "kind") ==
+                std::optional<std::string>("emit_action") &&
+            bindingResolver.stringOf(&control, "emits"))
+            controls.emplace_back(control);
+    }
+    return controls;
+}
+
 SceneCreationFlow::SceneCreationFlow(SceneCreationFlowServices services, QObject *parent)
-    : QObject(parent), m_services(services)
+    : QObject(parent), m_services(std::move(services)), m_l10n(*this, [this] {
+          if (m_open)
+              Q_EMIT changed();
+      })
 {
     Q_ASSERT(m_services.page && m_services.edits && m_services.player);
     m_focusChips = std::make_unique<TaggingFocusChips>(*m_services.page);
@@ -81,6 +110,57 @@ std::vector<Tag> SceneCreationFlow::shownSelection() const
 QVariantList SceneCreationFlow::sections() const
 {
     return tagSelectionSections(shownTags(), shownSelection(), {});
+}
+
+QString SceneCreationFlow::mode() const
+{
+    if (m_eventControls.empty())
+        return QStringLiteral("tags");
+    if (!hasTags())
+        return QStringLiteral("events");
+    return m_chosenMode.value_or(QStringLiteral("events"));
+}
+
+QVariantList SceneCreationFlow::eventButtons() const
+{
+    QVariantList buttons;
+    const auto language = m_l10n.get().localeName();
+    for (const auto &value : m_eventControls) {
+        const auto &control = value.get();
+        const auto emits = bindingResolver.stringOf(&control, "emits").value_or("");
+        std::optional<std::string> label;
+        if (const auto it = control.find("label"); it != control.end())
+            label = resolveManifestLabel(language, *it);
+        const auto id = bindingResolver.stringOf(&control, "id");
+        buttons.push_back(QVariantMap{
+            {QStringLiteral("label"), QString::fromStdString(label.value_or(emits))},
+            {QStringLiteral("key"),
+             QString::fromStdString(
+                 SportEngineViewKeys::operatorControlButton(id.value_or(emits)))},
+        });
+    }
+    return buttons;
+}
+
+void SceneCreationFlow::chooseMode(const QString &mode)
+{
+    if (!m_open || !switcherShown() ||
+        (mode != QLatin1String("events") && mode != QLatin1String("tags")) || mode == this->mode())
+        return;
+    m_chosenMode = mode;
+    Q_EMIT changed();
+}
+
+void SceneCreationFlow::emitEvent(int index)
+{
+    if (!m_open || index < 0 || static_cast<std::size_t>(index) >= m_eventControls.size())
+        return;
+    const auto &control = m_eventControls[static_cast<std::size_t>(index)].get();
+    SceneCreationDialogResult event;
+    event.eventType = bindingResolver.stringOf(&control, "emits");
+    if (const auto *metadata = bindingResolver.mapOf(&control, "fixed_metadata"))
+        event.metadata = JsonValue{*metadata};
+    m_tasks.start(finish(std::move(event)));
 }
 
 void SceneCreationFlow::setName(const QString &name)
@@ -146,6 +226,12 @@ QCoro::Task<> SceneCreationFlow::open()
     m_acting = true;
     m_media = loaded->selectedMedia;
     m_dialogTags = loaded->session().availableSceneTags();
+    // The event buttons come with a loaded engine view that has operator controls.
+    m_eventControls.clear();
+    const auto *engine = m_services.sportEngine ? m_services.sportEngine->view() : nullptr;
+    if (engine && engine->hasOperatorControls() && m_services.createSessionAction)
+        m_eventControls = sceneCreationEventControls(*engine->manifest);
+    m_chosenMode.reset();
     auto *player = m_services.player;
     m_wasPlaying = player->isVisiblePlayerPlaying();
     co_await player->pause();
@@ -199,14 +285,17 @@ QCoro::Task<> SceneCreationFlow::finish(std::optional<SceneCreationDialogResult>
     const auto media = *m_media;
     const auto point = m_point;
     auto *player = m_services.player;
-    if (result && !result->durationSeconds) {
+    if (result && result->eventType) {
+        co_await recordEvent(*result->eventType, result->metadata, media, point);
+        if (!self || m_disposed)
+            co_return;
+    } else if (result && !result->durationSeconds) {
         // The user now scrubs to the other end; the seek bar confirms or cancels.
         m_services.edits->add(SceneCreationRangeSelectionStarted{media.timelineMapping(), point,
                                                                  result->name, result->tags});
         m_acting = false;
         co_return;
-    }
-    if (result) {
+    } else if (result) {
         const auto length = seconds{*result->durationSeconds};
         const auto scene = sceneFromPoint(point, length);
         auto written = co_await m_services.edits->setInitialSceneDuration(length);
@@ -222,6 +311,31 @@ QCoro::Task<> SceneCreationFlow::finish(std::optional<SceneCreationDialogResult>
         co_await player->play();
     if (self)
         m_acting = false;
+}
+
+QCoro::Task<> SceneCreationFlow::recordEvent(std::string eventType,
+                                             std::optional<JsonValue> metadata, Media media,
+                                             std::chrono::microseconds point)
+{
+    QPointer self(this);
+    const auto sessionId = m_services.page->sessionId();
+    CreateSessionActionRequest request;
+    request.sessionId = sessionId;
+    request.eventType = std::move(eventType);
+    request.ownerId = liveEventOwnerId(m_services.auth.get(), sessionId);
+    request.timestamp = media.sessionTimeForPosition(point);
+    request.metadata = std::move(metadata);
+    // The use case and the notices live for the process: a refusal is told even when the
+    // dialog's page has gone meanwhile.
+    auto *notifications = m_services.notifications;
+    const auto create = m_services.createSessionAction;
+    auto created = co_await create->call(std::move(request));
+    if (created.ok())
+        co_return;
+    if (self)
+        m_log.warning("the event could not be recorded", ErrorInfo(created.failure()));
+    if (notifications)
+        notifications->notify(FailureNotification(created.failure()));
 }
 
 } // namespace zavro

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shared/l10n/view_localizations.h"
+#include "crdt/json/json_value.h"
 #include "domain/models/session/media.h"
 #include "domain/models/tag/tag.h"
 
@@ -20,9 +22,12 @@
 
 namespace zavro {
 
+class AuthStateRepository;
+class CreateSessionActionUseCase;
 class NotificationService;
 class SessionEventModificationBloc;
 class SessionPageBloc;
+class SportEngineCubit;
 class TaggingFocusChips;
 class ZavroVideoPlayerController;
 
@@ -33,17 +38,26 @@ struct SceneCreationFlowServices
     SessionEventModificationBloc *edits = nullptr;
     /// The seek bar's player: the page's, or the clamped one of a scene.
     ZavroVideoPlayerController *player = nullptr;
-    /// Where "Selected media not found" is reported; optional.
+    /// Where "Selected media not found" and a refused match event are reported; optional.
     NotificationService *notifications = nullptr;
+    /// The session's sport engine: its event buttons give the dialog an events mode. Without
+    /// it, or without the use case that records the events, the dialog makes scenes only.
+    SportEngineCubit *sportEngine = nullptr;
+    std::shared_ptr<CreateSessionActionUseCase> createSessionAction;
+    /// Who owns a recorded event; without it the session does.
+    std::shared_ptr<AuthStateRepository> auth;
 };
 
-/// What the creation dialog closes with: a scene of a signed length in whole seconds, or a range
-/// still to be marked on the seek bar (no duration).
+/// What the creation dialog closes with: a scene of a signed length in whole seconds, a range
+/// still to be marked on the seek bar (no duration), or a match event of the sport engine (an
+/// event type with its fixed metadata, and neither name, duration nor tags).
 struct SceneCreationDialogResult
 {
     std::optional<std::string> name;
     std::optional<std::int64_t> durationSeconds;
     std::vector<Tag> tags;
+    std::optional<std::string> eventType;
+    std::optional<JsonValue> metadata;
 
     bool operator==(const SceneCreationDialogResult &) const = default;
 };
@@ -61,12 +75,19 @@ SceneFromPoint sceneFromPoint(std::chrono::microseconds point, std::chrono::seco
 /// "+10 s", "0 s", "-10 s".
 QString sceneDurationText(double seconds);
 
+/// The manifest's operator controls that record an event with one tap: the objects of its
+/// "operator_controls" list whose "kind" is the text "emit_action" and whose "emits" is a text,
+/// in their order. Anything else, and a manifest without such a list, gives none.
+std::vector<JsonValue> sceneCreationEventControls(const JsonValue &manifest);
+
 /// Creating a scene after the fact from the player: `start()` pauses the video, remembers the
 /// current point and opens the creation dialog, whose state lives here while it is open (name,
-/// a length of -30 to +30 s, the chosen tags among those the tagging focus shows). The dialog's
-/// choice becomes a `SceneCreated` (after the chosen length is stored as the next initial one)
-/// or the start of a range marked on the seek bar; playback resumes afterwards when the video was
-/// playing, except while a range is being marked. Main thread only.
+/// a length of -30 to +30 s, the chosen tags among those the tagging focus shows, and whether
+/// it shows the sport engine's event buttons or the scene form). The dialog's choice becomes a
+/// `SceneCreated` (after the chosen length is stored as the next initial one), the start of a
+/// range marked on the seek bar, or a session action at the current point; playback resumes
+/// afterwards when the video was playing, except while a range is being marked. Main thread
+/// only.
 class SceneCreationFlow : public QObject
 {
     Q_OBJECT
@@ -84,6 +105,13 @@ class SceneCreationFlow : public QObject
     Q_PROPERTY(QString durationText READ durationText NOTIFY changed)
     /// -1, 0 or 1: the sign of the chosen length.
     Q_PROPERTY(int durationSign READ durationSign NOTIFY changed)
+    /// "events" (the event buttons) or "tags" (the scene form).
+    Q_PROPERTY(QString mode READ mode NOTIFY changed)
+    /// Both modes have something to show, so the user chooses.
+    Q_PROPERTY(bool switcherShown READ switcherShown NOTIFY changed)
+    /// One map per event button, in the manifest's order: "label" in the view's language and
+    /// "key".
+    Q_PROPERTY(QVariantList eventButtons READ eventButtons NOTIFY changed)
 public:
     static constexpr double longest = 30;
     static constexpr double step = 5;
@@ -102,6 +130,9 @@ public:
     void setDurationSeconds(double seconds);
     QString durationText() const { return sceneDurationText(m_seconds); }
     int durationSign() const { return m_seconds > 0 ? 1 : (m_seconds < 0 ? -1 : 0); }
+    QString mode() const;
+    bool switcherShown() const { return !m_eventControls.empty() && hasTags(); }
+    QVariantList eventButtons() const;
 
     /// The seek bar's button: checks that a video is selected, pauses it and opens the dialog.
     Q_INVOKABLE void start();
@@ -113,6 +144,10 @@ public:
     Q_INVOKABLE void selectVisually();
     /// Closed by its close button, a tap outside or Escape: nothing is made.
     Q_INVOKABLE void dismiss();
+    /// The switcher's other segment: "events" or "tags"; the choice lasts as long as the dialog.
+    Q_INVOKABLE void chooseMode(const QString &mode);
+    /// An event button: records its event at the current point.
+    Q_INVOKABLE void emitEvent(int index);
 
     /// The flow of the last dialog has finished acting on its result.
     bool idle() const { return !m_open && !m_acting; }
@@ -128,6 +163,8 @@ private:
     std::vector<Tag> shownTags() const;
     std::vector<Tag> shownSelection() const;
     SceneCreationDialogResult result(bool withDuration) const;
+    QCoro::Task<> recordEvent(std::string eventType, std::optional<JsonValue> metadata, Media media,
+                              std::chrono::microseconds point);
 
     SceneCreationFlowServices m_services;
     bool m_disposed = false;
@@ -140,6 +177,11 @@ private:
     std::vector<Tag> m_selected;
     QString m_name;
     double m_seconds = 10;
+    /// The event buttons of the manifest the dialog opened with.
+    std::vector<JsonValue> m_eventControls;
+    /// The switcher's choice; none until the user chooses.
+    std::optional<QString> m_chosenMode;
+    ViewLocalizations m_l10n;
     std::unique_ptr<TaggingFocusChips> m_focusChips;
     TaskSet m_tasks;
     ZavroLogger m_log{"SceneCreationFlow"};

@@ -202,49 +202,6 @@ Item {
         }
     }
 
-    // One segment of the surface switcher; the current one is filled and does not react.
-    component LiveTaggingSwitcherSegment: AbstractButton {
-        id: segment
-        required property AppTheme theme
-        required property bool current
-        required property bool labelled
-        property string glyph
-        hoverEnabled: true
-        enabled: !segment.current
-        height: 32
-        width: segmentRow.implicitWidth + (segment.labelled ? 24 : 16)
-        Accessible.name: segment.text
-        background: Rectangle {
-            radius: 16
-            color: segment.current ? segment.theme.primary
-                 : (segment.hovered ? Qt.rgba(segment.theme.primary.r, segment.theme.primary.g, segment.theme.primary.b, 0.1) : "transparent")
-            Behavior on color { ColorAnimation { duration: 150 } }
-        }
-        contentItem: Item {
-            Row {
-                id: segmentRow
-                anchors.centerIn: parent
-                spacing: 6
-                LiveTaggingGlyph {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 18
-                    height: 18
-                    kind: segment.glyph
-                    color: segment.current ? "white" : segment.theme.onSurfaceVariant
-                }
-                Label {
-                    objectName: segment.objectName + "_label"
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: segment.labelled
-                    text: segment.text
-                    font.pixelSize: 14
-                    font.bold: segment.current
-                    color: segment.current ? "white" : segment.theme.onSurfaceVariant
-                }
-            }
-        }
-    }
-
     VignetteBackground {
         anchors.fill: parent
         theme: root.theme

@@ -1,12 +1,43 @@
 #include "app/features/scene_container/view/scene_creation_flow.h"
 #include "app/features/scene_container/view/scene_seek_bar_controls.h"
+#include "domain/crdt/document_repository.h"
+#include "domain/features/sessions/use_cases/create_session_action_use_case.h"
 #include "tests/app/features/session/view/session_tagging_view_fixture.h"
+#include "tests/fakes/fake_sport_engine_cubit.h"
+
+#include "crdt/clock/hlc_clock.h"
+
+#include <nlohmann/json.hpp>
 
 using namespace zavro;
 using namespace zavro::test;
 using namespace std::chrono_literals;
 
 namespace {
+
+using Json = nlohmann::ordered_json;
+
+/// A store that holds no session: every session action is refused with "Session not found".
+class NoSessions : public DocumentRepository
+{
+public:
+    QCoro::Task<Result<void>> upsertDocument(CrdtDocument) override { co_return Result<void>{}; }
+    QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(std::string) override
+    {
+        co_return std::optional<CrdtDocument>{};
+    }
+    Stream<std::optional<CrdtDocument>> watchDocument(std::string) override { return {}; }
+    Stream<std::vector<CrdtDocument>> watchDocumentsByType(std::string, std::optional<std::string>,
+                                                           bool) override
+    {
+        return {};
+    }
+    Stream<std::vector<CrdtDocument>> watchDocumentsByParent(std::string,
+                                                             std::optional<std::string>) override
+    {
+        return {};
+    }
+};
 
 /// The creation dialog and the seek bar's scene buttons over a session whose one video started
 /// ten minutes before noon; the player stands at `m_log.position`.
@@ -45,6 +76,33 @@ protected:
         SessionTaggingViewTest::TearDown();
     }
 
+    /// A flow like the fixture's whose session has a sport engine with `manifest`, recording its
+    /// events into a store that knows no session.
+    void withSportEngine(Json manifest)
+    {
+        m_controls->dispose();
+        m_flow->dispose();
+        m_engineView.load(std::move(manifest));
+        auto clock = HlcClock::create("device_0123456789ab");
+        ASSERT_TRUE(clock.ok());
+        m_clock = std::make_unique<HlcClock>(std::move(clock.value()));
+        SceneCreationFlowServices services;
+        services.page = m_page.get();
+        services.edits = m_edits.get();
+        services.player = &m_player;
+        services.notifications = &m_notifications;
+        services.sportEngine = &m_engineView;
+        services.createSessionAction =
+            std::make_shared<CreateSessionActionUseCase>(m_noSessions, *m_clock);
+        m_flow = std::make_unique<SceneCreationFlow>(services);
+        SceneSeekBarControlServices controls;
+        controls.page = m_page.get();
+        controls.edits = m_edits.get();
+        controls.player = &m_player;
+        controls.flow = m_flow.get();
+        m_controls = std::make_unique<SceneSeekBarControls>(std::move(controls));
+    }
+
     void showDialog(const char *language, bool dark, int width = 1100, int height = 700)
     {
         showView("Item { anchors.fill: parent; SceneCreationDialog { flow: host.controller;"
@@ -64,6 +122,9 @@ protected:
         return noon - 10min + position;
     }
 
+    FakeSportEngineCubit m_engineView;
+    NoSessions m_noSessions;
+    std::unique_ptr<HlcClock> m_clock;
     std::unique_ptr<SceneCreationFlow> m_flow;
     std::unique_ptr<SceneSeekBarControls> m_controls;
 };
@@ -380,4 +441,71 @@ TEST_F(SceneCreationViewTest, ANarrowerFocusLeavesNoEmptyStripInTheBoard)
         m_flow->dismiss();
         QTest::qWait(100);
     }
+}
+
+TEST(SceneCreationEventControls, KeepsTheEmitActionControlsThatNameTheirEvent)
+{
+    struct Case
+    {
+        const char *name;
+        const char *manifest;
+        std::vector<std::string> emits;
+    };
+    const Case cases[] = {
+        {"no list", R"({"widgets": []})", {}},
+        {"not a list", R"({"operator_controls": {"kind": "emit_action", "emits": "GOAL"}})", {}},
+        {"other kinds, no kind, an event that is no text",
+         R"({"operator_controls": [{"kind": "open_sheet", "emits": "NOTE"}, {"emits": "GOAL"},
+            {"kind": "emit_action", "emits": 7}, "GOAL"]})",
+         {}},
+        {"in their order",
+         R"({"operator_controls": [{"kind": "emit_action", "emits": "SHOT"},
+            {"kind": "open_sheet", "emits": "NOTE"}, {"kind": "emit_action", "emits": "GOAL"}]})",
+         {"SHOT", "GOAL"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> emits;
+        for (const auto &control : sceneCreationEventControls(JsonValue{Json::parse(c.manifest)}))
+            emits.push_back(control.get().at("emits").get<std::string>());
+        EXPECT_EQ(emits, c.emits);
+    }
+}
+
+TEST_F(SceneCreationViewTest, ARefusedEventIsToldAndPlaybackResumesWhileTheTagsStayOneTapAway)
+{
+    ASSERT_NO_FATAL_FAILURE(withSportEngine(Json::parse(R"({"operator_controls": [
+        {"id": "shot", "kind": "emit_action", "emits": "SHOT", "label": {"de": "Wurf", "en": "Shot"},
+         "fixed_metadata": {"party_id": "p1"}},
+        {"kind": "emit_action", "emits": "TIMEOUT"}]})")));
+    showDialog("en", false);
+    m_log.position = 30s;
+    m_log.playing = true;
+    openDialog();
+    // Both modes have something: the switcher, events first.
+    EXPECT_TRUE(m_flow->switcherShown());
+    EXPECT_EQ(m_flow->mode(), "events");
+    const auto buttons = m_flow->eventButtons();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0].toMap()["label"], "Shot");
+    // A control without id or label goes by its event.
+    EXPECT_EQ(buttons[1].toMap()["label"], "TIMEOUT");
+    EXPECT_EQ(buttons[1].toMap()["key"], "sport_engine.operator_control.button.TIMEOUT");
+    click("session.live_tagging.switcher.tags");
+    ASSERT_EQ(m_flow->mode(), "tags");
+    EXPECT_TRUE(shows("session.scene_creation.dialog_create_with_range_button"));
+    click("session.live_tagging.switcher.events");
+    ASSERT_EQ(m_flow->mode(), "events");
+
+    click("sport_engine.operator_control.button.shot");
+    ASSERT_TRUE(runUntil([&] { return m_flow->idle() && !m_failures->messages.empty(); }, 5s));
+    EXPECT_EQ(m_failures->messages, std::vector<std::string>{"Session not found"});
+    EXPECT_TRUE(m_scenes.empty());
+    EXPECT_TRUE(m_log.playing) << "playback resumes after the event as after any outcome";
+
+    // The next dialog starts undecided again.
+    m_flow->chooseMode(QStringLiteral("tags"));
+    openDialog();
+    EXPECT_EQ(m_flow->mode(), "events");
+    m_flow->dismiss();
 }

@@ -12,6 +12,7 @@
 #include "app/features/session/view/live_tagging_page_controller.h"
 #include "app/features/session/view/parallel_video_switcher_controller.h"
 #include "app/features/session/view/session_container_gate.h"
+#include "app/features/sport_engine/controller/sport_engine_cubit.h"
 #include "app/features/tags/tag_management_cubit.h"
 #include "app/features/tags/tag_management_page_host.h"
 #include "app/routing/app_route.h"
@@ -25,6 +26,7 @@
 #include "data/services/media_server/media_server_impl.h"
 #include "data/services/media_server/playback_handle_registry.h"
 #include "data/services/zavro_db/dao/download_origin_dao.h"
+#include "data/services/zavro_db/dao/sport_mode_spec_cache_dao.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/crdt/document_repository.h"
 #include "domain/features/collections/collection_use_cases.h"
@@ -1437,6 +1439,135 @@ TEST_F(WorkspaceEndToEndTest, TheSeekBarMarksTheEventsAndMovesTheEditedScenesEnd
     EXPECT_TRUE(runUntil([&] { return durationOf("scene_aaaaaaaaaaaa") > 500ms; }, 10s))
         << durationOf("scene_aaaaaaaaaaaa").count();
     screenshot(QStringLiteral("workspace_seek_bar_marker_moved"));
+    closeWindow();
+    m_host->setLocation(QString());
+}
+
+TEST_F(WorkspaceEndToEndTest, TheCreationDialogOfAGameRecordsATappedEventAtThePausedPoint)
+{
+    // A football game: its sport definition offers two goal buttons, and an undo button that
+    // records no event of its own and stays out of the dialog.
+    ASSERT_TRUE(runTask(m_locator.get<SportModeSpecCacheDao>()->upsert("football", R"({
+        "vocabulary": {"parties": {"roles": ["home", "away"]}},
+        "ui": {"operator_controls": [
+            {"id": "goal", "kind": "emit_action", "emits": "GOAL",
+             "label": {"de": "Tor", "en": "Goal"}, "fixed_metadata": {"party_id": "p1"}},
+            {"id": "goal_away", "kind": "emit_action", "emits": "GOAL",
+             "label": {"de": "Tor Gast", "en": "Away goal"}, "fixed_metadata": {"party_id": "p2"}},
+            {"id": "undo", "kind": "tombstone", "label": {"de": "Zurück", "en": "Undo"},
+             "input_schema": {"properties": {"target_session_action_id": {"type": "string"}}}}]}})"))
+                    .ok());
+    DocumentBuilder game(sessionId, "session");
+    game.entity(team).field("sessionType", "game").field("opponentName", "Adler");
+    game.field("sportModeId", "football");
+    ASSERT_TRUE(runTask(m_locator.get<DocumentRepository>()->upsertDocument(game.build())).ok());
+
+    auto *page = openSession();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto *view = page->sportEngine()->view();
+            return view && view->hasOperatorControls();
+        },
+        10s));
+    auto *player = page->player();
+    ASSERT_TRUE(runUntil([&] { return player->duration() > 0ms; }, 20s));
+    runTask(player->pause());
+    runTask(player->seekTo(1500ms));
+    ASSERT_TRUE(runUntil([&] { return player->position() >= 1200ms; }, 10s));
+    auto *flow = page->sceneCreation();
+    ASSERT_NE(flow, nullptr);
+    const auto openDialog = [&] {
+        auto *controls = page->controls();
+        const auto buttonShown = [&] {
+            if (controls && !controls->controlsVisible())
+                controls->toggleControls();
+            auto *button = item("session.scene_creation.open_dialog_button");
+            return button && button->isVisible();
+        };
+        ASSERT_TRUE(runUntil(buttonShown, 5s));
+        click("session.scene_creation.open_dialog_button");
+        ASSERT_TRUE(runUntil([&] { return flow->dialogOpen(); }, 5s));
+        QTest::qWait(200);
+    };
+
+    // The team has no tags: the events alone, without a switcher, under their own title.
+    for (const char *language : {"de", "en"}) {
+        for (const bool dark : {false, true}) {
+            showWorkspace(language, dark);
+            ASSERT_FALSE(HasFatalFailure());
+            openDialog();
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_EQ(flow->mode(), "events");
+            EXPECT_FALSE(item("session.scene_creation.dialog_mode_switcher")->isVisible());
+            EXPECT_FALSE(
+                item("session.scene_creation.dialog_create_with_range_button")->isVisible());
+            EXPECT_EQ(item("session.scene_creation.dialog_title")->property("text").toString(),
+                      std::string_view(language) == "de" ? "Ereignisse" : "Events");
+            auto *away = item("sport_engine.operator_control.button.goal_away");
+            ASSERT_TRUE(away && away->isVisible());
+            EXPECT_EQ(away->property("text").toString(),
+                      std::string_view(language) == "de" ? "Tor Gast" : "Away goal");
+            EXPECT_EQ(item("sport_engine.operator_control.button.undo"), nullptr);
+            screenshot(QStringLiteral("scene_creation_events_%1_%2")
+                           .arg(language, dark ? "dark" : "light"));
+            flow->dismiss();
+            ASSERT_TRUE(runUntil([&] { return flow->idle(); }, 5s));
+        }
+    }
+
+    // A tap records the away goal at the paused point, owned by the signed-in user (the account
+    // names no organisation of its own).
+    const auto point = std::chrono::duration_cast<std::chrono::microseconds>(player->position());
+    openDialog();
+    ASSERT_FALSE(HasFatalFailure());
+    click("sport_engine.operator_control.button.goal_away");
+    const auto goals = [&] {
+        std::vector<SessionAction> found;
+        const auto *loaded = std::get_if<SessionPageLoaded>(&page->sessionPage()->state());
+        for (const auto &event : loaded ? loaded->session().events : std::vector<SessionEvent>{})
+            if (const auto *action = std::get_if<SessionAction>(&event);
+                action && action->eventType == "GOAL")
+                found.push_back(*action);
+        return found;
+    };
+    ASSERT_TRUE(runUntil([&] { return goals().size() == 1; }, 10s));
+    const auto goal = goals().front();
+    EXPECT_EQ(goal.metadata.at("party_id").get(), "p2");
+    const auto videoStart = std::chrono::sys_days{std::chrono::year{2024} / 3 / 1} + 10h;
+    EXPECT_NEAR(std::chrono::duration<double>(goal.startTime - (videoStart + point)).count(), 0,
+                0.002);
+    const auto stored = runTask(m_locator.get<DocumentRepository>()->getDocument(goal.uuid));
+    ASSERT_TRUE(stored.ok() && stored.value());
+    EXPECT_EQ(stored.value()->meta.ownerId, "user_1");
+    EXPECT_EQ(stored.value()->meta.parentDocumentId, std::optional<std::string>(sessionId));
+    EXPECT_TRUE(runUntil([&] { return flow->idle(); }, 5s));
+    EXPECT_FALSE(flow->dialogOpen());
+
+    // With tags the dialog offers both, events first; the tags segment leads to the scene form.
+    ASSERT_NO_FATAL_FAILURE(createAttackTags());
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto *loaded = std::get_if<SessionPageLoaded>(&page->sessionPage()->state());
+            return loaded && loaded->taggingTags.size() == 2;
+        },
+        10s));
+    showWorkspace("en", false);
+    ASSERT_FALSE(HasFatalFailure());
+    openDialog();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(flow->mode(), "events");
+    EXPECT_TRUE(item("session.scene_creation.dialog_mode_switcher")->isVisible());
+    screenshot(QStringLiteral("scene_creation_events_switcher_en_light"));
+    click("session.live_tagging.switcher.tags");
+    ASSERT_TRUE(runUntil([&] { return flow->mode() == "tags"; }, 5s));
+    QTest::qWait(200);
+    EXPECT_EQ(item("session.scene_creation.dialog_title")->property("text").toString(),
+              "New scene");
+    EXPECT_TRUE(item("session.scene_creation.dialog_create_with_range_button")->isVisible());
+    EXPECT_FALSE(item("sport_engine.operator_control.button.goal")->isVisible());
+    screenshot(QStringLiteral("scene_creation_events_switched_to_tags_en_light"));
+    flow->dismiss();
     closeWindow();
     m_host->setLocation(QString());
 }
