@@ -1,11 +1,9 @@
 #include "app/features/scene_container/view/scene_creation_flow.h"
 #include "app/features/scene_container/view/scene_seek_bar_controls.h"
-#include "domain/crdt/document_repository.h"
 #include "domain/features/sessions/use_cases/create_session_action_use_case.h"
 #include "tests/app/features/session/view/session_tagging_view_fixture.h"
+#include "tests/fakes/fake_sharing_services.h"
 #include "tests/fakes/fake_sport_engine_cubit.h"
-
-#include "crdt/clock/hlc_clock.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,28 +14,6 @@ using namespace std::chrono_literals;
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-/// A store that holds no session: every session action is refused with "Session not found".
-class NoSessions : public DocumentRepository
-{
-public:
-    QCoro::Task<Result<void>> upsertDocument(CrdtDocument) override { co_return Result<void>{}; }
-    QCoro::Task<Result<std::optional<CrdtDocument>>> getDocument(std::string) override
-    {
-        co_return std::optional<CrdtDocument>{};
-    }
-    Stream<std::optional<CrdtDocument>> watchDocument(std::string) override { return {}; }
-    Stream<std::vector<CrdtDocument>> watchDocumentsByType(std::string, std::optional<std::string>,
-                                                           bool) override
-    {
-        return {};
-    }
-    Stream<std::vector<CrdtDocument>> watchDocumentsByParent(std::string,
-                                                             std::optional<std::string>) override
-    {
-        return {};
-    }
-};
 
 /// The creation dialog and the seek bar's scene buttons over a session whose one video started
 /// ten minutes before noon; the player stands at `m_log.position`.
@@ -55,18 +31,7 @@ protected:
             },
             5s));
         m_page->add(SessionPageLiveTaggingToggled{false});
-        SceneCreationFlowServices services;
-        services.page = m_page.get();
-        services.edits = m_edits.get();
-        services.player = &m_player;
-        services.notifications = &m_notifications;
-        m_flow = std::make_unique<SceneCreationFlow>(services);
-        SceneSeekBarControlServices controls;
-        controls.page = m_page.get();
-        controls.edits = m_edits.get();
-        controls.player = &m_player;
-        controls.flow = m_flow.get();
-        m_controls = std::make_unique<SceneSeekBarControls>(std::move(controls));
+        makeFlow({});
     }
     void TearDown() override
     {
@@ -87,14 +52,19 @@ protected:
         ASSERT_TRUE(clock.ok());
         m_clock = std::make_unique<HlcClock>(std::move(clock.value()));
         SceneCreationFlowServices services;
+        services.sportEngine = &m_engineView;
+        services.createSessionAction =
+            std::make_shared<CreateSessionActionUseCase>(m_noSessions, *m_clock);
+        makeFlow(std::move(services));
+    }
+    /// The flow over the fixture's page, player and notices, with the seek bar's buttons.
+    void makeFlow(SceneCreationFlowServices services)
+    {
         services.page = m_page.get();
         services.edits = m_edits.get();
         services.player = &m_player;
         services.notifications = &m_notifications;
-        services.sportEngine = &m_engineView;
-        services.createSessionAction =
-            std::make_shared<CreateSessionActionUseCase>(m_noSessions, *m_clock);
-        m_flow = std::make_unique<SceneCreationFlow>(services);
+        m_flow = std::make_unique<SceneCreationFlow>(std::move(services));
         SceneSeekBarControlServices controls;
         controls.page = m_page.get();
         controls.edits = m_edits.get();
@@ -123,7 +93,8 @@ protected:
     }
 
     FakeSportEngineCubit m_engineView;
-    NoSessions m_noSessions;
+    /// Holds no session: every event is refused with "Session not found".
+    MemoryDocuments m_noSessions;
     std::unique_ptr<HlcClock> m_clock;
     std::unique_ptr<SceneCreationFlow> m_flow;
     std::unique_ptr<SceneSeekBarControls> m_controls;
