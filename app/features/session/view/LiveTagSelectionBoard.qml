@@ -24,7 +24,7 @@ Item {
 
     Label {
         anchors.centerIn: parent
-        visible: root.controller.sections.length === 0
+        visible: root.controller.sections.count === 0
         text: "Keine Tags verfügbar"
         color: root.theme.onSurfaceVariant
     }
@@ -49,26 +49,27 @@ Item {
             Repeater {
                 model: root.controller.sections
 
+                // A row of the sections model: the same delegate while its category stays.
                 delegate: Rectangle {
                     id: section
-                    required property var modelData
+                    required property var row
                     required property int index
 
                     width: column.width
                     height: root.layout.heights[section.index] || 84
                     radius: 10
-                    color: root.tint(section.modelData.color, root.theme.dark ? 0.16 : 0.12)
-                    border.color: root.tint(section.modelData.color, 0.35)
+                    color: root.tint(section.row.color, root.theme.dark ? 0.16 : 0.12)
+                    border.color: root.tint(section.row.color, 0.35)
 
                     // The header: a bar in the category colour, the name, and while not locked
                     // the counter and the selection icon.
                     Rectangle {
                         id: header
-                        objectName: "session.live_tagging.category_header." + section.modelData.uuid
+                        objectName: "session.live_tagging.category_header." + section.row.uuid
                         width: parent.width
                         height: 36
                         radius: 10
-                        color: root.tint(section.modelData.color, headerArea.containsMouse && !section.modelData.locked ? 0.3 : 0.2)
+                        color: root.tint(section.row.color, headerArea.containsMouse && !section.row.locked ? 0.3 : 0.2)
 
                         Rectangle {
                             id: bar
@@ -77,7 +78,7 @@ Item {
                             width: 4
                             height: 18
                             radius: 2
-                            color: section.modelData.color
+                            color: section.row.color
                         }
                         Label {
                             anchors.left: bar.right
@@ -85,7 +86,7 @@ Item {
                             anchors.right: counter.left
                             anchors.rightMargin: 8
                             anchors.verticalCenter: parent.verticalCenter
-                            text: section.modelData.name
+                            text: section.row.name
                             elide: Text.ElideRight
                             font.bold: true
                             font.pixelSize: 14
@@ -93,13 +94,13 @@ Item {
                         }
                         Label {
                             id: counter
-                            objectName: "session.live_tagging.category_counter." + section.modelData.uuid
+                            objectName: "session.live_tagging.category_counter." + section.row.uuid
                             anchors.right: icon.left
                             anchors.rightMargin: 6
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: !section.modelData.locked && section.modelData.selectedCount > 0
+                            visible: !section.row.locked && section.row.selectedCount > 0
                             width: visible ? implicitWidth : 0
-                            text: section.modelData.selectedCount + "/" + section.modelData.count
+                            text: section.row.selectedCount + "/" + section.row.count
                             font.pixelSize: 13
                             color: root.theme.onSurfaceVariant
                         }
@@ -110,18 +111,18 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 20
                             height: 20
-                            visible: !section.modelData.locked
-                            kind: section.modelData.selectedCount === 0 ? "check_none"
-                                : (section.modelData.selectedCount === section.modelData.count ? "check_all" : "check_some")
-                            color: section.modelData.color
+                            visible: !section.row.locked
+                            kind: section.row.selectedCount === 0 ? "check_none"
+                                : (section.row.selectedCount === section.row.count ? "check_all" : "check_some")
+                            color: section.row.color
                             Behavior on opacity { NumberAnimation { duration: 140 } }
                         }
                         MouseArea {
                             id: headerArea
                             anchors.fill: parent
                             hoverEnabled: true
-                            enabled: !section.modelData.locked
-                            onClicked: root.controller.tapCategory(section.modelData.uuid)
+                            enabled: !section.row.locked
+                            onClicked: root.controller.tapCategory(section.row.uuid)
                         }
                     }
 
@@ -133,7 +134,7 @@ Item {
                         anchors.bottom: parent.bottom
                         anchors.margins: 6
 
-                        readonly property int count: section.modelData.tags.length
+                        readonly property int count: section.row.tags.length
                         readonly property var shape: root.controller.gridShape(width, height, count)
                         readonly property int columns: Math.max(1, shape.columns)
                         readonly property int rows: Math.max(1, shape.rows)
@@ -141,7 +142,7 @@ Item {
                         readonly property real cellHeight: (height - (rows - 1) * 6) / rows
 
                         Repeater {
-                            model: section.modelData.tags
+                            model: section.row.tags
 
                             delegate: LiveTagButton {
                                 required property var modelData
@@ -156,8 +157,8 @@ Item {
                                 tagUuid: modelData.uuid
                                 name: modelData.name
                                 selected: modelData.selected
-                                categoryColor: section.modelData.color
-                                highlightedText: section.modelData.onColor
+                                categoryColor: section.row.color
+                                highlightedText: section.row.onColor
                             }
                         }
                     }

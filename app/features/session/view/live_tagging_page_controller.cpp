@@ -13,6 +13,7 @@
 #include "app/shared/format/text_color.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_spec.h"
+#include "app/shared/views/lists/keyed_rows_model.h"
 
 #include "core/async/timer_source.h"
 
@@ -108,6 +109,11 @@ LiveTaggingPageController::LiveTaggingPageController(LiveTaggingPageServices ser
     });
     m_afterFrame = m_services.timers->createTimer([this] { closeAfterRightLost(); });
     m_focusChips = std::make_unique<TaggingFocusChips>(*m_services.page);
+    // The board follows every change by category, so that its delegates stay while the run's
+    // clock ticks and a tap redraws one section.
+    m_sectionRows = std::make_unique<KeyedRowsModel>();
+    connect(this, &LiveTaggingPageController::changed, this,
+            [this] { m_sectionRows->setRows(sections()); });
 
     m_quickMode = m_services.edits->liveTaggingQuickMode();
     const auto quick = duration_cast<seconds>(m_services.edits->quickSceneDuration()).count();
@@ -148,6 +154,7 @@ LiveTaggingPageController::LiveTaggingPageController(LiveTaggingPageServices ser
     };
     m_cockpit = std::make_unique<HandballCockpitModel>(std::move(record), m_services.timers);
     updateOperatorViews();
+    m_sectionRows->setRows(sections());
     if (!m_mayTag)
         onTaggingRightLost();
 }
@@ -237,6 +244,7 @@ QVariantList LiveTaggingPageController::sections() const
                                        {"selected", on}});
         }
         rows.push_back(QVariantMap{
+            {"id", QString::fromStdString(section.category.uuid)},
             {"uuid", QString::fromStdString(section.category.uuid)},
             {"name", QString::fromStdString(section.category.name)},
             {"color", argbColor(section.category.color)},

@@ -29,6 +29,7 @@ namespace zavro {
 class AppNoticeCenter;
 class AuthStateRepository;
 class HandballCockpitModel;
+class KeyedRowsModel;
 class OneShotTimer;
 class OperatorControlBarModel;
 class SessionEventModificationBloc;
@@ -68,6 +69,7 @@ class LiveTaggingPageController : public QObject
     Q_MOC_INCLUDE("app/features/session/view/tagging_focus_chips.h")
     Q_MOC_INCLUDE("app/features/sport_engine/view/widgets/operator_control_bar_model.h")
     Q_MOC_INCLUDE("app/features/sport_engine/view/tracking/handball_cockpit_model.h")
+    Q_MOC_INCLUDE("app/shared/views/lists/keyed_rows_model.h")
     /// False until the session page has loaded: the view shows a progress indicator.
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     /// "noTags" (the session has none), "focusHidesAll" or "board".
@@ -85,10 +87,9 @@ class LiveTaggingPageController : public QObject
     /// Whole milliseconds the run has lasted, frozen once it stopped.
     Q_PROPERTY(double elapsedMs READ elapsedMs NOTIFY changed)
     Q_PROPERTY(bool clearEnabled READ clearEnabled NOTIFY changed)
-    /// One entry per category on the board: "uuid", "name", "color", "onColor" (the text colour
-    /// on it), "locked", "count",
-    /// "selectedCount", "tags" (each "uuid", "name", "selected").
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    /// The board's categories, one row each (see `sections`), changed in place by category: a
+    /// tick of the running clock leaves them alone, a tap changes the row of its category only.
+    Q_PROPERTY(zavro::KeyedRowsModel *sections READ sectionRows CONSTANT)
     /// The tagging focus chips over the board.
     Q_PROPERTY(zavro::TaggingFocusChips *focus READ focus CONSTANT)
     /// The session ended while the page was open: the view shows the closing dialog.
@@ -131,7 +132,11 @@ public:
     bool running() const { return m_runStart.has_value(); }
     double elapsedMs() const;
     bool clearEnabled() const { return m_anchor || m_runStart; }
+    /// One entry per category on the board: "id" and "uuid" (the category's), "name", "color",
+    /// "onColor" (the text colour on it), "locked", "count", "selectedCount", "tags" (each
+    /// "uuid", "name", "selected").
     QVariantList sections() const;
+    KeyedRowsModel *sectionRows() const { return m_sectionRows.get(); }
     TaggingFocusChips *focus() const { return m_focusChips.get(); }
     bool sessionEnded() const { return m_sessionEnded; }
     bool mayTag() const { return m_mayTag; }
@@ -224,6 +229,7 @@ private:
     std::unique_ptr<OneShotTimer> m_runHold;
     std::unique_ptr<OneShotTimer> m_afterFrame;
     std::unique_ptr<TaggingFocusChips> m_focusChips;
+    std::unique_ptr<KeyedRowsModel> m_sectionRows;
     std::unique_ptr<OperatorControlBarModel> m_controlBar;
     std::unique_ptr<HandballCockpitModel> m_cockpit;
     SubscriptionBag m_subscriptions;

@@ -1,5 +1,8 @@
+#include "app/shared/views/lists/keyed_rows_model.h"
 #include "tests/app/features/session/view/session_tagging_view_fixture.h"
 #include "tests/fakes/fake_sport_engine_cubit.h"
+
+#include <QSignalSpy>
 
 #include <cmath>
 #include <functional>
@@ -412,4 +415,41 @@ TEST_F(LiveTaggingPageViewTest, TheSwitcherLabelsItsSegmentsFrom520AndCentresFro
                     1.0);
         screenshot(QStringLiteral("live_tagging_switcher_%1_en_light").arg(c.width));
     }
+}
+
+TEST_F(LiveTaggingPageViewTest, TheRunningClockLeavesTheBoardsSectionsAndATapRedrawsItsCategoryOnly)
+{
+    openController();
+    show("de", false);
+    auto *rows = m_controller->sectionRows();
+    ASSERT_EQ(rows->count(), 3);
+    auto *attackHeader = item("session.live_tagging.category_header.cat_attack");
+    ASSERT_NE(attackHeader, nullptr);
+    click("session.live_tagging.start_stop_button");
+    ASSERT_TRUE(m_controller->running());
+
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changes(rows, &QAbstractItemModel::dataChanged);
+    for (int i = 0; i < 30; ++i)
+        m_timers->advance(100ms);
+    QTest::qWait(20);
+    EXPECT_EQ(m_controller->elapsedMs(), 3000);
+    EXPECT_EQ(resets.count() + inserted.count() + removed.count() + changes.count(), 0)
+        << "thirty ticks of the clock touch no section";
+
+    // A tag of the defence during the run: its section's row changes, the others keep theirs.
+    click("session.live_tagging.tag.t_win");
+    ASSERT_EQ(changes.count(), 1);
+    const auto changed = changes.front().at(0).value<QModelIndex>();
+    EXPECT_EQ(changed.row(), rows->indexOf(QStringLiteral("cat_defence")));
+    EXPECT_EQ(changes.front().at(1).value<QModelIndex>().row(), changed.row());
+    EXPECT_EQ(resets.count() + inserted.count() + removed.count(), 0);
+    EXPECT_EQ(item("session.live_tagging.category_header.cat_attack"), attackHeader)
+        << "the attack section keeps its delegate";
+    EXPECT_TRUE(shows("session.live_tagging.category_counter.cat_defence"));
+    click("session.live_tagging.start_stop_button");
+    ASSERT_EQ(m_scenes.size(), 1u);
+    EXPECT_EQ(m_scenes[0].tags, std::vector<std::string>{"t_win"});
 }
