@@ -3706,13 +3706,6 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
-    <name>RoutePlaceholderPage</name>
-    <message>
-        <source>This page is still empty: %1</source>
-        <translation>Diese Seite ist noch leer: %1</translation>
-    </message>
-</context>
-<context>
     <name>RouterApWifiResult</name>
     <message>
         <source>The new wifi details are active.</source>
