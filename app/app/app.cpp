@@ -504,8 +504,9 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     }
 
     startAccountSheets();
-    p.pages = std::make_unique<PageFactory>(PageFactory::Inputs{
-        locator, p.router.get(), p.appBloc.get(), timers, p.accountSheets.get()});
+    p.pages = std::make_unique<PageFactory>(
+        PageFactory::Inputs{locator, p.router.get(), p.appBloc.get(), timers, p.accountSheets.get(),
+                            [this] { return language(); }});
     // The team set-up sheet of a connected box, for the coordinator's offers.
     [&] {
         std::shared_ptr<RecorderEntitySetupCoordinator> coordinator;

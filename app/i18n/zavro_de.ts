@@ -2417,7 +2417,7 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
-    <name>LegalRouteView</name>
+    <name>LegalUnknownDocumentPage</name>
     <message>
         <source>Unknown document: %1</source>
         <translation>Unknown document: %1</translation>

@@ -1,11 +1,28 @@
 #include "app/routing/page_factory.h"
 
+#include "app/features/legal/legal_document_cubit.h"
+#include "app/features/legal/legal_documents_api.h"
+#include "app/features/legal/legal_documents_catalog.h"
+#include "app/features/my_highlights/my_highlights_cubit.h"
+#include "app/features/my_profile/my_profile_cubit.h"
+#include "app/features/opponent/opponent_page_cubit.h"
 #include "app/features/tags/tag_management_cubit.h"
 #include "app/routing/app_router_controller.h"
+#include "app/routing/route_page.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
+#include "core/config/app_config.h"
 #include "core/locator/service_locator.h"
+#include "core/stream/stream_combinators.h"
+#include "data/services/remote/http_client.h"
+#include "data/services/roster/my_profile_api.h"
+#include "data/services/roster/roster_claim_api.h"
+#include "domain/crdt/document_repository.h"
+#include "domain/features/account/auth_state_repository.h"
+#include "domain/features/account/server_repo.h"
+#include "domain/features/entities/watch_listed_sessions_use_case.h"
 #include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/roster/my_roster_slots_repository_impl.h"
 #include "domain/features/tags/create_scene_tag_definition_use_case.h"
 #include "domain/features/tags/create_tag_category_use_case.h"
 #include "domain/features/tags/delete_scene_tag_definition_use_case.h"
@@ -87,6 +104,65 @@ RoutedPage tagPage(ServiceLocator &locator, std::string entityId, QObject *theme
                     });
 }
 
+/// A page's one container and the property that hands it over.
+template <typename C> PageContainers single(const char *property, std::unique_ptr<C> container)
+{
+    PageContainers built;
+    built.properties.insert(QString::fromLatin1(property), object(container.get()));
+    built.owned.push_back(std::move(container));
+    return built;
+}
+
+/// The cloud's roster and profile endpoints; a page over them cannot open without a client.
+std::shared_ptr<HttpClient> rosterClient(ServiceLocator &locator)
+{
+    auto http = rosterApiHttpClient(locator.get<AppConfig>()->apiBaseUrl);
+    if (!http)
+        throw std::runtime_error("no client for the cloud: " + http.failure().toString());
+    return http.value();
+}
+
+QCoro::Task<> refreshRosterOf(std::weak_ptr<MyRosterSlotsRepositoryImpl> held)
+{
+    const auto roster = held.lock();
+    if (!roster)
+        co_return;
+    auto refreshing = roster->refresh();
+    co_await std::move(refreshing);
+}
+
+std::unique_ptr<MyProfileCubit> myProfile(ServiceLocator &locator)
+{
+    const auto http = rosterClient(locator);
+    const auto tokens = storedAccessTokenOf(locator.get<ServerRepo>());
+    std::weak_ptr<MyRosterSlotsRepositoryImpl> roster =
+        std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
+            locator.get<MyRosterSlotsRepository>());
+    auto cubit = std::make_unique<MyProfileCubit>(std::make_shared<MyProfileApi>(tokens, http),
+                                                  std::make_shared<RosterClaimApi>(http, tokens),
+                                                  [roster] { return refreshRosterOf(roster); });
+    cubit->reload();
+    return cubit;
+}
+
+std::optional<std::string> personalEntityOf(const std::optional<AuthState> &state)
+{
+    return state ? state->session.personalEntityId : std::nullopt;
+}
+
+std::unique_ptr<MyHighlightsCubit> myHighlights(ServiceLocator &locator)
+{
+    const auto http = rosterClient(locator);
+    const auto auth = locator.get<AuthStateRepository>();
+    auto cubit = std::make_unique<MyHighlightsCubit>(
+        std::make_shared<MyProfileApi>(storedAccessTokenOf(locator.get<ServerRepo>()), http),
+        locator.get<DocumentRepository>(),
+        personalEntityIdsOf(personalEntityOf(auth->current()),
+                            map(auth->watch(), personalEntityOf)));
+    cubit->reload();
+    return cubit;
+}
+
 } // namespace
 
 PageFactory::PageFactory(Inputs inputs, QObject *parent)
@@ -132,8 +208,14 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
                 return routeView(QStringLiteral("CollectionListRouteView"),
                                  with({"location", "theme", "router"}));
             } else if constexpr (std::is_same_v<R, OpponentRoute>) {
-                return routeView(QStringLiteral("OpponentRouteView"),
-                                 with({"location", "theme", "router"}));
+                auto &locator = m_inputs.locator;
+                return pageOver(QStringLiteral("OpponentPage"), r.entityId + '/' + r.opponentId,
+                                with({"theme", "router"}), [&locator, r] {
+                                    return single("cubit",
+                                                  std::make_unique<OpponentPageCubit>(
+                                                      r.entityId, r.opponentId,
+                                                      locator.get<WatchListedSessionsUseCase>()));
+                                });
             } else if constexpr (std::is_same_v<R, RecorderSetupRoute>) {
                 return routeView(QStringLiteral("RecorderSetupRouteView"),
                                  with({"theme", "router"}));
@@ -146,14 +228,39 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
                 return routeView(QStringLiteral("RosterClaimRouteView"),
                                  with({"location", "theme"}));
             } else if constexpr (std::is_same_v<R, MyProfileRoute>) {
-                return routeView(QStringLiteral("MyProfileRouteView"), with({"theme", "router"}));
+                auto &locator = m_inputs.locator;
+                return pageOver(QStringLiteral("MyProfilePage"), {}, with({"theme", "router"}),
+                                [&locator] { return single("cubit", myProfile(locator)); });
             } else if constexpr (std::is_same_v<R, MyHighlightsRoute>) {
-                return routeView(QStringLiteral("MyHighlightsRouteView"),
-                                 with({"location", "theme", "router"}));
-            } else if constexpr (std::is_same_v<R, LegalDocumentsRoute> ||
-                                 std::is_same_v<R, LegalDocumentRoute>) {
-                return routeView(QStringLiteral("LegalRouteView"),
-                                 with({"routeName", "location", "theme", "router"}));
+                // Another scene to emphasise is the same page.
+                auto properties = with({"theme", "router"});
+                properties.insert(QStringLiteral("emphasisedScene"),
+                                  QString::fromStdString(r.scene.value_or(std::string())));
+                auto &locator = m_inputs.locator;
+                return pageOver(QStringLiteral("MyHighlightsPage"), {}, std::move(properties),
+                                [&locator] { return single("cubit", myHighlights(locator)); });
+            } else if constexpr (std::is_same_v<R, LegalDocumentsRoute>) {
+                return routeView(QStringLiteral("LegalDocumentsPage"), with({"theme", "router"}));
+            } else if constexpr (std::is_same_v<R, LegalDocumentRoute>) {
+                const auto type = legalDocumentTypeFromSlug(r.type);
+                if (!type) {
+                    auto properties = with({"theme", "router"});
+                    properties.insert(QStringLiteral("slug"), QString::fromStdString(r.type));
+                    return pageOver(QStringLiteral("LegalUnknownDocumentPage"), r.type,
+                                    std::move(properties), {});
+                }
+                // The document in the language the App speaks when it opens.
+                const auto language =
+                    legalDocumentLanguage(m_inputs.language ? m_inputs.language() : QString());
+                const auto baseUrl = m_inputs.locator.get<AppConfig>()->apiBaseUrl;
+                return pageOver(QStringLiteral("LegalDocumentPage"), r.type,
+                                with({"theme", "router"}), [type = *type, language, baseUrl] {
+                                    auto cubit = std::make_unique<LegalDocumentCubit>(
+                                        type, language,
+                                        std::make_shared<LegalDocumentsApi>(baseUrl));
+                                    cubit->load();
+                                    return single("cubit", std::move(cubit));
+                                });
             } else {
                 static_assert(isSettingsRoute<R>, "every route has its page");
                 return routeView(QStringLiteral("SettingsRouteView"),

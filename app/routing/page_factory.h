@@ -59,6 +59,8 @@ public:
         QObject *appBloc = nullptr;
         std::shared_ptr<TimerSource> timers;
         AccountSheets *accountSheets = nullptr;
+        /// The App's language code ("de", "en") when a page opens.
+        std::function<QString()> language;
     };
 
     explicit PageFactory(Inputs inputs, QObject *parent = nullptr);
