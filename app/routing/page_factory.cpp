@@ -1,11 +1,17 @@
 #include "app/routing/page_factory.h"
 
+#include "app/app/app_bloc.h"
+#include "app/features/collection/collection_list_cubit.h"
+#include "app/features/collection/collection_list_host.h"
 #include "app/features/legal/legal_document_cubit.h"
 #include "app/features/legal/legal_documents_api.h"
 #include "app/features/legal/legal_documents_catalog.h"
 #include "app/features/my_highlights/my_highlights_cubit.h"
 #include "app/features/my_profile/my_profile_cubit.h"
 #include "app/features/opponent/opponent_page_cubit.h"
+#include "app/features/recorder_setup/recorder_direct_pair_coordinator.h"
+#include "app/features/recorder_setup/recorder_setup_bloc.h"
+#include "app/features/roster_claim/roster_claim_landing_host.h"
 #include "app/features/tags/tag_management_cubit.h"
 #include "app/routing/app_router_controller.h"
 #include "app/routing/route_page.h"
@@ -13,15 +19,25 @@
 #include "app/shared/notices/app_notice_messenger.h"
 #include "core/config/app_config.h"
 #include "core/locator/service_locator.h"
+#include "core/log/zavro_logger.h"
 #include "core/stream/stream_combinators.h"
+#include "data/repositories/box/network_fingerprint_watcher.h"
+#include "data/repositories/box/numeric_url.h"
+#include "data/repositories/box/recorder_admin_token_store.h"
+#include "data/repositories/box/trusted_recorder_store.h"
 #include "data/services/remote/http_client.h"
+#include "data/services/remote/recorder/recorder_setup_api.h"
+#include "data/services/remote/router/glinet_api.h"
 #include "data/services/roster/my_profile_api.h"
 #include "data/services/roster/roster_claim_api.h"
 #include "domain/crdt/document_repository.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/server_repo.h"
+#include "domain/features/account/watch_membership_hint_use_case.h"
+#include "domain/features/box/box_use_cases.h"
 #include "domain/features/entities/watch_listed_sessions_use_case.h"
 #include "domain/features/permissions/permission_context_source.h"
+#include "domain/features/recorder_setup/recorder_local_api.h"
 #include "domain/features/roster/my_roster_slots_repository_impl.h"
 #include "domain/features/tags/create_scene_tag_definition_use_case.h"
 #include "domain/features/tags/create_tag_category_use_case.h"
@@ -31,6 +47,9 @@
 #include "domain/features/tags/update_tag_category_use_case.h"
 #include "domain/features/tags/watch_scene_tag_definitions_use_case.h"
 #include "domain/features/tags/watch_tag_categories_use_case.h"
+#include "domain/notifications/notification_service.h"
+
+#include <QPointer>
 
 namespace zavro {
 
@@ -163,6 +182,70 @@ std::unique_ptr<MyHighlightsCubit> myHighlights(ServiceLocator &locator)
     return cubit;
 }
 
+/// Pins a box the set-up verified at the numeric address it answered at.
+QCoro::Task<> pinIn(std::shared_ptr<TrustedRecorderStore> store,
+                    std::shared_ptr<NetworkFingerprintWatcher> fingerprints, std::string recorderId,
+                    RecorderVerification verification, std::string baseUrl)
+{
+    const auto numeric = numericUrl(baseUrl);
+    if (!numeric)
+        co_return;
+    TrustedRecorder record{verification, *numeric, fingerprints->current()};
+    auto pinning = store->pin(recorderId, std::move(record));
+    const auto pinned = co_await std::move(pinning);
+    if (!pinned)
+        ZavroLogger("RecorderSetupPage")
+            .warning("The box could not be pinned", ErrorInfo(pinned.failure()));
+}
+
+QCoro::Task<std::optional<std::string>> tokenIn(std::shared_ptr<RecorderAdminTokenStore> store,
+                                                std::string recorderId)
+{
+    auto reading = store->getToken(std::move(recorderId));
+    const auto token = co_await std::move(reading);
+    if (!token)
+        co_return std::nullopt;
+    std::optional<std::string> value = token.value();
+    co_return value;
+}
+
+/// A new set-up wizard, started; the account's token is read from the App's state at each tap.
+std::unique_ptr<RecorderSetupBloc> recorderSetup(ServiceLocator &locator, QObject *appBloc)
+{
+    RecorderSetupServices services;
+    services.network = locator.get<NetworkDetector>();
+    services.router = locator.get<GlinetApi>();
+    services.routerPassword = locator.get<RouterPasswordStore>();
+    services.box = locator.get<RecorderLocalApi>();
+    services.cloud = locator.get<RecorderSetupApi>();
+    services.connect = locator.get<ConnectToRecorderUseCase>();
+    services.notifications = locator.get<NotificationService>();
+    services.membership = locator.get<WatchMembershipHintUseCase>()->call();
+    RecorderDirectPairDeps pairing;
+    pairing.cloudBaseUrl = locator.get<AppConfig>()->apiBaseUrl;
+    pairing.boxToken = [tokens = locator.get<RecorderAdminTokenStore>()](std::string recorderId) {
+        return tokenIn(tokens, std::move(recorderId));
+    };
+    services.directPair = std::make_shared<RecorderDirectPairCoordinator>(std::move(pairing));
+    services.pin = [trusted = locator.get<TrustedRecorderStore>(),
+                    fingerprints = locator.get<NetworkFingerprintWatcher>()](
+                       std::string recorderId, RecorderVerification verification,
+                       std::string baseUrl) {
+        return pinIn(trusted, fingerprints, std::move(recorderId), verification,
+                     std::move(baseUrl));
+    };
+    QPointer<AppBloc> app(qobject_cast<AppBloc *>(appBloc));
+    services.accessToken = [app]() -> std::string {
+        const auto *running = app ? std::get_if<AppRunning>(&app->state()) : nullptr;
+        if (!running || !running->authState)
+            return {};
+        return running->authState->session.token;
+    };
+    auto bloc = std::make_unique<RecorderSetupBloc>(std::move(services));
+    bloc->start();
+    return bloc;
+}
+
 } // namespace
 
 PageFactory::PageFactory(Inputs inputs, QObject *parent)
@@ -200,13 +283,18 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
                 page.boxButton = true;
                 return page;
             } else if constexpr (std::is_same_v<R, EntityRoute>) {
-                auto page = routeView(QStringLiteral("EntityRouteView"),
-                                      with({"location", "theme", "router"}));
+                // Another team is the same page: its host builds the team's controller anew.
+                auto page = routeView(QStringLiteral("EntityRouteView"), with({"theme", "router"}));
+                page.properties.insert(QStringLiteral("entityId"),
+                                       QString::fromStdString(r.entityId));
                 page.boxButton = true;
                 return page;
             } else if constexpr (std::is_same_v<R, CollectionListRoute>) {
-                return routeView(QStringLiteral("CollectionListRouteView"),
-                                 with({"location", "theme", "router"}));
+                auto &locator = m_inputs.locator;
+                return pageOver(QStringLiteral("CollectionListPage"), r.entityId,
+                                with({"theme", "router"}), [&locator, id = r.entityId] {
+                                    return single("cubit", CollectionListHost::create(locator, id));
+                                });
             } else if constexpr (std::is_same_v<R, OpponentRoute>) {
                 auto &locator = m_inputs.locator;
                 return pageOver(QStringLiteral("OpponentPage"), r.entityId + '/' + r.opponentId,
@@ -217,16 +305,26 @@ RoutedPage PageFactory::build(const AppRoute &route, const std::string &location
                                                       locator.get<WatchListedSessionsUseCase>()));
                                 });
             } else if constexpr (std::is_same_v<R, RecorderSetupRoute>) {
-                return routeView(QStringLiteral("RecorderSetupRouteView"),
-                                 with({"theme", "router"}));
+                // A new wizard each time the page opens.
+                auto &locator = m_inputs.locator;
+                return pageOver(QStringLiteral("RecorderSetupRouteView"), {},
+                                with({"theme", "router"}), [&locator, app = m_inputs.appBloc] {
+                                    return single("bloc", recorderSetup(locator, app));
+                                });
             } else if constexpr (std::is_same_v<R, ShareLandingRoute>) {
                 return routeView(QStringLiteral("ShareLandingRouteView"),
                                  with({"location", "theme", "router"}));
             } else if constexpr (std::is_same_v<R, LogInfoRoute>) {
                 return routeView(QStringLiteral("LogInfoPage"), with({"router"}));
             } else if constexpr (std::is_same_v<R, RosterClaimRoute>) {
-                return routeView(QStringLiteral("RosterClaimRouteView"),
-                                 with({"location", "theme"}));
+                auto &locator = m_inputs.locator;
+                return pageOver(QStringLiteral("RosterClaimLandingPage"), r.token, with({"theme"}),
+                                [&locator, router = m_inputs.router, r] {
+                                    return single("host", std::make_unique<RosterClaimLandingHost>(
+                                                              RosterClaimLandingHost::servicesFrom(
+                                                                  locator, router),
+                                                              r.token));
+                                });
             } else if constexpr (std::is_same_v<R, MyProfileRoute>) {
                 auto &locator = m_inputs.locator;
                 return pageOver(QStringLiteral("MyProfilePage"), {}, with({"theme", "router"}),

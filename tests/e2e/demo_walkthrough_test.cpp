@@ -709,7 +709,7 @@ TEST_F(DemoWalkthroughTest, EveryRouteOfTheSignedInTrainerOpensItsPageInTheOnePa
     };
     const std::vector<Case> cases{
         {EntityRoute{team}, "EntityRouteView"},
-        {CollectionListRoute{team}, "CollectionListRouteView"},
+        {CollectionListRoute{team}, "CollectionListPage"},
         {TagManagementRoute{team}, "TagManagementPage"},
         {PrivateTagsRoute{}, "TagManagementPage"},
         {OpponentRoute{team, "team_demo_guests"}, "OpponentPage"},
@@ -727,7 +727,7 @@ TEST_F(DemoWalkthroughTest, EveryRouteOfTheSignedInTrainerOpensItsPageInTheOnePa
         {RecorderSetupRoute{}, "RecorderSetupRouteView"},
         {MyProfileRoute{}, "MyProfilePage"},
         {MyHighlightsRoute{}, "MyHighlightsPage"},
-        {RosterClaimRoute{DemoIds::claimToken}, "RosterClaimRouteView"},
+        {RosterClaimRoute{DemoIds::claimToken}, "RosterClaimLandingPage"},
         {ShareLandingRoute{"session", "/share/session?share=unknown"}, "ShareLandingRouteView"},
     };
     auto *slot = findItem(*m_window, QStringLiteral("routing.page_slot"));

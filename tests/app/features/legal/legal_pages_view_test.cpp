@@ -91,12 +91,14 @@ protected:
         const auto page = PageFactory({none, &m_router}).build(route, routeLocation(route), {});
         ASSERT_EQ(page.type, QStringLiteral("LegalUnknownDocumentPage"));
         EXPECT_FALSE(page.containers);
+        const auto slug = page.properties.value(QStringLiteral("slug")).toString();
         m_window = createTestWindow(
             m_engine,
-            {"legal_route_view_test", 720, 400, "string slug",
-             " LegalUnknownDocumentPage { anchors.fill: parent; theme: host.theme; slug: host.slug "
-             "}"},
-            {{"slug", page.properties.value(QStringLiteral("slug"))}, {"dark", false}});
+            {"legal_route_view_test", 720, 400, "AppRouterController router",
+             " LegalUnknownDocumentPage { anchors.fill: parent; theme: host.theme;"
+             " router: host.router; slug: \"" +
+                 slug.toUtf8() + "\" }"},
+            {{"router", page.properties.value(QStringLiteral("router"))}, {"dark", false}});
         ASSERT_TRUE(m_window);
     }
     QString textOf(const QString &key) const
