@@ -10,10 +10,6 @@ Item {
     objectName: "app.root"
 
     readonly property App app: App
-    // The routes of the settings area, shown by their own route views.
-    readonly property var settingsRoutes: ["SettingsRoute", "SettingsAppearanceRoute",
-        "SettingsNotificationsRoute", "SettingsDataRoute", "SettingsFeaturesRoute", "StorageRoute",
-        "SettingsAboutRoute", "EntityManagementRoute"]
     readonly property AppRouterController router: root.app.router
     readonly property AppTheme theme: AppTheme {
         dark: root.app.dark
@@ -51,218 +47,16 @@ Item {
                 stack: root.app.notices
                 theme: root.theme
 
-                // The workspace of a scene container, a session through its gate, and the tag
-                // vocabulary of a team or the user's private one. Repeaters of one as below:
-                // from a Loader, Qt 6.4 refuses these bound components as well.
-                Repeater {
-                    model: !root.router.showsUnknownLocation
-                           && root.router.routeName === "SceneContainerRoute" ? 1 : 0
-                    WorkspaceRoute {
-                        width: parent ? parent.width : 0
-                        height: parent ? parent.height : 0
-                        location: root.router.location
-                        theme: root.theme
-                    }
-                }
-                Repeater {
-                    model: !root.router.showsUnknownLocation
-                           && (root.router.routeName === "TagManagementRoute"
-                               || root.router.routeName === "PrivateTagsRoute") ? 1 : 0
-                    Item {
-                        width: parent ? parent.width : 0
-                        height: parent ? parent.height : 0
-                        TagManagementPageHost {
-                            id: tags
-                            location: root.router.location
-                        }
-                        Repeater {
-                            model: tags.cubit !== null ? 1 : 0
-                            TagManagementPage {
-                                width: parent ? parent.width : 0
-                                height: parent ? parent.height : 0
-                                cubit: tags.cubit
-                                theme: root.theme
-                            }
-                        }
-                    }
-                }
-
-                // The landing page, which forwards to the first team once there is one, and the
-                // collections of a team. Repeaters of one rather than Loaders: Qt 6.4 refuses to
-                // load this file's bound components from a Loader ("outside its creation
-                // context").
-                Repeater {
-                    model: !root.router.showsUnknownLocation
-                           && root.router.routeName === "HomeRoute" ? 1 : 0
-                    HomeRouteView {
-                        width: parent ? parent.width : 0
-                        height: parent ? parent.height : 0
-                        theme: root.theme
-                        router: root.router
-                        onBoxPageRequested: root.app.showBoxInfoPage()
-                    }
-                }
-                Repeater {
-                    model: !root.router.showsUnknownLocation
-                           && root.router.routeName === "CollectionListRoute" ? 1 : 0
-                    CollectionListRouteView {
-                        width: parent ? parent.width : 0
-                        height: parent ? parent.height : 0
-                        location: root.router.location
-                        theme: root.theme
-                        router: root.router
-                    }
-                }
-
-                // The scenes of the games against an opponent, opened only by its location.
-                Repeater {
-                    model: !root.router.showsUnknownLocation
-                           && root.router.routeName === "OpponentRoute" ? 1 : 0
-                    OpponentRouteView {
-                        width: parent ? parent.width : 0
-                        height: parent ? parent.height : 0
-                        location: root.router.location
-                        theme: root.theme
-                        router: root.router
-                    }
-                }
-
-                // The box set-up wizard, pushed from the box button and the home page.
-                Repeater {
-                    model: !root.router.showsUnknownLocation
-                           && root.router.routeName === "RecorderSetupRoute" ? 1 : 0
-                    RecorderSetupRouteView {
-                        width: parent ? parent.width : 0
-                        height: parent ? parent.height : 0
-                        theme: root.theme
-                        router: root.router
-                    }
-                }
-
-                // A team's page: its sessions, collections and shared scenes.
-                Repeater {
-                    model: !root.router.showsUnknownLocation
-                           && root.router.routeName === "EntityRoute" ? 1 : 0
-                    EntityRouteView {
-                        width: parent ? parent.width : 0
-                        height: parent ? parent.height : 0
-                        location: root.router.location
-                        theme: root.theme
-                        router: root.router
-                    }
-                }
-
-                // Every incoming share link: it works the link out, then navigates on or shows
-                // the scene's public preview or one message.
-                Repeater {
-                    model: !root.router.showsUnknownLocation
-                           && root.router.routeName === "ShareLandingRoute" ? 1 : 0
-                    ShareLandingRouteView {
-                        width: parent ? parent.width : 0
-                        height: parent ? parent.height : 0
-                        location: root.router.location
-                        theme: root.theme
-                        router: root.router
-                    }
-                }
-
-                // This run's log, from the about page.
-                Repeater {
-                    model: !root.router.showsUnknownLocation
-                           && root.router.routeName === "LogInfoRoute" ? 1 : 0
-                    LogInfoPage {
-                        width: parent ? parent.width : 0
-                        height: parent ? parent.height : 0
-                        router: root.router
-                    }
-                }
-
-                // A claim link's landing page, the user's roster slots and his highlights.
-                Repeater {
-                    model: !root.router.showsUnknownLocation
-                           && root.router.routeName === "RosterClaimRoute" ? 1 : 0
-                    RosterClaimRouteView {
-                        width: parent ? parent.width : 0
-                        height: parent ? parent.height : 0
-                        location: root.router.location
-                        theme: root.theme
-                    }
-                }
-                Repeater {
-                    model: !root.router.showsUnknownLocation
-                           && root.router.routeName === "MyProfileRoute" ? 1 : 0
-                    MyProfileRouteView {
-                        width: parent ? parent.width : 0
-                        height: parent ? parent.height : 0
-                        theme: root.theme
-                        router: root.router
-                    }
-                }
-                Repeater {
-                    model: !root.router.showsUnknownLocation
-                           && root.router.routeName === "MyHighlightsRoute" ? 1 : 0
-                    MyHighlightsRouteView {
-                        width: parent ? parent.width : 0
-                        height: parent ? parent.height : 0
-                        location: root.router.location
-                        theme: root.theme
-                        router: root.router
-                    }
-                }
-
-                // The legal documents: their list and one document.
-                Repeater {
-                    model: !root.router.showsUnknownLocation
-                           && (root.router.routeName === "LegalDocumentsRoute"
-                               || root.router.routeName === "LegalDocumentRoute") ? 1 : 0
-                    LegalRouteView {
-                        width: parent ? parent.width : 0
-                        height: parent ? parent.height : 0
-                        routeName: root.router.routeName
-                        location: root.router.location
-                        theme: root.theme
-                        router: root.router
-                    }
-                }
-
-                // The settings hub and its pages.
-                Repeater {
-                    model: !root.router.showsUnknownLocation
-                           && root.settingsRoutes.indexOf(root.router.routeName) >= 0 ? 1 : 0
-                    SettingsRouteView {
-                        width: parent ? parent.width : 0
-                        height: parent ? parent.height : 0
-                        routeName: root.router.routeName
-                        theme: root.theme
-                        router: root.router
-                    }
-                }
-
-                RoutePlaceholderPage {
+                // The page of the router's top route, built with its containers by the App's
+                // page factory.
+                RoutedPageSlot {
+                    id: pages
+                    objectName: "routing.page_slot"
                     anchors.fill: parent
-                    visible: !root.router.showsUnknownLocation
-                             && root.router.routeName !== "EntityRoute"
-                             && root.router.routeName !== "SceneContainerRoute"
-                             && root.router.routeName !== "TagManagementRoute"
-                             && root.router.routeName !== "PrivateTagsRoute"
-                             && root.router.routeName !== "HomeRoute"
-                             && root.router.routeName !== "CollectionListRoute"
-                             && root.router.routeName !== "OpponentRoute"
-                             && root.router.routeName !== "ShareLandingRoute"
-                             && root.router.routeName !== "RecorderSetupRoute"
-                             && root.router.routeName !== "LegalDocumentsRoute"
-                             && root.router.routeName !== "LogInfoRoute"
-                             && root.router.routeName !== "LegalDocumentRoute"
-                             && root.router.routeName !== "RosterClaimRoute"
-                             && root.router.routeName !== "MyProfileRoute"
-                             && root.router.routeName !== "MyHighlightsRoute"
-                             && root.settingsRoutes.indexOf(root.router.routeName) < 0
-                    background: Rectangle {
-                        color: root.theme.vignetteInner
-                    }
-                    routeName: root.router.routeName
-                    location: root.router.location
-                    palette.windowText: root.theme.onSurface
+                    factory: root.app.pages
+                    router: root.router
+                    theme: root.theme
+                    onBoxPageRequested: root.app.showBoxInfoPage()
                 }
 
                 // The box button sits in the app bar of the home and team pages.
@@ -272,9 +66,7 @@ Item {
                     anchors.topMargin: 8
                     // It stands left of the user menu: after the team picker on the team page.
                     anchors.rightMargin: 12 + 40 + 12
-                    visible: !root.router.showsUnknownLocation && !root.app.boxPageShown
-                             && (root.router.routeName === "HomeRoute"
-                                 || root.router.routeName === "EntityRoute")
+                    visible: pages.showsBoxButton && !root.app.boxPageShown
                     bloc: root.app.boxBloc
                     theme: root.theme
                     onActivated: action => {

@@ -20,6 +20,7 @@
 #include "app/features/sharing/share_token_beacon.h"
 #include "app/routing/app_router.h"
 #include "app/routing/app_router_controller.h"
+#include "app/routing/page_factory.h"
 #include "app/routing/route_redirect.h"
 #include "app/shared/channels/method_channel.h"
 #include "app/shared/channels/window_channel.h"
@@ -253,6 +254,7 @@ struct App::Parts
     std::shared_ptr<PermissionContextProvider> permissionContextProvider;
     std::unique_ptr<StreamValueListenable<AppState>> refreshListenable;
     std::unique_ptr<AppRouterController> router;
+    std::unique_ptr<PageFactory> pages;
     std::unique_ptr<SplashGate> splash;
     std::unique_ptr<WireOutdatedGate> wireOutdatedGate;
     std::unique_ptr<MethodChannel> ownWindowChannel;
@@ -502,6 +504,9 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     }
 
     startAccountSheets();
+    p.pages = std::make_unique<PageFactory>(
+        PageFactory::Inputs{locator, p.router.get(), p.appBloc.get(), timers, p.accountSheets.get(),
+                            [this] { return language(); }});
     // The team set-up sheet of a connected box, for the coordinator's offers.
     [&] {
         std::shared_ptr<RecorderEntitySetupCoordinator> coordinator;
@@ -585,6 +590,11 @@ AppBloc *App::appBloc() const
 AppRouterController *App::router() const
 {
     return m_parts->router.get();
+}
+
+PageFactory *App::pages() const
+{
+    return m_parts->pages.get();
 }
 
 ServiceLocator &App::locator() const

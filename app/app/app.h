@@ -20,6 +20,7 @@ Q_MOC_INCLUDE("app/features/box/zavro_box_bloc.h")
 Q_MOC_INCLUDE("app/features/login/account_sheets.h")
 Q_MOC_INCLUDE("app/app/mac_title_bar_sync.h")
 Q_MOC_INCLUDE("app/routing/app_router_controller.h")
+Q_MOC_INCLUDE("app/routing/page_factory.h")
 Q_MOC_INCLUDE("app/shared/failures/app_message_dialogs.h")
 Q_MOC_INCLUDE("app/shared/failures/failure_presentation.h")
 Q_MOC_INCLUDE("app/shared/notices/app_notice_stack_model.h")
@@ -40,6 +41,7 @@ class AppRouterController;
 class FailurePresentation;
 class MacTitleBarSync;
 class MethodChannelRegistry;
+class PageFactory;
 class ServiceLocator;
 class SettingsRepo;
 class SplashGate;
@@ -75,6 +77,7 @@ class App : public QObject
     QML_SINGLETON
     Q_PROPERTY(zavro::AppBloc *appBloc READ appBloc CONSTANT)
     Q_PROPERTY(zavro::AppRouterController *router READ router CONSTANT)
+    Q_PROPERTY(zavro::PageFactory *pages READ pages CONSTANT)
     Q_PROPERTY(zavro::SplashGate *splash READ splash CONSTANT)
     Q_PROPERTY(zavro::WireOutdatedGate *wireOutdatedGate READ wireOutdatedGate CONSTANT)
     Q_PROPERTY(zavro::MacTitleBarSync *titleBarSync READ titleBarSync CONSTANT)
@@ -101,6 +104,8 @@ public:
 
     AppBloc *appBloc() const;
     AppRouterController *router() const;
+    /// Builds the routed pages and their containers.
+    PageFactory *pages() const;
     /// The engine's services, for the pages the routes build.
     ServiceLocator &locator() const;
     /// The timers of the App's state, for the pages' own timers: a test's manual source.

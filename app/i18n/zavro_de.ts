@@ -2417,7 +2417,7 @@ Szenen-Sammlungen.</translation>
     </message>
 </context>
 <context>
-    <name>LegalRouteView</name>
+    <name>LegalUnknownDocumentPage</name>
     <message>
         <source>Unknown document: %1</source>
         <translation>Unknown document: %1</translation>
@@ -3703,13 +3703,6 @@ Szenen-Sammlungen.</translation>
     <message>
         <source>Player</source>
         <translation>Spieler</translation>
-    </message>
-</context>
-<context>
-    <name>RoutePlaceholderPage</name>
-    <message>
-        <source>This page is still empty: %1</source>
-        <translation>Diese Seite ist noch leer: %1</translation>
     </message>
 </context>
 <context>

@@ -2417,7 +2417,7 @@ scene collections.</translation>
     </message>
 </context>
 <context>
-    <name>LegalRouteView</name>
+    <name>LegalUnknownDocumentPage</name>
     <message>
         <source>Unknown document: %1</source>
         <translation>Unknown document: %1</translation>
@@ -3703,13 +3703,6 @@ scene collections.</translation>
     <message>
         <source>Player</source>
         <translation>Player</translation>
-    </message>
-</context>
-<context>
-    <name>RoutePlaceholderPage</name>
-    <message>
-        <source>This page is still empty: %1</source>
-        <translation>This page is still empty: %1</translation>
     </message>
 </context>
 <context>

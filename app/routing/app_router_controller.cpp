@@ -27,6 +27,14 @@ QString AppRouterController::routeName() const
     return QString::fromStdString(zavro::routeName(*pages.back().route));
 }
 
+std::optional<AppRoute> AppRouterController::currentRoute() const
+{
+    const auto &pages = m_router->pages();
+    if (pages.empty())
+        return std::nullopt;
+    return pages.back().route;
+}
+
 bool AppRouterController::showsUnknownLocation() const
 {
     return m_router->showsUnknownLocation();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/routing/app_route.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <memory>
+#include <optional>
 
 namespace zavro {
 
@@ -31,6 +34,8 @@ public:
     QString routeName() const;
     bool showsUnknownLocation() const;
     int depth() const;
+    /// The route of the top page; none on the unknown-location page.
+    std::optional<AppRoute> currentRoute() const;
     /// Whether `pop` would close a page; a page placed by go (a link, a start) has none to pop.
     bool canPop() const;
 

@@ -380,3 +380,56 @@ TEST_F(DemoWalkthroughTest, ASessionMarkedForDownloadIsFetchedFromTheObjectStora
     // The copies of both cameras lie in the App's download folder.
     EXPECT_GE(segmentsHeld(), before + 6);
 }
+
+TEST_F(DemoWalkthroughTest, EveryRouteOfTheSignedInTrainerOpensItsPageInTheOnePageSlot)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAsTrainer());
+    answerTheLiveDownloadQuestion();
+    const std::string team = DemoIds::firstTeam;
+    struct Case
+    {
+        AppRoute route;
+        const char *page;
+    };
+    const std::vector<Case> cases{
+        {EntityRoute{team}, "EntityRouteView"},
+        {CollectionListRoute{team}, "CollectionListPage"},
+        {TagManagementRoute{team}, "TagManagementPage"},
+        {PrivateTagsRoute{}, "TagManagementPage"},
+        {OpponentRoute{team, "team_demo_guests"}, "OpponentPage"},
+        {SettingsRoute{}, "SettingsRouteView"},
+        {SettingsAppearanceRoute{}, "SettingsRouteView"},
+        {SettingsNotificationsRoute{}, "SettingsRouteView"},
+        {SettingsDataRoute{}, "SettingsRouteView"},
+        {SettingsFeaturesRoute{}, "SettingsRouteView"},
+        {SettingsAboutRoute{}, "SettingsRouteView"},
+        {EntityManagementRoute{}, "SettingsRouteView"},
+        {StorageRoute{}, "SettingsRouteView"},
+        {LegalDocumentsRoute{}, "LegalDocumentsPage"},
+        {LegalDocumentRoute{"imprint"}, "LegalDocumentPage"},
+        {LogInfoRoute{}, "LogInfoPage"},
+        {RecorderSetupRoute{}, "RecorderSetupRouteView"},
+        {MyProfileRoute{}, "MyProfilePage"},
+        {MyHighlightsRoute{}, "MyHighlightsPage"},
+        {RosterClaimRoute{DemoIds::claimToken}, "RosterClaimLandingPage"},
+        {ShareLandingRoute{"session", "/share/session?share=unknown"}, "ShareLandingRouteView"},
+    };
+    auto *slot = findItem(*m_window, QStringLiteral("routing.page_slot"));
+    ASSERT_NE(slot, nullptr);
+    const auto pageType = [&] {
+        const auto *page = slot->property("page").value<QQuickItem *>();
+        if (!page)
+            return std::string();
+        const std::string name = page->metaObject()->className();
+        return name.substr(0, name.find("_QMLTYPE"));
+    };
+    for (const auto &[route, page] : cases) {
+        const auto location = routeLocation(route);
+        SCOPED_TRACE(location);
+        m_app->router()->go(QString::fromStdString(location));
+        EXPECT_TRUE(runUntil([&] { return pageType() == page; }, 5s))
+            << "shows " << pageType() << " at " << m_app->router()->location().toStdString();
+        if (const auto *shown = slot->property("page").value<QQuickItem *>())
+            EXPECT_EQ(shown->size(), slot->size());
+    }
+}

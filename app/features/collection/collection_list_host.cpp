@@ -2,7 +2,6 @@
 
 #include "app/app/app.h"
 #include "app/features/collection/collection_list_cubit.h"
-#include "app/routing/app_route.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
 #include "core/locator/service_locator.h"
@@ -17,17 +16,6 @@ namespace zavro {
 CollectionListHost::CollectionListHost(QObject *parent) : QObject(parent) {}
 
 CollectionListHost::~CollectionListHost() = default;
-
-void CollectionListHost::setLocation(const QString &location)
-{
-    if (location == m_location)
-        return;
-    m_location = location;
-    Q_EMIT locationChanged();
-    if (const auto match = matchRouteLocation(location.toStdString()); match.ok())
-        if (const auto *list = std::get_if<CollectionListRoute>(&match.value().route))
-            setEntityId(QString::fromStdString(list->entityId));
-}
 
 void CollectionListHost::setEntityId(const QString &entityId)
 {

@@ -13,15 +13,14 @@ namespace zavro {
 class CollectionListCubit;
 class ServiceLocator;
 
-/// The collection views' container for QML: the team named by the collection list route's
-/// location, or by `entityId` for the add-to-collection sheet; takes the engine's services from
-/// the App and builds the container anew for another team. Main thread only.
+/// The add-to-collection sheet's container for QML: the collections of the team `entityId`
+/// names, over the engine's services from the App, built anew for another team. Main thread
+/// only.
 class CollectionListHost : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QString location READ location WRITE setLocation NOTIFY locationChanged)
     Q_PROPERTY(QString entityId READ entityId WRITE setEntityId NOTIFY entityIdChanged)
     Q_PROPERTY(zavro::CollectionListCubit *cubit READ cubit NOTIFY cubitChanged)
     Q_MOC_INCLUDE("app/features/collection/collection_list_cubit.h")
@@ -29,8 +28,6 @@ public:
     explicit CollectionListHost(QObject *parent = nullptr);
     ~CollectionListHost() override;
 
-    QString location() const { return m_location; }
-    void setLocation(const QString &location);
     QString entityId() const { return m_entityId; }
     void setEntityId(const QString &entityId);
     CollectionListCubit *cubit() const { return m_cubit.get(); }
@@ -43,7 +40,6 @@ public:
                                                        std::string entityId);
 
 Q_SIGNALS:
-    void locationChanged();
     void entityIdChanged();
     void cubitChanged();
 
@@ -51,7 +47,6 @@ private:
     void rebuild();
 
     ServiceLocator *m_locator = nullptr;
-    QString m_location;
     QString m_entityId;
     bool m_complete = false;
     std::unique_ptr<CollectionListCubit> m_cubit;

@@ -299,17 +299,6 @@ EntityPageHost::~EntityPageHost()
         m_bloc->close();
 }
 
-void EntityPageHost::setLocation(const QString &location)
-{
-    if (location == m_location)
-        return;
-    m_location = location;
-    Q_EMIT locationChanged();
-    if (const auto match = matchRouteLocation(location.toStdString()); match.ok())
-        if (const auto *route = std::get_if<EntityRoute>(&match.value().route))
-            setEntityId(QString::fromStdString(route->entityId));
-}
-
 void EntityPageHost::setEntityId(const QString &entityId)
 {
     if (entityId == m_entityId)

@@ -74,8 +74,8 @@ struct EntityPageHostServices
     static EntityPageHostServices from(ServiceLocator &locator);
 };
 
-/// The team page's container for QML: builds the page's controller for the team named by the
-/// route's location (or `entityId`), and turns its state into the grouped grid, the filter
+/// The team page's container for QML: builds the page's controller for the team `entityId`
+/// names, and turns its state into the grouped grid, the filter
 /// sheet's chips and the live-download question; keeps one card model per session and hands out
 /// the actions and transfer models of a card. Main thread only.
 class EntityPageHost : public QObject, public QQmlParserStatus
@@ -83,7 +83,6 @@ class EntityPageHost : public QObject, public QQmlParserStatus
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QString location READ location WRITE setLocation NOTIFY locationChanged)
     Q_PROPERTY(QString entityId READ entityId WRITE setEntityId NOTIFY entityIdChanged)
     /// Each group: "kind" ("sessions", "collections", "inbox") and "items"; each item: "key",
     /// "kind" ("add", "inbox", "session", "myScenes", "collection"), and for a session "card"
@@ -118,8 +117,6 @@ public:
                    QObject *parent = nullptr);
     ~EntityPageHost() override;
 
-    QString location() const { return m_location; }
-    void setLocation(const QString &location);
     QString entityId() const { return m_entityId; }
     void setEntityId(const QString &entityId);
     QVariantList groups() const { return m_groups; }
@@ -161,7 +158,6 @@ public:
     SessionCardModel *cardFor(const std::string &sessionId) const;
 
 Q_SIGNALS:
-    void locationChanged();
     void entityIdChanged();
     void gridChanged();
     void stateChanged();
@@ -187,7 +183,6 @@ private:
 
     ServiceLocator *m_locator = nullptr;
     std::optional<EntityPageHostServices> m_services;
-    QString m_location;
     QString m_entityId;
     bool m_complete = false;
     std::unique_ptr<EntityPageBloc> m_bloc;

@@ -1,9 +1,7 @@
 #include "app/features/roster_claim/roster_claim_landing_host.h"
 
-#include "app/app/app.h"
 #include "app/features/login/account_sheet_opener.h"
 #include "app/features/membership/membership_refresh_coordinator.h"
-#include "app/routing/app_route.h"
 #include "app/routing/app_router_controller.h"
 #include "core/config/app_config.h"
 #include "core/locator/service_locator.h"
@@ -78,13 +76,10 @@ QCoro::Task<bool> signUpThrough(std::shared_ptr<AccountSheetOpener> opener)
 
 } // namespace
 
-RosterClaimLandingHost::RosterClaimLandingHost(QObject *parent) : QObject(parent) {}
-
 RosterClaimLandingHost::RosterClaimLandingHost(RosterClaimLandingServices services,
                                                std::string token, QObject *parent)
     : QObject(parent)
 {
-    m_complete = true;
     build(std::move(services), std::move(token));
 }
 
@@ -94,32 +89,6 @@ RosterClaimLandingHost::~RosterClaimLandingHost()
     m_states = Subscription();
     if (m_cubit)
         m_cubit->close();
-}
-
-void RosterClaimLandingHost::setLocation(const QString &location)
-{
-    if (location == m_location)
-        return;
-    m_location = location;
-    Q_EMIT locationChanged();
-    if (m_complete && !m_cubit)
-        componentComplete();
-}
-
-void RosterClaimLandingHost::componentComplete()
-{
-    m_complete = true;
-    if (m_cubit)
-        return;
-    const auto match = matchRouteLocation(m_location.toStdString());
-    if (!match.ok())
-        return;
-    const auto *route = std::get_if<RosterClaimRoute>(&match.value().route);
-    auto *engine = qmlEngine(this);
-    auto *app = engine ? App::of(*engine) : nullptr;
-    if (!route || !app)
-        return;
-    build(servicesFrom(app->locator(), app->router()), route->token);
 }
 
 RosterClaimLandingServices RosterClaimLandingHost::servicesFrom(ServiceLocator &locator,

@@ -6,7 +6,6 @@
 #include "core/stream/stream.h"
 
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QtQmlIntegration/qqmlintegration.h>
 
@@ -43,30 +42,23 @@ struct RosterClaimLandingServices
 /// The roster claim landing page's side of the flow: builds the claim container for the token
 /// of its location, starts it, and reacts to its states: a sign-in is asked for once per
 /// needed sign-in, a user who already belongs to the team goes home, and a claim refreshes the
-/// user's roster slots. Main thread only; made by the route view.
-class RosterClaimLandingHost : public QObject, public QQmlParserStatus
+/// user's roster slots. Main thread only; made by the page factory.
+class RosterClaimLandingHost : public QObject
 {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QString location READ location WRITE setLocation NOTIFY locationChanged)
+    QML_UNCREATABLE("built by the page factory for the token of its route")
     Q_PROPERTY(zavro::RosterClaimCubit *cubit READ cubit NOTIFY cubitChanged)
     /// Pre-fills the self-registration form.
     Q_PROPERTY(QString userName READ userName NOTIFY cubitChanged)
 public:
-    explicit RosterClaimLandingHost(QObject *parent = nullptr);
-    /// For tests: a host over its own services, started at once.
+    /// The flow over `services` for the claim `token`, started at once.
     RosterClaimLandingHost(RosterClaimLandingServices services, std::string token,
                            QObject *parent = nullptr);
     ~RosterClaimLandingHost() override;
 
-    QString location() const { return m_location; }
-    void setLocation(const QString &location);
     RosterClaimCubit *cubit() const { return m_cubit.get(); }
     QString userName() const;
-
-    void classBegin() override {}
-    void componentComplete() override;
 
     /// The App's services for the page.
     static RosterClaimLandingServices servicesFrom(ServiceLocator &locator,
@@ -77,7 +69,6 @@ public:
     Q_INVOKABLE void signIn();
 
 Q_SIGNALS:
-    void locationChanged();
     void cubitChanged();
 
 private:
@@ -86,8 +77,6 @@ private:
     QCoro::Task<> promptSignIn();
     QCoro::Task<> refreshSlots();
 
-    QString m_location;
-    bool m_complete = false;
     RosterClaimLandingServices m_services;
     std::unique_ptr<RosterClaimCubit> m_cubit;
     Subscription m_states;

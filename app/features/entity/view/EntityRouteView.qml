@@ -7,13 +7,13 @@ import Zavro
 Item {
     id: root
 
-    required property string location
+    required property string entityId
     required property AppTheme theme
     required property AppRouterController router
 
     EntityPageHost {
         id: host
-        location: root.location
+        entityId: root.entityId
     }
     // The user menu's sign-in opens the account sheet.
     Connections {

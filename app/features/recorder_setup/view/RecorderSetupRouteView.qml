@@ -2,26 +2,20 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Zavro
 
-// The route "/recorder-setup": a new wizard each time it is shown, its page once the wizard is
-// there.
+// The route "/recorder-setup": the wizard's page, which closes back to the page below and goes
+// home once the box is set up.
 Item {
     id: root
 
+    required property RecorderSetupBloc bloc
     required property AppTheme theme
     required property AppRouterController router
 
-    RecorderSetupPageHost {
-        id: host
-    }
-    Repeater {
-        model: host.bloc !== null ? 1 : 0
-        RecorderSetupPage {
-            width: root.width
-            height: root.height
-            bloc: host.bloc
-            theme: root.theme
-            onCloseRequested: root.router.pop()
-            onFinished: root.router.go("/home")
-        }
+    RecorderSetupPage {
+        anchors.fill: parent
+        bloc: root.bloc
+        theme: root.theme
+        onCloseRequested: root.router.pop()
+        onFinished: root.router.go("/home")
     }
 }

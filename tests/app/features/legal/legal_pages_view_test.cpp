@@ -2,7 +2,9 @@
 #include "app/features/legal/legal_documents_api.h"
 #include "app/features/legal/log_info_model.h"
 #include "app/routing/app_router_controller.h"
+#include "app/routing/page_factory.h"
 #include "app/shared/l10n/app_translator.h"
+#include "core/locator/service_locator.h"
 #include "core/log/log_hub.h"
 
 #include "tests/fakes/fake_http_peer.h"
@@ -80,17 +82,23 @@ protected:
         ASSERT_TRUE(runUntil([&] { return m_cubit->status() != QStringLiteral("loading"); }, 5s));
         QTest::qWait(100);
     }
-    void showRoute(const QString &location)
+    /// The page the App's factory builds for `route`, which needs no service of the App.
+    void showRoute(const AppRoute &route)
     {
         closeTestWindow(m_window);
         ASSERT_TRUE(AppTranslator::of(m_engine).setLanguage("de").ok());
-        m_router.push(location);
+        ServiceLocator none;
+        const auto page = PageFactory({none, &m_router}).build(route, routeLocation(route), {});
+        ASSERT_EQ(page.type, QStringLiteral("LegalUnknownDocumentPage"));
+        EXPECT_FALSE(page.containers);
+        const auto slug = page.properties.value(QStringLiteral("slug")).toString();
         m_window = createTestWindow(
             m_engine,
             {"legal_route_view_test", 720, 400, "AppRouterController router",
-             " LegalRouteView { anchors.fill: parent; theme: host.theme; router: host.router\n"
-             "   routeName: host.router.routeName; location: host.router.location }"},
-            {{"router", QVariant::fromValue(&m_router)}, {"dark", false}});
+             " LegalUnknownDocumentPage { anchors.fill: parent; theme: host.theme;"
+             " router: host.router; slug: \"" +
+                 slug.toUtf8() + "\" }"},
+            {{"router", page.properties.value(QStringLiteral("router"))}, {"dark", false}});
         ASSERT_TRUE(m_window);
     }
     QString textOf(const QString &key) const
@@ -171,7 +179,7 @@ TEST_F(LegalPagesViewTest, AMissingDocumentShowsTheRetryWhichFetchesAgain)
 
 TEST_F(LegalPagesViewTest, AnUnknownSlugShowsItsOwnPage)
 {
-    showRoute(QStringLiteral("/settings/legal/Imprint"));
+    showRoute(LegalDocumentRoute{"Imprint"});
     ASSERT_TRUE(shows(QStringLiteral("legal.document.unknown")));
     EXPECT_EQ(textOf(QStringLiteral("legal.document.unknown.text")),
               QStringLiteral("Unknown document: Imprint"));

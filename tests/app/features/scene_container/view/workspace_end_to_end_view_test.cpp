@@ -14,8 +14,8 @@
 #include "app/features/session/view/session_container_gate.h"
 #include "app/features/sport_engine/controller/sport_engine_cubit.h"
 #include "app/features/tags/tag_management_cubit.h"
-#include "app/features/tags/tag_management_page_host.h"
 #include "app/routing/app_route.h"
+#include "app/routing/page_factory.h"
 #include "app/shared/l10n/app_translator.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/presentation/active_playback_registry.h"
@@ -627,10 +627,13 @@ TEST_F(WorkspaceEndToEndTest, ATagMadeOnTheTagPageShowsOnTheLiveTaggingBoard)
     ASSERT_TRUE(runUntil([&] { return boardTags().size() == 2; }, 10s));
 
     // The team's tag page, as its route builds it from the App's services.
-    TagManagementPageHost tags(m_locator);
-    tags.setLocation(QString::fromStdString(TagManagementRoute{team}.location()));
-    tags.componentComplete();
-    auto *cubit = tags.cubit();
+    PageFactory pages({m_locator});
+    const TagManagementRoute tagRoute{team};
+    auto tagPage = pages.build(tagRoute, tagRoute.location(), nullptr);
+    ASSERT_EQ(tagPage.type, "TagManagementPage");
+    auto tagContainers = tagPage.containers();
+    auto *cubit =
+        qobject_cast<TagManagementCubit *>(tagContainers.properties["cubit"].value<QObject *>());
     ASSERT_NE(cubit, nullptr);
     ASSERT_TRUE(runUntil([&] { return cubit->categories().size() == 1; }, 10s));
     const auto category = cubit->categories().front().toMap()["id"].toString();
