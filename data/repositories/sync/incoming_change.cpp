@@ -27,8 +27,17 @@ void reserveMembers(Json &change, std::size_t members)
 
 Json normalizeIncomingChange(const Json &change, int wireVersion)
 {
-    Json copy = change;
-    reserveMembers(copy, annotationRoom);
+    // The copy is built with its room: growing it afterwards would copy it once more.
+    Json copy;
+    if (change.is_object()) {
+        copy = Json::object();
+        auto &members = copy.get_ref<Json::object_t &>();
+        members.reserve(change.size() + annotationRoom);
+        for (auto it = change.begin(); it != change.end(); ++it)
+            members.emplace_back(it.key(), it.value());
+    } else {
+        copy = change;
+    }
     const bool envelopeOnly = wireVersion >= 6;
     const auto operation = change.find("operation");
     const bool operationIsMap = operation != change.end() && operation->is_object();
