@@ -23,7 +23,7 @@ nlohmann::ordered_json normalizeMap(const nlohmann::ordered_json &object)
         members.push_back(&member);
     std::sort(members.begin(), members.end(),
               [](const auto *a, const auto *b) { return lessUtf16(a->first, b->first); });
-    auto sorted = emptyObject();
+    auto sorted = emptyObject(members.size());
     for (const auto *member : members)
         appendMember(sorted, member->first, normalizeValue(member->second));
     return sorted;
@@ -42,10 +42,38 @@ nlohmann::ordered_json normalizeValue(const nlohmann::ordered_json &value)
     return value;
 }
 
-} // namespace
+nlohmann::ordered_json normalizeValue(nlohmann::ordered_json &&value);
 
-Result<nlohmann::ordered_json>
-CanonicalOperation::normalize(const nlohmann::ordered_json &operation, std::string_view envelopeHlc)
+/// The sorted copy of an object whose values are moved into it; the keys are copied (an object's
+/// keys are const).
+nlohmann::ordered_json normalizeMap(nlohmann::ordered_json &&object)
+{
+    using Member = std::pair<const std::string, nlohmann::ordered_json>;
+    std::vector<Member *> members;
+    auto &source = object.get_ref<nlohmann::ordered_json::object_t &>();
+    members.reserve(source.size());
+    for (auto &member : source)
+        members.push_back(&member);
+    std::sort(members.begin(), members.end(),
+              [](const Member *a, const Member *b) { return lessUtf16(a->first, b->first); });
+    auto sorted = emptyObject(members.size());
+    for (auto *member : members)
+        appendMember(sorted, member->first, normalizeValue(std::move(member->second)));
+    return sorted;
+}
+
+nlohmann::ordered_json normalizeValue(nlohmann::ordered_json &&value)
+{
+    if (value.is_object())
+        return normalizeMap(std::move(value));
+    if (value.is_array())
+        for (auto &element : value)
+            element = normalizeValue(std::move(element));
+    return std::move(value);
+}
+
+/// Whether each operation stamp the operation carries is the envelope's.
+Result<void> checkStamps(const nlohmann::ordered_json &operation, std::string_view envelopeHlc)
 {
     if (!operation.is_object())
         return Failure::decoding("operation is not an object");
@@ -57,7 +85,28 @@ CanonicalOperation::normalize(const nlohmann::ordered_json &operation, std::stri
             !(it->is_string() && it->get_ref<const std::string &>() == envelopeHlc))
             return Failure::decoding("The operation HLC does not match the envelope HLC.");
     }
+    return Result<void>{};
+}
+
+} // namespace
+
+Result<nlohmann::ordered_json>
+CanonicalOperation::normalize(const nlohmann::ordered_json &operation, std::string_view envelopeHlc)
+{
+    if (auto checked = checkStamps(operation, envelopeHlc); !checked)
+        return checked.failure();
     auto canonical = normalizeMap(operation);
+    canonical.erase("hlc");
+    canonical.erase("tombstone_hlc");
+    return canonical;
+}
+
+Result<nlohmann::ordered_json> CanonicalOperation::normalize(nlohmann::ordered_json &&operation,
+                                                             std::string_view envelopeHlc)
+{
+    if (auto checked = checkStamps(operation, envelopeHlc); !checked)
+        return checked.failure();
+    auto canonical = normalizeMap(std::move(operation));
     canonical.erase("hlc");
     canonical.erase("tombstone_hlc");
     return canonical;

@@ -19,6 +19,9 @@ public:
     /// "map_put" document stay. Values nested past `maxJsonDepth` fail.
     static Result<nlohmann::ordered_json> normalize(const nlohmann::ordered_json &operation,
                                                     std::string_view envelopeHlc);
+    /// The same, moving the values out of `operation` instead of copying them.
+    static Result<nlohmann::ordered_json> normalize(nlohmann::ordered_json &&operation,
+                                                    std::string_view envelopeHlc);
 };
 
 } // namespace zavro

@@ -7,36 +7,46 @@
 
 namespace zavro {
 
+namespace {
+
+/// The change's map around the operation's map as given.
+nlohmann::ordered_json envelopeOf(const ChangeEntry &change, std::string hlcText,
+                                  nlohmann::ordered_json operation)
+{
+    auto json = emptyObject(10);
+    appendMember(json, "created_at", change.createdAt.toString());
+    appendMember(json, "document_id", change.documentId);
+    appendMember(json, "document_type", change.documentType);
+    if (change.entityId)
+        appendMember(json, "entity_id", *change.entityId);
+    appendMember(json, "hlc", std::move(hlcText));
+    appendMember(json, "node_id", change.hlc.nodeId);
+    appendMember(json, "operation", std::move(operation));
+    appendMember(json, "owner_id", change.ownerId);
+    if (change.parentDocumentId)
+        appendMember(json, "parent_document_id", *change.parentDocumentId);
+    if (change.parentMap)
+        appendMember(json, "parent_map", *change.parentMap);
+    return json;
+}
+
+} // namespace
+
 nlohmann::ordered_json ChangeEntry::toJson() const
 {
-    auto json = emptyObject();
-    appendMember(json, "created_at", createdAt.toString());
-    appendMember(json, "document_id", documentId);
-    appendMember(json, "document_type", documentType);
-    if (entityId)
-        appendMember(json, "entity_id", *entityId);
-    appendMember(json, "hlc", hlc.toString());
-    appendMember(json, "node_id", hlc.nodeId);
-    appendMember(json, "operation", operation.toJson());
-    appendMember(json, "owner_id", ownerId);
-    if (parentDocumentId)
-        appendMember(json, "parent_document_id", *parentDocumentId);
-    if (parentMap)
-        appendMember(json, "parent_map", *parentMap);
-    return json;
+    return envelopeOf(*this, hlc.toString(), operation.toJson());
 }
 
 Result<nlohmann::ordered_json> ChangeEntry::toWireJson(bool envelopeOnly) const
 {
-    auto json = toJson();
     if (!envelopeOnly)
-        return json;
-    auto &operationJson = json["operation"];
-    auto canonical = CanonicalOperation::normalize(operationJson, hlc.toString());
+        return toJson();
+    std::string hlcText = hlc.toString();
+    // The operation's own map is sorted by moving its values, not copied.
+    auto canonical = CanonicalOperation::normalize(operation.toJson(), hlcText);
     if (!canonical)
         return canonical.failure();
-    operationJson = std::move(canonical).value();
-    return json;
+    return envelopeOf(*this, std::move(hlcText), std::move(canonical).value());
 }
 
 Result<ChangeEntry> ChangeEntry::fromWireJson(const nlohmann::ordered_json &json, bool envelopeOnly)

@@ -15,7 +15,7 @@ namespace {
 template <typename V, typename ToJson>
 nlohmann::ordered_json containerJson(const InsertionOrderedMap<V> &map, ToJson &&toJson)
 {
-    auto json = emptyObject();
+    auto json = emptyObject(map.size());
     for (const auto &[name, value] : map)
         appendMember(json, name, toJson(value));
     return json;
@@ -166,11 +166,11 @@ Result<AddRemoveMap> AddRemoveMap::merge(const AddRemoveMap &own, const AddRemov
 
 nlohmann::ordered_json AddRemoveMap::toJson(bool includeTombstoneOnly) const
 {
-    auto json = emptyObject();
+    auto json = emptyObject(m_entries.size());
     for (const auto &[key, entry] : m_entries) {
         if (!entry.document && !includeTombstoneOnly)
             continue;
-        auto item = emptyObject();
+        auto item = emptyObject(2);
         appendMember(item, "value",
                      entry.document ? entry.document->toJson(includeTombstoneOnly)
                                     : nlohmann::ordered_json());
@@ -254,7 +254,7 @@ Result<CrdtDocument> CrdtDocument::merge(const CrdtDocument &own, const CrdtDocu
 
 nlohmann::ordered_json CrdtDocument::toJson(bool includeTombstoneOnlyMapEntries) const
 {
-    auto json = emptyObject();
+    auto json = emptyObject(9);
     appendMember(json, "add_sets",
                  containerJson(addSets, [](const AddOnlySet &set) { return set.toJson(); }));
     appendMember(json, "fields",

@@ -8,7 +8,7 @@ namespace zavro {
 
 nlohmann::ordered_json CrdtMeta::toJson() const
 {
-    auto json = emptyObject();
+    auto json = emptyObject(6);
     appendMember(json, "created_at", createdAt.toString());
     appendMember(json, "updated_at", updatedAt.toString());
     appendMember(json, "entity_id",

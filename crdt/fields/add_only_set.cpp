@@ -31,9 +31,9 @@ void AddOnlySet::mergeFrom(const AddOnlySet &other)
 
 nlohmann::ordered_json AddOnlySet::toJson() const
 {
-    auto json = emptyObject();
+    auto json = emptyObject(m_entries.size());
     for (const auto &[id, entry] : m_entries) {
-        auto item = emptyObject();
+        auto item = emptyObject(2);
         appendMember(item, "value", entry.element.get());
         appendMember(item, "hlc", entry.hlc.toString());
         appendMember(json, id, std::move(item));

@@ -18,7 +18,7 @@ LwwFlag LwwFlag::merge(const LwwFlag &own, const LwwFlag &other)
 
 nlohmann::ordered_json LwwFlag::toJson() const
 {
-    auto json = emptyObject();
+    auto json = emptyObject(2);
     appendMember(json, "value", value);
     appendMember(json, "hlc", hlc.toString());
     return json;

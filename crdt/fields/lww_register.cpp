@@ -8,7 +8,7 @@ namespace zavro {
 
 nlohmann::ordered_json LwwRegister::toJson() const
 {
-    auto json = emptyObject();
+    auto json = emptyObject(2);
     appendMember(json, "value", value.get());
     appendMember(json, "hlc", hlc.toString());
     return json;

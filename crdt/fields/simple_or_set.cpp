@@ -32,7 +32,7 @@ bool mapsEqual(const InsertionOrderedMap<Hlc> &a, const InsertionOrderedMap<Hlc>
 
 nlohmann::ordered_json stampsJson(const InsertionOrderedMap<Hlc> &map)
 {
-    auto json = emptyObject();
+    auto json = emptyObject(map.size());
     for (const auto &[element, hlc] : map)
         appendMember(json, element, hlc.toString());
     return json;
@@ -104,7 +104,7 @@ void SimpleOrSet::mergeFrom(const SimpleOrSet &other)
 
 nlohmann::ordered_json SimpleOrSet::toJson() const
 {
-    auto json = emptyObject();
+    auto json = emptyObject(2);
     appendMember(json, "adds", stampsJson(m_adds));
     appendMember(json, "removes", stampsJson(m_removes));
     return json;

@@ -153,4 +153,11 @@ nlohmann::ordered_json emptyObject()
     return nlohmann::ordered_json::object();
 }
 
+nlohmann::ordered_json emptyObject(std::size_t members)
+{
+    auto object = nlohmann::ordered_json::object();
+    object.get_ref<nlohmann::ordered_json::object_t &>().reserve(members);
+    return object;
+}
+
 } // namespace zavro

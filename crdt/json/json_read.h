@@ -54,5 +54,9 @@ void appendJsonStamp(std::string &out, const Hlc &hlc);
 void appendMember(nlohmann::ordered_json &object, std::string key, nlohmann::ordered_json value);
 /// An empty JSON object.
 nlohmann::ordered_json emptyObject();
+/// An empty JSON object with room for `members` members. An object's members cannot move (their
+/// keys are const), so each growth of its storage copies every member deeply: objects whose
+/// size is known are built in one allocation.
+nlohmann::ordered_json emptyObject(std::size_t members);
 
 } // namespace zavro

@@ -157,7 +157,7 @@ const Hlc *CrdtOperation::hlc() const
 
 nlohmann::ordered_json CrdtOperation::toJson() const
 {
-    auto json = emptyObject();
+    auto json = emptyObject(4);
     appendMember(json, "type", std::string{typeName()});
     std::visit(Overloaded{
                    [&](const FieldSetOperation &op) {
@@ -281,14 +281,13 @@ Result<CrdtOperation> CrdtOperation::fromWireJson(const nlohmann::ordered_json &
 {
     if (!json.is_object())
         return Failure::decoding("operation is not an object");
-    const std::string envelopeText = envelope.toString();
     for (const char *key : {"hlc", "tombstone_hlc"}) {
         const auto it = json.find(key);
         if (it == json.end())
             continue;
         if (envelopeOnly)
             return Failure::decoding("Operation HLC is forbidden on the negotiated wire.");
-        if (!it->is_string() || it->get_ref<const std::string &>() != envelopeText)
+        if (!it->is_string() || it->get_ref<const std::string &>() != envelope.toString())
             return Failure::decoding("The operation HLC does not match the envelope HLC.");
     }
     // Every stamped kind takes exactly the envelope's stamp, present in the operation or not.

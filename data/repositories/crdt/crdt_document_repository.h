@@ -124,6 +124,11 @@ public:
                                                        std::vector<SyncHole> holes,
                                                        std::string orgScope,
                                                        std::string remotePeerId) = 0;
+    /// Whether the peer may have holes to fill. Inside a buffered chunk the answer is read once
+    /// and then kept by the chunk (a hole the chunk records makes it true), so a chunk from a
+    /// peer without holes resolves none; elsewhere always true.
+    virtual QCoro::Task<Result<bool>> mayHaveSyncHoles(IngressContext &ingress,
+                                                       std::string remotePeerId) = 0;
 
     /// Marks the changes quarantined without a reason (the cloud refused them).
     virtual QCoro::Task<Result<void>> markChangesQuarantined(std::vector<std::string> keys) = 0;

@@ -1016,6 +1016,7 @@ CrdtDocumentRepositoryImpl::recordSyncHoles(IngressContext &ingress, std::vector
 {
     SyncHoleDao dao(*ingress.executor);
     if (isActive(ingress.buffer)) {
+        ingress.buffer->noteOpenHoles(remotePeerId, true);
         // A hole this chunk resolved and now records again is deleted at once, so that the
         // write-out does not delete the newly recorded hole.
         auto taken = ingress.buffer->takeResolved(remotePeerId, orgScope, holes);
@@ -1035,12 +1036,31 @@ QCoro::Task<Result<void>> CrdtDocumentRepositoryImpl::resolveSyncHoles(IngressCo
                                                                        std::string remotePeerId)
 {
     if (isActive(ingress.buffer)) {
-        ingress.buffer->resolveHoles(remotePeerId, orgScope, holes);
+        // A peer the chunk knows to have no hole has none to delete.
+        if (ingress.buffer->openHolesKnown(remotePeerId) != false)
+            ingress.buffer->resolveHoles(remotePeerId, orgScope, holes);
         co_return Result<void>{};
     }
     SyncHoleDao dao(*ingress.executor);
     co_return co_await dao.resolveSyncHoles(std::move(holes), std::move(orgScope),
                                             std::move(remotePeerId));
+}
+
+QCoro::Task<Result<bool>> CrdtDocumentRepositoryImpl::mayHaveSyncHoles(IngressContext &ingress,
+                                                                       std::string remotePeerId)
+{
+    if (!isActive(ingress.buffer))
+        co_return true;
+    if (const auto known = ingress.buffer->openHolesKnown(remotePeerId))
+        co_return *known;
+    // Read inside the chunk's transaction, which no other writer enters: only the chunk's own
+    // recordings can add holes until it ends.
+    SyncHoleDao dao(*ingress.executor);
+    auto any = co_await dao.hasSyncHoles(remotePeerId);
+    if (!any)
+        co_return any.failure();
+    ingress.buffer->noteOpenHoles(remotePeerId, any.value());
+    co_return any.value();
 }
 
 } // namespace zavro

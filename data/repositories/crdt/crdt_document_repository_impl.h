@@ -82,6 +82,8 @@ public:
     QCoro::Task<Result<void>> resolveSyncHoles(IngressContext &ingress, std::vector<SyncHole> holes,
                                                std::string orgScope,
                                                std::string remotePeerId) override;
+    QCoro::Task<Result<bool>> mayHaveSyncHoles(IngressContext &ingress,
+                                               std::string remotePeerId) override;
 
     QCoro::Task<Result<std::int64_t>>
     installSnapshotBaseline(std::string serverHash, VersionVector frontier, std::string localNodeId,

@@ -168,6 +168,19 @@ std::vector<SyncHole> IngressWriteBuffer::takeResolved(const std::string &remote
     return taken;
 }
 
+std::optional<bool> IngressWriteBuffer::openHolesKnown(const std::string &remotePeerId) const
+{
+    const auto it = m_openHoles.find(remotePeerId);
+    if (it == m_openHoles.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void IngressWriteBuffer::noteOpenHoles(const std::string &remotePeerId, bool open)
+{
+    m_openHoles.insert_or_assign(remotePeerId, open);
+}
+
 IngressBufferCheckpoint IngressWriteBuffer::checkpoint() const
 {
     return {m_bufferedDocuments, m_dirtyIds, m_changes, m_resolvedHoles, m_storedPlacements};

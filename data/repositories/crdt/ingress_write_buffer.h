@@ -82,6 +82,11 @@ public:
     std::vector<SyncHole> takeResolved(const std::string &remotePeerId, const std::string &orgScope,
                                        const std::vector<SyncHole> &holes);
 
+    /// Whether the peer may have open holes as far as this chunk knows: none before it was
+    /// asked; true once the chunk recorded a hole of the peer.
+    std::optional<bool> openHolesKnown(const std::string &remotePeerId) const;
+    void noteOpenHoles(const std::string &remotePeerId, bool open);
+
     bool hasWrites() const
     {
         return !m_dirtyIds.empty() || !m_changes.empty() || !m_resolvedHoles.empty();
@@ -116,6 +121,9 @@ private:
     /// The same holes by peer, scope, stamp and document: a chunk resolves hundreds.
     std::unordered_set<std::string> m_resolvedKeys;
     KnownPlacements m_storedPlacements;
+    /// Per peer id: whether it had or got holes during the chunk. Not part of a checkpoint: a
+    /// rolled-back recording leaves it true, which only costs a resolution that finds nothing.
+    std::unordered_map<std::string, bool> m_openHoles;
 };
 
 /// The explicit context of work done on behalf of one ingress chunk (or of its change-by-change

@@ -25,6 +25,11 @@ std::string canonicalIngressKey(const nlohmann::ordered_json &change);
 /// The received clock text of a change, a NUL character and its document id, as received.
 std::string ingressOrgKey(const nlohmann::ordered_json &change);
 
+/// Makes room in a change map for `members` more members. A map's members cannot move (their
+/// keys are const), so each growth of its storage copies the whole change, operation included:
+/// the ingress adds its annotations into room made once.
+void reserveMembers(nlohmann::ordered_json &change, std::size_t members);
+
 /// The text under `key`, none when absent or of another kind.
 std::optional<std::string> jsonText(const nlohmann::ordered_json &change, const char *key);
 

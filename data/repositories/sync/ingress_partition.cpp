@@ -214,6 +214,7 @@ IngressPartitioner::partition(std::vector<Json> changes, IngressPartitionInputs 
     // The delivery is ours: its maps are annotated in place, not copied.
     for (std::size_t i = 0; i < changes.size(); ++i) {
         Json &change = changes[i];
+        reserveMembers(change, 1);
         change["_ingress_visibility"] = sceneFilterDecisionName(decisions[i]);
         if (decisions[i] == SceneFilterDecision::Deferred) {
             result.anyDeferred = true;

@@ -4,6 +4,7 @@
 #include "crdt/operations/apply_crdt_operation.h"
 #include "crdt/wire/wire_change_validator.h"
 #include "data/repositories/crdt/crdt_document_repository.h"
+#include "data/repositories/sync/incoming_change.h"
 #include "data/repositories/sync/sync_hole_book.h"
 #include "domain/features/sync/local_write_gate.h"
 
@@ -55,9 +56,12 @@ Json IngressPipeline::wirePayloadOf(const Json &change)
 {
     const bool envelopeOnly = isEnvelopeOnly(change);
     Json payload = Json::object();
+    auto &members = payload.get_ref<Json::object_t &>();
+    members.reserve(change.size());
+    // The keys of a map are distinct: each is appended without looking it up.
     for (auto it = change.begin(); it != change.end(); ++it)
         if (it.key().empty() || it.key().front() != '_')
-            payload[it.key()] = it.value();
+            members.emplace_back(it.key(), it.value());
     if (envelopeOnly && !isTrue(change, "_wire_operation_hlc_present")) {
         const auto op = payload.find("operation");
         if (op != payload.end() && op->is_object())
@@ -128,6 +132,7 @@ std::vector<Json> IngressPipeline::withIngressContext(const std::vector<Json> &c
         Json copy = change;
         if (!copy.is_object())
             continue;
+        reserveMembers(copy, 2);
         copy["_remote_peer_id"] = remotePeerId;
         copy["_org_scope"] = orgScope;
         annotated.push_back(std::move(copy));
@@ -144,6 +149,7 @@ std::vector<Json> IngressPipeline::withIngressContext(std::vector<Json> &&change
     for (auto &change : changes) {
         if (!change.is_object())
             continue;
+        reserveMembers(change, 2);
         change["_remote_peer_id"] = remotePeerId;
         change["_org_scope"] = orgScope;
         annotated.push_back(std::move(change));

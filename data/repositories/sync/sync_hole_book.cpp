@@ -91,6 +91,17 @@ QCoro::Task<Result<void>> SyncHoleBook::record(IngressContext &ingress,
 QCoro::Task<Result<void>> SyncHoleBook::resolve(IngressContext &ingress,
                                                 const nlohmann::ordered_json &change)
 {
+    // Most changes come from a peer without holes: nothing to build or queue for them.
+    if (m_reported.empty()) {
+        const auto peer = change.is_object() ? change.find("_remote_peer_id") : change.end();
+        if (peer == change.end() || !peer->is_string())
+            co_return Result<void>{};
+        auto open = co_await m_documents.mayHaveSyncHoles(ingress, peer->get<std::string>());
+        if (!open)
+            co_return open.failure();
+        if (!open.value())
+            co_return Result<void>{};
+    }
     auto place = placeOf(change);
     if (!place)
         co_return Result<void>{};

@@ -299,4 +299,15 @@ SyncHoleDao::syncHolePeerIdsWithPrefix(std::string prefix)
     co_return peerIds;
 }
 
+QCoro::Task<Result<bool>> SyncHoleDao::hasSyncHoles(std::string remotePeerId)
+{
+    // The key starts with the peer id: one index seek.
+    std::string sql = "SELECT 1 FROM sync_holes WHERE remote_peer_id = ? LIMIT 1";
+    SqlArgs args{std::move(remotePeerId)};
+    auto rows = co_await m_db.customSelect(std::move(sql), std::move(args));
+    if (!rows)
+        co_return rows.failure();
+    co_return !rows.value().empty();
+}
+
 } // namespace zavro

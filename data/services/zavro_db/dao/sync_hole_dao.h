@@ -70,6 +70,8 @@ public:
                   std::optional<std::vector<std::string>> documentIds = std::nullopt,
                   std::optional<std::string> exceptPeerId = std::nullopt);
     QCoro::Task<Result<std::set<std::string>>> syncHolePeerIdsWithPrefix(std::string prefix);
+    /// Whether the peer id has any hole, in any organisation scope.
+    QCoro::Task<Result<bool>> hasSyncHoles(std::string remotePeerId);
 
 private:
     DbExecutor &m_db;

@@ -141,3 +141,81 @@ TEST_F(SyncHoleBookTest, AScopedChangeClosesItsHoleUnderTheScopeAndUnscoped)
     ASSERT_TRUE(resolve(change("h1", "d1", "")).ok());
     EXPECT_EQ(holes().size(), 2u);
 }
+
+namespace {
+
+/// One step of a chunk: a change of `peer` that the chunk records as a hole or resolves.
+struct HoleStep
+{
+    bool record;
+    std::string peer;
+    std::string hlc;
+};
+
+struct ChunkHoleCase
+{
+    const char *name;
+    /// Holes stored before the chunk, by peer and stamp.
+    std::vector<std::pair<std::string, std::string>> stored;
+    std::vector<HoleStep> steps;
+    std::vector<std::string> left;
+    /// Whether the chunk has hole deletions queued after its steps.
+    bool queued;
+};
+
+} // namespace
+
+// A chunk learns once whether a peer has holes and then skips the resolutions of a peer that has
+// none; what it records itself, and the holes of other peers, must still be resolved.
+TEST_F(SyncHoleBookTest, AChunkSkipsResolutionsOnlyForAPeerThatHasNoHoleInIt)
+{
+    const std::vector<ChunkHoleCase> cases{
+        {"a peer without holes queues nothing", {}, {{false, "box_1", "h1"}}, {}, false},
+        {"a hole recorded by the chunk is resolved by it",
+         {},
+         {{false, "box_1", "h0"}, {true, "box_1", "h1"}, {false, "box_1", "h1"}},
+         {},
+         true},
+        {"a peer without holes does not hide another's",
+         {{"box_2", "h1"}},
+         {{false, "box_1", "h1"}, {false, "box_2", "h1"}},
+         {},
+         true},
+        {"a stored hole of the peer is resolved",
+         {{"box_1", "h1"}},
+         {{false, "box_1", "h1"}},
+         {},
+         true},
+        {"a hole not resolved stays",
+         {{"box_1", "h1"}},
+         {{false, "box_1", "h2"}},
+         {"box_1/org_a/h1/d1"},
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(runTask(m_db.customStatement("DELETE FROM sync_holes")).ok());
+        for (const auto &[peer, hlc] : c.stored)
+            ASSERT_TRUE(record(change(hlc, "d1", "org_a", peer)).ok());
+        bool queued = false;
+        IngressBody body = [&](IngressContext &ctx) -> QCoro::Task<Result<void>> {
+            for (const auto &step : c.steps) {
+                const auto one = change(step.hlc, "d1", "org_a", step.peer);
+                // Not a conditional of two co_awaits: GCC 12 destroys its result twice.
+                Result<void> done;
+                if (step.record)
+                    done = co_await m_book.record(ctx, one);
+                else
+                    done = co_await m_book.resolve(ctx, one);
+                if (!done)
+                    co_return done;
+            }
+            queued = ctx.buffer->hasWrites();
+            co_return Result<void>{};
+        };
+        const auto ran = runTask(m_repo.runIngressChunk(body, std::vector<std::string>{}));
+        ASSERT_TRUE(ran.ok()) << ran.failure().toString();
+        EXPECT_EQ(holes(), c.left);
+        EXPECT_EQ(queued, c.queued);
+    }
+}
