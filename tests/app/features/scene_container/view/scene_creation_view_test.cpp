@@ -1,6 +1,7 @@
 #include "app/features/scene_container/view/scene_creation_flow.h"
 #include "app/features/scene_container/view/scene_seek_bar_controls.h"
 #include "tests/app/features/session/view/session_tagging_view_fixture.h"
+#include "tests/fakes/fake_session_event_writes.h"
 
 using namespace zavro;
 using namespace zavro::test;
@@ -314,7 +315,7 @@ TEST_F(SceneCreationViewTest, SetStartAndSetEndMoveOneBoundToThePlayheadOnTheirS
 
     std::vector<UpdateSceneTimeRequest> moves;
     m_edits->close();
-    SessionEventModificationServices services;
+    auto services = unexpectedSessionEventWrites();
     services.updateSceneTime = [&](UpdateSceneTimeRequest r) -> QCoro::Task<Result<void>> {
         moves.push_back(r);
         co_return Result<void>{};
