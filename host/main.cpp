@@ -176,8 +176,7 @@ private:
             m_appChannels.channel(zavro::PresentationChannel::channelName), *m_screens,
             zavro::qmlPresentationEngineFactory(m_engine.importPathList()));
         // The service listed the displays before the host answered its channel.
-        if (auto presentation = m_locator.getIfRegistered<zavro::PresentationService>())
-            presentation->refresh();
+        m_locator.get<zavro::PresentationService>()->refresh();
     }
 
     void openRescue(zavro::RescueLaunch launch)

@@ -6,7 +6,6 @@
 #include "app/app/mac_title_bar_sync.h"
 #include "app/app/splash_gate.h"
 #include "app/app/wire_outdated_gate.h"
-#include "app/di/absent_services.h"
 #include "app/features/box/box_page_route.h"
 #include "app/features/box/zavro_box_bloc.h"
 #include "app/features/changelog/whats_new_coordinator.h"
@@ -243,8 +242,6 @@ struct App::Parts
 {
     ServiceLocator &locator;
     AppHostHooks hooks;
-    // Only when no host ran the App: the locator it made for itself, released after the rest.
-    std::shared_ptr<ServiceLocator> ownLocator;
     std::shared_ptr<SettingsRepo> settings;
     std::unique_ptr<AppBloc> appBloc;
     // Shared with the locator as the box state source; closed with the App.
@@ -328,14 +325,10 @@ App *App::create(QQmlEngine *qmlEngine, QJSEngine *)
         return nullptr;
     App *app = of(*qmlEngine);
     if (!app) {
-        // A host that loads the root view without running the App first still gets a root view:
-        // over an empty locator every service is absent, and the App says so in the log.
-        appLog().warning("The root view was loaded before the App was run; it runs without "
-                         "services");
-        auto locator = std::make_shared<ServiceLocator>();
-        registerAbsentServices(*locator);
-        app = run(*qmlEngine, *locator, {});
-        app->m_parts->ownLocator = std::move(locator);
+        // The root view needs the App's services; a host that loads it first has a wiring fault.
+        appLog().error("The root view was loaded before the App was run");
+        qmlEngine->throwError(QStringLiteral("App.run must come before the root view loads"));
+        return nullptr;
     }
     // The engine must not delete the App through the singleton; it is the engine's child.
     QQmlEngine::setObjectOwnership(app, QQmlEngine::CppOwnership);
@@ -376,8 +369,7 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
 {
     auto &p = *m_parts;
     auto timers = p.hooks.timers ? p.hooks.timers : qtTimerSource();
-    // Every service is registered by now: the real ones by their subsystems, the rest as the
-    // stand-ins of `registerAbsentServices`.
+    // Every service is registered by now; a missing one fails here with its name.
     auto discovery = locator.get<WatchBoxDiscoveryStatusUseCase>();
     auto authStates = locator.get<AuthStateRepository>();
     auto entities = locator.get<WatchEntitiesUseCase>();
@@ -410,8 +402,7 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
     p.boxBloc = makeBoxBloc(locator);
     QQmlEngine::setObjectOwnership(static_cast<QObject *>(p.boxBloc.get()),
                                    QQmlEngine::CppOwnership);
-    if (!locator.isRegistered<ZavroBoxStateSource>())
-        locator.registerSingleton<ZavroBoxStateSource>(p.boxBloc);
+    locator.registerSingleton<ZavroBoxStateSource>(p.boxBloc);
 
     p.permissionContextProvider =
         std::make_shared<PermissionContextProvider>(PermissionContextProvider::Inputs{
@@ -817,9 +808,7 @@ void App::Parts::commitScheduledDeletions()
 void App::Parts::followLifecycle(App &app)
 {
     auto &p = *this;
-    std::shared_ptr<SystemSleepSource> sleep = p.locator.getIfRegistered<SystemSleepSource>();
-    if (!sleep)
-        sleep = logindSleepSource();
+    std::shared_ptr<SystemSleepSource> sleep = p.locator.get<SystemSleepSource>();
     p.lifecycle = std::make_unique<DesktopLifecycle>(
         DesktopLifecycle::Seams{std::move(sleep), app.timers(), {}});
     p.lifecycleEvents = p.lifecycle->events().listen([this, &app](DesktopLifecycleEvent event) {
@@ -944,10 +933,8 @@ void App::startAccountSheets()
                 parts->router->push(QString::fromStdString(at));
         });
     QQmlEngine::setObjectOwnership(p.accountSheets.get(), QQmlEngine::CppOwnership);
-    if (!p.locator.isRegistered<AccountSheetOpener>()) {
-        p.locator.registerSingleton<AccountSheetOpener>(p.accountSheets);
-        p.registeredSheetOpener = true;
-    }
+    p.locator.registerSingleton<AccountSheetOpener>(p.accountSheets);
+    p.registeredSheetOpener = true;
     if (!p.hooks.openSignIn) {
         p.hooks.openSignIn = [sheets = std::weak_ptr(p.accountSheets)] {
             if (const auto open = sheets.lock())

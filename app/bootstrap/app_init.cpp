@@ -1,6 +1,5 @@
 #include "app/bootstrap/app_init.h"
 
-#include "app/di/absent_services.h"
 #include "app/di/account_registration.h"
 #include "app/di/app_services_registration.h"
 #include "app/di/data_registration.h"
@@ -55,10 +54,8 @@ QCoro::Task<Result<void>> coreSetUp(ServiceLocator &locator, const InitEnvironme
     }
     if (failure)
         co_return *failure;
-    if (!locator.isRegistered<SecureStore>()) {
-        auto secureStore = co_await reachableSecureStore(environment.openSecureStore());
-        locator.registerSingleton<SecureStore>(std::move(secureStore));
-    }
+    auto secureStore = co_await reachableSecureStore(environment.openSecureStore());
+    locator.registerSingleton<SecureStore>(std::move(secureStore));
     co_return Result<void>{};
 }
 
@@ -104,7 +101,6 @@ QCoro::Task<Result<void>> initDependencies(ServiceLocator &locator, InitEnvironm
     auto services = co_await initAppInjections(locator);
     if (!services)
         co_return services;
-    registerAbsentServices(locator);
     startStorageBudget(locator);
     registerAccountShell(locator);
     // The stored session is read once everything it reaches is registered.

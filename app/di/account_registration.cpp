@@ -1,7 +1,7 @@
 #include "app/di/account_registration.h"
 
 #include "app/di/download_registration.h"
-#include "app/di/register_unless_present.h"
+#include "app/di/lazy_registration.h"
 #include "app/di/shared_ownership.h"
 #include "app/features/login/jwt_refresh_scheduler.h"
 #include "app/features/membership/highlight_push_notifier.h"
@@ -80,6 +80,7 @@ struct AccountUpkeepAnchor
 
 std::weak_ptr<AccountUpkeepAnchor> upkeepAnchorOf(ServiceLocator &locator)
 {
+    // Made at the first use; every later use finds the same one.
     if (!locator.isRegistered<AccountUpkeepAnchor>())
         locator.registerSingleton<AccountUpkeepAnchor>(
             std::make_shared<AccountUpkeepAnchor>(AccountUpkeepAnchor{&locator}),
@@ -113,25 +114,22 @@ QCoro::Task<> refreshRosterOf(std::shared_ptr<MyRosterSlotsRepositoryImpl> roste
 
 void registerAccount(ServiceLocator &locator)
 {
-    if (!locator.isRegistered<AccountLocalStateStore>()) {
-        registerUnlessPresent<AccountLocalStateStore, AccountLocalStateStore>(locator, [&locator] {
-            auto db = locator.get<ZavroDb>();
-            auto secrets = locator.get<SecureStore>();
-            auto media = downloadedMediaDeleter(locator);
-            return keepingAlive(new AccountLocalStateStore(*db, *media, *secrets), db, secrets,
-                                media);
-        });
-    }
+    registerLazy<AccountLocalStateStore, AccountLocalStateStore>(locator, [&locator] {
+        auto db = locator.get<ZavroDb>();
+        auto secrets = locator.get<SecureStore>();
+        auto media = downloadedMediaDeleter(locator);
+        return keepingAlive(new AccountLocalStateStore(*db, *media, *secrets), db, secrets, media);
+    });
     const auto config = locator.getIfRegistered<AppConfig>();
     if (!config)
         return;
 
     // The identity server and account API client of the sign-in, sign-up and reset sheets.
-    registerUnlessPresent<KeycloakAuthService, KeycloakAuthServiceImpl>(
+    registerLazy<KeycloakAuthService, KeycloakAuthServiceImpl>(
         locator, [config] { return std::make_shared<KeycloakAuthServiceImpl>(*config); });
-    registerUnlessPresent<SessionExpiredNotifier, SessionExpiredNotifier>(
+    registerLazy<SessionExpiredNotifier, SessionExpiredNotifier>(
         locator, [] { return std::make_shared<SessionExpiredNotifier>(); });
-    registerUnlessPresent<ServerRepo, ServerRepoImpl>(locator, [&locator, config] {
+    registerLazy<ServerRepo, ServerRepoImpl>(locator, [&locator, config] {
         auto dao = locator.get<ServerDao>();
         auto store = locator.get<AccountLocalStateStore>();
         ServerRepoSeams seams;
@@ -150,70 +148,66 @@ void registerAccount(ServiceLocator &locator)
         seams.documents = [&locator] { return locator.getIfRegistered<DocumentRepository>(); };
         return keepingAlive(new ServerRepoImpl(*dao, *store, std::move(seams)), dao, store);
     });
-    registerUnlessPresent<VideoThumbnailRepository, VideoThumbnailRepository>(
+    registerLazy<VideoThumbnailRepository, VideoThumbnailRepository>(
         locator, [&locator]() -> std::shared_ptr<VideoThumbnailRepository> {
             return locator.get<ServerRepo>();
         });
-    registerUnlessPresent<AuthStateRepository, AuthStateRepositoryImpl>(locator, [&locator] {
+    registerLazy<AuthStateRepository, AuthStateRepositoryImpl>(locator, [&locator] {
         return std::make_shared<AuthStateRepositoryImpl>(locator.get<ServerRepo>());
     });
-    registerUnlessPresent<ParkedAccountRepository, ParkedAccountRepository>(locator, [&locator] {
+    registerLazy<ParkedAccountRepository, ParkedAccountRepository>(locator, [&locator] {
         return std::make_shared<ParkedAccountRepository>(locator.get<AccountLocalStateStore>());
     });
 
-    registerUnlessPresent<LoginServerUseCase, LoginServerUseCase>(locator, [&locator] {
+    registerLazy<LoginServerUseCase, LoginServerUseCase>(locator, [&locator] {
         return std::make_shared<LoginServerUseCase>(locator.get<ServerRepo>());
     });
-    registerUnlessPresent<DiscardParkedAccountAndLoginUseCase, DiscardParkedAccountAndLoginUseCase>(
+    registerLazy<DiscardParkedAccountAndLoginUseCase, DiscardParkedAccountAndLoginUseCase>(
         locator, [&locator] {
             return std::make_shared<DiscardParkedAccountAndLoginUseCase>(locator.get<ServerRepo>());
         });
-    registerUnlessPresent<LogoutServerUseCase, LogoutServerUseCase>(locator, [&locator] {
+    registerLazy<LogoutServerUseCase, LogoutServerUseCase>(locator, [&locator] {
         return std::make_shared<LogoutServerUseCase>(locator.get<ServerRepo>(),
                                                      locator.getIfRegistered<NotificationService>(),
                                                      logoutDownloadSteps(locator));
     });
-    registerUnlessPresent<ReestablishServerSessionUseCase, ReestablishServerSessionUseCaseImpl>(
+    registerLazy<ReestablishServerSessionUseCase, ReestablishServerSessionUseCaseImpl>(
         locator, [&locator] {
             return std::make_shared<ReestablishServerSessionUseCaseImpl>(locator.get<ServerRepo>());
         });
-    registerUnlessPresent<DisconnectServerUseCase, DisconnectServerUseCase>(locator, [&locator] {
+    registerLazy<DisconnectServerUseCase, DisconnectServerUseCase>(locator, [&locator] {
         return std::make_shared<DisconnectServerUseCase>(locator.get<ServerRepo>());
     });
-    registerUnlessPresent<ReconnectServerUseCase, ReconnectServerUseCase>(locator, [&locator] {
+    registerLazy<ReconnectServerUseCase, ReconnectServerUseCase>(locator, [&locator] {
         return std::make_shared<ReconnectServerUseCase>(locator.get<ServerRepo>());
     });
-    registerUnlessPresent<WatchServerConnectionStatusUseCase, WatchServerConnectionStatusUseCase>(
+    registerLazy<WatchServerConnectionStatusUseCase, WatchServerConnectionStatusUseCase>(
         locator, [&locator] {
             return std::make_shared<WatchServerConnectionStatusUseCase>(locator.get<ServerRepo>());
         });
-    registerUnlessPresent<StartCommunityModeUseCase, StartCommunityModeUseCase>(
-        locator, [&locator] {
-            return std::make_shared<StartCommunityModeUseCase>(locator.get<ServerRepo>());
-        });
+    registerLazy<StartCommunityModeUseCase, StartCommunityModeUseCase>(locator, [&locator] {
+        return std::make_shared<StartCommunityModeUseCase>(locator.get<ServerRepo>());
+    });
 
-    registerUnlessPresent<WatchEntityMembershipsUseCase, WatchEntityMembershipsUseCaseImpl>(
+    registerLazy<WatchEntityMembershipsUseCase, WatchEntityMembershipsUseCaseImpl>(
         locator, [&locator] {
             return std::make_shared<WatchEntityMembershipsUseCaseImpl>(
                 locator.get<AuthStateRepository>());
         });
-    registerUnlessPresent<MembershipHintRepo, MembershipHintRepo>(locator, [&locator] {
+    registerLazy<MembershipHintRepo, MembershipHintRepo>(locator, [&locator] {
         return std::make_shared<MembershipHintRepo>(locator.get<ServerRepo>(),
                                                     locator.get<AuthStateRepository>());
     });
-    registerUnlessPresent<WatchMembershipHintUseCase, WatchMembershipHintUseCaseImpl>(
-        locator, [&locator] {
-            return std::make_shared<WatchMembershipHintUseCaseImpl>(
-                locator.get<MembershipHintRepo>());
-        });
-    registerUnlessPresent<VideoThumbnailResolver, VideoThumbnailResolverImpl>(locator, [&locator] {
+    registerLazy<WatchMembershipHintUseCase, WatchMembershipHintUseCaseImpl>(locator, [&locator] {
+        return std::make_shared<WatchMembershipHintUseCaseImpl>(locator.get<MembershipHintRepo>());
+    });
+    registerLazy<VideoThumbnailResolver, VideoThumbnailResolverImpl>(locator, [&locator] {
         return std::make_shared<VideoThumbnailResolverImpl>(locator.get<AuthStateRepository>(),
                                                             locator.get<VideoThumbnailRepository>(),
                                                             qtTimerSource());
     });
     // The user's roster slots follow the account from their first lookup on.
-    registerUnlessPresent<MyRosterSlotsRepository, MyRosterSlotsRepositoryImpl>(locator, [&locator,
-                                                                                          config] {
+    registerLazy<MyRosterSlotsRepository, MyRosterSlotsRepositoryImpl>(locator, [&locator, config] {
         auto repository = std::make_shared<MyRosterSlotsRepositoryImpl>(
             locator.get<AuthStateRepository>(),
             myRosterSlotsFetch(
@@ -226,7 +220,7 @@ void registerAccount(ServiceLocator &locator)
         return repository;
     });
     // A team's roster, with a connection of the stored session's token for every fetch.
-    registerUnlessPresent<EntityRosterApi, EntityRosterApi>(locator, [&locator, config] {
+    registerLazy<EntityRosterApi, EntityRosterApi>(locator, [&locator, config] {
         return std::make_shared<EntityRosterApi>(
             [server = locator.get<ServerRepo>()] { return storedToken(server); },
             [config, globals = locator.get<BaseGlobals>()](std::optional<std::string> token) {
@@ -234,17 +228,16 @@ void registerAccount(ServiceLocator &locator)
                                                      std::move(token));
             });
     });
-    registerUnlessPresent<DeviceRegistrationRepo, DeviceRegistrationRepo>(
-        locator, [&locator, config] {
-            // A registration can still be on its way when the locator goes away at the end of
-            // the process: the connection's inputs are held here, not looked up then.
-            return std::make_shared<DeviceRegistrationRepo>(
-                locator.get<ServerRepo>(),
-                [config, globals = locator.get<BaseGlobals>()](std::optional<std::string> token) {
-                    return ZavroServerConnection::create(config->apiBaseUrl, globals.get(),
-                                                         std::move(token));
-                });
-        });
+    registerLazy<DeviceRegistrationRepo, DeviceRegistrationRepo>(locator, [&locator, config] {
+        // A registration can still be on its way when the locator goes away at the end of
+        // the process: the connection's inputs are held here, not looked up then.
+        return std::make_shared<DeviceRegistrationRepo>(
+            locator.get<ServerRepo>(),
+            [config, globals = locator.get<BaseGlobals>()](std::optional<std::string> token) {
+                return ZavroServerConnection::create(config->apiBaseUrl, globals.get(),
+                                                     std::move(token));
+            });
+    });
 }
 
 void startAccountUpkeep(ServiceLocator &locator)
@@ -253,49 +246,42 @@ void startAccountUpkeep(ServiceLocator &locator)
     const auto server = locator.getIfRegistered<ServerRepo>();
     if (!auth || !server)
         return;
-    if (!locator.isRegistered<JwtRefreshScheduler>()) {
-        auto scheduler = std::make_shared<JwtRefreshScheduler>(auth, server);
-        scheduler->start();
-        locator.registerSingleton(scheduler);
-    }
-    if (!locator.isRegistered<MembershipRefreshCoordinator>()) {
-        MembershipRefreshCoordinator::Operations operations;
-        operations.deleteAllMedia = [anchor = upkeepAnchorOf(locator)] {
-            return deleteAllMediaOf(upkeepService<SegmentDownloadService>(anchor));
-        };
-        operations.refreshRosterSlots = [anchor = upkeepAnchorOf(locator)] {
-            return refreshRosterOf(std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
-                upkeepService<MyRosterSlotsRepository>(anchor)));
-        };
-        locator.registerSingleton(
-            std::make_shared<MembershipRefreshCoordinator>(auth, server, std::move(operations)));
-    }
-    if (!locator.isRegistered<PermissionRejectionRefresher>()) {
-        const std::weak_ptr<MembershipRefreshCoordinator> coordinator =
-            locator.get<MembershipRefreshCoordinator>();
-        const auto notifier = optionalService<SyncAuthorizationRefreshNotifier>(locator);
-        const auto rejected = optionalService<WatchPermissionRejectedDocumentsUseCase>(locator);
-        auto refresher = std::make_shared<PermissionRejectionRefresher>(
-            [coordinator](std::string reason) {
-                if (const auto target = coordinator.lock())
-                    target->refreshAfterReconnect(std::move(reason));
-            },
-            [coordinator](std::string reason) {
-                if (const auto target = coordinator.lock())
-                    target->refreshNow(std::move(reason));
-            },
-            notifier ? notifier->requests() : Stream<std::string>(),
-            rejected ? rejected->call() : Stream<std::vector<RejectedLocalDocument>>());
-        refresher->start();
-        locator.registerSingleton(refresher);
-    }
-    if (!locator.isRegistered<HighlightPushNotifier>())
-        locator.registerSingleton(
-            std::make_shared<HighlightPushNotifier>(optionalService<RootViewLocalizations>(locator),
-                                                    optionalService<AppNoticeCenter>(locator)));
+    auto scheduler = std::make_shared<JwtRefreshScheduler>(auth, server);
+    scheduler->start();
+    locator.registerSingleton(scheduler);
+    MembershipRefreshCoordinator::Operations operations;
+    operations.deleteAllMedia = [anchor = upkeepAnchorOf(locator)] {
+        return deleteAllMediaOf(upkeepService<SegmentDownloadService>(anchor));
+    };
+    operations.refreshRosterSlots = [anchor = upkeepAnchorOf(locator)] {
+        return refreshRosterOf(std::dynamic_pointer_cast<MyRosterSlotsRepositoryImpl>(
+            upkeepService<MyRosterSlotsRepository>(anchor)));
+    };
+    locator.registerSingleton(
+        std::make_shared<MembershipRefreshCoordinator>(auth, server, std::move(operations)));
+    const std::weak_ptr<MembershipRefreshCoordinator> coordinator =
+        locator.get<MembershipRefreshCoordinator>();
+    const auto notifier = optionalService<SyncAuthorizationRefreshNotifier>(locator);
+    const auto rejected = optionalService<WatchPermissionRejectedDocumentsUseCase>(locator);
+    auto refresher = std::make_shared<PermissionRejectionRefresher>(
+        [coordinator](std::string reason) {
+            if (const auto target = coordinator.lock())
+                target->refreshAfterReconnect(std::move(reason));
+        },
+        [coordinator](std::string reason) {
+            if (const auto target = coordinator.lock())
+                target->refreshNow(std::move(reason));
+        },
+        notifier ? notifier->requests() : Stream<std::string>(),
+        rejected ? rejected->call() : Stream<std::vector<RejectedLocalDocument>>());
+    refresher->start();
+    locator.registerSingleton(refresher);
+    locator.registerSingleton(
+        std::make_shared<HighlightPushNotifier>(optionalService<RootViewLocalizations>(locator),
+                                                optionalService<AppNoticeCenter>(locator)));
     // The user's private channel: membership changes and tagged scenes.
     const auto channels = optionalService<ReverbPushChannelFactory>(locator);
-    if (channels && !locator.isRegistered<UserChannelSubscriber>()) {
+    if (channels) {
         const std::weak_ptr<MembershipRefreshCoordinator> coordinator =
             locator.get<MembershipRefreshCoordinator>();
         const std::weak_ptr<HighlightPushNotifier> notifier = locator.get<HighlightPushNotifier>();

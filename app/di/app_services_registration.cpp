@@ -1,5 +1,6 @@
 #include "app/di/app_services_registration.h"
 
+#include "app/app/desktop_lifecycle.h"
 #include "app/di/cloud_registration.h"
 #include "app/di/sharing_registration.h"
 #include "app/di/sport_engine_registration.h"
@@ -26,6 +27,9 @@ QCoro::Task<Result<void>> initAppInjections(ServiceLocator &locator)
     auto keyValueStore = co_await locator.getAsync<KeyValueStore>();
     initNotifications(locator, qtTimerSource());
     initSettings(locator);
+    // The desktop's sleep and wake, which pause and resume the App.
+    locator.registerLazySingleton<SystemSleepSource>(
+        []() -> std::shared_ptr<SystemSleepSource> { return logindSleepSource(); });
     registerStorageBudgetNotices(locator);
     registerAppUpdateService(locator);
     // The release notes of this version load now and show once the first screen is visible.
@@ -63,8 +67,7 @@ QCoro::Task<Result<void>> initAppInjections(ServiceLocator &locator)
     startAppUpdateWatcher(locator);
     startSharing(locator);
     co_await bootstrapGuestLiveRefs(locator);
-    if (const auto config = locator.getIfRegistered<AppConfig>();
-        config && !locator.isRegistered<AppAnnouncer>()) {
+    if (const auto config = locator.getIfRegistered<AppConfig>()) {
         auto announcer = std::make_shared<AppAnnouncer>(config);
         locator.registerSingleton(announcer);
         co_await announcer->start();

@@ -73,6 +73,7 @@ struct BoxLinkAnchor
 
 std::weak_ptr<BoxLinkAnchor> anchorOf(ServiceLocator &locator)
 {
+    // Made at the first use; every later use finds the same one.
     if (!locator.isRegistered<BoxLinkAnchor>())
         locator.registerSingleton<BoxLinkAnchor>(
             std::make_shared<BoxLinkAnchor>(BoxLinkAnchor{&locator}),
@@ -123,8 +124,6 @@ std::shared_ptr<BoxRepoImpl> makeBoxRepo(ServiceLocator &locator)
 
 template <typename UseCase, typename Forwarder> void registerBoxUseCase(ServiceLocator &locator)
 {
-    if (locator.isRegistered<UseCase>())
-        return;
     locator.registerLazySingleton<UseCase>([&locator]() -> std::shared_ptr<UseCase> {
         return std::make_shared<Forwarder>(locator.get<BoxRepo>());
     });
@@ -166,7 +165,7 @@ void startNetworkPathServices(ServiceLocator &locator)
 {
     const auto path = locator.getIfRegistered<RecorderNetworkPath>();
     const auto online = locator.getIfRegistered<OnlineStateRepository>();
-    if (!path || !online || locator.isRegistered<RecorderPathOnlineRefresh>())
+    if (!path || !online)
         return;
     locator.registerSingleton(std::make_shared<RecorderPathOnlineRefresh>(*path, online));
     const auto centre = locator.getIfRegistered<AppNoticeCenter>();
@@ -183,8 +182,6 @@ void startNetworkPathServices(ServiceLocator &locator)
 
 void registerOnlineState(ServiceLocator &locator)
 {
-    if (locator.isRegistered<OnlineStateRepository>())
-        return;
     locator.registerLazySingleton<OnlineStateRepository>(
         [&locator]() -> std::shared_ptr<OnlineStateRepository> {
             OnlineStateInputs inputs;
@@ -206,11 +203,9 @@ void registerOnlineState(ServiceLocator &locator)
 void registerBoxDiscovery(ServiceLocator &locator)
 {
     // A test may put its own platform source first.
-    if (!locator.isRegistered<ConnectivitySource>())
-        locator.registerLazySingleton<ConnectivitySource>(
-            []() -> std::shared_ptr<ConnectivitySource> {
-                return std::make_shared<PlatformConnectivitySource>();
-            });
+    locator.registerLazySingleton<ConnectivitySource>([]() -> std::shared_ptr<ConnectivitySource> {
+        return std::make_shared<PlatformConnectivitySource>();
+    });
     locator.registerLazySingleton<WatchConnectivityStatusUseCase>(
         [&locator]() -> std::shared_ptr<WatchConnectivityStatusUseCase> {
             return std::make_shared<ConnectivityRepoImpl>(locator.get<ConnectivitySource>(),
@@ -218,15 +213,11 @@ void registerBoxDiscovery(ServiceLocator &locator)
         });
     locator.registerLazySingleton<NetworkFingerprintWatcher>(
         [] { return std::make_shared<NetworkFingerprintWatcher>(qtTimerSource()); });
-    if (!locator.getIfRegistered<GuestBoxRegistry>())
-        locator.registerSingleton(std::make_shared<GuestBoxRegistry>());
+    locator.registerSingleton(std::make_shared<GuestBoxRegistry>());
     // One expectation for discovery, the App and the box administration, under both types.
-    if (!locator.isRegistered<ExpectedBoxDisconnectNotifier>()) {
-        auto expected = std::make_shared<ExpectedBoxDisconnect>(qtTimerSource());
-        locator.registerSingleton(expected);
-        locator.registerSingleton(
-            std::static_pointer_cast<ExpectedBoxDisconnectNotifier>(expected));
-    }
+    auto expected = std::make_shared<ExpectedBoxDisconnect>(qtTimerSource());
+    locator.registerSingleton(expected);
+    locator.registerSingleton(std::static_pointer_cast<ExpectedBoxDisconnectNotifier>(expected));
     locator.registerLazySingleton<RecorderAdminTokenStore>([&locator] {
         // The store holds references; the locator keeps both for the process.
         return std::make_shared<RecorderAdminTokenStore>(*locator.get<ZavroDb>(),
@@ -247,19 +238,16 @@ void registerBoxDiscovery(ServiceLocator &locator)
     // A box on this machine (the demo world's) is announced to the browser, and every search
     // that would leave the machine is off: nothing is sent to a real interface.
     const auto config = locator.getIfRegistered<AppConfig>();
-    if (config && config->loopbackBox && !locator.isRegistered<BonjourScanner>()) {
+    if (config && config->loopbackBox) {
         const auto service = AnnouncedDnsSdDiscovery::service(
             "Zavro Box", {config->loopbackBox->host}, config->loopbackBox->port);
         locator.registerLazySingleton<BonjourScanner>([service] {
             return std::make_shared<DnsSdRecorderScanner>(
                 AnnouncedDnsSdDiscovery::factory({service}), qtTimerSource());
         });
-        if (!locator.isRegistered<RecorderDiscoveryReach>())
-            locator.registerSingleton(std::make_shared<RecorderDiscoveryReach>(
-                RecorderDiscoveryReach{false, false, false, false}));
-    }
-    // A test puts a browser of scripted DNS-SD services first.
-    if (!locator.isRegistered<BonjourScanner>())
+        locator.registerSingleton(std::make_shared<RecorderDiscoveryReach>(
+            RecorderDiscoveryReach{false, false, false, false}));
+    } else {
         locator.registerLazySingleton<BonjourScanner>([] {
             return std::make_shared<DnsSdRecorderScanner>(
                 [](const std::string &type) {
@@ -267,6 +255,7 @@ void registerBoxDiscovery(ServiceLocator &locator)
                 },
                 qtTimerSource());
         });
+    }
     locator.registerLazySingleton<RecorderDiscovery>([&locator] {
         const auto tokens = locator.get<RecorderAdminTokenStore>();
         const auto lastUrl = locator.get<RecorderLastUrlStore>();
@@ -305,27 +294,24 @@ void registerBoxDiscovery(ServiceLocator &locator)
     });
     // The box link follows the rounds of this one discovery; a test puts scripted rounds first,
     // so that no test probes a real network for a box.
-    if (!locator.isRegistered<BoxDiscoverySource>())
-        locator.registerLazySingleton<BoxDiscoverySource>(
-            [&locator]() -> std::shared_ptr<BoxDiscoverySource> {
-                return locator.get<RecorderDiscovery>();
-            });
+    locator.registerLazySingleton<BoxDiscoverySource>(
+        [&locator]() -> std::shared_ptr<BoxDiscoverySource> {
+            return locator.get<RecorderDiscovery>();
+        });
 }
 
 void registerBoxLink(ServiceLocator &locator)
 {
     anchorOf(locator);
-    if (!locator.isRegistered<BoxRepoImpl>()) {
-        // The link's sockets, timers and subscriptions end with the locator. The closing runs on
-        // by itself and keeps the repository alive until its connection has gone.
-        locator.registerLazySingleton<BoxRepoImpl>([&locator] { return makeBoxRepo(locator); },
-                                                   [](BoxRepoImpl &repo) {
-                                                       TaskSet closing;
-                                                       closing.start(repo.close());
-                                                   });
-        locator.registerLazySingleton<BoxRepo>(
-            [&locator]() -> std::shared_ptr<BoxRepo> { return locator.get<BoxRepoImpl>(); });
-    }
+    // The link's sockets, timers and subscriptions end with the locator. The closing runs on
+    // by itself and keeps the repository alive until its connection has gone.
+    locator.registerLazySingleton<BoxRepoImpl>([&locator] { return makeBoxRepo(locator); },
+                                               [](BoxRepoImpl &repo) {
+                                                   TaskSet closing;
+                                                   closing.start(repo.close());
+                                               });
+    locator.registerLazySingleton<BoxRepo>(
+        [&locator]() -> std::shared_ptr<BoxRepo> { return locator.get<BoxRepoImpl>(); });
     // Voice signalling rides on the link's active connection.
     injectVoiceTransport(locator);
     registerBoxUseCase<ReestablishBoxConnectionUseCase, BoxReestablishConnection>(locator);
@@ -341,18 +327,15 @@ void registerBoxLink(ServiceLocator &locator)
     registerBoxUseCase<StartRecordingUseCase, BoxStartRecording>(locator);
     registerBoxUseCase<StopRecordingUseCase, BoxStopRecording>(locator);
     registerBoxUseCase<ForgetBoxRecordingUseCase, BoxForgetRecording>(locator);
-    if (!locator.isRegistered<GuestBoxResolver>())
-        locator.registerLazySingleton<GuestBoxResolver>(
-            [&locator]() -> std::shared_ptr<GuestBoxResolver> {
-                return std::make_shared<GuestBoxResolverImpl>(
-                    locator.getIfRegistered<BaseGlobals>());
-            });
+    locator.registerLazySingleton<GuestBoxResolver>(
+        [&locator]() -> std::shared_ptr<GuestBoxResolver> {
+            return std::make_shared<GuestBoxResolverImpl>(locator.getIfRegistered<BaseGlobals>());
+        });
 }
 
 QCoro::Task<> initBox(ServiceLocator &locator)
 {
-    if (!locator.isRegistered<RecorderDiscovery>())
-        registerBoxDiscovery(locator);
+    registerBoxDiscovery(locator);
     registerBoxLink(locator);
     registerOnlineState(locator);
     // Both memories are read before the first rating: a box pinned or administered in an earlier

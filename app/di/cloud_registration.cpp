@@ -84,8 +84,6 @@ void registerAppUpdateService(ServiceLocator &locator)
 
 void startAppUpdateWatcher(ServiceLocator &locator)
 {
-    if (locator.isRegistered<AppUpdateWatcher>())
-        return;
     auto watcher = std::make_shared<AppUpdateWatcher>(locator.get<KeyValueStore>(),
                                                       locator.get<AppUpdateService>(),
                                                       locator.get<SettingsRepo>(), qtTimerSource());

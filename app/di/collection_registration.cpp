@@ -15,14 +15,10 @@ namespace zavro {
 QCoro::Task<> initCollections(ServiceLocator &locator)
 {
     // Collections are documents: without the store there are none to show or write.
-    if (!locator.isRegistered<CollectionRepository>() && locator.isRegistered<DocumentRepository>())
-        locator.registerLazySingletonAs<CollectionRepository, CollectionRepositoryImpl>([&locator] {
-            return std::make_shared<CollectionRepositoryImpl>(locator.get<DocumentRepository>(),
-                                                              locator.get<HlcClock>());
-        });
-    if (!locator.isRegistered<CollectionRepository>() ||
-        locator.isRegistered<WatchCollectionsUseCase>())
-        co_return;
+    locator.registerLazySingletonAs<CollectionRepository, CollectionRepositoryImpl>([&locator] {
+        return std::make_shared<CollectionRepositoryImpl>(locator.get<DocumentRepository>(),
+                                                          locator.get<HlcClock>());
+    });
     locator.registerLazySingleton<CollectionWriteGate>([&locator] {
         auto permissions = locator.getIfRegistered<PermissionService>();
         if (!permissions)
@@ -50,11 +46,10 @@ QCoro::Task<> initCollections(ServiceLocator &locator)
     locator.registerLazySingleton<AddSceneToCollectionUseCase>([repository, gate] {
         return std::make_shared<AddSceneToCollectionUseCase>(repository(), gate());
     });
-    if (!locator.isRegistered<SetCollectionVisibilityUseCase>())
-        locator.registerLazySingletonAs<SetCollectionVisibilityUseCase,
-                                        SetCollectionVisibilityUseCaseImpl>([repository, gate] {
-            return std::make_shared<SetCollectionVisibilityUseCaseImpl>(repository(), gate());
-        });
+    locator.registerLazySingletonAs<SetCollectionVisibilityUseCase,
+                                    SetCollectionVisibilityUseCaseImpl>([repository, gate] {
+        return std::make_shared<SetCollectionVisibilityUseCaseImpl>(repository(), gate());
+    });
     co_return;
 }
 

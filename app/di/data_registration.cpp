@@ -5,10 +5,10 @@
 #include "app/di/cloud_registration.h"
 #include "app/di/download_registration.h"
 #include "app/di/init_environment.h"
+#include "app/di/lazy_registration.h"
 #include "app/di/media_registration.h"
 #include "app/di/push_registration.h"
 #include "app/di/recorder_setup_registration.h"
-#include "app/di/register_unless_present.h"
 #include "app/di/shared_ownership.h"
 #include "app/di/sharing_registration.h"
 #include "app/di/startup_work.h"
@@ -98,18 +98,17 @@ QCoro::Task<Result<void>> moveLegacySecrets(ServiceLocator &locator)
 /// materializer that the landing page and the refresh loop use.
 void registerInbox(ServiceLocator &locator)
 {
-    registerUnlessPresent<InboxRepo, InboxRepoImpl>(locator, [&locator] {
+    registerLazy<InboxRepo, InboxRepoImpl>(locator, [&locator] {
         return std::make_shared<InboxRepoImpl>(locator.get<SavedSharedSceneDao>(),
                                                locator.get<ImportedSessionDao>(),
                                                locator.get<VirtualEntityDao>());
     });
-    registerUnlessPresent<SessionMetadataMaterializer, InboxSessionMaterializer>(
-        locator, [&locator] {
-            return std::make_shared<InboxSessionMaterializer>(locator.get<ImportedSessionDao>());
-        });
+    registerLazy<SessionMetadataMaterializer, InboxSessionMaterializer>(locator, [&locator] {
+        return std::make_shared<InboxSessionMaterializer>(locator.get<ImportedSessionDao>());
+    });
     const auto config = locator.getIfRegistered<AppConfig>();
-    if (config && locator.isRegistered<AuthStateRepository>())
-        registerUnlessPresent<SessionMetadataFetcher, HttpSessionMetadataFetcher>(
+    if (config)
+        registerLazy<SessionMetadataFetcher, HttpSessionMetadataFetcher>(
             locator, [&locator, config] {
                 return std::make_shared<HttpSessionMetadataFetcher>(
                     config->apiBaseUrl,

@@ -1,6 +1,6 @@
 #include "app/di/download_registration.h"
 
-#include "app/di/register_unless_present.h"
+#include "app/di/lazy_registration.h"
 #include "app/di/shared_ownership.h"
 #include "core/async/timer_source.h"
 #include "core/config/app_config.h"
@@ -167,7 +167,7 @@ DownloadEngineLookup engineLookup(ServiceLocator &locator)
 template <typename Interface, typename Impl = Interface>
 void registerEngineUseCase(ServiceLocator &locator)
 {
-    registerUnlessPresent<Interface, Impl>(
+    registerLazy<Interface, Impl>(
         locator, [&locator] { return std::make_shared<Impl>(engineLookup(locator)); });
 }
 
@@ -212,19 +212,18 @@ QCoro::Task<Result<void>> deleteEvictedSession(ServiceLocator *locator, std::str
 void registerStorageServices(ServiceLocator &locator)
 {
     // A test brings its own scanner to inject a free-space figure.
-    registerUnlessPresent<DiskScanner, DiskScanner>(locator, [&locator] {
+    registerLazy<DiskScanner, DiskScanner>(locator, [&locator] {
         return std::make_shared<DiskScanner>(locator.get<SourceGlobals>()->appDir());
     });
-    registerUnlessPresent<StorageBudgetRepository, StorageBudgetRepoImpl>(locator, [&locator] {
+    registerLazy<StorageBudgetRepository, StorageBudgetRepoImpl>(locator, [&locator] {
         return std::make_shared<StorageBudgetRepoImpl>(StorageBudgetRepoImpl::Dependencies{
             .meter = locator.get<DiskScanner>(),
             .settings = [&locator] { return locator.getIfRegistered<StorageSettingsSource>(); }});
     });
-    registerUnlessPresent<OpenSessionPlayers, OpenSessionPlayers>(
-        locator, [] { return std::make_shared<OpenSessionPlayers>(); });
-    registerUnlessPresent<DownloadEvictor, DownloadEvictorImpl>(locator, [&locator] {
+    registerLazy<DownloadEvictor, DownloadEvictorImpl>(locator, [&locator] {
         auto origins = locator.get<DownloadOriginDao>();
         auto rows = locator.get<DownloadStateRepository>();
+        // The players the workspaces hold; the scene containers register them.
         auto players = locator.get<OpenSessionPlayers>();
         DownloadEvictorImpl::Dependencies dependencies{.origins = *origins,
                                                        .rows = *rows,
@@ -244,12 +243,11 @@ void registerStorageServices(ServiceLocator &locator)
         return keepingAlive(new DownloadEvictorImpl(std::move(dependencies)), origins, rows,
                             players);
     });
-    registerUnlessPresent<WatchUploadProgressUseCase, WatchUploadProgressUseCase>(
-        locator, [&locator] {
-            return std::make_shared<WatchUploadProgressUseCase>(
-                locator.getIfRegistered<WatchBoxRecordingsUseCase>(),
-                locator.get<UploadProgressSource>());
-        });
+    registerLazy<WatchUploadProgressUseCase, WatchUploadProgressUseCase>(locator, [&locator] {
+        return std::make_shared<WatchUploadProgressUseCase>(
+            locator.getIfRegistered<WatchBoxRecordingsUseCase>(),
+            locator.get<UploadProgressSource>());
+    });
 }
 
 QCoro::Task<> deleteCachedDownloads(ServiceLocator *locator)
@@ -267,36 +265,33 @@ QCoro::Task<> deleteCachedDownloads(ServiceLocator *locator)
 void registerDownloadServices(ServiceLocator &locator)
 {
     // Its destruction drops a pending coalesced change.
-    registerUnlessPresent<MediaCacheRepository, MediaCacheRepositoryImpl>(
+    registerLazy<MediaCacheRepository, MediaCacheRepositoryImpl>(
         locator, [] { return std::make_shared<MediaCacheRepositoryImpl>(); });
-    registerUnlessPresent<SegmentDownloadService, SegmentDownloader>(
+    registerLazy<SegmentDownloadService, SegmentDownloader>(
         locator, [&locator] { return makeSegmentDownloader(locator); });
-    registerUnlessPresent<DownloadStatusService, DownloadStatusServiceImpl>(locator, [&locator] {
+    registerLazy<DownloadStatusService, DownloadStatusServiceImpl>(locator, [&locator] {
         auto db = locator.get<ZavroDb>();
         return keepingAlive(new DownloadStatusServiceImpl(*db, downloadRoot(locator)), db);
     });
-    registerUnlessPresent<DownloadStateRepository, DownloadStateRepositoryImpl>(
-        locator, [&locator] {
-            auto db = locator.get<ZavroDb>();
-            return keepingAlive(new DownloadStateRepositoryImpl(*db, downloadRoot(locator)), db);
-        });
-    registerUnlessPresent<LocalDownloadsRepository, LocalDownloadsRepositoryImpl>(
-        locator, [&locator] {
-            auto documents = locator.get<DocumentRepository>();
-            auto status = locator.get<DownloadStatusService>();
-            auto materializer = locator.get<CrdtMaterializer>();
-            auto downloader = locator.get<SegmentDownloadService>();
-            auto revision = locator.getIfRegistered<MediaCacheRepositoryImpl>();
-            auto *repository =
-                new LocalDownloadsRepositoryImpl({.documents = *documents,
-                                                  .status = *status,
-                                                  .materializer = *materializer,
-                                                  .downloader = *downloader,
-                                                  .downloadRoot = downloadRoot(locator),
-                                                  .engine = engineLookup(locator),
-                                                  .cacheRevision = revision.get()});
-            return keepingAlive(repository, documents, status, materializer, downloader, revision);
-        });
+    registerLazy<DownloadStateRepository, DownloadStateRepositoryImpl>(locator, [&locator] {
+        auto db = locator.get<ZavroDb>();
+        return keepingAlive(new DownloadStateRepositoryImpl(*db, downloadRoot(locator)), db);
+    });
+    registerLazy<LocalDownloadsRepository, LocalDownloadsRepositoryImpl>(locator, [&locator] {
+        auto documents = locator.get<DocumentRepository>();
+        auto status = locator.get<DownloadStatusService>();
+        auto materializer = locator.get<CrdtMaterializer>();
+        auto downloader = locator.get<SegmentDownloadService>();
+        auto revision = locator.getIfRegistered<MediaCacheRepositoryImpl>();
+        auto *repository = new LocalDownloadsRepositoryImpl({.documents = *documents,
+                                                             .status = *status,
+                                                             .materializer = *materializer,
+                                                             .downloader = *downloader,
+                                                             .downloadRoot = downloadRoot(locator),
+                                                             .engine = engineLookup(locator),
+                                                             .cacheRevision = revision.get()});
+        return keepingAlive(repository, documents, status, materializer, downloader, revision);
+    });
     registerStorageServices(locator);
 }
 
@@ -324,23 +319,18 @@ QCoro::Task<> initDownload(ServiceLocator &locator)
     registerEngineUseCase<CheckSessionDownloadDecisionUseCase>(locator);
     registerEngineUseCase<MarkSessionForDownloadUseCase>(locator);
     registerEngineUseCase<UnmarkSessionForDownloadUseCase>(locator);
-    registerUnlessPresent<GetTotalCacheBytesUseCase, GetTotalCacheBytesUseCaseImpl>(
-        locator, [&locator] {
-            return std::make_shared<GetTotalCacheBytesUseCaseImpl>(downloadRoot(locator));
-        });
-    if (!locator.isRegistered<WatchLocalDownloadsUseCase>())
-        locator.registerLazySingleton<WatchLocalDownloadsUseCase>([&locator] {
-            auto repository = locator.get<LocalDownloadsRepository>();
-            return keepingAlive(new WatchLocalDownloadsUseCase(*repository), repository);
-        });
+    // The cache's size is the shell's (it registers `GetTotalCacheBytesUseCase` over this root).
+    locator.registerLazySingleton<WatchLocalDownloadsUseCase>([&locator] {
+        auto repository = locator.get<LocalDownloadsRepository>();
+        return keepingAlive(new WatchLocalDownloadsUseCase(*repository), repository);
+    });
     registerEngineUseCase<DeleteAllLocalDownloadsUseCase>(locator);
     // Through the repository, so the videos the session's document names go too.
-    registerUnlessPresent<DeleteLocalSessionUseCase, DeleteLocalSessionUseCaseImpl>(
-        locator, [&locator] {
-            return std::make_shared<DeleteLocalSessionUseCaseImpl>(
-                engineLookup(locator),
-                [&locator] { return locator.getIfRegistered<LocalDownloadsRepository>(); });
+    registerLazy<DeleteLocalSessionUseCase, DeleteLocalSessionUseCaseImpl>(locator, [&locator] {
+        return std::make_shared<DeleteLocalSessionUseCaseImpl>(engineLookup(locator), [&locator] {
+            return locator.getIfRegistered<LocalDownloadsRepository>();
         });
+    });
     co_return;
 }
 

@@ -1,6 +1,6 @@
 #include "app/di/entity_registration.h"
 
-#include "app/di/register_unless_present.h"
+#include "app/di/lazy_registration.h"
 #include "app/di/shared_ownership.h"
 #include "app/features/entity/entity_upload_poller_factory.h"
 #include "core/locator/service_locator.h"
@@ -104,125 +104,106 @@ template <typename T> std::shared_ptr<T> inboxUseCase(ServiceLocator &locator)
 QCoro::Task<> initInbox(ServiceLocator &locator)
 {
     // The repository, the fetcher and the materializer come with the data layer.
-    if (!locator.isRegistered<InboxRepo>())
-        co_return;
-    registerUnlessPresent<WatchInboxScenesUseCase, WatchInboxScenesUseCase>(
+    registerLazy<WatchInboxScenesUseCase, WatchInboxScenesUseCase>(
         locator, [&locator] { return inboxUseCase<WatchInboxScenesUseCase>(locator); });
-    registerUnlessPresent<WatchInboxAvailabilityUseCase, WatchInboxAvailabilityUseCase>(
+    registerLazy<WatchInboxAvailabilityUseCase, WatchInboxAvailabilityUseCase>(
         locator, [&locator] { return inboxUseCase<WatchInboxAvailabilityUseCase>(locator); });
-    registerUnlessPresent<WatchInboxItemCountUseCase, WatchInboxItemCountUseCase>(
+    registerLazy<WatchInboxItemCountUseCase, WatchInboxItemCountUseCase>(
         locator, [&locator] { return inboxUseCase<WatchInboxItemCountUseCase>(locator); });
-    registerUnlessPresent<ClearInboxScenesUseCase, ClearInboxScenesUseCase>(
+    registerLazy<ClearInboxScenesUseCase, ClearInboxScenesUseCase>(
         locator, [&locator] { return inboxUseCase<ClearInboxScenesUseCase>(locator); });
-    if (locator.isRegistered<SessionShareRepo>()) {
-        registerUnlessPresent<HydrateSessionShareUseCase, HydrateSessionShareUseCase>(
-            locator, [&locator] {
-                return std::make_shared<HydrateSessionShareUseCase>(locator.get<SessionShareRepo>(),
-                                                                    locator.get<InboxRepo>());
-            });
-        // Pointer rows of scene links are retried by every round when the fetcher is there.
-        registerUnlessPresent<ShareInboxRefreshLoop, ShareInboxRefreshLoop>(locator, [&locator] {
-            return std::make_shared<ShareInboxRefreshLoop>(
-                locator.get<HydrateSessionShareUseCase>(), locator.get<InboxRepo>(),
-                locator.get<SessionShareRepo>(), locator.getIfRegistered<SessionMetadataFetcher>(),
-                locator.getIfRegistered<SessionMetadataMaterializer>());
-        });
-    }
-    registerUnlessPresent<WatchInboxSessionsUseCase, WatchInboxSessionsUseCase>(
+    registerLazy<HydrateSessionShareUseCase, HydrateSessionShareUseCase>(locator, [&locator] {
+        return std::make_shared<HydrateSessionShareUseCase>(locator.get<SessionShareRepo>(),
+                                                            locator.get<InboxRepo>());
+    });
+    // Pointer rows of scene links are retried by every round when the fetcher is there.
+    registerLazy<ShareInboxRefreshLoop, ShareInboxRefreshLoop>(locator, [&locator] {
+        return std::make_shared<ShareInboxRefreshLoop>(
+            locator.get<HydrateSessionShareUseCase>(), locator.get<InboxRepo>(),
+            locator.get<SessionShareRepo>(), locator.getIfRegistered<SessionMetadataFetcher>(),
+            locator.getIfRegistered<SessionMetadataMaterializer>());
+    });
+    registerLazy<WatchInboxSessionsUseCase, WatchInboxSessionsUseCase>(
         locator, [&locator] { return inboxUseCase<WatchInboxSessionsUseCase>(locator); });
-    registerUnlessPresent<ClearInboxSessionsUseCase, ClearInboxSessionsUseCase>(
+    registerLazy<ClearInboxSessionsUseCase, ClearInboxSessionsUseCase>(
         locator, [&locator] { return inboxUseCase<ClearInboxSessionsUseCase>(locator); });
+    co_return;
 }
 
 QCoro::Task<> initEntities(ServiceLocator &locator)
 {
     // The device's visibility decisions, over the database's one access object; the personal
     // entity follows the account's states, so a later sign-in is seen.
-    if (!locator.isRegistered<EntityVisibilityRepository>()) {
-        locator.registerLazySingletonAs<EntityVisibilityRepository, EntityVisibilityRepositoryImpl>(
-            [&locator] {
-                auto dao = locator.get<EntityVisibilityDao>();
-                const auto auth = locator.getIfRegistered<AuthStateRepository>();
-                auto states = auth ? auth->watch() : Stream<std::optional<AuthState>>{};
-                return keepingAlive(new EntityVisibilityRepositoryImpl(*dao, std::move(states)),
-                                    dao);
-            });
-    }
+    locator.registerLazySingletonAs<EntityVisibilityRepository, EntityVisibilityRepositoryImpl>(
+        [&locator] {
+            auto dao = locator.get<EntityVisibilityDao>();
+            const auto auth = locator.getIfRegistered<AuthStateRepository>();
+            auto states = auth ? auth->watch() : Stream<std::optional<AuthState>>{};
+            return keepingAlive(new EntityVisibilityRepositoryImpl(*dao, std::move(states)), dao);
+        });
     // The team list needs the account's entity documents; without them the App's stand-in lists
     // no team. A test may bring its own.
-    if (!locator.isRegistered<WatchEntitiesUseCase>() && locator.isRegistered<ServerRepo>()) {
-        locator.registerLazySingletonAs<WatchEntitiesUseCase, WatchEntitiesUseCaseImpl>([&locator] {
-            return std::make_shared<WatchEntitiesUseCaseImpl>(
-                locator.get<ServerRepo>(), inboxOf(locator),
-                locator.get<EntityVisibilityRepository>(), locator.get<AuthStateRepository>());
-        });
-    }
-    if (!locator.isRegistered<WatchEntitiesWithOriginUseCase>()) {
-        locator.registerLazySingletonAs<WatchEntitiesWithOriginUseCase,
-                                        WatchEntitiesWithOriginUseCaseImpl>([&locator] {
-            return std::make_shared<WatchEntitiesWithOriginUseCaseImpl>(
-                locator.get<WatchEntitiesUseCase>(), locator.get<EntityVisibilityRepository>(),
-                locator.get<WatchMembershipHintUseCase>());
-        });
-    }
+    locator.registerLazySingletonAs<WatchEntitiesUseCase, WatchEntitiesUseCaseImpl>([&locator] {
+        return std::make_shared<WatchEntitiesUseCaseImpl>(
+            locator.get<ServerRepo>(), inboxOf(locator), locator.get<EntityVisibilityRepository>(),
+            locator.get<AuthStateRepository>());
+    });
+    locator.registerLazySingletonAs<WatchEntitiesWithOriginUseCase,
+                                    WatchEntitiesWithOriginUseCaseImpl>([&locator] {
+        return std::make_shared<WatchEntitiesWithOriginUseCaseImpl>(
+            locator.get<WatchEntitiesUseCase>(), locator.get<EntityVisibilityRepository>(),
+            locator.get<WatchMembershipHintUseCase>());
+    });
     // One team by id for the team page: the account's documents, else the connected box's.
-    if (!locator.isRegistered<WatchEntityUseCase>() && locator.isRegistered<ServerRepo>()) {
-        locator.registerLazySingleton<WatchEntityUseCase>([&locator] {
-            return std::make_shared<WatchEntityUseCase>(
-                locator.get<ServerRepo>(), locator.getIfRegistered<BoxRepo>(), inboxOf(locator));
-        });
-    }
-    if (!locator.isRegistered<WatchEntitySceneContainersUseCase>()) {
-        locator.registerLazySingletonAs<WatchEntitySceneContainersUseCase,
-                                        WatchEntitySceneContainersUseCaseImpl>([&locator] {
-            auto permissions = locator.getIfRegistered<PermissionService>();
-            if (!permissions)
-                permissions = std::make_shared<PermissionServiceImpl>();
-            // The context source is looked up at each call: the provider registers later.
-            std::function<std::shared_ptr<PermissionContextSource>()> contexts =
-                [&locator]() -> std::shared_ptr<PermissionContextSource> {
-                if (auto source = locator.getIfRegistered<PermissionContextSource>())
-                    return source;
-                return std::make_shared<FixedPermissionContextSource>(PermissionContext{});
-            };
-            return std::make_shared<WatchEntitySceneContainersUseCaseImpl>(
-                locator.get<SessionRepository>(), inboxOf(locator), std::move(permissions),
-                locator.getIfRegistered<VideoThumbnailResolver>(), std::move(contexts));
-        });
-    }
+    locator.registerLazySingleton<WatchEntityUseCase>([&locator] {
+        return std::make_shared<WatchEntityUseCase>(
+            locator.get<ServerRepo>(), locator.getIfRegistered<BoxRepo>(), inboxOf(locator));
+    });
+    locator.registerLazySingletonAs<WatchEntitySceneContainersUseCase,
+                                    WatchEntitySceneContainersUseCaseImpl>([&locator] {
+        auto permissions = locator.getIfRegistered<PermissionService>();
+        if (!permissions)
+            permissions = std::make_shared<PermissionServiceImpl>();
+        // The context source is looked up at each call: the provider registers later.
+        std::function<std::shared_ptr<PermissionContextSource>()> contexts =
+            [&locator]() -> std::shared_ptr<PermissionContextSource> {
+            if (auto source = locator.getIfRegistered<PermissionContextSource>())
+                return source;
+            return std::make_shared<FixedPermissionContextSource>(PermissionContext{});
+        };
+        return std::make_shared<WatchEntitySceneContainersUseCaseImpl>(
+            locator.get<SessionRepository>(), inboxOf(locator), std::move(permissions),
+            locator.getIfRegistered<VideoThumbnailResolver>(), std::move(contexts));
+    });
     // The sessions the team list shows, with their scenes, for the pages that open from a link
     // (the games against an opponent): the same decision as the list's.
-    if (!locator.isRegistered<WatchListedSessionsUseCase>()) {
-        locator.registerLazySingleton<WatchListedSessionsUseCase>([&locator] {
-            auto permissions = locator.getIfRegistered<PermissionService>();
-            if (!permissions)
-                permissions = std::make_shared<PermissionServiceImpl>();
-            std::function<std::shared_ptr<PermissionContextSource>()> contexts =
-                [&locator]() -> std::shared_ptr<PermissionContextSource> {
-                if (auto source = locator.getIfRegistered<PermissionContextSource>())
-                    return source;
-                return std::make_shared<FixedPermissionContextSource>(PermissionContext{});
-            };
-            return std::make_shared<WatchListedSessionsUseCase>(
-                locator.get<SessionRepository>(), std::move(permissions), std::move(contexts));
-        });
-    }
+    locator.registerLazySingleton<WatchListedSessionsUseCase>([&locator] {
+        auto permissions = locator.getIfRegistered<PermissionService>();
+        if (!permissions)
+            permissions = std::make_shared<PermissionServiceImpl>();
+        std::function<std::shared_ptr<PermissionContextSource>()> contexts =
+            [&locator]() -> std::shared_ptr<PermissionContextSource> {
+            if (auto source = locator.getIfRegistered<PermissionContextSource>())
+                return source;
+            return std::make_shared<FixedPermissionContextSource>(PermissionContext{});
+        };
+        return std::make_shared<WatchListedSessionsUseCase>(
+            locator.get<SessionRepository>(), std::move(permissions), std::move(contexts));
+    });
     // Each open team page polls the cloud's upload figures of its sessions into the one bus the
     // session views read; without the account's cloud or the bus a page polls nothing.
-    if (!locator.isRegistered<EntityUploadPollerFactory>()) {
-        EntityUploadPollerFactory factory;
-        factory.create = [&locator]() -> std::shared_ptr<EntityUploadProgressPoller> {
-            auto server = locator.getIfRegistered<ServerRepo>();
-            auto bus = locator.getIfRegistered<UploadProgressBus>();
-            if (!server || !bus)
-                return nullptr;
-            EntityUploadProgressPoller::Dependencies dependencies;
-            dependencies.server = std::move(server);
-            dependencies.bus = std::move(bus);
-            return std::make_shared<EntityUploadProgressPoller>(std::move(dependencies));
-        };
-        locator.registerSingleton(std::make_shared<EntityUploadPollerFactory>(std::move(factory)));
-    }
+    EntityUploadPollerFactory factory;
+    factory.create = [&locator]() -> std::shared_ptr<EntityUploadProgressPoller> {
+        auto server = locator.getIfRegistered<ServerRepo>();
+        auto bus = locator.getIfRegistered<UploadProgressBus>();
+        if (!server || !bus)
+            return nullptr;
+        EntityUploadProgressPoller::Dependencies dependencies;
+        dependencies.server = std::move(server);
+        dependencies.bus = std::move(bus);
+        return std::make_shared<EntityUploadProgressPoller>(std::move(dependencies));
+    };
+    locator.registerSingleton(std::make_shared<EntityUploadPollerFactory>(std::move(factory)));
     co_return;
 }
 

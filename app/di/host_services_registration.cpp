@@ -44,8 +44,6 @@ public:
 
 void registerCutouts(ServiceLocator &locator, MethodChannelRegistry &toHost)
 {
-    if (locator.isRegistered<DeviceCutoutService>())
-        return;
     auto service =
         std::make_shared<DeviceCutoutService>(&toHost.channel(DeviceCutoutService::channelName));
     service->initialize();
@@ -55,8 +53,6 @@ void registerCutouts(ServiceLocator &locator, MethodChannelRegistry &toHost)
 void registerPresentation(ServiceLocator &locator, MethodChannelRegistry &toHost,
                           MethodChannelRegistry &fromHost)
 {
-    if (locator.isRegistered<PresentationService>())
-        return;
     std::shared_ptr<PresentationMirrorGateway> gateway;
     if (auto handles = locator.getIfRegistered<PlaybackHandleRegistry>()) {
         // The gateway holds the registry by reference: the service keeps both alive.
@@ -92,7 +88,7 @@ void registerPresentation(ServiceLocator &locator, MethodChannelRegistry &toHost
 void registerDiagnostics(ServiceLocator &locator)
 {
     auto *writer = PersistentLogWriter::instance();
-    if (!writer || locator.isRegistered<DesktopDiagnostics>())
+    if (!writer)
         return;
     const auto globals = locator.getIfRegistered<BaseGlobals>();
     const auto app = locator.getIfRegistered<AppGlobals>();
@@ -127,17 +123,14 @@ void registerHostServices(ServiceLocator &locator, MethodChannelRegistry &toHost
     registerDiagnostics(locator);
     registerVoice(locator, toHost);
     // This desktop's host answers no Wi-Fi calls: every join is unsupported.
-    if (!locator.isRegistered<PlatformWifiJoinService>())
-        locator.registerLazySingleton<PlatformWifiJoinService>([&toHost] {
-            return std::make_shared<PlatformWifiJoinService>(
-                toHost.channel(PlatformWifiJoinService::channelName));
-        });
+    locator.registerLazySingleton<PlatformWifiJoinService>([&toHost] {
+        return std::make_shared<PlatformWifiJoinService>(
+            toHost.channel(PlatformWifiJoinService::channelName));
+    });
     // The guest join reaches the same service through its domain interface.
-    if (!locator.isRegistered<WifiJoinService>())
-        locator.registerLazySingleton<WifiJoinService>([&locator] {
-            return std::static_pointer_cast<WifiJoinService>(
-                locator.get<PlatformWifiJoinService>());
-        });
+    locator.registerLazySingleton<WifiJoinService>([&locator] {
+        return std::static_pointer_cast<WifiJoinService>(locator.get<PlatformWifiJoinService>());
+    });
 }
 
 } // namespace zavro

@@ -95,8 +95,6 @@ void registerMediaServer(ServiceLocator &locator)
         return std::make_shared<PlaybackArchitectureSelector>(
             locator.getIfRegistered<FeatureAvailabilityService>());
     });
-    if (locator.isRegistered<MediaServer>())
-        return;
     locator.registerLazySingletonAs<MediaServerPlaybackGateway, MediaServerPlaybackGatewayImpl>(
         [&locator] {
             auto handles = locator.get<PlaybackHandleRegistry>();

@@ -41,8 +41,7 @@ void startDeviceRegistration(ServiceLocator &locator)
     const auto identity = locator.getIfRegistered<NodeIdService>();
     const auto auth = locator.getIfRegistered<AuthStateRepository>();
     const auto online = locator.getIfRegistered<OnlineStateRepository>();
-    if (!devices || !identity || !auth || !online ||
-        locator.isRegistered<DeviceRegistrationCoordinator>())
+    if (!devices || !identity || !auth || !online)
         return;
     auto coordinator = std::make_shared<DeviceRegistrationCoordinator>(
         auth, identity->installSecret(), identity->nodeId(), online,
@@ -59,8 +58,7 @@ void startSyncChannelSubscribers(ServiceLocator &locator)
     const auto listeners = locator.getIfRegistered<SyncPushListeners>();
     const auto auth = locator.getIfRegistered<AuthStateRepository>();
     const auto online = locator.getIfRegistered<OnlineStateRepository>();
-    if (!factory || !listeners || !auth || !online ||
-        locator.isRegistered<OrgSyncChannelSubscriber>())
+    if (!factory || !listeners || !auth || !online)
         return;
     const SyncPushListenerFactory build = [listeners](std::shared_ptr<ReverbPushChannel> channel,
                                                       SyncPushTarget target) {

@@ -23,73 +23,64 @@ void registerRecorderSetup(ServiceLocator &locator)
 {
     const auto config = locator.getIfRegistered<AppConfig>();
     const AppConfig settings = config ? *config : AppConfig{};
-    if (!locator.isRegistered<RecorderLocalApi>())
-        locator.registerLazySingleton<RecorderLocalApi>(
-            [&locator, settings]() -> std::shared_ptr<RecorderLocalApi> {
-                RecorderLocalApiOptions options;
-                // The set-up calls go to the box discovery found last, read at each call.
-                std::weak_ptr<BoxDiscoverySource> discovery =
-                    locator.getIfRegistered<BoxDiscoverySource>();
-                options.setupBaseUrl = [discovery]() -> std::optional<std::string> {
-                    const auto source = discovery.lock();
-                    if (!source || !source->cachedHealth())
-                        return std::nullopt;
-                    return source->cachedHealth()->recorderBaseUrl;
-                };
-                if (settings.loopbackBox)
-                    options.lanHost = settings.loopbackBox->host + ":" +
-                                      std::to_string(settings.loopbackBox->port);
-                options.relayOrigins = {settings.apiBaseUrl, settings.relayBaseUrl};
-                return std::make_shared<RecorderLocalApiHttp>(std::move(options));
-            });
-    if (!locator.isRegistered<RouterPasswordStore>())
-        locator.registerLazySingleton<RouterPasswordStore>([&locator] {
-            return std::make_shared<RouterPasswordStore>(locator.getIfRegistered<SecureStore>());
-        });
-    if (!locator.isRegistered<GlinetApi>())
-        locator.registerLazySingleton<GlinetApi>([&locator] {
-            GlinetApiOptions options;
-            std::weak_ptr<RouterPasswordStore> passwords = locator.get<RouterPasswordStore>();
-            options.password = [passwords]() -> QCoro::Task<std::optional<std::string>> {
-                const auto store = passwords.lock();
-                if (!store)
-                    co_return std::nullopt;
-                co_return co_await store->read();
-            };
-            return std::make_shared<GlinetApi>(std::move(options));
-        });
-    if (!locator.isRegistered<NetworkDetector>())
-        locator.registerLazySingleton<NetworkDetector>(
-            [] { return std::make_shared<NetworkDetector>(); });
-    // The window's admin sign-in dialog answers what the pages ask of this opener.
-    if (!locator.isRegistered<BoxAdminSignInOpener>())
-        locator.registerSingleton(std::make_shared<BoxAdminSignInOpener>());
-    // Asks for the teams of a connected box; the app shell shows its sheet.
-    if (!locator.isRegistered<RecorderEntitySetupCoordinator>())
-        locator.registerLazySingleton<RecorderEntitySetupCoordinator>([&locator] {
-            Stream<BoxDiscoveryStatus> status;
-            if (auto discovery = locator.getIfRegistered<WatchBoxDiscoveryStatusUseCase>())
-                status = discovery->call();
-            std::weak_ptr<AuthStateRepository> auth =
-                locator.getIfRegistered<AuthStateRepository>();
-            auto userId = [auth]() -> std::optional<std::string> {
-                const auto repository = auth.lock();
-                const auto current = repository ? repository->current() : std::nullopt;
-                if (!current)
+    locator.registerLazySingleton<RecorderLocalApi>(
+        [&locator, settings]() -> std::shared_ptr<RecorderLocalApi> {
+            RecorderLocalApiOptions options;
+            // The set-up calls go to the box discovery found last, read at each call.
+            std::weak_ptr<BoxDiscoverySource> discovery =
+                locator.getIfRegistered<BoxDiscoverySource>();
+            options.setupBaseUrl = [discovery]() -> std::optional<std::string> {
+                const auto source = discovery.lock();
+                if (!source || !source->cachedHealth())
                     return std::nullopt;
-                return current->session.userId;
+                return source->cachedHealth()->recorderBaseUrl;
             };
-            return std::make_shared<RecorderEntitySetupCoordinator>(
-                std::move(status), std::move(userId),
-                std::static_pointer_cast<DocumentRepository>(locator.get<CrdtDocumentRepository>()),
-                locator.get<EntityVisibilityRepository>(),
-                std::make_shared<RecorderSetupMemory>(locator.getIfRegistered<KeyValueStore>()),
-                locator.getIfRegistered<NotificationService>());
+            if (settings.loopbackBox)
+                options.lanHost =
+                    settings.loopbackBox->host + ":" + std::to_string(settings.loopbackBox->port);
+            options.relayOrigins = {settings.apiBaseUrl, settings.relayBaseUrl};
+            return std::make_shared<RecorderLocalApiHttp>(std::move(options));
         });
-    if (!locator.isRegistered<RecorderSetupApi>())
-        locator.registerLazySingleton<RecorderSetupApi>([settings] {
-            return std::make_shared<RecorderSetupApi>(settings.recorderCloudBaseUrl);
-        });
+    locator.registerLazySingleton<RouterPasswordStore>([&locator] {
+        return std::make_shared<RouterPasswordStore>(locator.getIfRegistered<SecureStore>());
+    });
+    locator.registerLazySingleton<GlinetApi>([&locator] {
+        GlinetApiOptions options;
+        std::weak_ptr<RouterPasswordStore> passwords = locator.get<RouterPasswordStore>();
+        options.password = [passwords]() -> QCoro::Task<std::optional<std::string>> {
+            const auto store = passwords.lock();
+            if (!store)
+                co_return std::nullopt;
+            co_return co_await store->read();
+        };
+        return std::make_shared<GlinetApi>(std::move(options));
+    });
+    locator.registerLazySingleton<NetworkDetector>(
+        [] { return std::make_shared<NetworkDetector>(); });
+    // The window's admin sign-in dialog answers what the pages ask of this opener.
+    locator.registerSingleton(std::make_shared<BoxAdminSignInOpener>());
+    // Asks for the teams of a connected box; the app shell shows its sheet.
+    locator.registerLazySingleton<RecorderEntitySetupCoordinator>([&locator] {
+        Stream<BoxDiscoveryStatus> status;
+        if (auto discovery = locator.getIfRegistered<WatchBoxDiscoveryStatusUseCase>())
+            status = discovery->call();
+        std::weak_ptr<AuthStateRepository> auth = locator.getIfRegistered<AuthStateRepository>();
+        auto userId = [auth]() -> std::optional<std::string> {
+            const auto repository = auth.lock();
+            const auto current = repository ? repository->current() : std::nullopt;
+            if (!current)
+                return std::nullopt;
+            return current->session.userId;
+        };
+        return std::make_shared<RecorderEntitySetupCoordinator>(
+            std::move(status), std::move(userId),
+            std::static_pointer_cast<DocumentRepository>(locator.get<CrdtDocumentRepository>()),
+            locator.get<EntityVisibilityRepository>(),
+            std::make_shared<RecorderSetupMemory>(locator.getIfRegistered<KeyValueStore>()),
+            locator.getIfRegistered<NotificationService>());
+    });
+    locator.registerLazySingleton<RecorderSetupApi>(
+        [settings] { return std::make_shared<RecorderSetupApi>(settings.recorderCloudBaseUrl); });
 }
 
 } // namespace zavro

@@ -117,64 +117,43 @@ CollectionContainerSourceImpl::CanEditCollections canEditCollections(ServiceLoca
 
 QCoro::Task<> initSceneContainers(ServiceLocator &locator)
 {
-    if (!locator.isRegistered<ActivePlaybackRegistry>())
-        locator.registerSingleton(std::make_shared<ActivePlaybackRegistry>());
+    locator.registerSingleton(std::make_shared<ActivePlaybackRegistry>());
     // The workspace holds its session here; the download evictor skips what is held.
-    if (!locator.isRegistered<OpenSessionPlayers>())
-        locator.registerSingleton(std::make_shared<OpenSessionPlayers>());
-    if (!locator.isRegistered<SessionContainerSourceImpl>()) {
-        locator.registerLazySingleton<SessionContainerSourceImpl>([&locator] {
-            return std::make_shared<SessionContainerSourceImpl>(
-                *locator.get<CrdtDocumentRepository>(), *locator.get<CrdtMaterializer>());
-        });
-    }
-    if (!locator.isRegistered<OpponentContainerSourceImpl>()) {
-        locator.registerLazySingleton<OpponentContainerSourceImpl>([&locator] {
-            return std::make_shared<OpponentContainerSourceImpl>(
-                *locator.get<CrdtDocumentRepository>(), *locator.get<CrdtMaterializer>());
-        });
-    }
-    if (!locator.isRegistered<CollectionContainerSourceImpl>()) {
-        locator.registerLazySingleton<CollectionContainerSourceImpl>([&locator] {
-            return std::make_shared<CollectionContainerSourceImpl>(
-                *locator.get<CrdtDocumentRepository>(), canEditCollections(locator),
-                *locator.get<CrdtMaterializer>());
-        });
-    }
-    if (!locator.isRegistered<MyScenesContainerSourceImpl>() &&
-        locator.isRegistered<MyRosterSlotsRepository>()) {
-        locator.registerLazySingleton<MyScenesContainerSourceImpl>([&locator] {
-            auto roster = locator.get<MyRosterSlotsRepository>();
-            return std::make_shared<MyScenesContainerSourceImpl>(
-                *locator.get<CrdtDocumentRepository>(),
-                [roster] { return roster->watchMySlotIds(); }, *locator.get<CrdtMaterializer>());
-        });
-    }
-    if (!locator.isRegistered<InboxScenesContainerSourceImpl>() &&
-        locator.isRegistered<SavedSharedSceneDao>()) {
-        locator.registerLazySingleton<InboxScenesContainerSourceImpl>([&locator] {
-            return std::make_shared<InboxScenesContainerSourceImpl>(
-                *locator.get<SavedSharedSceneDao>());
-        });
-    }
-    if (!locator.isRegistered<ImportedSessionContainerSourceImpl>() &&
-        locator.isRegistered<InboxRepo>()) {
-        locator.registerLazySingleton<ImportedSessionContainerSourceImpl>([&locator] {
-            return std::make_shared<ImportedSessionContainerSourceImpl>(*locator.get<InboxRepo>());
-        });
-    }
+    locator.registerSingleton(std::make_shared<OpenSessionPlayers>());
+    locator.registerLazySingleton<SessionContainerSourceImpl>([&locator] {
+        return std::make_shared<SessionContainerSourceImpl>(*locator.get<CrdtDocumentRepository>(),
+                                                            *locator.get<CrdtMaterializer>());
+    });
+    locator.registerLazySingleton<OpponentContainerSourceImpl>([&locator] {
+        return std::make_shared<OpponentContainerSourceImpl>(*locator.get<CrdtDocumentRepository>(),
+                                                             *locator.get<CrdtMaterializer>());
+    });
+    locator.registerLazySingleton<CollectionContainerSourceImpl>([&locator] {
+        return std::make_shared<CollectionContainerSourceImpl>(
+            *locator.get<CrdtDocumentRepository>(), canEditCollections(locator),
+            *locator.get<CrdtMaterializer>());
+    });
+    locator.registerLazySingleton<MyScenesContainerSourceImpl>([&locator] {
+        auto roster = locator.get<MyRosterSlotsRepository>();
+        return std::make_shared<MyScenesContainerSourceImpl>(
+            *locator.get<CrdtDocumentRepository>(), [roster] { return roster->watchMySlotIds(); },
+            *locator.get<CrdtMaterializer>());
+    });
+    locator.registerLazySingleton<InboxScenesContainerSourceImpl>([&locator] {
+        return std::make_shared<InboxScenesContainerSourceImpl>(
+            *locator.get<SavedSharedSceneDao>());
+    });
+    locator.registerLazySingleton<ImportedSessionContainerSourceImpl>([&locator] {
+        return std::make_shared<ImportedSessionContainerSourceImpl>(*locator.get<InboxRepo>());
+    });
     // The download views: created at the first opening of a download menu or dialog, then
     // kept for the process.
-    if (!locator.isRegistered<SessionDownloadCoordinator>())
-        locator.registerLazySingleton<SessionDownloadCoordinator>(
-            [&locator] { return makeCoordinator(locator); });
-    if (!locator.isRegistered<SessionDownloadContainerFactory>())
-        locator
-            .registerLazySingletonAs<SessionDownloadContainerFactory, SessionDownloadCubitFactory>(
-                [&locator] { return makeDownloadCubits(locator); });
-    if (!locator.isRegistered<StorageFullSheet>())
-        locator.registerLazySingletonAs<StorageFullSheet, StorageFullSheetView>(
-            [&locator] { return makeStorageFullSheet(locator); });
+    locator.registerLazySingleton<SessionDownloadCoordinator>(
+        [&locator] { return makeCoordinator(locator); });
+    locator.registerLazySingletonAs<SessionDownloadContainerFactory, SessionDownloadCubitFactory>(
+        [&locator] { return makeDownloadCubits(locator); });
+    locator.registerLazySingletonAs<StorageFullSheet, StorageFullSheetView>(
+        [&locator] { return makeStorageFullSheet(locator); });
     co_return;
 }
 

@@ -1,6 +1,6 @@
 #include "app/di/sharing_registration.h"
 
-#include "app/di/register_unless_present.h"
+#include "app/di/lazy_registration.h"
 #include "app/features/sharing/share_cubit.h"
 #include "app/features/sharing/share_token_beacon.h"
 #include "app/shared/notices/app_notice_center.h"
@@ -84,39 +84,38 @@ std::optional<Stream<Result<ConnectivityStatus>>> connectivityOf(ServiceLocator 
 
 void registerSharingServices(ServiceLocator &locator)
 {
-    registerUnlessPresent<HlsPlaylistFetcher, HttpHlsPlaylistFetcher>(
+    registerLazy<HlsPlaylistFetcher, HttpHlsPlaylistFetcher>(
         locator, [] { return std::make_shared<HttpHlsPlaylistFetcher>(); });
-    registerUnlessPresent<ShareTokenBeacon, ShareTokenBeacon>(
+    registerLazy<ShareTokenBeacon, ShareTokenBeacon>(
         locator, [] { return std::make_shared<ShareTokenBeacon>(); });
-    if (locator.isRegistered<GuestLiveRefDao>() && !locator.isRegistered<GuestLiveRefRepository>())
-        locator.registerLazySingleton<GuestLiveRefRepository>([&locator] {
-            return std::make_shared<GuestLiveRefRepositoryImpl>(locator.get<GuestLiveRefDao>(),
-                                                                locator.get<SecureStore>());
-        });
+    locator.registerLazySingleton<GuestLiveRefRepository>([&locator] {
+        return std::make_shared<GuestLiveRefRepositoryImpl>(locator.get<GuestLiveRefDao>(),
+                                                            locator.get<SecureStore>());
+    });
     const auto config = locator.getIfRegistered<AppConfig>();
     if (!config)
         return;
-    registerUnlessPresent<LinkServiceRepo, LinkServiceRepoImpl>(locator, [&locator] {
+    registerLazy<LinkServiceRepo, LinkServiceRepoImpl>(locator, [&locator] {
         return std::make_shared<LinkServiceRepoImpl>(locator.get<ZavroLinkConnection>());
     });
     // Every call takes the account's bearer at that moment, so no share request carries the
     // token of an account signed out meanwhile.
-    registerUnlessPresent<SessionShareRepo, SessionShareRepoImpl>(locator, [&locator, config] {
+    registerLazy<SessionShareRepo, SessionShareRepoImpl>(locator, [&locator, config] {
         return std::make_shared<SessionShareRepoImpl>(config->apiBaseUrl,
                                                       locator.get<BaseGlobals>().get(),
                                                       locator.get<AuthStateRepository>());
     });
-    registerUnlessPresent<ShareLinkEnqueuer, ShortLinkRegistrar>(locator, [&locator] {
+    registerLazy<ShareLinkEnqueuer, ShortLinkRegistrar>(locator, [&locator] {
         return std::make_shared<ShortLinkRegistrar>(locator.get<PendingShortLinkDao>(),
                                                     locator.get<LinkServiceRepo>(), qtTimerSource(),
                                                     connectivityOf(locator));
     });
-    registerUnlessPresent<SessionShareOutbox, SessionShareRegistrar>(locator, [&locator] {
+    registerLazy<SessionShareOutbox, SessionShareRegistrar>(locator, [&locator] {
         return std::make_shared<SessionShareRegistrar>(
             locator.get<PendingSessionShareDao>(), locator.get<SessionShareRepo>(),
             ShareCodeGenerator(), qtTimerSource(), connectivityOf(locator));
     });
-    registerUnlessPresent<ShareSigningKeyStore, LocalShareSigningKeyStore>(locator, [&locator] {
+    registerLazy<ShareSigningKeyStore, LocalShareSigningKeyStore>(locator, [&locator] {
         return std::make_shared<LocalShareSigningKeyStore>(locator.get<SecureStore>(),
                                                            locator.getIfRegistered<ZavroDb>());
     });
@@ -127,79 +126,58 @@ void registerSharingServices(ServiceLocator &locator)
 
 QCoro::Task<> initSharing(ServiceLocator &locator)
 {
-    if (locator.isRegistered<HlsPlaylistFetcher>())
-        registerUnlessPresent<HlsModeProbe, HlsModeProbe>(locator, [&locator] {
-            return std::make_shared<HlsModeProbe>(locator.get<HlsPlaylistFetcher>());
-        });
+    registerLazy<HlsModeProbe, HlsModeProbe>(locator, [&locator] {
+        return std::make_shared<HlsModeProbe>(locator.get<HlsPlaylistFetcher>());
+    });
     // What the share landing page writes into the inbox.
-    if (locator.isRegistered<InboxRepo>()) {
-        registerUnlessPresent<SaveSharedSceneUseCase, SaveSharedSceneUseCase>(locator, [&locator] {
-            return std::make_shared<SaveSharedSceneUseCase>(locator.get<InboxRepo>());
-        });
-        if (locator.isRegistered<SessionShareRepo>())
-            registerUnlessPresent<ImportSessionShareUseCase, ImportSessionShareUseCase>(
-                locator, [&locator] {
-                    return std::make_shared<ImportSessionShareUseCase>(
-                        locator.get<InboxRepo>(), locator.get<SessionShareRepo>());
-                });
-        if (locator.isRegistered<SessionMetadataFetcher>() &&
-            locator.isRegistered<SessionMetadataMaterializer>())
-            registerUnlessPresent<ImportSharedSessionUseCase, ImportSharedSessionUseCase>(
-                locator, [&locator] {
-                    return std::make_shared<ImportSharedSessionUseCase>(
-                        locator.get<InboxRepo>(), locator.get<SessionMetadataFetcher>(),
-                        locator.get<SessionMetadataMaterializer>());
-                });
-    }
+    registerLazy<SaveSharedSceneUseCase, SaveSharedSceneUseCase>(locator, [&locator] {
+        return std::make_shared<SaveSharedSceneUseCase>(locator.get<InboxRepo>());
+    });
+    registerLazy<ImportSessionShareUseCase, ImportSessionShareUseCase>(locator, [&locator] {
+        return std::make_shared<ImportSessionShareUseCase>(locator.get<InboxRepo>(),
+                                                           locator.get<SessionShareRepo>());
+    });
+    registerLazy<ImportSharedSessionUseCase, ImportSharedSessionUseCase>(locator, [&locator] {
+        return std::make_shared<ImportSharedSessionUseCase>(
+            locator.get<InboxRepo>(), locator.get<SessionMetadataFetcher>(),
+            locator.get<SessionMetadataMaterializer>());
+    });
     const auto config = locator.getIfRegistered<AppConfig>();
     if (!config)
         co_return;
-    if (locator.isRegistered<LinkServiceRepo>() && locator.isRegistered<ShareLinkEnqueuer>() &&
-        !locator.isRegistered<CreateShareLinkUseCase>())
-        locator.registerFactory<CreateShareLinkUseCase>(
-            [&locator, config]() -> std::shared_ptr<CreateShareLinkUseCase> {
-                return std::make_shared<CreateShareLinkUseCaseImpl>(
-                    ShareCodeGenerator(), LongUrlBuilder(config->landingBaseUrl),
-                    ShortUrlBuilder(config->shortLinkBaseUrl), locator.get<LinkServiceRepo>(),
-                    locator.get<ShareLinkEnqueuer>());
-            });
+    locator.registerFactory<CreateShareLinkUseCase>(
+        [&locator, config]() -> std::shared_ptr<CreateShareLinkUseCase> {
+            return std::make_shared<CreateShareLinkUseCaseImpl>(
+                ShareCodeGenerator(), LongUrlBuilder(config->landingBaseUrl),
+                ShortUrlBuilder(config->shortLinkBaseUrl), locator.get<LinkServiceRepo>(),
+                locator.get<ShareLinkEnqueuer>());
+        });
     // Factories: each share is made by its own use case, with nothing left from the one before.
-    if (locator.isRegistered<SessionShareOutbox>() &&
-        !locator.isRegistered<CreateSessionShareUseCase>())
-        locator.registerFactory<CreateSessionShareUseCase>([&locator] {
-            return std::make_shared<CreateSessionShareUseCase>(SessionShareTokenGenerator(),
-                                                               ShareCodeGenerator(),
-                                                               locator.get<SessionShareOutbox>());
-        });
-    if (locator.isRegistered<ShareSigningKeyStore>() &&
-        !locator.isRegistered<BuildOpponentShareUseCase>())
-        locator.registerFactory<BuildOpponentShareUseCase>([&locator, config] {
-            return std::make_shared<BuildOpponentShareUseCase>(
-                locator.get<ShareSigningKeyStore>(), LongUrlBuilder(config->landingBaseUrl),
-                OpponentShareTokenBuilder(config->opponentTokenPurpose));
-        });
-    if (locator.isRegistered<GuestLiveRefRepository>()) {
-        registerUnlessPresent<GuestLiveRefService, GuestLiveRefService>(locator, [&locator] {
-            return std::make_shared<GuestLiveRefService>(
-                locator.get<GuestLiveRefRepository>(), locator.getIfRegistered<GuestBoxRegistry>(),
-                std::make_shared<LocatedWifiJoinService>(locator));
-        });
-        if (!locator.isRegistered<JoinGuestBoxUseCase>())
-            locator.registerFactory<JoinGuestBoxUseCase>([&locator] {
-                return std::make_shared<JoinGuestBoxUseCase>(
-                    std::make_shared<LocatedWifiJoinService>(locator),
-                    locator.getIfRegistered<GuestBoxResolver>(),
-                    locator.get<GuestLiveRefRepository>(),
-                    locator.getIfRegistered<GuestBoxRegistry>());
-            });
-    }
+    locator.registerFactory<CreateSessionShareUseCase>([&locator] {
+        return std::make_shared<CreateSessionShareUseCase>(
+            SessionShareTokenGenerator(), ShareCodeGenerator(), locator.get<SessionShareOutbox>());
+    });
+    locator.registerFactory<BuildOpponentShareUseCase>([&locator, config] {
+        return std::make_shared<BuildOpponentShareUseCase>(
+            locator.get<ShareSigningKeyStore>(), LongUrlBuilder(config->landingBaseUrl),
+            OpponentShareTokenBuilder(config->opponentTokenPurpose));
+    });
+    registerLazy<GuestLiveRefService, GuestLiveRefService>(locator, [&locator] {
+        return std::make_shared<GuestLiveRefService>(
+            locator.get<GuestLiveRefRepository>(), locator.getIfRegistered<GuestBoxRegistry>(),
+            std::make_shared<LocatedWifiJoinService>(locator));
+    });
+    locator.registerFactory<JoinGuestBoxUseCase>([&locator] {
+        return std::make_shared<JoinGuestBoxUseCase>(
+            std::make_shared<LocatedWifiJoinService>(locator),
+            locator.getIfRegistered<GuestBoxResolver>(), locator.get<GuestLiveRefRepository>(),
+            locator.getIfRegistered<GuestBoxRegistry>());
+    });
     // A factory: each lookup reads the account's memberships as they are at that moment.
-    if (locator.isRegistered<DocumentRepository>() && locator.isRegistered<AuthStateRepository>() &&
-        !locator.isRegistered<ResolveOrgForSessionUseCase>())
-        locator.registerFactory<ResolveOrgForSessionUseCase>([&locator] {
-            return std::make_shared<ResolveOrgForSessionUseCase>(
-                locator.get<DocumentRepository>(), locator.get<AuthStateRepository>());
-        });
+    locator.registerFactory<ResolveOrgForSessionUseCase>([&locator] {
+        return std::make_shared<ResolveOrgForSessionUseCase>(locator.get<DocumentRepository>(),
+                                                             locator.get<AuthStateRepository>());
+    });
 }
 
 void startSharing(ServiceLocator &locator)
@@ -213,9 +191,6 @@ void startSharing(ServiceLocator &locator)
                                   shareFailedNoticeDuration);
         });
     }
-    if (locator.isRegistered<ShareSigningKeyBootstrapper>() ||
-        !locator.isRegistered<SessionShareRepo>() || !locator.isRegistered<ShareSigningKeyStore>())
-        return;
     auto bootstrapper = std::make_shared<ShareSigningKeyBootstrapper>(
         locator.get<AuthStateRepository>(), locator.get<SessionShareRepo>(),
         locator.get<ShareSigningKeyStore>());

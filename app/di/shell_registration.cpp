@@ -53,39 +53,30 @@ public:
 
 void registerAccountShell(ServiceLocator &locator)
 {
-    if (!locator.isRegistered<SessionThumbnailCache>()) {
-        locator.registerLazySingleton<SessionThumbnailCache>([&locator] {
-            auto fetcher = thumbnailFetcher();
-            if (!fetcher)
-                fetcher = std::make_shared<NoFetcher>();
-            auto files = std::make_shared<FileCache>(
-                SessionThumbnailCache::config(locator.get<AppGlobals>()->imageCacheDir()),
-                std::move(fetcher));
-            return std::make_shared<SessionThumbnailCache>(std::move(files));
+    locator.registerLazySingleton<SessionThumbnailCache>([&locator] {
+        auto fetcher = thumbnailFetcher();
+        if (!fetcher)
+            fetcher = std::make_shared<NoFetcher>();
+        auto files = std::make_shared<FileCache>(
+            SessionThumbnailCache::config(locator.get<AppGlobals>()->imageCacheDir()),
+            std::move(fetcher));
+        return std::make_shared<SessionThumbnailCache>(std::move(files));
+    });
+    locator.registerLazySingletonAs<GetTotalCacheBytesUseCase, GetTotalCacheBytesUseCaseImpl>(
+        [&locator] {
+            return std::make_shared<GetTotalCacheBytesUseCaseImpl>(
+                locator.get<SourceGlobals>()->mediaDownloadDir());
         });
-    }
-    if (!locator.isRegistered<GetTotalCacheBytesUseCase>() &&
-        locator.isRegistered<SourceGlobals>()) {
-        locator.registerLazySingletonAs<GetTotalCacheBytesUseCase, GetTotalCacheBytesUseCaseImpl>(
-            [&locator] {
-                return std::make_shared<GetTotalCacheBytesUseCaseImpl>(
-                    locator.get<SourceGlobals>()->mediaDownloadDir());
-            });
-    }
-    if (!locator.isRegistered<SessionThumbnailCacheJanitor>()) {
-        locator.registerLazySingleton<SessionThumbnailCacheJanitor>([&locator] {
-            return std::make_shared<SessionThumbnailCacheJanitor>(
-                locator.get<DocumentRepository>(), locator.get<CrdtMaterializer>(),
-                locator.get<SessionThumbnailCache>());
-        });
-    }
+    locator.registerLazySingleton<SessionThumbnailCacheJanitor>([&locator] {
+        return std::make_shared<SessionThumbnailCacheJanitor>(locator.get<DocumentRepository>(),
+                                                              locator.get<CrdtMaterializer>(),
+                                                              locator.get<SessionThumbnailCache>());
+    });
 }
 
 void startThumbnailCacheJanitor(ServiceLocator &locator)
 {
-    if (locator.isRegistered<SessionThumbnailCacheJanitor>() &&
-        locator.isRegistered<DocumentRepository>())
-        locator.get<SessionThumbnailCacheJanitor>()->start();
+    locator.get<SessionThumbnailCacheJanitor>()->start();
 }
 
 LogoutFlowServices logoutFlowServices(ServiceLocator &locator,

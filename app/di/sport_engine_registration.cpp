@@ -67,9 +67,6 @@ apiWithStoredToken(std::shared_ptr<ServerRepo> server, std::shared_ptr<const App
 /// configuration.
 void registerTacticsBoards(ServiceLocator &locator, std::shared_ptr<const AppConfig> config)
 {
-    if (locator.isRegistered<TacticsBoardRepository>() ||
-        !locator.isRegistered<CrdtDocumentRepository>())
-        return;
     locator.registerLazySingleton<TacticsBoardRepository>(
         [&locator, config]() -> std::shared_ptr<TacticsBoardRepository> {
             auto documents = locator.get<CrdtDocumentRepository>();
@@ -93,8 +90,7 @@ void registerSportEngine(ServiceLocator &locator)
     const auto config = locator.getIfRegistered<AppConfig>();
     if (config)
         registerTacticsBoards(locator, config);
-    if (!config || !locator.isRegistered<SportSessionEngineStateDao>() ||
-        !locator.isRegistered<SportModeSpecCacheDao>() || locator.isRegistered<SportEngineApi>())
+    if (!config)
         return;
     locator.registerLazySingleton<SportEngineApi>([&locator, config] {
         auto states = locator.get<SportSessionEngineStateDao>();

@@ -8,6 +8,7 @@ namespace zavro {
 
 TaskSet &startupWork(ServiceLocator &locator)
 {
+    // Made at the first use; every later use finds the same one.
     if (!locator.isRegistered<StartupWork>())
         locator.registerSingleton<StartupWork>(std::make_shared<StartupWork>(),
                                                [](StartupWork &work) { work.tasks.close(); });

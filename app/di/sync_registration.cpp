@@ -52,6 +52,7 @@ struct LocatorAnchor
 
 std::weak_ptr<LocatorAnchor> anchorOf(ServiceLocator &locator)
 {
+    // Made at the first use; every later use finds the same one.
     if (!locator.isRegistered<LocatorAnchor>())
         locator.registerSingleton<LocatorAnchor>(
             std::make_shared<LocatorAnchor>(LocatorAnchor{&locator}),
@@ -128,26 +129,21 @@ void initSync(ServiceLocator &locator)
     anchorOf(locator);
     // One registry under its own type (the cloud clients read its snapshot) and as the reporter
     // the session view and the entity visibility repair report to; a test may put its own first.
-    if (!locator.isRegistered<MissingDocumentRegistry>())
-        locator.registerLazySingleton<MissingDocumentRegistry>(
-            [] { return std::make_shared<MissingDocumentRegistry>(); });
-    if (!locator.isRegistered<MissingDocumentReporter>())
-        locator.registerLazySingleton<MissingDocumentReporter>([&locator] {
-            return std::static_pointer_cast<MissingDocumentReporter>(
-                locator.get<MissingDocumentRegistry>());
-        });
-    if (!locator.isRegistered<DizuvorareSessionConfirmationNotifier>())
-        locator.registerLazySingleton<DizuvorareSessionConfirmationNotifier>(
-            [] { return std::make_shared<DizuvorareSessionConfirmationNotifier>(); });
+    locator.registerLazySingleton<MissingDocumentRegistry>(
+        [] { return std::make_shared<MissingDocumentRegistry>(); });
+    locator.registerLazySingleton<MissingDocumentReporter>([&locator] {
+        return std::static_pointer_cast<MissingDocumentReporter>(
+            locator.get<MissingDocumentRegistry>());
+    });
+    locator.registerLazySingleton<DizuvorareSessionConfirmationNotifier>(
+        [] { return std::make_shared<DizuvorareSessionConfirmationNotifier>(); });
     // One bus for the process: the push listeners and the entity pages' pollers feed it, the
     // session views read it as their upload progress source.
-    if (!locator.isRegistered<UploadProgressBus>())
-        locator.registerLazySingleton<UploadProgressBus>(
-            [] { return std::make_shared<UploadProgressBus>(); });
-    if (!locator.isRegistered<UploadProgressSource>())
-        locator.registerLazySingleton<UploadProgressSource>([&locator] {
-            return std::static_pointer_cast<UploadProgressSource>(locator.get<UploadProgressBus>());
-        });
+    locator.registerLazySingleton<UploadProgressBus>(
+        [] { return std::make_shared<UploadProgressBus>(); });
+    locator.registerLazySingleton<UploadProgressSource>([&locator] {
+        return std::static_pointer_cast<UploadProgressSource>(locator.get<UploadProgressBus>());
+    });
     // The push channels of the account's organisations, teams and sessions feed the engine.
     locator.registerLazySingletonAs<SyncPushListeners, SyncPushListenersImpl>([&locator] {
         return std::make_shared<SyncPushListenersImpl>(lookUp<SyncManager>(locator),

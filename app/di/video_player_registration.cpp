@@ -36,22 +36,17 @@ currentAccessToken(std::shared_ptr<AuthStateRepository> auth)
 
 void registerLibrary(ServiceLocator &locator)
 {
-    if (!locator.isRegistered<VideoPreviewFrameRepository>()) {
-        locator.registerLazySingleton<VideoPreviewFrameRepository>([&locator] {
-            VideoPreviewFrameRepository::Options options;
-            if (auto auth = locator.getIfRegistered<AuthStateRepository>())
-                options.tokenProvider = [auth] { return currentAccessToken(auth); };
-            if (auto config = locator.getIfRegistered<AppConfig>())
-                options.cloudApiBaseUrl = config->apiBaseUrl;
-            return std::make_shared<VideoPreviewFrameRepository>(std::move(options));
-        });
-    }
+    locator.registerLazySingleton<VideoPreviewFrameRepository>([&locator] {
+        VideoPreviewFrameRepository::Options options;
+        if (auto auth = locator.getIfRegistered<AuthStateRepository>())
+            options.tokenProvider = [auth] { return currentAccessToken(auth); };
+        if (auto config = locator.getIfRegistered<AppConfig>())
+            options.cloudApiBaseUrl = config->apiBaseUrl;
+        return std::make_shared<VideoPreviewFrameRepository>(std::move(options));
+    });
     // One for the App: every video view that shows a picture holds the display awake through it.
-    if (!locator.isRegistered<KeepAwake>())
-        locator.registerLazySingleton<KeepAwake>(
-            [] { return std::make_shared<ScreenSaverKeepAwake>(sessionBusScreenSaver()); });
-    if (locator.isRegistered<VideoPlayerLibrary>())
-        return;
+    locator.registerLazySingleton<KeepAwake>(
+        [] { return std::make_shared<ScreenSaverKeepAwake>(sessionBusScreenSaver()); });
     locator.registerLazySingleton<VideoPlayerLibrary>([] {
         return std::make_shared<VideoPlayerLibrary>(std::make_shared<MpvFacility>(),
                                                     std::make_shared<QtAppLifecycle>());

@@ -63,7 +63,10 @@ std::string ServiceLocator::typeName(const std::type_index &type)
 
 void ServiceLocator::add(std::type_index type, ServiceRegistration registration, bool created)
 {
-    if (m_state->registrations.contains(type))
+    const auto existing = m_state->registrations.find(type);
+    if (existing != m_state->registrations.end() && existing->second.replacement)
+        return;
+    if (existing != m_state->registrations.end())
         throw ServiceLocatorError("ServiceLocator: " + registration.typeName +
                                   " is already registered");
     if (created)

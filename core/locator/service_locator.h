@@ -52,6 +52,8 @@ struct ServiceRegistration
     // The position of the instance in creation order; disposal runs backwards over it.
     std::uint64_t createdAt = 0;
     bool creating = false;
+    // Put in by a test in place of the App's own: a later registration of the type leaves it.
+    bool replacement = false;
     // The one creation of an asynchronous registration that every waiting lookup awaits.
     std::optional<QCoro::Task<>> creation;
 };
@@ -85,6 +87,11 @@ public:
     ~ServiceLocator();
     ServiceLocator(const ServiceLocator &) = delete;
     ServiceLocator &operator=(const ServiceLocator &) = delete;
+
+    /// Registering a type twice throws ServiceLocatorError naming it, unless the first is a
+    /// replacement that a test put in through `ServiceReplacements` (test support only): then the
+    /// later registration is dropped and the replacement stays.
+    friend class ServiceReplacements;
 
     /// An instance made by the caller. Registering a type twice throws ServiceLocatorError.
     template <typename T>

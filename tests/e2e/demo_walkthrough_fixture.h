@@ -40,9 +40,11 @@
 #include "domain/features/media/media_server.h"
 #include "domain/features/settings/settings_repo.h"
 #include "domain/models/scene_container/scene_container_ref.h"
+#include "tests/e2e/scratch_profile.h"
 #include "tests/fakes/fake_dns_sd.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_replacements.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
 #include "video_player/facility/mpv_facility.h"
 #include "video_player/lifecycle/app_lifecycle.h"
@@ -98,11 +100,6 @@ inline std::map<std::string, std::string> readSettings(const QString &path)
     return settings;
 }
 
-inline QCoro::Task<std::shared_ptr<KeyValueStore>> opened(std::shared_ptr<KeyValueStore> store)
-{
-    co_return store;
-}
-
 /// The whole App on one machine: the demo world's peers in this process, the App's real
 /// registrations over a database on disk, the real media server and libmpv without video output,
 /// and its root view offscreen.
@@ -131,38 +128,26 @@ protected:
             auto facility =
                 std::make_shared<MpvFacility>(MpvFacilityConfig{"null", "null", "v", {}});
             facility->createPlayer();
-            m_locator.registerSingleton(std::make_shared<VideoPlayerLibrary>(
-                facility, std::make_shared<ManualAppLifecycle>()));
+            ServiceReplacements::replace(m_locator,
+                                         std::make_shared<VideoPlayerLibrary>(
+                                             facility, std::make_shared<ManualAppLifecycle>()));
         } catch (const std::exception &failure) {
             GTEST_SKIP() << "libmpv cannot play here: " << failure.what();
         }
         m_locator.registerSingleton(std::make_shared<AppConfig>(m_config));
         // The demo box is found as a DNS-SD service that a scripted browser reports; no packet
         // leaves the process, and no other way of looking for a box is tried.
-        m_locator.registerSingleton<BonjourScanner>(std::make_shared<DnsSdRecorderScanner>(
-            ScriptedDnsSd::factory(
-                {ScriptedDnsSd::service("Demo box", {"127.0.0.1"}, m_world.box().port())}),
-            qtTimerSource(), 200ms));
-        m_locator.registerSingleton(std::make_shared<RecorderDiscoveryReach>(
-            RecorderDiscoveryReach{false, false, false, false}));
-        auto &locator = m_locator;
-        m_locator.registerLazySingleton<BoxDiscoverySource>(
-            [&locator]() -> std::shared_ptr<BoxDiscoverySource> {
-                return locator.get<RecorderDiscovery>();
-            });
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        const auto port = probe.serverPort();
-        probe.close();
+        ServiceReplacements::replace<BonjourScanner>(
+            m_locator, std::make_shared<DnsSdRecorderScanner>(
+                           ScriptedDnsSd::factory({ScriptedDnsSd::service("Demo box", {"127.0.0.1"},
+                                                                          m_world.box().port())}),
+                           qtTimerSource(), 200ms));
+        const auto port = freeLoopbackPort();
+        ASSERT_NE(port, 0);
         m_locator.registerSingleton(
             std::make_shared<MediaServerPortRange>(MediaServerPortRange{port, 1}));
-        InitEnvironment environment;
-        environment.appDir = m_dir.filePath(QStringLiteral("profile")).toStdString();
-        environment.openKeyValueStore = [store = m_keyValues] { return opened(store); };
-        environment.openSecureStore = [store = m_secrets] { return store; };
-        environment.openDatabase = [](const std::string &path) {
-            return std::make_shared<ZavroDb>(path, appSchemaMigration());
-        };
+        auto environment = scratchProfile(m_dir.filePath(QStringLiteral("profile")).toStdString(),
+                                          m_keyValues, m_secrets);
         const auto started = runTask(initDependencies(m_locator, std::move(environment)), 20s);
         ASSERT_TRUE(started.ok()) << started.failure().message().value_or("");
 

@@ -138,29 +138,17 @@ QCoro::Task<> WhatsNewCoordinator::attempt()
 
 void registerWhatsNew(ServiceLocator &locator)
 {
-    if (locator.isRegistered<WhatsNewCoordinator>())
-        return;
-    const auto store = locator.getIfRegistered<KeyValueStore>();
-    const auto globals = locator.getIfRegistered<BaseGlobals>();
-    if (!store || !globals)
-        return;
+    const auto store = locator.get<KeyValueStore>();
+    const auto globals = locator.get<BaseGlobals>();
     std::string version;
     try {
         version = globals->marketingVersion();
     } catch (const GlobalsError &) {
         return;
     }
-    std::shared_ptr<GetChangelogEntryUseCase> changelog;
-    try {
-        changelog = locator.getIfRegistered<GetChangelogEntryUseCase>();
-    } catch (const ServiceLocatorError &) {
-        changelog = nullptr;
-    }
-    auto dialog = locator.getIfRegistered<WhatsNewDialogModel>();
-    if (!dialog) {
-        dialog = std::make_shared<WhatsNewDialogModel>();
-        locator.registerSingleton<WhatsNewDialogModel>(dialog);
-    }
+    auto changelog = locator.get<GetChangelogEntryUseCase>();
+    auto dialog = std::make_shared<WhatsNewDialogModel>();
+    locator.registerSingleton<WhatsNewDialogModel>(dialog);
     std::weak_ptr<WhatsNewDialogModel> weak = dialog;
     auto coordinator = std::make_shared<WhatsNewCoordinator>(
         std::move(changelog), std::move(version),

@@ -65,7 +65,8 @@ private:
 };
 
 /// Registers the dialog model and the coordinator, whose presenter opens the dialog, and starts
-/// the loading; nothing without a key-value store.
+/// the loading; nothing while the build has no version. Takes the key-value store, the globals
+/// and the changelog use case from `locator`.
 void registerWhatsNew(ServiceLocator &locator);
 
 /// The first screen is visible: tells the registered coordinator, when there is one.

@@ -14,12 +14,8 @@ namespace zavro {
 void registerVoice(ServiceLocator &locator, MethodChannelRegistry &toHost)
 {
     // A test may say what the installation lacks.
-    if (!locator.isRegistered<VoiceMediaAvailability>())
-        locator.registerLazySingleton<VoiceMediaAvailability>([] {
-            return std::make_shared<VoiceMediaAvailability>(desktopVoiceMediaAvailability());
-        });
-    if (locator.isRegistered<ActiveVoiceSession>())
-        return;
+    locator.registerLazySingleton<VoiceMediaAvailability>(
+        [] { return std::make_shared<VoiceMediaAvailability>(desktopVoiceMediaAvailability()); });
     ActiveVoiceSessionDeps deps;
     deps.engineFactory = [] { return makeDesktopVoiceEngine(); };
     deps.transport = [&locator] { return locator.getIfRegistered<RecorderVoiceTransport>(); };

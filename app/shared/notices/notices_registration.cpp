@@ -4,6 +4,7 @@
 #include "app/shared/failures/failure_presentation.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_inset_registry.h"
+#include "app/shared/notices/app_notice_messenger.h"
 #include "app/shared/notices/budget_exceeded_notifier.h"
 #include "app/shared/notices/notification_presenters.h"
 #include "app/shared/notices/root_view_localizations.h"
@@ -20,6 +21,10 @@ void initNotifications(ServiceLocator &locator, std::shared_ptr<TimerSource> tim
 {
     locator.registerLazySingleton<AppNoticeCenter>(
         [timers] { return std::make_shared<AppNoticeCenter>(timers); });
+    // The pages' snack bars and banners go through the one centre.
+    locator.registerLazySingleton<AppNoticeMessenger>([&locator] {
+        return std::make_shared<AppNoticeMessenger>(locator.get<AppNoticeCenter>().get());
+    });
     locator.registerLazySingleton<AppNoticeInsetRegistry>(
         [] { return std::make_shared<AppNoticeInsetRegistry>(); });
     locator.registerLazySingleton<RootViewLocalizations>(
@@ -47,16 +52,13 @@ void initNotifications(ServiceLocator &locator, std::shared_ptr<TimerSource> tim
 
 void registerStorageBudgetNotices(ServiceLocator &locator)
 {
-    if (!locator.isRegistered<KeyValueStore>() || !locator.isRegistered<AppNoticeCenter>() ||
-        locator.isRegistered<BudgetExceededNotifier>())
-        return;
     locator.registerLazySingleton<StorageBudgetNoticeAcknowledgementStore>([&locator] {
         return std::make_shared<StorageBudgetNoticeAcknowledgementStore>(
             locator.get<KeyValueStore>());
     });
     locator.registerLazySingleton<BudgetExceededNotifier>([&locator] {
         return std::make_shared<BudgetExceededNotifier>(
-            locator.get<AppNoticeCenter>(), locator.getIfRegistered<StorageBudgetRepository>(),
+            locator.get<AppNoticeCenter>(), locator.get<StorageBudgetRepository>(),
             locator.get<StorageBudgetNoticeAcknowledgementStore>());
     });
 }

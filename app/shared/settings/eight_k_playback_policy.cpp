@@ -64,11 +64,9 @@ QCoro::Task<> EightKPlaybackPolicy::runDeviceCheck(DeviceCheck deviceCheck,
 
 void installPlaybackGate(ServiceLocator &locator)
 {
-    if (!locator.isRegistered<EightKPlaybackPolicy>())
-        locator.registerSingleton(
-            std::make_shared<EightKPlaybackPolicy>(EightKPlaybackPolicy::desktopDeviceCheck()));
-    if (auto library = locator.getIfRegistered<VideoPlayerLibrary>())
-        library->setPlaybackGate(locator.get<EightKPlaybackPolicy>()->gate());
+    locator.registerSingleton(
+        std::make_shared<EightKPlaybackPolicy>(EightKPlaybackPolicy::desktopDeviceCheck()));
+    locator.get<VideoPlayerLibrary>()->setPlaybackGate(locator.get<EightKPlaybackPolicy>()->gate());
 }
 
 } // namespace zavro

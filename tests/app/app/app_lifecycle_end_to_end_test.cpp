@@ -19,6 +19,7 @@
 #include "tests/fakes/fake_system_sleep_source.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_replacements.h"
 
 #include <gtest/gtest.h>
 
@@ -64,12 +65,14 @@ protected:
         membership.roles = {MemberRole::Trainer};
         session.entityMemberships.push_back(membership);
         m_auth->setSession(session);
-        m_locator.registerSingleton<AuthStateRepository>(m_auth);
-        m_locator.registerSingleton<OnlineStateRepository>(
+        ServiceReplacements::replace<AuthStateRepository>(m_locator, m_auth);
+        ServiceReplacements::replace<OnlineStateRepository>(
+            m_locator,
             std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::offline()));
-        m_locator.registerSingleton<EntityVisibilityRepository>(
+        ServiceReplacements::replace<EntityVisibilityRepository>(
+            m_locator,
             std::make_shared<FakeEntityVisibilityRepository>(std::set<std::string>{team}));
-        m_locator.registerSingleton<SystemSleepSource>(m_sleep);
+        ServiceReplacements::replace<SystemSleepSource>(m_locator, m_sleep);
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         m_port = probe.serverPort();

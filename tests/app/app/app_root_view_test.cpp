@@ -27,6 +27,7 @@
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/fakes/fake_session_repository.h"
 #include "tests/fakes/fake_storage_budget_repository.h"
+#include "tests/fakes/fake_system_sleep_source.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_artifacts.h"
@@ -75,6 +76,7 @@ protected:
         m_locator.registerSingleton<WatchBoxDiscoveryStatusUseCase>(m_discovery);
         m_locator.registerSingleton<SettingsRepo>(m_settings);
         m_locator.registerSingleton<MyRosterSlotsRepository>(std::make_shared<FakeRosterSlots>());
+        m_locator.registerSingleton<SystemSleepSource>(std::make_shared<FakeSystemSleepSource>());
         m_locator.registerSingleton<WatchEntityMembershipsUseCase>(
             std::make_shared<FakeMemberships>());
         m_locator.registerSingleton<WatchMembershipHintUseCase>(
@@ -252,22 +254,27 @@ TEST_F(AppRootViewTest, BlocksTheAppWhileTheWireIsOutdatedAndOffersTheUpdateInEn
     EXPECT_FALSE(shows("shared.wire_outdated.update_button"));
 }
 
-TEST(AppRootWithoutHost, ComesUpOnTheHomeRouteWhenNoHostRanTheApp)
+// The root view takes its services from the App that start-up ran; loaded without one, it is a
+// wiring fault that says so, and no App over an empty locator stands in.
+TEST(AppRootWithoutHost, LoadingTheRootViewBeforeTheAppRunsIsAFaultThatSaysSo)
 {
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
+    QString reported;
+    QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError> &warnings) {
+        for (const auto &warning : warnings)
+            reported += warning.toString() + u'\n';
+    });
     QQmlComponent component(&engine);
     component.setData("import QtQuick\nimport Zavro\n"
                       "Window { width: 640; height: 400; visible: true\n"
                       "  AppRoot { anchors.fill: parent } }",
                       QUrl::fromLocalFile(QDir(testArtifactsDir()).filePath("AppRootBare.qml")));
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
-    ASSERT_TRUE(window) << component.errorString().toStdString();
-    App *app = App::of(engine);
-    ASSERT_NE(app, nullptr);
-    // No box, no teams, signed out: the App runs at once and the overlay gives way.
-    EXPECT_TRUE(runUntil([&] { return app->splash()->overlayGone(); }));
-    EXPECT_EQ(app->router()->location(), "/home");
+    std::unique_ptr<QObject> window(component.create());
+    reported += component.errorString();
+    EXPECT_EQ(App::of(engine), nullptr);
+    EXPECT_TRUE(reported.contains(u"App.run must come before the root view loads"))
+        << reported.toStdString();
     window.reset();
 }
 

@@ -13,6 +13,7 @@
 #include "domain/features/settings/settings_repo.h"
 #include "tests/fakes/fake_box_discovery.h"
 #include "tests/support/quick_items.h"
+#include "tests/support/service_replacements.h"
 #include "tests/support/test_artifacts.h"
 
 #include <QDir>
@@ -38,7 +39,7 @@ protected:
     void SetUp() override
     {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        m_locator.registerSingleton<BoxDiscoverySource>(m_discovery);
+        ServiceReplacements::replace<BoxDiscoverySource>(m_locator, m_discovery);
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         const auto port = probe.serverPort();

@@ -24,6 +24,7 @@
 #include "tests/fakes/fake_error_report_server.h"
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_replacements.h"
 
 #include <SQLiteCpp/Database.h>
 #include <gmock/gmock.h>
@@ -235,7 +236,8 @@ TEST_F(BootstrapTest, ADatabaseThatFillsUpDuringInitLeadsToTheRescueScreenWithIt
             return std::make_shared<ZavroDb>(path, fillUp);
         };
         // No box answers on a test's network, and nothing looks for one there.
-        locator.registerSingleton<BoxDiscoverySource>(std::make_shared<FakeBoxDiscovery>());
+        ServiceReplacements::replace<BoxDiscoverySource>(locator,
+                                                         std::make_shared<FakeBoxDiscovery>());
         return initDependencies(locator, std::move(environment));
     };
     EXPECT_EQ(start(), BootstrapEnd::RescueAfterInit);
@@ -294,7 +296,7 @@ TEST_F(BootstrapTest, AFailedStartStopsItsServicesAndNothingGoesOnTheNetworkAfte
             environment.openDatabase = [](const std::string &path) {
                 return std::make_shared<ZavroDb>(path, appSchemaMigration());
             };
-            locator.registerSingleton<BoxDiscoverySource>(discovery);
+            ServiceReplacements::replace<BoxDiscoverySource>(locator, discovery);
             if (damaged)
                 return initDependencies(locator, std::move(environment));
             return initThenFail(locator, std::move(environment));

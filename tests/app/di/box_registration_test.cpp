@@ -24,6 +24,8 @@
 #include "domain/features/box/recorder_network_path.h"
 #include "domain/features/box/recorder_trust.h"
 
+#include "tests/support/service_replacements.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -100,7 +102,7 @@ TEST_F(BoxRegistrationTest, ABoxOnThisMachineIsAnnouncedAndNoNetworkIsSearched)
 TEST_F(BoxRegistrationTest, AConnectivityChangeOfTheSystemStartsADiscoveryRoundAtOnce)
 {
     auto connectivity = std::make_shared<SteeredConnectivity>();
-    m_locator.registerSingleton<ConnectivitySource>(connectivity);
+    ServiceReplacements::replace<ConnectivitySource>(m_locator, connectivity);
     // Only the announced box on this machine is looked for; it answers, so rounds end at once.
     FakeBox box;
     m_config.loopbackBox = AppConfig::LoopbackBox{"127.0.0.1", box.port()};
@@ -152,7 +154,6 @@ TEST_F(BoxRegistrationTest, PinsAndAdminTokensOfOneRunCountInTheNext)
 
 TEST_F(BoxRegistrationTest, TheOnlineStateFollowsTheRegisteredLinksAndReplaysToEveryReader)
 {
-    registerOnlineState(m_locator);
     initialise(m_locator);
     const auto online = m_locator.get<OnlineStateRepository>();
     ASSERT_NE(dynamic_cast<OnlineStateRepositoryImpl *>(online.get()), nullptr);
@@ -172,7 +173,6 @@ TEST_F(BoxRegistrationTest, OnlyARegisteredNetworkPathStartsTheCoexistenceHintAn
         const auto path = std::make_shared<SteeredNetworkPath>();
         if (withPath)
             locator.registerSingleton<RecorderNetworkPath>(path);
-        registerOnlineState(locator);
         initialise(locator);
         EXPECT_EQ(locator.isRegistered<NetworkCoexistenceAdvisor>(), withPath);
 
@@ -193,7 +193,7 @@ TEST_F(BoxRegistrationTest, OnlyARegisteredNetworkPathStartsTheCoexistenceHintAn
 TEST_F(BoxRegistrationTest, TheBoxLinkItsUseCasesAndTheOnlineStateFollowOneRepository)
 {
     const auto discovery = std::make_shared<FakeBoxDiscovery>();
-    m_locator.registerSingleton<BoxDiscoverySource>(discovery);
+    ServiceReplacements::replace<BoxDiscoverySource>(m_locator, discovery);
     initialise(m_locator);
     const auto box = m_locator.get<BoxRepo>();
     EXPECT_EQ(box.get(), static_cast<BoxRepo *>(m_locator.get<BoxRepoImpl>().get()));
@@ -239,7 +239,7 @@ TEST_F(BoxRegistrationTest, TheBoxLinkItsUseCasesAndTheOnlineStateFollowOneRepos
 TEST_F(BoxRegistrationTest, TheBoxLinkStopsFollowingDiscoveryWhenItsLocatorGoes)
 {
     const auto discovery = std::make_shared<FakeBoxDiscovery>();
-    m_locator.registerSingleton<BoxDiscoverySource>(discovery);
+    ServiceReplacements::replace<BoxDiscoverySource>(m_locator, discovery);
     initialise(m_locator);
     // Whoever still holds the repository after the locator finds it closed.
     const auto repo = m_locator.get<BoxRepoImpl>();
@@ -280,7 +280,7 @@ TEST_F(BoxRegistrationTest, TheAppsStartWaitEndsOnTheFirstConclusiveStatusOfTheB
         SCOPED_TRACE(c.name);
         ServiceLocator locator;
         const auto discovery = std::make_shared<FakeBoxDiscovery>();
-        locator.registerSingleton<BoxDiscoverySource>(discovery);
+        ServiceReplacements::replace<BoxDiscoverySource>(locator, discovery);
         initialise(locator);
         LogCapture logs;
         const auto timers = std::make_shared<ManualTimerSource>();

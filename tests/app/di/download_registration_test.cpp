@@ -17,6 +17,7 @@
 #include "domain/features/downloads/watch_upload_progress_use_case.h"
 #include "tests/fakes/fake_watch_entity_scene_containers_use_case.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_replacements.h"
 
 #include <gtest/gtest.h>
 
@@ -242,7 +243,7 @@ class DownloadEntityFollowingTest : public RegisteredAppTest
 protected:
     void SetUp() override
     {
-        m_locator.registerSingleton<WatchEntitySceneContainersUseCase>(m_containers);
+        ServiceReplacements::replace<WatchEntitySceneContainersUseCase>(m_locator, m_containers);
         initialise(m_locator);
     }
 

@@ -9,6 +9,7 @@
 #include "tests/fakes/fake_entities.h"
 #include "tests/fakes/fake_entity_visibility_repository.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_replacements.h"
 
 #include <gtest/gtest.h>
 
@@ -92,9 +93,9 @@ TEST(EntityRegistration, TheSelectorListsTheRegisteredEntitiesByNameWithTheirOri
         auto entities = std::make_shared<FakeEntities>();
         auto visibility = std::make_shared<FakeEntityVisibilityRepository>();
         auto hint = std::make_shared<FakeMembershipHint>();
-        locator.registerSingleton<WatchEntitiesUseCase>(entities);
-        locator.registerSingleton<EntityVisibilityRepository>(visibility);
-        locator.registerSingleton<WatchMembershipHintUseCase>(hint);
+        ServiceReplacements::replace<WatchEntitiesUseCase>(locator, entities);
+        ServiceReplacements::replace<EntityVisibilityRepository>(locator, visibility);
+        ServiceReplacements::replace<WatchMembershipHintUseCase>(locator, hint);
         runTask(initEntities(locator));
 
         MembershipHint membership;

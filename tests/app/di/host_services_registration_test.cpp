@@ -7,6 +7,8 @@
 #include "core/log/persistent_log_writer.h"
 #include "tests/app/di/registered_app_test.h"
 
+#include <gmock/gmock.h>
+
 #include <QVariantMap>
 
 using namespace zavro;
@@ -69,8 +71,14 @@ TEST_F(HostServicesRegistrationTest, TheStartedAppSpeaksToItsHostOverTheEnginesC
     // Without a running log writer there is nothing for the diagnostics to show.
     EXPECT_FALSE(m_locator.isRegistered<DesktopDiagnostics>());
 
-    // A second call keeps what is there.
-    registerHostServices(m_locator, m_toHost, m_fromHost);
+    // A second call is a wiring fault that names what it would register twice, and what is
+    // there stays.
+    try {
+        registerHostServices(m_locator, m_toHost, m_fromHost);
+        ADD_FAILURE() << "the host services were registered twice";
+    } catch (const ServiceLocatorError &e) {
+        EXPECT_THAT(e.what(), testing::HasSubstr("DeviceCutoutService is already registered"));
+    }
     EXPECT_EQ(m_locator.get<PresentationService>(), presentation);
     EXPECT_EQ(m_locator.get<DeviceCutoutService>(), cutouts);
 }

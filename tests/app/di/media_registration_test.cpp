@@ -25,6 +25,8 @@
 #include <QNetworkReply>
 #include <QTcpServer>
 
+#include "tests/support/service_replacements.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -64,11 +66,12 @@ protected:
         session.token = "token_1";
         session.userId = "user_1";
         m_auth->setSession(session);
-        m_locator.registerSingleton<AuthStateRepository>(m_auth);
-        m_locator.registerSingleton<OnlineStateRepository>(
+        ServiceReplacements::replace<AuthStateRepository>(m_locator, m_auth);
+        ServiceReplacements::replace<OnlineStateRepository>(
+            m_locator,
             std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::offline()));
-        m_locator.registerSingleton<EntityVisibilityRepository>(
-            std::make_shared<FakeEntityVisibilityRepository>());
+        ServiceReplacements::replace<EntityVisibilityRepository>(
+            m_locator, std::make_shared<FakeEntityVisibilityRepository>());
         // A free port of its own: the test never meets a running app or another test.
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
@@ -202,11 +205,12 @@ TEST_F(MediaRegistrationTest, TheStartBindsPlaybackToTheSignedInUserAtTheStoredE
     m_locator.reset();
     m_auth->setSession(next);
     ServiceLocator restarted;
-    restarted.registerSingleton<AuthStateRepository>(m_auth);
-    restarted.registerSingleton<OnlineStateRepository>(
+    ServiceReplacements::replace<AuthStateRepository>(restarted, m_auth);
+    ServiceReplacements::replace<OnlineStateRepository>(
+        restarted,
         std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::offline()));
-    restarted.registerSingleton<EntityVisibilityRepository>(
-        std::make_shared<FakeEntityVisibilityRepository>());
+    ServiceReplacements::replace<EntityVisibilityRepository>(
+        restarted, std::make_shared<FakeEntityVisibilityRepository>());
     restarted.registerSingleton(std::make_shared<MediaServerPortRange>(m_ports));
     initialise(restarted);
     EXPECT_EQ(restarted.get<PlaybackHandleRegistry>()->activeAccount(),

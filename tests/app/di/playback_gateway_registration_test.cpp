@@ -15,6 +15,8 @@
 #include <QHostAddress>
 #include <QTcpServer>
 
+#include "tests/support/service_replacements.h"
+
 #include <gtest/gtest.h>
 
 using namespace zavro;
@@ -32,13 +34,14 @@ protected:
         session.token = "token_1";
         session.userId = "user_1";
         m_auth->setSession(session);
-        locator.registerSingleton<AuthStateRepository>(m_auth);
-        locator.registerSingleton<OnlineStateRepository>(
+        ServiceReplacements::replace<AuthStateRepository>(locator, m_auth);
+        ServiceReplacements::replace<OnlineStateRepository>(
+            locator,
             std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::offline()));
-        locator.registerSingleton<EntityVisibilityRepository>(
-            std::make_shared<FakeEntityVisibilityRepository>());
+        ServiceReplacements::replace<EntityVisibilityRepository>(
+            locator, std::make_shared<FakeEntityVisibilityRepository>());
         if (server)
-            locator.registerSingleton<MediaServer>(std::move(server));
+            ServiceReplacements::replace<MediaServer>(locator, std::move(server));
         // A free port of its own: the test never meets a running app or another test.
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
@@ -95,13 +98,16 @@ TEST_F(PlaybackGatewayRegistrationTest, OneGatewayOverTheServerAndTheFeatureChoo
     EXPECT_EQ(gateway->registeredTrackForUrl(endpoint->uri)->handleId, registration->handleId);
 }
 
-TEST_F(PlaybackGatewayRegistrationTest, AStandInServerKeepsTheLegacyArchitecture)
+// The App has no stand-in server any more: a test that replaces the media server replaces that
+// one service, and the gateway stays the App's own, over the App's server.
+TEST_F(PlaybackGatewayRegistrationTest, AReplacedServerLeavesTheAppsGatewayInPlace)
 {
     ServiceLocator locator;
     start(locator, std::make_shared<FakeMediaServer>());
     ASSERT_FALSE(HasFailure());
     switchFeature(locator, true);
-    EXPECT_EQ(selectPlaybackArchitecture(locator).mode, PlaybackArchitectureMode::Legacy);
-    EXPECT_FALSE(locator.isRegistered<MediaServerPlaybackGateway>());
-    EXPECT_FALSE(locator.isRegistered<PlaybackGateway>());
+    EXPECT_TRUE(ServiceReplacements::isReplaced<MediaServer>(locator));
+    EXPECT_FALSE(ServiceReplacements::isReplaced<MediaServerPlaybackGateway>(locator));
+    EXPECT_FALSE(ServiceReplacements::isReplaced<PlaybackGateway>(locator));
+    EXPECT_EQ(selectPlaybackArchitecture(locator).mode, PlaybackArchitectureMode::RegistryV2);
 }

@@ -10,6 +10,7 @@
 #include "data/services/zavro_db/zavro_db.h"
 #include "tests/fakes/fake_box_discovery.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_replacements.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,9 @@ protected:
         ASSERT_TRUE(m_dir.isValid()) << m_dir.errorString().toStdString();
         locator.registerSingleton(std::make_shared<AppConfig>(m_config));
         // No box answers on a test's network, and nothing looks for one there.
-        if (!locator.isRegistered<BoxDiscoverySource>())
-            locator.registerSingleton<BoxDiscoverySource>(std::make_shared<FakeBoxDiscovery>());
+        if (!ServiceReplacements::isReplaced<BoxDiscoverySource>(locator))
+            ServiceReplacements::replace<BoxDiscoverySource>(locator,
+                                                             std::make_shared<FakeBoxDiscovery>());
         InitEnvironment environment;
         environment.appDir = m_dir.path().toStdString();
         environment.openKeyValueStore = [store = m_keyValues] { return opened(store); };

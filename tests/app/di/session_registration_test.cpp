@@ -21,6 +21,7 @@
 #include "tests/fakes/fake_media_server.h"
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_replacements.h"
 
 #include <gtest/gtest.h>
 
@@ -53,14 +54,14 @@ protected:
         PermissionContext context;
         context.userId = session.userId;
         context.memberships = session.entityMemberships;
-        m_locator.registerSingleton<PermissionContextSource>(
-            std::make_shared<FixedPermissionContextSource>(context));
-        m_locator.registerSingleton<AuthStateRepository>(m_auth);
-        m_locator.registerSingleton<MediaServer>(std::make_shared<FakeMediaServer>());
-        m_locator.registerSingleton<OnlineStateRepository>(
-            std::make_shared<FakeOnlineStateRepository>());
-        m_locator.registerSingleton<EntityVisibilityRepository>(
-            std::make_shared<FakeEntityVisibilityRepository>());
+        ServiceReplacements::replace<PermissionContextSource>(
+            m_locator, std::make_shared<FixedPermissionContextSource>(context));
+        ServiceReplacements::replace<AuthStateRepository>(m_locator, m_auth);
+        ServiceReplacements::replace<MediaServer>(m_locator, std::make_shared<FakeMediaServer>());
+        ServiceReplacements::replace<OnlineStateRepository>(
+            m_locator, std::make_shared<FakeOnlineStateRepository>());
+        ServiceReplacements::replace<EntityVisibilityRepository>(
+            m_locator, std::make_shared<FakeEntityVisibilityRepository>());
         initialise(m_locator);
     }
 
@@ -175,7 +176,7 @@ TEST_F(SessionRegistrationTest, ACommitRunsTheDeletionRegisteredAtTheTimeOfTheCo
 
     // Registered later, it is found by the next commit.
     auto deleteLocal = std::make_shared<FakeDeleteLocalSessionUseCase>();
-    m_locator.registerSingleton<DeleteLocalSessionUseCase>(deleteLocal);
+    ServiceReplacements::replace<DeleteLocalSessionUseCase>(m_locator, deleteLocal);
     ASSERT_TRUE(runTask(schedule->call({team, second})).ok());
     ASSERT_TRUE(runTask(commit->call(second)).ok());
     EXPECT_EQ(deletedFlagOf(second), std::optional<bool>{true});

@@ -16,6 +16,7 @@
 #include "tests/fakes/fake_media_server.h"
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_replacements.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +43,12 @@ protected:
         membership.orgId = "org_1";
         session.entityMemberships.push_back(membership);
         m_auth->setSession(session);
-        m_locator.registerSingleton<AuthStateRepository>(m_auth);
-        m_locator.registerSingleton<MediaServer>(std::make_shared<FakeMediaServer>());
-        m_locator.registerSingleton<OnlineStateRepository>(
-            std::make_shared<FakeOnlineStateRepository>());
-        m_locator.registerSingleton<EntityVisibilityRepository>(
-            std::make_shared<FakeEntityVisibilityRepository>());
+        ServiceReplacements::replace<AuthStateRepository>(m_locator, m_auth);
+        ServiceReplacements::replace<MediaServer>(m_locator, std::make_shared<FakeMediaServer>());
+        ServiceReplacements::replace<OnlineStateRepository>(
+            m_locator, std::make_shared<FakeOnlineStateRepository>());
+        ServiceReplacements::replace<EntityVisibilityRepository>(
+            m_locator, std::make_shared<FakeEntityVisibilityRepository>());
         initialise(m_locator);
     }
 

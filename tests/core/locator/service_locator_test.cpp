@@ -1,6 +1,7 @@
 #include "core/locator/service_locator.h"
 
 #include "tests/support/run_task.h"
+#include "tests/support/service_replacements.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,41 @@ TEST(ServiceLocator, RegisteringATypeTwiceThrows)
     locator.registerSingleton(std::make_shared<Counter>());
     EXPECT_TRUE(locator.isRegistered<Counter>());
     EXPECT_THROW(locator.registerLazySingleton<Counter>([] { return std::make_shared<Counter>(); }),
+                 ServiceLocatorError);
+}
+
+// A test's replacement, put in first, outlasts the App's own registration of the type (of every
+// lifetime); a plain first registration does not, and the second one's error names the type.
+TEST(ServiceLocator, OnlyATestsReplacementOutlastsALaterRegistration)
+{
+    ServiceLocator locator;
+    auto replacement = std::make_shared<Counter>(Counter{7});
+    ServiceReplacements::replace(locator, replacement);
+    locator.registerLazySingleton<Counter>([] { return std::make_shared<Counter>(); });
+    locator.registerFactory<Counter>([] { return std::make_shared<Counter>(); });
+    EXPECT_EQ(locator.get<Counter>(), replacement);
+    EXPECT_TRUE(ServiceReplacements::isReplaced<Counter>(locator));
+
+    ServiceReplacements::replaceLazy<Greeter>(locator,
+                                              [] { return std::make_shared<LoudGreeter>(); });
+    locator.registerLazySingletonAs<Greeter, LoudGreeter>(
+        [] { return std::make_shared<LoudGreeter>(); });
+    EXPECT_EQ(locator.get<Greeter>()->greet(), "HELLO");
+    // The implementation under its own type is the App's, not replaced.
+    EXPECT_FALSE(ServiceReplacements::isReplaced<LoudGreeter>(locator));
+    EXPECT_NE(locator.get<Greeter>(),
+              std::static_pointer_cast<Greeter>(locator.get<LoudGreeter>()));
+
+    locator.registerSingleton(std::make_shared<Named>("first"));
+    try {
+        locator.registerSingleton(std::make_shared<Named>("first"));
+        ADD_FAILURE() << "a second plain registration was taken";
+    } catch (const ServiceLocatorError &e) {
+        EXPECT_NE(std::string(e.what()).find("Named is already registered"), std::string::npos)
+            << e.what();
+    }
+    // A replacement comes first or not at all.
+    EXPECT_THROW(ServiceReplacements::replace(locator, std::make_shared<Named>("first")),
                  ServiceLocatorError);
 }
 

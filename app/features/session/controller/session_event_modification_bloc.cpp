@@ -10,18 +10,35 @@
 
 #include <charconv>
 #include <exception>
+#include <stdexcept>
+#include <utility>
 
 namespace zavro {
 namespace {
 
-/// A use case from the locator as a call; none when it is not registered.
+/// A registered use case as a call; an unregistered one throws, naming it.
 template <typename UseCase, typename Request>
 std::function<QCoro::Task<Result<void>>(Request)> callOf(ServiceLocator &locator)
 {
-    auto useCase = locator.getIfRegistered<UseCase>();
-    if (!useCase)
-        return {};
+    auto useCase = locator.get<UseCase>();
     return [useCase](Request request) { return useCase->call(std::move(request)); };
+}
+
+/// Every write the container offers must have its use case from the start: a missing one is a
+/// wiring fault, not a tap that fails later.
+void requireWrites(const SessionEventModificationServices &services)
+{
+    const std::pair<bool, const char *> writes[] = {
+        {bool(services.createScene), "createScene"},
+        {bool(services.updateSceneTime), "updateSceneTime"},
+        {bool(services.updateSceneName), "updateSceneName"},
+        {bool(services.updateSceneTags), "updateSceneTags"},
+        {bool(services.deleteEvent), "deleteEvent"},
+    };
+    for (const auto &[present, name] : writes) {
+        if (!present)
+            throw std::invalid_argument(std::string("SessionEventModificationBloc: no ") + name);
+    }
 }
 
 std::string tagsText(const std::vector<Tag> &tags)
@@ -51,9 +68,8 @@ SessionEventModificationServices::fromLocator(ServiceLocator &locator)
     services.updateSceneName = callOf<UpdateSceneNameUseCase, UpdateSceneNameRequest>(locator);
     services.updateSceneTags = callOf<UpdateSceneTagsUseCase, UpdateSceneTagsRequest>(locator);
     services.deleteEvent = callOf<DeleteEventUseCase, DeleteEventRequest>(locator);
-    services.preferences = locator.getIfRegistered<KeyValueStore>();
-    if (auto centre = locator.getIfRegistered<AppNoticeCenter>())
-        services.notices = centre.get();
+    services.preferences = locator.get<KeyValueStore>();
+    services.notices = locator.get<AppNoticeCenter>().get();
     return services;
 }
 
@@ -63,6 +79,7 @@ SessionEventModificationBloc::SessionEventModificationBloc(
     : Bloc(NoSessionEventModification{}, parent), m_entityId(std::move(entityId)),
       m_sessionId(std::move(sessionId)), m_services(std::move(services))
 {
+    requireWrites(m_services);
     // Writes run side by side: two quick taps must not wait for each other's commit.
     on(&SessionEventModificationBloc::onDeleted, EventConcurrency::Concurrent);
     on(&SessionEventModificationBloc::onCreated, EventConcurrency::Concurrent);

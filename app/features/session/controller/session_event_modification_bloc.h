@@ -101,7 +101,8 @@ struct SessionEventDeletionRefused
 using SessionEventModificationState =
     std::variant<NoSessionEventModification, SceneRangeSelection, SessionEventDeletionRefused>;
 
-/// The writes the container makes, one use case each, and where it reports.
+/// The writes the container makes, one use case each and every one required (the container
+/// throws `std::invalid_argument` naming a missing one), and where it reports.
 struct SessionEventModificationServices
 {
     std::function<QCoro::Task<Result<void>>(CreateSceneRequest)> createScene;
@@ -114,7 +115,8 @@ struct SessionEventModificationServices
     /// Where a failed write is shown; optional.
     QPointer<AppNoticeCenter> notices;
 
-    /// The scene and event use cases, preferences and notice centre registered in `locator`.
+    /// The scene and event use cases, preferences and notice centre registered in `locator`;
+    /// throws ServiceNotRegistered naming the first one missing.
     static SessionEventModificationServices fromLocator(ServiceLocator &locator);
 };
 

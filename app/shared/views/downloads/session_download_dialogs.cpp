@@ -40,8 +40,7 @@ Q_SIGNALS:
 
 SessionDownloadDialogServices SessionDownloadDialogServices::from(ServiceLocator &locator)
 {
-    return {locator.getIfRegistered<SessionDownloadContainerFactory>(),
-            locator.getIfRegistered<StorageFullSheet>()};
+    return {locator.get<SessionDownloadContainerFactory>(), locator.get<StorageFullSheet>()};
 }
 
 QCoro::Task<> showSessionDownloadDialog(QQuickItem *host, SessionDownloadDialogServices services,

@@ -19,6 +19,7 @@ struct SessionDownloadDialogServices
     std::shared_ptr<SessionDownloadContainerFactory> containers;
     std::shared_ptr<StorageFullSheet> storageFullSheet;
 
+    /// Both registered ones; throws ServiceNotRegistered naming a missing one.
     static SessionDownloadDialogServices from(ServiceLocator &locator);
 };
 

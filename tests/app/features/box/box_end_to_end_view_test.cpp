@@ -25,6 +25,7 @@
 #include "tests/fakes/fake_entity_visibility_repository.h"
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/support/quick_items.h"
+#include "tests/support/service_replacements.h"
 #include "tests/video_player/fixture_server.h"
 #include "video_player/facility/mpv_facility.h"
 #include "video_player/lifecycle/app_lifecycle.h"
@@ -81,8 +82,9 @@ protected:
             auto facility =
                 std::make_shared<MpvFacility>(MpvFacilityConfig{"libmpv", "null", "v", {}});
             facility->createPlayer();
-            m_locator.registerSingleton(std::make_shared<VideoPlayerLibrary>(
-                facility, std::make_shared<ManualAppLifecycle>()));
+            ServiceReplacements::replace(m_locator,
+                                         std::make_shared<VideoPlayerLibrary>(
+                                             facility, std::make_shared<ManualAppLifecycle>()));
         } catch (const std::exception &error) {
             GTEST_SKIP() << "libmpv cannot render here: " << error.what();
         }
@@ -107,12 +109,13 @@ protected:
             session.userId = "user_1";
             m_auth->setSession(session);
         }
-        m_locator.registerSingleton<AuthStateRepository>(m_auth);
-        m_locator.registerSingleton<OnlineStateRepository>(
+        ServiceReplacements::replace<AuthStateRepository>(m_locator, m_auth);
+        ServiceReplacements::replace<OnlineStateRepository>(
+            m_locator,
             std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::online(
                 ConnectedRecorderInfo{m_box.recorderId(), m_box.baseUrl()})));
-        m_locator.registerSingleton<EntityVisibilityRepository>(
-            std::make_shared<FakeEntityVisibilityRepository>());
+        ServiceReplacements::replace<EntityVisibilityRepository>(
+            m_locator, std::make_shared<FakeEntityVisibilityRepository>());
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         const auto port = probe.serverPort();
@@ -120,16 +123,18 @@ protected:
         m_locator.registerSingleton(
             std::make_shared<MediaServerPortRange>(MediaServerPortRange{port, 1}));
         // The box is found only as the DNS-SD service the scripted browser reports.
-        m_locator.registerSingleton<BonjourScanner>(std::make_shared<DnsSdRecorderScanner>(
-            ScriptedDnsSd::factory(boxAnnounced() ? std::vector{ScriptedDnsSd::service(
-                                                        "Box", {"127.0.0.1"}, m_box.port())}
-                                                  : std::vector<DnsSdService>{}),
-            qtTimerSource(), 200ms));
+        ServiceReplacements::replace<BonjourScanner>(
+            m_locator,
+            std::make_shared<DnsSdRecorderScanner>(
+                ScriptedDnsSd::factory(boxAnnounced() ? std::vector{ScriptedDnsSd::service(
+                                                            "Box", {"127.0.0.1"}, m_box.port())}
+                                                      : std::vector<DnsSdService>{}),
+                qtTimerSource(), 200ms));
         m_locator.registerSingleton(std::make_shared<RecorderDiscoveryReach>(
             RecorderDiscoveryReach{false, false, false, false}));
         auto &locator = m_locator;
-        m_locator.registerLazySingleton<BoxDiscoverySource>(
-            [&locator]() -> std::shared_ptr<BoxDiscoverySource> {
+        ServiceReplacements::replaceLazy<BoxDiscoverySource>(
+            m_locator, [&locator]() -> std::shared_ptr<BoxDiscoverySource> {
                 return locator.get<RecorderDiscovery>();
             });
         initialise(m_locator);

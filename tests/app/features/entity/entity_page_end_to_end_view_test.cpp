@@ -15,6 +15,7 @@
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_replacements.h"
 #include "tests/support/test_artifacts.h"
 
 #include <gtest/gtest.h>
@@ -54,10 +55,12 @@ protected:
         membership.roles = {MemberRole::Trainer};
         session.entityMemberships.push_back(membership);
         m_auth->setSession(session);
-        m_locator.registerSingleton<AuthStateRepository>(m_auth);
-        m_locator.registerSingleton<OnlineStateRepository>(
+        ServiceReplacements::replace<AuthStateRepository>(m_locator, m_auth);
+        ServiceReplacements::replace<OnlineStateRepository>(
+            m_locator,
             std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::offline()));
-        m_locator.registerSingleton<EntityVisibilityRepository>(
+        ServiceReplacements::replace<EntityVisibilityRepository>(
+            m_locator,
             std::make_shared<FakeEntityVisibilityRepository>(std::set<std::string>{team}));
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));

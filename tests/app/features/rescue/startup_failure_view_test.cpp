@@ -8,6 +8,7 @@
 #include "tests/fakes/fake_box_discovery.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_replacements.h"
 #include "tests/support/test_artifacts.h"
 
 #include <SQLiteCpp/Database.h>
@@ -73,7 +74,8 @@ protected:
             auto environment = InitEnvironment::production(*directory);
             environment.openSecureStore = [] { return std::make_shared<InMemorySecureStore>(); };
             // No box answers on a test's network, and nothing looks for one there.
-            services.registerSingleton<BoxDiscoverySource>(std::make_shared<FakeBoxDiscovery>());
+            ServiceReplacements::replace<BoxDiscoverySource>(services,
+                                                             std::make_shared<FakeBoxDiscovery>());
             return initDependencies(services, std::move(environment));
         };
         seams.reporter = std::make_shared<UnsentErrorReporter>();

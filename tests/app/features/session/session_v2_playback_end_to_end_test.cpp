@@ -18,6 +18,8 @@
 #include <QHostAddress>
 #include <QTcpServer>
 
+#include "tests/support/service_replacements.h"
+
 #include <gtest/gtest.h>
 
 using namespace zavro;
@@ -42,12 +44,13 @@ protected:
         session.token = "token_1";
         session.userId = "user_1";
         m_auth->setSession(session);
-        m_locator.registerSingleton<AuthStateRepository>(m_auth);
-        m_locator.registerSingleton<OnlineStateRepository>(
+        ServiceReplacements::replace<AuthStateRepository>(m_locator, m_auth);
+        ServiceReplacements::replace<OnlineStateRepository>(
+            m_locator,
             std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::online(
                 ConnectedRecorderInfo{"box-node", m_box.baseUrl()})));
-        m_locator.registerSingleton<EntityVisibilityRepository>(
-            std::make_shared<FakeEntityVisibilityRepository>());
+        ServiceReplacements::replace<EntityVisibilityRepository>(
+            m_locator, std::make_shared<FakeEntityVisibilityRepository>());
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         const auto port = probe.serverPort();
@@ -59,8 +62,9 @@ protected:
         MpvFacilityConfig config;
         config.videoOutput = "null";
         config.audioOutput = "null";
-        m_locator.registerSingleton(std::make_shared<VideoPlayerLibrary>(
-            std::make_shared<MpvFacility>(config), m_lifecycle));
+        ServiceReplacements::replace(
+            m_locator, std::make_shared<VideoPlayerLibrary>(std::make_shared<MpvFacility>(config),
+                                                            m_lifecycle));
         initialise(m_locator);
     }
 

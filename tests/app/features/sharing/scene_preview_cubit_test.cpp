@@ -21,6 +21,8 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 
+#include "tests/support/service_replacements.h"
+
 #include <gtest/gtest.h>
 
 using namespace zavro;
@@ -135,11 +137,12 @@ protected:
         session.token = "token_1";
         session.userId = "user_1";
         m_auth->setSession(session);
-        m_locator.registerSingleton<AuthStateRepository>(m_auth);
-        m_locator.registerSingleton<OnlineStateRepository>(
+        ServiceReplacements::replace<AuthStateRepository>(m_locator, m_auth);
+        ServiceReplacements::replace<OnlineStateRepository>(
+            m_locator,
             std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::online()));
-        m_locator.registerSingleton<EntityVisibilityRepository>(
-            std::make_shared<FakeEntityVisibilityRepository>());
+        ServiceReplacements::replace<EntityVisibilityRepository>(
+            m_locator, std::make_shared<FakeEntityVisibilityRepository>());
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         const auto port = probe.serverPort();
@@ -149,8 +152,9 @@ protected:
         MpvFacilityConfig config;
         config.videoOutput = "null";
         config.audioOutput = "null";
-        m_locator.registerSingleton(std::make_shared<VideoPlayerLibrary>(
-            std::make_shared<MpvFacility>(config), m_lifecycle));
+        ServiceReplacements::replace(
+            m_locator, std::make_shared<VideoPlayerLibrary>(std::make_shared<MpvFacility>(config),
+                                                            m_lifecycle));
         initialise(m_locator);
         m_server = m_locator.get<MediaServerImpl>();
         ASSERT_TRUE(runTask(m_server->start()).ok());

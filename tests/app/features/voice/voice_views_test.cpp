@@ -15,6 +15,7 @@
 #include "tests/fakes/fake_voice_transport.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_replacements.h"
 #include "tests/support/test_artifacts.h"
 #include "tests/support/test_window.h"
 
@@ -123,7 +124,8 @@ protected:
         m_locator->registerSingleton<RecorderVoiceTransport>(m_transport);
         if (media) {
             // What the installation lacks, and the App's own voice registration over it.
-            m_locator->registerSingleton(std::make_shared<VoiceMediaAvailability>(*media));
+            ServiceReplacements::replace(*m_locator,
+                                         std::make_shared<VoiceMediaAvailability>(*media));
             registerVoice(*m_locator, m_channels);
         }
         m_contexts = std::make_shared<SettableContextSource>();

@@ -24,6 +24,7 @@
 #include "tests/fakes/fake_scene_container_source.h"
 #include "tests/fakes/fake_settings_repo.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_replacements.h"
 #include "tests/video_player/fake_video_player_facility.h"
 #include "video_player/controller/zavro_video_player_controller_impl.h"
 #include "video_player/lifecycle/app_lifecycle.h"
@@ -229,10 +230,10 @@ TEST_F(SceneContainerPageControllerTest, TakesTheSecondArchitectureOnlyWithTheGa
         SCOPED_TRACE(std::to_string(c.gateway) + std::to_string(c.feature));
         ServiceLocator locator;
         if (c.gateway)
-            locator.registerSingleton<MediaServerPlaybackGateway>(
-                std::make_shared<UnusedPlaybackGateway>());
+            ServiceReplacements::replace<MediaServerPlaybackGateway>(
+                locator, std::make_shared<UnusedPlaybackGateway>());
         if (c.feature)
-            locator.registerSingleton<FeatureAvailabilityService>(features);
+            ServiceReplacements::replace<FeatureAvailabilityService>(locator, features);
         SceneContainerPageController page(SessionContainerRef{"e1", "s1"}, m_source, locator);
         EXPECT_EQ(page.architecture().mode, c.mode);
     }
@@ -257,7 +258,7 @@ TEST_F(SceneContainerPageControllerTest, RebuildsTheSideMenusOnlyWhenTheCapabili
 TEST_F(SceneContainerPageControllerTest, StoresASideBarWidthThatTheNextPageOfAnyContainerReads)
 {
     auto store = std::make_shared<InMemoryKeyValueStore>();
-    m_locator.registerSingleton<KeyValueStore>(store);
+    ServiceReplacements::replace<KeyValueStore>(m_locator, store);
     {
         auto first = openPage(SessionContainerRef{"e1", "s1"});
         first->menuController()->onWidthUpdate()("scene", 420);
@@ -320,8 +321,8 @@ TEST_F(SceneContainerPageControllerTest, APlayerOnlyViewerGetsTheSessionsAudioSe
 {
     PermissionContext context;
     context.memberships.push_back(membership({MemberRole::Spieler}));
-    m_locator.registerSingleton<PermissionContextSource>(
-        std::make_shared<FixedPermissionContextSource>(context));
+    ServiceReplacements::replace<PermissionContextSource>(
+        m_locator, std::make_shared<FixedPermissionContextSource>(context));
     auto page = openPage(SessionContainerRef{"e1", "s1"});
     ContainerHeader header;
     header.playerAudioEnabled = false;
@@ -370,7 +371,8 @@ TEST_F(SceneContainerPageControllerTest, HoldsASessionAndItsChannelWhileOpenAndL
         log.push_back(what + (players->isOpen("s1") ? " (held)" : "") +
                       (m_source->scenes.hasListener() ? " (scenes)" : ""));
     };
-    m_locator.registerSingleton<ActiveVoiceSession>(std::make_shared<LoggingVoice>(record));
+    ServiceReplacements::replace<ActiveVoiceSession>(m_locator,
+                                                     std::make_shared<LoggingVoice>(record));
     // A channel without a push host stays idle: only the listener's start and stop show.
     m_locator.registerSingleton(std::make_shared<SessionSyncChannelSubscriber>(
         std::make_shared<ReverbPushChannelFactory>(PushChannelConfig{}),
@@ -491,7 +493,8 @@ protected:
         m_locator.registerSingleton(std::make_shared<UpdateSceneTagsUseCase>(documents, clock));
         m_locator.registerSingleton(std::make_shared<DeleteEventUseCase>(documents, clock));
         m_locator.registerSingleton(std::make_shared<CreateSessionActionUseCase>(documents, clock));
-        m_locator.registerSingleton<KeyValueStore>(std::make_shared<InMemoryKeyValueStore>());
+        ServiceReplacements::replace<KeyValueStore>(m_locator,
+                                                    std::make_shared<InMemoryKeyValueStore>());
         m_locator.registerSingleton(m_notices);
     }
     /// The visible notices as "id: message".
@@ -602,19 +605,21 @@ protected:
         session.userId = "user_1";
         session.entityMemberships.push_back(coach);
         m_auth->setSession(session);
-        m_locator.registerSingleton<AuthStateRepository>(m_auth);
-        m_locator.registerSingleton<OnlineStateRepository>(
+        ServiceReplacements::replace<AuthStateRepository>(m_locator, m_auth);
+        ServiceReplacements::replace<OnlineStateRepository>(
+            m_locator,
             std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::offline()));
-        m_locator.registerSingleton<EntityVisibilityRepository>(
-            std::make_shared<FakeEntityVisibilityRepository>());
-        m_locator.registerSingleton(std::make_shared<VideoPlayerLibrary>(
-            std::make_shared<FakeVideoPlayerFacility>(), m_lifecycle));
+        ServiceReplacements::replace<EntityVisibilityRepository>(
+            m_locator, std::make_shared<FakeEntityVisibilityRepository>());
+        ServiceReplacements::replace(m_locator,
+                                     std::make_shared<VideoPlayerLibrary>(
+                                         std::make_shared<FakeVideoPlayerFacility>(), m_lifecycle));
         initialise(m_locator);
         PermissionContext context;
         context.userId = "user_1";
         context.memberships.push_back(coach);
-        m_locator.registerSingleton<PermissionContextSource>(
-            std::make_shared<FixedPermissionContextSource>(context));
+        ServiceReplacements::replace<PermissionContextSource>(
+            m_locator, std::make_shared<FixedPermissionContextSource>(context));
         m_locator.unregister<SessionPageFactory>();
         m_locator.registerSingleton(std::make_shared<SessionPageFactory>(
             m_locator, SessionPageTime{m_timers, [now = m_now] { return *now; }}));

@@ -2,6 +2,7 @@
 #include "app/features/scene_container/view/scene_seek_bar_controls.h"
 #include "domain/features/sessions/use_cases/create_session_action_use_case.h"
 #include "tests/app/features/session/view/session_tagging_view_fixture.h"
+#include "tests/fakes/fake_session_event_writes.h"
 #include "tests/fakes/fake_sharing_services.h"
 #include "tests/fakes/fake_sport_engine_cubit.h"
 
@@ -346,7 +347,7 @@ TEST_F(SceneCreationViewTest, SetStartAndSetEndMoveOneBoundToThePlayheadOnTheirS
 
     std::vector<UpdateSceneTimeRequest> moves;
     m_edits->close();
-    SessionEventModificationServices services;
+    auto services = unexpectedSessionEventWrites();
     services.updateSceneTime = [&](UpdateSceneTimeRequest r) -> QCoro::Task<Result<void>> {
         moves.push_back(r);
         co_return Result<void>{};

@@ -55,6 +55,7 @@
 #include "tests/fakes/fake_server_repo.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_replacements.h"
 #include "tests/support/test_artifacts.h"
 #include "tests/support/test_window.h"
 #include "tests/video_player/fixture_server.h"
@@ -201,11 +202,12 @@ protected:
         membership.taggingMode = TaggingMode::Full;
         session.entityMemberships.push_back(membership);
         m_auth->setSession(session);
-        m_locator.registerSingleton<AuthStateRepository>(m_auth);
-        m_locator.registerSingleton<OnlineStateRepository>(
+        ServiceReplacements::replace<AuthStateRepository>(m_locator, m_auth);
+        ServiceReplacements::replace<OnlineStateRepository>(
+            m_locator,
             std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::offline()));
-        m_locator.registerSingleton<EntityVisibilityRepository>(
-            std::make_shared<FakeEntityVisibilityRepository>());
+        ServiceReplacements::replace<EntityVisibilityRepository>(
+            m_locator, std::make_shared<FakeEntityVisibilityRepository>());
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         const auto port = probe.serverPort();
@@ -217,8 +219,8 @@ protected:
         PermissionContext coach;
         coach.userId = "user_1";
         coach.memberships.push_back(membership);
-        m_locator.registerSingleton<PermissionContextSource>(
-            std::make_shared<FixedPermissionContextSource>(coach));
+        ServiceReplacements::replace<PermissionContextSource>(
+            m_locator, std::make_shared<FixedPermissionContextSource>(coach));
 
         const std::filesystem::path fixture = ZAVRO_FIXTURES_DIR "/video_player/hls";
         for (const char *video : {"video-1", "video-2"}) {
@@ -714,7 +716,7 @@ TEST_F(WorkspaceEndToEndTest, TheRailOpensAndClosesEveryPanelOfTheSession)
 {
     countRenames();
     auto presentation = std::make_shared<TwoDisplayPresentation>();
-    m_locator.registerSingleton<PresentationService>(presentation);
+    ServiceReplacements::replace<PresentationService>(m_locator, presentation);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
     m_host = std::make_unique<WorkspaceRouteHost>(m_locator, nullptr);
@@ -1025,9 +1027,11 @@ protected:
     void SetUp() override
     {
         // The budget measures the App's folder for real; only the volume's free space is told.
-        m_locator.registerSingleton(std::make_shared<DiskScanner>(
-            m_dir.path().toStdString(),
-            [free = m_freeBytes](const std::string &) { return std::optional(*free); }));
+        ServiceReplacements::replace(
+            m_locator, std::make_shared<DiskScanner>(m_dir.path().toStdString(),
+                                                     [free = m_freeBytes](const std::string &) {
+                                                         return std::optional(*free);
+                                                     }));
         WorkspaceEndToEndTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
 
@@ -1664,7 +1668,7 @@ class WorkspaceContainersTest : public WorkspaceEndToEndTest
 protected:
     void SetUp() override
     {
-        m_locator.registerSingleton<MyRosterSlotsRepository>(m_slots);
+        ServiceReplacements::replace<MyRosterSlotsRepository>(m_locator, m_slots);
         WorkspaceEndToEndTest::SetUp();
     }
 
@@ -1791,7 +1795,7 @@ protected:
     void SetUp() override
     {
         m_cloud->answerAtOnce = Result<std::string>(m_fixture.url("/vod/playlist.m3u8"));
-        m_locator.registerSingleton<ServerRepo>(m_cloud);
+        ServiceReplacements::replace<ServerRepo>(m_locator, m_cloud);
         WorkspaceContainersTest::SetUp();
     }
 
@@ -1912,7 +1916,7 @@ protected:
         WorkspaceEndToEndTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         // The App registers its box link under this interface; the box itself is not here.
-        m_locator.registerSingleton<ZavroBoxStateSource>(m_box);
+        ServiceReplacements::replace<ZavroBoxStateSource>(m_locator, m_box);
         const auto now = QDateTime::currentDateTimeUtc();
         DocumentBuilder live(liveSession, "session");
         live.entity(team)
@@ -1935,8 +1939,8 @@ protected:
         if (community)
             coach.communityRecorders = {recorder};
         m_locator.unregister<PermissionContextSource>();
-        m_locator.registerSingleton<PermissionContextSource>(
-            std::make_shared<FixedPermissionContextSource>(coach));
+        ServiceReplacements::replace<PermissionContextSource>(
+            m_locator, std::make_shared<FixedPermissionContextSource>(coach));
     }
 
     void connectBox(bool intent = false)
@@ -2088,8 +2092,8 @@ TEST_F(WorkspaceRecordingEndToEndTest, TheSceneButtonFollowsTheRightsTheConnecte
     tagger.memberships.front().taggingMode = TaggingMode::LiveOnly;
     tagger.boxAdminFor = {recorder};
     m_locator.unregister<PermissionContextSource>();
-    m_locator.registerSingleton<PermissionContextSource>(
-        std::make_shared<FixedPermissionContextSource>(tagger));
+    ServiceReplacements::replace<PermissionContextSource>(
+        m_locator, std::make_shared<FixedPermissionContextSource>(tagger));
     auto *page = openSession();
     ASSERT_NE(page, nullptr);
     auto *controls = page->sceneControls();
@@ -2132,7 +2136,8 @@ class WorkspaceKeepAwakeTest : public WorkspaceEndToEndTest
 protected:
     void SetUp() override
     {
-        m_locator.registerSingleton<KeepAwake>(
+        ServiceReplacements::replace<KeepAwake>(
+            m_locator,
             std::make_shared<ScreenSaverKeepAwake>(std::make_unique<FakeScreenSaver>(m_calls)));
         WorkspaceEndToEndTest::SetUp();
     }
@@ -2165,8 +2170,8 @@ TEST_F(WorkspaceEndToEndTest, APlayerSeesTheVideoOnlyWhileTheSessionIsKnownToBeR
     membership.roles = {MemberRole::Spieler};
     player.memberships.push_back(membership);
     m_locator.unregister<PermissionContextSource>();
-    m_locator.registerSingleton<PermissionContextSource>(
-        std::make_shared<FixedPermissionContextSource>(player));
+    ServiceReplacements::replace<PermissionContextSource>(
+        m_locator, std::make_shared<FixedPermissionContextSource>(player));
     // The coach's switch, as the team page writes it.
     const auto release = [&](bool released) {
         ASSERT_TRUE(runTask(m_locator.get<SetSessionPlayerAccessUseCase>()->call(

@@ -4,9 +4,12 @@
 #include "domain/features/sessions/use_cases/delete_event_use_case.h"
 
 #include "core/async/timer_source.h"
+#include "core/locator/service_locator.h"
 #include "core/platform/in_memory_key_value_store.h"
+#include "tests/fakes/fake_session_event_writes.h"
 #include "tests/support/run_task.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -18,6 +21,7 @@
 
 using namespace zavro;
 using zavro::test::runTask;
+using zavro::test::unexpectedSessionEventWrites;
 using namespace std::chrono_literals;
 
 namespace {
@@ -308,4 +312,36 @@ TEST_F(SessionEventModificationBlocTest, ARangeStartedWhileTheLastOneIsSavedStay
     const SessionEventModificationState second =
         SceneRangeSelection{mapping, 30s, {}, std::nullopt};
     EXPECT_EQ(m_bloc->state(), second);
+}
+
+// A write without its use case is a wiring fault at the container's start, named there, and not a
+// tap that fails later; from the locator, a missing use case is named the same way.
+TEST(SessionEventModificationServicesTest, AMissingWriteStopsTheContainerAtItsStartWithItsName)
+{
+    using Clear = void (*)(SessionEventModificationServices &);
+    const std::pair<const char *, Clear> cases[] = {
+        {"createScene", [](SessionEventModificationServices &s) { s.createScene = {}; }},
+        {"updateSceneTime", [](SessionEventModificationServices &s) { s.updateSceneTime = {}; }},
+        {"updateSceneName", [](SessionEventModificationServices &s) { s.updateSceneName = {}; }},
+        {"updateSceneTags", [](SessionEventModificationServices &s) { s.updateSceneTags = {}; }},
+        {"deleteEvent", [](SessionEventModificationServices &s) { s.deleteEvent = {}; }},
+    };
+    for (const auto &[name, clear] : cases) {
+        auto services = unexpectedSessionEventWrites();
+        clear(services);
+        try {
+            SessionEventModificationBloc bloc("team-1", "session-1", std::move(services));
+            ADD_FAILURE() << "started without " << name;
+        } catch (const std::invalid_argument &e) {
+            EXPECT_THAT(e.what(), testing::HasSubstr(name));
+        }
+    }
+
+    ServiceLocator locator;
+    try {
+        (void)SessionEventModificationServices::fromLocator(locator);
+        ADD_FAILURE() << "made the writes over an empty locator";
+    } catch (const ServiceNotRegistered &e) {
+        EXPECT_THAT(e.what(), testing::HasSubstr("UseCase"));
+    }
 }

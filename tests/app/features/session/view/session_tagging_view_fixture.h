@@ -13,6 +13,7 @@
 #include "tests/app/features/presentation/fake_video_player.h"
 #include "tests/fakes/fake_media_server.h"
 #include "tests/fakes/fake_online_state_repository.h"
+#include "tests/fakes/fake_session_event_writes.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_artifacts.h"
@@ -125,7 +126,7 @@ protected:
         m_page->add(SessionPageLiveTaggingToggled{true});
         QCoreApplication::processEvents();
 
-        SessionEventModificationServices edits;
+        auto edits = unexpectedSessionEventWrites();
         edits.createScene = [this](CreateSceneRequest request) -> QCoro::Task<Result<void>> {
             m_scenes.push_back(std::move(request));
             co_return Result<void>{};

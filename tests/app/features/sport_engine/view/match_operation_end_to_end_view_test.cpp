@@ -30,6 +30,7 @@
 #include "tests/fakes/fake_online_state_repository.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
+#include "tests/support/service_replacements.h"
 #include "tests/support/test_window.h"
 
 #include <nlohmann/json.hpp>
@@ -140,11 +141,12 @@ protected:
         membership.taggingMode = TaggingMode::Full;
         session.entityMemberships.push_back(membership);
         m_auth->setSession(session);
-        m_locator.registerSingleton<AuthStateRepository>(m_auth);
-        m_locator.registerSingleton<OnlineStateRepository>(
+        ServiceReplacements::replace<AuthStateRepository>(m_locator, m_auth);
+        ServiceReplacements::replace<OnlineStateRepository>(
+            m_locator,
             std::make_shared<FakeOnlineStateRepository>(FakeOnlineStateRepository::offline()));
-        m_locator.registerSingleton<EntityVisibilityRepository>(
-            std::make_shared<FakeEntityVisibilityRepository>());
+        ServiceReplacements::replace<EntityVisibilityRepository>(
+            m_locator, std::make_shared<FakeEntityVisibilityRepository>());
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         const auto port = probe.serverPort();
@@ -155,8 +157,8 @@ protected:
         PermissionContext coach;
         coach.userId = "user_1";
         coach.memberships.push_back(membership);
-        m_locator.registerSingleton<PermissionContextSource>(
-            std::make_shared<FixedPermissionContextSource>(coach));
+        ServiceReplacements::replace<PermissionContextSource>(
+            m_locator, std::make_shared<FixedPermissionContextSource>(coach));
 
         auto specs = m_locator.get<SportModeSpecCacheDao>();
         ASSERT_TRUE(runTask(specs->upsert("football", footballDefinition)).ok());

@@ -7,13 +7,11 @@
 
 namespace zavro {
 
-/// A lazy registration of `Interface` (and `Impl` with it), unless something is registered for
-/// it already: a test or an earlier subsystem may bring its own.
+/// A lazy registration of `Interface`, made by `factory` as an `Impl` (registered under both types
+/// when they differ). A second registration of either is a start-up error that names it.
 template <typename Interface, typename Impl, typename Factory>
-void registerUnlessPresent(ServiceLocator &locator, Factory factory)
+void registerLazy(ServiceLocator &locator, Factory factory)
 {
-    if (locator.isRegistered<Interface>())
-        return;
     if constexpr (std::is_same_v<Interface, Impl>)
         locator.registerLazySingleton<Interface>(std::move(factory));
     else
