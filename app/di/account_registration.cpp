@@ -206,6 +206,11 @@ void registerAccount(ServiceLocator &locator)
             return std::make_shared<WatchMembershipHintUseCaseImpl>(
                 locator.get<MembershipHintRepo>());
         });
+    registerUnlessPresent<RefreshMembershipHintUseCase, RefreshMembershipHintUseCase>(
+        locator, [&locator] {
+            return std::make_shared<RefreshMembershipHintUseCase>(
+                locator.get<MembershipHintRepo>());
+        });
     registerUnlessPresent<VideoThumbnailResolver, VideoThumbnailResolverImpl>(locator, [&locator] {
         return std::make_shared<VideoThumbnailResolverImpl>(locator.get<AuthStateRepository>(),
                                                             locator.get<VideoThumbnailRepository>(),

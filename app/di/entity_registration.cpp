@@ -130,6 +130,10 @@ QCoro::Task<> initInbox(ServiceLocator &locator)
     }
     registerUnlessPresent<WatchInboxSessionsUseCase, WatchInboxSessionsUseCase>(
         locator, [&locator] { return inboxUseCase<WatchInboxSessionsUseCase>(locator); });
+    registerUnlessPresent<WatchInboxSessionUseCase, WatchInboxSessionUseCase>(
+        locator, [&locator] { return inboxUseCase<WatchInboxSessionUseCase>(locator); });
+    registerUnlessPresent<RemoveInboxSessionUseCase, RemoveInboxSessionUseCase>(
+        locator, [&locator] { return inboxUseCase<RemoveInboxSessionUseCase>(locator); });
     registerUnlessPresent<ClearInboxSessionsUseCase, ClearInboxSessionsUseCase>(
         locator, [&locator] { return inboxUseCase<ClearInboxSessionsUseCase>(locator); });
 }
