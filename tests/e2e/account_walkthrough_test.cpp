@@ -3,6 +3,7 @@
 #include "core/log/zavro_logger.h"
 #include "domain/crdt/crdt_materializer.h"
 #include "domain/features/sessions/services/pending_session_deletions.h"
+#include "domain/features/settings/settings_repo.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,14 @@ TEST_F(AccountWalkthroughTest, WhenTheCloudEndsTheSessionTheAppSaysSo)
     const auto auth = m_locator.get<AuthStateRepository>();
     EXPECT_TRUE(runUntil([&] { return !auth->current(); }, 10s)) << "the session stays";
     screenshot(QStringLiteral("account_01_session_expired"));
+    // The same notice in English.
+    auto settings = m_locator.get<SettingsRepo>();
+    auto english = settings->current();
+    english.language = AppLanguage::En;
+    ASSERT_TRUE(runTask(settings->updateSettings(english)).ok());
+    ASSERT_TRUE(runUntil([&] { return m_app->language() == QStringLiteral("en"); }, 5s));
+    EXPECT_TRUE(runUntilShown(QStringLiteral("app-notice-session-expired"), 5s));
+    screenshot(QStringLiteral("account_01b_session_expired_en"));
 }
 
 TEST_F(AccountWalkthroughTest, ASessionDeletedTwoSecondsBeforeQuittingIsGoneAfterARestart)
