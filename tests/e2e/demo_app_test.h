@@ -29,6 +29,7 @@
 #include "tests/fakes/fake_dns_sd.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
+#include "tests/support/test_window.h"
 #include "video_player/facility/mpv_facility.h"
 #include "video_player/lifecycle/app_lifecycle.h"
 #include "video_player/video_player_library.h"
@@ -37,13 +38,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -136,10 +134,8 @@ protected:
             [&locator]() -> std::shared_ptr<BoxDiscoverySource> {
                 return locator.get<RecorderDiscovery>();
             });
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        const auto port = probe.serverPort();
-        probe.close();
+        const auto port = freeLoopbackPort();
+        ASSERT_NE(port, 0);
         m_locator.registerSingleton(
             std::make_shared<MediaServerPortRange>(MediaServerPortRange{port, 1}));
 
@@ -163,14 +159,8 @@ protected:
         m_app =
             App::run(*m_engine, m_locator, AppHostHooks{m_channels.get(), {}, {}, m_timers, {}});
         ASSERT_NE(m_app, nullptr);
-        QQmlComponent component(m_engine.get());
-        component.setData("import QtQuick\nimport Zavro\n"
-                          "Window { width: 1280; height: 800; visible: true\n"
-                          "  AppRoot { anchors.fill: parent } }",
-                          QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("DemoHost.qml"))));
-        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_TRUE(m_window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = createAppRootWindow(*m_engine, QStringLiteral("DemoHost"), 1280, 800);
+        ASSERT_TRUE(m_window);
     }
 
     /// Closes the window and lets the App and its services go, as the program's end does; the

@@ -102,6 +102,18 @@ inline void tapWhenShown(QQuickWindow &window, const QString &key,
     QTest::qWait(150);
 }
 
+/// Presses `item` near its top, drags down by `distance` pixels in ten steps and lets go, as a
+/// pull to refresh does.
+inline void dragDown(QQuickWindow &window, const QQuickItem &item, int distance)
+{
+    const QPoint from = item.mapToScene(QPointF(item.width() / 2, 40)).toPoint();
+    QTest::mousePress(&window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(&window, from + QPoint(0, distance * step / 10), 16);
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, from + QPoint(0, distance), 16);
+    QTest::qWait(100);
+}
+
 /// Saves what the window shows as "<name>.png" in the test artifacts directory, once the events
 /// pending have been handled; false when there is no picture or it could not be written.
 inline bool saveScreenshot(QQuickWindow &window, const QString &name)

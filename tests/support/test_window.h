@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QString>
+#include <QTcpServer>
 #include <QTest>
 #include <QUrl>
 #include <QVariantMap>
@@ -61,6 +63,45 @@ inline std::unique_ptr<QQuickWindow> createTestWindow(QQmlEngine &engine, const 
         return nullptr;
     }
     return window;
+}
+
+/// The App's root view `AppRoot` in a window of that size, exposed; null with a test failure
+/// when it does not load or show. `name` names the QML source in load errors.
+inline std::unique_ptr<QQuickWindow> createAppRootWindow(QQmlEngine &engine, const QString &name,
+                                                         int width, int height)
+{
+    const QByteArray text =
+        "import QtQuick\nimport Zavro\nWindow { width: " + QByteArray::number(width) +
+        "; height: " + QByteArray::number(height) +
+        "; visible: true\n  AppRoot { anchors.fill: parent } }";
+    QQmlComponent component(&engine);
+    component.setData(text, QUrl(QStringLiteral("qrc:/%1.qml").arg(name)));
+    if (!component.isReady()) {
+        ADD_FAILURE() << component.errorString().toStdString();
+        return nullptr;
+    }
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    if (!window) {
+        ADD_FAILURE() << "no window: " << component.errorString().toStdString();
+        return nullptr;
+    }
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        ADD_FAILURE() << "the window was never shown";
+        return nullptr;
+    }
+    return window;
+}
+
+/// A port on 127.0.0.1 that was free a moment ago (for a server the App opens itself); 0 when
+/// none could be had.
+inline quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const auto port = probe.serverPort();
+    probe.close();
+    return port;
 }
 
 } // namespace zavro::test

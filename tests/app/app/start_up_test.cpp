@@ -12,16 +12,14 @@
 #include "tests/fakes/fake_sync_manager.h"
 #include "tests/support/quick_items.h"
 #include "tests/support/run_task.h"
+#include "tests/support/test_window.h"
 
 #include <gtest/gtest.h>
 
-#include <QHostAddress>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSemaphore>
-#include <QTcpServer>
 #include <QTest>
 #include <QThreadPool>
 
@@ -41,10 +39,8 @@ protected:
     void SetUp() override
     {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        const auto port = probe.serverPort();
-        probe.close();
+        const auto port = freeLoopbackPort();
+        ASSERT_NE(port, 0);
         m_locator.registerSingleton(
             std::make_shared<MediaServerPortRange>(MediaServerPortRange{port, 1}));
     }
@@ -94,15 +90,8 @@ protected:
         m_engine->addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
         m_app = App::run(*m_engine, m_locator, AppHostHooks{&m_channels, {}, {}, m_timers, {}});
         ASSERT_TRUE(m_app);
-        QQmlComponent component(m_engine.get());
-        component.setData("import QtQuick\nimport Zavro\n"
-                          "Window { width: 900; height: 600; visible: true\n"
-                          "  AppRoot { anchors.fill: parent } }",
-                          QUrl(QStringLiteral("qrc:/start_up_test.qml")));
-        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-        m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
-        ASSERT_TRUE(m_window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = createAppRootWindow(*m_engine, QStringLiteral("start_up_test"), 900, 600);
+        ASSERT_TRUE(m_window);
     }
 
     std::shared_ptr<FakeSyncManager> m_sync = std::make_shared<FakeSyncManager>();
