@@ -74,6 +74,7 @@
 #include "domain/features/sessions/use_cases/session_deletion_use_cases.h"
 #include "domain/features/settings/settings_repo.h"
 #include "domain/features/sync/sync_manager.h"
+#include "domain/features/sync/sync_use_cases.h"
 #include "domain/notifications/notification_service.h"
 
 #include <QCoro/QCoroFuture>
@@ -519,8 +520,9 @@ App::App(ServiceLocator &locator, AppHostHooks hooks)
             });
     }();
 
-    p.wireOutdatedGate = std::make_unique<WireOutdatedGate>(sync->dizuvorareConnectionState(),
-                                                            p.hooks.openUpdateFlow);
+    const auto cloudLink = p.locator.getIfRegistered<WatchDizuvorareConnectionUseCase>();
+    p.wireOutdatedGate = std::make_unique<WireOutdatedGate>(
+        cloudLink ? cloudLink->call() : sync->dizuvorareConnectionState(), p.hooks.openUpdateFlow);
 
     MethodChannel *windowChannel = nullptr;
     if (p.hooks.channels) {

@@ -201,6 +201,9 @@ void registerAccount(ServiceLocator &locator)
     registerLazy<WatchMembershipHintUseCase, WatchMembershipHintUseCaseImpl>(locator, [&locator] {
         return std::make_shared<WatchMembershipHintUseCaseImpl>(locator.get<MembershipHintRepo>());
     });
+    registerLazy<RefreshMembershipHintUseCase, RefreshMembershipHintUseCase>(locator, [&locator] {
+        return std::make_shared<RefreshMembershipHintUseCase>(locator.get<MembershipHintRepo>());
+    });
     registerLazy<VideoThumbnailResolver, VideoThumbnailResolverImpl>(locator, [&locator] {
         return std::make_shared<VideoThumbnailResolverImpl>(locator.get<AuthStateRepository>(),
                                                             locator.get<VideoThumbnailRepository>(),

@@ -125,6 +125,10 @@ QCoro::Task<> initInbox(ServiceLocator &locator)
     });
     registerLazy<WatchInboxSessionsUseCase, WatchInboxSessionsUseCase>(
         locator, [&locator] { return inboxUseCase<WatchInboxSessionsUseCase>(locator); });
+    registerLazy<WatchInboxSessionUseCase, WatchInboxSessionUseCase>(
+        locator, [&locator] { return inboxUseCase<WatchInboxSessionUseCase>(locator); });
+    registerLazy<RemoveInboxSessionUseCase, RemoveInboxSessionUseCase>(
+        locator, [&locator] { return inboxUseCase<RemoveInboxSessionUseCase>(locator); });
     registerLazy<ClearInboxSessionsUseCase, ClearInboxSessionsUseCase>(
         locator, [&locator] { return inboxUseCase<ClearInboxSessionsUseCase>(locator); });
     co_return;

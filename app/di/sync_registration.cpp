@@ -201,6 +201,9 @@ void initSync(ServiceLocator &locator)
     locator.registerLazySingleton<WatchRecorderConnectionUseCase>([&locator] {
         return std::make_shared<WatchRecorderConnectionUseCase>(locator.get<SyncManager>());
     });
+    locator.registerLazySingleton<WatchDizuvorareConnectionUseCase>([&locator] {
+        return std::make_shared<WatchDizuvorareConnectionUseCase>(locator.get<SyncManager>());
+    });
     locator.registerLazySingleton<SyncNowUseCase>(
         [&locator] { return std::make_shared<SyncNowUseCase>(locator.get<SyncManager>()); });
     locator.registerLazySingleton<CountUnconfirmedLocalChangesUseCase>([&locator] {

@@ -5,12 +5,10 @@
 #include "core/platform/secure_store.h"
 #include "data/services/zavro_db/schema/app_schema_migration.h"
 #include "data/services/zavro_db/zavro_db.h"
+#include "tests/support/test_window.h"
 
 #include <QCoro/QCoroTask>
-#include <QHostAddress>
-#include <QTcpServer>
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,18 +29,6 @@ inline InitEnvironment scratchProfile(std::string appDir, std::shared_ptr<KeyVal
         return std::make_shared<ZavroDb>(path, appSchemaMigration());
     };
     return environment;
-}
-
-/// A loopback port free at this moment, for the media server, so that parallel runs do not meet;
-/// 0 when none could be had.
-inline std::uint16_t freeLoopbackPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const auto port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 } // namespace zavro::test

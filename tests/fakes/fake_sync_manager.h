@@ -3,9 +3,14 @@
 #include "core/stream/stream.h"
 #include "domain/features/sync/sync_manager.h"
 
+#include <QCoro/QCoroFuture>
+#include <QPromise>
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace zavro::test {
 
@@ -24,7 +29,29 @@ public:
     /// Runs at each wipe, before it answers (the test's own local-state wipe, say).
     std::function<QCoro::Task<Result<void>>()> onWipe;
 
-    QCoro::Task<> initialize() override { co_return; }
+    int initializations = 0;
+    bool initialized = false;
+
+    QCoro::Task<> initialize() override
+    {
+        ++initializations;
+        if (const auto gate = m_initGate) {
+            auto released = gate->future();
+            co_await released;
+        }
+        initialized = true;
+    }
+    /// An initialisation from now on begins and ends only at `releaseInitialize`.
+    void holdInitialize()
+    {
+        m_initGate = std::make_shared<QPromise<void>>();
+        m_initGate->start();
+    }
+    void releaseInitialize()
+    {
+        if (const auto gate = std::exchange(m_initGate, nullptr))
+            gate->finish();
+    }
     QCoro::Task<> syncNow() override
     {
         ++syncPasses;
@@ -51,6 +78,9 @@ public:
     {
         co_return Result<std::int64_t>(unconfirmed);
     }
+
+private:
+    std::shared_ptr<QPromise<void>> m_initGate;
 };
 
 } // namespace zavro::test

@@ -42,6 +42,20 @@ inline QQuickItem *findItem(const QQuickWindow &window, const QString &key)
     return findInItems(window.contentItem(), key);
 }
 
+/// A visible, enabled item of the window named `key`: where several items share a key (dialogs
+/// that reuse one button key), the one the user can tap; none while none can be.
+inline QQuickItem *findTappableItem(const QQuickWindow &window, const QString &key)
+{
+    const auto usable = [](const QQuickItem *item) {
+        return item->isVisible() && item->isEnabled();
+    };
+    for (auto *found : window.findChildren<QQuickItem *>(key))
+        if (usable(found))
+            return found;
+    auto *found = findInItems(window.contentItem(), key);
+    return found && usable(found) ? found : nullptr;
+}
+
 /// The item `key` is there and visible.
 inline bool isShown(const QQuickWindow &window, const QString &key)
 {
@@ -79,13 +93,25 @@ inline void tapWhenShown(QQuickWindow &window, const QString &key,
     QQuickItem *target = nullptr;
     ASSERT_TRUE(runUntil(
         [&] {
-            target = findItem(window, key);
-            return target && target->isVisible() && target->isEnabled();
+            target = findTappableItem(window, key);
+            return target != nullptr;
         },
         timeout))
         << key.toStdString();
     clickCentre(window, *target);
     QTest::qWait(150);
+}
+
+/// Presses `item` near its top, drags down by `distance` pixels in ten steps and lets go, as a
+/// pull to refresh does.
+inline void dragDown(QQuickWindow &window, const QQuickItem &item, int distance)
+{
+    const QPoint from = item.mapToScene(QPointF(item.width() / 2, 40)).toPoint();
+    QTest::mousePress(&window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(&window, from + QPoint(0, distance * step / 10), 16);
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, from + QPoint(0, distance), 16);
+    QTest::qWait(100);
 }
 
 /// Saves what the window shows as "<name>.png" in the test artifacts directory, once the events

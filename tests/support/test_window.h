@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QString>
+#include <QTcpServer>
 #include <QTest>
 #include <QUrl>
 #include <QVariantMap>
@@ -31,20 +33,15 @@ struct TestWindowQml
     QByteArray content;
 };
 
-/// Creates the window with `properties` (its input and `dark`) and waits until it is exposed.
-/// A view that does not load, or a window that is not shown, adds a test failure and gives null.
-inline std::unique_ptr<QQuickWindow> createTestWindow(QQmlEngine &engine, const TestWindowQml &qml,
+/// The window `text` describes (its source named "<name>.qml" in load errors), created with
+/// `properties` and exposed. A window that does not load or is not shown adds a test failure and
+/// gives null.
+inline std::unique_ptr<QQuickWindow> createWindowFrom(QQmlEngine &engine, const QByteArray &text,
+                                                      const QString &name,
                                                       const QVariantMap &properties)
 {
-    const QByteArray text = "import QtQuick\nimport Zavro\nWindow {\n id: host\n width: " +
-                            QByteArray::number(qml.width) +
-                            "\n height: " + QByteArray::number(qml.height) +
-                            "\n visible: true\n required property " + qml.input +
-                            "\n property bool dark: false\n"
-                            " readonly property AppTheme theme: AppTheme { dark: host.dark }\n" +
-                            qml.content + "\n}\n";
     QQmlComponent component(&engine);
-    component.setData(text, QUrl(QStringLiteral("qrc:/%1.qml").arg(qml.name)));
+    component.setData(text, QUrl(QStringLiteral("qrc:/%1.qml").arg(name)));
     // Qt 6.4 crashes when creating from a component that did not load.
     if (!component.isReady()) {
         ADD_FAILURE() << component.errorString().toStdString();
@@ -61,6 +58,45 @@ inline std::unique_ptr<QQuickWindow> createTestWindow(QQmlEngine &engine, const 
         return nullptr;
     }
     return window;
+}
+
+/// Creates the window with `properties` (its input and `dark`) and waits until it is exposed.
+/// A view that does not load, or a window that is not shown, adds a test failure and gives null.
+inline std::unique_ptr<QQuickWindow> createTestWindow(QQmlEngine &engine, const TestWindowQml &qml,
+                                                      const QVariantMap &properties)
+{
+    const QByteArray text = "import QtQuick\nimport Zavro\nWindow {\n id: host\n width: " +
+                            QByteArray::number(qml.width) +
+                            "\n height: " + QByteArray::number(qml.height) +
+                            "\n visible: true\n required property " + qml.input +
+                            "\n property bool dark: false\n"
+                            " readonly property AppTheme theme: AppTheme { dark: host.dark }\n" +
+                            qml.content + "\n}\n";
+    return createWindowFrom(engine, text, qml.name, properties);
+}
+
+/// The App's root view `AppRoot` in a window of that size, exposed; null with a test failure
+/// when it does not load or show.
+inline std::unique_ptr<QQuickWindow> createAppRootWindow(QQmlEngine &engine, const QString &name,
+                                                         int width, int height)
+{
+    const QByteArray text =
+        "import QtQuick\nimport Zavro\nWindow { width: " + QByteArray::number(width) +
+        "; height: " + QByteArray::number(height) +
+        "; visible: true\n  AppRoot { anchors.fill: parent } }";
+    return createWindowFrom(engine, text, name, {});
+}
+
+/// A port on 127.0.0.1 that was free a moment ago (for a server the App opens itself); 0 when
+/// none could be had.
+inline quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const auto port = probe.serverPort();
+    probe.close();
+    return port;
 }
 
 } // namespace zavro::test

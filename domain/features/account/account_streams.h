@@ -74,4 +74,17 @@ private:
     std::shared_ptr<MembershipHintRepo> m_hints;
 };
 
+/// Fetches the membership summary now, through the repository that keeps it.
+class RefreshMembershipHintUseCase
+{
+public:
+    explicit RefreshMembershipHintUseCase(std::shared_ptr<MembershipHintRepo> hints)
+        : m_hints(std::move(hints))
+    {}
+    QCoro::Task<Result<std::optional<MembershipHint>>> call() const { return m_hints->refresh(); }
+
+private:
+    std::shared_ptr<MembershipHintRepo> m_hints;
+};
+
 } // namespace zavro

@@ -32,6 +32,24 @@ Stream<std::vector<ImportedSession>> WatchInboxSessionsUseCase::call() const
     return m_inbox->watchImportedSessions();
 }
 
+WatchInboxSessionUseCase::WatchInboxSessionUseCase(std::shared_ptr<InboxRepo> inbox)
+    : m_inbox(std::move(inbox))
+{}
+
+Stream<std::optional<ImportedSession>> WatchInboxSessionUseCase::call(std::string sessionId) const
+{
+    return m_inbox->watchImportedSession(std::move(sessionId));
+}
+
+RemoveInboxSessionUseCase::RemoveInboxSessionUseCase(std::shared_ptr<InboxRepo> inbox)
+    : m_inbox(std::move(inbox))
+{}
+
+QCoro::Task<Result<void>> RemoveInboxSessionUseCase::call(std::string sessionId) const
+{
+    return m_inbox->deleteImportedSession(std::move(sessionId));
+}
+
 WatchInboxScenesUseCase::WatchInboxScenesUseCase(std::shared_ptr<InboxRepo> inbox)
     : m_inbox(std::move(inbox))
 {}

@@ -8,6 +8,8 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace zavro {
@@ -39,6 +41,28 @@ class WatchInboxSessionsUseCase
 public:
     explicit WatchInboxSessionsUseCase(std::shared_ptr<InboxRepo> inbox);
     Stream<std::vector<ImportedSession>> call() const;
+
+private:
+    std::shared_ptr<InboxRepo> m_inbox;
+};
+
+/// One imported session of the inbox by its session id, live; none while the inbox holds none.
+class WatchInboxSessionUseCase
+{
+public:
+    explicit WatchInboxSessionUseCase(std::shared_ptr<InboxRepo> inbox);
+    Stream<std::optional<ImportedSession>> call(std::string sessionId) const;
+
+private:
+    std::shared_ptr<InboxRepo> m_inbox;
+};
+
+/// Removes one imported session; one that is not there is no failure.
+class RemoveInboxSessionUseCase
+{
+public:
+    explicit RemoveInboxSessionUseCase(std::shared_ptr<InboxRepo> inbox);
+    QCoro::Task<Result<void>> call(std::string sessionId) const;
 
 private:
     std::shared_ptr<InboxRepo> m_inbox;

@@ -33,6 +33,19 @@ private:
     std::shared_ptr<SyncManager> m_manager;
 };
 
+/// The cloud sync connection state, replayed; forwards to the engine.
+class WatchDizuvorareConnectionUseCase
+{
+public:
+    explicit WatchDizuvorareConnectionUseCase(std::shared_ptr<SyncManager> manager)
+        : m_manager(std::move(manager))
+    {}
+    Stream<SyncConnectionState> call() const { return m_manager->dizuvorareConnectionState(); }
+
+private:
+    std::shared_ptr<SyncManager> m_manager;
+};
+
 /// A catch-up with every transport; forwards to the engine.
 class SyncNowUseCase
 {

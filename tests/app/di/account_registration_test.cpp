@@ -17,6 +17,7 @@
 #include "data/services/upload/entity_upload_progress_poller.h"
 #include "data/services/zavro_db/account_local_state_store.h"
 #include "domain/features/account/account_session_use_cases.h"
+#include "domain/features/account/account_streams.h"
 #include "domain/features/account/auth_state_repository.h"
 #include "domain/features/account/keycloak_auth_service.h"
 #include "domain/features/account/server_repo.h"
@@ -317,6 +318,41 @@ TEST_F(AccountRegistrationTest, ANewUserSignsUpAndTheUpkeepKeepsTheTokenFresh)
     // Signing out leaves nothing planned.
     ASSERT_TRUE(runTask((*locator.get<LogoutServerUseCase>())(false)));
     ASSERT_TRUE(runUntil([&] { return !scheduler->pendingDelay().has_value(); }));
+}
+
+TEST_F(AccountRegistrationTest, TheMembershipHintIsFetchedAgainWhenItsRefreshIsCalled)
+{
+    ServiceLocator locator;
+    initialise(locator);
+    const std::string summary = "/api/v1/users/me/membership-summary";
+    m_cloud.scriptJson(summary, 200,
+                       R"({"organizationCount":1,"entityMembershipCount":1,)"
+                       R"("organizations":[{"id":"org_1","name":"Old name"}]})");
+    FakeCloudAccount ann;
+    ann.teams = {"team_1"};
+    m_cloudAuth.signsIn(ann);
+    const auto session = runTask(
+        (*locator.get<LoginServerUseCase>())({identityToken("ann", "secret pass"), std::nullopt}));
+    ASSERT_TRUE(session) << session.failure().toString();
+    std::optional<MembershipHint> hint;
+    auto watching = locator.get<WatchMembershipHintUseCase>()->call().listen(
+        [&](const std::optional<MembershipHint> &current) { hint = current; });
+    ASSERT_TRUE(runUntil([&] { return hint && hint->organizations.size() == 1; }));
+    const int fetchedBefore = m_cloud.requestCount(summary);
+
+    // The club was renamed at the cloud: a refresh asks again, answers it and publishes it.
+    m_cloud.scriptJson(summary, 200,
+                       R"({"organizationCount":1,"entityMembershipCount":2,)"
+                       R"("organizations":[{"id":"org_1","name":"New name"}]})");
+    const auto refresh = locator.get<RefreshMembershipHintUseCase>();
+    EXPECT_EQ(refresh, locator.get<RefreshMembershipHintUseCase>());
+    const auto refreshed = runTask(refresh->call());
+    ASSERT_TRUE(refreshed) << refreshed.failure().toString();
+    ASSERT_TRUE(refreshed.value().has_value());
+    EXPECT_EQ(refreshed.value()->entityMembershipCount, 2);
+    EXPECT_EQ(m_cloud.requestCount(summary), fetchedBefore + 1);
+    EXPECT_TRUE(runUntil([&] { return hint && hint->organizations.front().name == "New name"; }));
+    watching.cancel();
 }
 
 } // namespace

@@ -16,6 +16,9 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+#include <string>
+
 namespace zavro::test {
 
 /// Runs the App's real initialisation over a temporary directory, a database on disk there and
@@ -23,8 +26,9 @@ namespace zavro::test {
 class RegisteredAppTest : public testing::Test
 {
 protected:
-    /// One start of the App's initialisation over the same directory and stores.
-    void initialise(ServiceLocator &locator)
+    /// One start of the App's initialisation over the same directory and stores; `stage` hears
+    /// each stage as start-up enters it.
+    void initialise(ServiceLocator &locator, std::function<void(const std::string &)> stage = {})
     {
         // Without its directory the App would resolve its folders against the working directory.
         ASSERT_TRUE(m_dir.isValid()) << m_dir.errorString().toStdString();
@@ -40,6 +44,7 @@ protected:
         environment.openDatabase = [](const std::string &path) {
             return std::make_shared<ZavroDb>(path, appSchemaMigration());
         };
+        environment.stage = std::move(stage);
         const auto started = runTask(initDependencies(locator, std::move(environment)));
         ASSERT_TRUE(started.ok()) << started.failure().message().value_or("");
     }

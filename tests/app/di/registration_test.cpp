@@ -16,11 +16,14 @@
 #include "data/services/zavro_db/dao/server_dao.h"
 #include "data/services/zavro_db/zavro_db.h"
 #include "domain/crdt/crdt_materializer.h"
+#include "domain/features/inbox/inbox_use_cases.h"
 #include "domain/features/permissions/permission_service.h"
 #include "domain/features/sharing/build_opponent_share_use_case.h"
 #include "domain/features/sharing/create_session_share_use_case.h"
+#include "domain/features/sharing/inbox_repo.h"
 #include "domain/features/sharing/resolve_org_for_session_use_case.h"
 #include "domain/features/sharing/share_scene_payload.h"
+#include "domain/features/sync/sync_manager.h"
 #include "domain/features/sync/sync_use_cases.h"
 #include "tests/app/di/registered_app_test.h"
 #include "tests/support/run_task.h"
@@ -84,6 +87,37 @@ TEST_F(RegistrationTest, EveryShareIsMadeByItsOwnUseCaseWhileTheOtherUseCasesAre
     EXPECT_NE(locator.get<BuildOpponentShareUseCase>(), locator.get<BuildOpponentShareUseCase>());
     EXPECT_NE(locator.get<CreateShareLinkUseCase>(), locator.get<CreateShareLinkUseCase>());
     EXPECT_EQ(locator.get<SyncNowUseCase>(), locator.get<SyncNowUseCase>());
+}
+
+TEST_F(RegistrationTest, TheCloudLinkStateAndOneInboxSessionAreReachedThroughTheirUseCases)
+{
+    ServiceLocator locator;
+    initialise(locator);
+    // The cloud link's state is the engine's own, replayed to every listener.
+    const auto link = locator.get<WatchDizuvorareConnectionUseCase>();
+    EXPECT_EQ(link, locator.get<WatchDizuvorareConnectionUseCase>());
+    std::optional<SyncConnectionState> viaUseCase;
+    std::optional<SyncConnectionState> viaEngine;
+    auto first = link->call().listen([&](SyncConnectionState s) { viaUseCase = s; });
+    auto second = locator.get<SyncManager>()->dizuvorareConnectionState().listen(
+        [&](SyncConnectionState s) { viaEngine = s; });
+    ASSERT_TRUE(viaUseCase.has_value());
+    EXPECT_EQ(viaUseCase, viaEngine);
+
+    // One imported session is watched by its id and removed by it; removing it again is no
+    // failure.
+    const std::string token = "tok" + std::string(40, 'b') + "1";
+    const auto key = runTask(locator.get<InboxRepo>()->upsertSharePointer(token));
+    ASSERT_TRUE(key) << key.failure().toString();
+    std::optional<std::optional<ImportedSession>> watched;
+    auto session = locator.get<WatchInboxSessionUseCase>()->call(*key).listen(
+        [&](const std::optional<ImportedSession> &current) { watched = current; });
+    ASSERT_TRUE(runUntil([&] { return watched && watched->has_value(); }));
+    EXPECT_EQ((*watched)->sessionId, *key);
+    const auto remove = locator.get<RemoveInboxSessionUseCase>();
+    ASSERT_TRUE(runTask(remove->call(*key)));
+    EXPECT_TRUE(runUntil([&] { return watched && !watched->has_value(); }));
+    EXPECT_TRUE(runTask(remove->call(*key)));
 }
 
 TEST_F(RegistrationTest, EveryAccessObjectIsOneInstanceOverTheOneDatabase)

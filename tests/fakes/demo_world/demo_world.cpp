@@ -444,7 +444,7 @@ bool DemoWorld::scheduleOnAnotherDevice(const std::string &sessionId)
     return upload(tablet, {SessionDocument::create(request, clock.value())}, &error);
 }
 
-std::optional<FakeReply> DemoWorld::exchange(const RecordedRequest &request) const
+std::optional<FakeReply> DemoWorld::exchange(const RecordedRequest &request)
 {
     const auto bearer = request.headers.find("authorization");
     const std::string prefix = "Bearer ";
@@ -454,8 +454,10 @@ std::optional<FakeReply> DemoWorld::exchange(const RecordedRequest &request) con
         FakeIdentityServer::claimsOf(bearer->second.substr(prefix.size())), nullptr, false);
     const auto subject = claims.is_object() ? claims.value("sub", "") : std::string{};
     for (const auto *account : accounts())
-        if (subject == account->userId)
+        if (subject == account->userId) {
+            m_sessionsEnded = false;
             return jsonReply(200, issueSession(*account));
+        }
     return jsonReply(401, {{"message", "unknown identity"}});
 }
 
@@ -504,6 +506,10 @@ void DemoWorld::scriptCloudApi()
         const auto path = request.path();
         if (path == FakeCloudAuth::exchangePath)
             return exchange(request);
+        if (m_sessionsEnded && path == FakeCloudAuth::refreshPath)
+            return jsonReply(401, {{"message", "session revoked"}});
+        if (m_sessionsEnded && request.headers.contains("authorization") && !signedIn(request))
+            return jsonReply(401, {{"message", "Unauthenticated."}});
         if (path == FakeCloudAuth::refreshPath) {
             // The refresh token names its account.
             for (const auto *account : accounts())
@@ -882,6 +888,7 @@ std::map<std::string, std::string> DemoWorld::settings() const
             {"ZAVRO_OBJECT_STORAGE_BASE_URL", m_storage.baseUrl()},
             {"ZAVRO_SHORT_LINK_BASE_URL", m_sync.baseUrl()},
             {"ZAVRO_LANDING_BASE_URL", m_sync.baseUrl()},
+            {"ZAVRO_ERROR_REPORT_DSN", m_errorReports.dsn()},
             // The App finds the box as announced to it, and searches no real network.
             {"ZAVRO_LOOPBACK_BOX", "127.0.0.1:" + std::to_string(m_box.port())}};
 }
@@ -932,6 +939,7 @@ std::string DemoWorld::summary() const
     // Beside the API at its address ("http://" there): the App derives it from the API's.
     text += "  push server      ws" + m_sync.baseUrl().substr(4) + "/app/" + m_push.appKey + "\n";
     text += "  object storage   " + m_storage.baseUrl() + "\n";
+    text += "  error reports    " + m_errorReports.dsn() + " (ZAVRO_ERROR_REPORT_DSN)\n";
     text += "  recorder box     " + m_box.baseUrl() + " (" + m_box.recorderId() +
             "), admin password " + boxAdminPassword + "\n";
     text += m_boxPush.port()
@@ -963,6 +971,12 @@ std::vector<nlohmann::ordered_json> DemoWorld::changeLog() const
 void DemoWorld::setCloudReachable(bool reachable)
 {
     m_sync.offline = !reachable;
+}
+
+void DemoWorld::endSessions()
+{
+    m_sessionsEnded = true;
+    m_issuedTokens.clear();
 }
 
 } // namespace zavro::test

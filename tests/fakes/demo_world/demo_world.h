@@ -3,6 +3,7 @@
 #include "crdt/document/crdt_document.h"
 #include "tests/fakes/fake_box.h"
 #include "tests/fakes/fake_cloud_sync_server.h"
+#include "tests/fakes/fake_error_report_server.h"
 #include "tests/fakes/fake_http_peer.h"
 #include "tests/fakes/fake_identity_server.h"
 #include "tests/fakes/fake_push_server.h"
@@ -106,6 +107,9 @@ public:
     bool scheduleOnAnotherDevice(const std::string &sessionId);
     /// The cloud (auth, sync and REST) out of reach (503) or back.
     void setCloudReachable(bool reachable);
+    /// The cloud ends every account session, as when a sign-in is revoked: the access tokens it
+    /// issued are refused (401) and so is every refresh, until the next sign-in.
+    void endSessions();
     /// The box as it comes out of its box: not provisioned, so the App offers its set-up.
     void boxNeedsSetup();
     /// The box announces a team of its own (offered by the team sheet when the App connects),
@@ -120,6 +124,8 @@ public:
     FakeBox &box() { return m_box; }
     /// Speaks plain ws at the cloud's address, "/app/<the App's push key>".
     FakePushServer &push() { return m_push; }
+    /// The error-report endpoint the settings' report address names.
+    FakeErrorReportServer &errorReports() { return m_errorReports; }
 
 private:
     bool m_boxEquipped = false;
@@ -138,7 +144,7 @@ private:
     /// other paths.
     std::optional<FakeReply> rosterReply(const RecordedRequest &request);
     void serveVideos();
-    std::optional<FakeReply> exchange(const RecordedRequest &request) const;
+    std::optional<FakeReply> exchange(const RecordedRequest &request);
     std::optional<FakeReply> signUp(const RecordedRequest &request);
     /// The club's two accounts and those signed up since.
     std::vector<const DemoAccount *> accounts() const;
@@ -162,6 +168,9 @@ private:
     FakeHttpPeer m_storage;
     FakeBox m_box{"box-demo-1"};
     FakePushServer m_push{FakePushServer::Transport::handover};
+    FakeErrorReportServer m_errorReports;
+    /// Set by `endSessions`, cleared by the next sign-in.
+    bool m_sessionsEnded = false;
     /// The box's own push server, on the fixed port the App opens the box WebSocket on; it
     /// carries the box's events and the intercom's signals.
     FakePushServer m_boxPush{FakePushServer::Transport::plain, 6001};

@@ -207,12 +207,7 @@ protected:
     {
         auto *grid = item("entity.grid");
         ASSERT_TRUE(grid);
-        const QPoint from = grid->mapToScene(QPointF(grid->width() / 2, 40)).toPoint();
-        QTest::mousePress(m_window.get(), Qt::LeftButton, {}, from);
-        for (int step = 1; step <= 10; ++step)
-            QTest::mouseMove(m_window.get(), from + QPoint(0, distance * step / 10), 16);
-        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, from + QPoint(0, distance), 16);
-        QTest::qWait(100);
+        dragDown(*m_window, *grid, distance);
     }
     void showLiveSessions(std::initializer_list<const char *> ids)
     {
