@@ -270,8 +270,8 @@ void plainProgressPass(benchmark::State &state)
 {
     const auto downloads = queuedState(3, 3'600);
     for (auto _ : state) {
-        std::chrono::milliseconds total{0};
-        std::chrono::milliseconds downloaded{0};
+        std::chrono::microseconds total{0};
+        std::chrono::microseconds downloaded{0};
         for (const auto &[id, segments] : downloads.segmentsByMedia) {
             const auto &delivered = downloads.deliveredByMedia.at(id);
             for (const auto &segment : segments) {

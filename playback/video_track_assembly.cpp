@@ -1,5 +1,6 @@
 #include "playback/video_track_assembly.h"
 
+#include "core/format/trim.h"
 #include "domain/models/session/media.h"
 
 #include <QString>
@@ -67,7 +68,7 @@ VideoTrack CanonicalVideoTrackAssembler::assemble(const CrdtVideoTrackData &data
     track.timelineScale = data.timelineScale;
     track.timelineStatus = data.timelineStatus;
     if (data.cameraId) {
-        auto camera = trimmedWhiteSpace(*data.cameraId);
+        auto camera = trimmed(*data.cameraId);
         if (!camera.empty())
             track.cameraId = std::move(camera);
     }

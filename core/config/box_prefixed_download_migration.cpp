@@ -1,5 +1,6 @@
 #include "core/config/box_prefixed_download_migration.h"
 
+#include "core/format/hls_extinf.h"
 #include "core/log/log_record.h"
 #include "core/log/zavro_logger.h"
 
@@ -51,7 +52,7 @@ PlaylistScore playlistScore(const fs::path &file)
         return score;
     std::string line;
     while (std::getline(in, line)) {
-        if (line.starts_with("#EXTINF:"))
+        if (line.starts_with(hlsExtinfTag))
             ++score.segments;
         if (isEndMarkerLine(line))
             score.endMarker = true;

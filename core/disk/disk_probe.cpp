@@ -1,4 +1,5 @@
 #include "core/disk/disk_probe.h"
+#include "core/format/trim.h"
 
 #include "core/log/log_sanitizer.h"
 
@@ -13,18 +14,7 @@
 
 namespace zavro {
 
-namespace {
-
-std::string_view trimmed(std::string_view text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    return text.substr(first, last - first + 1);
-}
-
-} // namespace
+namespace {} // namespace
 
 std::optional<std::int64_t> DiskProbe::freeBytesFor(const std::string &path)
 {
@@ -50,12 +40,12 @@ std::optional<std::int64_t> DiskProbe::freeBytesOn(const std::string &path)
 
 std::optional<std::int64_t> DiskProbe::parseDfAvailableBytes(std::string_view output)
 {
-    output = trimmed(output);
+    output = trimmedView(output);
     const auto firstBreak = output.find('\n');
     if (firstBreak == std::string_view::npos)
         return std::nullopt;
     std::string_view line = output.substr(firstBreak + 1);
-    line = trimmed(line.substr(0, line.find('\n')));
+    line = trimmedView(line.substr(0, line.find('\n')));
     std::vector<std::string_view> fields;
     std::size_t at = 0;
     while (at < line.size()) {

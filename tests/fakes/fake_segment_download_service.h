@@ -88,7 +88,7 @@ public:
     downloadSegment(std::shared_ptr<SegmentRequestCancellation> cancellation, std::string,
                     std::optional<SegmentRequestHeaders>, std::string mediaId,
                     std::function<void()> onProgress, std::string baseUrl, std::string segment,
-                    std::chrono::milliseconds) override
+                    std::chrono::microseconds) override
     {
         auto outcome = record(false, std::move(cancellation), std::move(mediaId),
                               std::move(onProgress), std::move(baseUrl), std::move(segment));

@@ -1,5 +1,6 @@
 #include "video_player/native/mpv_log_lines.h"
 
+#include "core/format/trim.h"
 #include "core/log/secret_redactor.h"
 
 #include <QRegularExpression>
@@ -37,16 +38,6 @@ const QRegularExpression &loopbackIpv4Pattern()
 {
     static const QRegularExpression pattern(QStringLiteral(R"(^127(?:\.\d{1,3}){3}$)"));
     return pattern;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 QString qt(std::string_view text)
@@ -154,7 +145,7 @@ bool isCurrentMpvOpenFailure(std::string_view line, const std::optional<std::str
 {
     if (!currentUrl)
         return false;
-    const auto text = trimmed(line);
+    const auto text = trimmedView(line);
     // The log path is hot: only a line that starts like an open failure meets the pattern.
     if (!text.starts_with("Failed to open "))
         return false;

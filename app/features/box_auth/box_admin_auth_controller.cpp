@@ -4,6 +4,7 @@
 #include "app/features/box/zavro_box_bloc.h"
 #include "app/shared/notices/app_notice_center.h"
 #include "core/async/shared_outcome.h"
+#include "core/format/trim.h"
 #include "core/locator/service_locator.h"
 #include "domain/features/box/box_use_cases.h"
 #include "domain/features/recorder_setup/recorder_local_api.h"
@@ -16,15 +17,6 @@ namespace zavro {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string trimmed(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 } // namespace
 

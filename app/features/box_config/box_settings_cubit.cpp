@@ -1,5 +1,7 @@
 #include "app/features/box_config/box_settings_cubit.h"
 
+#include "core/format/trim.h"
+
 #include "app/app/app.h"
 #include "app/features/box_config/box_auto_update_cubit.h"
 #include "app/shared/notices/app_notice_messenger.h"
@@ -11,11 +13,6 @@
 namespace zavro {
 
 namespace {
-
-std::string trimmed(const std::string &text)
-{
-    return QString::fromStdString(text).trimmed().toStdString();
-}
 
 /// Dropped whatever the page does meanwhile: the box has revoked every admin token already.
 QCoro::Task<> dropAdminToken(std::shared_ptr<DisconnectAdminUseCase> disconnect)
@@ -95,8 +92,8 @@ QCoro::Task<> BoxSettingsCubit::saveNameAndEmail(std::string name, std::string e
     const auto session = co_await std::move(beginning);
     if (!session)
         co_return;
-    auto writing = m_link.api->updateAdminConfig(session->token, session->baseUrl, trimmed(email),
-                                                 trimmed(name));
+    auto writing = m_link.api->updateAdminConfig(session->token, session->baseUrl,
+                                                 trimmedUnicode(email), trimmedUnicode(name));
     const bool accepted = co_await std::move(writing);
     if (!*alive)
         co_return;

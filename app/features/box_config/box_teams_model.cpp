@@ -5,6 +5,7 @@
 #include "app/shared/format/whole_characters.h"
 #include "app/shared/l10n/app_translator.h"
 #include "core/async/task_set.h"
+#include "core/format/trim.h"
 #include "core/locator/service_locator.h"
 #include "core/log/zavro_logger.h"
 #include "crdt/clock/hlc_clock.h"
@@ -39,11 +40,6 @@ template <typename T> std::shared_ptr<T> optionalService(ServiceLocator &locator
     } catch (const ServiceLocatorError &) {
         return nullptr;
     }
-}
-
-std::string trimmed(const QString &text)
-{
-    return text.trimmed().toStdString();
 }
 
 QString initialOf(const std::string &name)
@@ -205,8 +201,8 @@ QCoro::Task<bool> BoxTeamsModel::createTeam(std::string name, std::string shortN
 QCoro::Task<bool> BoxTeamsModel::saveTeam(std::string id, std::string name, std::string shortName,
                                           bool isNew)
 {
-    const auto cleanName = trimmed(QString::fromStdString(name));
-    const auto cleanShort = trimmed(QString::fromStdString(shortName));
+    const auto cleanName = trimmedUnicode(name);
+    const auto cleanShort = trimmedUnicode(shortName);
     if (cleanName.empty() || !m_services.documents || !m_services.clock)
         co_return false;
     if (!isNew && !mayManage(id)) {

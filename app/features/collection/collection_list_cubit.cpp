@@ -2,6 +2,7 @@
 
 #include "app/routing/app_route.h"
 #include "app/shared/views/lists/keyed_rows_model.h"
+#include "core/format/trim.h"
 #include "domain/features/collections/collection_use_cases.h"
 #include "domain/features/permissions/permission_context_source.h"
 #include "domain/features/permissions/permission_service.h"
@@ -11,14 +12,7 @@
 
 namespace zavro {
 
-namespace {
-
-std::string trimmed(const QString &text)
-{
-    return text.trimmed().toStdString();
-}
-
-} // namespace
+namespace {} // namespace
 
 CollectionListCubit::CollectionListCubit(std::string entityId, CollectionListServices services,
                                          QObject *parent)
@@ -96,7 +90,7 @@ QString CollectionListCubit::openLocation(const QString &collectionId) const
 
 void CollectionListCubit::create(const QString &title, bool dynamic)
 {
-    auto name = trimmed(title);
+    auto name = trimmedUnicode(title);
     if (name.empty() || !m_services.createCollection)
         return;
     tasks().start(
@@ -110,7 +104,7 @@ void CollectionListCubit::addScene(const QString &collectionId, const QString &s
 
 void CollectionListCubit::createAndAddScene(const QString &title, const QString &sceneId)
 {
-    auto name = trimmed(title);
+    auto name = trimmedUnicode(title);
     if (name.empty())
         return;
     tasks().start(runCreateAndAdd(std::move(name), sceneId.toStdString()));

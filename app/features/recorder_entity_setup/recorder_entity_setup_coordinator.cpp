@@ -1,5 +1,6 @@
 #include "app/features/recorder_entity_setup/recorder_entity_setup_coordinator.h"
 
+#include "core/format/trim.h"
 #include "core/json/bounded_json.h"
 #include "core/platform/key_value_store.h"
 #include "domain/crdt/document_repository.h"
@@ -20,11 +21,6 @@ bool flaggedDeleted(const CrdtDocument &document)
 {
     const auto *deleted = document.flags.find("deleted");
     return deleted && deleted->value;
-}
-
-std::string trimmed(const std::string &text)
-{
-    return QString::fromStdString(text).trimmed().toStdString();
 }
 
 } // namespace
@@ -169,7 +165,7 @@ QCoro::Task<> RecorderEntitySetupCoordinator::handleConnected(BoxDiscoveryConnec
     }
     if (candidates->empty())
         co_return;
-    auto displayName = trimmed(connected.name);
+    auto displayName = trimmedUnicode(connected.name);
     if (displayName.empty())
         displayName = fallbackRecorderName(connected.recorderId);
     std::vector<std::string> ids;

@@ -4,6 +4,7 @@
 #include "app/features/recorder_setup/wifi_signal_level.h"
 #include "core/async/shared_outcome.h"
 #include "core/async/timer_source.h"
+#include "core/format/trim.h"
 #include "data/services/remote/recorder/recorder_setup_api.h"
 #include "domain/features/box/box_use_cases.h"
 #include "domain/features/recorder_setup/recorder_local_api.h"
@@ -24,15 +25,6 @@ bool hasBlankEnds(const std::string &password)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     return !password.empty() && (blank(password.front()) || blank(password.back()));
-}
-
-std::string trimmed(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
 }
 
 const char *const noBoxText = "Keine Zavro-Box gefunden. Verbinde dich mit dem WLAN deiner "

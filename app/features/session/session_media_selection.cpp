@@ -1,5 +1,6 @@
 #include "app/features/session/session_media_selection.h"
 
+#include "core/format/trim.h"
 #include "domain/features/box/box_recording_format.h"
 #include "domain/features/media/media_server.h"
 #include "domain/features/sessions/playback/session_playback_resolver.h"
@@ -59,8 +60,8 @@ Media mergeBoxPlaybackSnapshot(const Media &box, const Media &session)
     } else {
         merged.format = session.format;
     }
-    const auto trimmed = session.cameraId ? trimmedWhiteSpace(*session.cameraId) : std::string{};
-    merged.cameraId = trimmed.empty() ? box.cameraId : std::optional(trimmed);
+    const auto camera = session.cameraId ? trimmed(*session.cameraId) : std::string{};
+    merged.cameraId = camera.empty() ? box.cameraId : std::optional(camera);
     merged.name = session.name;
     merged.startTime = session.startTime;
     merged.size = session.size;
@@ -91,11 +92,11 @@ std::optional<Media> selectLiveEdgeMedia(const std::vector<Media> &media,
             if (m.isLive && m.uuid == current->uuid)
                 return m;
         }
-        const auto camera = current->cameraId ? trimmedWhiteSpace(*current->cameraId) : "";
+        const auto camera = current->cameraId ? trimmed(*current->cameraId) : "";
         if (!camera.empty()) {
             std::vector<Media> sameCamera;
             for (const auto &m : media) {
-                if (m.isLive && m.cameraId && trimmedWhiteSpace(*m.cameraId) == camera)
+                if (m.isLive && m.cameraId && trimmed(*m.cameraId) == camera)
                     sameCamera.push_back(m);
             }
             if (!sameCamera.empty())

@@ -690,13 +690,13 @@ std::vector<DownloadedMediaRange> SessionPageBloc::playableLocalRanges(const Med
     const auto end = offlineViewEnd(media);
     if (!end) {
         if (progress && !progress->downloadedRanges.empty() &&
-            progress->downloadedRanges.front().start == milliseconds{0})
+            progress->downloadedRanges.front().start == microseconds{0})
             return {progress->downloadedRanges.front()};
         return {};
     }
     if (*end <= microseconds{0})
         return {};
-    return {DownloadedMediaRange{milliseconds{0}, wholeMs(*end)}};
+    return {DownloadedMediaRange{microseconds{0}, *end}};
 }
 
 bool SessionPageBloc::offlineCopyMisses(const Media &media, TimePoint time) const
@@ -746,12 +746,14 @@ std::optional<Media> SessionPageBloc::localArchiveVariantForTime(const Media &me
         if (!format)
             return std::nullopt;
     }
-    auto duration = progress && progress->totalDuration > milliseconds{0} ? progress->totalDuration
-                                                                          : ranges.back().end;
-    if (media.duration && *media.duration >= duration)
-        duration = *media.duration;
+    microseconds duration = progress && progress->totalDuration > microseconds{0}
+                                ? progress->totalDuration
+                                : ranges.back().end;
+    if (media.duration && recordDurationOf(media.duration) >= duration)
+        duration = recordDurationOf(media.duration);
     Media variant = media;
-    variant.duration = duration;
+    // The video's own duration is whole milliseconds, as its document keeps it.
+    variant.duration = wholeMs(duration);
     variant.isLive = false;
     variant.isStatic = true;
     variant.format = std::move(format);
@@ -885,7 +887,7 @@ Failure SessionPageBloc::scenePlaybackFailure(const std::vector<Media> &media, T
         if (progress) {
             std::optional<milliseconds> localEnd;
             for (const auto &range : playableLocalRanges(candidate))
-                localEnd = std::max(localEnd.value_or(range.end), range.end);
+                localEnd = std::max(localEnd.value_or(wholeMs(range.end)), wholeMs(range.end));
             const auto resolution = lastResolutionFor(candidate.uuid);
             auto details = base(candidate, requested);
             details["modelDurationMs"] = optionalMs(candidate.duration);
@@ -980,8 +982,8 @@ void SessionPageBloc::logScenePlaybackDecision(const char *intent,
     const auto resolution = lastResolutionFor(media->uuid);
     std::string ranges;
     for (const auto &range : playableLocalRanges(*media)) {
-        ranges += (ranges.empty() ? "" : ",") + std::to_string(range.start.count()) + "-" +
-                  std::to_string(range.end.count());
+        ranges += (ranges.empty() ? "" : ",") + std::to_string(wholeMs(range.start).count()) + "-" +
+                  std::to_string(wholeMs(range.end).count());
     }
     const auto number = [](std::optional<milliseconds> value) {
         return value ? std::to_string(value->count()) : std::string("null");
@@ -993,7 +995,7 @@ void SessionPageBloc::logScenePlaybackDecision(const char *intent,
             " hasLocalSnapshot=" + (resolution ? boolText(resolution->hasLocalSnapshot) : "null") +
             " localManifestFinal=" + (progress ? boolText(progress->manifestIsFinal) : "null") +
             " localManifestDurationMs=" +
-            (progress ? std::to_string(progress->totalDuration.count()) : "null") +
+            (progress ? std::to_string(wholeMs(progress->totalDuration).count()) : "null") +
             " localPlayableRanges=" + (ranges.empty() ? "null" : "[" + ranges + "]") +
             " modelDurationMs=" + number(media->duration) +
             " selectedMode=" + (resolution ? sessionPlaybackModeName(resolution->mode) : "null") +

@@ -10,6 +10,7 @@
 #include "domain/features/tags/watch_scene_tag_definitions_use_case.h"
 #include "domain/features/tags/watch_tag_categories_use_case.h"
 
+#include "core/format/trim.h"
 #include "core/stream/stream_combinators.h"
 
 #include <QPointer>
@@ -18,11 +19,6 @@
 namespace zavro {
 
 namespace {
-
-std::string trimmed(const QString &text)
-{
-    return text.trimmed().toStdString();
-}
 
 QVariantMap tagRow(const SceneTagDefinition &definition)
 {
@@ -229,7 +225,7 @@ QStringList TagManagementCubit::palette() const
 void TagManagementCubit::renameCategory(const QString &categoryId, const QString &name)
 {
     const auto *category = categoryOf(categoryId.toStdString());
-    const auto label = trimmed(name);
+    const auto label = trimmedUnicode(name);
     if (m_closed || !category || label.empty() || label == category->label ||
         !m_services.updateCategory || !mayEdit(*category))
         return;
@@ -257,7 +253,7 @@ void TagManagementCubit::deleteCategory(const QString &categoryId)
 void TagManagementCubit::addTag(const QString &categoryId, const QString &name)
 {
     const auto *category = categoryOf(categoryId.toStdString());
-    const auto label = trimmed(name);
+    const auto label = trimmedUnicode(name);
     if (m_closed || !category || label.empty() || !m_services.createDefinition ||
         !mayEdit(*category))
         return;
@@ -279,7 +275,7 @@ void TagManagementCubit::addTag(const QString &categoryId, const QString &name)
 bool TagManagementCubit::createCategory(const QString &name, const QString &color,
                                         const QString &scope)
 {
-    const auto label = trimmed(name);
+    const auto label = trimmedUnicode(name);
     if (m_closed || label.empty())
         return false;
     if (!mayCreateCategory()) {
@@ -306,7 +302,7 @@ bool TagManagementCubit::saveDefinition(const QString &definitionId, const QStri
                                         bool showsInSceneList)
 {
     const auto *definition = definitionOf(definitionId.toStdString());
-    const auto label = trimmed(name);
+    const auto label = trimmedUnicode(name);
     if (m_closed || !definition || label.empty())
         return false;
     if (!m_services.updateDefinition || !mayEdit(*definition)) {

@@ -38,7 +38,7 @@ QColor withOpacity(QColor color, double opacity)
     return color;
 }
 
-std::string hoursAndMinutes(std::chrono::milliseconds duration)
+std::string hoursAndMinutes(std::chrono::microseconds duration)
 {
     const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(duration).count();
     return QStringLiteral("%1h%2m")
@@ -50,7 +50,7 @@ std::string hoursAndMinutes(std::chrono::milliseconds duration)
 } // namespace
 
 std::optional<std::string> formatCoveredDuration(const AppLocalizations &,
-                                                 std::chrono::milliseconds duration)
+                                                 std::chrono::microseconds duration)
 {
     if (duration.count() <= 0)
         return std::nullopt;
@@ -69,13 +69,13 @@ std::optional<std::string> formatCoveredDuration(const AppLocalizations &,
 DownloadProgressParts
 formatDownloadProgressParts(const AppLocalizations &l10n,
                             const std::optional<SessionDownloadProgress> &progress,
-                            std::chrono::milliseconds fallbackTotal)
+                            std::chrono::microseconds fallbackTotal)
 {
-    auto total = progress ? progress->totalDuration() : std::chrono::milliseconds{0};
+    auto total = progress ? progress->totalDuration() : std::chrono::microseconds{0};
     if (total < std::chrono::milliseconds{1})
         total = fallbackTotal;
     const auto downloaded =
-        progress ? progress->downloadedDuration() : std::chrono::milliseconds{0};
+        progress ? progress->downloadedDuration() : std::chrono::microseconds{0};
 
     DownloadProgressParts parts;
     if (total < std::chrono::minutes{60}) {

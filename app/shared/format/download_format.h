@@ -15,7 +15,7 @@ class AppLocalizations;
 /// How much of a session a download covers, the same in both languages: "<1m", "45m", "2h",
 /// "1h5m"; none for zero or a negative duration rather than "0m".
 std::optional<std::string> formatCoveredDuration(const AppLocalizations &l10n,
-                                                 std::chrono::milliseconds duration);
+                                                 std::chrono::microseconds duration);
 
 /// The two texts of the download pills.
 struct DownloadProgressParts
@@ -34,7 +34,7 @@ struct DownloadProgressParts
 DownloadProgressParts
 formatDownloadProgressParts(const AppLocalizations &l10n,
                             const std::optional<SessionDownloadProgress> &progress,
-                            std::chrono::milliseconds fallbackTotal);
+                            std::chrono::microseconds fallbackTotal);
 
 /// The colour of a download's progress bar: grey while no source is reachable; while
 /// downloading white before any video is tracked, then from red through orange and yellow to

@@ -1,6 +1,7 @@
 #include "data/repositories/box/guest_box_resolver_impl.h"
 
 #include "core/config/base_globals.h"
+#include "core/format/trim.h"
 #include "core/log/zavro_logger.h"
 #include "data/services/remote/box/zavro_box_api.h"
 #include "data/services/remote/http_client.h"
@@ -69,11 +70,6 @@ bool isUsablePlaylist(const std::string &url, const QString &boxHost)
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return false;
     return !parsed.host().isEmpty() && parsed.host().compare(boxHost, Qt::CaseInsensitive) == 0;
-}
-
-std::string trimmed(const std::string &text)
-{
-    return QString::fromStdString(text).trimmed().toStdString();
 }
 
 } // namespace
@@ -158,7 +154,7 @@ GuestBoxResolverImpl::resolve(std::string boxHost, std::string boxSessionId, std
     stream.height = double(chosen.height);
     stream.latency = fromSeconds(chosen.latency);
     stream.playlistUrl = playlist;
-    const auto vod = trimmed(chosen.urlVod);
+    const auto vod = trimmedUnicode(chosen.urlVod);
     if (!vod.empty() && isUsablePlaylist(vod, boxHostName))
         stream.vodPlaylistUrl = vod;
     co_return stream;

@@ -1,5 +1,7 @@
 #include "data/repositories/scene_container/imported_session_container_source_impl.h"
 
+#include "core/format/trim.h"
+
 #include "data/repositories/scene_container/container_source_streams.h"
 
 #include "domain/features/sharing/inbox_repo.h"
@@ -12,11 +14,6 @@ namespace {
 
 constexpr const char *unsupported =
     "ImportedSessionContainerSourceImpl only handles inbox-scoped SessionContainerRef";
-
-std::string trimmed(const std::string &text)
-{
-    return QString::fromStdString(text).trimmed().toStdString();
-}
 
 const SessionContainerRef *servedRef(const SceneContainerRef &ref)
 {
@@ -32,10 +29,10 @@ ImportedSessionContainerSourceImpl::ImportedSessionContainerSourceImpl(InboxRepo
 std::optional<ContainerScene>
 ImportedSessionContainerSourceImpl::toContainerScene(const ImportedSessionVideo &video)
 {
-    const std::string url = trimmed(video.hlsUrl.value_or(""));
+    const std::string url = trimmedUnicode(video.hlsUrl.value_or(""));
     if (url.empty())
         return std::nullopt;
-    const std::string camera = trimmed(video.cameraName.value_or(""));
+    const std::string camera = trimmedUnicode(video.cameraName.value_or(""));
     ContainerScene scene;
     scene.id = video.id;
     scene.title = camera.empty() ? "Video " + video.id : camera;
@@ -73,24 +70,24 @@ ImportedSessionContainerSourceImpl::watchHeader(const SceneContainerRef &ref)
     const auto *session = servedRef(ref);
     if (!session)
         return unsupportedHeader(unsupported);
-    return asResults(
-        map(m_inbox.watchImportedSession(session->sessionId),
-            [](const std::optional<ImportedSession> &imported) -> Result<ContainerHeader> {
-                if (!imported)
-                    return Failure::notFound("imported session not found");
-                ContainerHeader header;
-                header.title =
-                    trimmed(imported->sessionName).empty() ? untitledTitle : imported->sessionName;
-                if (imported->sourceCreator) {
-                    header.creatorName = trimmed(*imported->sourceCreator);
-                    if (!header.creatorName->empty())
-                        header.subtitle = "Von " + *header.creatorName;
-                }
-                header.iconKind = ContainerHeaderIconKind::Session;
-                header.startTime = imported->sessionDate;
-                header.sport = imported->sport;
-                return header;
-            }));
+    return asResults(map(
+        m_inbox.watchImportedSession(session->sessionId),
+        [](const std::optional<ImportedSession> &imported) -> Result<ContainerHeader> {
+            if (!imported)
+                return Failure::notFound("imported session not found");
+            ContainerHeader header;
+            header.title = trimmedUnicode(imported->sessionName).empty() ? untitledTitle
+                                                                         : imported->sessionName;
+            if (imported->sourceCreator) {
+                header.creatorName = trimmedUnicode(*imported->sourceCreator);
+                if (!header.creatorName->empty())
+                    header.subtitle = "Von " + *header.creatorName;
+            }
+            header.iconKind = ContainerHeaderIconKind::Session;
+            header.startTime = imported->sessionDate;
+            header.sport = imported->sport;
+            return header;
+        }));
 }
 
 ContainerCapabilities ImportedSessionContainerSourceImpl::capabilitiesFor(const SceneContainerRef &)

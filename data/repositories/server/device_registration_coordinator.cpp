@@ -4,6 +4,7 @@
 #include "domain/features/online/online_state_repository.h"
 
 #include "core/async/shared_outcome.h"
+#include "core/format/trim.h"
 
 #include <QSysInfo>
 
@@ -19,20 +20,6 @@ constexpr const char *platformName = "macos";
 Result<std::string> hostDeviceName()
 {
     return QSysInfo::machineHostName().toStdString();
-}
-
-std::string trimmed(const std::string &text)
-{
-    const auto isSpace = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    };
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && isSpace(text[begin]))
-        ++begin;
-    while (end > begin && isSpace(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
 }
 
 /// Cuts to at most `limit` bytes without splitting a UTF-8 sequence.

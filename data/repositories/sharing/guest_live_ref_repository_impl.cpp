@@ -1,10 +1,9 @@
 #include "data/repositories/sharing/guest_live_ref_repository_impl.h"
 
+#include "core/format/percent_encoding.h"
 #include "core/platform/secure_store.h"
 #include "data/services/zavro_db/dao/guest_live_ref_dao.h"
 #include "data/services/zavro_db/latest_async_map.h"
-
-#include <QByteArray>
 
 namespace zavro {
 
@@ -12,11 +11,6 @@ namespace {
 
 using std::chrono::microseconds;
 using std::chrono::system_clock;
-
-std::string percentEncoded(const std::string &text)
-{
-    return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
-}
 
 DbDateTime toDb(system_clock::time_point time)
 {

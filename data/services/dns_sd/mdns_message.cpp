@@ -1,5 +1,7 @@
 #include "data/services/dns_sd/mdns_message.h"
 
+#include "core/format/trim.h"
+
 #include <QHostAddress>
 
 #include <algorithm>
@@ -155,14 +157,6 @@ private:
     std::size_t m_pos = 0;
     bool m_ok = true;
 };
-
-std::string trimmed(std::string text)
-{
-    const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
-    text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
-    text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
-    return text;
-}
 
 } // namespace
 

@@ -1,5 +1,8 @@
 #include "data/services/download/download_playlist_parser.h"
 
+#include "core/format/hls_extinf.h"
+#include "core/format/trim.h"
+
 #include "data/services/download/download_names.h"
 
 #include <QString>
@@ -14,22 +17,10 @@ namespace zavro {
 
 namespace {
 
-constexpr std::string_view extinf = "#EXTINF:";
+constexpr std::string_view extinf = hlsExtinfTag;
 constexpr std::string_view endList = "#EXT-X-ENDLIST";
 /// A longer segment is not a real one; its milliseconds would also overflow further on.
 constexpr double longestSegmentSeconds = 1e9;
-
-std::string_view trimmed(std::string_view line)
-{
-    const auto blank = [](char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-    };
-    while (!line.empty() && blank(line.front()))
-        line.remove_prefix(1);
-    while (!line.empty() && blank(line.back()))
-        line.remove_suffix(1);
-    return line;
-}
 
 std::vector<std::string_view> linesOf(std::string_view text)
 {
@@ -38,7 +29,7 @@ std::vector<std::string_view> linesOf(std::string_view text)
     while (true) {
         const auto end = text.find('\n', from);
         lines.push_back(
-            trimmed(text.substr(from, end == std::string_view::npos ? text.npos : end - from)));
+            trimmedView(text.substr(from, end == std::string_view::npos ? text.npos : end - from)));
         if (end == std::string_view::npos)
             return lines;
         from = end + 1;
@@ -48,12 +39,8 @@ std::vector<std::string_view> linesOf(std::string_view text)
 /// The seconds of an "#EXTINF:" line; none when they are not a finite, non-negative number.
 std::optional<double> secondsOf(std::string_view line)
 {
-    auto value = line.substr(extinf.size());
-    value = trimmed(value.substr(0, value.find(',')));
-    double seconds = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-    if (error != std::errc{} || end != value.data() + value.size() || !std::isfinite(seconds) ||
-        seconds < 0 || seconds > longestSegmentSeconds)
+    const auto seconds = hlsExtinfSeconds(line);
+    if (!seconds || *seconds < 0 || *seconds > longestSegmentSeconds)
         return std::nullopt;
     return seconds;
 }

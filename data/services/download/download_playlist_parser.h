@@ -38,8 +38,8 @@ std::vector<DownloadedMediaRange> computeDownloadedRanges(const std::vector<Segm
                                                           const Names &downloadedFilenames)
 {
     std::vector<DownloadedMediaRange> ranges;
-    std::chrono::milliseconds t{0};
-    std::optional<std::chrono::milliseconds> start;
+    std::chrono::microseconds t{0};
+    std::optional<std::chrono::microseconds> start;
     for (const auto &segment : segments) {
         if (downloadedFilenames.count(segment.filename)) {
             if (!start)

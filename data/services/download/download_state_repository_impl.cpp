@@ -102,12 +102,11 @@ QCoro::Task<Result<void>> DownloadStateRepositoryImpl::persist(SessionDownloadPr
         std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()));
     std::vector<ColumnValues> rows;
     for (const auto &media : progress.media) {
-        const auto total = media.totalDuration.count();
         DownloadStateTableCompanion row;
         row.mediaId = media.mediaId;
         row.sessionId = progress.sessionId;
         row.status = std::string(downloadStatusName(media.status));
-        row.progress = total < 1 ? 0.0 : double(media.downloadedDuration.count()) / double(total);
+        row.progress = downloadedFraction(media.downloadedDuration, media.totalDuration);
         // total_bytes mirrors downloaded_bytes: the engine knows no total size.
         row.downloadedBytesInTotalBytes = media.bytesDownloaded;
         row.downloadedBytes = media.bytesDownloaded;

@@ -475,15 +475,16 @@ SegmentDownloader::resolveCloudPlaylistUrl(std::string mediaId)
 
 // --- segments -----------------------------------------------------------------------------
 
-std::int64_t SegmentDownloader::segmentByteBound(std::chrono::milliseconds duration,
+std::int64_t SegmentDownloader::segmentByteBound(std::chrono::microseconds duration,
                                                  std::int64_t ceiling)
 {
     if (duration.count() <= 0)
         return ceiling;
-    // In bytes per millisecond times the factor; the playlist parser caps durations at 1e9 s, so
-    // this product stays far inside 64 bits.
+    // In bytes per whole millisecond times the factor; the playlist parser caps durations at
+    // 1e9 s, so this product stays far inside 64 bits.
     const auto perMillisecond = assumedPeakBitsPerSecond / 8 / 1000 * segmentSizeFactor;
-    const auto wanted = std::max(segmentBytesFloor, duration.count() * perMillisecond);
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(duration);
+    const auto wanted = std::max(segmentBytesFloor, milliseconds.count() * perMillisecond);
     return std::min(wanted, ceiling);
 }
 
@@ -629,7 +630,7 @@ QCoro::Task<Result<std::int64_t>> SegmentDownloader::downloadSegment(
     std::shared_ptr<SegmentRequestCancellation> cancellation, std::string formatType,
     std::optional<SegmentRequestHeaders> headers, std::string mediaId,
     std::function<void()> onProgress, std::string baseUrl, std::string segment,
-    std::chrono::milliseconds duration)
+    std::chrono::microseconds duration)
 {
     auto alive = m_alive;
     if (!isSafeDownloadMediaName(mediaId) || !isSafeDownloadMediaName(formatType))

@@ -93,7 +93,7 @@ public:
 
     /// The bytes a segment of `duration` may have: its size at the assumed peak rate times the
     /// factor, at least the floor, at most `ceiling`; the ceiling for an unknown duration (0).
-    static std::int64_t segmentByteBound(std::chrono::milliseconds duration, std::int64_t ceiling);
+    static std::int64_t segmentByteBound(std::chrono::microseconds duration, std::int64_t ceiling);
 
     explicit SegmentDownloader(SegmentDownloaderOptions options);
     ~SegmentDownloader() override;
@@ -104,7 +104,7 @@ public:
     downloadSegment(std::shared_ptr<SegmentRequestCancellation> cancellation,
                     std::string formatType, std::optional<SegmentRequestHeaders> headers,
                     std::string mediaId, std::function<void()> onProgress, std::string baseUrl,
-                    std::string segment, std::chrono::milliseconds duration) override;
+                    std::string segment, std::chrono::microseconds duration) override;
     QCoro::Task<std::optional<Result<std::int64_t>>>
     downloadRegisteredSegment(std::shared_ptr<SegmentRequestCancellation> cancellation,
                               std::string mediaId, std::function<void()> onProgress,

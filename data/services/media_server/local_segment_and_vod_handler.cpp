@@ -1,5 +1,8 @@
 #include "data/services/media_server/local_segment_and_vod_handler.h"
 
+#include "core/format/hls_extinf.h"
+#include "core/format/trim.h"
+
 #include "data/services/media_cache/media_cache_path_resolver.h"
 
 #include <nlohmann/json.hpp>
@@ -15,15 +18,6 @@
 namespace zavro {
 
 namespace {
-
-std::string trimmed(const std::string &line)
-{
-    constexpr const char *blanks = " \t\r\n\f\v";
-    const auto first = line.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    return line.substr(first, line.find_last_not_of(blanks) - first + 1);
-}
 
 bool startsWith(const std::string &text, std::string_view prefix)
 {
@@ -65,18 +59,6 @@ std::string fileNameOf(const std::string &uri)
     auto path = uri.substr(0, uri.find_first_of("?#"));
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::optional<double> parseDecimal(const std::string &text)
-{
-    const auto value = trimmed(text);
-    double parsed = 0;
-    const auto *begin = value.data();
-    const auto *end = value.data() + value.size();
-    const auto [ptr, error] = std::from_chars(begin, end, parsed);
-    if (error != std::errc{} || ptr != end || !std::isfinite(parsed))
-        return std::nullopt;
-    return parsed;
 }
 
 std::optional<std::string> readText(const std::filesystem::path &file)
@@ -123,7 +105,7 @@ ClampedPlaylist clampPlaylistView(const std::string &playlist,
                 error == std::errc{} && ptr == rest.data() + rest.size() && sequence > 0;
         }
         if (!inSegments) {
-            if (startsWith(text, "#EXTINF:")) {
+            if (startsWith(text, hlsExtinfTag)) {
                 pending.push_back(line);
                 inSegments = true;
             } else {
@@ -173,11 +155,7 @@ std::chrono::microseconds playlistDuration(const std::string &playlist)
     std::int64_t total = 0;
     for (const auto &line : splitLines(playlist)) {
         const auto text = trimmed(line);
-        if (!startsWith(text, "#EXTINF:"))
-            continue;
-        const auto value = text.substr(8, text.find(',') == std::string::npos ? std::string::npos
-                                                                              : text.find(',') - 8);
-        if (const auto seconds = parseDecimal(value); seconds && std::abs(*seconds) < 1e9)
+        if (const auto seconds = hlsExtinfSeconds(text); seconds && std::abs(*seconds) < 1e9)
             total += static_cast<std::int64_t>(std::llround(*seconds * 1e6));
     }
     return std::chrono::microseconds{total};

@@ -2,6 +2,7 @@
 
 #include "data/services/media_server/upstream_client.h"
 
+#include "core/format/trim.h"
 #include "core/log/zavro_logger.h"
 #include "core/path/safe_path.h"
 
@@ -49,14 +50,6 @@ std::string lowered(std::string text)
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-std::string trimmed(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 const char *reasonPhrase(int status)
@@ -141,7 +134,7 @@ ParsedHead parseHead(const QByteArray &head, quint16 port)
             return parsed;
         }
         request->headers.emplace_back(lowered(line.left(colon).toStdString()),
-                                      trimmed(line.mid(colon + 1).toStdString()));
+                                      trimmed(line.mid(colon + 1).toStdString(), " \t"));
     }
     // Two of these could be read either way along the path: which one holds is not ours to guess.
     for (const char *single : {"host", "content-length", "transfer-encoding"}) {

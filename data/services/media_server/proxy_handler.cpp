@@ -3,6 +3,7 @@
 #include "data/services/media_cache/media_cache_path_resolver.h"
 #include "data/services/media_server/upstream_client.h"
 
+#include "core/format/trim.h"
 #include "core/log/secret_redactor.h"
 
 #include <nlohmann/json.hpp>
@@ -83,14 +84,6 @@ std::vector<std::string> splitLines(const std::string &text)
             return lines;
         start = end + 1;
     }
-}
-
-std::string trimmed(const std::string &line)
-{
-    const auto first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
 }
 
 MediaResponse upstreamReturned(int status)

@@ -1,5 +1,6 @@
 #include "data/services/remote/transport_failure.h"
 
+#include "core/format/trim.h"
 #include "core/log/secret_redactor.h"
 
 #include <array>
@@ -11,15 +12,6 @@
 namespace zavro {
 
 namespace {
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return text;
-}
 
 std::string messageOf(const HttpError &error)
 {
@@ -273,7 +265,7 @@ std::optional<std::chrono::milliseconds> parseRetryAfter(std::optional<std::stri
 {
     if (!text)
         return std::nullopt;
-    const auto value = trimmed(*text);
+    const auto value = trimmedView(*text);
     if (value.empty())
         return std::nullopt;
     std::int64_t seconds = 0;

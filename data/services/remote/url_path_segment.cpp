@@ -1,5 +1,7 @@
 #include "data/services/remote/url_path_segment.h"
 
+#include "core/format/percent_encoding.h"
+
 namespace zavro {
 
 Result<std::string> encodePathSegment(std::string_view id, std::string_view what)
@@ -18,21 +20,7 @@ Result<std::string> encodePathSegment(std::string_view id, std::string_view what
         if (c == '/' || c == '\\' || c == '?' || c == '#')
             return refuse("holds a path or query character");
     }
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(id.size());
-    for (const char c : id) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
-            (byte >= 'a' && byte <= 'z') || c == '-' || c == '.' || c == '_' || c == '~') {
-            encoded += c;
-        } else {
-            encoded += '%';
-            encoded += hex[byte >> 4];
-            encoded += hex[byte & 0x0f];
-        }
-    }
-    return encoded;
+    return percentEncoded(id);
 }
 
 } // namespace zavro

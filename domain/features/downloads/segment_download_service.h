@@ -61,7 +61,7 @@ public:
     downloadSegment(std::shared_ptr<SegmentRequestCancellation> cancellation,
                     std::string formatType, std::optional<SegmentRequestHeaders> headers,
                     std::string mediaId, std::function<void()> onProgress, std::string baseUrl,
-                    std::string segment, std::chrono::milliseconds duration) = 0;
+                    std::string segment, std::chrono::microseconds duration) = 0;
     /// Hands the segment of a media registered for playback to the media server, which keeps it
     /// in its own cache; none when it cannot, and the caller then uses `downloadSegment`.
     virtual QCoro::Task<std::optional<Result<std::int64_t>>>

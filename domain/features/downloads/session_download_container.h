@@ -45,7 +45,7 @@ struct SessionDownloadView
     std::vector<std::string> media;
     SessionDownloadSources requiredSources;
     SessionDownloadAvailability availability;
-    std::chrono::milliseconds totalDuration{0};
+    std::chrono::microseconds totalDuration{0};
     /// None until the download engine reports the session.
     std::optional<SessionDownloadProgress> progress;
     /// The session's downloaded files are being deleted.

@@ -531,7 +531,7 @@ SessionDownloadEngine::onSessionsChanged(std::string entityId,
 }
 
 void SessionDownloadEngine::reprioritize(const std::string &mediaId,
-                                         std::chrono::milliseconds position)
+                                         std::chrono::microseconds position)
 {
     for (const auto &id : m_order) {
         auto &state = *m_states.at(id);
@@ -539,7 +539,7 @@ void SessionDownloadEngine::reprioritize(const std::string &mediaId,
         if (segments == state.segmentsByMedia.end())
             continue;
         std::int64_t index = 0;
-        std::chrono::milliseconds end{0};
+        std::chrono::microseconds end{0};
         for (const auto &segment : segments->second) {
             end += segment.duration;
             if (end > position)

@@ -240,7 +240,7 @@ public:
     void activateEntity(const std::string &entityId);
     /// Moves the download focus of the running download holding the media to the segment under
     /// `position`.
-    void reprioritize(const std::string &mediaId, std::chrono::milliseconds position);
+    void reprioritize(const std::string &mediaId, std::chrono::microseconds position);
     /// Ends every timer, subscription, download and progress stream.
     void dispose();
 

@@ -29,7 +29,7 @@ Json playlistSummary(const PlaylistParseResult &playlist)
 {
     std::int64_t durationMs = 0;
     for (const auto &segment : playlist.segments)
-        durationMs += segment.duration.count();
+        durationMs += wholeMillisecondsOf(segment.duration);
     Json summary = Json::object();
     summary["referencedSegmentCount"] = playlist.segments.size();
     summary["firstSegment"] =
@@ -70,7 +70,8 @@ Json mediaObject(const Media &media, const MediaDownloadProgress *progress,
     if (progress) {
         Json ranges = Json::array();
         for (const auto &range : progress->downloadedRanges)
-            ranges.push_back(Json{{"startMs", range.start.count()}, {"endMs", range.end.count()}});
+            ranges.push_back(Json{{"startMs", wholeMillisecondsOf(range.start)},
+                                  {"endMs", wholeMillisecondsOf(range.end)}});
         object["playableRanges"] = std::move(ranges);
     } else {
         object["playableRanges"] = Json();

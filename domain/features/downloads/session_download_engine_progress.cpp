@@ -30,7 +30,7 @@ SessionDownloadEngine::computeDownloadedRanges(const std::vector<SegmentInfo> &s
                                                const std::set<std::string> &delivered)
 {
     std::vector<DownloadedMediaRange> ranges;
-    std::chrono::milliseconds at{0};
+    std::chrono::microseconds at{0};
     std::optional<DownloadedMediaRange> run;
     for (const auto &segment : segments) {
         if (delivered.count(segment.filename)) {
@@ -53,7 +53,7 @@ MediaDownloadProgress SessionDownloadEngine::notDownloadedProgress(const Media &
     MediaDownloadProgress progress;
     progress.mediaId = media.uuid;
     progress.formatType = media.format ? media.format->type : std::string{};
-    progress.totalDuration = media.duration.value_or(std::chrono::milliseconds{0});
+    progress.totalDuration = recordDurationOf(media.duration);
     progress.status = DownloadStatus::Idle;
     return progress;
 }
@@ -179,13 +179,14 @@ void SessionDownloadEngine::reportSettledFailures(ActiveDownloadState &state,
     const auto count = std::to_string(fresh.size());
     if (std::all_of(fresh.begin(), fresh.end(),
                     [&](const std::string &name) { return tail.count(name) > 0; })) {
-        std::chrono::milliseconds missing{0};
+        std::chrono::microseconds missing{0};
         for (const auto &name : tail)
             missing += failed->second.at(name).duration;
         m_log.warning("Download of " + mediaId + " finished without " + count +
                       " segment(s) at the end of the recording (" +
-                      std::to_string(missing.count()) + " ms) that the source cannot deliver (" +
-                      text + "); the playable part is complete.");
+                      std::to_string(wholeMillisecondsOf(missing)) +
+                      " ms) that the source cannot deliver (" + text +
+                      "); the playable part is complete.");
         return;
     }
     const bool expected = std::all_of(fresh.begin(), fresh.end(), [&](const std::string &name) {
@@ -301,12 +302,12 @@ void SessionDownloadEngine::emitProgress(ActiveDownloadState &state)
 {
     auto progress = computeProgress(state);
     progress.status = resolveEmittedStatus(state, progress.status);
-    m_log.debug("emitProgress session=" + state.sessionId + " status=" + toString(progress.status) +
-                " downloaded=" + std::to_string(progress.downloadedDuration().count()) + "ms/" +
-                std::to_string(progress.totalDuration().count()) +
-                "ms bytes=" + std::to_string(progress.bytesDownloaded()) +
-                " queue=" + std::to_string(state.queue.size()) +
-                " active=" + std::to_string(state.activeWorkers));
+    m_log.debug(
+        "emitProgress session=" + state.sessionId + " status=" + toString(progress.status) +
+        " downloaded=" + std::to_string(wholeMillisecondsOf(progress.downloadedDuration())) +
+        "ms/" + std::to_string(wholeMillisecondsOf(progress.totalDuration())) +
+        "ms bytes=" + std::to_string(progress.bytesDownloaded()) + " queue=" +
+        std::to_string(state.queue.size()) + " active=" + std::to_string(state.activeWorkers));
     publishProgress(progress);
 }
 

@@ -208,7 +208,7 @@ QCoro::Task<void> SessionDownloadEngine::doReconcileSessionFromDisk(std::string 
     std::int64_t durationMs = 0;
     std::int64_t byteSum = 0;
     for (const auto &entry : entries) {
-        durationMs += entry.totalDuration.count();
+        durationMs += wholeMillisecondsOf(entry.totalDuration);
         byteSum += entry.bytesDownloaded;
     }
     m_log.info(

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,48 @@ enum class DownloadStatus {
     Cancelled
 };
 
+/// A record's duration in whole milliseconds (toward zero), as logs and support documents write
+/// it; `.count()` alone would give microseconds.
+inline std::int64_t wholeMillisecondsOf(std::chrono::microseconds duration)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+}
+
+/// The longest a record's duration can be: what the playlist reader accepts for one segment.
+inline constexpr std::chrono::microseconds longestRecordDuration =
+    std::chrono::seconds{1'000'000'000};
+
+/// A video's own duration, in whole milliseconds as its document or box gives it, as the records
+/// keep it: none and a negative one count as zero, and one beyond `longestRecordDuration` as that,
+/// so a peer's huge value overflows neither the conversion nor a session's sum.
+inline std::chrono::microseconds recordDurationOf(std::optional<std::chrono::milliseconds> duration)
+{
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    if (!duration || duration->count() <= 0)
+        return std::chrono::microseconds{0};
+    if (*duration >= duration_cast<milliseconds>(longestRecordDuration))
+        return longestRecordDuration;
+    return *duration;
+}
+
+/// `downloaded` over `total`, each cut to whole milliseconds first (toward zero), so the stored
+/// progress column and every view agree; 0 while the total is under 1 ms. Not clamped.
+inline double downloadedFraction(std::chrono::microseconds downloaded,
+                                 std::chrono::microseconds total)
+{
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    const auto all = duration_cast<milliseconds>(total).count();
+    const auto done = duration_cast<milliseconds>(downloaded).count();
+    return all < 1 ? 0.0 : double(done) / double(all);
+}
+
 /// A stretch of a video held on this device, in media time; `start` is inside, `end` is not.
 struct DownloadedMediaRange
 {
-    std::chrono::milliseconds start{0};
-    std::chrono::milliseconds end{0};
+    std::chrono::microseconds start{0};
+    std::chrono::microseconds end{0};
 
     bool contains(std::chrono::microseconds position) const
     {
@@ -36,8 +74,8 @@ struct DownloadedMediaRange
 struct MediaDownloadProgress
 {
     std::string mediaId;
-    std::chrono::milliseconds totalDuration{0};
-    std::chrono::milliseconds downloadedDuration{0};
+    std::chrono::microseconds totalDuration{0};
+    std::chrono::microseconds downloadedDuration{0};
     std::int64_t bytesDownloaded = 0;
     /// "HlsHevc" or "HlsH264"; empty when the engine does not know it yet.
     std::string formatType;
@@ -73,16 +111,16 @@ struct SessionDownloadProgress
         return true;
     }
 
-    std::chrono::milliseconds totalDuration() const
+    std::chrono::microseconds totalDuration() const
     {
-        std::chrono::milliseconds sum{0};
+        std::chrono::microseconds sum{0};
         for (const auto &m : media)
             sum += m.totalDuration;
         return sum;
     }
-    std::chrono::milliseconds downloadedDuration() const
+    std::chrono::microseconds downloadedDuration() const
     {
-        std::chrono::milliseconds sum{0};
+        std::chrono::microseconds sum{0};
         for (const auto &m : media)
             sum += m.downloadedDuration;
         return sum;
@@ -94,12 +132,8 @@ struct SessionDownloadProgress
             sum += m.bytesDownloaded;
         return sum;
     }
-    /// Downloaded over total duration in whole milliseconds; 0 while the total is under 1 ms.
-    double progress() const
-    {
-        const auto total = totalDuration().count();
-        return total < 1 ? 0.0 : double(downloadedDuration().count()) / double(total);
-    }
+    /// See `downloadedFraction`.
+    double progress() const { return downloadedFraction(downloadedDuration(), totalDuration()); }
 
     bool operator==(const SessionDownloadProgress &) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "core/async/task_set.h"
 #include "core/async/timer_source.h"
+#include "core/format/trim.h"
 
 #include <charconv>
 #include <set>
@@ -27,16 +28,6 @@ namespace {
 
 constexpr std::string_view playlistTypePrefix = "#EXT-X-PLAYLIST-TYPE:";
 
-std::string_view trimmed(std::string_view text)
-{
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The playlist type a line declares at its start, upper case as the tag defines it.
 bool declaresOnDemand(std::string_view body)
 {
@@ -47,7 +38,7 @@ bool declaresOnDemand(std::string_view body)
             end = body.size();
         const auto line = body.substr(begin, end - begin);
         if (line.starts_with(playlistTypePrefix) &&
-            trimmed(line.substr(playlistTypePrefix.size())) == "VOD")
+            trimmedView(line.substr(playlistTypePrefix.size())) == "VOD")
             return true;
         begin = end + 1;
     }

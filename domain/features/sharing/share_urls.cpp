@@ -1,5 +1,7 @@
 #include "domain/features/sharing/share_urls.h"
 
+#include "core/format/percent_encoding.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,12 +17,6 @@ namespace {
 constexpr int titleUnits = 80;
 constexpr int sharerUnits = 40;
 constexpr int thumbnailUnits = 512;
-
-bool keepsUnencoded(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
 
 /// Exactly three decimals, independent of the locale. A position is our own scene's and always
 /// finite; a non-finite one is written as 0 rather than as a word no reader accepts.
@@ -162,22 +158,7 @@ const char *longUrlParseErrorName(LongUrlParseError error)
 
 std::string formEncodeComponent(std::string_view text)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (keepsUnencoded(c)) {
-            out += ch;
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0x0F];
-        }
-    }
-    return out;
+    return formEncoded(text);
 }
 
 std::string trimmedAndCutUtf16(std::string_view text, int maxUnits)

@@ -94,9 +94,11 @@ std::string enumText(const char *type, std::string_view name)
     return std::string(type) + "." + std::string(name);
 }
 
-std::string durationText(std::chrono::milliseconds d)
+// Whole microseconds, as the records keep them: a millisecond text would hide a sub-millisecond
+// difference between two records that compare unequal.
+std::string durationText(std::chrono::microseconds d)
 {
-    return std::to_string(d.count()) + "ms";
+    return std::to_string(d.count()) + "us";
 }
 
 std::string boolText(bool value)

@@ -45,8 +45,8 @@ struct SegmentInfo
     std::string filename;
     /// 0-based position among the playlist's segments.
     std::int64_t index = 0;
-    /// The playlist duration rounded to whole milliseconds.
-    std::chrono::milliseconds duration{0};
+    /// The playlist duration; the reader rounds it to whole milliseconds.
+    std::chrono::microseconds duration{0};
     /// The absolute URL when the playlist gives one (a URI with a scheme).
     std::optional<std::string> remoteUrl;
 

@@ -1,21 +1,13 @@
 #include "domain/models/playback/video_track.h"
 
-namespace zavro {
+#include "core/format/trim.h"
 
-std::string trimmedWhiteSpace(const std::string &text)
-{
-    constexpr const char *blanks = " \t\n\r\f\v";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
+namespace zavro {
 
 TrackSelectionKey VideoTrack::selectionKey() const
 {
     if (cameraId) {
-        auto camera = trimmedWhiteSpace(*cameraId);
+        auto camera = trimmed(*cameraId);
         if (!camera.empty())
             return {TrackSelectionKind::Camera, std::move(camera)};
     }

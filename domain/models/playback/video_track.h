@@ -69,7 +69,4 @@ struct VideoTrack
     bool operator==(const VideoTrack &) const = default;
 };
 
-/// The text without leading and trailing white space.
-std::string trimmedWhiteSpace(const std::string &text);
-
 } // namespace zavro

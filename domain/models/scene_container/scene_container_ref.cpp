@@ -1,5 +1,6 @@
 #include "domain/models/scene_container/scene_container_ref.h"
 
+#include "core/format/percent_encoding.h"
 #include "core/format/utf8.h"
 
 #include "domain/models/value_text.h"
@@ -61,10 +62,7 @@ const std::string &inboxEntityText()
 
 std::string encodeUriComponent(std::string_view text)
 {
-    // Qt's encoder keeps letters, digits and "-._~"; a URI component keeps "!*'()" too.
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()))
-        .toPercentEncoding("!*'()")
-        .toStdString();
+    return percentEncoded(text, "!*'()");
 }
 
 std::optional<std::string> decodeUriComponent(std::string_view text)

@@ -108,7 +108,7 @@ QCoro::Task<> SessionDownloadCubit::load()
         loaded.media.push_back(media.uuid);
         if (!media.format)
             continue;
-        loaded.totalDuration += media.duration.value_or(std::chrono::milliseconds{0});
+        loaded.totalDuration += recordDurationOf(media.duration);
         if (!isHlsFormatType(media.format->type))
             continue;
         for (const auto &remote : media.format->remoteUrls) {

@@ -31,7 +31,7 @@ void DownloadProgressPillsPresenter::setProgress(std::optional<SessionDownloadPr
     Q_EMIT changed();
 }
 
-void DownloadProgressPillsPresenter::setFallbackTotal(std::chrono::milliseconds total)
+void DownloadProgressPillsPresenter::setFallbackTotal(std::chrono::microseconds total)
 {
     m_fallbackTotal = total;
     Q_EMIT changed();

@@ -36,7 +36,7 @@ public:
     ~DownloadProgressPillsPresenter() override;
 
     void setProgress(std::optional<SessionDownloadProgress> progress);
-    void setFallbackTotal(std::chrono::milliseconds total);
+    void setFallbackTotal(std::chrono::microseconds total);
     void setDisabled(bool disabled);
 
     QString bytesText() const;
@@ -52,7 +52,7 @@ private:
     std::function<const AppLocalizations &()> m_localizations;
     QColor m_disabledColor;
     std::optional<SessionDownloadProgress> m_progress;
-    std::chrono::milliseconds m_fallbackTotal{0};
+    std::chrono::microseconds m_fallbackTotal{0};
     bool m_disabled = false;
     std::unique_ptr<LanguageChangeWatch> m_languageWatch;
 };

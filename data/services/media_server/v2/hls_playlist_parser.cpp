@@ -1,5 +1,7 @@
 #include "data/services/media_server/v2/hls_playlist_parser.h"
 
+#include "core/format/hls_extinf.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -41,17 +43,6 @@ std::optional<std::int64_t> nonNegativeInteger(const QString &text)
     if (digits.empty() || error != std::errc{} || stop != end || value < 0)
         return std::nullopt;
     return value;
-}
-
-std::optional<std::chrono::microseconds> extinfDuration(const QString &afterTag)
-{
-    const auto number = trimmed(afterTag.section(QLatin1Char(','), 0, 0));
-    bool ok = false;
-    const double seconds = number.toDouble(&ok);
-    if (!ok || !std::isfinite(seconds) || seconds < 0)
-        return std::nullopt;
-    // llround rounds halves away from zero.
-    return std::chrono::microseconds{std::llround(seconds * 1e6)};
 }
 
 Failure formatError(const char *message)
@@ -144,7 +135,7 @@ Result<HlsManifest> HlsPlaylistParser::parse(std::string_view text, const QUrl &
             pendingTags.push_back(written);
             ++currentDiscontinuity;
         } else if (line.startsWith(QLatin1String("#EXTINF:"))) {
-            pendingDuration = extinfDuration(line.mid(8));
+            pendingDuration = hlsExtinfDuration(line.toStdString());
             if (!pendingDuration)
                 return formatError("Invalid EXTINF duration");
             pendingTags.push_back(written);

@@ -1,5 +1,7 @@
 #include "data/services/media_server/v2/offline_playlist_island_resolver.h"
 
+#include "core/format/trim.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -9,16 +11,6 @@ namespace {
 
 constexpr std::string_view mediaSequenceTag = "#EXT-X-MEDIA-SEQUENCE:";
 constexpr std::string_view discontinuitySequenceTag = "#EXT-X-DISCONTINUITY-SEQUENCE:";
-
-std::string_view trimmed(std::string_view line)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!line.empty() && blank(line.front()))
-        line.remove_prefix(1);
-    while (!line.empty() && blank(line.back()))
-        line.remove_suffix(1);
-    return line;
-}
 
 OfflinePlaylistIsland islandOf(const HlsManifest &source, std::vector<HlsSegment> run)
 {
@@ -42,13 +34,14 @@ OfflinePlaylistIsland islandOf(const HlsManifest &source, std::vector<HlsSegment
         position += segment.duration;
     }
     island.origin.viewDuration = position;
-    std::erase_if(run.front().tags,
-                  [](const std::string &tag) { return trimmed(tag) == "#EXT-X-DISCONTINUITY"; });
+    std::erase_if(run.front().tags, [](const std::string &tag) {
+        return trimmedView(tag) == "#EXT-X-DISCONTINUITY";
+    });
     m.segments = std::move(run);
     bool sawMedia = false;
     bool sawDiscontinuity = false;
     for (const auto &line : source.headerLines) {
-        const auto text = trimmed(line);
+        const auto text = trimmedView(line);
         if (text == "#EXT-X-ENDLIST" || text == "#EXT-X-PLAYLIST-TYPE:VOD")
             continue;
         if (line.starts_with(mediaSequenceTag)) {

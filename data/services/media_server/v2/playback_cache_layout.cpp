@@ -4,22 +4,15 @@
 
 #include "domain/models/playback/segment_key.h"
 
+#include "core/format/percent_encoding.h"
 #include "core/path/safe_path.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 
-#include <cstring>
-
 namespace zavro {
 
 namespace {
-
-bool isUnreserved(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           (c != '\0' && std::strchr("-_.!~*'()", c) != nullptr);
-}
 
 Failure unsafeTrackId()
 {
@@ -30,20 +23,7 @@ Failure unsafeTrackId()
 
 std::string encodeTrackId(std::string_view trackId)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(trackId.size());
-    for (const char ch : trackId) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (isUnreserved(c)) {
-            encoded.push_back(ch);
-        } else {
-            encoded.push_back('%');
-            encoded.push_back(hex[c >> 4]);
-            encoded.push_back(hex[c & 0x0F]);
-        }
-    }
-    return encoded;
+    return percentEncoded(trackId, "!*'()");
 }
 
 std::string PlaybackCacheLayout::ownerDigest(std::string_view ownerId)

@@ -1,5 +1,6 @@
 #include "data/services/remote/recorder/recorder_storage_api.h"
 
+#include "core/format/trim.h"
 #include "core/log/zavro_logger.h"
 #include "data/services/remote/http_client.h"
 #include "data/services/remote/url_path_segment.h"
@@ -57,15 +58,6 @@ std::optional<std::string> textOrNull(const Json &object, const char *key)
     if (!found->is_string())
         throw std::runtime_error(std::string(key) + " is not a text");
     return found->get<std::string>();
-}
-
-std::string trimmed(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
 }
 
 } // namespace

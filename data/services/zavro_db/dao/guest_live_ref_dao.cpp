@@ -1,5 +1,6 @@
 #include "data/services/zavro_db/dao/guest_live_ref_dao.h"
 
+#include "core/format/percent_encoding.h"
 #include "core/platform/secure_store.h"
 #include "data/services/zavro_db/dao/typed_table.h"
 #include "data/services/zavro_db/latest_async_map.h"
@@ -10,8 +11,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QByteArray>
-
 namespace zavro {
 
 namespace {
@@ -20,11 +19,6 @@ const TypedTable &table()
 {
     static const TypedTable typed(guestLiveRefTable, "GuestLiveRefTableCompanion");
     return typed;
-}
-
-std::string percentEncoded(const std::string &text)
-{
-    return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
 }
 
 const std::string keyWhere =

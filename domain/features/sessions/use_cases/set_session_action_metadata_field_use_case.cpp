@@ -2,8 +2,8 @@
 
 #include "domain/crdt/document_repository.h"
 #include "domain/features/sessions/use_cases/session_action_edit.h"
-#include "domain/features/sessions/use_cases/trimmed_text.h"
 
+#include "core/format/trim.h"
 #include "crdt/clock/hlc_clock.h"
 
 #include <nlohmann/json.hpp>
@@ -23,10 +23,10 @@ SetSessionActionMetadataFieldUseCase::call(SetSessionActionMetadataFieldRequest 
         "Imported (source-managed) events cannot be edited");
     if (!action)
         co_return action.failure();
-    const std::string trimmed = trimmedText(request.value.value_or(""));
+    const std::string value = trimmed(request.value.value_or(""));
     std::optional<nlohmann::ordered_json> wanted;
-    if (!trimmed.empty())
-        wanted = trimmed;
+    if (!value.empty())
+        wanted = value;
 
     nlohmann::ordered_json metadata = action.value().metadata().get();
     const auto current = metadata.find(request.field);

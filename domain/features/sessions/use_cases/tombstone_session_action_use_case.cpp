@@ -2,8 +2,8 @@
 
 #include "domain/crdt/document_repository.h"
 #include "domain/features/sessions/use_cases/session_action_edit.h"
-#include "domain/features/sessions/use_cases/trimmed_text.h"
 
+#include "core/format/trim.h"
 #include "crdt/clock/hlc_clock.h"
 
 #include <nlohmann/json.hpp>
@@ -23,7 +23,7 @@ QCoro::Task<Result<void>> TombstoneSessionActionUseCase::call(TombstoneSessionAc
     if (!action)
         co_return action.failure();
     auto annulled = action.value().markDeleted(m_clock.next());
-    const std::string note = trimmedText(request.operatorNote.value_or(""));
+    const std::string note = trimmed(request.operatorNote.value_or(""));
     if (!note.empty()) {
         nlohmann::ordered_json metadata = annulled.metadata().get();
         metadata[std::string{SessionActionKeys::operatorNote}] = note;

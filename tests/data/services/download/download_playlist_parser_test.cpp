@@ -48,6 +48,11 @@ TEST(DownloadPlaylistParser, ReadsSegmentsDurationsNamesAndTheEndTag)
          playlist({"#EXTINF:2.5005,", "a.ts", "#EXTINF:6", "b.ts"}),
          {seg("a.ts", 0, 2501), seg("b.ts", 1, 6000)},
          false},
+        {"under half a millisecond, a plus sign and the longest duration",
+         playlist(
+             {"#EXTINF:0.0004,", "e.ts", "#EXTINF:+1.5,", "f.ts", "#EXTINF:1000000000,", "g.ts"}),
+         {seg("e.ts", 0, 0), seg("f.ts", 1, 1500), seg("g.ts", 2, 1'000'000'000'000)},
+         false},
         {"a duration that is no number makes no segment",
          playlist({"#EXTINF:abc,", "seg5.ts", "#EXTINF:2,", "seg6.ts", "#EXTINF:nan,", "x.ts",
                    "#EXTINF:-1,", "y.ts", "#EXTINF:1e99,", "z.ts"}),

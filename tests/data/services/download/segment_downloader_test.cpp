@@ -549,11 +549,12 @@ TEST(SegmentByteBound, FollowsTheDurationBetweenTheFloorAndTheCeiling)
     struct Case
     {
         const char *name;
-        std::chrono::milliseconds duration;
+        std::chrono::microseconds duration;
         std::int64_t bound;
     };
     const Case cases[] = {
         {"unknown duration", 0ms, ceiling},
+        {"under a millisecond, yet known", 500us, SegmentDownloader::segmentBytesFloor},
         {"a tenth of a second", 100ms, SegmentDownloader::segmentBytesFloor},
         {"one second", 1s, 20'000'000},
         {"six seconds", 6s, 120'000'000},

@@ -71,7 +71,8 @@ TEST_F(SessionDownloadDiagnosticsTest, TheDocumentOfAFixtureSessionEqualsItsGold
     first.status = DownloadStatus::Paused;
     first.bytesDownloaded = 752;
     first.manifestIsFinal = true;
-    first.downloadedRanges = {{0ms, 2000ms}, {4000ms, 6000ms}};
+    // The document speaks whole milliseconds: the microseconds beyond are cut, not rounded.
+    first.downloadedRanges = {{0us, 2'000'999us}, {4'000'500us, 6000ms}};
     MediaDownloadProgress second;
     second.mediaId = "rec-2";
     second.formatType = "HlsH264";

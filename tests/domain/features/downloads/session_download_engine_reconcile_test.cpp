@@ -25,8 +25,8 @@ struct Entry
 {
     std::string mediaId;
     DownloadStatus status;
-    std::chrono::milliseconds total;
-    std::chrono::milliseconds downloaded;
+    std::chrono::microseconds total;
+    std::chrono::microseconds downloaded;
 
     bool operator==(const Entry &) const = default;
 };

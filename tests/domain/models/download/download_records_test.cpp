@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace zavro;
 using namespace std::chrono;
 
@@ -13,8 +15,8 @@ MediaDownloadProgress media(const std::string &id, microseconds total, microseco
     MediaDownloadProgress m;
     m.mediaId = id;
     m.formatType = "HlsH264";
-    m.totalDuration = duration_cast<milliseconds>(total);
-    m.downloadedDuration = duration_cast<milliseconds>(downloaded);
+    m.totalDuration = total;
+    m.downloadedDuration = downloaded;
     m.bytesDownloaded = 100;
     m.manifestIsFinal = final;
     return m;
@@ -28,25 +30,25 @@ TEST(SessionDownloadProgress, DerivesTotalsAndProgressFromWholeMilliseconds)
     {
         const char *name;
         std::vector<MediaDownloadProgress> media;
-        milliseconds total;
+        microseconds total;
         std::int64_t bytes;
         double progress;
     };
     const Case cases[] = {
-        {"no media", {}, milliseconds{0}, 0, 0.0},
+        {"no media", {}, microseconds{0}, 0, 0.0},
         {"a total under one millisecond",
          {media("a", microseconds{999}, microseconds{999})},
-         milliseconds{0},
+         microseconds{999},
          100,
          0.0},
         {"sub-millisecond parts dropped before dividing",
          {media("a", microseconds{2999}, microseconds{1999})},
-         milliseconds{2},
+         microseconds{2999},
          100,
          0.5},
         {"an unresolved video with its own duration lowers the progress",
          {media("a", seconds{10}, seconds{10}), media("b", seconds{30}, seconds{0})},
-         milliseconds{40'000},
+         seconds{40},
          200,
          0.25},
     };
@@ -151,12 +153,61 @@ TEST(DownloadRecords, TextFormsNameTheTypeAndEveryField)
     EXPECT_EQ(toString(BackpressureChange::Escalated), "BackpressureChange.escalated");
     EXPECT_EQ(toString(SourceOutageChange::Absorbed), "SourceOutageChange.absorbed");
     EXPECT_EQ(toString(DownloadStatus::Completed), "DownloadStatus.completed");
-    SegmentInfo segment{"seg_1.ts", 1, milliseconds{2000}, std::nullopt};
+    SegmentInfo segment{"seg_1.ts", 1, microseconds{2'000'500}, std::nullopt};
     EXPECT_EQ(toString(segment),
-              "SegmentInfo(filename: seg_1.ts, index: 1, duration: 2000ms, remoteUrl: null)");
+              "SegmentInfo(filename: seg_1.ts, index: 1, duration: 2000500us, remoteUrl: null)");
     StorageBudget budget;
     budget.capBytes = 10;
     EXPECT_EQ(toString(budget), "StorageBudget(capBytes: 10, floorBytes: 0, freeDiskBytes: null, "
                                 "usage: StorageUsage(downloadsBytes: 0, databaseBytes: 0, "
                                 "cacheBytes: 0, logsBytes: 0), policy: StorageFullPolicy.askUser)");
+}
+
+TEST(RecordDuration, AVideosOwnMillisecondsBecomeMicrosecondsWithinTheLongestARecordHolds)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<milliseconds> own;
+        microseconds expected;
+    };
+    const Case cases[] = {
+        {"absent", std::nullopt, 0us},
+        {"negative", milliseconds{-5}, 0us},
+        {"zero", 0ms, 0us},
+        {"one millisecond", 1ms, 1000us},
+        {"ninety minutes", 90min, 5'400'000'000us},
+        {"the longest", duration_cast<milliseconds>(longestRecordDuration), longestRecordDuration},
+        {"a peer's huge value", milliseconds{std::numeric_limits<std::int64_t>::max()},
+         longestRecordDuration},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(recordDurationOf(c.own), c.expected);
+    }
+    // Sums of many such videos stay far inside the microsecond range.
+    EXPECT_LT(longestRecordDuration.count(), std::numeric_limits<std::int64_t>::max() / 1000);
+}
+
+TEST(DownloadedFraction, CutsBothToWholeMillisecondsBeforeDividing)
+{
+    struct Case
+    {
+        microseconds downloaded;
+        microseconds total;
+        double fraction;
+    };
+    const Case cases[] = {
+        {0us, 0us, 0.0},
+        {999us, 999us, 0.0},
+        {1999us, 2999us, 0.5},
+        {3000us, 2000us, 1.5},
+        {-1000us, 2000us, -0.5},
+        {1000us, -1000us, 0.0},
+        {longestRecordDuration, longestRecordDuration * 4, 0.25},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.downloaded.count()) + "/" + std::to_string(c.total.count()));
+        EXPECT_DOUBLE_EQ(downloadedFraction(c.downloaded, c.total), c.fraction);
+    }
 }

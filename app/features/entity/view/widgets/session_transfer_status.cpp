@@ -74,7 +74,7 @@ std::optional<TransferStatusBlock> uploadStatusBlock(const std::optional<UploadP
     return std::nullopt;
 }
 
-QString formatTransferMinutes(std::chrono::milliseconds duration)
+QString formatTransferMinutes(std::chrono::microseconds duration)
 {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
     const double minutes = double(seconds) / 60.0;

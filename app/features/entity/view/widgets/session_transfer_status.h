@@ -37,7 +37,7 @@ QString uploadingLabel(const UploadProgress &progress);
 std::optional<TransferStatusBlock> uploadStatusBlock(const std::optional<UploadProgress> &progress);
 
 /// Whole seconds over 60: one decimal below 10 minutes (7.5), none from 10 on (12).
-QString formatTransferMinutes(std::chrono::milliseconds duration);
+QString formatTransferMinutes(std::chrono::microseconds duration);
 /// "7.5 of 10 min · 3.3 MB", either part alone, or none; none while the source is unavailable.
 std::optional<QString> downloadDetailLabel(const SessionDownloadProgress &progress);
 QString downloadStatusLabel(const SessionDownloadProgress &progress);

@@ -1,5 +1,7 @@
 #include "app/features/scene_container/view/menu/event_card_texts.h"
 
+#include "core/format/trim.h"
+
 #include "app/shared/format/session_action_labels.h"
 #include "app/shared/l10n/app_localizations.h"
 #include "domain/features/account/server_auth_session.h"
@@ -27,11 +29,6 @@ std::string utf8(const QString &text)
 double wholeMsAsSeconds(std::int64_t ms)
 {
     return static_cast<double>(ms) / 1000.0;
-}
-
-std::string trimmed(const std::string &text)
-{
-    return QString::fromStdString(text).trimmed().toStdString();
 }
 
 } // namespace
@@ -96,14 +93,14 @@ std::optional<ShareScenePayload> sceneSharePayload(const Scene &scene, const std
 
 std::string containerSceneTileTitle(const ContainerScene &scene, const std::string &fallback)
 {
-    return trimmed(scene.title).empty() ? fallback : scene.title;
+    return trimmedUnicode(scene.title).empty() ? fallback : scene.title;
 }
 
 std::string containerSceneTileSubtitle(const ContainerScene &scene)
 {
     std::vector<std::string> parts;
     if (scene.creatorName) {
-        if (auto name = trimmed(*scene.creatorName); !name.empty())
+        if (auto name = trimmedUnicode(*scene.creatorName); !name.empty())
             parts.push_back(std::move(name));
     }
     const double seconds = scene.durationSeconds;

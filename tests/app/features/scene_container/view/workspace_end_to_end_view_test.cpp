@@ -1036,17 +1036,7 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
 
         // The box serves the session's one video: four segments, the last two held back.
-        std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n"
-                               "#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-PLAYLIST-TYPE:VOD\n";
-        for (int i = 0; i < 4; ++i)
-            playlist += "#EXTINF:1.000000,\nsegment_" + std::to_string(i) + ".ts\n";
-        playlist += "#EXT-X-ENDLIST\n";
-        FakeReply vod;
-        vod.headers = {{"content-type", "application/vnd.apple.mpegurl"}};
-        vod.body = QByteArray::fromStdString(playlist);
-        // The player opens the on-demand playlist; a download reads the whole stream's.
-        m_box.peer().script(boxPath("vod.m3u8"), vod);
-        m_box.peer().script(boxPath("stream.m3u8"), vod);
+        scriptPlaylist("1.000000");
         scriptSegments(true);
 
         auto documents = m_locator.get<DocumentRepository>();
@@ -1098,6 +1088,21 @@ protected:
     static std::string boxPath(const std::string &name)
     {
         return "/hls/" + std::string(boxVideo) + "/" + name;
+    }
+    /// The box's playlist of the video: four segments of `seconds` each, the recording ended.
+    void scriptPlaylist(const std::string &seconds)
+    {
+        std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n"
+                               "#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-PLAYLIST-TYPE:VOD\n";
+        for (int i = 0; i < 4; ++i)
+            playlist += "#EXTINF:" + seconds + ",\nsegment_" + std::to_string(i) + ".ts\n";
+        playlist += "#EXT-X-ENDLIST\n";
+        FakeReply vod;
+        vod.headers = {{"content-type", "application/vnd.apple.mpegurl"}};
+        vod.body = QByteArray::fromStdString(playlist);
+        // The player opens the on-demand playlist; a download reads the whole stream's.
+        m_box.peer().script(boxPath("vod.m3u8"), vod);
+        m_box.peer().script(boxPath("stream.m3u8"), vod);
     }
     /// The box's segments from the checked-in recording; `holdLast` keeps the last two back.
     void scriptSegments(bool holdLast)
@@ -1340,6 +1345,33 @@ TEST_F(WorkspaceDownloadEndToEndTest, WithinTheBudgetTheSwitchDownloadsTheSessio
         runTask(m_locator.get<DownloadOriginDao>()->findBySession(boxSession)).value();
     ASSERT_TRUE(origin);
     EXPECT_EQ(origin->origin, "manual");
+}
+
+TEST_F(WorkspaceDownloadEndToEndTest, ThePanelShowsTheSessionsDurationAsItsPlaylistGivesIt)
+{
+    // Four segments of 22.5 minutes: a session of an hour and a half, written with a sub-
+    // millisecond part the reader rounds away.
+    scriptPlaylist("1350.0004");
+    const auto pillTexts = [&] {
+        QStringList texts;
+        for (int i = 0; i < 2; ++i)
+            if (auto *pill = item(QStringLiteral("shared.download_pills.pill.%1.text").arg(i)))
+                texts << pill->property("text").toString();
+        return texts;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(openDownloadPanel("en", false));
+    click(QStringLiteral("scene_container.download.enable_switch"));
+    // The box holds the last two segments back: half of the time is on disk.
+    EXPECT_TRUE(runUntil([&] { return pillTexts().contains("0h45m/1h30m"); }, 20s))
+        << pillTexts().join(" | ").toStdString();
+    EXPECT_EQ(textOf("scene_container.download.percent"), "50.0%");
+    shoot("durations_half");
+    scriptSegments(false);
+    m_box.peer().releaseHeld();
+    EXPECT_TRUE(runUntil([&] { return pillTexts().contains("1h30m/1h30m"); }, 20s))
+        << pillTexts().join(" | ").toStdString();
+    EXPECT_EQ(textOf("scene_container.download.percent"), "100.0%");
 }
 
 TEST_F(WorkspaceDownloadEndToEndTest, CancellingTheStorageFullSheetKeepsEverythingAndStartsNothing)

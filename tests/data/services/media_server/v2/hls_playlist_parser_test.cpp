@@ -82,6 +82,8 @@ TEST(HlsPlaylistParser, RefusesPlaylistsItCannotUse)
         {"negative extinf", "#EXTM3U\n#EXTINF:-1,\na.ts\n", "Invalid EXTINF duration"},
         {"word extinf", "#EXTM3U\n#EXTINF:abc,\na.ts\n", "Invalid EXTINF duration"},
         {"infinite extinf", "#EXTM3U\n#EXTINF:inf,\na.ts\n", "Invalid EXTINF duration"},
+        {"an extinf too long to count in microseconds", "#EXTM3U\n#EXTINF:1e99,\na.ts\n",
+         "Invalid EXTINF duration"},
         {"fractional target", "#EXTM3U\n#EXT-X-TARGETDURATION:6.5\n",
          "Invalid non-negative HLS sequence"},
         {"negative media sequence", "#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:-3\n",
