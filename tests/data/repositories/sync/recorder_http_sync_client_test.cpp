@@ -112,7 +112,7 @@ protected:
     {
         return runTask(m_client->pushChanges(std::move(list)));
     }
-    void hello() { runTask(m_client->sendHello()); }
+    void hello() { ASSERT_TRUE(runTask(m_client->sendHello()).ok()); }
     /// Waits until no round runs any more.
     void settle()
     {
@@ -347,7 +347,7 @@ TEST_F(BoxSyncClient, AnAnswerOfAnOlderGenerationChangesNothing)
     ASSERT_TRUE(runUntil([&] { return box.count(Box::hello) == 1; }));
     client.connect();
     box.peer().releaseHeld();
-    runTask(std::move(running));
+    ASSERT_TRUE(runTask(std::move(running)).ok());
     spin();
 
     EXPECT_EQ(client.currentState(), SyncConnectionState::Connecting);
@@ -365,9 +365,9 @@ TEST_F(BoxSyncClient, HellosAskedForDuringARoundGiveExactlyOneMore)
     auto first = client.sendHello();
     ASSERT_TRUE(runUntil([&] { return box.count(Box::hello) == 1; }));
     for (int i = 0; i < 3; ++i)
-        runTask(client.sendHello());
+        ASSERT_TRUE(runTask(client.sendHello()).ok());
     box.peer().releaseHeld();
-    runTask(std::move(first));
+    ASSERT_TRUE(runTask(std::move(first)).ok());
     settle();
 
     EXPECT_EQ(box.count(Box::hello), 2);

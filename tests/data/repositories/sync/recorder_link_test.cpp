@@ -64,7 +64,7 @@ protected:
         m_engine.reset();
         for (int i = 0; i < 3; ++i) {
             spin();
-            runTask(m_db.customSelect("SELECT 1", {}));
+            ASSERT_TRUE(runTask(m_db.customSelect("SELECT 1", {})).ok());
         }
     }
 

@@ -339,7 +339,7 @@ TEST_F(RemoteIngress, APulledPageMovesTheCursorOnlyWhenItAppliedWhole)
     m_context->ownRosterSlotIds = std::set<std::string>{"slot_mine"};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        runTask(m_db.customSelect("DELETE FROM sync_peers"));
+        ASSERT_TRUE(runTask(m_db.customSelect("DELETE FROM sync_peers")).ok());
         const auto applied = runTask(m_engine->applyDizuvorarePulled(
             c.page, false, std::map<std::string, Hlc>{{"S", scannedAt}}, "org_a"));
         ASSERT_TRUE(applied);
@@ -375,8 +375,9 @@ TEST_F(RemoteIngress, TheCloudIsToldTheRaisedVectorAndOwnConfirmationsArePersist
                   .find("node_me")
                   ->millis,
               7);
-    runTask(
-        m_db.customSelect("DELETE FROM sync_peers WHERE peer_id = 'dizuvorare_confirmed:org_a'"));
+    ASSERT_TRUE(runTask(m_db.customSelect(
+                            "DELETE FROM sync_peers WHERE peer_id = 'dizuvorare_confirmed:org_a'"))
+                    .ok());
     runTask(m_engine->recordConfirmedFrontier("org_a", {{"node_me", Hlc{7, 0, "node_me"}}}));
     runTask(m_engine->recordConfirmedFrontier("org_a", {{"other", Hlc{9, 0, "other"}}}));
     EXPECT_EQ(std::get<std::int64_t>(confirmedRows()), 0);
@@ -420,7 +421,7 @@ TEST_F(RemoteIngress, EveryDocumentMovesToItsEntitysOrganisationBeforeAnythingSy
     EXPECT_EQ(documentOrg("sc1"), "");
 
     signIn(session(std::nullopt, {{"team_1", "org_a"}}));
-    runTask(m_db.customSelect("UPDATE documents SET org_id = NULL"));
+    ASSERT_TRUE(runTask(m_db.customSelect("UPDATE documents SET org_id = NULL")).ok());
     ASSERT_TRUE(runTask(m_repo.reassignDocumentOrg("team_x", std::string{"org_old"})));
     ASSERT_TRUE(runTask(m_repo.reassignDocumentOrg("sx", std::string{"org_old"})));
     ASSERT_TRUE(runTask(m_engine->reconcileDocumentOrgRouting(true)));
@@ -438,7 +439,7 @@ TEST_F(RemoteIngress, AFailedRoutingReconcileRetriesTheStartAfterFiveThirtyAndTh
     ASSERT_TRUE(write(document("s1", "session", std::string{"team_1"}, std::nullopt, 3)));
     // The store leaves an unreadable document out of its lists: the reconcile fails when the
     // table cannot be read at all.
-    runTask(m_db.customSelect("ALTER TABLE documents RENAME TO documents_away"));
+    ASSERT_TRUE(runTask(m_db.customSelect("ALTER TABLE documents RENAME TO documents_away")).ok());
     std::vector<std::string> warnings;
     auto logs = LogHub::instance().records().listen([&](const LogRecord &record) {
         if (record.message.find("retrying in") != std::string::npos)
@@ -457,7 +458,7 @@ TEST_F(RemoteIngress, AFailedRoutingReconcileRetriesTheStartAfterFiveThirtyAndTh
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_NE(warnings[i].find(delays[i]), std::string::npos) << warnings[i];
     // Mended, the next retry starts the engine and no further retry is set.
-    runTask(m_db.customSelect("ALTER TABLE documents_away RENAME TO documents"));
+    ASSERT_TRUE(runTask(m_db.customSelect("ALTER TABLE documents_away RENAME TO documents")).ok());
     m_timers->advance(120s);
     ASSERT_TRUE(runUntil([&] { return m_timers->activeTimers() == 0; }));
     EXPECT_EQ(warnings.size(), 4u);

@@ -89,7 +89,7 @@ protected:
         m_engine.reset();
         m_downloader.reset();
         // The database answers in order: once this comes back, every queued state write has.
-        runTask(m_db.customSelect("SELECT 1"));
+        ASSERT_TRUE(runTask(m_db.customSelect("SELECT 1")).ok());
         settleFor(50);
     }
 

@@ -48,7 +48,7 @@ TEST_F(SessionDownloadEngineLifecycleTest, AStartKeepsOnlyHlsVideosAndFailsWitho
         for (const auto &call : m_downloader.playlistCalls)
             asked.push_back(call.mediaId);
         EXPECT_EQ(asked, c.resolved);
-        runTask(engine().cancelSessionDownload("s1"));
+        ASSERT_TRUE(runTask(engine().cancelSessionDownload("s1")).ok());
     }
 }
 
@@ -58,7 +58,7 @@ TEST_F(SessionDownloadEngineLifecycleTest, AStopDuringTheMarkingLeavesTheSession
     m_status.holdMarks = true;
     auto starting = engine().startSessionDownload("s1", {hlsMedia("m1")}, DownloadOrigin::Auto);
     settle();
-    runTask(engine().cancelSessionDownload("s1"));
+    ASSERT_TRUE(runTask(engine().cancelSessionDownload("s1")).ok());
     m_status.releaseMarks();
     const auto started = runTask(std::move(starting));
     EXPECT_TRUE(started.ok());
@@ -126,16 +126,16 @@ TEST_F(SessionDownloadEngineLifecycleTest, MarkingAnObservedSessionStartsItAndUn
     playlists["m1"] = FakeSegmentDownloadService::playlist(2, true);
     publishSession("s1", {hlsMedia("m1")});
     m_downloader.answer = [](const auto &) { return std::nullopt; };
-    runTask(engine().markForDownload("s2", DownloadOrigin::Auto));
+    ASSERT_TRUE(runTask(engine().markForDownload("s2", DownloadOrigin::Auto)).ok());
     settle();
     EXPECT_TRUE(m_downloader.playlistCalls.empty());
 
     runTask(engine().observeSession("e1", "s1"));
-    runTask(engine().markForDownload("s1", DownloadOrigin::Auto));
+    ASSERT_TRUE(runTask(engine().markForDownload("s1", DownloadOrigin::Auto)).ok());
     settle();
     ASSERT_EQ(m_downloader.calls.size(), 2u);
     EXPECT_EQ(m_status.origins.at("s1"), DownloadOrigin::Auto);
-    runTask(engine().unmarkForDownload("s1"));
+    ASSERT_TRUE(runTask(engine().unmarkForDownload("s1")).ok());
     EXPECT_FALSE(m_downloader.calls[0].cancellation->isCancelled());
 }
 

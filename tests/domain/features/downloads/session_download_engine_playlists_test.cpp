@@ -129,7 +129,7 @@ TEST_F(SessionDownloadEnginePlaylistTest, ThePlaylistOnDiskIsUsedWhenItIsFinalOr
         ASSERT_EQ(seen("s1").back().media.size(), 1u);
         EXPECT_EQ(seen("s1").back().media[0].totalDuration, c.total);
         EXPECT_TRUE(m_downloader.localFiles.count("m1/playlist-vod.m3u8"));
-        runTask(engine().cancelSessionDownload("s1"));
+        ASSERT_TRUE(runTask(engine().cancelSessionDownload("s1")).ok());
     }
 }
 

@@ -110,7 +110,7 @@ TEST_F(SessionDownloadEngineProgressTest, ALowerStatusShowsOnlyOnceItHeldForTwoS
                 SessionDownloadEngineProbe::emit(engine(), state);
             EXPECT_EQ(seen("s1").back().status, step.shown);
         }
-        runTask(engine().cancelSessionDownload("s1"));
+        ASSERT_TRUE(runTask(engine().cancelSessionDownload("s1")).ok());
     }
 }
 
@@ -169,7 +169,7 @@ TEST_F(SessionDownloadEngineProgressTest,
         ASSERT_EQ(progress.media.size(), 1u);
         EXPECT_EQ(progress.media[0].status, c.status);
         EXPECT_EQ(progress.media[0].totalDuration, c.total);
-        runTask(engine().cancelSessionDownload("s1"));
+        ASSERT_TRUE(runTask(engine().cancelSessionDownload("s1")).ok());
     }
 }
 

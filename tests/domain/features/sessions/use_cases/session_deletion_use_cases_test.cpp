@@ -84,6 +84,6 @@ TEST_F(ScheduleSessionDeletionUseCaseTest, OnlyThoseWhoMayDeleteTheTeamsSessions
         }
     }
     // Nothing refused is committed when the window of the allowed ones ends.
-    runTask(m_pending.commitAll());
+    ASSERT_TRUE(runTask(m_pending.commitAll()).ok());
     EXPECT_EQ(m_commits, (std::vector<std::string>{"session-4", "session-5"}));
 }
