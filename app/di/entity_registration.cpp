@@ -99,6 +99,25 @@ template <typename T> std::shared_ptr<T> inboxUseCase(ServiceLocator &locator)
     return std::make_shared<T>(locator.get<InboxRepo>());
 }
 
+/// The permission service the lists decide with; the plain rules when none is registered.
+std::shared_ptr<PermissionService> permissionsOf(ServiceLocator &locator)
+{
+    if (auto permissions = locator.getIfRegistered<PermissionService>())
+        return permissions;
+    return std::make_shared<PermissionServiceImpl>();
+}
+
+/// The account's permission context, looked up at each call: its provider registers later.
+std::function<std::shared_ptr<PermissionContextSource>()>
+permissionContextsOf(ServiceLocator &locator)
+{
+    return [&locator]() -> std::shared_ptr<PermissionContextSource> {
+        if (auto source = locator.getIfRegistered<PermissionContextSource>())
+            return source;
+        return std::make_shared<FixedPermissionContextSource>(PermissionContext{});
+    };
+}
+
 } // namespace
 
 QCoro::Task<> initInbox(ServiceLocator &locator)
@@ -165,34 +184,16 @@ QCoro::Task<> initEntities(ServiceLocator &locator)
     });
     locator.registerLazySingletonAs<WatchEntitySceneContainersUseCase,
                                     WatchEntitySceneContainersUseCaseImpl>([&locator] {
-        auto permissions = locator.getIfRegistered<PermissionService>();
-        if (!permissions)
-            permissions = std::make_shared<PermissionServiceImpl>();
-        // The context source is looked up at each call: the provider registers later.
-        std::function<std::shared_ptr<PermissionContextSource>()> contexts =
-            [&locator]() -> std::shared_ptr<PermissionContextSource> {
-            if (auto source = locator.getIfRegistered<PermissionContextSource>())
-                return source;
-            return std::make_shared<FixedPermissionContextSource>(PermissionContext{});
-        };
         return std::make_shared<WatchEntitySceneContainersUseCaseImpl>(
-            locator.get<SessionRepository>(), inboxOf(locator), std::move(permissions),
-            locator.getIfRegistered<VideoThumbnailResolver>(), std::move(contexts));
+            locator.get<SessionRepository>(), inboxOf(locator), permissionsOf(locator),
+            locator.getIfRegistered<VideoThumbnailResolver>(), permissionContextsOf(locator));
     });
     // The sessions the team list shows, with their scenes, for the pages that open from a link
     // (the games against an opponent): the same decision as the list's.
     locator.registerLazySingleton<WatchListedSessionsUseCase>([&locator] {
-        auto permissions = locator.getIfRegistered<PermissionService>();
-        if (!permissions)
-            permissions = std::make_shared<PermissionServiceImpl>();
-        std::function<std::shared_ptr<PermissionContextSource>()> contexts =
-            [&locator]() -> std::shared_ptr<PermissionContextSource> {
-            if (auto source = locator.getIfRegistered<PermissionContextSource>())
-                return source;
-            return std::make_shared<FixedPermissionContextSource>(PermissionContext{});
-        };
-        return std::make_shared<WatchListedSessionsUseCase>(
-            locator.get<SessionRepository>(), std::move(permissions), std::move(contexts));
+        return std::make_shared<WatchListedSessionsUseCase>(locator.get<SessionRepository>(),
+                                                            permissionsOf(locator),
+                                                            permissionContextsOf(locator));
     });
     // Each open team page polls the cloud's upload figures of its sessions into the one bus the
     // session views read; without the account's cloud or the bus a page polls nothing.

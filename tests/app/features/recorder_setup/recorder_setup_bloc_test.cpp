@@ -69,7 +69,7 @@ protected:
         m_notifications = std::make_shared<NotificationService>(
             std::vector<std::shared_ptr<NotificationPresenter>>{m_failures});
         m_notifications->resume();
-        runTask(m_secure->write("glinet_router_password", "router-pw"), 5s);
+        ASSERT_TRUE(runTask(m_secure->write("glinet_router_password", "router-pw"), 5s).ok());
     }
     void TearDown() override
     {
@@ -334,7 +334,7 @@ TEST_F(RecorderSetupBlocTest, TheDirectPathEndsAtOnceForAProvisionedBoxAndFailsW
 
 TEST_F(RecorderSetupBlocTest, ARouterSignInFailureShowsTheNoticeAndAsksForThePasswordAgain)
 {
-    runTask(m_secure->write("glinet_router_password", "wrong"), 5s);
+    ASSERT_TRUE(runTask(m_secure->write("glinet_router_password", "wrong"), 5s).ok());
     make(true);
     m_bloc->add(SetupStartRequested{});
     ASSERT_TRUE(reaches(RecorderSetupStep::failed));

@@ -50,7 +50,7 @@ protected:
     {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         m_engine.addImportPath(QStringLiteral(ZAVRO_QML_IMPORT_DIR));
-        runTask(m_secure->write("glinet_router_password", "router-pw"), 5s);
+        ASSERT_TRUE(runTask(m_secure->write("glinet_router_password", "router-pw"), 5s).ok());
     }
     void TearDown() override
     {
@@ -256,7 +256,7 @@ TEST_F(RecorderSetupViewTest, TheRouterPathShowsEachStepAndPairsTheTicked)
 TEST_F(RecorderSetupViewTest, AFailureFillsTheBarAndTryAgainStartsOver)
 {
     m_router.networks = Json::array();
-    runTask(m_secure->remove("glinet_router_password"), 5s);
+    ASSERT_TRUE(runTask(m_secure->remove("glinet_router_password"), 5s).ok());
     makeWizard(true);
     for (const char *language : {"de", "en"}) {
         SCOPED_TRACE(language);

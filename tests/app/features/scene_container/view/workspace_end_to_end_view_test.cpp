@@ -791,7 +791,8 @@ TEST_F(WorkspaceEndToEndTest, TheRailOpensAndClosesEveryPanelOfTheSession)
     // again, only while nothing was presented.
     for (int attempt = 0; attempt < 3 && presentation->presented.empty(); ++attempt) {
         click(QStringLiteral("presentation.present_button"));
-        QTest::qWaitFor([&] { return !presentation->presented.empty(); }, 2000);
+        // The loop's condition judges the wait.
+        static_cast<void>(QTest::qWaitFor([&] { return !presentation->presented.empty(); }, 2000));
     }
     EXPECT_EQ(presentation->presented, std::vector<std::string>{"d2"});
     click(QStringLiteral("scene_container.menu.presentation_button"));
@@ -820,7 +821,7 @@ TEST_F(WorkspaceEndToEndTest, TheRailOpensAndClosesEveryPanelOfTheSession)
     // card is tapped again only while the page has not selected it (a tap never deselects).
     for (int attempt = 0; attempt < 3 && !selected(target); ++attempt) {
         click(QStringLiteral("session.scenes.select_event.") + target);
-        QTest::qWaitFor([&] { return selected(target); }, 2000);
+        static_cast<void>(QTest::qWaitFor([&] { return selected(target); }, 2000));
     }
     ASSERT_TRUE(runUntil([&] { return replayShown(target); }, 5s));
     EXPECT_FALSE(replayShown(other));
