@@ -15,7 +15,6 @@
 #include "app/features/tags/tag_management_cubit.h"
 #include "app/routing/app_router_controller.h"
 #include "app/routing/route_page.h"
-#include "app/shared/notices/app_notice_center.h"
 #include "app/shared/notices/app_notice_messenger.h"
 #include "core/config/app_config.h"
 #include "core/locator/service_locator.h"
@@ -92,9 +91,8 @@ std::unique_ptr<TagManagementCubit> tagManagement(ServiceLocator &l, std::string
     services.updateDefinition = l.get<UpdateSceneTagDefinitionUseCase>();
     services.deleteDefinition = l.get<DeleteSceneTagDefinitionUseCase>();
     services.permissions = l.get<PermissionContextSource>();
-    // The messenger is no service of its own: it speaks through the notice centre.
-    services.reportRefusal = [centre = l.get<AppNoticeCenter>()](std::string text) {
-        AppNoticeMessenger(centre.get()).showSnackBar(std::move(text));
+    services.reportRefusal = [messenger = l.get<AppNoticeMessenger>()](std::string text) {
+        messenger->showSnackBar(std::move(text));
     };
     return std::make_unique<TagManagementCubit>(std::move(entityId), std::move(services));
 }
