@@ -38,10 +38,10 @@ void BootRecoveryLog::append(const std::string &message)
 
 namespace {
 
-const ZavroLogger &logger()
+const ZavroLogger &recoveryLog()
 {
-    static const ZavroLogger logger("BootRecoveryLog");
-    return logger;
+    static const ZavroLogger recoveryLog("BootRecoveryLog");
+    return recoveryLog;
 }
 
 class Fd
@@ -78,12 +78,12 @@ bool BootRecoveryLog::replaceIfNotRegular() const
                                                   : "a file that is not a regular file";
     fs::remove(m_path, error);
     if (error) {
-        logger().warning(std::string("The boot recovery log's place holds ") + kind +
-                         " that cannot be removed; the log is not written");
+        recoveryLog().warning(std::string("The boot recovery log's place holds ") + kind +
+                              " that cannot be removed; the log is not written");
         return false;
     }
-    logger().warning(std::string("The boot recovery log's place held ") + kind +
-                     "; it was replaced by a new log");
+    recoveryLog().warning(std::string("The boot recovery log's place held ") + kind +
+                          "; it was replaced by a new log");
     return true;
 }
 

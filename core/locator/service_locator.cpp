@@ -16,7 +16,7 @@ using detail::ServiceLifetime;
 using detail::ServiceLocatorState;
 using detail::ServiceRegistration;
 
-const ZavroLogger &logger()
+const ZavroLogger &locatorLog()
 {
     static const ZavroLogger log("ServiceLocator");
     return log;
@@ -186,9 +186,9 @@ void ServiceLocator::reset()
         try {
             registration->dispose(registration->instance.get());
         } catch (const std::exception &e) {
-            logger().error("Disposing " + registration->typeName + " failed", ErrorInfo(e));
+            locatorLog().error("Disposing " + registration->typeName + " failed", ErrorInfo(e));
         } catch (...) {
-            logger().error("Disposing " + registration->typeName + " failed");
+            locatorLog().error("Disposing " + registration->typeName + " failed");
         }
     }
 

@@ -22,7 +22,7 @@ LogHook &hookSlot()
     return hook;
 }
 
-std::string redacted(std::string_view text)
+std::string hubRedacted(std::string_view text)
 {
     return SecretRedactor::text(text);
 }
@@ -32,11 +32,11 @@ std::string redacted(std::string_view text)
 LogRecord redactedCopy(const LogRecord &record)
 {
     LogRecord copy = record;
-    copy.message = redacted(record.message);
+    copy.message = hubRedacted(record.message);
     if (copy.exception)
-        copy.exception->text = redacted(copy.exception->text);
+        copy.exception->text = hubRedacted(copy.exception->text);
     if (copy.stackTrace)
-        copy.stackTrace = redacted(*copy.stackTrace);
+        copy.stackTrace = hubRedacted(*copy.stackTrace);
     return copy;
 }
 

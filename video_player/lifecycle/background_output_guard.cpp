@@ -17,9 +17,9 @@ struct BackgroundOutputGuard::State
 
 namespace {
 
-using State = BackgroundOutputGuard::State;
+using GuardState = BackgroundOutputGuard::State;
 
-QCoro::Task<> runQueued(std::shared_ptr<State> state, Completer<> previous, Completer<> done,
+QCoro::Task<> runQueued(std::shared_ptr<GuardState> state, Completer<> previous, Completer<> done,
                         std::string label, std::function<QCoro::Task<>()> step)
 {
     co_await previous;
@@ -47,9 +47,9 @@ BackgroundOutputGuard::BackgroundOutputGuard(const AppLifecycle &lifecycle, Zavr
                                              std::function<QCoro::Task<>(bool)> setSuspended,
                                              std::function<void()> severCallbacks,
                                              bool suspendWhenHidden)
-    : m_state(std::make_shared<State>(State{std::move(log), std::move(replaceSevered),
-                                            std::move(setSuspended), std::move(severCallbacks),
-                                            suspendWhenHidden}))
+    : m_state(std::make_shared<GuardState>(
+          GuardState{std::move(log), std::move(replaceSevered), std::move(setSuspended),
+                     std::move(severCallbacks), suspendWhenHidden}))
 {
     m_state->tail.complete();
     m_listener = lifecycle.events().listen([this](const AppLifecycleEvent &event) {

@@ -27,7 +27,7 @@ struct WireError : std::runtime_error
     throw WireError(std::string{key} + " " + std::string{what});
 }
 
-const ordered_json *member(const ordered_json &object, std::string_view key)
+const ordered_json *boxWireModelsMember(const ordered_json &object, std::string_view key)
 {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
@@ -37,7 +37,7 @@ const ordered_json *member(const ordered_json &object, std::string_view key)
 
 const ordered_json &required(const ordered_json &object, std::string_view key)
 {
-    const auto *value = member(object, key);
+    const auto *value = boxWireModelsMember(object, key);
     if (!value)
         fail(key, "is required");
     return *value;
@@ -151,7 +151,7 @@ template <typename Read>
 auto optional(const ordered_json &object, std::string_view key, Read read)
     -> std::optional<decltype(read(object, key))>
 {
-    const auto *value = member(object, key);
+    const auto *value = boxWireModelsMember(object, key);
     if (!value)
         return std::nullopt;
     return read(*value, key);
@@ -243,7 +243,7 @@ CameraResource readCamera(const ordered_json &json)
     camera.status = cameraStatusFromWire(reqText(json, "status"));
     camera.type = reqText(json, "type");
     camera.name = reqText(json, "name");
-    if (const auto *credentials = member(json, "credentials")) {
+    if (const auto *credentials = boxWireModelsMember(json, "credentials")) {
         asObject(*credentials, "credentials");
         camera.credentials =
             CameraCredentials{reqText(*credentials, "user"), reqText(*credentials, "password")};
@@ -266,7 +266,7 @@ CameraResource readCamera(const ordered_json &json)
     camera.videoHeight = optional(json, "video_height", asInteger);
     camera.width = reqInt(json, "width");
     camera.height = reqInt(json, "height");
-    if (const auto *active = member(json, "active_recording"))
+    if (const auto *active = boxWireModelsMember(json, "active_recording"))
         camera.activeRecording = readActiveRecording(*active);
     camera.notShared = optional(json, "not_shared", asBool).value_or(false);
     return camera;
@@ -342,7 +342,7 @@ double millisToSeconds(std::chrono::milliseconds millis)
     return static_cast<double>(millis.count()) / 1000.0;
 }
 
-ordered_json optionalText(const std::optional<std::string> &text)
+ordered_json boxWireModelsOptionalText(const std::optional<std::string> &text)
 {
     return text ? ordered_json(*text) : ordered_json(nullptr);
 }
@@ -384,8 +384,8 @@ std::string CameraResource::toString() const
 
 ordered_json RecordingData::toJson() const
 {
-    return ordered_json{{"session_id", optionalText(sessionId)},
-                        {"entity_id", optionalText(entityId)}};
+    return ordered_json{{"session_id", boxWireModelsOptionalText(sessionId)},
+                        {"entity_id", boxWireModelsOptionalText(entityId)}};
 }
 
 Result<RecorderInfo> decodeRecorderInfo(const ordered_json &json)
@@ -501,11 +501,11 @@ ordered_json boxRecordingToStoredJson(const BoxRecording &r)
         {"url_vod", r.urlVod},
         {"thumbnail", r.thumbnail},
         {"aborted_at", time(r.abortedAt)},
-        {"session_id", optionalText(r.sessionId)},
-        {"entity_id", optionalText(r.entityId)},
-        {"recorder_node_id", optionalText(r.recorderNodeId)},
+        {"session_id", boxWireModelsOptionalText(r.sessionId)},
+        {"entity_id", boxWireModelsOptionalText(r.entityId)},
+        {"recorder_node_id", boxWireModelsOptionalText(r.recorderNodeId)},
         {"video_format", r.videoFormat},
-        {"upload_status", optionalText(r.uploadStatus)},
+        {"upload_status", boxWireModelsOptionalText(r.uploadStatus)},
         {"upload_excluded", r.uploadExcluded},
         {"session_deleted", r.sessionDeleted},
         {"upload_progress", optionalNumber(r.uploadProgress)},

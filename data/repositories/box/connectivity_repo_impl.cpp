@@ -10,7 +10,7 @@ namespace zavro {
 
 namespace {
 
-const ZavroLogger &log()
+const ZavroLogger &connectivityRepoLog()
 {
     static const ZavroLogger logger("ConnectivityRepoImpl");
     return logger;
@@ -66,11 +66,11 @@ void ConnectivityRepoImpl::subscribe()
             m_status.add(mapConnectivityResults(kinds));
         },
         [this](std::exception_ptr) {
-            log().warning("connectivity stream error — resubscribing");
+            connectivityRepoLog().warning("connectivity stream error — resubscribing");
             scheduleResubscribe("error");
         },
         [this] {
-            log().warning("connectivity stream closed — resubscribing");
+            connectivityRepoLog().warning("connectivity stream closed — resubscribing");
             scheduleResubscribe("closed");
         });
 }
@@ -98,7 +98,7 @@ QCoro::Task<> ConnectivityRepoImpl::seedCurrentStatus()
     if (!*alive)
         co_return;
     if (!kinds) {
-        log().warning("checkConnectivity failed", ErrorInfo(kinds.failure()));
+        connectivityRepoLog().warning("checkConnectivity failed", ErrorInfo(kinds.failure()));
         co_return;
     }
     m_status.add(mapConnectivityResults(kinds.value()));

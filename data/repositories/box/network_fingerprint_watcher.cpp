@@ -12,7 +12,7 @@ namespace zavro {
 
 namespace {
 
-const ZavroLogger &log()
+const ZavroLogger &networkFingerprintWatcherLog()
 {
     static const ZavroLogger logger("NetworkFingerprintWatcher");
     return logger;
@@ -74,7 +74,7 @@ std::string NetworkFingerprintWatcher::current() const
     try {
         return canonicalFingerprint(m_list());
     } catch (const std::exception &e) {
-        log().warning("interface listing failed", ErrorInfo(e));
+        networkFingerprintWatcherLog().warning("interface listing failed", ErrorInfo(e));
         return {};
     }
 }
@@ -114,7 +114,7 @@ void NetworkFingerprintWatcher::poll()
     try {
         list = m_list();
     } catch (const std::exception &e) {
-        log().warning("interface poll failed", ErrorInfo(e));
+        networkFingerprintWatcherLog().warning("interface poll failed", ErrorInfo(e));
         return;
     }
     const auto fingerprint = canonicalFingerprint(list);
@@ -124,7 +124,8 @@ void NetworkFingerprintWatcher::poll()
     }
     if (fingerprint == *m_last)
         return;
-    log().info("network fingerprint changed: " + *m_last + " → " + fingerprint);
+    networkFingerprintWatcherLog().info("network fingerprint changed: " + *m_last + " → " +
+                                        fingerprint);
     m_last = fingerprint;
     if (m_changes)
         m_changes->add(std::monostate{});

@@ -9,7 +9,7 @@ namespace zavro {
 
 namespace {
 
-const ZavroLogger &log()
+const ZavroLogger &platformConnectivitySourceLog()
 {
     static const ZavroLogger logger("PlatformConnectivitySource");
     return logger;
@@ -42,7 +42,8 @@ PlatformConnectivitySource::PlatformConnectivitySource() : m_context(std::make_u
                    QNetworkInformation::loadDefaultBackend();
     auto *info = QNetworkInformation::instance();
     if (!m_hasBackend || !info) {
-        log().info("No network information backend: the network counts as present");
+        platformConnectivitySourceLog().info(
+            "No network information backend: the network counts as present");
         m_hasBackend = false;
         return;
     }

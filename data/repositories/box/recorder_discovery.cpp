@@ -24,7 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const ZavroLogger &log()
+const ZavroLogger &recorderDiscoveryLog()
 {
     static const ZavroLogger logger("RecorderDiscovery");
     return logger;
@@ -204,7 +204,7 @@ RecorderDiscovery::fetchHealth(std::string baseUrl, std::string label,
     const auto context =
         "generation=" + std::to_string(generation) + " trigger=" + trigger + " target=" + label;
     const auto started = now();
-    log().debug("recorder_probe_started " + context + " budget_ms=" + ms(budget));
+    recorderDiscoveryLog().debug("recorder_probe_started " + context + " budget_ms=" + ms(budget));
     if (m_options.healthProbe) {
         auto health = co_await m_options.healthProbe(baseUrl);
         co_return health;
@@ -212,7 +212,7 @@ RecorderDiscovery::fetchHealth(std::string baseUrl, std::string label,
     const auto outcome = co_await m_probe->probe(baseUrl, budget);
     const auto elapsed = "elapsed_ms=" + ms(now() - started);
     if (outcome.health) {
-        log().debug("recorder_probe_succeeded " + context + " " + elapsed);
+        recorderDiscoveryLog().debug("recorder_probe_succeeded " + context + " " + elapsed);
         co_return outcome.health;
     }
     // Only the running round's own probes say where that round failed.
@@ -221,9 +221,9 @@ RecorderDiscovery::fetchHealth(std::string baseUrl, std::string label,
     const auto line =
         "recorder_probe_failed " + context + " stage=" + outcome.stage + " " + elapsed;
     if (outcome.error)
-        log().info(line, ErrorInfo("HealthProbeError", *outcome.error));
+        recorderDiscoveryLog().info(line, ErrorInfo("HealthProbeError", *outcome.error));
     else
-        log().info(line);
+        recorderDiscoveryLog().info(line);
     co_return std::nullopt;
 }
 
@@ -234,8 +234,8 @@ bool RecorderDiscovery::isRejected(const RecorderHealth &health)
         return false;
     if (it->second == health.version)
         return true;
-    log().info("recorder " + health.recorderId + " now runs " + health.version + " (rejected on " +
-               it->second + ") — lifting the demotion");
+    recorderDiscoveryLog().info("recorder " + health.recorderId + " now runs " + health.version +
+                                " (rejected on " + it->second + ") — lifting the demotion");
     m_rejectedVersions.erase(it);
     return false;
 }
@@ -250,11 +250,11 @@ bool RecorderDiscovery::isPreferred(const RecorderHealth &health)
         const auto reason = m_options.compatibility->assess(health);
         if (!reason)
             return true;
-        log().debug("recorder " + health.recorderId +
-                    " demoted: " + std::string{recorderIncompatibilityName(*reason)});
+        recorderDiscoveryLog().debug("recorder " + health.recorderId + " demoted: " +
+                                     std::string{recorderIncompatibilityName(*reason)});
         return false;
     } catch (const std::exception &e) {
-        log().warning("recorder compatibility check failed", ErrorInfo(e));
+        recorderDiscoveryLog().warning("recorder compatibility check failed", ErrorInfo(e));
         return true;
     }
 }
@@ -266,9 +266,9 @@ bool RecorderDiscovery::isForeignToSession(const RecorderHealth &health) const
     try {
         return m_options.compatibility->assess(health) == RecorderIncompatibility::ForeignBox;
     } catch (const std::exception &e) {
-        log().warning("recorder ownership check failed — treating " + health.recorderId +
-                          " as foreign",
-                      ErrorInfo(e));
+        recorderDiscoveryLog().warning("recorder ownership check failed — treating " +
+                                           health.recorderId + " as foreign",
+                                       ErrorInfo(e));
         return true;
     }
 }
@@ -277,7 +277,8 @@ void RecorderDiscovery::rejectRecorder(const std::string &recorderId, const std:
 {
     if (m_rejectedVersions.count(recorderId))
         return;
-    log().info("recorder " + recorderId + " demoted: hello rejected (hello_rejected)");
+    recorderDiscoveryLog().info("recorder " + recorderId +
+                                " demoted: hello rejected (hello_rejected)");
     m_rejectedVersions[recorderId] = version;
     forgetGoodBox(recorderId);
     m_alternativeSearchStart.reset();
@@ -321,7 +322,8 @@ void RecorderDiscovery::startLoop()
                     self->enqueueTrigger(DiscoveryTrigger::Connectivity);
             },
             [](std::exception_ptr error) {
-                log().warning("connectivity trigger stream error", ErrorInfo::of(error));
+                recorderDiscoveryLog().warning("connectivity trigger stream error",
+                                               ErrorInfo::of(error));
             });
     }
     enqueueTrigger(DiscoveryTrigger::Initial);
@@ -372,7 +374,7 @@ QCoro::Task<> RecorderDiscovery::runLoopRound(DiscoveryTrigger trigger)
         if (m_results)
             m_results->add(result);
     } catch (const std::exception &e) {
-        log().warning("discovery watch loop error", ErrorInfo(e));
+        recorderDiscoveryLog().warning("discovery watch loop error", ErrorInfo(e));
     }
     m_loopRoundRunning = false;
     pumpLoop();
@@ -397,7 +399,8 @@ void RecorderDiscovery::kick()
         ++m_generationCounter;
         m_currentGeneration = m_generationCounter;
         m_pendingGeneration = m_generationCounter;
-        log().info("recorder_discovery_round_superseded generation=" + std::to_string(running));
+        recorderDiscoveryLog().info("recorder_discovery_round_superseded generation=" +
+                                    std::to_string(running));
     }
     enqueueTrigger(DiscoveryTrigger::Kick);
 }
@@ -415,7 +418,7 @@ QCoro::Task<DiscoveryRoundResult> RecorderDiscovery::discoverWith(DiscoveryTrigg
 {
     auto self = shared_from_this();
     if (m_inFlight) {
-        log().debug(
+        recorderDiscoveryLog().debug(
             "recorder_discovery_round_coalesced generation=" + std::to_string(m_currentGeneration) +
             " trigger=" + discoveryTriggerName(trigger));
         auto joined = m_inFlight;
@@ -443,7 +446,7 @@ QCoro::Task<> RecorderDiscovery::runRound(std::uint64_t generation, DiscoveryTri
     const auto started = now();
     const auto context =
         "generation=" + std::to_string(generation) + " trigger=" + discoveryTriggerName(trigger);
-    log().debug("recorder_discovery_round_started " + context);
+    recorderDiscoveryLog().debug("recorder_discovery_round_started " + context);
     m_lastFailureStage.reset();
 
     auto decided = std::make_shared<Outcome>();
@@ -469,26 +472,28 @@ QCoro::Task<> RecorderDiscovery::runRound(std::uint64_t generation, DiscoveryTri
     if (*deadlineHit) {
         invalidateGeneration(generation);
         setFailureStage("round_deadline");
-        log().info("recorder_discovery_round_failed " + context + " stage=round_deadline" +
-                   elapsed);
+        recorderDiscoveryLog().info("recorder_discovery_round_failed " + context +
+                                    " stage=round_deadline" + elapsed);
         finish({});
         co_return;
     }
     if (!isCurrent(generation)) {
-        log().info("recorder_discovery_round_discarded " + context + " stage=cancelled" + elapsed);
+        recorderDiscoveryLog().info("recorder_discovery_round_discarded " + context +
+                                    " stage=cancelled" + elapsed);
         finish({});
         co_return;
     }
     if (result.health && m_options.guestBoxes &&
         m_options.guestBoxes->isBorrowed(result.health->recorderId)) {
-        log().info("ignoring borrowed guest box " + result.health->recorderId);
+        recorderDiscoveryLog().info("ignoring borrowed guest box " + result.health->recorderId);
         finish(DiscoveryRoundResult{std::nullopt, result.directProbe});
         co_return;
     }
     if (!result.health) {
         ++m_failedRounds;
         const auto stage = m_lastFailureStage.value_or("unknown");
-        log().debug("recorder_discovery_round_failed " + context + " stage=" + stage + elapsed);
+        recorderDiscoveryLog().debug("recorder_discovery_round_failed " + context +
+                                     " stage=" + stage + elapsed);
         if (m_hadSuccess && !m_alertRaised && m_failedRounds >= alertAfterFailedRounds) {
             m_alertRaised = true;
             const auto boxId = m_lastRecorderId.value_or("unknown");
@@ -498,9 +503,9 @@ QCoro::Task<> RecorderDiscovery::runRound(std::uint64_t generation, DiscoveryTri
             const bool expected =
                 m_options.expectedDisconnect && m_options.expectedDisconnect->isExpected();
             if (!expected && m_alertedBoxIds.insert(boxId).second)
-                log().warning(alert);
+                recorderDiscoveryLog().warning(alert);
             else
-                log().info(alert);
+                recorderDiscoveryLog().info(alert);
         }
         finish(result);
         co_return;
@@ -512,7 +517,7 @@ QCoro::Task<> RecorderDiscovery::runRound(std::uint64_t generation, DiscoveryTri
     m_lastRecorderId = result.health->recorderId;
     m_failedRounds = 0;
     m_alertRaised = false;
-    log().debug("recorder_discovery_round_succeeded " + context + elapsed);
+    recorderDiscoveryLog().debug("recorder_discovery_round_succeeded " + context + elapsed);
     finish(result);
 }
 
@@ -559,13 +564,15 @@ QCoro::Task<DiscoveryRoundResult> RecorderDiscovery::decide(std::uint64_t genera
             ++m_cachedProbeFailures;
             setFailureStage("cached-grace");
             if (m_cachedProbeFailures >= cachedGrace) {
-                log().info("cached URL unreachable after 3 probes — falling back to full discovery "
-                           "on the next cycle");
+                recorderDiscoveryLog().info(
+                    "cached URL unreachable after 3 probes — falling back to full discovery "
+                    "on the next cycle");
                 m_cachedProbeFailures = 0;
                 m_cachedHealth.reset();
             } else {
-                log().info("cached health probe failed (" + std::to_string(m_cachedProbeFailures) +
-                           "/" + std::to_string(cachedGrace) + ") — keeping cached URL");
+                recorderDiscoveryLog().info("cached health probe failed (" +
+                                            std::to_string(m_cachedProbeFailures) + "/" +
+                                            std::to_string(cachedGrace) + ") — keeping cached URL");
             }
             co_return DiscoveryRoundResult{std::nullopt, direct ? DirectProbeOutcome::Failed
                                                                 : DirectProbeOutcome::NotAttempted};
@@ -619,7 +626,7 @@ QCoro::Task<> RecorderDiscovery::runRacer(std::shared_ptr<Race> race, ColdProbe 
                 race->fallback = std::move(health);
         }
     } catch (const std::exception &e) {
-        log().warning("discovery race path failed", ErrorInfo(e));
+        recorderDiscoveryLog().warning("discovery race path failed", ErrorInfo(e));
     }
     if (--race->remaining == 0)
         race->outcome->complete(race->fallback);
@@ -694,7 +701,8 @@ RecorderDiscovery::raceFallbackChain(std::chrono::milliseconds budget,
     auto found = co_await preferenceRace(std::move(probes), budget, &ranOut);
     if (ranOut && !found) {
         setFailureStage("race-budget-exhausted");
-        log().debug("discovery fallback race exhausted its " + ms(budget) + " ms budget");
+        recorderDiscoveryLog().debug("discovery fallback race exhausted its " + ms(budget) +
+                                     " ms budget");
     }
     co_return found;
 }
@@ -742,7 +750,7 @@ std::vector<ColdProbe> RecorderDiscovery::defaultColdProbes()
             try {
                 co_return co_await search.discover(check, preferred, stage);
             } catch (const std::exception &e) {
-                log().warning("mdns discovery zone error", ErrorInfo(e));
+                recorderDiscoveryLog().warning("mdns discovery zone error", ErrorInfo(e));
                 co_return std::nullopt;
             }
         });
@@ -768,16 +776,18 @@ QCoro::Task<std::optional<RecorderHealth>> RecorderDiscovery::discoverViaService
     auto result =
         co_await SharedOutcome<std::optional<Result<std::vector<BonjourService>>>>::wait(scan);
     if (!result || !*result) {
-        log().warning("bonjour service scan failed",
-                      result ? std::optional(ErrorInfo(result->failure()))
-                             : std::optional(ErrorInfo("Timeout", "browse took over 6 s")));
+        recorderDiscoveryLog().warning(
+            "bonjour service scan failed",
+            result ? std::optional(ErrorInfo(result->failure()))
+                   : std::optional(ErrorInfo("Timeout", "browse took over 6 s")));
         co_return std::nullopt;
     }
     const auto &services = result->value();
-    log().debug("bonjour browse returned " + std::to_string(services.size()) + " service(s)");
+    recorderDiscoveryLog().debug("bonjour browse returned " + std::to_string(services.size()) +
+                                 " service(s)");
     std::vector<ColdProbe> probes;
     for (const auto &service : services) {
-        log().debug("bonjour service resolved target=mdns");
+        recorderDiscoveryLog().debug("bonjour service resolved target=mdns");
         const auto url = candidateUrl(service.host, service.port);
         probes.push_back([self, url] { return self->fetchHealth(url, "mdns", std::nullopt); });
     }
@@ -800,8 +810,8 @@ QCoro::Task<std::optional<RecorderHealth>> RecorderDiscovery::discoverViaHostNam
     auto addresses = co_await SharedOutcome<std::optional<QList<QHostAddress>>>::wait(lookup);
     if (!addresses) {
         QHostInfo::abortHostLookup(id);
-        log().warning("discovery op failed",
-                      ErrorInfo("HostLookup", "host-name resolution failed"));
+        recorderDiscoveryLog().warning("discovery op failed",
+                                       ErrorInfo("HostLookup", "host-name resolution failed"));
         co_return std::nullopt;
     }
     for (const auto &address : *addresses) {
@@ -875,7 +885,7 @@ void RecorderDiscovery::persistInBackground(std::optional<std::string> url, cons
         else if (!url && self->m_options.clearPersistedUrl)
             written = co_await self->m_options.clearPersistedUrl();
         if (!written)
-            log().warning(label, ErrorInfo(written.failure()));
+            recorderDiscoveryLog().warning(label, ErrorInfo(written.failure()));
     };
     m_tasks.start(write(shared_from_this(), std::move(url), label));
 }
@@ -892,7 +902,8 @@ QCoro::Task<> RecorderDiscovery::seedPersistedUrl(std::uint64_t generation)
     }
     auto stored = co_await m_options.loadPersistedUrl();
     if (!stored)
-        log().warning("read last-known-good recorder url", ErrorInfo(stored.failure()));
+        recorderDiscoveryLog().warning("read last-known-good recorder url",
+                                       ErrorInfo(stored.failure()));
     if (!isCurrent(generation))
         co_return;
     m_seeded = true;
@@ -900,14 +911,14 @@ QCoro::Task<> RecorderDiscovery::seedPersistedUrl(std::uint64_t generation)
         co_return;
     const auto numeric = numericUrl(*stored.value());
     if (!numeric) {
-        log().info("discarded non-numeric persisted recorder url");
+        recorderDiscoveryLog().info("discarded non-numeric persisted recorder url");
         co_return;
     }
     m_lastKnownGood = numeric;
     if (std::none_of(m_knownGood.begin(), m_knownGood.end(),
                      [&](const auto &entry) { return entry.first == *numeric; }))
         m_knownGood.emplace_back(*numeric, "");
-    log().debug("seeded last-known-good recorder url from disk");
+    recorderDiscoveryLog().debug("seeded last-known-good recorder url from disk");
 }
 
 QCoro::Task<> RecorderDiscovery::rememberIfCompatible(RecorderHealth health, std::string url)
@@ -918,8 +929,8 @@ QCoro::Task<> RecorderDiscovery::rememberIfCompatible(RecorderHealth health, std
     if (known && m_lastKnownGood == url)
         co_return;
     if (!isPreferred(health)) {
-        log().debug("not remembering demoted recorder " + health.recorderId +
-                    " as last-known-good");
+        recorderDiscoveryLog().debug("not remembering demoted recorder " + health.recorderId +
+                                     " as last-known-good");
         co_return;
     }
     std::erase_if(m_knownGood, [&](const auto &entry) {
@@ -947,8 +958,9 @@ void RecorderDiscovery::forgetGoodBox(const std::string &recorderId)
     if (m_lastKnownGood && forget.count(*m_lastKnownGood)) {
         m_lastKnownGood =
             m_knownGood.empty() ? std::nullopt : std::optional(m_knownGood.back().first);
-        log().info("recorder " + recorderId + " is no longer last-known-good (replacement: " +
-                   m_lastKnownGood.value_or("none") + ")");
+        recorderDiscoveryLog().info("recorder " + recorderId +
+                                    " is no longer last-known-good (replacement: " +
+                                    m_lastKnownGood.value_or("none") + ")");
         persistInBackground(m_lastKnownGood, "replace rejected last-known-good recorder url");
     }
 }
@@ -959,7 +971,8 @@ RecorderDiscovery::compatibleAlternative(const RecorderHealth &current,
 {
     if (!candidate || candidate->recorderId == current.recorderId || !isPreferred(*candidate))
         return std::nullopt;
-    log().info("switching from demoted " + current.recorderId + " to " + candidate->recorderId);
+    recorderDiscoveryLog().info("switching from demoted " + current.recorderId + " to " +
+                                candidate->recorderId);
     return candidate;
 }
 
@@ -999,7 +1012,8 @@ RecorderDiscovery::preferredAlternativeTo(RecorderHealth health,
     const auto budget = remainingBudget(roundStart);
     if (budget <= std::chrono::milliseconds{0})
         co_return std::nullopt;
-    log().info("recorder " + health.recorderId + " is demoted — looking for another box");
+    recorderDiscoveryLog().info("recorder " + health.recorderId +
+                                " is demoted — looking for another box");
     excluded.insert(candidates.begin(), candidates.end());
     auto found = co_await raceFallbackChain(budget, excluded, true);
     m_alternativeSearchStart = now();

@@ -27,7 +27,7 @@ struct ParseError
     std::string message;
 };
 
-const ordered_json *member(const ordered_json &object, const char *key)
+const ordered_json *recorderHealthProbeMember(const ordered_json &object, const char *key)
 {
     const auto it = object.find(key);
     return it == object.end() || it->is_null() ? nullptr : &*it;
@@ -35,11 +35,11 @@ const ordered_json *member(const ordered_json &object, const char *key)
 
 const ordered_json *firstOf(const ordered_json &object, const char *key, const char *fallback)
 {
-    const auto *value = member(object, key);
-    return value ? value : member(object, fallback);
+    const auto *value = recorderHealthProbeMember(object, key);
+    return value ? value : recorderHealthProbeMember(object, fallback);
 }
 
-std::string text(const ordered_json *value, const char *key)
+std::string recorderHealthProbeText(const ordered_json *value, const char *key)
 {
     if (!value)
         return {};
@@ -74,39 +74,45 @@ Result<std::optional<RecorderHealth>> parseRecorderHealth(const QByteArray &body
         return Failure::decoding("health answer is not an object");
     try {
         RecorderHealth health;
-        health.recorderId = text(firstOf(json, "recorderId", "node_id"), "recorderId");
+        health.recorderId =
+            recorderHealthProbeText(firstOf(json, "recorderId", "node_id"), "recorderId");
         if (!isValidRecorderId(health.recorderId))
             return std::optional<RecorderHealth>{};
         health.recorderBaseUrl = baseUrl;
-        const auto *mode = member(json, "mode");
-        health.mode = recorderModeFromWire(mode ? std::optional(text(mode, "mode")) : std::nullopt);
+        const auto *mode = recorderHealthProbeMember(json, "mode");
+        health.mode = recorderModeFromWire(
+            mode ? std::optional(recorderHealthProbeText(mode, "mode")) : std::nullopt);
         health.needsSetup = boolean(firstOf(json, "needsSetup", "needs_setup"), "needsSetup", true);
-        health.version = text(firstOf(json, "softwareVersion", "version"), "version");
-        health.name = text(member(json, "name"), "name");
-        if (const auto *entities = member(json, "entities")) {
+        health.version =
+            recorderHealthProbeText(firstOf(json, "softwareVersion", "version"), "version");
+        health.name = recorderHealthProbeText(recorderHealthProbeMember(json, "name"), "name");
+        if (const auto *entities = recorderHealthProbeMember(json, "entities")) {
             if (!entities->is_array())
                 throw ParseError{"entities is not a list"};
             for (const auto &entity : *entities) {
                 if (!entity.is_object())
                     throw ParseError{"an entity is not an object"};
                 RecorderEntityInfo info;
-                info.id = text(member(entity, "id"), "id");
-                info.name = text(member(entity, "name"), "name");
-                if (const auto *shortName = member(entity, "short_name"))
-                    info.shortName = text(shortName, "short_name");
+                info.id = recorderHealthProbeText(recorderHealthProbeMember(entity, "id"), "id");
+                info.name =
+                    recorderHealthProbeText(recorderHealthProbeMember(entity, "name"), "name");
+                if (const auto *shortName = recorderHealthProbeMember(entity, "short_name"))
+                    info.shortName = recorderHealthProbeText(shortName, "short_name");
                 health.entities.push_back(std::move(info));
             }
         }
-        if (const auto *orgs = member(json, "authorized_org_ids")) {
+        if (const auto *orgs = recorderHealthProbeMember(json, "authorized_org_ids")) {
             if (!orgs->is_array())
                 throw ParseError{"authorized_org_ids is not a list"};
             for (const auto &org : *orgs)
                 if (org.is_string() && !org.get_ref<const std::string &>().empty())
                     health.authorizedOrgIds.push_back(org.get<std::string>());
         }
-        if (const auto *storage = member(json, "storage"); storage && storage->is_object())
-            health.isPaired = boolean(member(*storage, "is_paired"), "is_paired", false);
-        if (const auto *protocol = member(json, "protocol_version");
+        if (const auto *storage = recorderHealthProbeMember(json, "storage");
+            storage && storage->is_object())
+            health.isPaired =
+                boolean(recorderHealthProbeMember(*storage, "is_paired"), "is_paired", false);
+        if (const auto *protocol = recorderHealthProbeMember(json, "protocol_version");
             protocol && protocol->is_number_integer()) {
             const auto value = protocol->get<std::int64_t>();
             if (value >= std::numeric_limits<int>::min() &&

@@ -6,7 +6,7 @@
 namespace zavro {
 
 namespace {
-const std::string settingSql = "SELECT value FROM user_settings WHERE key = ?";
+const std::string recorderLastUrlStoreSettingSql = "SELECT value FROM user_settings WHERE key = ?";
 } // namespace
 
 RecorderLastUrlStore::RecorderLastUrlStore(ZavroDb &db) : m_db(db) {}
@@ -14,7 +14,7 @@ RecorderLastUrlStore::RecorderLastUrlStore(ZavroDb &db) : m_db(db) {}
 QCoro::Task<Result<std::optional<std::string>>> RecorderLastUrlStore::read()
 {
     const SqlArgs args{std::string{key}};
-    auto rows = co_await m_db.customSelect(settingSql, args);
+    auto rows = co_await m_db.customSelect(recorderLastUrlStoreSettingSql, args);
     if (!rows)
         co_return rows.failure();
     if (rows.value().empty())

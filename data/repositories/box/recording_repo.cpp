@@ -11,7 +11,7 @@ namespace zavro {
 
 namespace {
 
-const ZavroLogger &log()
+const ZavroLogger &recordingRepoLog()
 {
     static const ZavroLogger logger("RecordingRepo");
     return logger;
@@ -39,8 +39,8 @@ QCoro::Task<Result<void>> RecordingRepo::saveRecordings(std::vector<BoxRecording
     }
     auto saved = co_await m_dao.upsertAll(std::move(rows));
     if (!saved) {
-        log().error("saveRecordings (" + std::to_string(count) + ") failed",
-                    ErrorInfo(saved.failure()));
+        recordingRepoLog().error("saveRecordings (" + std::to_string(count) + ") failed",
+                                 ErrorInfo(saved.failure()));
         co_return unknownFrom(saved.failure());
     }
     co_return Result<void>();
@@ -50,7 +50,7 @@ QCoro::Task<Result<std::vector<BoxRecording>>> RecordingRepo::getAllRecordings()
 {
     auto rows = co_await m_dao.getAll();
     if (!rows) {
-        log().error("getAllRecordings failed", ErrorInfo(rows.failure()));
+        recordingRepoLog().error("getAllRecordings failed", ErrorInfo(rows.failure()));
         co_return unknownFrom(rows.failure());
     }
     std::vector<BoxRecording> recordings;
@@ -59,7 +59,7 @@ QCoro::Task<Result<std::vector<BoxRecording>>> RecordingRepo::getAllRecordings()
         auto decoded =
             json ? boxRecordingFromStoredJson(json.value()) : Result<BoxRecording>(json.failure());
         if (!decoded) {
-            log().error("getAllRecordings failed", ErrorInfo(decoded.failure()));
+            recordingRepoLog().error("getAllRecordings failed", ErrorInfo(decoded.failure()));
             co_return unknownFrom(decoded.failure());
         }
         recordings.push_back(std::move(decoded.value()));
@@ -71,7 +71,8 @@ QCoro::Task<Result<void>> RecordingRepo::deleteRecording(std::string uuid)
 {
     auto deleted = co_await m_dao.deleteByUuid(uuid);
     if (!deleted) {
-        log().error("deleteRecording(" + uuid + ") failed", ErrorInfo(deleted.failure()));
+        recordingRepoLog().error("deleteRecording(" + uuid + ") failed",
+                                 ErrorInfo(deleted.failure()));
         co_return unknownFrom(deleted.failure());
     }
     co_return Result<void>();

@@ -13,7 +13,7 @@ using nlohmann::ordered_json;
 
 namespace {
 
-constexpr const char *indexKey = "trusted_recorders_v1";
+constexpr const char *trustedRecorderStoreIndexKey = "trusted_recorders_v1";
 constexpr const char *entryPrefix = "trusted_recorder_";
 
 const char *verificationName(RecorderVerification verification)
@@ -71,7 +71,7 @@ TrustedRecorderStore::TrustedRecorderStore(SecureStore &secureStore,
 
 QCoro::Task<Result<void>> TrustedRecorderStore::load()
 {
-    auto index = co_await m_secureStore.read(indexKey);
+    auto index = co_await m_secureStore.read(trustedRecorderStoreIndexKey);
     if (!index)
         co_return index.failure();
     std::map<std::string, TrustedRecorder> loaded;
@@ -102,7 +102,7 @@ TrustedRecorderStore::writeIndex(std::map<std::string, TrustedRecorder> next)
     auto ids = ordered_json::array();
     for (const auto &[id, record] : next)
         ids.push_back(id);
-    auto written = co_await m_secureStore.write(indexKey, ids.dump());
+    auto written = co_await m_secureStore.write(trustedRecorderStoreIndexKey, ids.dump());
     if (!written)
         co_return written.failure();
     m_pinned = std::move(next);

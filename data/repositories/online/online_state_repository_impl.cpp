@@ -6,7 +6,7 @@ namespace zavro {
 
 namespace {
 
-const ZavroLogger &log()
+const ZavroLogger &onlineStateRepositoryLog()
 {
     static const ZavroLogger logger("OnlineStateRepository");
     return logger;
@@ -46,23 +46,26 @@ OnlineStateRepositoryImpl::OnlineStateRepositoryImpl(OnlineStateInputs inputs)
     if (!m_inputs.now)
         m_inputs.now = [] { return std::chrono::system_clock::now(); };
     m_state.add(unknownOnlineState());
-    m_box = m_inputs.boxStatus.listen([this](const BoxDiscoveryStatus &s) { onBoxStatus(s); },
-                                      [](std::exception_ptr error) {
-                                          log().error("OnlineStateRepository box-stream",
-                                                      ErrorInfo::of(error));
-                                          log().warning("box-stream failure");
-                                      });
+    m_box =
+        m_inputs.boxStatus.listen([this](const BoxDiscoveryStatus &s) { onBoxStatus(s); },
+                                  [](std::exception_ptr error) {
+                                      onlineStateRepositoryLog().error(
+                                          "OnlineStateRepository box-stream", ErrorInfo::of(error));
+                                      onlineStateRepositoryLog().warning("box-stream failure");
+                                  });
     m_server = m_inputs.serverStatus.listen(
         [this](const Result<ConnectionStatus> &s) { onServerStatus(s); },
         [](std::exception_ptr error) {
-            log().error("OnlineStateRepository server-stream", ErrorInfo::of(error));
-            log().warning("server-stream failure");
+            onlineStateRepositoryLog().error("OnlineStateRepository server-stream",
+                                             ErrorInfo::of(error));
+            onlineStateRepositoryLog().warning("server-stream failure");
         });
     m_os = m_inputs.connectivity.listen(
         [this](const Result<ConnectivityStatus> &s) { onConnectivity(s); },
         [](std::exception_ptr error) {
-            log().error("OnlineStateRepository os-stream", ErrorInfo::of(error));
-            log().warning("os-stream failure");
+            onlineStateRepositoryLog().error("OnlineStateRepository os-stream",
+                                             ErrorInfo::of(error));
+            onlineStateRepositoryLog().warning("os-stream failure");
         });
 }
 
@@ -87,8 +90,8 @@ void OnlineStateRepositoryImpl::onBoxStatus(const BoxDiscoveryStatus &status)
 void OnlineStateRepositoryImpl::onServerStatus(const Result<ConnectionStatus> &status)
 {
     if (!status) {
-        log().warning("OnlineStateRepository server-stream", status.failure());
-        log().warning("server-stream failure");
+        onlineStateRepositoryLog().warning("OnlineStateRepository server-stream", status.failure());
+        onlineStateRepositoryLog().warning("server-stream failure");
         return;
     }
     m_serverReachable = status.value() == ConnectionStatus::Connected;
@@ -98,8 +101,8 @@ void OnlineStateRepositoryImpl::onServerStatus(const Result<ConnectionStatus> &s
 void OnlineStateRepositoryImpl::onConnectivity(const Result<ConnectivityStatus> &status)
 {
     if (!status) {
-        log().warning("OnlineStateRepository os-stream", status.failure());
-        log().warning("os-stream failure");
+        onlineStateRepositoryLog().warning("OnlineStateRepository os-stream", status.failure());
+        onlineStateRepositoryLog().warning("os-stream failure");
         return;
     }
     m_network = status.value();
@@ -121,7 +124,7 @@ void OnlineStateRepositoryImpl::reconnect()
 
 QCoro::Task<> OnlineStateRepositoryImpl::refreshNow(std::string reason)
 {
-    log().info("refreshNow(reason=" + reason + ")");
+    onlineStateRepositoryLog().info("refreshNow(reason=" + reason + ")");
     reconnect();
     publish("manual_refresh:" + reason, true);
     co_return;

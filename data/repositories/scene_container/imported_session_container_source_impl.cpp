@@ -12,7 +12,7 @@ namespace zavro {
 
 namespace {
 
-constexpr const char *unsupported =
+constexpr const char *importedSessionContainerSourceUnsupported =
     "ImportedSessionContainerSourceImpl only handles inbox-scoped SessionContainerRef";
 
 const SessionContainerRef *servedRef(const SceneContainerRef &ref)
@@ -69,7 +69,7 @@ ImportedSessionContainerSourceImpl::watchHeader(const SceneContainerRef &ref)
 {
     const auto *session = servedRef(ref);
     if (!session)
-        return unsupportedHeader(unsupported);
+        return unsupportedHeader(importedSessionContainerSourceUnsupported);
     return asResults(map(
         m_inbox.watchImportedSession(session->sessionId),
         [](const std::optional<ImportedSession> &imported) -> Result<ContainerHeader> {

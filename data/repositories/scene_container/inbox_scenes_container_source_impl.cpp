@@ -7,7 +7,7 @@ namespace zavro {
 
 namespace {
 
-constexpr const char *unsupported =
+constexpr const char *inboxScenesContainerSourceUnsupported =
     "InboxScenesContainerSourceImpl only handles InboxScenesContainerRef";
 
 using SavedScenes = std::vector<DbSavedSharedScene>;
@@ -31,7 +31,7 @@ Stream<Result<ContainerHeader>>
 InboxScenesContainerSourceImpl::watchHeader(const SceneContainerRef &ref)
 {
     if (!ref.as<InboxScenesContainerRef>())
-        return unsupportedHeader(unsupported);
+        return unsupportedHeader(inboxScenesContainerSourceUnsupported);
     return asResults(
         map(m_savedScenes.watchAll(), [](const SavedScenes &saved) -> Result<ContainerHeader> {
             ContainerHeader header;

@@ -14,7 +14,8 @@ namespace zavro {
 
 namespace {
 
-constexpr const char *unsupported = "MyScenesContainerSourceImpl only handles MyScenesContainerRef";
+constexpr const char *myScenesContainerSourceUnsupported =
+    "MyScenesContainerSourceImpl only handles MyScenesContainerRef";
 
 using Documents = std::vector<CrdtDocument>;
 using SlotIds = std::optional<std::set<std::string>>;
@@ -60,7 +61,7 @@ Stream<Result<ContainerHeader>>
 MyScenesContainerSourceImpl::watchHeader(const SceneContainerRef &ref)
 {
     if (!ref.as<MyScenesContainerRef>())
-        return unsupportedHeader(unsupported);
+        return unsupportedHeader(myScenesContainerSourceUnsupported);
     ContainerHeader header;
     header.iconKind = ContainerHeaderIconKind::Collection;
     return singleValue(Result<ContainerHeader>(header));

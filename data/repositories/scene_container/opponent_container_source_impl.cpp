@@ -11,7 +11,8 @@ namespace zavro {
 
 namespace {
 
-constexpr const char *unsupported = "OpponentContainerSourceImpl only handles OpponentContainerRef";
+constexpr const char *opponentContainerSourceUnsupported =
+    "OpponentContainerSourceImpl only handles OpponentContainerRef";
 
 /// A game (no or an unknown session type counts as one) with the opponent at home or away.
 bool isOpponentGame(const CrdtMaterializer &materializer, const CrdtDocument &session,
@@ -58,7 +59,7 @@ OpponentContainerSourceImpl::watchHeader(const SceneContainerRef &ref)
 {
     const auto *opponent = ref.as<OpponentContainerRef>();
     if (!opponent)
-        return unsupportedHeader(unsupported);
+        return unsupportedHeader(opponentContainerSourceUnsupported);
     const CrdtMaterializer *materializer = &m_materializer;
     return asResults(
         map(m_documents.watchDocument(opponent->opponentEntityId),

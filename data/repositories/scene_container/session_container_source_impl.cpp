@@ -15,9 +15,10 @@ namespace zavro {
 
 namespace {
 
-constexpr const char *unsupported = "SessionContainerSourceImpl only handles SessionContainerRef";
+constexpr const char *sessionContainerSourceUnsupported =
+    "SessionContainerSourceImpl only handles SessionContainerRef";
 
-const SessionContainerRef *servedRef(const SceneContainerRef &ref)
+const SessionContainerRef *sessionContainerSourceServedRef(const SceneContainerRef &ref)
 {
     const auto *session = ref.as<SessionContainerRef>();
     return session && !ref.isInboxScopedSession() ? session : nullptr;
@@ -33,7 +34,7 @@ SessionContainerSourceImpl::SessionContainerSourceImpl(CrdtDocumentRepository &d
 Stream<Result<std::vector<ContainerScene>>>
 SessionContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
 {
-    const auto *session = servedRef(ref);
+    const auto *session = sessionContainerSourceServedRef(ref);
     if (!session)
         return noScenes();
     const CrdtMaterializer *materializer = &m_materializer;
@@ -52,9 +53,9 @@ SessionContainerSourceImpl::watchScenes(const SceneContainerRef &ref)
 Stream<Result<ContainerHeader>>
 SessionContainerSourceImpl::watchHeader(const SceneContainerRef &ref)
 {
-    const auto *session = servedRef(ref);
+    const auto *session = sessionContainerSourceServedRef(ref);
     if (!session)
-        return unsupportedHeader(unsupported);
+        return unsupportedHeader(sessionContainerSourceUnsupported);
     const CrdtMaterializer *materializer = &m_materializer;
     // The session's deleted flag is not consulted: the deletion flow hides it elsewhere.
     return asResults(

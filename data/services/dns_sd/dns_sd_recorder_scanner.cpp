@@ -11,7 +11,7 @@ namespace zavro {
 
 namespace {
 
-const ZavroLogger &log()
+const ZavroLogger &dnsSdRecorderScannerLog()
 {
     static const ZavroLogger logger("DnsSdRecorderScanner");
     return logger;
@@ -76,14 +76,16 @@ QCoro::Task<Result<std::vector<BonjourService>>> DnsSdRecorderScanner::browse()
     };
     if (auto started = discovery->start(onEvent, onEnd); !started) {
         if (auto stopped = discovery->stop(); !stopped)
-            log().warning("DNS-SD discovery stop failed", ErrorInfo(stopped.failure()));
+            dnsSdRecorderScannerLog().warning("DNS-SD discovery stop failed",
+                                              ErrorInfo(stopped.failure()));
         co_return started.failure();
     }
     auto timer = m_timers->createTimer([done] { done->complete(true); });
     timer->start(m_browseDuration);
     co_await SharedOutcome<bool>::wait(done);
     if (auto stopped = discovery->stop(); !stopped)
-        log().warning("DNS-SD discovery stop failed", ErrorInfo(stopped.failure()));
+        dnsSdRecorderScannerLog().warning("DNS-SD discovery stop failed",
+                                          ErrorInfo(stopped.failure()));
     if (collected->failure)
         co_return *collected->failure;
     std::vector<BonjourService> endpoints;

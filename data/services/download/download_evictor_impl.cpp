@@ -17,7 +17,7 @@ namespace zavro {
 
 namespace {
 
-constexpr const char *localPlaylistName = "playlist-vod.m3u8";
+constexpr const char *downloadEvictorLocalPlaylistName = "playlist-vod.m3u8";
 
 struct Inspected
 {
@@ -82,8 +82,8 @@ DownloadEvictorImpl::inspect(const fs::path &downloadRoot, const std::set<std::s
             onDisk.growing = !found.isComplete;
             continue;
         }
-        const auto playlist =
-            scanner.resolver().resolveFile(localPlaylistName, found.formatType, found.mediaUuid);
+        const auto playlist = scanner.resolver().resolveFile(downloadEvictorLocalPlaylistName,
+                                                             found.formatType, found.mediaUuid);
         if (!playlist)
             return playlist.failure();
         // Legacy media without a local playlist says nothing about a recording still running.

@@ -20,11 +20,6 @@ bool isPlainName(std::string_view name)
     return SafePath::isSafeSegment(name) && isValidUtf8(name);
 }
 
-bool endsWith(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 std::string percentDecoded(std::string_view text)
 {
     return QByteArray::fromPercentEncoding(QByteArray(text.data(), qsizetype(text.size())))
@@ -55,7 +50,7 @@ bool isSafeDownloadSegmentName(std::string_view name)
         return false;
     for (const std::string_view reserved :
          {".m3u8", ".tmp", ".next", ".previous", ".metadata-v1.json"})
-        if (endsWith(name, reserved))
+        if (name.ends_with(reserved))
             return false;
     return name.find(".tmp-") == std::string_view::npos;
 }

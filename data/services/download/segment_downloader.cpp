@@ -76,7 +76,7 @@ std::optional<std::string> queryValue(const QUrl &url, const char *name)
     return query.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded).toStdString();
 }
 
-std::optional<int> statusOf(const HttpError &error)
+std::optional<int> segmentDownloaderStatusOf(const HttpError &error)
 {
     if (!error.response)
         return std::nullopt;
@@ -85,7 +85,7 @@ std::optional<int> statusOf(const HttpError &error)
 
 bool isRejection(const HttpError &error)
 {
-    const auto status = statusOf(error);
+    const auto status = segmentDownloaderStatusOf(error);
     return status && (*status == 401 || *status == 403);
 }
 
@@ -605,7 +605,7 @@ Failure SegmentDownloader::segmentFailure(const HttpError &error, const std::str
     case FailureKind::Unauthorized:
     case FailureKind::PermissionDenied:
         m_log.info("Segment " + segment + " of " + mediaId + " rejected with HTTP " +
-                   std::to_string(statusOf(error).value_or(0)));
+                   std::to_string(segmentDownloaderStatusOf(error).value_or(0)));
         return mapped;
     case FailureKind::Cancelled:
         m_log.info("Segment " + segment + " of " + mediaId + " cancelled");

@@ -23,7 +23,7 @@ namespace zavro {
 namespace {
 
 // Warnings at most: an error logged here would become a report of its own.
-const ZavroLogger &log()
+const ZavroLogger &httpErrorReporterLog()
 {
     static const ZavroLogger logger("HttpErrorReporter");
     return logger;
@@ -288,8 +288,8 @@ QCoro::Task<> HttpErrorReporter::drain()
         }
         const auto &error = std::get<HttpError>(outcome);
         if (error.response && refusedForGood(error.response->status)) {
-            log().warning("The report endpoint refused a report; it is dropped",
-                          ErrorInfo("HttpError", error.toString()));
+            httpErrorReporterLog().warning("The report endpoint refused a report; it is dropped",
+                                           ErrorInfo("HttpError", error.toString()));
             settle(name, false);
             continue;
         }

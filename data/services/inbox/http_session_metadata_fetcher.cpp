@@ -69,7 +69,8 @@ Result<std::string> requiredText(const Json &object, const char *key)
     return value->get<std::string>();
 }
 
-Result<std::optional<std::string>> optionalText(const Json &object, const char *key)
+Result<std::optional<std::string>> httpSessionMetadataFetcherOptionalText(const Json &object,
+                                                                          const char *key)
 {
     const auto *value = present(object, key);
     if (!value)
@@ -146,8 +147,8 @@ Result<SessionMetadataVideo> videoOf(const Json &item)
     std::string status;
     TRY_ASSIGN(status, requiredText(item, "status"));
     video.status = sessionMetadataVideoStatusFromWire(status);
-    TRY_ASSIGN(video.hlsUrl, optionalText(item, "hls_url"));
-    TRY_ASSIGN(video.metadataUrl, optionalText(item, "metadata_url"));
+    TRY_ASSIGN(video.hlsUrl, httpSessionMetadataFetcherOptionalText(item, "hls_url"));
+    TRY_ASSIGN(video.metadataUrl, httpSessionMetadataFetcherOptionalText(item, "metadata_url"));
     return video;
 }
 

@@ -22,13 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool endsWith(const std::string &text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-Failure fileFailure(const std::string &what, const fs::path &path, const std::error_code &error)
+Failure filesystemDownloadScannerFileFailure(const std::string &what, const fs::path &path,
+                                             const std::error_code &error)
 {
     return Failure::unknown(what + " " + path.filename().string() + ": " + error.message());
 }
@@ -40,7 +35,7 @@ Result<std::vector<fs::path>> subfolders(const fs::path &dir)
     std::error_code error;
     fs::directory_iterator it(dir, error);
     if (error)
-        return fileFailure("Cannot list", dir, error);
+        return filesystemDownloadScannerFileFailure("Cannot list", dir, error);
     for (const auto &entry : it) {
         std::error_code statError;
         if (fs::is_directory(entry.symlink_status(statError)) && !statError)
@@ -102,7 +97,7 @@ Result<void> removeAll(const fs::path &path)
     std::error_code error;
     fs::remove_all(path, error);
     if (error)
-        return fileFailure("Cannot delete", path, error);
+        return filesystemDownloadScannerFileFailure("Cannot delete", path, error);
     return {};
 }
 
@@ -223,15 +218,16 @@ FilesystemDownloadScanner::list(const std::optional<std::set<std::string>> &medi
             std::error_code error;
             fs::directory_iterator it(formatDir, error);
             if (error)
-                return fileFailure("Cannot list", formatDir, error);
+                return filesystemDownloadScannerFileFailure("Cannot list", formatDir, error);
             for (const auto &entry : it) {
                 std::error_code statError;
                 if (!fs::is_regular_file(entry.symlink_status(statError)) || statError ||
-                    !endsWith(entry.path().filename().string(), ".ts"))
+                    !entry.path().filename().string().ends_with(".ts"))
                     continue;
                 const auto size = entry.file_size(statError);
                 if (statError)
-                    return fileFailure("Cannot size", entry.path(), statError);
+                    return filesystemDownloadScannerFileFailure("Cannot size", entry.path(),
+                                                                statError);
                 bytes += std::int64_t(size);
             }
             std::error_code playlistError;
@@ -293,14 +289,14 @@ FilesystemDownloadScanner::scanV2(const std::optional<std::set<std::string>> &me
         std::error_code error;
         fs::recursive_directory_iterator it(walkRoot, fs::directory_options::none, error);
         if (error)
-            return fileFailure("Cannot list", walkRoot, error);
+            return filesystemDownloadScannerFileFailure("Cannot list", walkRoot, error);
         for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
             if (error)
-                return fileFailure("Cannot list", walkRoot, error);
+                return filesystemDownloadScannerFileFailure("Cannot list", walkRoot, error);
             const auto &entry = *it;
             std::error_code statError;
             if (!fs::is_regular_file(entry.symlink_status(statError)) || statError ||
-                !endsWith(entry.path().filename().string(), ".ts"))
+                !entry.path().filename().string().ends_with(".ts"))
                 continue;
             const auto sidecar = SegmentCacheMetadataStore::readSync(entry.path());
             if (!sidecar || sidecar->persistenceStatus != SegmentPersistenceStatus::Persistent)
@@ -309,7 +305,7 @@ FilesystemDownloadScanner::scanV2(const std::optional<std::set<std::string>> &me
                 continue;
             const auto size = entry.file_size(statError);
             if (statError)
-                return fileFailure("Cannot size", entry.path(), statError);
+                return filesystemDownloadScannerFileFailure("Cannot size", entry.path(), statError);
             // A segment cut short or replaced since its sidecar was written is not kept.
             if (std::int64_t(size) != sidecar->length)
                 continue;
@@ -386,16 +382,16 @@ Result<std::vector<fs::path>> FilesystemDownloadScanner::collectStaleTempFiles()
     std::error_code error;
     fs::recursive_directory_iterator it(root, fs::directory_options::none, error);
     if (error)
-        return fileFailure("Cannot list", root, error);
+        return filesystemDownloadScannerFileFailure("Cannot list", root, error);
     for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
         if (error)
-            return fileFailure("Cannot list", root, error);
+            return filesystemDownloadScannerFileFailure("Cannot list", root, error);
         std::error_code statError;
         if (!fs::is_regular_file(it->symlink_status(statError)) || statError)
             continue;
         // By the file's own name: a folder called "x.tmp-1" makes nothing inside it stale.
         const auto name = it->path().filename().string();
-        if (endsWith(name, ".tmp") || endsWith(name, ".next") ||
+        if (name.ends_with(".tmp") || name.ends_with(".next") ||
             name.find(".tmp-") != std::string::npos)
             stale.push_back(it->path());
     }
@@ -411,7 +407,7 @@ Result<void> FilesystemDownloadScanner::deletePaths(const std::vector<fs::path> 
         std::error_code error;
         fs::remove(path, error);
         if (error && error != std::errc::no_such_file_or_directory)
-            return fileFailure("Cannot delete", path, error);
+            return filesystemDownloadScannerFileFailure("Cannot delete", path, error);
     }
     return {};
 }

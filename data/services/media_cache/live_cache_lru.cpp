@@ -14,12 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool endsWith(const std::string &name, std::string_view suffix)
-{
-    return name.size() >= suffix.size() &&
-           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 bool isRegularNotLink(const fs::directory_entry &entry)
 {
     std::error_code error;
@@ -129,7 +123,7 @@ void LiveCacheLru::scanLegacyMedia(const fs::path &mediaDir, std::vector<LiveSeg
         formats[key].push_back(entry.path());
         std::error_code listError;
         for (const auto &file : fs::directory_iterator(entry.path(), listError)) {
-            if (endsWith(file.path().filename().string(), ".m3u8")) {
+            if (file.path().filename().string().ends_with(".m3u8")) {
                 protectedFormats.insert(key);
                 break;
             }
@@ -143,7 +137,7 @@ void LiveCacheLru::scanLegacyMedia(const fs::path &mediaDir, std::vector<LiveSeg
         for (const auto &dir : dirs) {
             std::error_code listError;
             for (const auto &file : fs::directory_iterator(dir, listError)) {
-                if (!isRegularNotLink(file) || !endsWith(file.path().filename().string(), ".ts"))
+                if (!isRegularNotLink(file) || !file.path().filename().string().ends_with(".ts"))
                     continue;
                 std::error_code statError;
                 const auto size = file.file_size(statError);
@@ -171,7 +165,7 @@ void LiveCacheLru::scanV2(const fs::path &dir, std::vector<LiveSegment> &found) 
             return;
         }
         const auto &entry = *it;
-        if (!isRegularNotLink(entry) || !endsWith(entry.path().filename().string(), ".ts"))
+        if (!isRegularNotLink(entry) || !entry.path().filename().string().ends_with(".ts"))
             continue;
         const auto sidecar = SegmentCacheMetadataStore::readSync(entry.path());
         if (!sidecar || sidecar->persistenceStatus != SegmentPersistenceStatus::Ephemeral)

@@ -24,12 +24,6 @@ bool startsWith(const std::string &text, std::string_view prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool endsWith(const std::string &text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 std::vector<std::string> splitLines(const std::string &text)
 {
     std::vector<std::string> lines;
@@ -61,7 +55,7 @@ std::string fileNameOf(const std::string &uri)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::optional<std::string> readText(const std::filesystem::path &file)
+std::optional<std::string> localSegmentAndVodHandlerReadText(const std::filesystem::path &file)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in)
@@ -188,7 +182,7 @@ MediaResponse LocalSegmentAndVodHandler::answer(const MediaRequest &request) con
     const auto &name = segments.back();
     if (name == "live.m3u8" || name == "stream.m3u8")
         return MediaResponse::text(404, "");
-    const bool isPlaylist = endsWith(name, ".m3u8");
+    const bool isPlaylist = name.ends_with(".m3u8");
     if (isPlaylist && name != "vod.m3u8")
         return MediaResponse::text(404, "");
     const auto fileName =
@@ -212,7 +206,7 @@ MediaResponse LocalSegmentAndVodHandler::answer(const MediaRequest &request) con
         return response;
     }
 
-    const auto text = readText(**file);
+    const auto text = localSegmentAndVodHandlerReadText(**file);
     if (!text)
         return MediaResponse::text(404, "");
     const auto named = explicitSources(request);
@@ -276,7 +270,7 @@ LocalSegmentAndVodHandler::offlineViewDuration(const std::string &mediaId,
         m_paths.resolveFile(MediaCachePathResolver::offlinePlaylistName, formatType, mediaId);
     if (!file || !*file)
         return std::nullopt;
-    const auto text = readText(**file);
+    const auto text = localSegmentAndVodHandlerReadText(**file);
     if (!text)
         return std::nullopt;
     const auto view = clampPlaylistView(

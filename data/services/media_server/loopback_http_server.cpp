@@ -39,7 +39,7 @@ constexpr qint64 chunkBytes = 256 * 1024;
 constexpr qint64 socketHighWater = 1024 * 1024;
 constexpr auto idleTimeout = 60s;
 
-const ZavroLogger &logger()
+const ZavroLogger &loopbackHttpServerLogger()
 {
     static const ZavroLogger log("LoopbackHttpServer");
     return log;
@@ -291,7 +291,8 @@ private:
         try {
             response = co_await m_handler(request);
         } catch (const std::exception &error) {
-            logger().warning("Request failed: " + request->target, ErrorInfo(error));
+            loopbackHttpServerLogger().warning("Request failed: " + request->target,
+                                               ErrorInfo(error));
             response = MediaResponse::text(500, "Internal Server Error");
         } catch (...) {
             response = MediaResponse::text(500, "Internal Server Error");

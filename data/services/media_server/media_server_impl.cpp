@@ -11,6 +11,7 @@
 #include "domain/features/online/online_state_repository.h"
 
 #include "core/async/shared_outcome.h"
+#include "core/format/percent_encoding.h"
 #include "core/path/safe_path.h"
 
 #include <nlohmann/json.hpp>
@@ -30,11 +31,6 @@ using Done = SharedOutcome<bool>;
 QCoro::Task<HttpHeaders> readyHeaders(HttpHeaders headers)
 {
     co_return headers;
-}
-
-std::string encodedSegment(const std::string &segment)
-{
-    return QUrl::toPercentEncoding(QString::fromStdString(segment)).toStdString();
 }
 
 std::string lastSegmentOf(const std::string &uri)
@@ -384,8 +380,8 @@ MediaServerImpl::offlineViewDuration(const std::string &mediaId, const std::stri
 std::string MediaServerImpl::segmentUrl(const std::string &mediaId, const std::string &type,
                                         const std::string &name) const
 {
-    return url() + "/" + encodedSegment(mediaId) + "/" + encodedSegment(type) + "/" +
-           encodedSegment(name);
+    return url() + "/" + percentEncoded(mediaId) + "/" + percentEncoded(type) + "/" +
+           percentEncoded(name);
 }
 
 MediaFormat MediaServerImpl::localHlsMediaFormat(const std::string &mediaId,

@@ -1,5 +1,6 @@
 #include "data/services/media_server/playback_handle_registry.h"
 
+#include "core/format/percent_encoding.h"
 #include "data/services/media_server/secure_id.h"
 
 #include <QByteArray>
@@ -12,11 +13,6 @@
 namespace zavro {
 
 namespace {
-
-std::string encodedSegment(const std::string &segment)
-{
-    return QUrl::toPercentEncoding(QString::fromStdString(segment)).toStdString();
-}
 
 std::logic_error stateError(const std::string &message)
 {
@@ -58,7 +54,7 @@ std::string playbackManifestUri(const std::string &baseUri, const std::string &h
         path += "/" + segment.toStdString();
     for (const auto &segment : {std::string{"playback"}, std::string{"v1"}, handleId, trackId,
                                 std::string{memberName(purpose)}, std::string{"manifest.m3u8"}})
-        path += "/" + encodedSegment(segment);
+        path += "/" + percentEncoded(segment);
     QUrl result = base;
     result.setPath(QString::fromStdString(path), QUrl::TolerantMode);
     return result.toString(QUrl::FullyEncoded).toStdString();

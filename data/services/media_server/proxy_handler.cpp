@@ -52,7 +52,7 @@ namespace {
 
 using namespace std::chrono;
 
-HttpHeaders playlistHeaders()
+HttpHeaders proxyHandlerPlaylistHeaders()
 {
     return {{"content-type", "application/vnd.apple.mpegurl"}, {"cache-control", "no-cache"}};
 }
@@ -62,7 +62,7 @@ std::string redacted(const QUrl &url)
     return redactSensitiveUrl(url.toString().toStdString());
 }
 
-std::string lastSegmentOf(const QUrl &url)
+std::string proxyHandlerLastSegmentOf(const QUrl &url)
 {
     const auto parts = url.path().split('/', Qt::SkipEmptyParts);
     return parts.isEmpty() ? std::string{} : parts.last().toStdString();
@@ -73,7 +73,7 @@ bool endsWithIgnoringCase(const QString &text, const char *suffix)
     return text.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
 }
 
-std::vector<std::string> splitLines(const std::string &text)
+std::vector<std::string> proxyHandlerSplitLines(const std::string &text)
 {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -292,9 +292,9 @@ std::optional<std::string> segmentFilenameOf(const std::string &uri)
         const QUrl inner(query.queryItemValue("path", QUrl::FullyDecoded));
         if (!inner.isValid())
             return std::nullopt;
-        candidate = lastSegmentOf(inner);
+        candidate = proxyHandlerLastSegmentOf(inner);
     } else {
-        candidate = lastSegmentOf(url);
+        candidate = proxyHandlerLastSegmentOf(url);
     }
     static const QRegularExpression plainName("^[A-Za-z0-9._-]+$");
     if (candidate.empty() || !plainName.match(QString::fromStdString(candidate)).hasMatch())
@@ -304,7 +304,7 @@ std::optional<std::string> segmentFilenameOf(const std::string &uri)
 
 RoutedPlaylist routeCloudSegmentsThroughProxy(const std::string &playlist)
 {
-    auto lines = splitLines(playlist);
+    auto lines = proxyHandlerSplitLines(playlist);
     std::map<std::string, std::string> seen;
     std::set<std::string> ambiguous;
     std::vector<std::pair<std::size_t, std::string>> candidates;
@@ -497,7 +497,8 @@ ProxyHandler::attemptSource(std::shared_ptr<const MediaRequest> request,
                     routes.emplace(cached->second.source, *cached->second.routes);
                 rememberRoutes(mediaDirOf(*request), std::move(routes));
                 Attempt hit;
-                hit.success = MediaResponse::text(200, cached->second.body, playlistHeaders());
+                hit.success =
+                    MediaResponse::text(200, cached->second.body, proxyHandlerPlaylistHeaders());
                 co_return hit;
             }
             m_vodCache.erase(cached);
@@ -557,7 +558,8 @@ ProxyHandler::attemptSource(std::shared_ptr<const MediaRequest> request,
         attempt.retriable = status == 404 || status == 410;
         if (isVod) {
             const auto body = co_await UpstreamClient::readText(std::move(head.reply));
-            attempt.transient = MediaResponse::text(status, body.value_or(""), playlistHeaders());
+            attempt.transient =
+                MediaResponse::text(status, body.value_or(""), proxyHandlerPlaylistHeaders());
         } else {
             attempt.transient = upstreamReturned(status);
         }
@@ -597,7 +599,7 @@ ProxyHandler::attemptSource(std::shared_ptr<const MediaRequest> request,
         cacheVodPlaylist(url.toString(QUrl::FullyEncoded).toStdString(), *body, routes,
                          remote->name);
     }
-    attempt.success = MediaResponse::text(200, *body, playlistHeaders());
+    attempt.success = MediaResponse::text(200, *body, proxyHandlerPlaylistHeaders());
     co_return attempt;
 }
 
@@ -661,7 +663,7 @@ std::optional<MediaResponse> ProxyHandler::readLocalPlaylist(const MediaRequest 
         const auto found = m_context.paths.resolveFile(segment, formatType, mediaId);
         return found && found->has_value();
     });
-    return MediaResponse::text(200, clamped, playlistHeaders());
+    return MediaResponse::text(200, clamped, proxyHandlerPlaylistHeaders());
 }
 
 void ProxyHandler::rememberRoutes(

@@ -42,7 +42,7 @@ std::optional<std::string> stringField(const nlohmann::ordered_json &object, con
 
 // The origin of an absolute URL ("https://host:port"), which the HTTP client takes as its base so
 // that the bearer token goes to the authorisation endpoint and nowhere else.
-std::string originOf(const std::string &url)
+std::string reverbPushChannelOriginOf(const std::string &url)
 {
     const QUrl parsed(QString::fromStdString(url));
     QUrl origin;
@@ -52,7 +52,7 @@ std::string originOf(const std::string &url)
     return origin.toString().toStdString();
 }
 
-QByteArray formField(const char *name, const std::string &value)
+QByteArray reverbPushChannelFormField(const char *name, const std::string &value)
 {
     return QByteArray(name) + '=' + QByteArray::fromStdString(value).toPercentEncoding();
 }
@@ -73,7 +73,7 @@ ReverbPushChannel::ReverbPushChannel(PushChannelConfig config, PushChannelSeams 
                             : QRandomGenerator(QRandomGenerator::system()->generate()))
 {
     HttpClientOptions options;
-    options.baseUrl = originOf(m_config.authEndpoint);
+    options.baseUrl = reverbPushChannelOriginOf(m_config.authEndpoint);
     if (auto client = HttpClient::create(std::move(options))) {
         m_http = std::move(*client);
     }
@@ -644,8 +644,8 @@ ReverbPushChannel::authorize(std::string socketId)
     request.headers = {{"Authorization", "Bearer " + token},
                        {"Accept", "application/json"},
                        {"Content-Type", "application/x-www-form-urlencoded"}};
-    request.body =
-        formField("socket_id", socketId) + '&' + formField("channel_name", m_config.channelName);
+    request.body = reverbPushChannelFormField("socket_id", socketId) + '&' +
+                   reverbPushChannelFormField("channel_name", m_config.channelName);
     auto outcome = co_await m_http->send(std::move(request));
     if (m_disposed)
         co_return std::nullopt;

@@ -41,7 +41,7 @@ template <typename T> ZavroRestApi::Call<T> call(RequestMethod method, std::stri
     return result;
 }
 
-Json emptyObject()
+Json zavroServerApiEmptyObject()
 {
     return Json::object();
 }
@@ -62,7 +62,7 @@ QCoro::Task<Result<ExchangeResponse>> ZavroServerApi::exchangeToken(std::string 
 {
     auto client = m_client;
     auto request = call<ExchangeResponse>(RequestMethod::POST, "/api/v1/auth/exchange");
-    request.data = emptyObject();
+    request.data = zavroServerApiEmptyObject();
     request.headers = {{"Authorization", "Bearer " + identityToken}};
     request.timeout = requestTimeout;
     auto task = ZavroRestApi::request<ExchangeResponse>(
@@ -144,7 +144,7 @@ QCoro::Task<Result<std::string>> ZavroServerApi::getVideoDownloadUrl(std::string
         co_return segment.failure();
     auto request =
         call<std::string>(RequestMethod::POST, "/api/v1/videos/" + *segment + "/download-url");
-    request.data = emptyObject();
+    request.data = zavroServerApiEmptyObject();
     auto task = ZavroRestApi::request<std::string>(
         std::move(client), [](const Json &answer) { return requiredUrl(answer, "url"); },
         std::move(request));

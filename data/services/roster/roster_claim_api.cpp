@@ -19,7 +19,7 @@ using Json = nlohmann::ordered_json;
 constexpr auto timeout = std::chrono::seconds{10};
 
 /// The value's text form: a string as it is, a number or bool as written, missing or null empty.
-std::string textOf(const Json &object, const char *key)
+std::string rosterClaimApiTextOf(const Json &object, const char *key)
 {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
@@ -253,15 +253,17 @@ std::optional<ClaimPreview> RosterClaimApi::previewFrom(const QByteArray &body)
             !entity->is_object())
             return std::nullopt;
         ClaimPreview preview;
-        preview.org = ClaimOrg{textOf(*org, "id"), textOf(*org, "name")};
-        preview.entity = ClaimEntity{textOf(*entity, "id"), textOf(*entity, "name")};
+        preview.org =
+            ClaimOrg{rosterClaimApiTextOf(*org, "id"), rosterClaimApiTextOf(*org, "name")};
+        preview.entity =
+            ClaimEntity{rosterClaimApiTextOf(*entity, "id"), rosterClaimApiTextOf(*entity, "name")};
         if (const auto slots = data->find("unclaimedSlots");
             slots != data->end() && slots->is_array()) {
             for (const auto &item : *slots) {
                 if (!item.is_object())
                     continue;
                 preview.unclaimedSlots.push_back(UnclaimedSlot{
-                    textOf(item, "id"), optionalString(item, "name"),
+                    rosterClaimApiTextOf(item, "id"), optionalString(item, "name"),
                     optionalString(item, "number"), optionalString(item, "position")});
             }
         }
@@ -305,9 +307,9 @@ std::optional<ClaimResult> RosterClaimApi::claimResultFrom(const QByteArray &bod
             data = *it;
         }
         ClaimResult result;
-        result.rosterSlotId = textOf(data, "rosterSlotId");
-        result.entityId = textOf(data, "entityId");
-        result.personId = textOf(data, "personId");
+        result.rosterSlotId = rosterClaimApiTextOf(data, "rosterSlotId");
+        result.entityId = rosterClaimApiTextOf(data, "entityId");
+        result.personId = rosterClaimApiTextOf(data, "personId");
         result.number = optionalString(data, "number");
         result.position = optionalString(data, "position");
         const auto state = data.find("approvalState");

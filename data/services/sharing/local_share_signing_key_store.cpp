@@ -17,12 +17,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string entryName(const std::string &orgId)
+std::string localShareSigningKeyStoreEntryName(const std::string &orgId)
 {
     return std::string(shareSigningKeyKeyPrefix) + orgId;
 }
 
-std::string textOf(const Json &object, const char *key)
+std::string localShareSigningKeyStoreTextOf(const Json &object, const char *key)
 {
     const auto it = object.find(key);
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string{};
@@ -40,7 +40,7 @@ LocalShareSigningKeyStore::read(std::string orgId)
 {
     const auto store = m_store;
     const auto logger = m_logger;
-    auto reading = store->read(entryName(orgId));
+    auto reading = store->read(localShareSigningKeyStoreEntryName(orgId));
     auto stored = co_await std::move(reading);
     if (!stored)
         co_return stored.failure();
@@ -58,7 +58,8 @@ LocalShareSigningKeyStore::read(std::string orgId)
         (void)co_await std::move(removing);
         co_return std::optional<ShareSigningKey>{};
     }
-    ShareSigningKey key{orgId, textOf(*parsed, "key_id"), textOf(*parsed, "key")};
+    ShareSigningKey key{orgId, localShareSigningKeyStoreTextOf(*parsed, "key_id"),
+                        localShareSigningKeyStoreTextOf(*parsed, "key")};
     if (!key.isUsable()) {
         logger.warning("discarding an unusable signing key for org " + orgId);
         auto removing = remove(orgId);
@@ -89,14 +90,14 @@ QCoro::Task<Result<void>> LocalShareSigningKeyStore::write(ShareSigningKey key)
         if (!indexed)
             co_return indexed;
     }
-    auto writing = store->write(entryName(key.orgId), text);
+    auto writing = store->write(localShareSigningKeyStoreEntryName(key.orgId), text);
     co_return co_await std::move(writing);
 }
 
 QCoro::Task<Result<void>> LocalShareSigningKeyStore::remove(std::string orgId)
 {
     const auto store = m_store;
-    auto removing = store->remove(entryName(orgId));
+    auto removing = store->remove(localShareSigningKeyStoreEntryName(orgId));
     auto removed = co_await std::move(removing);
     if (!removed)
         co_return removed;
@@ -122,7 +123,7 @@ QCoro::Task<Result<void>> LocalShareSigningKeyStore::clear()
     if (!index)
         co_return index.failure();
     for (const auto &orgId : *index) {
-        auto removing = store->remove(entryName(orgId));
+        auto removing = store->remove(localShareSigningKeyStoreEntryName(orgId));
         auto removed = co_await std::move(removing);
         if (!removed)
             co_return removed;

@@ -12,7 +12,7 @@ namespace zavro {
 
 namespace {
 
-const ZavroLogger &logger()
+const ZavroLogger &entityUploadProgressPollerLogger()
 {
     // One logger for all pollers: there is one per open entity page.
     static const ZavroLogger log("EntityUploadProgressPoller");
@@ -80,8 +80,8 @@ QCoro::Task<> EntityUploadProgressPoller::refresh()
         if (!*alive)
             co_return;
         if (!fetched) {
-            logger().warning("fetchSessionsUploadProgress failed — leaving bus untouched",
-                             fetched.failure());
+            entityUploadProgressPollerLogger().warning(
+                "fetchSessionsUploadProgress failed — leaving bus untouched", fetched.failure());
         } else if (!m_stopped) {
             // Every polled session gets an entry: one the cloud is silent about loses its seed.
             std::map<std::string, std::optional<UploadProgress>> seeds;

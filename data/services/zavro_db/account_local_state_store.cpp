@@ -20,7 +20,7 @@ namespace zavro {
 
 namespace {
 
-const std::string settingSql = "SELECT * FROM user_settings WHERE key = ?";
+const std::string accountLocalStateStoreSettingSql = "SELECT * FROM user_settings WHERE key = ?";
 const TableSet settingTables{"user_settings"};
 
 // The families of user_settings whose rows the wipe deletes, each with its secret.
@@ -89,7 +89,7 @@ Result<ColumnValues> settingColumns(std::string key, std::string value)
 QCoro::Task<Result<std::int64_t>> raiseEpoch(DbTransaction &tx)
 {
     const SqlArgs key{std::string(AccountLocalStateStore::playbackAccountEpochKey)};
-    auto rows = co_await tx.customSelect(settingSql, key);
+    auto rows = co_await tx.customSelect(accountLocalStateStoreSettingSql, key);
     if (!rows)
         co_return rows.failure();
     const std::int64_t current = epochOf(settingValueOf(rows.value()));
@@ -237,7 +237,7 @@ AccountLocalStateStore::AccountLocalStateStore(ZavroDb &db, SegmentMediaDeleter 
 QCoro::Task<Result<std::optional<std::string>>> AccountLocalStateStore::readSetting(std::string key)
 {
     const SqlArgs args{std::move(key)};
-    auto rows = co_await m_db.customSelect(settingSql, args);
+    auto rows = co_await m_db.customSelect(accountLocalStateStoreSettingSql, args);
     if (!rows)
         co_return rows.failure();
     co_return settingValueOf(rows.value());
@@ -288,8 +288,9 @@ QCoro::Task<Result<void>> AccountLocalStateStore::clearParkedAccount()
 
 Stream<std::optional<ParkedAccount>> AccountLocalStateStore::watchParkedAccount()
 {
-    auto rows = m_db.watch<DbUserSetting>(settingSql, {std::string(parkedAccountKey)},
-                                          settingTables, settingReader());
+    auto rows =
+        m_db.watch<DbUserSetting>(accountLocalStateStoreSettingSql, {std::string(parkedAccountKey)},
+                                  settingTables, settingReader());
     // The stream may outlive a caller's use of the store, so it keeps a copy of the logger.
     auto decoded = map(std::move(rows), [log = m_log](const std::vector<DbUserSetting> &settings) {
         if (settings.empty())

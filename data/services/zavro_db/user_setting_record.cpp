@@ -36,7 +36,7 @@ const auto dbUserSettingFields = [](auto &r, auto &v) {
         v.field("value", r.value);
 };
 
-const TypedTable &table()
+const TypedTable &userSettingRecordTable()
 {
     static const TypedTable typed(userSettingTable, "UserSettingTableCompanion");
     return typed;
@@ -46,14 +46,14 @@ const TypedTable &table()
 
 const TableDescription &userSettingTableDescription()
 {
-    return table().description();
+    return userSettingRecordTable().description();
 }
 
 ZAVRO_ROW_RECORD_FORMS(DbUserSetting, dbUserSettingFields)
 
 Result<ColumnValues> UserSettingTableCompanion::toColumns() const
 {
-    return table().columnsOf(*this, dbUserSettingFields);
+    return userSettingRecordTable().columnsOf(*this, dbUserSettingFields);
 }
 
 } // namespace zavro

@@ -46,7 +46,7 @@ template <typename T> Result<T> awaitResult(QCoro::Task<Result<T>> task)
 }
 
 // Lets a test hold the worker inside a request, as a hanging disk would.
-struct Gate
+struct WriterGate
 {
     std::atomic<bool> closed = false;
     std::atomic<bool> holding = false;
@@ -119,7 +119,7 @@ protected:
 
     QTemporaryDir m_dir;
     system_clock::time_point m_now = noon;
-    std::shared_ptr<Gate> m_gate = std::make_shared<Gate>();
+    std::shared_ptr<WriterGate> m_gate = std::make_shared<WriterGate>();
     std::vector<std::string> m_reported;
     std::unique_ptr<PersistentLogWriter> m_writer;
 };

@@ -10,14 +10,14 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 constexpr std::int64_t now = 1'700'000'000'000;
-const std::string stamp = "1700000000000:000003:dev_a";
+const std::string wireStamp = "1700000000000:000003:dev_a";
 
 Json validChange()
 {
     return Json{{"created_at", "1699999999000:000000:dev_a"},
                 {"document_id", "sc_1"},
                 {"document_type", "scene"},
-                {"hlc", stamp},
+                {"hlc", wireStamp},
                 {"node_id", "dev_a"},
                 {"operation", {{"field", "title"}, {"type", "field_set"}, {"value", "Tor"}}},
                 {"owner_id", "u1"}};
@@ -87,7 +87,7 @@ TEST(WireChangeValidator, NamesTheFirstReasonToRefuse)
         {"missing key", withMember("owner_id", removed), 1, "invalid_change"},
         {"not an object", Json::array(), 1, "invalid_change"},
         {"hlc with 12 digits", withMember("hlc", "170000000000:000003:dev_a"), 1, "invalid_hlc"},
-        {"hlc with a colon in the node", withMember("hlc", stamp + ":x"), 1, "invalid_hlc"},
+        {"hlc with a colon in the node", withMember("hlc", wireStamp + ":x"), 1, "invalid_hlc"},
         {"hlc not text", withMember("hlc", 5), 1, "invalid_hlc"},
         {"node_id null", withMember("node_id", nullptr), 1, "node_id_mismatch"},
         {"node_id other", withMember("node_id", "dev_b"), 1, "node_id_mismatch"},
@@ -104,15 +104,16 @@ TEST(WireChangeValidator, NamesTheFirstReasonToRefuse)
         {"document_id empty", withMember("document_id", ""), 1, "invalid_change"},
         {"document_type team", withMember("document_type", "team"), 1, "invalid_change"},
         {"operation not an object", withMember("operation", "x"), 1, "invalid_change"},
-        {"operation hlc on envelope-only", withOperationMember("hlc", stamp), 1,
+        {"operation hlc on envelope-only", withOperationMember("hlc", wireStamp), 1,
          "operation_hlc_forbidden"},
-        {"operation hlc with wire flag 2", withOperationMember("hlc", stamp), 2,
+        {"operation hlc with wire flag 2", withOperationMember("hlc", wireStamp), 2,
          "operation_hlc_forbidden"},
-        {"operation equal hlc on older wire", withOperationMember("hlc", stamp), 0, std::nullopt},
+        {"operation equal hlc on older wire", withOperationMember("hlc", wireStamp), 0,
+         std::nullopt},
         {"operation other hlc on older wire",
          withOperationMember("hlc", "1700000000000:000004:dev_a"), 0, "operation_hlc_mismatch"},
-        {"operation tombstone hlc on envelope-only", withOperationMember("tombstone_hlc", stamp), 1,
-         "operation_hlc_forbidden"},
+        {"operation tombstone hlc on envelope-only",
+         withOperationMember("tombstone_hlc", wireStamp), 1, "operation_hlc_forbidden"},
         {"operation other tombstone hlc on older wire", withOperationMember("tombstone_hlc", "x"),
          0, "operation_hlc_mismatch"},
         {"type move", withOperation(R"({"type":"move"})"), 1, "unknown_operation"},

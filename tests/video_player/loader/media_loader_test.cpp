@@ -53,7 +53,7 @@ struct LoaderFixture
     }
 };
 
-VideoInfo vodVideo(std::string id = "a")
+VideoInfo loaderVodVideo(std::string id = "a")
 {
     VideoInfo video{std::move(id), {160, 90}};
     video.vodUrl = "http://127.0.0.1:9/" + video.id + ".m3u8";
@@ -82,21 +82,21 @@ TEST(MediaLoader, CollapsesRequestsForTheSameVideoAndReopensAChangedArchive)
     LogCapture logs;
     LoaderFixture f;
     f.vodEngine().autoOpen = false;
-    auto first = f.loader.load(vodVideo());
-    auto second = f.loader.load(vodVideo());
+    auto first = f.loader.load(loaderVodVideo());
+    auto second = f.loader.load(loaderVodVideo());
     EXPECT_TRUE(logs.contains("Video is already loading."));
     f.vodEngine().answerOpen();
     f.vodEngine().setDuration(3s);
     EXPECT_TRUE(runTask(std::move(first)).ok());
     EXPECT_TRUE(runTask(std::move(second)).ok());
-    EXPECT_TRUE(runTask(f.loader.load(vodVideo())).ok());
+    EXPECT_TRUE(runTask(f.loader.load(loaderVodVideo())).ok());
     EXPECT_TRUE(logs.contains("Video is already loaded."));
     EXPECT_EQ(f.vodEngine().opens.size(), 1u);
 
     f.vodEngine().autoOpen = true;
-    auto grown = vodVideo();
+    auto grown = loaderVodVideo();
     grown.growing = true;
-    auto moved = vodVideo();
+    auto moved = loaderVodVideo();
     moved.vodUrl = "http://127.0.0.1:9/other.m3u8";
     EXPECT_TRUE(runTask(f.loader.load(moved)).ok());
     EXPECT_TRUE(runTask(f.loader.load(grown)).ok());
@@ -115,7 +115,7 @@ TEST(MediaLoader, ANewRequestAbortsAProbingLoadAtOnce)
     EXPECT_EQ(f.probes.size(), 1u);
     // A failure while the probe runs changes nothing.
     f.loader.setFailure("l", Failure::network("x"));
-    auto other = f.loader.load(vodVideo("b"));
+    auto other = f.loader.load(loaderVodVideo("b"));
     EXPECT_EQ(cancelMessage(runTask(std::move(probing))),
               "New request for loading a video received.");
     EXPECT_TRUE(runTask(std::move(other)).ok());
@@ -143,7 +143,7 @@ TEST(MediaLoader, RetriesTheFirstVodOpenOnceAfterANetworkFailure)
         SCOPED_TRACE(c.name);
         LoaderFixture f;
         f.vodEngine().openFailures = c.failures;
-        auto loading = f.loader.load(vodVideo());
+        auto loading = f.loader.load(loaderVodVideo());
         EXPECT_EQ(f.vodEngine().opens.size(), 1u);
         f.time.advance(249ms);
         EXPECT_EQ(f.vodEngine().opens.size(), 1u);
@@ -174,10 +174,10 @@ TEST(MediaLoader, DisposeAndSupersedeAnswerTheWaitersWithCancelled)
 {
     LoaderFixture f;
     f.vodEngine().autoOpen = false;
-    auto superseded = f.loader.load(vodVideo());
+    auto superseded = f.loader.load(loaderVodVideo());
     f.loader.supersede();
     EXPECT_EQ(cancelMessage(runTask(std::move(superseded))), "Playback command superseded.");
-    auto disposed = f.loader.load(vodVideo("c"));
+    auto disposed = f.loader.load(loaderVodVideo("c"));
     f.loader.dispose();
     EXPECT_EQ(cancelMessage(runTask(std::move(disposed))), "Media loader disposed.");
     f.vodEngine().answerOpen();

@@ -42,8 +42,8 @@ std::optional<std::int64_t> naturalOf(const Json &json, const char *key)
     return value >= 0 ? std::optional(value) : std::nullopt;
 }
 
-Failure fileFailure(const std::string &what, const std::filesystem::path &path,
-                    std::error_code error)
+Failure canonicalManifestStoreFileFailure(const std::string &what,
+                                          const std::filesystem::path &path, std::error_code error)
 {
     return failureFromException(
         std::make_exception_ptr(std::filesystem::filesystem_error(what, path, error)));
@@ -366,11 +366,13 @@ Result<bool> CanonicalManifestStore::persistWhole(const HlsManifest &merged,
     std::error_code error;
     std::filesystem::create_directories(main.parent_path(), error);
     if (error)
-        return fileFailure("Creating the track directory failed", main.parent_path(), error);
+        return canonicalManifestStoreFileFailure("Creating the track directory failed",
+                                                 main.parent_path(), error);
     const auto text = QByteArray::fromStdString(BoundedJson::dump(toJson(merged)));
     if (const auto failed = writeDurably(next, text, false)) {
         std::filesystem::remove(next, error);
-        return fileFailure("Writing the canonical manifest failed", next, *failed);
+        return canonicalManifestStoreFileFailure("Writing the canonical manifest failed", next,
+                                                 *failed);
     }
     if (!isCurrent()) {
         std::filesystem::remove(next, error);
@@ -380,14 +382,16 @@ Result<bool> CanonicalManifestStore::persistWhole(const HlsManifest &merged,
     if (std::filesystem::exists(main, error)) {
         std::filesystem::rename(main, previous, error);
         if (error)
-            return fileFailure("Keeping the previous canonical manifest failed", main, error);
+            return canonicalManifestStoreFileFailure(
+                "Keeping the previous canonical manifest failed", main, error);
     }
     std::filesystem::rename(next, main, error);
     if (error) {
         std::error_code restore;
         if (!std::filesystem::exists(main, restore) && std::filesystem::exists(previous, restore))
             std::filesystem::rename(previous, main, restore);
-        return fileFailure("Replacing the canonical manifest failed", main, error);
+        return canonicalManifestStoreFileFailure("Replacing the canonical manifest failed", main,
+                                                 error);
     }
     // The new manifest holds every appended segment; a crash before this removal leaves lines
     // that no longer follow it, and the loader skips them.
@@ -429,8 +433,8 @@ Result<bool> CanonicalManifestStore::mergeInto(HlsManifest &stored, const HlsMan
             // next line apart from it.
             if (const auto failed = writeDurably(appendedFile, '\n' + lines, true)) {
                 std::filesystem::resize_file(appendedFile, appendedSize, error);
-                return fileFailure("Appending to the canonical manifest failed", appendedFile,
-                                   *failed);
+                return canonicalManifestStoreFileFailure(
+                    "Appending to the canonical manifest failed", appendedFile, *failed);
             }
             if (!isCurrent()) {
                 std::filesystem::resize_file(appendedFile, appendedSize, error);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr QChar byteOrderMark{0xFEFF};
 
-bool isBlank(QChar c)
+bool hlsPlaylistParserIsBlank(QChar c)
 {
     return c.isSpace() || c == byteOrderMark;
 }
@@ -26,9 +26,9 @@ QString trimmed(QString line)
 {
     qsizetype start = 0;
     qsizetype end = line.size();
-    while (start < end && isBlank(line[start]))
+    while (start < end && hlsPlaylistParserIsBlank(line[start]))
         ++start;
-    while (end > start && isBlank(line[end - 1]))
+    while (end > start && hlsPlaylistParserIsBlank(line[end - 1]))
         --end;
     return line.mid(start, end - start);
 }

@@ -9,8 +9,9 @@ namespace zavro {
 
 namespace {
 
-constexpr std::string_view mediaSequenceTag = "#EXT-X-MEDIA-SEQUENCE:";
-constexpr std::string_view discontinuitySequenceTag = "#EXT-X-DISCONTINUITY-SEQUENCE:";
+constexpr std::string_view offlinePlaylistIslandResolverMediaSequenceTag = "#EXT-X-MEDIA-SEQUENCE:";
+constexpr std::string_view offlinePlaylistIslandResolverDiscontinuitySequenceTag =
+    "#EXT-X-DISCONTINUITY-SEQUENCE:";
 
 OfflinePlaylistIsland islandOf(const HlsManifest &source, std::vector<HlsSegment> run)
 {
@@ -44,23 +45,24 @@ OfflinePlaylistIsland islandOf(const HlsManifest &source, std::vector<HlsSegment
         const auto text = trimmedView(line);
         if (text == "#EXT-X-ENDLIST" || text == "#EXT-X-PLAYLIST-TYPE:VOD")
             continue;
-        if (line.starts_with(mediaSequenceTag)) {
-            m.headerLines.push_back(std::string(mediaSequenceTag) +
+        if (line.starts_with(offlinePlaylistIslandResolverMediaSequenceTag)) {
+            m.headerLines.push_back(std::string(offlinePlaylistIslandResolverMediaSequenceTag) +
                                     std::to_string(first.mediaSequence));
             sawMedia = true;
-        } else if (line.starts_with(discontinuitySequenceTag)) {
-            m.headerLines.push_back(std::string(discontinuitySequenceTag) +
-                                    std::to_string(first.discontinuitySequence));
+        } else if (line.starts_with(offlinePlaylistIslandResolverDiscontinuitySequenceTag)) {
+            m.headerLines.push_back(
+                std::string(offlinePlaylistIslandResolverDiscontinuitySequenceTag) +
+                std::to_string(first.discontinuitySequence));
             sawDiscontinuity = true;
         } else {
             m.headerLines.push_back(line);
         }
     }
     if (!sawMedia)
-        m.headerLines.push_back(std::string(mediaSequenceTag) +
+        m.headerLines.push_back(std::string(offlinePlaylistIslandResolverMediaSequenceTag) +
                                 std::to_string(first.mediaSequence));
     if (!sawDiscontinuity)
-        m.headerLines.push_back(std::string(discontinuitySequenceTag) +
+        m.headerLines.push_back(std::string(offlinePlaylistIslandResolverDiscontinuitySequenceTag) +
                                 std::to_string(first.discontinuitySequence));
     return island;
 }

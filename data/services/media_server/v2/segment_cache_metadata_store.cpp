@@ -18,8 +18,9 @@ namespace {
 /// A sidecar is a few hundred bytes; anything near this is not one.
 constexpr qint64 maxSidecarBytes = 64 * 1024;
 
-Failure fileFailure(const std::string &what, const std::filesystem::path &path,
-                    std::error_code error)
+Failure segmentCacheMetadataStoreFileFailure(const std::string &what,
+                                             const std::filesystem::path &path,
+                                             std::error_code error)
 {
     return failureFromException(
         std::make_exception_ptr(std::filesystem::filesystem_error(what, path, error)));
@@ -68,8 +69,8 @@ QCoro::Task<Result<void>> SegmentCacheMetadataStore::writeAtomic(std::filesystem
     std::error_code error;
     std::filesystem::create_directories(sidecar.parent_path(), error);
     if (error)
-        co_return fileFailure("Creating the segment directory failed", sidecar.parent_path(),
-                              error);
+        co_return segmentCacheMetadataStoreFileFailure("Creating the segment directory failed",
+                                                       sidecar.parent_path(), error);
     {
         QFile file(QString::fromStdString(next.string()));
         const auto text = QByteArray::fromStdString(BoundedJson::dump(record.toJson()));
@@ -78,13 +79,15 @@ QCoro::Task<Result<void>> SegmentCacheMetadataStore::writeAtomic(std::filesystem
             const auto code = std::error_code(errno ? errno : EIO, std::generic_category());
             file.close();
             std::filesystem::remove(next, error);
-            co_return fileFailure("Writing the segment sidecar failed", next, code);
+            co_return segmentCacheMetadataStoreFileFailure("Writing the segment sidecar failed",
+                                                           next, code);
         }
     }
     // rename replaces the old sidecar in one step: no reader ever finds the segment without one.
     std::filesystem::rename(next, sidecar, error);
     if (error)
-        co_return fileFailure("Replacing the segment sidecar failed", sidecar, error);
+        co_return segmentCacheMetadataStoreFileFailure("Replacing the segment sidecar failed",
+                                                       sidecar, error);
     co_return Result<void>{};
 }
 

@@ -24,7 +24,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-const ZavroLogger &logger()
+const ZavroLogger &recorderLocalApiHttpLogger()
 {
     static const ZavroLogger log("RecorderLocalApi");
     return log;
@@ -52,7 +52,7 @@ bool hasBlankEnds(const std::string &password)
 }
 
 /// "scheme://host[:port]" of an absolute URL; none for anything else.
-std::optional<std::string> originOf(const std::string &url)
+std::optional<std::string> recorderLocalApiHttpOriginOf(const std::string &url)
 {
     const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
     if (!parsed.isValid() || parsed.host().isEmpty() || !parsed.userInfo().isEmpty())
@@ -158,7 +158,8 @@ QCoro::Task<std::optional<RecorderSetupStatus>> RecorderLocalApiHttp::getSetupSt
     auto finding = setupBaseUrl();
     const auto base = co_await std::move(finding);
     if (!base) {
-        logger().warning("getSetupStatus failed", ErrorInfo("NoBox", "no box address"));
+        recorderLocalApiHttpLogger().warning("getSetupStatus failed",
+                                             ErrorInfo("NoBox", "no box address"));
         co_return std::nullopt;
     }
     co_return co_await getSetupStatusAt(*base);
@@ -185,7 +186,7 @@ RecorderLocalApiHttp::getSetupStatusAt(std::string baseUrl)
         status.adminEmail = optionalText(answer, "admin_email");
         co_return status;
     } catch (const std::exception &e) {
-        logger().warning("getSetupStatus failed", ErrorInfo(e));
+        recorderLocalApiHttpLogger().warning("getSetupStatus failed", ErrorInfo(e));
         co_return std::nullopt;
     }
 }
@@ -197,7 +198,7 @@ RecorderLocalApiHttp::provisionRecorder(std::optional<std::string> email, std::s
     // The sign-in trims what is typed, so a password with spaces at its ends could never be
     // typed again: refused before anything is sent.
     if (hasBlankEnds(password)) {
-        logger().warning(
+        recorderLocalApiHttpLogger().warning(
             "provisionRecorder failed",
             ErrorInfo("Validation", "the password is empty or has spaces at its ends"));
         co_return std::nullopt;
@@ -205,7 +206,8 @@ RecorderLocalApiHttp::provisionRecorder(std::optional<std::string> email, std::s
     auto finding = setupBaseUrl();
     const auto base = co_await std::move(finding);
     if (!base) {
-        logger().warning("provisionRecorder failed", ErrorInfo("NoBox", "no box address"));
+        recorderLocalApiHttpLogger().warning("provisionRecorder failed",
+                                             ErrorInfo("NoBox", "no box address"));
         co_return std::nullopt;
     }
     Json body{{"name", name}, {"password", password}};
@@ -226,7 +228,7 @@ RecorderLocalApiHttp::provisionRecorder(std::optional<std::string> email, std::s
             throw std::runtime_error("the box answered an empty token or id");
         co_return RecorderProvisionResult{*token, *recorderId};
     } catch (const std::exception &e) {
-        logger().warning("provisionRecorder failed", ErrorInfo(e));
+        recorderLocalApiHttpLogger().warning("provisionRecorder failed", ErrorInfo(e));
         co_return std::nullopt;
     }
 }
@@ -245,7 +247,7 @@ QCoro::Task<std::optional<std::string>> RecorderLocalApiHttp::login(std::string 
             co_return std::nullopt;
         co_return token;
     } catch (const std::exception &e) {
-        logger().warning("login failed", ErrorInfo(e));
+        recorderLocalApiHttpLogger().warning("login failed", ErrorInfo(e));
         co_return std::nullopt;
     }
 }
@@ -259,7 +261,7 @@ RecorderLocalApiHttp::requestPasswordReset(std::string baseUrl)
     if (reply.httpFailure()) {
         if (reply.status() == 429)
             co_return PasswordResetRequestResult{true, std::nullopt};
-        logger().warning("requestPasswordReset HTTP error " + reply.describe());
+        recorderLocalApiHttpLogger().warning("requestPasswordReset HTTP error " + reply.describe());
         co_return PasswordResetRequestResult{};
     }
     try {
@@ -275,7 +277,7 @@ RecorderLocalApiHttp::requestPasswordReset(std::string baseUrl)
         co_return PasswordResetRequestResult{
             false, PasswordResetRelayResult{*url, *payload, *signature, *hint}};
     } catch (const std::exception &e) {
-        logger().warning("requestPasswordReset failed", ErrorInfo(e));
+        recorderLocalApiHttpLogger().warning("requestPasswordReset failed", ErrorInfo(e));
         co_return PasswordResetRequestResult{};
     }
 }
@@ -284,18 +286,19 @@ bool RecorderLocalApiHttp::relaysTo(const std::string &relayUrl) const
 {
     // The box names the relay address; the App carries the request only to the relay it knows,
     // so no box can make it post to any other host.
-    const auto origin = originOf(relayUrl);
+    const auto origin = recorderLocalApiHttpOriginOf(relayUrl);
     bool allowed = false;
     for (const auto &known : m_options.relayOrigins)
-        allowed = allowed || (origin && originOf(known) == origin);
+        allowed = allowed || (origin && recorderLocalApiHttpOriginOf(known) == origin);
     return allowed;
 }
 
 QCoro::Task<bool> RecorderLocalApiHttp::relayPasswordReset(PasswordResetRelayResult reset)
 {
     if (!relaysTo(reset.relayUrl)) {
-        logger().warning("relayPasswordReset failed",
-                         ErrorInfo("Validation", "the relay address is not a configured one"));
+        recorderLocalApiHttpLogger().warning(
+            "relayPasswordReset failed",
+            ErrorInfo("Validation", "the relay address is not a configured one"));
         co_return false;
     }
     auto sending =
@@ -304,8 +307,9 @@ QCoro::Task<bool> RecorderLocalApiHttp::relayPasswordReset(PasswordResetRelayRes
                  relayTimeouts, m_options.timers, true);
     const Reply reply = co_await std::move(sending);
     if (!reply.ok()) {
-        logger().warning("relayPasswordReset failed",
-                         ErrorInfo("HttpError", "the relay refused " + reply.describe()));
+        recorderLocalApiHttpLogger().warning(
+            "relayPasswordReset failed",
+            ErrorInfo("HttpError", "the relay refused " + reply.describe()));
         co_return false;
     }
     co_return true;
@@ -317,7 +321,7 @@ RecorderLocalApiHttp::changeAdminPassword(std::string token, std::string baseUrl
 {
     // The sign-in trims what is typed, so such a password could never be typed again.
     if (hasBlankEnds(newPassword)) {
-        logger().warning(
+        recorderLocalApiHttpLogger().warning(
             "changeAdminPassword failed",
             ErrorInfo("Validation", "the new password is empty or has spaces at its ends"));
         co_return AdminPasswordChangeResult{"validation", false};
@@ -338,7 +342,8 @@ RecorderLocalApiHttp::changeAdminPassword(std::string token, std::string baseUrl
         }
         co_return AdminPasswordChangeResult{"network_error", false};
     }
-    logger().warning("changeAdminPassword failed", ErrorInfo("Refused", reply.describe()));
+    recorderLocalApiHttpLogger().warning("changeAdminPassword failed",
+                                         ErrorInfo("Refused", reply.describe()));
     co_return AdminPasswordChangeResult{"unknown", false};
 }
 
@@ -363,7 +368,7 @@ QCoro::Task<std::optional<AdminInfo>> RecorderLocalApiHttp::fetchAdminInfo(std::
         }
         co_return info;
     } catch (const std::exception &e) {
-        logger().warning("fetchAdminInfo failed", ErrorInfo(e));
+        recorderLocalApiHttpLogger().warning("fetchAdminInfo failed", ErrorInfo(e));
         co_return std::nullopt;
     }
 }
@@ -376,7 +381,8 @@ QCoro::Task<bool> RecorderLocalApiHttp::updateAdminConfig(std::string token, std
                  Json{{"name", name}, {"email", email}}, adminTimeouts, m_options.timers);
     const Reply reply = co_await std::move(sending);
     if (!reply.ok()) {
-        logger().warning("updateAdminConfig failed", ErrorInfo("HttpError", reply.describe()));
+        recorderLocalApiHttpLogger().warning("updateAdminConfig failed",
+                                             ErrorInfo("HttpError", reply.describe()));
         co_return false;
     }
     co_return true;
@@ -397,7 +403,7 @@ QCoro::Task<std::optional<bool>> RecorderLocalApiHttp::fetchUploadEnabled(std::s
             co_return std::nullopt;
         co_return enabled->get<bool>();
     } catch (const std::exception &e) {
-        logger().warning("fetchUploadEnabled failed", ErrorInfo(e));
+        recorderLocalApiHttpLogger().warning("fetchUploadEnabled failed", ErrorInfo(e));
         co_return std::nullopt;
     }
 }
@@ -409,7 +415,8 @@ QCoro::Task<bool> RecorderLocalApiHttp::setUploadEnabled(std::string token, std:
                             Json{{"enabled", enabled}}, adminTimeouts, m_options.timers);
     const Reply reply = co_await std::move(sending);
     if (!reply.ok()) {
-        logger().warning("setUploadEnabled failed", ErrorInfo("HttpError", reply.describe()));
+        recorderLocalApiHttpLogger().warning("setUploadEnabled failed",
+                                             ErrorInfo("HttpError", reply.describe()));
         co_return false;
     }
     co_return true;
@@ -422,8 +429,8 @@ QCoro::Task<RecordingDeleteResult> RecorderLocalApiHttp::deleteRecording(std::st
 {
     auto segment = encodePathSegment(recordingId, "recording id");
     if (!segment) {
-        logger().warning("deleteRecording(" + recordingId + ") failed",
-                         ErrorInfo(segment.failure()));
+        recorderLocalApiHttpLogger().warning("deleteRecording(" + recordingId + ") failed",
+                                             ErrorInfo(segment.failure()));
         co_return RecordingDeleteFailed{};
     }
     // The scope travels in the body: the box reads no query on this path.
@@ -446,12 +453,13 @@ QCoro::Task<RecordingDeleteResult> RecorderLocalApiHttp::deleteRecording(std::st
         const auto error = reply.answer.body->find("error");
         if (error != reply.answer.body->end() && error->is_string()) {
             const auto code = error->get<std::string>();
-            logger().info("deleteRecording(" + recordingId + ") refused: " + code);
+            recorderLocalApiHttpLogger().info("deleteRecording(" + recordingId +
+                                              ") refused: " + code);
             co_return RecordingDeleteRefused{code};
         }
     }
-    logger().warning("deleteRecording(" + recordingId + ") failed",
-                     ErrorInfo("HttpError", reply.describe()));
+    recorderLocalApiHttpLogger().warning("deleteRecording(" + recordingId + ") failed",
+                                         ErrorInfo("HttpError", reply.describe()));
     co_return RecordingDeleteFailed{};
 }
 
@@ -460,8 +468,8 @@ QCoro::Task<bool> RecorderLocalApiHttp::excludeRecording(std::string token, std:
 {
     auto segment = encodePathSegment(recordingId, "recording id");
     if (!segment) {
-        logger().warning("excludeRecording(" + recordingId + ") failed",
-                         ErrorInfo(segment.failure()));
+        recorderLocalApiHttpLogger().warning("excludeRecording(" + recordingId + ") failed",
+                                             ErrorInfo(segment.failure()));
         co_return false;
     }
     auto sending = exchange(baseUrl, token, RequestMethod::POST,
@@ -469,8 +477,8 @@ QCoro::Task<bool> RecorderLocalApiHttp::excludeRecording(std::string token, std:
                             adminTimeouts, m_options.timers);
     const Reply reply = co_await std::move(sending);
     if (!reply.ok()) {
-        logger().warning("excludeRecording(" + recordingId + ") failed",
-                         ErrorInfo("HttpError", reply.describe()));
+        recorderLocalApiHttpLogger().warning("excludeRecording(" + recordingId + ") failed",
+                                             ErrorInfo("HttpError", reply.describe()));
         co_return false;
     }
     co_return true;
@@ -487,7 +495,7 @@ QCoro::Task<std::optional<std::string>> RecorderLocalApiHttp::fetchNetworkMode(s
             throw std::runtime_error("no usable answer " + reply.describe());
         co_return optionalText(reply.object(), "mode");
     } catch (const std::exception &e) {
-        logger().warning("fetchNetworkMode failed", ErrorInfo(e));
+        recorderLocalApiHttpLogger().warning("fetchNetworkMode failed", ErrorInfo(e));
         co_return std::nullopt;
     }
 }
@@ -499,11 +507,12 @@ RecorderLocalApiHttp::fetchAutoUpdate(std::string token, std::string baseUrl)
                             std::nullopt, adminTimeouts, m_options.timers);
     const Reply reply = co_await std::move(sending);
     if (reply.httpFailure() && reply.status() == 404) {
-        logger().info("fetchAutoUpdate: box has no auto-update endpoint");
+        recorderLocalApiHttpLogger().info("fetchAutoUpdate: box has no auto-update endpoint");
         co_return std::nullopt;
     }
     if (!reply.ok() || reply.unreadable() || !reply.answer.body) {
-        logger().warning("fetchAutoUpdate failed", ErrorInfo("HttpError", reply.describe()));
+        recorderLocalApiHttpLogger().warning("fetchAutoUpdate failed",
+                                             ErrorInfo("HttpError", reply.describe()));
         co_return std::nullopt;
     }
     co_return parseRecorderAutoUpdateSettings(*reply.answer.body);
@@ -516,7 +525,8 @@ RecorderLocalApiHttp::setAutoUpdateEnabled(std::string token, std::string baseUr
                             Json{{"enabled", enabled}}, adminTimeouts, m_options.timers);
     const Reply reply = co_await std::move(sending);
     if (!reply.ok() || reply.unreadable() || !reply.answer.body) {
-        logger().warning("setAutoUpdateEnabled failed", ErrorInfo("HttpError", reply.describe()));
+        recorderLocalApiHttpLogger().warning("setAutoUpdateEnabled failed",
+                                             ErrorInfo("HttpError", reply.describe()));
         co_return std::nullopt;
     }
     co_return parseRecorderAutoUpdateSettings(*reply.answer.body);
@@ -532,7 +542,8 @@ QCoro::Task<RecorderUpdateStartOutcome> RecorderLocalApiHttp::startUpdate(std::s
         co_return RecorderUpdateStartOutcome::started;
     if (reply.httpFailure() && reply.status() == 409)
         co_return RecorderUpdateStartOutcome::alreadyRunning;
-    logger().warning("startUpdate failed", ErrorInfo("HttpError", reply.describe()));
+    recorderLocalApiHttpLogger().warning("startUpdate failed",
+                                         ErrorInfo("HttpError", reply.describe()));
     co_return RecorderUpdateStartOutcome::failed;
 }
 

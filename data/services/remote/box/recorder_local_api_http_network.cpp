@@ -23,7 +23,7 @@ using detail::Reply;
 using detail::timeouts;
 using detail::WrongType;
 
-const ZavroLogger &logger()
+const ZavroLogger &recorderLocalApiHttpNetworkLogger()
 {
     static const ZavroLogger log("RecorderLocalApi");
     return log;
@@ -90,10 +90,11 @@ QCoro::Task<RecorderNetworkActionResult> uplinkAction(std::string token, std::st
         co_return RecorderNetworkActionResult{std::nullopt, true};
     const auto error = actionError(reply);
     if (reply.httpFailure())
-        logger().warning(std::string(name) + " failed: " + error,
-                         ErrorInfo("HttpError", reply.describe()));
+        recorderLocalApiHttpNetworkLogger().warning(std::string(name) + " failed: " + error,
+                                                    ErrorInfo("HttpError", reply.describe()));
     else
-        logger().warning(std::string(name) + " failed", ErrorInfo("Refused", reply.describe()));
+        recorderLocalApiHttpNetworkLogger().warning(std::string(name) + " failed",
+                                                    ErrorInfo("Refused", reply.describe()));
     co_return RecorderNetworkActionResult{error, false};
 }
 
@@ -109,8 +110,9 @@ QCoro::Task<RecorderApWifiSettings> RecorderLocalApiHttp::fetchApWifi(std::strin
         const auto code = reply.errorCode();
         RecorderApWifiSettings failed;
         failed.error = code.value_or("network_error");
-        logger().warning("fetchApWifi failed: " + code.value_or(reply.describe()),
-                         ErrorInfo("HttpError", reply.describe()));
+        recorderLocalApiHttpNetworkLogger().warning("fetchApWifi failed: " +
+                                                        code.value_or(reply.describe()),
+                                                    ErrorInfo("HttpError", reply.describe()));
         co_return failed;
     }
     try {
@@ -137,7 +139,7 @@ QCoro::Task<RecorderApWifiSettings> RecorderLocalApiHttp::fetchApWifi(std::strin
         }
         co_return settings;
     } catch (const std::exception &e) {
-        logger().warning("fetchApWifi failed", ErrorInfo(e));
+        recorderLocalApiHttpNetworkLogger().warning("fetchApWifi failed", ErrorInfo(e));
         RecorderApWifiSettings failed;
         failed.error = "unknown";
         co_return failed;
@@ -161,8 +163,8 @@ RecorderLocalApiHttp::updateApWifi(std::string token, std::string baseUrl,
     if (reply.httpFailure()) {
         result.error =
             reply.errorCode().value_or(reply.status() == 422 ? "validation" : "network_error");
-        logger().warning("updateApWifi failed: " + *result.error,
-                         ErrorInfo("HttpError", reply.describe()));
+        recorderLocalApiHttpNetworkLogger().warning("updateApWifi failed: " + *result.error,
+                                                    ErrorInfo("HttpError", reply.describe()));
         co_return result;
     }
     try {
@@ -176,7 +178,7 @@ RecorderLocalApiHttp::updateApWifi(std::string token, std::string baseUrl,
         result.ok = true;
         co_return result;
     } catch (const std::exception &e) {
-        logger().warning("updateApWifi failed", ErrorInfo(e));
+        recorderLocalApiHttpNetworkLogger().warning("updateApWifi failed", ErrorInfo(e));
         co_return RecorderApWifiUpdateResult{"unknown", std::nullopt, false, std::nullopt,
                                              std::nullopt};
     }
@@ -190,7 +192,8 @@ QCoro::Task<RecorderUplinkScanResult> RecorderLocalApiHttp::scanUplink(std::stri
     const Reply reply = co_await std::move(sending);
     if (reply.httpFailure()) {
         const auto error = actionError(reply);
-        logger().warning("scanUplink failed: " + error, ErrorInfo("HttpError", reply.describe()));
+        recorderLocalApiHttpNetworkLogger().warning("scanUplink failed: " + error,
+                                                    ErrorInfo("HttpError", reply.describe()));
         co_return RecorderUplinkScanResult{error, std::nullopt};
     }
     try {
@@ -203,7 +206,7 @@ QCoro::Task<RecorderUplinkScanResult> RecorderLocalApiHttp::scanUplink(std::stri
                                 optionalBool(entry, "encrypted").value_or(false)});
         co_return RecorderUplinkScanResult{std::nullopt, std::move(networks)};
     } catch (const std::exception &e) {
-        logger().warning("scanUplink failed", ErrorInfo(e));
+        recorderLocalApiHttpNetworkLogger().warning("scanUplink failed", ErrorInfo(e));
         co_return RecorderUplinkScanResult{"unknown", std::nullopt};
     }
 }
@@ -226,7 +229,7 @@ RecorderLocalApiHttp::savedUplinks(std::string token, std::string baseUrl)
         }
         co_return saved;
     } catch (const std::exception &e) {
-        logger().warning("savedUplinks failed", ErrorInfo(e));
+        recorderLocalApiHttpNetworkLogger().warning("savedUplinks failed", ErrorInfo(e));
         co_return std::nullopt;
     }
 }
@@ -249,7 +252,7 @@ RecorderLocalApiHttp::uplinkStatus(std::string token, std::string baseUrl)
         status.state = optionalText(answer, "state").value_or("unknown");
         co_return status;
     } catch (const std::exception &e) {
-        logger().warning("uplinkStatus failed", ErrorInfo(e));
+        recorderLocalApiHttpNetworkLogger().warning("uplinkStatus failed", ErrorInfo(e));
         co_return std::nullopt;
     }
 }
@@ -313,7 +316,7 @@ RecorderLocalApiHttp::fetchGuestWifi(std::string baseUrl)
         co_return wifi;
     } catch (const std::exception &e) {
         // Boxes without a guest network are common: nothing to warn about.
-        logger().info("fetchGuestWifi failed", ErrorInfo(e));
+        recorderLocalApiHttpNetworkLogger().info("fetchGuestWifi failed", ErrorInfo(e));
         co_return std::nullopt;
     }
 }
@@ -324,7 +327,8 @@ QCoro::Task<bool> RecorderLocalApiHttp::rotateGuestWifi(std::string token, std::
                             std::nullopt, guestTimeouts, m_options.timers);
     const Reply reply = co_await std::move(sending);
     if (!reply.ok()) {
-        logger().warning("rotateGuestWifi failed", ErrorInfo("HttpError", reply.describe()));
+        recorderLocalApiHttpNetworkLogger().warning("rotateGuestWifi failed",
+                                                    ErrorInfo("HttpError", reply.describe()));
         co_return false;
     }
     co_return true;

@@ -50,7 +50,7 @@ HttpHeaders boxHeaders(const BaseGlobals *globals, const std::string &bearer)
     return headers;
 }
 
-ConnectionStatus statusOf(PushLifecycle state)
+ConnectionStatus zavroBoxConnectionStatusOf(PushLifecycle state)
 {
     switch (state) {
     case PushLifecycle::Connected: return ConnectionStatus::Connected;
@@ -178,7 +178,7 @@ ZavroBoxConnection::create(ZavroBoxConnectionOptions options)
             if (!self)
                 return;
             self->m_logger.info(std::string("Lifecycle state changed: ") + lifecycleName(state));
-            self->m_status.add(Result<ConnectionStatus>(statusOf(state)));
+            self->m_status.add(Result<ConnectionStatus>(zavroBoxConnectionStatusOf(state)));
         });
     return connection;
 }

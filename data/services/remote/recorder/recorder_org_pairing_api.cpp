@@ -15,13 +15,13 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const ZavroLogger &logger()
+const ZavroLogger &recorderOrgPairingApiLogger()
 {
     static const ZavroLogger log("RecorderOrgPairingApi");
     return log;
 }
 
-int statusOf(const RestAnswer &answer)
+int recorderOrgPairingApiStatusOf(const RestAnswer &answer)
 {
     if (answer.response)
         return answer.response->status;
@@ -32,7 +32,7 @@ int statusOf(const RestAnswer &answer)
 
 std::string statusText(const RestAnswer &answer)
 {
-    const int status = statusOf(answer);
+    const int status = recorderOrgPairingApiStatusOf(answer);
     return status ? std::to_string(status) : "null";
 }
 
@@ -46,7 +46,7 @@ std::optional<std::string> errorText(const RestAnswer &answer)
     return error->get<std::string>();
 }
 
-std::string text(const Json &object, const char *key)
+std::string recorderOrgPairingApiText(const Json &object, const char *key)
 {
     const auto found = object.find(key);
     if (found == object.end() || !found->is_string())
@@ -112,17 +112,18 @@ QCoro::Task<RecorderOrgPairingOutcome> RecorderOrgPairingApi::redeem(std::string
     const RestAnswer answer = co_await std::move(sending);
     if (answer.error) {
         const auto error = errorText(answer);
-        const auto reason = redeemFailureReason(statusOf(answer), error);
-        logger().warning("Dizuvorare redeem failed (status=" + statusText(answer) +
-                             ", code=" + error.value_or("null") +
-                             ", reason=" + recorderOrgPairingFailureReasonText(reason) + ")",
-                         ErrorInfo("HttpError", transportErrorKindName(answer.error->kind)));
+        const auto reason = redeemFailureReason(recorderOrgPairingApiStatusOf(answer), error);
+        recorderOrgPairingApiLogger().warning(
+            "Dizuvorare redeem failed (status=" + statusText(answer) +
+                ", code=" + error.value_or("null") +
+                ", reason=" + recorderOrgPairingFailureReasonText(reason) + ")",
+            ErrorInfo("HttpError", transportErrorKindName(answer.error->kind)));
         co_return RecorderOrgPairingFailed{reason};
     }
     if (!answer.bodyIsJson || !answer.body || !answer.body->is_object())
         throw std::runtime_error("the redeem answer is not an object");
-    const auto orgId = text(*answer.body, "org_id");
-    const auto orgName = text(*answer.body, "org_name");
+    const auto orgId = recorderOrgPairingApiText(*answer.body, "org_id");
+    const auto orgName = recorderOrgPairingApiText(*answer.body, "org_name");
     auto pushing =
         pushAuthorizationToRecorder(dizuvorareUrl(), orgId, orgName, std::nullopt, std::nullopt);
     const bool accepted = co_await std::move(pushing);
@@ -143,15 +144,17 @@ QCoro::Task<bool> RecorderOrgPairingApi::pushAuthorizationToRecorder(
     auto sending = ZavroRestApi::send(m_box, RequestMethod::POST, "/api/authorize-org",
                                       std::move(body), {}, std::nullopt);
     const RestAnswer answer = co_await std::move(sending);
-    const int status = statusOf(answer);
+    const int status = recorderOrgPairingApiStatusOf(answer);
     if (answer.response) {
         if (status == 200 || status == 201)
             co_return true;
-        logger().warning("Recorder authorize-org returned " + std::to_string(status));
+        recorderOrgPairingApiLogger().warning("Recorder authorize-org returned " +
+                                              std::to_string(status));
         co_return false;
     }
-    logger().error("Recorder authorize-org failed (status=" + statusText(answer) + ")",
-                   ErrorInfo("HttpError", transportErrorKindName(answer.error->kind)));
+    recorderOrgPairingApiLogger().error(
+        "Recorder authorize-org failed (status=" + statusText(answer) + ")",
+        ErrorInfo("HttpError", transportErrorKindName(answer.error->kind)));
     co_return false;
 }
 
@@ -161,8 +164,9 @@ QCoro::Task<std::vector<AuthorizedOrgEntry>> RecorderOrgPairingApi::listAuthoriz
                                       std::nullopt, {}, std::nullopt);
     const RestAnswer answer = co_await std::move(sending);
     if (answer.error) {
-        logger().error("listAuthorizedOrgs failed (status=" + statusText(answer) + ")",
-                       ErrorInfo("HttpError", transportErrorKindName(answer.error->kind)));
+        recorderOrgPairingApiLogger().error(
+            "listAuthorizedOrgs failed (status=" + statusText(answer) + ")",
+            ErrorInfo("HttpError", transportErrorKindName(answer.error->kind)));
         throw std::runtime_error(
             "the box's organisations could not be read (status=" + statusText(answer) + ")");
     }
@@ -179,7 +183,7 @@ QCoro::Task<std::vector<AuthorizedOrgEntry>> RecorderOrgPairingApi::listAuthoriz
     for (const auto &element : *orgs) {
         if (!element.is_object())
             continue;
-        AuthorizedOrgEntry entry{text(element, "org_id"), {}};
+        AuthorizedOrgEntry entry{recorderOrgPairingApiText(element, "org_id"), {}};
         if (const auto name = element.find("name"); name != element.end() && name->is_string())
             entry.name = name->get<std::string>();
         entries.push_back(std::move(entry));
@@ -191,18 +195,20 @@ QCoro::Task<bool> RecorderOrgPairingApi::removeAuthorizedOrg(std::string orgId)
 {
     auto segment = encodePathSegment(orgId, "organisation id");
     if (!segment) {
-        logger().warning("removeAuthorizedOrg refused", ErrorInfo(segment.failure()));
+        recorderOrgPairingApiLogger().warning("removeAuthorizedOrg refused",
+                                              ErrorInfo(segment.failure()));
         co_return false;
     }
     auto sending =
         ZavroRestApi::send(m_box, RequestMethod::DELETE, "/api/authorized-orgs/" + segment.value(),
                            std::nullopt, {}, std::nullopt);
     const RestAnswer answer = co_await std::move(sending);
-    const int status = statusOf(answer);
+    const int status = recorderOrgPairingApiStatusOf(answer);
     if (answer.response)
         co_return status == 200 || status == 204;
-    logger().error("removeAuthorizedOrg(" + orgId + ") failed (status=" + statusText(answer) + ")",
-                   ErrorInfo("HttpError", transportErrorKindName(answer.error->kind)));
+    recorderOrgPairingApiLogger().error(
+        "removeAuthorizedOrg(" + orgId + ") failed (status=" + statusText(answer) + ")",
+        ErrorInfo("HttpError", transportErrorKindName(answer.error->kind)));
     co_return false;
 }
 

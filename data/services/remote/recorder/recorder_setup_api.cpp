@@ -16,14 +16,14 @@ namespace {
 using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
-int statusOf(const RestAnswer &answer)
+int recorderSetupApiStatusOf(const RestAnswer &answer)
 {
     if (answer.error && answer.error->response)
         return answer.error->response->status;
     return answer.response ? answer.response->status : 0;
 }
 
-std::optional<std::string> errorText(const RestAnswer &answer)
+std::optional<std::string> recorderSetupApiErrorText(const RestAnswer &answer)
 {
     if (!answer.bodyIsJson || !answer.body || !answer.body->is_object())
         return std::nullopt;
@@ -45,7 +45,7 @@ const char *reasonName(RecorderDirectPairFailureReason reason)
     return "network";
 }
 
-std::string requiredText(const Json &object, const char *key)
+std::string recorderSetupApiRequiredText(const Json &object, const char *key)
 {
     const auto found = object.find(key);
     if (found == object.end() || !found->is_string())
@@ -87,7 +87,7 @@ QCoro::Task<Result<void>> RecorderSetupApi::linkOrg(std::string accessToken, std
         const RestAnswer answer = co_await std::move(sending);
         if (!answer.error)
             co_return Result<void>{};
-        const int status = statusOf(answer);
+        const int status = recorderSetupApiStatusOf(answer);
         const ErrorInfo info("HttpError",
                              std::string("status=") + std::to_string(status) +
                                  ", type=" + transportErrorKindName(answer.error->kind));
@@ -150,8 +150,8 @@ QCoro::Task<RecorderDirectPairResult> RecorderDirectPairApi::post(std::string pa
         ZavroRestApi::send(m_client, RequestMethod::POST, path, std::move(body), {}, std::nullopt);
     const RestAnswer answer = co_await std::move(sending);
     if (answer.error) {
-        const int status = statusOf(answer);
-        const auto error = errorText(answer);
+        const int status = recorderSetupApiStatusOf(answer);
+        const auto error = recorderSetupApiErrorText(answer);
         const auto reason = directPairFailureReason(status, error);
         std::vector<std::string> failed;
         if (answer.bodyIsJson && answer.body && answer.body->is_object()) {
@@ -183,9 +183,11 @@ QCoro::Task<RecorderDirectPairResult> RecorderDirectPairApi::post(std::string pa
             throw std::runtime_error(
                 "direct-pair organisation: expiresAt missing or not an integer");
         ok.orgs.push_back(RecorderDirectPairOrgData{
-            requiredText(element, "orgId"), requiredText(element, "orgName"),
-            requiredText(element, "dizuvorareUrl"), requiredText(element, "publicKey"),
-            requiredText(element, "signedAuthorization")});
+            recorderSetupApiRequiredText(element, "orgId"),
+            recorderSetupApiRequiredText(element, "orgName"),
+            recorderSetupApiRequiredText(element, "dizuvorareUrl"),
+            recorderSetupApiRequiredText(element, "publicKey"),
+            recorderSetupApiRequiredText(element, "signedAuthorization")});
     }
     co_return ok;
 }

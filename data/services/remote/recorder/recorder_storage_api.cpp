@@ -17,13 +17,13 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const ZavroLogger &logger()
+const ZavroLogger &recorderStorageApiLogger()
 {
     static const ZavroLogger log("RecorderStorageApi");
     return log;
 }
 
-int statusOf(const RestAnswer &answer)
+int recorderStorageApiStatusOf(const RestAnswer &answer)
 {
     if (answer.response)
         return answer.response->status;
@@ -123,7 +123,7 @@ RecorderStorageApi::fetchSummary(std::string recorderId)
                                       std::nullopt, {}, std::nullopt);
     const RestAnswer answer = co_await std::move(sending);
     if (answer.error) {
-        const int status = statusOf(answer);
+        const int status = recorderStorageApiStatusOf(answer);
         if (status == 404)
             co_return std::nullopt;
         throw std::runtime_error(
@@ -149,15 +149,16 @@ RecorderStorageApi::pair(std::string code, std::string recorderId,
                                       std::move(body), {}, std::nullopt);
     const RestAnswer answer = co_await std::move(sending);
     if (answer.error) {
-        const int status = statusOf(answer);
+        const int status = recorderStorageApiStatusOf(answer);
         std::optional<std::string> error;
         if (answer.bodyIsJson && answer.body && answer.body->is_object())
             error = textOrNull(*answer.body, "error");
         const auto reason = storagePairFailureReason(status, error);
         // The status and the code the cloud names; the body itself can echo what was sent.
         if (reason == RecorderPairingFailureReason::unexpected)
-            logger().error("Pair API returned " + std::to_string(status) + " with error: " +
-                           error.value_or("null") + " (recorderId=" + recorderId + ")");
+            recorderStorageApiLogger().error("Pair API returned " + std::to_string(status) +
+                                             " with error: " + error.value_or("null") +
+                                             " (recorderId=" + recorderId + ")");
         co_return RecorderPairingFailed{reason};
     }
     if (answer.body) {

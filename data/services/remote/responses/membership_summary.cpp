@@ -12,7 +12,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string textOf(const Json &object, const char *key)
+std::string membershipSummaryTextOf(const Json &object, const char *key)
 {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
@@ -61,8 +61,8 @@ MembershipHint membershipHintFromAnswer(const Json &answer,
         if (!element.is_object())
             continue;
         MembershipHintOrg org;
-        org.id = textOf(element, "id");
-        org.name = textOf(element, "name");
+        org.id = membershipSummaryTextOf(element, "id");
+        org.name = membershipSummaryTextOf(element, "name");
         org.slug = textIfText(element, "slug");
         org.organizationTypeSlug = textIfText(element, "organizationTypeSlug");
         const auto admin = element.find("isAdmin");
@@ -71,7 +71,8 @@ MembershipHint membershipHintFromAnswer(const Json &answer,
             entities != element.end() && entities->is_array()) {
             for (const auto &entity : *entities) {
                 if (entity.is_object())
-                    org.entities.push_back({textOf(entity, "id"), textOf(entity, "name")});
+                    org.entities.push_back({membershipSummaryTextOf(entity, "id"),
+                                            membershipSummaryTextOf(entity, "name")});
             }
         }
         hint.organizations.push_back(std::move(org));

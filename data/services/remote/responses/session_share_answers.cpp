@@ -14,14 +14,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const Json &emptyObject()
+const Json &sessionShareAnswersEmptyObject()
 {
     static const Json value = Json::object();
     return value;
 }
 
 /// *text of*: the text form, "" when absent.
-std::string textOf(const Json &object, const char *key)
+std::string sessionShareAnswersTextOf(const Json &object, const char *key)
 {
     const auto *value = jsonMember(object, key);
     if (!value)
@@ -44,7 +44,7 @@ std::optional<ShareTime> dateOf(const Json &object, const char *key)
 const Json &objectOf(const Json &object, const char *key)
 {
     const auto *value = jsonMember(object, key);
-    return value && value->is_object() ? *value : emptyObject();
+    return value && value->is_object() ? *value : sessionShareAnswersEmptyObject();
 }
 
 const Json &envelopeOf(const Json &answer)
@@ -91,7 +91,7 @@ Result<std::vector<SharedSessionVideo>> videosOf(const Json &object, const char 
         if (!element.is_object())
             continue;
         SharedSessionVideo video;
-        video.id = textOf(element, "id");
+        video.id = sessionShareAnswersTextOf(element, "id");
         TRY_TEXT(video.state, element, "state", std::string{"uploading"});
         video.uploadProgress = jsonFiniteNumber(element, "upload_progress");
         TRY_OPTIONAL_TEXT(video.hlsUrl, element, "hls_url");
@@ -214,7 +214,7 @@ Result<SharedShareStatus> SessionShareAnswers::status(const Json &answer)
     // The cloud sends the members at the top level or inside "data"; the top level wins, so
     // revisions and final states are seen in both forms and polling ends.
     const auto *data = jsonMember(answer, "data");
-    const auto &inner = data && data->is_object() ? *data : emptyObject();
+    const auto &inner = data && data->is_object() ? *data : sessionShareAnswersEmptyObject();
     const auto from = [&](const char *key) -> const Json & {
         return jsonMember(answer, key) ? answer : inner;
     };
@@ -232,7 +232,7 @@ Result<SharedShareStatus> SessionShareAnswers::status(const Json &answer)
 Result<SessionShareCreateOutcome> SessionShareAnswers::created(const Json &answer)
 {
     SessionShareCreated created;
-    created.id = textOf(answer, "id");
+    created.id = sessionShareAnswersTextOf(answer, "id");
     TRY_OPTIONAL_TEXT(created.url, answer, "url");
     const auto *registered = jsonMember(answer, "link_registered");
     created.linkRegistered = registered && registered->is_boolean() && registered->get<bool>();
@@ -242,7 +242,8 @@ Result<SessionShareCreateOutcome> SessionShareAnswers::created(const Json &answe
 std::optional<SessionShareCreateOutcome> SessionShareAnswers::createConflict(const Json &answer)
 {
     if (textEquals(answer, "error", "short_code_collision"))
-        return SessionShareCreateOutcome{SessionShareCodeCollision{textOf(answer, "id")}};
+        return SessionShareCreateOutcome{
+            SessionShareCodeCollision{sessionShareAnswersTextOf(answer, "id")}};
     if (textEquals(answer, "error", "token_payload_mismatch"))
         return SessionShareCreateOutcome{SessionShareTokenMismatch{}};
     return std::nullopt;
@@ -258,7 +259,7 @@ Result<std::vector<SessionShareInfo>> SessionShareAnswers::shares(const Json &an
         if (!element.is_object())
             continue;
         SessionShareInfo info;
-        info.id = textOf(element, "id");
+        info.id = sessionShareAnswersTextOf(element, "id");
         auto audience = audienceOf(element);
         if (!audience)
             return audience.failure();
@@ -289,7 +290,7 @@ Result<std::vector<SessionLinkReports>> SessionShareAnswers::snapshotReports(con
         if (!element.is_object())
             continue;
         SessionLinkReports link;
-        link.linkId = textOf(element, "link_id");
+        link.linkId = sessionShareAnswersTextOf(element, "link_id");
         TRY_TEXT(link.direction, element, "direction", std::string{"outgoing"});
         TRY_TEXT(link.linkStatus, element, "link_status", std::string{"active"});
         if (const auto *reports = jsonMember(element, "reports"); reports && reports->is_array()) {
@@ -316,16 +317,17 @@ Result<std::vector<SessionLinkReports>> SessionShareAnswers::snapshotReports(con
 ShareSigningKey SessionShareAnswers::signingKey(const Json &answer, std::string orgId)
 {
     const auto &envelope = envelopeOf(answer);
-    return ShareSigningKey{std::move(orgId), textOf(envelope, "key_id"), textOf(envelope, "key")};
+    return ShareSigningKey{std::move(orgId), sessionShareAnswersTextOf(envelope, "key_id"),
+                           sessionShareAnswersTextOf(envelope, "key")};
 }
 
 Result<AcceptShareOutcome> SessionShareAnswers::accepted(const Json &answer)
 {
     const auto &data = objectOf(answer, "data");
     AcceptShareAccepted accepted;
-    accepted.linkId = textOf(data, "id");
+    accepted.linkId = sessionShareAnswersTextOf(data, "id");
     TRY_TEXT(accepted.status, data, "status", std::string{"active"});
-    accepted.targetSessionId = textOf(data, "target_session_id");
+    accepted.targetSessionId = sessionShareAnswersTextOf(data, "target_session_id");
     accepted.reservedHours = jsonFiniteNumber(data, "reserved_hours").value_or(0.0);
     return AcceptShareOutcome{std::move(accepted)};
 }

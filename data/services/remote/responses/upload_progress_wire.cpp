@@ -13,7 +13,7 @@ namespace zavro {
 namespace {
 
 /// An integer count of a number: an integer as it is, a real truncated (saturated at the ends).
-std::optional<std::int64_t> countOf(const nlohmann::ordered_json &value)
+std::optional<std::int64_t> uploadProgressWireCountOf(const nlohmann::ordered_json &value)
 {
     if (value.is_number_integer())
         return value.is_number_unsigned()
@@ -31,7 +31,8 @@ std::optional<std::int64_t> countOf(const nlohmann::ordered_json &value)
     return std::nullopt;
 }
 
-const nlohmann::ordered_json *member(const nlohmann::ordered_json &object, const char *key)
+const nlohmann::ordered_json *uploadProgressWireMember(const nlohmann::ordered_json &object,
+                                                       const char *key)
 {
     const auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
@@ -61,7 +62,7 @@ UploadProgressWire::progressFromMap(const nlohmann::ordered_json &entry)
 {
     if (!entry.is_object())
         return std::nullopt;
-    const auto *status = member(entry, "uploadStatus");
+    const auto *status = uploadProgressWireMember(entry, "uploadStatus");
     if (!status || !status->is_string())
         return std::nullopt;
     const auto phase = phaseFromWire(status->get_ref<const std::string &>());
@@ -69,14 +70,15 @@ UploadProgressWire::progressFromMap(const nlohmann::ordered_json &entry)
         return std::nullopt;
     UploadProgress progress;
     progress.phase = *phase;
-    if (const auto *value = member(entry, "uploadProgress"); value && value->is_number()) {
+    if (const auto *value = uploadProgressWireMember(entry, "uploadProgress");
+        value && value->is_number()) {
         const double number = value->get<double>();
         progress.progress = std::isfinite(number) ? std::clamp(number, 0.0, 1.0) : 0.0;
     }
-    if (const auto *value = member(entry, "segmentsUploaded"))
-        progress.segmentsUploaded = countOf(*value).value_or(0);
-    if (const auto *value = member(entry, "segmentsTotal"))
-        progress.segmentsTotal = countOf(*value);
+    if (const auto *value = uploadProgressWireMember(entry, "segmentsUploaded"))
+        progress.segmentsUploaded = uploadProgressWireCountOf(*value).value_or(0);
+    if (const auto *value = uploadProgressWireMember(entry, "segmentsTotal"))
+        progress.segmentsTotal = uploadProgressWireCountOf(*value);
     return progress;
 }
 
@@ -85,7 +87,7 @@ UploadProgressMap UploadProgressWire::fromResponseBody(const nlohmann::ordered_j
     UploadProgressMap result;
     if (!body.is_object())
         return result;
-    const auto *data = member(body, "data");
+    const auto *data = uploadProgressWireMember(body, "data");
     if (!data || !data->is_object())
         return result;
     for (auto it = data->begin(); it != data->end(); ++it) {

@@ -15,7 +15,7 @@ namespace zavro {
 
 namespace {
 
-const TypedTable &table()
+const TypedTable &guestLiveRefDaoTable()
 {
     static const TypedTable typed(guestLiveRefTable, "GuestLiveRefTableCompanion");
     return typed;
@@ -51,7 +51,7 @@ QCoro::Task<Result<std::vector<DbGuestLiveRef>>> withKeys(std::vector<DbGuestLiv
 
 const TableDescription &guestLiveRefDescription()
 {
-    return table().description();
+    return guestLiveRefDaoTable().description();
 }
 
 std::string DbGuestLiveRef::toString() const
@@ -101,7 +101,7 @@ QCoro::Task<Result<void>> GuestLiveRefDao::upsert(DbGuestLiveRef ref)
     // A local: a braced list in the awaited call itself trips GCC 12's coroutine lowering.
     const std::initializer_list<std::string_view> naturalKey{"own_session_id", "box_mdns",
                                                              "box_session_id"};
-    co_return co_await table().upsertOn(m_db, record.toColumns(), naturalKey);
+    co_return co_await guestLiveRefDaoTable().upsertOn(m_db, record.toColumns(), naturalKey);
 }
 
 QCoro::Task<Result<std::vector<DbGuestLiveRef>>> GuestLiveRefDao::readWithKeys(std::string sql,
@@ -147,7 +147,7 @@ QCoro::Task<Result<void>> GuestLiveRefDao::remove(std::string boxMdns, std::stri
 {
     SqlArgs args{toSqlValue(ownSessionId), toSqlValue(boxMdns), toSqlValue(boxSessionId)};
     const auto removed =
-        co_await m_db.deleteWhere(table().description(), keyWhere, std::move(args));
+        co_await m_db.deleteWhere(guestLiveRefDaoTable().description(), keyWhere, std::move(args));
     if (!removed)
         co_return removed.failure();
     co_return co_await m_secureStore.remove(secureKeyName(ownSessionId, boxMdns, boxSessionId));
@@ -174,8 +174,8 @@ QCoro::Task<Result<std::int64_t>> GuestLiveRefDao::removeStale(DbDateTime before
                   DbTransaction &t) -> QCoro::Task<Result<std::int64_t>> {
             std::int64_t count = 0;
             for (const auto &ref : refs) {
-                auto removed =
-                    co_await t.deleteWhere(table().description(), keyWhere, keyArgs(ref));
+                auto removed = co_await t.deleteWhere(guestLiveRefDaoTable().description(),
+                                                      keyWhere, keyArgs(ref));
                 if (!removed)
                     co_return removed.failure();
                 count += *removed;
@@ -218,8 +218,9 @@ QCoro::Task<Result<std::int64_t>> GuestLiveRefDao::migrateLegacyKeys()
         auto columns = blank.toColumns();
         if (!columns)
             co_return columns.failure();
-        const auto updated = co_await m_db.update(table().description(), std::move(columns).value(),
-                                                  keyWhere, keyArgs(ref));
+        const auto updated =
+            co_await m_db.update(guestLiveRefDaoTable().description(), std::move(columns).value(),
+                                 keyWhere, keyArgs(ref));
         if (!updated)
             co_return updated.failure();
         moved += *updated;
@@ -253,7 +254,7 @@ ZAVRO_RECORD_JSON_FORMS(DbGuestLiveRef, dbGuestLiveRefFields)
 
 Result<ColumnValues> GuestLiveRefTableCompanion::toColumns() const
 {
-    return table().columnsOf(*this, dbGuestLiveRefFields);
+    return guestLiveRefDaoTable().columnsOf(*this, dbGuestLiveRefFields);
 }
 
 } // namespace zavro

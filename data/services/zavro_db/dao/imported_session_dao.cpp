@@ -14,7 +14,7 @@ namespace zavro {
 
 namespace {
 
-const TypedTable &table()
+const TypedTable &importedSessionDaoTable()
 {
     static const TypedTable typed(importedSessionTable, "ImportedSessionTableCompanion");
     return typed;
@@ -29,7 +29,7 @@ DbDateTime epoch()
 
 const TableDescription &importedSessionDescription()
 {
-    return table().description();
+    return importedSessionDaoTable().description();
 }
 
 QCoro::Task<Result<std::vector<DbImportedSession>>> ImportedSessionDao::activeShareImports()
@@ -77,7 +77,7 @@ QCoro::Task<Result<void>> ImportedSessionDao::deleteBySessionId(std::string sess
 {
     std::string where = "\"session_id\" = ?";
     SqlArgs args{toSqlValue(sessionId)};
-    auto removal = table().deleteWhere(m_db, std::move(where), std::move(args));
+    auto removal = importedSessionDaoTable().deleteWhere(m_db, std::move(where), std::move(args));
     co_return co_await std::move(removal);
 }
 
@@ -95,14 +95,15 @@ ImportedSessionDao::setShareStatus(std::string sessionId, std::string status,
 QCoro::Task<Result<void>>
 ImportedSessionDao::updateBySessionId(std::string sessionId, ImportedSessionTableCompanion record)
 {
-    return table().updateWhere(m_db, record.toColumns(), "\"session_id\" = ?",
-                               {toSqlValue(sessionId)});
+    return importedSessionDaoTable().updateWhere(m_db, record.toColumns(), "\"session_id\" = ?",
+                                                 {toSqlValue(sessionId)});
 }
 
 QCoro::Task<Result<void>> ImportedSessionDao::upsertKeeping(ImportedSessionTableCompanion record,
                                                             std::vector<std::string_view> updated)
 {
-    return table().upsertUpdating(m_db, record.toColumns(), {"session_id"}, updated);
+    return importedSessionDaoTable().upsertUpdating(m_db, record.toColumns(), {"session_id"},
+                                                    updated);
 }
 
 QCoro::Task<Result<void>>
@@ -184,19 +185,19 @@ Stream<std::vector<DbImportedSession>> ImportedSessionDao::watchAll()
 {
     return m_db.watch<DbImportedSession>(
         "SELECT * FROM \"imported_sessions_v1\" ORDER BY \"imported_at\" DESC, rowid DESC", {},
-        {std::string(table().name())}, &DbImportedSession::fromRow);
+        {std::string(importedSessionDaoTable().name())}, &DbImportedSession::fromRow);
 }
 
 Stream<std::vector<DbImportedSession>> ImportedSessionDao::watchBySessionId(std::string sessionId)
 {
     return m_db.watch<DbImportedSession>(
         "SELECT * FROM \"imported_sessions_v1\" WHERE \"session_id\" = ?", {toSqlValue(sessionId)},
-        {std::string(table().name())}, &DbImportedSession::fromRow);
+        {std::string(importedSessionDaoTable().name())}, &DbImportedSession::fromRow);
 }
 
 QCoro::Task<Result<void>> ImportedSessionDao::clearAll()
 {
-    return table().deleteWhere(m_db);
+    return importedSessionDaoTable().deleteWhere(m_db);
 }
 
 namespace {
@@ -232,7 +233,7 @@ ZAVRO_ROW_RECORD_FORMS(DbImportedSession, dbImportedSessionFields)
 
 Result<ColumnValues> ImportedSessionTableCompanion::toColumns() const
 {
-    return table().columnsOf(*this, dbImportedSessionFields);
+    return importedSessionDaoTable().columnsOf(*this, dbImportedSessionFields);
 }
 
 } // namespace zavro

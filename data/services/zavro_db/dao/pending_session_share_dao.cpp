@@ -12,7 +12,7 @@ namespace zavro {
 
 namespace {
 
-const TypedTable &table()
+const TypedTable &pendingSessionShareDaoTable()
 {
     static const TypedTable typed(pendingSessionShareTable, "PendingSessionShareTableCompanion");
     return typed;
@@ -32,7 +32,7 @@ std::string_view sessionShareExpiresPresetWord(SessionShareExpiresPreset preset)
 
 const TableDescription &pendingSessionShareDescription()
 {
-    return table().description();
+    return pendingSessionShareDaoTable().description();
 }
 
 QCoro::Task<Result<void>> PendingSessionShareDao::enqueue(std::string token, std::string shortCode,
@@ -47,7 +47,7 @@ QCoro::Task<Result<void>> PendingSessionShareDao::enqueue(std::string token, std
     record.audience = std::string(sessionShareAudienceWord(audience));
     record.expiresPreset = std::string(sessionShareExpiresPresetWord(expiresPreset));
     record.createdAt = dbUtcNow();
-    return table().upsertOn(m_db, record.toColumns(), {"token"});
+    return pendingSessionShareDaoTable().upsertOn(m_db, record.toColumns(), {"token"});
 }
 
 QCoro::Task<Result<void>> PendingSessionShareDao::markAttempt(std::string token,
@@ -64,14 +64,15 @@ QCoro::Task<Result<void>> PendingSessionShareDao::markAttempt(std::string token,
         std::move(args));
     if (!done)
         co_return done.failure();
-    m_db.markTablesUpdated({std::string(table().name())});
+    m_db.markTablesUpdated({std::string(pendingSessionShareDaoTable().name())});
     co_return Result<void>{};
 }
 
 QCoro::Task<Result<void>>
 PendingSessionShareDao::updateRow(std::string token, PendingSessionShareTableCompanion record)
 {
-    return table().updateWhere(m_db, record.toColumns(), "\"token\" = ?", {toSqlValue(token)});
+    return pendingSessionShareDaoTable().updateWhere(m_db, record.toColumns(), "\"token\" = ?",
+                                                     {toSqlValue(token)});
 }
 
 QCoro::Task<Result<void>> PendingSessionShareDao::markFailed(std::string token,
@@ -129,7 +130,8 @@ PendingSessionShareDao::watchForSession(std::string sessionId)
     return m_db.watch<DbPendingSessionShare>(
         "SELECT * FROM \"pending_session_shares_v1\" WHERE \"session_id\" = ? "
         "ORDER BY \"created_at\" DESC, rowid DESC",
-        {toSqlValue(sessionId)}, {std::string(table().name())}, &DbPendingSessionShare::fromRow);
+        {toSqlValue(sessionId)}, {std::string(pendingSessionShareDaoTable().name())},
+        &DbPendingSessionShare::fromRow);
 }
 
 namespace {
@@ -154,7 +156,7 @@ ZAVRO_ROW_RECORD_FORMS(DbPendingSessionShare, dbPendingSessionShareFields)
 
 Result<ColumnValues> PendingSessionShareTableCompanion::toColumns() const
 {
-    return table().columnsOf(*this, dbPendingSessionShareFields);
+    return pendingSessionShareDaoTable().columnsOf(*this, dbPendingSessionShareFields);
 }
 
 } // namespace zavro

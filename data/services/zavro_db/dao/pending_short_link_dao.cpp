@@ -12,7 +12,7 @@ namespace zavro {
 
 namespace {
 
-const TypedTable &table()
+const TypedTable &pendingShortLinkDaoTable()
 {
     static const TypedTable typed(pendingShortLinkTable, "PendingShortLinkTableCompanion");
     return typed;
@@ -22,7 +22,7 @@ const TypedTable &table()
 
 const TableDescription &pendingShortLinkDescription()
 {
-    return table().description();
+    return pendingShortLinkDaoTable().description();
 }
 
 QCoro::Task<Result<std::vector<DbPendingShortLink>>> PendingShortLinkDao::all()
@@ -38,7 +38,7 @@ QCoro::Task<Result<void>> PendingShortLinkDao::enqueue(std::string code, std::st
     record.code = std::move(code);
     record.longUrl = std::move(longUrl);
     record.createdAt = dbUtcNow();
-    return table().upsertOn(m_db, record.toColumns(), {"code"});
+    return pendingShortLinkDaoTable().upsertOn(m_db, record.toColumns(), {"code"});
 }
 
 QCoro::Task<Result<void>> PendingShortLinkDao::markAttempt(std::string code, std::string errorText)
@@ -53,13 +53,13 @@ QCoro::Task<Result<void>> PendingShortLinkDao::markAttempt(std::string code, std
         std::move(args));
     if (!done)
         co_return done.failure();
-    m_db.markTablesUpdated({std::string(table().name())});
+    m_db.markTablesUpdated({std::string(pendingShortLinkDaoTable().name())});
     co_return Result<void>{};
 }
 
 QCoro::Task<Result<void>> PendingShortLinkDao::remove(std::string code)
 {
-    return table().deleteWhere(m_db, "\"code\" = ?", {toSqlValue(code)});
+    return pendingShortLinkDaoTable().deleteWhere(m_db, "\"code\" = ?", {toSqlValue(code)});
 }
 
 namespace {
@@ -79,7 +79,7 @@ ZAVRO_ROW_RECORD_FORMS(DbPendingShortLink, dbPendingShortLinkFields)
 
 Result<ColumnValues> PendingShortLinkTableCompanion::toColumns() const
 {
-    return table().columnsOf(*this, dbPendingShortLinkFields);
+    return pendingShortLinkDaoTable().columnsOf(*this, dbPendingShortLinkFields);
 }
 
 } // namespace zavro

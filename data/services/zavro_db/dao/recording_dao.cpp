@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::string_view boxRecorderId = "box";
 
-const TypedTable &table()
+const TypedTable &recordingDaoTable()
 {
     static const TypedTable typed(recordingTable, "RecordingTableCompanion");
     return typed;
@@ -25,7 +25,7 @@ const TypedTable &table()
 
 const TableDescription &recordingTableDescription()
 {
-    return table().description();
+    return recordingDaoTable().description();
 }
 
 Result<DbRecording> DbRecording::fromRow(const SqlRow &row)
@@ -96,7 +96,7 @@ QCoro::Task<Result<void>> RecordingDao::upsertAll(std::vector<RecordingTableComp
 
 QCoro::Task<Result<void>> RecordingDao::deleteByUuid(std::string uuid)
 {
-    return table().deleteWhere(m_db, "uuid = ?", {uuid});
+    return recordingDaoTable().deleteWhere(m_db, "uuid = ?", {uuid});
 }
 
 QCoro::Task<Result<std::vector<DbRecording>>> RecordingDao::getAll()

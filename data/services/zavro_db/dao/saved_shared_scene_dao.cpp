@@ -14,7 +14,7 @@ namespace zavro {
 
 namespace {
 
-const TypedTable &table()
+const TypedTable &savedSharedSceneDaoTable()
 {
     static const TypedTable typed(savedSharedSceneTable, "SavedSharedSceneTableCompanion");
     return typed;
@@ -24,7 +24,7 @@ const TypedTable &table()
 
 const TableDescription &savedSharedSceneDescription()
 {
-    return table().description();
+    return savedSharedSceneDaoTable().description();
 }
 
 QCoro::Task<Result<void>> SavedSharedSceneDao::upsert(std::string code, std::string longUrl,
@@ -54,7 +54,8 @@ QCoro::Task<Result<void>> SavedSharedSceneDao::upsert(std::string code, std::str
     // the awaited call itself trips GCC 12's coroutine lowering.
     const std::initializer_list<std::string_view> key{"code"};
     const std::initializer_list<std::string_view> keep{"saved_at"};
-    co_return co_await table().upsertKeeping(m_db, record.toColumns(), key, keep);
+    co_return co_await savedSharedSceneDaoTable().upsertKeeping(m_db, record.toColumns(), key,
+                                                                keep);
 }
 
 Stream<std::vector<DbSavedSharedScene>> SavedSharedSceneDao::watchAll()
@@ -62,12 +63,12 @@ Stream<std::vector<DbSavedSharedScene>> SavedSharedSceneDao::watchAll()
     std::function<Result<DbSavedSharedScene>(const SqlRow &)> read = &DbSavedSharedScene::fromRow;
     return m_db.watch<DbSavedSharedScene>(
         "SELECT * FROM \"saved_shared_scenes_v1\" ORDER BY \"saved_at\" DESC, rowid DESC", {},
-        {std::string(table().name())}, std::move(read));
+        {std::string(savedSharedSceneDaoTable().name())}, std::move(read));
 }
 
 QCoro::Task<Result<void>> SavedSharedSceneDao::clearAll()
 {
-    return table().deleteWhere(m_db);
+    return savedSharedSceneDaoTable().deleteWhere(m_db);
 }
 
 namespace {
@@ -92,7 +93,7 @@ ZAVRO_ROW_RECORD_FORMS(DbSavedSharedScene, dbSavedSharedSceneFields)
 
 Result<ColumnValues> SavedSharedSceneTableCompanion::toColumns() const
 {
-    return table().columnsOf(*this, dbSavedSharedSceneFields);
+    return savedSharedSceneDaoTable().columnsOf(*this, dbSavedSharedSceneFields);
 }
 
 } // namespace zavro

@@ -61,7 +61,7 @@ sessionWithTokens(std::vector<DbServerAuthSession> rows, SecureStore *store)
 
 namespace {
 
-const TypedTable &table()
+const TypedTable &serverDaoTable()
 {
     static const TypedTable typed(serverAuthSessionTable, "ServerAuthSessionTableCompanion");
     return typed;
@@ -71,7 +71,7 @@ const TypedTable &table()
 
 const TableDescription &serverAuthSessionTableDescription()
 {
-    return table().description();
+    return serverDaoTable().description();
 }
 
 std::string sessionTokenStoreKey(std::string_view userId)
@@ -237,7 +237,7 @@ ZAVRO_ROW_RECORD_FORMS(DbServerAuthSession, dbServerAuthSessionFields)
 
 Result<ColumnValues> ServerAuthSessionTableCompanion::toColumns() const
 {
-    return table().columnsOf(*this, dbServerAuthSessionFields);
+    return serverDaoTable().columnsOf(*this, dbServerAuthSessionFields);
 }
 
 } // namespace zavro

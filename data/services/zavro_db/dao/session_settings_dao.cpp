@@ -13,7 +13,7 @@ namespace zavro {
 
 namespace {
 
-const TypedTable &table()
+const TypedTable &sessionSettingsDaoTable()
 {
     static const TypedTable typed(sessionSettingsTable, "SessionSettingsTableCompanion");
     return typed;
@@ -23,7 +23,7 @@ const TypedTable &table()
 
 const TableDescription &sessionSettingsTableDescription()
 {
-    return table().description();
+    return sessionSettingsDaoTable().description();
 }
 
 SessionSettingsDao::SessionSettingsDao(DbExecutor &db) : m_db(db) {}
@@ -41,17 +41,18 @@ QCoro::Task<Result<void>> SessionSettingsDao::setAutomaticDownload(std::string s
 {
     SessionSettingsTableCompanion record;
     record.automaticDownload = std::optional<bool>{false};
-    return table().updateWhere(m_db, record.toColumns(), "session_id = ?", {sessionId});
+    return sessionSettingsDaoTable().updateWhere(m_db, record.toColumns(), "session_id = ?",
+                                                 {sessionId});
 }
 
 QCoro::Task<Result<void>> SessionSettingsDao::upsert(SessionSettingsTableCompanion record)
 {
-    return table().upsertOn(m_db, record.toColumns(), {"session_id"});
+    return sessionSettingsDaoTable().upsertOn(m_db, record.toColumns(), {"session_id"});
 }
 
 QCoro::Task<Result<void>> SessionSettingsDao::deleteAll()
 {
-    return table().deleteWhere(m_db);
+    return sessionSettingsDaoTable().deleteWhere(m_db);
 }
 
 namespace {
@@ -68,7 +69,7 @@ ZAVRO_ROW_RECORD_FORMS(DbSessionSettings, dbSessionSettingsFields)
 
 Result<ColumnValues> SessionSettingsTableCompanion::toColumns() const
 {
-    return table().columnsOf(*this, dbSessionSettingsFields);
+    return sessionSettingsDaoTable().columnsOf(*this, dbSessionSettingsFields);
 }
 
 } // namespace zavro

@@ -12,7 +12,7 @@ namespace zavro {
 
 namespace {
 
-const TypedTable &table()
+const TypedTable &sportModeSpecCacheDaoTable()
 {
     static const TypedTable typed(sportModeSpecCacheTable, "SportModeSpecCacheTableCompanion");
     return typed;
@@ -22,7 +22,7 @@ const TypedTable &table()
 
 const TableDescription &sportModeSpecCacheDescription()
 {
-    return table().description();
+    return sportModeSpecCacheDaoTable().description();
 }
 
 QCoro::Task<Result<std::optional<std::string>>> SportModeSpecCacheDao::find(std::string modeId)
@@ -44,7 +44,7 @@ QCoro::Task<Result<void>> SportModeSpecCacheDao::upsert(std::string modeId, std:
     record.modeId = std::move(modeId);
     record.specJson = std::move(specJson);
     record.updatedAt = dbLocalNow();
-    return table().upsertOn(m_db, record.toColumns(), {"mode_id"});
+    return sportModeSpecCacheDaoTable().upsertOn(m_db, record.toColumns(), {"mode_id"});
 }
 
 namespace {
@@ -59,7 +59,7 @@ ZAVRO_ROW_RECORD_FORMS(DbSportModeSpec, dbSportModeSpecFields)
 
 Result<ColumnValues> SportModeSpecCacheTableCompanion::toColumns() const
 {
-    return table().columnsOf(*this, dbSportModeSpecFields);
+    return sportModeSpecCacheDaoTable().columnsOf(*this, dbSportModeSpecFields);
 }
 
 } // namespace zavro

@@ -12,7 +12,7 @@ namespace zavro {
 
 namespace {
 
-const TypedTable &table()
+const TypedTable &sportSessionEngineStateDaoTable()
 {
     static const TypedTable typed(sportSessionEngineStateTable,
                                   "SportSessionEngineStateTableCompanion");
@@ -28,7 +28,7 @@ constexpr std::string_view storedIsOlder =
 
 const TableDescription &sportSessionEngineStateDescription()
 {
-    return table().description();
+    return sportSessionEngineStateDaoTable().description();
 }
 
 QCoro::Task<Result<std::optional<DbSportSessionEngineState>>>
@@ -45,7 +45,7 @@ SportSessionEngineStateDao::watchBySession(std::string sessionId)
 {
     return m_db.watch<DbSportSessionEngineState>(
         "SELECT * FROM \"sport_session_engine_state_v1\" WHERE \"session_id\" = ?",
-        {toSqlValue(sessionId)}, {std::string(table().name())},
+        {toSqlValue(sessionId)}, {std::string(sportSessionEngineStateDaoTable().name())},
         &DbSportSessionEngineState::fromRow);
 }
 
@@ -55,8 +55,8 @@ SportSessionEngineStateDao::updateColumn(std::string sessionId, TextSlot column,
     SportSessionEngineStateTableCompanion record;
     record.*column = std::optional<std::string>(std::move(json));
     record.updatedAt = dbLocalNow();
-    return table().updateWhere(m_db, record.toColumns(), "\"session_id\" = ?",
-                               {toSqlValue(sessionId)});
+    return sportSessionEngineStateDaoTable().updateWhere(
+        m_db, record.toColumns(), "\"session_id\" = ?", {toSqlValue(sessionId)});
 }
 
 QCoro::Task<Result<void>> SportSessionEngineStateDao::updateParties(std::string sessionId,
@@ -93,7 +93,8 @@ QCoro::Task<Result<void>> SportSessionEngineStateDao::upsertIfNewer(std::string 
     record.engineStatus = std::move(status);
     record.engineStateJson = std::move(stateJson);
     record.updatedAt = dbLocalNow();
-    return table().upsertKeeping(m_db, record.toColumns(), {"session_id"}, {}, storedIsOlder);
+    return sportSessionEngineStateDaoTable().upsertKeeping(m_db, record.toColumns(), {"session_id"},
+                                                           {}, storedIsOlder);
 }
 
 QCoro::Task<Result<void>>
@@ -113,8 +114,9 @@ SportSessionEngineStateDao::upsertInputs(std::string sessionId, std::int64_t ver
     if (!columns)
         co_return columns.failure();
     // One statement decides per column: the state only moves forward, the inputs always do.
-    std::string sql = insertSql(table().description(), *columns, InsertMode::Insert) +
-                      " ON CONFLICT (\"session_id\") DO UPDATE SET ";
+    std::string sql =
+        insertSql(sportSessionEngineStateDaoTable().description(), *columns, InsertMode::Insert) +
+        " ON CONFLICT (\"session_id\") DO UPDATE SET ";
     const std::string newer{storedIsOlder};
     bool first = true;
     for (const char *column : {"engine_state_version", "engine_status", "engine_state_json"}) {
@@ -126,7 +128,8 @@ SportSessionEngineStateDao::upsertInputs(std::string sessionId, std::int64_t ver
     }
     sql += ", \"parties_json\" = excluded.\"parties_json\", \"sport_mode_spec_json\" = "
            "excluded.\"sport_mode_spec_json\", \"updated_at\" = excluded.\"updated_at\"";
-    co_return co_await table().upsert(m_db, std::move(columns).value(), std::move(sql));
+    co_return co_await sportSessionEngineStateDaoTable().upsert(m_db, std::move(columns).value(),
+                                                                std::move(sql));
 }
 
 namespace {
@@ -148,7 +151,7 @@ ZAVRO_ROW_RECORD_FORMS(DbSportSessionEngineState, dbSportSessionEngineStateField
 
 Result<ColumnValues> SportSessionEngineStateTableCompanion::toColumns() const
 {
-    return table().columnsOf(*this, dbSportSessionEngineStateFields);
+    return sportSessionEngineStateDaoTable().columnsOf(*this, dbSportSessionEngineStateFields);
 }
 
 } // namespace zavro

@@ -12,7 +12,7 @@ namespace zavro {
 
 namespace {
 
-const TypedTable &table()
+const TypedTable &tacticsBoardDraftDaoTable()
 {
     static const TypedTable typed(tacticsBoardDraftTable, "TacticsBoardDraftTableCompanion");
     return typed;
@@ -22,7 +22,7 @@ const TypedTable &table()
 
 const TableDescription &tacticsBoardDraftDescription()
 {
-    return table().description();
+    return tacticsBoardDraftDaoTable().description();
 }
 
 QCoro::Task<Result<std::optional<DbTacticsBoardDraft>>>
@@ -41,17 +41,17 @@ QCoro::Task<Result<void>> TacticsBoardDraftDao::upsert(std::string boardId, std:
     record.boardId = std::move(boardId);
     record.layoutJson = std::move(layoutJson);
     record.updatedAt = at;
-    return table().upsertOn(m_db, record.toColumns(), {"board_id"});
+    return tacticsBoardDraftDaoTable().upsertOn(m_db, record.toColumns(), {"board_id"});
 }
 
 QCoro::Task<Result<void>> TacticsBoardDraftDao::clear(std::string boardId)
 {
-    return table().deleteWhere(m_db, "\"board_id\" = ?", {toSqlValue(boardId)});
+    return tacticsBoardDraftDaoTable().deleteWhere(m_db, "\"board_id\" = ?", {toSqlValue(boardId)});
 }
 
 QCoro::Task<Result<void>> TacticsBoardDraftDao::wipeLocalState()
 {
-    return table().deleteWhere(m_db);
+    return tacticsBoardDraftDaoTable().deleteWhere(m_db);
 }
 
 namespace {
@@ -66,7 +66,7 @@ ZAVRO_ROW_RECORD_FORMS(DbTacticsBoardDraft, dbTacticsBoardDraftFields)
 
 Result<ColumnValues> TacticsBoardDraftTableCompanion::toColumns() const
 {
-    return table().columnsOf(*this, dbTacticsBoardDraftFields);
+    return tacticsBoardDraftDaoTable().columnsOf(*this, dbTacticsBoardDraftFields);
 }
 
 } // namespace zavro

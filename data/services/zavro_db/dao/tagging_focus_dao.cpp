@@ -14,7 +14,7 @@ namespace zavro {
 
 namespace {
 
-const TypedTable &table()
+const TypedTable &taggingFocusDaoTable()
 {
     static const TypedTable typed(taggingFocusTable, "TaggingFocusTableCompanion");
     return typed;
@@ -24,7 +24,7 @@ const TypedTable &table()
 
 const TableDescription &taggingFocusTableDescription()
 {
-    return table().description();
+    return taggingFocusDaoTable().description();
 }
 
 TaggingFocusDao::TaggingFocusDao(ZavroDb &db) : m_db(db) {}
@@ -66,7 +66,7 @@ QCoro::Task<Result<void>> TaggingFocusDao::replaceForEntity(std::string entityId
 
 QCoro::Task<Result<void>> TaggingFocusDao::clearForEntity(std::string entityId)
 {
-    return table().deleteWhere(m_db, "entity_id = ?", {entityId});
+    return taggingFocusDaoTable().deleteWhere(m_db, "entity_id = ?", {entityId});
 }
 
 namespace {
@@ -83,7 +83,7 @@ ZAVRO_ROW_RECORD_FORMS(DbTaggingFocus, dbTaggingFocusFields)
 
 Result<ColumnValues> TaggingFocusTableCompanion::toColumns() const
 {
-    return table().columnsOf(*this, dbTaggingFocusFields);
+    return taggingFocusDaoTable().columnsOf(*this, dbTaggingFocusFields);
 }
 
 } // namespace zavro

@@ -14,7 +14,7 @@ namespace zavro {
 
 namespace {
 
-const TypedTable &table()
+const TypedTable &virtualEntityDaoTable()
 {
     static const TypedTable typed(virtualEntityTable, "VirtualEntityTableCompanion");
     return typed;
@@ -24,7 +24,7 @@ const TypedTable &table()
 
 const TableDescription &virtualEntityTableDescription()
 {
-    return table().description();
+    return virtualEntityDaoTable().description();
 }
 
 VirtualEntityDao::VirtualEntityDao(DbExecutor &db) : m_db(db) {}
@@ -62,7 +62,7 @@ ZAVRO_ROW_RECORD_FORMS(DbVirtualEntity, dbVirtualEntityFields)
 
 Result<ColumnValues> VirtualEntityTableCompanion::toColumns() const
 {
-    return table().columnsOf(*this, dbVirtualEntityFields);
+    return virtualEntityDaoTable().columnsOf(*this, dbVirtualEntityFields);
 }
 
 } // namespace zavro

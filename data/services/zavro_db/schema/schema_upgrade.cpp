@@ -28,7 +28,7 @@ namespace zavro {
 
 namespace {
 
-const ZavroLogger &logger()
+const ZavroLogger &schemaUpgradeLogger()
 {
     static const ZavroLogger instance{"ZavroDb"};
     return instance;
@@ -49,7 +49,7 @@ struct StepContext
     const SchemaMigrationOptions &options;
 };
 
-bool hasTable(SQLite::Database &db, const char *name)
+bool schemaUpgradeHasTable(SQLite::Database &db, const char *name)
 {
     SQLite::Statement query(db, "SELECT name FROM sqlite_master WHERE type='table' AND name=?");
     query.bind(1, name);
@@ -235,9 +235,9 @@ void step12(StepContext &c)
 // nothing to clean here and must still open.
 void step13(StepContext &c)
 {
-    if (hasTable(c.db, "document_table"))
+    if (schemaUpgradeHasTable(c.db, "document_table"))
         c.db.exec("DELETE FROM document_table WHERE type = 'clock_event'");
-    if (hasTable(c.db, "change_log_table"))
+    if (schemaUpgradeHasTable(c.db, "change_log_table"))
         c.db.exec("DELETE FROM change_log_table WHERE document_type = 'clock_event'");
 }
 
@@ -268,7 +268,7 @@ void step16(StepContext &c)
 {
     for (const char *table : {"document_tags", "document_players", "documents", "change_log",
                               "sync_peers", "pending_changes"}) {
-        if (hasTable(c.db, table))
+        if (schemaUpgradeHasTable(c.db, table))
             c.db.exec(std::string{"DELETE FROM "} + table);
     }
 }
@@ -298,7 +298,7 @@ void step19(StepContext &c)
     auto &db = c.db;
     addOrgIdIfMissing(db, "documents");
     addOrgIdIfMissing(db, "change_log");
-    const bool pendingChanges = hasTable(db, "pending_changes");
+    const bool pendingChanges = schemaUpgradeHasTable(db, "pending_changes");
     if (pendingChanges)
         addOrgIdIfMissing(db, "pending_changes");
     db.exec("UPDATE documents SET org_id = (SELECT org_id FROM server_auth_session_table LIMIT 1) "
@@ -311,7 +311,7 @@ void step19(StepContext &c)
         db.exec("UPDATE pending_changes SET org_id = (SELECT org_id FROM server_auth_session_table "
                 "LIMIT 1) WHERE org_id IS NULL");
 
-    if (!hasTable(db, "sync_peers_v18")) {
+    if (!schemaUpgradeHasTable(db, "sync_peers_v18")) {
         if (columnsOf(db, "sync_peers").contains("org_id"))
             return; // already keyed by organisation
         db.exec("ALTER TABLE sync_peers RENAME TO sync_peers_v18");
@@ -389,7 +389,7 @@ void step26(StepContext &c)
 // outside a transaction. Its column additions are guarded and the rebuild is one transaction.
 void step27(StepContext &c)
 {
-    if (hasTable(c.db, "imported_sessions_v1")) {
+    if (schemaUpgradeHasTable(c.db, "imported_sessions_v1")) {
         for (const char *column : {"share_token", "events_json", "share_status", "last_revision",
                                    "last_success_at", "last_checked_at", "terminal_reason"})
             addColumnIfMissing(c.db, importedSessionTable, column,
@@ -417,7 +417,7 @@ void step28(StepContext &c)
 
 void step29(StepContext &c)
 {
-    if (!hasTable(c.db, tacticsBoardDraftTable.name))
+    if (!schemaUpgradeHasTable(c.db, tacticsBoardDraftTable.name))
         createTable(c.db, tacticsBoardDraftTable);
 }
 
@@ -430,32 +430,32 @@ void step35(StepContext &c)
     }
     for (const auto *table : {&crdtSnapshotFrontierTable, &crdtSnapshotGenerationTable,
                               &crdtSnapshotDocumentTable, &crdtConsolidatedChangeTable}) {
-        if (!hasTable(c.db, table->name))
+        if (!schemaUpgradeHasTable(c.db, table->name))
             createTable(c.db, *table);
     }
 }
 
 void step30(StepContext &c)
 {
-    if (!hasTable(c.db, guestLiveRefTable.name))
+    if (!schemaUpgradeHasTable(c.db, guestLiveRefTable.name))
         createTable(c.db, guestLiveRefTable);
 }
 
 void step31(StepContext &c)
 {
-    if (!hasTable(c.db, taggingFocusTable.name))
+    if (!schemaUpgradeHasTable(c.db, taggingFocusTable.name))
         createTable(c.db, taggingFocusTable);
 }
 
 void step32(StepContext &c)
 {
-    if (!hasTable(c.db, hlcStateTable.name))
+    if (!schemaUpgradeHasTable(c.db, hlcStateTable.name))
         createTable(c.db, hlcStateTable);
 }
 
 void step33(StepContext &c)
 {
-    if (!hasTable(c.db, syncHoleTable.name))
+    if (!schemaUpgradeHasTable(c.db, syncHoleTable.name))
         createTable(c.db, syncHoleTable);
     const auto peerColumns = columnsOf(c.db, "sync_peers");
     if (!peerColumns.empty()) {
@@ -476,7 +476,7 @@ void step34(StepContext &c)
     if (found != 4)
         return;
     if (!c.options.rebuildDocumentsFromChangeLog) {
-        logger().warning(
+        schemaUpgradeLogger().warning(
             "Rebuilding documents from the change log is not available; documents keep their rows");
         return;
     }
@@ -535,8 +535,8 @@ Failure schemaFailure(const std::exception &error, std::string_view context)
 Result<void> upgradeZavroSchema(SQLite::Database &db, int fromVersion,
                                 const SchemaMigrationOptions &options)
 {
-    logger().info("Upgrading database from version " + std::to_string(fromVersion) +
-                  " to version " + std::to_string(zavroSchemaVersion) + "...");
+    schemaUpgradeLogger().info("Upgrading database from version " + std::to_string(fromVersion) +
+                               " to version " + std::to_string(zavroSchemaVersion) + "...");
     StepContext context{db, options};
     for (const auto &step : upgradeSteps) {
         if (fromVersion >= step.bound)

@@ -6,7 +6,7 @@ namespace zavro {
 
 namespace {
 
-std::string quoted(std::string_view identifier)
+std::string tableDefinitionQuoted(std::string_view identifier)
 {
     std::string out = "\"";
     for (const char c : identifier) {
@@ -24,7 +24,7 @@ std::string quotedList(ColumnNames names)
     for (const char *name : names) {
         if (!out.empty())
             out += ", ";
-        out += quoted(name);
+        out += tableDefinitionQuoted(name);
     }
     return out;
 }
@@ -79,7 +79,7 @@ const ColumnDefinition *findColumn(const TableDefinition &table, std::string_vie
 
 std::string columnDefinitionSql(const ColumnDefinition &column)
 {
-    std::string out = quoted(column.name);
+    std::string out = tableDefinitionQuoted(column.name);
     out += ' ';
     out += sqlTypeOf(column.kind);
     out += column.nullable ? " NULL" : " NOT NULL";
@@ -88,7 +88,7 @@ std::string columnDefinitionSql(const ColumnDefinition &column)
         out += column.defaultSql;
     }
     if (column.kind == ColumnKind::Boolean)
-        out += " CHECK (" + quoted(column.name) + " IN (0, 1))";
+        out += " CHECK (" + tableDefinitionQuoted(column.name) + " IN (0, 1))";
     if (column.constraint != nullptr) {
         out += ' ';
         out += column.constraint;
@@ -103,7 +103,7 @@ std::string createTableSql(const TableDefinition &table)
 
 std::string createTableSql(const TableDefinition &table, std::string_view tableName)
 {
-    std::string out = "CREATE TABLE IF NOT EXISTS " + quoted(tableName) + " (";
+    std::string out = "CREATE TABLE IF NOT EXISTS " + tableDefinitionQuoted(tableName) + " (";
     bool first = true;
     bool keyInColumn = false;
     for (const auto &column : table.columns) {
@@ -123,7 +123,8 @@ std::string createTableSql(const TableDefinition &table, std::string_view tableN
 
 std::string addColumnSql(const TableDefinition &table, const ColumnDefinition &column)
 {
-    return "ALTER TABLE " + quoted(table.name) + " ADD COLUMN " + columnDefinitionSql(column) + ";";
+    return "ALTER TABLE " + tableDefinitionQuoted(table.name) + " ADD COLUMN " +
+           columnDefinitionSql(column) + ";";
 }
 
 } // namespace zavro
