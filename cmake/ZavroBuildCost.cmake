@@ -4,7 +4,10 @@
 
 option(ZAVRO_PCH "Precompile the common Qt, QCoro, nlohmann/json and GoogleTest headers" ON)
 # Files per unity batch; 0 turns unity builds off (to find which file a compile error is in).
-set(ZAVRO_UNITY_BATCH 8 CACHE STRING "Files per unity batch of the layers that take one")
+# Sixteen files cost about a fifth less than eight; a target whose batches of sixteen would need
+# more than about 3 GB per compile asks for fewer (BATCH), so two parallel compiles still fit a
+# small CI machine.
+set(ZAVRO_UNITY_BATCH 16 CACHE STRING "Files per unity batch of the layers that take one")
 
 # The compiler cache still hits with precompiled headers when it may ignore the header's time
 # stamps and macros and GCC keeps the header's name in the preprocessed output. The setting rides
@@ -101,16 +104,20 @@ endfunction()
 # Unity builds for a target: its files are compiled in batches, so the headers they share are
 # parsed and their inline code is emitted once per batch. Files named after EXCLUDE (relative to
 # the target's directory) keep a compile of their own: their file-local names clash with another
-# file's in one batch. The target gets the precompiled header too: loading it costs about a
-# second per compile, which pays once per batch but not for single files.
+# file's in one batch. BATCH caps the files per batch for a target whose compiles are heavy. The
+# target gets the precompiled header too: loading it costs about a second per compile, which pays
+# once per batch but not for single files.
 function(zavro_unity_build target)
-    cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "" "BATCH" "EXCLUDE" ${ARGN})
     if(ZAVRO_PCH)
         cmake_language(EVAL CODE "cmake_language(DEFER CALL _zavro_apply_pch [[${target}]])")
     endif()
-    if(ZAVRO_UNITY_BATCH GREATER 0)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-            UNITY_BUILD_BATCH_SIZE ${ZAVRO_UNITY_BATCH})
+    set(batch ${ZAVRO_UNITY_BATCH})
+    if(ARG_BATCH AND batch GREATER ARG_BATCH)
+        set(batch ${ARG_BATCH})
+    endif()
+    if(batch GREATER 0)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
         # In a batch GCC sees each file as included, so a coroutine frame or a member of a type of
         # the file's anonymous namespace draws this warning, which is noise for a .cpp file.
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
